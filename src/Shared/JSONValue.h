@@ -1,0 +1,121 @@
+#pragma once
+// The one dynamic JSON value of the client. Immutable: a copy shares the same storage (O(1)), and a
+// value may be read from any thread. Lookups never fail: a missing key, or a key looked up on a
+// non-object, yields null, so chains like v["a"]["b"].string() are safe. The lenient accessors
+// (string(), boolValue(), doubleValue(), intValue(), date(), stringArray()) define how tolerant the
+// client is of the runner's data.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace Pelorin {
+
+class JSONValue
+{
+public:
+    // Case order matters for nothing but readability; hashing uses its own discriminator.
+    enum class Type : quint8 { Bool, Number, String, Array, Object, Null };
+
+    using Member = std::pair<QString, JSONValue>;
+
+    JSONValue() noexcept; // null
+    JSONValue(std::nullptr_t) noexcept : JSONValue() {}
+    JSONValue(bool value);
+    JSONValue(int value);
+    JSONValue(qint64 value);
+    JSONValue(const char *utf8);
+    JSONValue(const QString &text);
+    JSONValue(QStringView text);
+
+    // Fractional numbers are written explicitly: JSONValue::number(2.5).
+    static JSONValue number(double value);
+    static JSONValue array(QList<JSONValue> elements);
+    static JSONValue array(std::initializer_list<JSONValue> elements);
+    // When a key is repeated, the later value wins.
+    static JSONValue object(QList<Member> members);
+    static JSONValue object(std::initializer_list<Member> members);
+    static JSONValue strings(const QStringList &texts);
+    static JSONValue list(const QStringList &texts) { return strings(texts); }
+
+    // Parses UTF-8 JSON text; any value is allowed at the top level. Nothing for malformed text,
+    // truncated input or invalid UTF-8.
+    static std::optional<JSONValue> parse(QByteArrayView utf8);
+
+    enum class Format { Compact, Pretty };
+    enum class KeyOrder { Unsorted, Sorted };
+    // Nothing when the value holds a number that is not finite (JSON cannot carry it).
+    std::optional<QByteArray> serialize(Format format = Format::Compact,
+                                        KeyOrder order = KeyOrder::Unsorted) const;
+
+    Type type() const noexcept;
+    bool isNull() const noexcept { return type() == Type::Null; }
+    bool isBool() const noexcept { return type() == Type::Bool; }
+    bool isNumber() const noexcept { return type() == Type::Number; }
+    bool isString() const noexcept { return type() == Type::String; }
+    bool isArray() const noexcept { return type() == Type::Array; }
+    bool isObject() const noexcept { return type() == Type::Object; }
+
+    // Member lookup; null when missing or when this is not an object.
+    JSONValue operator[](QStringView key) const;
+    JSONValue operator[](const char *key) const { return (*this)[QString::fromUtf8(key)]; }
+    JSONValue operator[](const QString &key) const { return (*this)[QStringView(key)]; }
+    bool contains(QStringView key) const;
+
+    // Payloads. Arrays: count()/at()/elements(); objects: count()/keys()/members().
+    qsizetype count() const noexcept;
+    JSONValue at(qsizetype index) const; // null when out of range or not an array
+    QList<JSONValue> elements() const;
+    QStringList keys() const;
+    QList<Member> members() const;
+
+    // Lenient accessors.
+    std::optional<QString> string() const;
+    std::optional<bool> boolValue() const;
+    std::optional<double> doubleValue() const;
+    std::optional<qint64> intValue() const;
+    std::optional<QDateTime> date() const; // UTC
+    QStringList stringArray() const;
+
+    friend bool operator==(const JSONValue &a, const JSONValue &b);
+    friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
+    friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept;
+
+    struct Storage;
+
+private:
+    JSONValue(std::shared_ptr<const Storage> storage, quint32 node) noexcept;
+    std::shared_ptr<const Storage> m_storage;
+    quint32 m_node = 0;
+    friend struct Storage;
+};
+
+// Double to 64-bit integer that never fails: NaN gives 0, values at or beyond ±9.2e18 saturate.
+qint64 saturatingInt64(double value) noexcept;
+
+// The shortest decimal text that reads back as the same double; integral values in the 64-bit range
+// are written as integers (3.0 -> "3", -0.0 -> "0").
+QString numberToText(double value);
+
+// True when the whole text is one number as strtod reads it in the C locale (no leading or trailing
+// whitespace, not empty).
+std::optional<double> numericText(QStringView text);
+
+namespace ISODate {
+// ISO 8601 internet date-time, with fractional seconds or without; a zone designator is required.
+// Thread-safe.
+std::optional<QDateTime> parse(QStringView text);
+} // namespace ISODate
+
+} // namespace Pelorin
+
+template<>
+struct std::hash<Pelorin::JSONValue>
+{
+    size_t operator()(const Pelorin::JSONValue &value) const noexcept { return qHash(value); }
+};

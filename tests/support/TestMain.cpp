@@ -1,0 +1,44 @@
+#include "TestRegistry.h"
+
+#include <QApplication>
+#include <QTest>
+#include <map>
+
+namespace Pelorin::Test {
+static std::map<QByteArray, Factory> &registry()
+{
+    static std::map<QByteArray, Factory> tests;
+    return tests;
+}
+
+bool registerTest(const char *name, Factory factory)
+{
+    QByteArray key(name);
+    if (key.startsWith("tst_"))
+        key = key.mid(4);
+    registry().emplace(key, std::move(factory));
+    return true;
+}
+} // namespace Pelorin::Test
+
+// argv[1], when it names a registered class, selects it; the remaining arguments go to QTest.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    auto &tests = Pelorin::Test::registry();
+    QStringList args = app.arguments();
+    QByteArray only;
+    if (args.size() > 1 && tests.contains(args.at(1).toUtf8())) {
+        only = args.at(1).toUtf8();
+        args.removeAt(1);
+    }
+    int failures = 0;
+    for (auto &[name, factory] : tests) {
+        if (!only.isEmpty() && name != only)
+            continue;
+        auto object = factory();
+        failures += QTest::qExec(object.get(), args);
+    }
+    return failures == 0 ? 0 : 1;
+}
