@@ -1,0 +1,58 @@
+#include "CloudError.h"
+
+namespace Pelorin {
+
+CloudError CloudError::paymentRequired(QString message)
+{
+    return CloudError(Kind::PaymentRequired, 0, std::move(message), false);
+}
+
+CloudError CloudError::server(int status, QString message)
+{
+    return CloudError(Kind::Server, status, std::move(message), false);
+}
+
+CloudError CloudError::transport(QString detail, bool cancelled)
+{
+    return CloudError(Kind::Transport, 0, std::move(detail), cancelled);
+}
+
+CloudError CloudError::decoding(QString detail)
+{
+    return CloudError(Kind::Decoding, 0, std::move(detail), false);
+}
+
+CloudError CloudError::unauthorized()
+{
+    return CloudError(Kind::Unauthorized, 0, QString(), false);
+}
+
+static QString sessionExpired()
+{
+    return QStringLiteral("Your session has expired. Sign in again.");
+}
+
+QString CloudError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::PaymentRequired:
+    case Kind::Server:
+    case Kind::Transport:
+        return m_text;
+    case Kind::Decoding:
+        return u"Unexpected response from Pelorin Cloud (" % m_text % u").";
+    case Kind::Unauthorized:
+        return sessionExpired();
+    }
+    Q_UNREACHABLE();
+    return m_text;
+}
+
+QString CloudError::userMessage() const
+{
+    if (m_kind == Kind::Transport)
+        return u"Can't reach Pelorin Cloud. " % m_text;
+    return errorDescription();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,83 @@
+#pragma once
+// The one error type of calls to Pelorin Cloud. A value: copy it, compare it, return it in
+// std::expected. Its texts are the user-facing ones; Log::describe gives the log-safe form.
+#include <QString>
+#include <concepts>
+
+namespace Pelorin {
+
+class CloudError
+{
+public:
+    // Declaration order is the code reported in error reports (see code()).
+    enum class Kind { PaymentRequired, Server, Transport, Decoding, Unauthorized };
+
+    // The service answered 402.
+    static CloudError paymentRequired(QString message);
+    // Any other status outside 200-299 except 401.
+    static CloudError server(int status, QString message);
+    // No HTTP answer: network failure, time-out, cancellation, a reply that isn't HTTP. Pass
+    // `cancelled` when the request was aborted by its cancellation token, so callers that must stay
+    // silent on cancel can tell (isCancellation()); the flag is part of the value.
+    static CloudError transport(QString detail, bool cancelled = false);
+    // A 2xx reply that could not be decoded into the expected record, or an unusable decoded value.
+    static CloudError decoding(QString detail);
+    // The service answered 401.
+    static CloudError unauthorized();
+
+    Kind kind() const noexcept { return m_kind; }
+    // The HTTP status of a Server error; 0 for every other kind.
+    int status() const noexcept { return m_status; }
+    // The carried text: the server's message, the transport detail or the decoding detail; empty for
+    // Unauthorized. Never log it.
+    const QString &text() const noexcept { return m_text; }
+    bool isCancellation() const noexcept { return m_kind == Kind::Transport && m_cancelled; }
+
+    // The localized description of the error.
+    QString errorDescription() const;
+    // One sentence for the user.
+    QString userMessage() const;
+
+    // Identity for error reports: the type's domain and the kind's declaration index.
+    static QString domain() { return QStringLiteral("Pelorin::CloudError"); }
+    int code() const noexcept { return int(m_kind); }
+
+    friend bool operator==(const CloudError &, const CloudError &) = default;
+
+private:
+    CloudError(Kind kind, int status, QString text, bool cancelled)
+        : m_kind(kind), m_status(status), m_text(std::move(text)), m_cancelled(cancelled)
+    {
+    }
+
+    Kind m_kind;
+    int m_status;
+    QString m_text;
+    bool m_cancelled;
+};
+
+// True for a transport failure caused by cancelling the request.
+inline bool isCancellation(const CloudError &error) noexcept
+{
+    return error.isCancellation();
+}
+
+// One sentence for the user, for any error: a CloudError's own user message; otherwise the error's
+// userMessage() or errorDescription() member when it has one, else a generic sentence.
+inline QString userMessage(const CloudError &error)
+{
+    return error.userMessage();
+}
+
+template<typename E>
+QString userMessage(const E &error)
+{
+    if constexpr (requires { { error.userMessage() } -> std::convertible_to<QString>; })
+        return error.userMessage();
+    else if constexpr (requires { { error.errorDescription() } -> std::convertible_to<QString>; })
+        return error.errorDescription();
+    else
+        return QStringLiteral("The operation couldn't be completed.");
+}
+
+} // namespace Pelorin
