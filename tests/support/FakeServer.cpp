@@ -1,0 +1,496 @@
+#include "FakeServer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace Pelorin::Test {
+
+namespace {
+
+constexpr qsizetype MaxHeadBytes = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    static const QHash<int, QByteArray> phrases = {
+        {100, "Continue"}, {101, "Switching Protocols"}, {200, "OK"}, {201, "Created"},
+        {202, "Accepted"}, {204, "No Content"}, {301, "Moved Permanently"}, {302, "Found"},
+        {304, "Not Modified"}, {400, "Bad Request"}, {401, "Unauthorized"}, {403, "Forbidden"},
+        {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {413, "Content Too Large"},
+        {422, "Unprocessable Content"}, {429, "Too Many Requests"}, {500, "Internal Server Error"},
+        {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+    };
+    return phrases.value(status, "Status");
+}
+
+QString decodeQueryText(QByteArray text)
+{
+    text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+struct Head
+{
+    FakeRequest request;
+    qsizetype headBytes = 0;
+    qsizetype bodyBytes = 0;
+};
+
+// Parses the request head at the start of `bytes`; nothing while it is incomplete. `bad` is set
+// when the head can never become a valid request.
+std::optional<Head> parseHead(const QByteArray &bytes, bool &bad)
+{
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0) {
+        bad = bytes.size() > MaxHeadBytes;
+        return std::nullopt;
+    }
+    Head head;
+    head.headBytes = end + 4;
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3) {
+        bad = true;
+        return std::nullopt;
+    }
+    FakeRequest &request = head.request;
+    request.method = requestLine.at(0);
+    const QByteArray target = requestLine.at(1);
+    const qsizetype question = target.indexOf('?');
+    request.rawPath = question < 0 ? target : target.left(question);
+    request.path = QUrl::fromPercentEncoding(request.rawPath);
+    if (question >= 0) {
+        request.hasQuery = true;
+        request.rawQuery = target.mid(question + 1);
+        for (const QByteArray &pair : request.rawQuery.split('&')) {
+            if (pair.isEmpty())
+                continue;
+            const qsizetype equals = pair.indexOf('=');
+            request.query.append({decodeQueryText(equals < 0 ? pair : pair.left(equals)),
+                                  equals < 0 ? QString() : decodeQueryText(pair.mid(equals + 1))});
+        }
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    bool ok = true;
+    const QByteArray length = request.header("content-length");
+    head.bodyBytes = length.isNull() ? 0 : length.toLongLong(&ok);
+    if (!ok || head.bodyBytes < 0) {
+        bad = true;
+        return std::nullopt;
+    }
+    return head;
+}
+
+} // namespace
+
+QByteArray FakeRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool FakeRequest::hasHeader(QByteArrayView name) const
+{
+    return !header(name).isNull();
+}
+
+QString FakeRequest::queryValue(const QString &name) const
+{
+    for (const auto &[key, value] : query) {
+        if (key == name)
+            return value.isNull() ? QStringLiteral("") : value;
+    }
+    return {};
+}
+
+FakeResponse FakeResponse::json(QByteArray body, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    return response;
+}
+
+FakeResponse FakeResponse::text(QByteArray body, int status, QByteArray contentType)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", std::move(contentType)));
+    return response;
+}
+
+FakeResponse FakeResponse::empty(int status)
+{
+    FakeResponse response;
+    response.status = status;
+    return response;
+}
+
+FakeResponse FakeResponse::rawBytes(QByteArray bytes)
+{
+    FakeResponse response;
+    response.kind = Kind::Raw;
+    response.raw = std::move(bytes);
+    return response;
+}
+
+FakeResponse FakeResponse::closeWithoutAnswer()
+{
+    FakeResponse response;
+    response.kind = Kind::Close;
+    return response;
+}
+
+FakeResponse FakeResponse::neverAnswer()
+{
+    FakeResponse response;
+    response.kind = Kind::Never;
+    return response;
+}
+
+FakeResponse &FakeResponse::withHeader(QByteArray name, QByteArray value)
+{
+    headers.append(std::pair<QByteArray, QByteArray>(std::move(name), std::move(value)));
+    return *this;
+}
+
+FakeResponse &FakeResponse::withDelay(int ms)
+{
+    delayMs = ms;
+    return *this;
+}
+
+FakeResponse &FakeResponse::withReason(QByteArray phrase)
+{
+    reason = std::move(phrase);
+    return *this;
+}
+
+// One accepted TCP connection; the parent of its socket, so a pending delayed answer dies with it.
+struct FakeServer::Connection : QObject
+{
+    QTcpSocket *socket = nullptr;
+    int id = 0;
+    bool busy = false; // an answer is pending (or never comes)
+};
+
+FakeServer::FakeServer(QObject *parent)
+    : QObject(parent)
+    , m_webSockets(new QWebSocketServer(QStringLiteral("FakeServer"), QWebSocketServer::NonSecureMode, this))
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeServer::onNewConnection);
+    connect(m_webSockets, &QWebSocketServer::newConnection, this, &FakeServer::onWebSocketConnected);
+    m_fallback = [](const FakeRequest &) { return FakeResponse::empty(404); };
+}
+
+FakeServer::~FakeServer()
+{
+    close();
+}
+
+bool FakeServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+quint16 FakeServer::port() const
+{
+    return m_server.serverPort();
+}
+
+QString FakeServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:") + QString::number(port());
+}
+
+QUrl FakeServer::url(const QString &path) const
+{
+    return QUrl::fromEncoded((baseUrl() + path).toUtf8());
+}
+
+void FakeServer::close()
+{
+    m_server.close();
+    dropConnections();
+}
+
+void FakeServer::dropConnections()
+{
+    for (Connection *connection : std::as_const(m_connections))
+        connection->socket->abort();
+    abortClients(-1);
+}
+
+void FakeServer::route(const QByteArray &method, const QString &rawPath, Handler handler)
+{
+    m_routes.append({method, rawPath, false, std::move(handler)});
+}
+
+void FakeServer::route(const QByteArray &method, const QString &rawPath, FakeResponse response)
+{
+    route(method, rawPath, [response](const FakeRequest &) { return response; });
+}
+
+void FakeServer::routePrefix(const QByteArray &method, const QString &rawPrefix, Handler handler)
+{
+    m_routes.append({method, rawPrefix, true, std::move(handler)});
+}
+
+void FakeServer::routePrefix(const QByteArray &method, const QString &rawPrefix, FakeResponse response)
+{
+    routePrefix(method, rawPrefix, [response](const FakeRequest &) { return response; });
+}
+
+void FakeServer::setFallback(Handler handler)
+{
+    m_fallback = std::move(handler);
+}
+
+void FakeServer::clearRoutes()
+{
+    m_routes.clear();
+}
+
+FakeServer::Handler FakeServer::findHandler(const FakeRequest &request) const
+{
+    const QString path = QString::fromLatin1(request.rawPath);
+    const Route *best = nullptr;
+    // Later routes replace earlier ones, so a test can override a fixture's route.
+    for (const Route &route : m_routes) {
+        if (route.method != "*" && route.method != request.method)
+            continue;
+        if (!route.prefix && route.path == path)
+            best = &route;
+    }
+    if (best)
+        return best->handler;
+    for (const Route &route : m_routes) {
+        if (route.method != "*" && route.method != request.method)
+            continue;
+        if (route.prefix && path.startsWith(route.path) && (!best || route.path.size() >= best->path.size()))
+            best = &route;
+    }
+    return best ? best->handler : m_fallback;
+}
+
+void FakeServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto *connection = new Connection;
+        connection->setParent(this);
+        connection->socket = socket;
+        connection->id = ++m_connectionCount;
+        socket->setParent(connection);
+        m_connections.append(connection);
+        connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { process(connection); });
+        connect(socket, &QTcpSocket::disconnected, connection, [this, connection] { removeConnection(connection); });
+        if (socket->bytesAvailable() > 0)
+            process(connection);
+    }
+}
+
+void FakeServer::removeConnection(Connection *connection)
+{
+    if (m_connections.removeOne(connection))
+        connection->deleteLater();
+}
+
+void FakeServer::process(Connection *connection)
+{
+    QTcpSocket *socket = connection->socket;
+    while (!connection->busy && socket->bytesAvailable() > 0) {
+        // Peek, never read, until the request is known not to be a WebSocket upgrade: the
+        // WebSocket server must find the handshake still unread in the socket.
+        bool bad = false;
+        const std::optional<Head> head = parseHead(socket->peek(socket->bytesAvailable()), bad);
+        if (bad) {
+            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (!head || socket->bytesAvailable() < head->headBytes + head->bodyBytes)
+            return;
+        FakeRequest request = head->request;
+        request.connection = connection->id;
+
+        const bool upgrade = request.method == "GET"
+                             && request.header("upgrade").toLower().contains("websocket")
+                             && m_webSocketPaths.contains(QString::fromLatin1(request.rawPath));
+        if (upgrade) {
+            ++m_webSocketAttempts;
+            m_requests.append(request);
+            Q_EMIT requestReceived();
+            switch (m_webSocketMode) {
+            case WebSocketMode::Accept:
+                handOver(connection);
+                return;
+            case WebSocketMode::Refuse:
+                socket->read(head->headBytes);
+                answer(connection, request,
+                       FakeResponse::empty(503).withHeader("Connection", "close"));
+                return;
+            case WebSocketMode::Stall:
+                socket->read(head->headBytes);
+                connection->busy = true;
+                return;
+            }
+        }
+
+        socket->read(head->headBytes);
+        request.body = socket->read(head->bodyBytes);
+        m_requests.append(request);
+        Q_EMIT requestReceived();
+        answer(connection, request, findHandler(request)(request));
+    }
+}
+
+void FakeServer::answer(Connection *connection, const FakeRequest &request, const FakeResponse &response)
+{
+    connection->busy = true;
+    if (response.kind == FakeResponse::Kind::Never)
+        return;
+
+    const bool closeAfter = request.header("connection").toLower() == "close"
+                            || response.kind != FakeResponse::Kind::Http;
+    QByteArray bytes;
+    if (response.kind == FakeResponse::Kind::Raw) {
+        bytes = response.raw;
+    } else if (response.kind == FakeResponse::Kind::Http) {
+        bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
+        bool hasLength = false;
+        bool hasConnection = false;
+        for (const auto &[name, value] : response.headers) {
+            hasLength |= name.compare("content-length", Qt::CaseInsensitive) == 0;
+            hasConnection |= name.compare("connection", Qt::CaseInsensitive) == 0;
+            bytes += name + ": " + value + "\r\n";
+        }
+        const bool noBody = response.status == 204 || response.status == 304 || response.status < 200;
+        if (!hasLength && !noBody)
+            bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (closeAfter && !hasConnection)
+            bytes += "Connection: close\r\n";
+        bytes += "\r\n" + response.body;
+    }
+
+    auto send = [this, connection, bytes, closeAfter] {
+        if (!bytes.isEmpty())
+            connection->socket->write(bytes);
+        finishAnswer(connection, closeAfter);
+    };
+    if (response.delayMs > 0)
+        QTimer::singleShot(response.delayMs, connection, send);
+    else
+        send();
+}
+
+void FakeServer::finishAnswer(Connection *connection, bool closeAfter)
+{
+    if (closeAfter) {
+        connection->socket->disconnectFromHost();
+        return;
+    }
+    connection->busy = false;
+    // The next request may already be waiting in the socket; answer it on a fresh turn.
+    QTimer::singleShot(0, connection, [this, connection] { process(connection); });
+}
+
+void FakeServer::handOver(Connection *connection)
+{
+    QTcpSocket *socket = connection->socket;
+    socket->disconnect(connection);
+    socket->setParent(nullptr);
+    m_connections.removeOne(connection);
+    connection->deleteLater();
+    m_webSockets->handleConnection(socket);
+}
+
+void FakeServer::onWebSocketConnected()
+{
+    while (QWebSocket *socket = m_webSockets->nextPendingConnection()) {
+        socket->setParent(this);
+        m_clients.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+            m_textFrames.append(text);
+            Q_EMIT textFrameReceived(text);
+        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &bytes) {
+            m_binaryFrames.append(bytes);
+            Q_EMIT binaryFrameReceived(bytes);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            if (m_clients.removeOne(socket)) {
+                socket->deleteLater();
+                Q_EMIT clientDisconnected();
+            }
+        });
+        Q_EMIT clientConnected();
+    }
+}
+
+void FakeServer::acceptWebSockets(const QString &rawPath)
+{
+    if (!m_webSocketPaths.contains(rawPath))
+        m_webSocketPaths.append(rawPath);
+}
+
+int FakeServer::connectedClients() const
+{
+    return int(targets(-1).size());
+}
+
+void FakeServer::clearReceivedFrames()
+{
+    m_textFrames.clear();
+    m_binaryFrames.clear();
+}
+
+QList<QWebSocket *> FakeServer::targets(int client) const
+{
+    QList<QWebSocket *> alive;
+    for (const QPointer<QWebSocket> &socket : m_clients) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            alive.append(socket);
+    }
+    if (client < 0)
+        return alive;
+    return client < alive.size() ? QList<QWebSocket *>{alive.at(client)} : QList<QWebSocket *>{};
+}
+
+void FakeServer::sendText(const QString &text, int client)
+{
+    for (QWebSocket *socket : targets(client))
+        socket->sendTextMessage(text);
+}
+
+void FakeServer::sendBinary(const QByteArray &bytes, int client)
+{
+    for (QWebSocket *socket : targets(client))
+        socket->sendBinaryMessage(bytes);
+}
+
+void FakeServer::closeClients(QWebSocketProtocol::CloseCode code, const QString &reason, int client)
+{
+    for (QWebSocket *socket : targets(client))
+        socket->close(code, reason);
+}
+
+void FakeServer::abortClients(int client)
+{
+    for (QWebSocket *socket : targets(client))
+        socket->abort();
+}
+
+} // namespace Pelorin::Test
