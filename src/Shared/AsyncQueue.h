@@ -1,0 +1,197 @@
+#pragma once
+// A bounded single-consumer queue with an awaitable next(): the channel between a producer that
+// must never wait (the event stream) and one consumer coroutine (a page, a store).
+//
+//   AsyncQueue<RunnerEvent> events = stream.events();   // the consumer's handle; registered now
+//   while (auto event = co_await events.next(m_tasks.token())) {
+//       if (!self) co_return;                             // owner gone while waiting
+//       ...
+//   }                                                     // nothing: closed or cancelled
+//
+// The queue keeps the newest `capacity` values: a push into a full queue drops the oldest waiting
+// value, so a stalled consumer costs bounded memory and never slows the producer. The producer
+// holds a Writer (cheap to copy); push() never runs consumer code: a waiting next() resumes on a
+// later turn of the event loop, then drains what is buffered without waiting again.
+//
+// The consumer side ends when its handle is closed or destroyed. The producer learns of it on a
+// later turn of the event loop through the onClose handler (to drop its registration); values
+// pushed in between are discarded. Main thread only.
+#include "Cancellation.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QtGlobal>
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Pelorin {
+
+template<typename T>
+class AsyncQueue
+{
+    struct Channel;
+
+public:
+    static constexpr qsizetype defaultCapacity = 256;
+
+    // The producer's end. A writer whose consumer is gone accepts and discards.
+    class Writer
+    {
+    public:
+        Writer() = default;
+        // Never waits. False when the consumer side is closed (the value is discarded).
+        bool push(T value) const
+        {
+            if (!m_channel || m_channel->closed)
+                return false;
+            m_channel->push(std::move(value));
+            return true;
+        }
+        bool isClosed() const { return !m_channel || m_channel->closed; }
+
+    private:
+        friend class AsyncQueue;
+        explicit Writer(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+        std::shared_ptr<Channel> m_channel;
+    };
+
+    explicit AsyncQueue(qsizetype capacity = defaultCapacity)
+        : m_channel(std::make_shared<Channel>(qMax<qsizetype>(1, capacity)))
+    {
+    }
+    AsyncQueue(AsyncQueue &&other) noexcept = default;
+    AsyncQueue &operator=(AsyncQueue &&other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_channel = std::move(other.m_channel);
+        }
+        return *this;
+    }
+    AsyncQueue(const AsyncQueue &) = delete;
+    AsyncQueue &operator=(const AsyncQueue &) = delete;
+    ~AsyncQueue() { close(); }
+
+    Writer writer() const { return Writer(m_channel); }
+
+    // Called once, on a later turn of the event loop, after the consumer side closes. Set by the
+    // producer when it registers the queue; guard whatever it captures (a QPointer).
+    void setOnClose(std::function<void()> handler)
+    {
+        if (m_channel)
+            m_channel->onClose = std::move(handler);
+    }
+
+    // The next value, oldest first. Waits while the queue is empty. Nothing once the queue is
+    // closed, or when `token` is cancelled (that ends this wait only; the queue stays open). One
+    // consumer: a second next() while one is waiting gets nothing at once.
+    QCoro::Task<std::optional<T>> next(CancellationToken token = {})
+    {
+        auto channel = m_channel; // the handle may be destroyed while we wait
+        if (!channel)
+            co_return std::nullopt;
+        if (!channel->closed && channel->buffer.empty() && !token.isCancelled() && !channel->waiter) {
+            // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
+            WaitAwaiter awaiter{channel, token};
+            co_await awaiter;
+        }
+        if (channel->closed || token.isCancelled() || channel->buffer.empty())
+            co_return std::nullopt;
+        std::optional<T> value(std::move(channel->buffer.front()));
+        channel->buffer.pop_front();
+        co_return value;
+    }
+
+    // Ends the consumer side: a waiting next() returns nothing, buffered values are dropped and
+    // the producer's onClose runs on a later turn. Safe to call repeatedly.
+    void close()
+    {
+        if (m_channel)
+            m_channel->close();
+    }
+
+    bool isClosed() const { return !m_channel || m_channel->closed; }
+    qsizetype size() const { return m_channel ? qsizetype(m_channel->buffer.size()) : 0; }
+    qsizetype capacity() const { return m_channel ? m_channel->capacity : 0; }
+
+private:
+    // The waiting consumer, resumed at most once, always from the event loop: never inside a
+    // producer's push() or close(), so neither side runs the other's code re-entrantly.
+    struct Waiter
+    {
+        std::coroutine_handle<> handle;
+        CancellationToken::Registration cancelRegistration;
+        bool scheduled = false;
+    };
+
+    struct Channel
+    {
+        explicit Channel(qsizetype capacity) : capacity(capacity) {}
+
+        qsizetype capacity;
+        std::deque<T> buffer;
+        bool closed = false;
+        std::shared_ptr<Waiter> waiter;
+        std::function<void()> onClose;
+
+        void push(T value)
+        {
+            if (qsizetype(buffer.size()) >= capacity)
+                buffer.pop_front();
+            buffer.push_back(std::move(value));
+            wake();
+        }
+
+        void close()
+        {
+            if (closed)
+                return;
+            closed = true;
+            buffer.clear();
+            wake();
+            if (auto handler = std::move(onClose))
+                later(std::move(handler));
+        }
+
+        void wake()
+        {
+            if (!waiter || waiter->scheduled)
+                return;
+            waiter->scheduled = true;
+            later([waiter = waiter] { waiter->handle.resume(); });
+        }
+
+        static void later(std::function<void()> job)
+        {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+        }
+    };
+
+    struct WaitAwaiter
+    {
+        std::shared_ptr<Channel> channel;
+        CancellationToken token;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            auto waiter = std::make_shared<Waiter>();
+            waiter->handle = handle;
+            channel->waiter = waiter;
+            std::weak_ptr<Channel> weak = channel;
+            waiter->cancelRegistration = token.onCancel([weak] {
+                if (auto c = weak.lock())
+                    c->wake();
+            });
+        }
+        void await_resume() const noexcept { channel->waiter.reset(); }
+    };
+
+    std::shared_ptr<Channel> m_channel;
+};
+
+} // namespace Pelorin
