@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace Pelorin {
@@ -63,7 +64,7 @@ public:
 
     // Member lookup; null when missing or when this is not an object.
     JSONValue operator[](QStringView key) const;
-    JSONValue operator[](const char *key) const { return (*this)[QString::fromUtf8(key)]; }
+    JSONValue operator[](const char *key) const { return member(key ? std::string_view(key) : std::string_view()); }
     JSONValue operator[](const QString &key) const { return (*this)[QStringView(key)]; }
     bool contains(QStringView key) const;
 
@@ -84,15 +85,21 @@ public:
 
     friend bool operator==(const JSONValue &a, const JSONValue &b);
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
-    friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept;
+    friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept { return hash(value, seed); }
 
+    // Member lookup by a UTF-8 key, without building a QString.
+    JSONValue member(std::string_view utf8Key) const;
+
+    // One arena per document: a flat node vector and one UTF-8 text buffer; sub-values share it.
     struct Storage;
 
 private:
     JSONValue(std::shared_ptr<const Storage> storage, quint32 node) noexcept;
-    std::shared_ptr<const Storage> m_storage;
+    static size_t hash(const JSONValue &value, size_t seed) noexcept;
+    std::shared_ptr<const Storage> m_storage; // null for the null value
     quint32 m_node = 0;
     friend struct Storage;
+    friend struct JSONValueAccess;
 };
 
 // Double to 64-bit integer that never fails: NaN gives 0, values at or beyond ±9.2e18 saturate.

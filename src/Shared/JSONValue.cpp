@@ -1,0 +1,424 @@
+#include "Shared/JSONValue.h"
+#include "Shared/JSONValueStorage.h"
+
+#include <QVarLengthArray>
+
+#include <simdjson.h>
+
+#include <bit>
+#include <cmath>
+
+namespace Pelorin {
+
+using Internal::JSONBuilder;
+using Storage = JSONValue::Storage;
+using Node = Storage::Node;
+
+namespace {
+
+const Node &nullNode()
+{
+    static const Node node;
+    return node;
+}
+
+const Node &nodeOf(const JSONValue &value)
+{
+    const Storage *storage = JSONValueAccess::storage(value);
+    return storage ? storage->nodes[JSONValueAccess::node(value)] : nullNode();
+}
+
+JSONValue stringValue(std::string_view utf8)
+{
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.setString(node, utf8);
+    return JSONValueAccess::make(builder.finish(), node);
+}
+
+std::optional<QDateTime> dateFromEpochNumber(double x)
+{
+    // Above 1e10 the runner sent milliseconds, otherwise seconds.
+    const double millis = x > 1e10 ? x : x * 1000;
+    if (!std::isfinite(millis) || std::fabs(millis) >= 9.2e18)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(millis)), Qt::UTC);
+}
+
+bool asciiLowerEquals(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
+bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case JSONValue::Type::Null: return true;
+    case JSONValue::Type::Bool: return a.boolean == b.boolean;
+    case JSONValue::Type::Number: return a.number == b.number;
+    case JSONValue::Type::String: return Internal::canonicallyEqual(sa->textOf(a), sb->textOf(b));
+    case JSONValue::Type::Array:
+        if (a.size != b.size)
+            return false;
+        for (quint32 i = 0; i < a.size; ++i) {
+            if (!equalNodes(sa, sa->nodes[a.ref.first + i], sb, sb->nodes[b.ref.first + i]))
+                return false;
+        }
+        return true;
+    case JSONValue::Type::Object:
+        if (a.size != b.size)
+            return false;
+        for (quint32 i = 0; i < a.size; ++i) {
+            const std::string_view key = sa->keyAt(a, i);
+            quint32 j = sb->findKey(b, key);
+            if (j == Storage::NotFound) {
+                // Keys may be canonically equivalent without being byte-equal, in either direction.
+                for (j = 0; j < b.size && !Internal::canonicallyEqual(sb->keyAt(b, j), key); ++j) {}
+                if (j == b.size)
+                    return false;
+            }
+            if (!equalNodes(sa, sa->nodes[a.ref.first + i], sb, sb->nodes[b.ref.first + j]))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+size_t mix(size_t seed, size_t value) noexcept
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+// Canonically equivalent texts must hash alike, so non-ASCII text is hashed in its NFC form.
+size_t hashText(std::string_view text, bool ascii, size_t seed)
+{
+    if (ascii)
+        return qHashBits(text.data(), text.size(), seed);
+    const QByteArray nfc = QString::fromUtf8(text.data(), qsizetype(text.size()))
+                               .normalized(QString::NormalizationForm_C)
+                               .toUtf8();
+    return qHashBits(nfc.constData(), size_t(nfc.size()), seed);
+}
+
+size_t hashNode(const Storage *s, const Node &node, size_t seed)
+{
+    switch (node.type) {
+    case JSONValue::Type::Null: return mix(seed, 0);
+    case JSONValue::Type::Bool: return mix(mix(seed, 1), node.boolean);
+    case JSONValue::Type::Number: {
+        const double value = node.number == 0 ? 0.0 : node.number;
+        return mix(mix(seed, 2), std::bit_cast<quint64>(value));
+    }
+    case JSONValue::Type::String:
+        return hashText(s->textOf(node), !(node.flags & Storage::NonAscii), mix(seed, 3));
+    case JSONValue::Type::Array: {
+        size_t h = mix(seed, 4);
+        for (quint32 i = 0; i < node.size; ++i)
+            h = hashNode(s, s->nodes[node.ref.first + i], h);
+        return h;
+    }
+    case JSONValue::Type::Object: {
+        // A sum of member hashes does not depend on member order.
+        size_t sum = 0;
+        for (quint32 i = 0; i < node.size; ++i) {
+            const std::string_view key = s->keyAt(node, i);
+            sum += mix(hashText(key, Internal::isAscii(key), 0), hashNode(s, s->nodes[node.ref.first + i], 0));
+        }
+        return mix(mix(mix(seed, 5), node.size), sum);
+    }
+    }
+    return seed;
+}
+
+} // namespace
+
+JSONValue::JSONValue() noexcept = default;
+
+JSONValue::JSONValue(std::shared_ptr<const Storage> storage, quint32 node) noexcept
+    : m_storage(std::move(storage))
+    , m_node(node)
+{
+}
+
+JSONValue::JSONValue(bool value)
+{
+    static const std::shared_ptr<const Storage> shared = [] {
+        JSONBuilder builder;
+        builder.setBool(builder.addRoot(), false);
+        builder.setBool(builder.addRoot(), true);
+        return builder.finish();
+    }();
+    m_storage = shared;
+    m_node = value ? 1 : 0;
+}
+
+JSONValue::JSONValue(int value) : JSONValue(number(double(value))) {}
+
+JSONValue::JSONValue(qint64 value) : JSONValue(number(double(value))) {}
+
+JSONValue::JSONValue(const char *utf8)
+{
+    if (!utf8)
+        return;
+    const std::string_view text(utf8);
+    if (simdjson::validate_utf8(text.data(), text.size()))
+        *this = stringValue(text);
+    else
+        *this = JSONValue(QString::fromUtf8(utf8));
+}
+
+JSONValue::JSONValue(const QString &text) : JSONValue(QStringView(text)) {}
+
+JSONValue::JSONValue(QStringView text)
+{
+    std::string utf8;
+    utf8.reserve(size_t(text.size()));
+    Internal::appendUtf8(utf8, text);
+    *this = stringValue(utf8);
+}
+
+JSONValue JSONValue::number(double value)
+{
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.setNumber(node, value);
+    return JSONValue(builder.finish(), node);
+}
+
+JSONValue JSONValue::array(QList<JSONValue> elements)
+{
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.beginArray(node, quint32(elements.size()));
+    for (quint32 i = 0; i < quint32(elements.size()); ++i) {
+        const JSONValue &e = elements.at(i);
+        builder.copy(builder.element(node, i), e.m_storage.get(), e.m_node);
+    }
+    return JSONValue(builder.finish(), node);
+}
+
+JSONValue JSONValue::array(std::initializer_list<JSONValue> elements)
+{
+    return array(QList<JSONValue>(elements));
+}
+
+JSONValue JSONValue::object(QList<Member> members)
+{
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.beginObject(node, quint32(members.size()));
+    std::string key;
+    for (const Member &m : std::as_const(members)) {
+        key.clear();
+        Internal::appendUtf8(key, m.first);
+        builder.copy(builder.member(node, key), m.second.m_storage.get(), m.second.m_node);
+    }
+    return JSONValue(builder.finish(), node);
+}
+
+JSONValue JSONValue::object(std::initializer_list<Member> members)
+{
+    return object(QList<Member>(members));
+}
+
+JSONValue JSONValue::strings(const QStringList &texts)
+{
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.beginArray(node, quint32(texts.size()));
+    std::string utf8;
+    for (quint32 i = 0; i < quint32(texts.size()); ++i) {
+        utf8.clear();
+        Internal::appendUtf8(utf8, texts.at(i));
+        builder.setString(builder.element(node, i), utf8);
+    }
+    return JSONValue(builder.finish(), node);
+}
+
+JSONValue::Type JSONValue::type() const noexcept
+{
+    return m_storage ? m_storage->nodes[m_node].type : Type::Null;
+}
+
+JSONValue JSONValue::member(std::string_view utf8Key) const
+{
+    const Node &node = nodeOf(*this);
+    if (node.type != Type::Object)
+        return {};
+    const quint32 index = m_storage->findEquivalentKey(node, utf8Key);
+    return index == Storage::NotFound ? JSONValue() : JSONValue(m_storage, node.ref.first + index);
+}
+
+JSONValue JSONValue::operator[](QStringView key) const
+{
+    if (type() != Type::Object)
+        return {};
+    QVarLengthArray<char, 128> utf8;
+    Internal::appendUtf8(utf8, key);
+    return member(std::string_view(utf8.data(), size_t(utf8.size())));
+}
+
+bool JSONValue::contains(QStringView key) const
+{
+    if (type() != Type::Object)
+        return false;
+    QVarLengthArray<char, 128> utf8;
+    Internal::appendUtf8(utf8, key);
+    return m_storage->findEquivalentKey(nodeOf(*this), std::string_view(utf8.data(), size_t(utf8.size())))
+           != Storage::NotFound;
+}
+
+qsizetype JSONValue::count() const noexcept
+{
+    const Node &node = nodeOf(*this);
+    return node.type == Type::Array || node.type == Type::Object ? qsizetype(node.size) : 0;
+}
+
+JSONValue JSONValue::at(qsizetype index) const
+{
+    const Node &node = nodeOf(*this);
+    if (node.type != Type::Array || index < 0 || index >= qsizetype(node.size))
+        return {};
+    return JSONValue(m_storage, node.ref.first + quint32(index));
+}
+
+QList<JSONValue> JSONValue::elements() const
+{
+    const Node &node = nodeOf(*this);
+    QList<JSONValue> result;
+    if (node.type != Type::Array)
+        return result;
+    result.reserve(node.size);
+    for (quint32 i = 0; i < node.size; ++i)
+        result.append(JSONValue(m_storage, node.ref.first + i));
+    return result;
+}
+
+QStringList JSONValue::keys() const
+{
+    const Node &node = nodeOf(*this);
+    QStringList result;
+    if (node.type != Type::Object)
+        return result;
+    result.reserve(node.size);
+    for (quint32 i = 0; i < node.size; ++i) {
+        const std::string_view key = m_storage->keyAt(node, i);
+        result.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    }
+    return result;
+}
+
+QList<JSONValue::Member> JSONValue::members() const
+{
+    const Node &node = nodeOf(*this);
+    QList<Member> result;
+    if (node.type != Type::Object)
+        return result;
+    result.reserve(node.size);
+    for (quint32 i = 0; i < node.size; ++i) {
+        const std::string_view key = m_storage->keyAt(node, i);
+        result.append({QString::fromUtf8(key.data(), qsizetype(key.size())), JSONValue(m_storage, node.ref.first + i)});
+    }
+    return result;
+}
+
+std::optional<QString> JSONValue::string() const
+{
+    const Node &node = nodeOf(*this);
+    switch (node.type) {
+    case Type::String: {
+        const std::string_view text = m_storage->textOf(node);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    case Type::Bool: return node.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Number: return numberToText(node.number);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<bool> JSONValue::boolValue() const
+{
+    const Node &node = nodeOf(*this);
+    switch (node.type) {
+    case Type::Bool: return node.boolean;
+    case Type::Number: return node.number != 0;
+    case Type::String: {
+        const std::string_view text = m_storage->textOf(node);
+        return asciiLowerEquals(text, "true") || text == "1" || asciiLowerEquals(text, "yes");
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> JSONValue::doubleValue() const
+{
+    const Node &node = nodeOf(*this);
+    switch (node.type) {
+    case Type::Number: return node.number;
+    case Type::Bool: return node.boolean ? 1.0 : 0.0;
+    case Type::String: return Internal::numericUtf8(m_storage->textOf(node));
+    default: return std::nullopt;
+    }
+}
+
+std::optional<qint64> JSONValue::intValue() const
+{
+    const std::optional<double> value = doubleValue();
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    const double truncated = std::trunc(*value);
+    if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(truncated);
+}
+
+std::optional<QDateTime> JSONValue::date() const
+{
+    const Node &node = nodeOf(*this);
+    if (node.type == Type::Number)
+        return dateFromEpochNumber(node.number);
+    if (node.type != Type::String)
+        return std::nullopt;
+    const std::string_view text = m_storage->textOf(node);
+    if (const std::optional<double> number = Internal::numericUtf8(text))
+        return dateFromEpochNumber(*number);
+    return Internal::isoDateUtf8(text);
+}
+
+QStringList JSONValue::stringArray() const
+{
+    const Node &node = nodeOf(*this);
+    QStringList result;
+    if (node.type != Type::Array)
+        return result;
+    result.reserve(node.size);
+    for (quint32 i = 0; i < node.size; ++i) {
+        if (std::optional<QString> text = JSONValue(m_storage, node.ref.first + i).string())
+            result.append(std::move(*text));
+    }
+    return result;
+}
+
+bool operator==(const JSONValue &a, const JSONValue &b)
+{
+    return equalNodes(a.m_storage.get(), nodeOf(a), b.m_storage.get(), nodeOf(b));
+}
+
+size_t JSONValue::hash(const JSONValue &value, size_t seed) noexcept
+{
+    return hashNode(value.m_storage.get(), nodeOf(value), seed);
+}
+
+} // namespace Pelorin

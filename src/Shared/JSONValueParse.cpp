@@ -1,0 +1,344 @@
+#include "Shared/JSONValueStorage.h"
+
+#include <simdjson.h>
+
+
+namespace Pelorin {
+
+namespace {
+
+using Internal::JSONBuilder;
+using Type = JSONValue::Type;
+
+constexpr size_t MaxDepth = simdjson::DEFAULT_MAX_DEPTH;
+// A thread's parser keeps buffers sized for its largest input; beyond this a parse gets its own.
+constexpr size_t ReusedParserLimit = 16 * 1024 * 1024;
+
+void fromDom(JSONBuilder &builder, simdjson::dom::element element, quint32 node)
+{
+    using simdjson::dom::element_type;
+    switch (element.type()) {
+    case element_type::ARRAY: {
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        size_t count = array.size();
+        if (count >= 0xFFFFFF) // the tape saturates its counts
+            count = size_t(std::distance(array.begin(), array.end()));
+        builder.beginArray(node, quint32(count));
+        quint32 i = 0;
+        for (simdjson::dom::element child : array)
+            fromDom(builder, child, builder.element(node, i++));
+        return;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object = element.get_object().value_unsafe();
+        size_t count = object.size();
+        if (count >= 0xFFFFFF)
+            count = size_t(std::distance(object.begin(), object.end()));
+        builder.beginObject(node, quint32(count));
+        for (simdjson::dom::key_value_pair member : object)
+            fromDom(builder, member.value, builder.member(node, member.key));
+        return;
+    }
+    case element_type::INT64:
+        builder.setNumber(node, double(element.get_int64().value_unsafe()));
+        return;
+    case element_type::UINT64:
+        builder.setNumber(node, double(element.get_uint64().value_unsafe()));
+        return;
+    case element_type::DOUBLE:
+        builder.setNumber(node, element.get_double().value_unsafe());
+        return;
+    case element_type::STRING:
+        builder.setString(node, element.get_string().value_unsafe());
+        return;
+    case element_type::BOOL:
+        builder.setBool(node, element.get_bool().value_unsafe());
+        return;
+    case element_type::NULL_VALUE:
+        builder.setNull(node);
+        return;
+    }
+}
+
+// Strict JSON reader for the texts simdjson refuses only for their numbers (integers beyond 64
+// bits, magnitudes beyond the double range). Numbers are read as strtod reads them, so 1e400 is
+// infinity and a 30-digit id is the nearest double. Builds a small tree first because a container's
+// size must be known before its children are stored.
+class FallbackReader
+{
+public:
+    explicit FallbackReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    struct Item
+    {
+        Type type = Type::Null;
+        bool boolean = false;
+        double number = 0;
+        std::string text;
+        std::vector<std::string> keys;
+        std::vector<Item> children;
+    };
+
+    bool read(Item &root)
+    {
+        if (!value(root, 0))
+            return false;
+        skipSpace();
+        return m_p == m_end;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    bool value(Item &item, size_t depth)
+    {
+        if (depth >= MaxDepth)
+            return false;
+        skipSpace();
+        if (m_p == m_end)
+            return false;
+        switch (*m_p) {
+        case '{': return object(item, depth);
+        case '[': return array(item, depth);
+        case '"': item.type = Type::String; return string(item.text);
+        case 't': item.type = Type::Bool; item.boolean = true; return literal("true");
+        case 'f': item.type = Type::Bool; return literal("false");
+        case 'n': item.type = Type::Null; return literal("null");
+        default: item.type = Type::Number; return number(item.number);
+        }
+    }
+
+    bool array(Item &item, size_t depth)
+    {
+        item.type = Type::Array;
+        ++m_p;
+        skipSpace();
+        if (m_p < m_end && *m_p == ']') {
+            ++m_p;
+            return true;
+        }
+        for (;;) {
+            if (!value(item.children.emplace_back(), depth + 1))
+                return false;
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            const char c = *m_p++;
+            if (c == ']')
+                return true;
+            if (c != ',')
+                return false;
+        }
+    }
+
+    bool object(Item &item, size_t depth)
+    {
+        item.type = Type::Object;
+        ++m_p;
+        skipSpace();
+        if (m_p < m_end && *m_p == '}') {
+            ++m_p;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end || *m_p != '"' || !string(item.keys.emplace_back()))
+                return false;
+            skipSpace();
+            if (m_p == m_end || *m_p++ != ':')
+                return false;
+            if (!value(item.children.emplace_back(), depth + 1))
+                return false;
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            const char c = *m_p++;
+            if (c == '}')
+                return true;
+            if (c != ',')
+                return false;
+        }
+    }
+
+    bool hex4(char32_t &out)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            out <<= 4;
+            if (c >= '0' && c <= '9')
+                out |= char32_t(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= char32_t(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= char32_t(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    bool escape(std::string &out)
+    {
+        if (m_p == m_end)
+            return false;
+        switch (const char c = *m_p++) {
+        case '"': case '\\': case '/': out.push_back(c); return true;
+        case 'b': out.push_back('\b'); return true;
+        case 'f': out.push_back('\f'); return true;
+        case 'n': out.push_back('\n'); return true;
+        case 'r': out.push_back('\r'); return true;
+        case 't': out.push_back('\t'); return true;
+        case 'u': break;
+        default: return false;
+        }
+        char32_t code;
+        if (!hex4(code))
+            return false;
+        if (code >= 0xDC00 && code <= 0xDFFF)
+            return false; // a lone low surrogate, refused like simdjson does
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            char32_t low;
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                return false;
+            m_p += 2;
+            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        const char16_t units[2] = {char16_t(code > 0xFFFF ? QChar::highSurrogate(code) : code),
+                                   QChar::lowSurrogate(code)};
+        Internal::appendUtf8(out, QStringView(units, code > 0xFFFF ? 2 : 1));
+        return true;
+    }
+
+    bool string(std::string &out)
+    {
+        ++m_p; // opening quote
+        while (m_p < m_end) {
+            const char c = *m_p++;
+            if (c == '"')
+                return true;
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c == '\\') {
+                if (!escape(out))
+                    return false;
+            } else {
+                out.push_back(c);
+            }
+        }
+        return false;
+    }
+
+    bool digits()
+    {
+        const char *start = m_p;
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+        return m_p > start;
+    }
+
+    bool number(double &out)
+    {
+        const char *start = m_p;
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        if (m_p < m_end && *m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return false;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+        }
+        const std::optional<double> value = Internal::numericUtf8(std::string_view(start, size_t(m_p - start)));
+        if (!value)
+            return false;
+        out = *value;
+        return true;
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+void fromItem(JSONBuilder &builder, const FallbackReader::Item &item, quint32 node)
+{
+    switch (item.type) {
+    case Type::Null: builder.setNull(node); return;
+    case Type::Bool: builder.setBool(node, item.boolean); return;
+    case Type::Number: builder.setNumber(node, item.number); return;
+    case Type::String: builder.setString(node, item.text); return;
+    case Type::Array:
+        builder.beginArray(node, quint32(item.children.size()));
+        for (quint32 i = 0; i < item.children.size(); ++i)
+            fromItem(builder, item.children[i], builder.element(node, i));
+        return;
+    case Type::Object:
+        builder.beginObject(node, quint32(item.children.size()));
+        for (size_t i = 0; i < item.children.size(); ++i)
+            fromItem(builder, item.children[i], builder.member(node, item.keys[i]));
+        return;
+    }
+}
+
+std::optional<JSONValue> parseFallback(std::string_view text)
+{
+    if (!simdjson::validate_utf8(text.data(), text.size()))
+        return std::nullopt;
+    FallbackReader::Item root;
+    if (!FallbackReader(text).read(root))
+        return std::nullopt;
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    fromItem(builder, root, node);
+    return JSONValueAccess::make(builder.finish(), node);
+}
+
+} // namespace
+
+std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
+{
+    // Offsets and counts in the arena are 32-bit.
+    if (utf8.size() >= 0x7FFFFFFF)
+        return std::nullopt;
+    thread_local simdjson::dom::parser reused(ReusedParserLimit);
+    std::optional<simdjson::dom::parser> own;
+    simdjson::dom::parser *parser = &reused;
+    if (size_t(utf8.size()) > ReusedParserLimit)
+        parser = &own.emplace(size_t(utf8.size()));
+    const auto result = parser->parse(utf8.data(), size_t(utf8.size()), true);
+    if (result.error() == simdjson::NUMBER_ERROR)
+        return parseFallback(std::string_view(utf8.data(), size_t(utf8.size())));
+    if (result.error())
+        return std::nullopt;
+    JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    fromDom(builder, result.value_unsafe(), node);
+    return JSONValueAccess::make(builder.finish(), node);
+}
+
+} // namespace Pelorin

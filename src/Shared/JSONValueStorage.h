@@ -1,0 +1,145 @@
+#pragma once
+// Private arena behind JSONValue. One document is one Storage: a flat node vector in which the
+// children of every container sit next to each other (so at(i) is first + i), the keys of every
+// object in a parallel key vector, and one UTF-8 buffer that holds every text. Nothing in here is
+// exported; only the JSONValue sources include it.
+#include "Shared/JSONValue.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pelorin {
+
+struct JSONValue::Storage
+{
+    struct Node
+    {
+        Type type = Type::Null;
+        bool boolean = false;
+        quint8 flags = 0;
+        quint32 size = 0; // text bytes, or element / member count
+        union {
+            double number;
+            struct
+            {
+                quint32 first; // text offset, or index of the first child node
+                quint32 keys;  // objects: index of the first key
+            } ref;
+        };
+        Node() : ref{0, 0} {}
+    };
+    enum Flag : quint8 {
+        Indexed = 1,   // object: a hash index of its keys exists
+        NonAscii = 2,  // string: holds non-ASCII text; object: some key does
+    };
+    struct Key
+    {
+        quint32 offset = 0;
+        quint32 size = 0;
+    };
+
+    // Objects with more members than this carry a hash index; below it a scan is faster.
+    static constexpr quint32 LinearLimit = 12;
+    static constexpr quint32 NotFound = 0xFFFFFFFFu;
+
+    std::vector<Node> nodes;
+    std::vector<Key> keys; // an indexed object has one extra entry before its keys: {slot offset, slot count}
+    std::vector<quint32> slots; // member index + 1, 0 for an empty slot
+    std::string text;
+
+    std::string_view textOf(const Node &node) const { return {text.data() + node.ref.first, node.size}; }
+    std::string_view keyText(const Key &key) const { return {text.data() + key.offset, key.size}; }
+    std::string_view keyAt(const Node &object, quint32 i) const { return keyText(keys[object.ref.keys + i]); }
+
+    // Index of the member with exactly this key (byte for byte), or NotFound.
+    quint32 findKey(const Node &object, std::string_view key) const;
+    // Same, but also accepts a canonically equivalent key when no exact one exists.
+    quint32 findEquivalentKey(const Node &object, std::string_view key) const;
+};
+
+namespace Internal {
+
+size_t hashKeyBytes(std::string_view key) noexcept;
+bool isAscii(std::string_view text) noexcept;
+// Equal as Unicode text: byte-equal, or the same after NFC normalisation.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// Appends UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+template<typename Out>
+void appendUtf8(Out &out, QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.push_back(char(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool pair = c < 0xDC00 && i + 1 < n && text[i + 1].isLowSurrogate();
+            c = pair ? QChar::surrogateToUcs4(char16_t(c), text[++i].unicode()) : 0xFFFD;
+        }
+        if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+// Shortest round-trip text of a double, into buf (at least 32 bytes); returns the length.
+int numberChars(double value, char *buf) noexcept;
+std::optional<double> numericUtf8(std::string_view text);
+std::optional<QDateTime> isoDateUtf8(std::string_view text);
+
+// Builds one Storage. Containers first reserve their block of child nodes, then each child is
+// written into its slot; a repeated object key reuses the earlier slot, so the later value wins.
+class JSONBuilder
+{
+public:
+    using Storage = JSONValue::Storage;
+    using Node = Storage::Node;
+    using Type = JSONValue::Type;
+
+    JSONBuilder() { m_storage = std::make_shared<Storage>(); }
+    Storage &storage() { return *m_storage; }
+
+    quint32 addRoot();
+    void setNull(quint32 node) { m_storage->nodes[node] = Node(); }
+    void setBool(quint32 node, bool value);
+    void setNumber(quint32 node, double value);
+    void setString(quint32 node, std::string_view utf8);
+    void beginArray(quint32 node, quint32 count);
+    quint32 element(quint32 array, quint32 index) const { return m_storage->nodes[array].ref.first + index; }
+    void beginObject(quint32 node, quint32 capacity);
+    // The node to fill for the member with this key.
+    quint32 member(quint32 object, std::string_view key);
+    // Copies a value from another storage (or this one) into a node of this storage.
+    void copy(quint32 node, const Storage *from, quint32 fromNode);
+
+    std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
+
+private:
+    quint32 addText(std::string_view utf8);
+    std::shared_ptr<Storage> m_storage;
+};
+
+} // namespace Internal
+
+struct JSONValueAccess
+{
+    static JSONValue make(std::shared_ptr<const JSONValue::Storage> storage, quint32 node) noexcept
+    {
+        return JSONValue(std::move(storage), node);
+    }
+    static const JSONValue::Storage *storage(const JSONValue &value) noexcept { return value.m_storage.get(); }
+    static quint32 node(const JSONValue &value) noexcept { return value.m_node; }
+};
+
+} // namespace Pelorin

@@ -1,0 +1,606 @@
+#include "Shared/JSONValue.h"
+#include "TestRegistry.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Pelorin::JSONValue)
+
+namespace {
+
+JSONValue parsed(const char *json)
+{
+    const std::optional<JSONValue> value = JSONValue::parse(QByteArrayView(json));
+    if (!value)
+        qFatal("test fixture does not parse: %s", json);
+    return *value;
+}
+
+// Shapes every accessor is tried on.
+JSONValue objectValue() { return JSONValue::object({{"a", 1}}); }
+JSONValue arrayValue() { return JSONValue::array({1, "x"}); }
+
+QVariant opt(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant opt(const std::optional<bool> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant opt(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+
+} // namespace
+
+class tst_JSONValue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lookupOnAnythingButAnObjectYieldsNull_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::newRow("string") << JSONValue("text");
+        QTest::newRow("number") << JSONValue(3);
+        QTest::newRow("bool") << JSONValue(true);
+        QTest::newRow("array") << arrayValue();
+        QTest::newRow("null") << JSONValue();
+        QTest::newRow("object without the key") << objectValue();
+    }
+    void lookupOnAnythingButAnObjectYieldsNull()
+    {
+        QFETCH(JSONValue, value);
+        QVERIFY(value["missing"].isNull());
+        QVERIFY(value["missing"]["deeper"]["still"].isNull());
+        QVERIFY(value[QStringLiteral("missing")].isNull());
+        QVERIFY(!value.contains(u"missing"));
+        QVERIFY(value.at(5).isNull());
+    }
+
+    void nullHasNoPayloadThroughAnyAccessor()
+    {
+        const JSONValue null;
+        QVERIFY(!null.string());
+        QVERIFY(!null.boolValue());
+        QVERIFY(!null.doubleValue());
+        QVERIFY(!null.intValue());
+        QVERIFY(!null.date());
+        QVERIFY(null.stringArray().isEmpty());
+        QCOMPARE(null.count(), 0);
+        QVERIFY(null.keys().isEmpty());
+        QVERIFY(null.elements().isEmpty());
+    }
+
+    void stringAccessor_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("integral double") << JSONValue::number(3.0) << QVariant("3");
+        QTest::newRow("fraction") << JSONValue::number(2.5) << QVariant("2.5");
+        QTest::newRow("negative zero") << JSONValue::number(-0.0) << QVariant("0");
+        QTest::newRow("negative integer") << JSONValue(-12) << QVariant("-12");
+        QTest::newRow("true") << JSONValue(true) << QVariant("true");
+        QTest::newRow("false") << JSONValue(false) << QVariant("false");
+        QTest::newRow("text") << JSONValue("héllo") << QVariant("héllo");
+        QTest::newRow("small number in exponent form") << JSONValue::number(1e-05) << QVariant("1e-05");
+        QTest::newRow("1e-4 stays decimal") << JSONValue::number(0.0001) << QVariant("0.0001");
+        QTest::newRow("beyond 64 bits") << JSONValue::number(1e20) << QVariant("1e+20");
+        QTest::newRow("just beyond 2^63") << JSONValue::number(9.3e18) << QVariant("9.3e+18");
+        QTest::newRow("2^63 itself") << JSONValue::number(9223372036854775808.0) << QVariant("9.223372036854776e+18");
+        QTest::newRow("-2^63 is an integer") << JSONValue::number(-9223372036854775808.0)
+                                              << QVariant("-9223372036854775808");
+        QTest::newRow("shortest round trip") << JSONValue::number(0.1 + 0.2) << QVariant("0.30000000000000004");
+        QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant("inf");
+        QTest::newRow("minus infinity") << JSONValue::number(-std::numeric_limits<double>::infinity())
+                                        << QVariant("-inf");
+        QTest::newRow("nan") << JSONValue::number(-std::nan("")) << QVariant("nan");
+        QTest::newRow("object") << objectValue() << QVariant();
+        QTest::newRow("array") << arrayValue() << QVariant();
+        QTest::newRow("null") << JSONValue() << QVariant();
+    }
+    void stringAccessor()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QVariant, expected);
+        QCOMPARE(opt(value.string()), expected);
+    }
+
+    void boolAccessor_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("Yes") << JSONValue("Yes") << QVariant(true);
+        QTest::newRow("TRUE") << JSONValue("TRUE") << QVariant(true);
+        QTest::newRow("text 1") << JSONValue("1") << QVariant(true);
+        QTest::newRow("no") << JSONValue("no") << QVariant(false);
+        QTest::newRow("text 0") << JSONValue("0") << QVariant(false);
+        QTest::newRow("maybe") << JSONValue("maybe") << QVariant(false);
+        QTest::newRow("true with a space") << JSONValue(" true") << QVariant(false);
+        QTest::newRow("number 0") << JSONValue(0) << QVariant(false);
+        QTest::newRow("number 2") << JSONValue(2) << QVariant(true);
+        QTest::newRow("number 0.5") << JSONValue::number(0.5) << QVariant(true);
+        QTest::newRow("false") << JSONValue(false) << QVariant(false);
+        QTest::newRow("null") << JSONValue() << QVariant();
+        QTest::newRow("array") << arrayValue() << QVariant();
+        QTest::newRow("object") << objectValue() << QVariant();
+    }
+    void boolAccessor()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QVariant, expected);
+        QCOMPARE(opt(value.boolValue()), expected);
+    }
+
+    void doubleAccessor_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("number") << JSONValue::number(2.5) << QVariant(2.5);
+        QTest::newRow("true") << JSONValue(true) << QVariant(1.0);
+        QTest::newRow("false") << JSONValue(false) << QVariant(0.0);
+        QTest::newRow("decimal text") << JSONValue("-12.5e1") << QVariant(-125.0);
+        QTest::newRow("plus sign") << JSONValue("+5") << QVariant(5.0);
+        QTest::newRow("bare fraction") << JSONValue(".5") << QVariant(0.5);
+        QTest::newRow("hexadecimal") << JSONValue("0x1p4") << QVariant(16.0);
+        QTest::newRow("infinity word") << JSONValue("-Infinity") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("leading space") << JSONValue(" 1") << QVariant();
+        QTest::newRow("trailing space") << JSONValue("1 ") << QVariant();
+        QTest::newRow("trailing newline") << JSONValue("1\n") << QVariant();
+        QTest::newRow("empty") << JSONValue("") << QVariant();
+        QTest::newRow("word") << JSONValue("abc") << QVariant();
+        QTest::newRow("dangling exponent") << JSONValue("1e") << QVariant();
+        QTest::newRow("embedded nul") << JSONValue(QStringView(u"1\u00002", 3)) << QVariant();
+        QTest::newRow("arabic digits") << JSONValue("\u0661") << QVariant();
+        QTest::newRow("null") << JSONValue() << QVariant();
+        QTest::newRow("array") << arrayValue() << QVariant();
+    }
+    void doubleAccessor()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QVariant, expected);
+        const std::optional<double> result = value.doubleValue();
+        QCOMPARE(result.has_value(), expected.isValid());
+        if (result)
+            QCOMPARE(*result, expected.toDouble());
+    }
+
+    void nanTextIsNumeric()
+    {
+        QVERIFY(std::isnan(JSONValue("nan").doubleValue().value()));
+        QVERIFY(std::isnan(numericText(u"NAN(123)").value()));
+        QVERIFY(!JSONValue("nan").intValue());
+    }
+
+    void intAccessor_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text 42.9") << JSONValue("42.9") << QVariant(qint64(42));
+        QTest::newRow("text -42.9") << JSONValue("-42.9") << QVariant(qint64(-42));
+        QTest::newRow("true") << JSONValue(true) << QVariant(qint64(1));
+        QTest::newRow("1e300") << JSONValue::number(1e300) << QVariant();
+        QTest::newRow("2^63") << JSONValue::number(9223372036854775808.0) << QVariant();
+        QTest::newRow("-2^63") << JSONValue::number(-9223372036854775808.0)
+                               << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant();
+        QTest::newRow("abc") << JSONValue("abc") << QVariant();
+        QTest::newRow("array") << arrayValue() << QVariant();
+        QTest::newRow("null") << JSONValue() << QVariant();
+    }
+    void intAccessor()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QVariant, expected);
+        QCOMPARE(opt(value.intValue()), expected);
+    }
+
+    void dateAccessor_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QVariant>("expectedMillis");
+        QTest::newRow("seconds") << JSONValue(1700000000) << QVariant(qint64(1700000000000));
+        QTest::newRow("fractional seconds") << JSONValue::number(1700000000.25) << QVariant(qint64(1700000000250));
+        QTest::newRow("exactly 1e10 is seconds") << JSONValue::number(1e10) << QVariant(qint64(10000000000000));
+        QTest::newRow("just above 1e10 is milliseconds") << JSONValue::number(1e10 + 1) << QVariant(qint64(10000000001));
+        QTest::newRow("milliseconds") << JSONValue(qint64(1700000000123)) << QVariant(qint64(1700000000123));
+        QTest::newRow("text 1e10 is seconds") << JSONValue("10000000000") << QVariant(qint64(10000000000000));
+        QTest::newRow("text above 1e10 is milliseconds") << JSONValue("10000000001") << QVariant(qint64(10000000001));
+        QTest::newRow("ISO with fraction") << JSONValue("2024-03-01T12:30:45.123Z") << QVariant(qint64(1709296245123));
+        QTest::newRow("ISO without fraction") << JSONValue("2024-03-01T12:30:45Z") << QVariant(qint64(1709296245000));
+        QTest::newRow("ISO with offset") << JSONValue("2024-03-01T14:30:45+02:00") << QVariant(qint64(1709296245000));
+        QTest::newRow("yesterday") << JSONValue("yesterday") << QVariant();
+        QTest::newRow("bool") << JSONValue(true) << QVariant();
+        QTest::newRow("array") << arrayValue() << QVariant();
+        QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant();
+    }
+    void dateAccessor()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QVariant, expectedMillis);
+        const std::optional<QDateTime> date = value.date();
+        QCOMPARE(date.has_value(), expectedMillis.isValid());
+        if (date) {
+            QCOMPARE(date->toMSecsSinceEpoch(), expectedMillis.toLongLong());
+            QCOMPARE(date->timeSpec(), Qt::UTC);
+        }
+    }
+
+    void stringArrayKeepsOnlyScalarElements()
+    {
+        const JSONValue value = parsed(R"(["text", 1, true, null, {"a": 1}, [2], 2.5])");
+        QCOMPARE(value.stringArray(), QStringList({"text", "1", "true", "2.5"}));
+        QVERIFY(JSONValue("text").stringArray().isEmpty());
+        QVERIFY(objectValue().stringArray().isEmpty());
+        QCOMPARE(JSONValue::strings({"a", "b"}).stringArray(), QStringList({"a", "b"}));
+        QCOMPARE(JSONValue::list({"a"}), JSONValue::array({"a"}));
+    }
+
+    void laterDuplicateKeyWins_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<int>("count");
+        QTest::newRow("literal") << JSONValue::object({{"a", 1}, {"b", 2}, {"a", 3}}) << 2;
+        QTest::newRow("parsed") << parsed(R"({"a": 1, "b": 2, "a": 3})") << 2;
+        QTest::newRow("parsed, earlier value a container") << parsed(R"({"a": [1, 2], "b": 2, "a": 3})") << 2;
+        QString big = "{";
+        for (int i = 0; i < 40; ++i)
+            big += QStringLiteral("\"k%1\": %1, ").arg(i);
+        big += "\"a\": 1, \"k7\": 0, \"a\": 3}";
+        QTest::newRow("parsed, indexed object") << parsed(big.toUtf8().constData()) << 41;
+    }
+    void laterDuplicateKeyWins()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(int, count);
+        QCOMPARE(value["a"].intValue(), std::optional<qint64>(3));
+        QCOMPARE(value.count(), count);
+        QCOMPARE(value.keys().size(), count);
+        QCOMPARE(value.keys().count("a"), 1);
+    }
+
+    void largeObjectFindsEveryMember()
+    {
+        QList<JSONValue::Member> members;
+        for (int i = 0; i < 500; ++i)
+            members.append({QStringLiteral("key%1").arg(i), i});
+        const JSONValue built = JSONValue::object(members);
+        const JSONValue reparsed = parsed(built.serialize()->constData());
+        for (const JSONValue &value : {built, reparsed}) {
+            QCOMPARE(value.count(), 500);
+            for (int i = 0; i < 500; ++i)
+                QCOMPARE(value[QStringLiteral("key%1").arg(i)].intValue(), std::optional<qint64>(i));
+            QVERIFY(value["key500"].isNull());
+            QVERIFY(!value.contains(u"key"));
+        }
+    }
+
+    void parsingKeepsBooleansAndNumbersApart()
+    {
+        const JSONValue value = parsed(R"({"flag": true, "one": 1, "zero": 0, "no": false})");
+        QVERIFY(value["flag"].isBool());
+        QVERIFY(value["no"].isBool());
+        QVERIFY(value["one"].isNumber());
+        QVERIFY(value["zero"].isNumber());
+        QVERIFY(value["one"] != value["flag"]);
+    }
+
+    void parsedNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("id above 2^53 comes back rounded") << QByteArray("9007199254740993") << 9007199254740992.0;
+        QTest::newRow("largest unsigned 64-bit") << QByteArray("18446744073709551615") << 18446744073709551615.0;
+        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551616") << 18446744073709551616.0;
+        QTest::newRow("thirty digits") << QByteArray("123456789012345678901234567890") << 1.2345678901234568e29;
+        QTest::newRow("below -2^63") << QByteArray("-9223372036854775809") << -9223372036854775808.0;
+        QTest::newRow("beyond the double range") << QByteArray("1e400") << std::numeric_limits<double>::infinity();
+        QTest::newRow("negative beyond the range") << QByteArray("[-1e400]") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("underflow") << QByteArray("1e-400") << 0.0;
+        QTest::newRow("negative zero") << QByteArray("-0.0") << 0.0;
+        QTest::newRow("exponent") << QByteArray("2.5E+3") << 2500.0;
+    }
+    void parsedNumbers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, expected);
+        const std::optional<JSONValue> value = JSONValue::parse(json);
+        QVERIFY(value);
+        const JSONValue number = value->isArray() ? value->at(0) : *value;
+        QVERIFY(number.isNumber());
+        QCOMPARE(number.doubleValue(), std::optional<double>(expected));
+    }
+
+    void bigNumberDoesNotSpoilTheRestOfTheReply()
+    {
+        const JSONValue value = parsed(R"({"id": 123456789012345678901234567890, "name": "r\u00e9sum\u00e9",
+                                           "list": [1, 2, {"x": "\ud83d\ude00"}], "ok": true, "n": null})");
+        QCOMPARE(value["name"].string(), std::optional<QString>(u"résumé"_s));
+        QCOMPARE(value["list"].at(2)["x"].string(), std::optional<QString>(u"😀"_s));
+        QCOMPARE(value["ok"].boolValue(), std::optional<bool>(true));
+        QVERIFY(value.contains(u"n"));
+        QVERIFY(value["n"].isNull());
+        QCOMPARE(value.count(), 5);
+    }
+
+    void anyValueIsAllowedAtTheTopLevel_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<JSONValue>("expected");
+        QTest::newRow("number") << QByteArray(" 42 ") << JSONValue(42);
+        QTest::newRow("string") << QByteArray("\"x\"") << JSONValue("x");
+        QTest::newRow("true") << QByteArray("true") << JSONValue(true);
+        QTest::newRow("null") << QByteArray("null") << JSONValue();
+        QTest::newRow("empty array") << QByteArray("[]") << JSONValue::array(QList<JSONValue>());
+        QTest::newRow("empty object") << QByteArray("{}") << JSONValue::object(QList<JSONValue::Member>());
+    }
+    void anyValueIsAllowedAtTheTopLevel()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(JSONValue, expected);
+        const std::optional<JSONValue> value = JSONValue::parse(json);
+        QVERIFY(value);
+        QCOMPARE(value->type(), expected.type());
+        QVERIFY(*value == expected);
+    }
+
+    void badInputGivesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("whitespace") << QByteArray("  \n ");
+        QTest::newRow("truncated object") << QByteArray(R"({"a": [1, 2)");
+        QTest::newRow("truncated string") << QByteArray("{\"a\": \"abc");
+        QTest::newRow("truncated with a big number") << QByteArray(R"({"a": 1e400, "b": [)");
+        QTest::newRow("trailing comma") << QByteArray("[1,]");
+        QTest::newRow("trailing comma with a big number") << QByteArray("[1e400,]");
+        QTest::newRow("missing value") << QByteArray(R"({"a":})");
+        QTest::newRow("two values") << QByteArray("1 2");
+        QTest::newRow("leading zero") << QByteArray("[01]");
+        QTest::newRow("leading zero beside a big number") << QByteArray("[1e400, 01]");
+        QTest::newRow("bare word") << QByteArray("tru");
+        QTest::newRow("NaN literal") << QByteArray("NaN");
+        QTest::newRow("single quotes") << QByteArray("['a']");
+        QTest::newRow("invalid UTF-8") << QByteArray("[\"\xff\xfe\"]");
+        QTest::newRow("invalid UTF-8 beside a big number") << QByteArray("[1e400, \"\xc3\"]");
+        QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"");
+        QTest::newRow("lone surrogate escape") << QByteArray(R"(["\ud800"])");
+        QTest::newRow("lone surrogate beside a big number") << QByteArray(R"([1e400, "\udc00"])");
+        QTest::newRow("raw control character") << QByteArray("[\"a\nb\"]");
+        QTest::newRow("bad escape") << QByteArray("[\"\\x\"]");
+        QTest::newRow("deep nesting") << QByteArray(100000, '[');
+        QTest::newRow("deep nesting, closed") << QByteArray(5000, '[') + QByteArray(5000, ']');
+        QTest::newRow("deep nesting beside a big number") << QByteArray("[1e400," + QByteArray(5000, '[') + QByteArray(5001, ']'));
+    }
+    void badInputGivesNothing()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!JSONValue::parse(json));
+    }
+
+    void everyTruncationOfAReplyIsRefused()
+    {
+        const QByteArray reply = R"({"runs": [{"id": "r-1", "status": "passed", "duration": 1.5e3,)"
+                                 R"( "big": 123456789012345678901234567890, "tags": ["a\/b", "\u00e9"],)"
+                                 R"( "ok": true, "none": null, "nested": {"x": [[], {}]}}], "total": -1})";
+        QVERIFY(JSONValue::parse(reply));
+        for (qsizetype n = 0; n < reply.size(); ++n)
+            QVERIFY2(!JSONValue::parse(reply.first(n)), reply.first(n).constData());
+    }
+
+    void moderateNestingParses()
+    {
+        const QByteArray json = QByteArray(1000, '[') + "7" + QByteArray(1000, ']');
+        std::optional<JSONValue> value = JSONValue::parse(json);
+        QVERIFY(value);
+        JSONValue inner = *value;
+        for (int i = 0; i < 1000; ++i)
+            inner = inner.at(0);
+        QCOMPARE(inner.intValue(), std::optional<qint64>(7));
+        QCOMPARE(value->serialize(), std::optional<QByteArray>(json));
+    }
+
+    void compactWriting_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("null") << JSONValue() << QByteArray("null");
+        QTest::newRow("scalars") << JSONValue::array({true, false, JSONValue(), 3, JSONValue::number(-0.0)})
+                                 << QByteArray("[true,false,null,3,0]");
+        QTest::newRow("numbers") << JSONValue::array({JSONValue::number(2.5), JSONValue::number(1e-7),
+                                                      JSONValue::number(1e20), JSONValue(qint64(9007199254740993))})
+                                 << QByteArray("[2.5,1e-07,1e+20,9007199254740992]");
+        QTest::newRow("escapes") << JSONValue(QString::fromUtf8("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é😀"))
+                                 << QByteArray("\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é😀\"");
+        QTest::newRow("nested") << parsed(R"({"a": [1, {"b": null}], "c": {}})")
+                                << QByteArray(R"({"a":[1,{"b":null}],"c":{}})");
+        QTest::newRow("lone surrogate becomes the replacement character")
+            << JSONValue(QString(QChar(0xD800))) << QByteArray("\"\xef\xbf\xbd\"");
+    }
+    void compactWriting()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(value.serialize(), std::optional<QByteArray>(expected));
+        QCOMPARE(JSONValue::parse(expected), std::optional<JSONValue>(value));
+    }
+
+    void prettyWritingWithSortedKeys()
+    {
+        const JSONValue value = parsed(R"({"b": [1, {"z": 1, "y": []}], "a": "x", "é": 1, "B": {}})");
+        const QByteArray expected = "{\n"
+                                    "  \"B\": {},\n"
+                                    "  \"a\": \"x\",\n"
+                                    "  \"b\": [\n"
+                                    "    1,\n"
+                                    "    {\n"
+                                    "      \"y\": [],\n"
+                                    "      \"z\": 1\n"
+                                    "    }\n"
+                                    "  ],\n"
+                                    "  \"é\": 1\n"
+                                    "}";
+        QCOMPARE(value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted), std::optional(expected));
+        QCOMPARE(value.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+                 std::optional(QByteArray(R"({"B":{},"a":"x","b":[1,{"y":[],"z":1}],"é":1})")));
+    }
+
+    void notFiniteNumberCannotBeWritten_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        const JSONValue inf = JSONValue::number(std::numeric_limits<double>::infinity());
+        QTest::newRow("top level") << inf;
+        QTest::newRow("nan in an array") << JSONValue::array({1, JSONValue::number(std::nan(""))});
+        QTest::newRow("deep in an object") << JSONValue::object({{"a", JSONValue::object({{"b", inf}})}});
+        QTest::newRow("parsed out-of-range number") << parsed("[1e999]");
+    }
+    void notFiniteNumberCannotBeWritten()
+    {
+        QFETCH(JSONValue, value);
+        QVERIFY(!value.serialize());
+        QVERIFY(!value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted));
+    }
+
+    void writingThenParsingGivesAnEqualValue()
+    {
+        const JSONValue value = JSONValue::object({
+            {"id", "run-1"},
+            {"count", 12},
+            {"ratio", JSONValue::number(0.1)},
+            {"tiny", JSONValue::number(5e-324)},
+            {"huge", JSONValue::number(1.7976931348623157e308)},
+            {"tags", JSONValue::strings({"a", "ü", ""})},
+            {"nested", JSONValue::object({{"flag", false}, {"none", nullptr}, {"ctl", "\x02\t"}})},
+        });
+        for (auto format : {JSONValue::Format::Compact, JSONValue::Format::Pretty}) {
+            const std::optional<QByteArray> text = value.serialize(format);
+            QVERIFY(text);
+            const std::optional<JSONValue> back = JSONValue::parse(*text);
+            QVERIFY(back);
+            QVERIFY(*back == value);
+            QCOMPARE(qHash(*back), qHash(value));
+            QCOMPARE(back->serialize(format), text);
+        }
+    }
+
+    void equality_data()
+    {
+        QTest::addColumn<JSONValue>("a");
+        QTest::addColumn<JSONValue>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("member order is irrelevant")
+            << parsed(R"({"a": 1, "b": [1, 2], "c": {"x": null, "y": "z"}})")
+            << parsed(R"({"c": {"y": "z", "x": null}, "b": [1, 2], "a": 1})") << true;
+        QTest::newRow("element order matters") << parsed("[1, 2]") << parsed("[2, 1]") << false;
+        QTest::newRow("zero and negative zero") << JSONValue::number(0.0) << JSONValue::number(-0.0) << true;
+        QTest::newRow("integer and double") << JSONValue(3) << JSONValue::number(3.0) << true;
+        QTest::newRow("nan is not itself") << JSONValue::number(std::nan("")) << JSONValue::number(std::nan("")) << false;
+        QTest::newRow("composed and decomposed text") << JSONValue(u"\u00e9"_s) << JSONValue(u"e\u0301"_s) << true;
+        QTest::newRow("kelvin sign and K") << JSONValue(u"\u212a"_s) << JSONValue("K") << true;
+        QTest::newRow("canonically equivalent keys") << JSONValue::object({{u"\u00e9"_s, 1}})
+                                                     << JSONValue::object({{u"e\u0301"_s, 1}}) << true;
+        QTest::newRow("different texts") << JSONValue("a") << JSONValue("b") << false;
+        QTest::newRow("text and number") << JSONValue("1") << JSONValue(1) << false;
+        QTest::newRow("true and one") << JSONValue(true) << JSONValue(1) << false;
+        QTest::newRow("null and false") << JSONValue() << JSONValue(false) << false;
+        QTest::newRow("extra member") << parsed(R"({"a": 1})") << parsed(R"({"a": 1, "b": 2})") << false;
+        QTest::newRow("different member value") << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 1, "b": 3})")
+                                                << false;
+        QTest::newRow("same keys, swapped values") << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 2, "b": 1})")
+                                                   << false;
+        QTest::newRow("sub-value and literal") << parsed(R"({"x": {"k": [true]}})")["x"]
+                                               << JSONValue::object({{"k", JSONValue::array({true})}}) << true;
+    }
+    void equality()
+    {
+        QFETCH(JSONValue, a);
+        QFETCH(JSONValue, b);
+        QFETCH(bool, equal);
+        QCOMPARE(a == b, equal);
+        QCOMPARE(b == a, equal);
+        QCOMPARE(a != b, !equal);
+        if (equal) {
+            QCOMPARE(qHash(a), qHash(b));
+            QCOMPARE(qHash(a, 42), qHash(b, 42));
+            QCOMPARE(std::hash<JSONValue>()(a), std::hash<JSONValue>()(b));
+        }
+    }
+
+    void valuesServeAsSetKeys()
+    {
+        QSet<JSONValue> set;
+        set.insert(parsed(R"({"a": 1, "b": 2})"));
+        set.insert(parsed(R"({"b": 2, "a": 1})"));
+        set.insert(JSONValue::number(-0.0));
+        set.insert(JSONValue(0));
+        set.insert(JSONValue(false));
+        set.insert(JSONValue());
+        QCOMPARE(set.size(), 4);
+        QVERIFY(set.contains(JSONValue::object({{"b", 2}, {"a", 1}})));
+    }
+
+    void subValueOutlivesItsDocument()
+    {
+        JSONValue run;
+        {
+            const JSONValue doc = parsed(R"({"runs": [{"id": "r1", "steps": ["a", "b"]}]})");
+            run = doc["runs"].at(0);
+        }
+        QCOMPARE(run["id"].string(), std::optional<QString>("r1"));
+        QCOMPARE(run["steps"].stringArray(), QStringList({"a", "b"}));
+        const JSONValue copy = run;
+        QVERIFY(copy == run);
+    }
+
+    void buildingFromSubValuesCopiesThem()
+    {
+        const JSONValue doc = parsed(R"({"a": {"x": [1, "two"]}, "b": "é"})");
+        const JSONValue built = JSONValue::object({{"first", doc["a"]}, {"second", doc["b"]}, {"none", doc["zz"]}});
+        QCOMPARE(built.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+                 std::optional<QByteArray>(R"({"first":{"x":[1,"two"]},"none":null,"second":"é"})"));
+        QCOMPARE(built.members().size(), 3);
+        QCOMPARE(built.elements().size(), 0);
+        QCOMPARE(doc["a"]["x"].elements(), QList<JSONValue>({1, "two"}));
+    }
+
+    void keyLookupTakesAnyKeyForm()
+    {
+        const JSONValue value = parsed(R"({"naïve": 1, "plain": 2})");
+        QCOMPARE(value["naïve"].intValue(), std::optional<qint64>(1));
+        QCOMPARE(value[u"nai\u0308ve"_s].intValue(), std::optional<qint64>(1));
+        QCOMPARE(value[QStringView(u"plain")].intValue(), std::optional<qint64>(2));
+        QCOMPARE(value.member("plain").intValue(), std::optional<qint64>(2));
+        QVERIFY(value.contains(u"naïve"));
+    }
+
+    void invalidUtf8LiteralIsRepaired()
+    {
+        const JSONValue value("a\xff");
+        QCOMPARE(value.string(), std::optional<QString>(u"a\ufffd"_s));
+        QCOMPARE(value.serialize(), std::optional<QByteArray>("\"a\xef\xbf\xbd\""));
+        QVERIFY(JSONValue(static_cast<const char *>(nullptr)).isNull());
+    }
+
+    void saturatingInt64_data()
+    {
+        QTest::addColumn<double>("input");
+        QTest::addColumn<qint64>("expected");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("nan") << std::nan("") << qint64(0);
+        QTest::newRow("1e19") << 1e19 << max;
+        QTest::newRow("-1e19") << -1e19 << min;
+        QTest::newRow("9.2e18") << 9.2e18 << max;
+        QTest::newRow("-9.2e18") << -9.2e18 << min;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << max;
+        QTest::newRow("2.9") << 2.9 << qint64(2);
+        QTest::newRow("-2.9") << -2.9 << qint64(-2);
+    }
+    void saturatingInt64()
+    {
+        QFETCH(double, input);
+        QFETCH(qint64, expected);
+        QCOMPARE(Pelorin::saturatingInt64(input), expected);
+    }
+};
+
+PELORIN_TEST(tst_JSONValue)
+#include "tst_JSONValue.moc"
