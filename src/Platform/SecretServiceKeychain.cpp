@@ -1,0 +1,168 @@
+#include "Platform/SecretServiceKeychain.h"
+
+#include "PelorinKit/Log.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QStringDecoder>
+#include <qt6keychain/keychain.h>
+
+#include <coroutine>
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+// First come, first served; the next waiter resumes on a later turn of the event loop.
+struct SecretServiceKeychain::Turns
+{
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiters;
+
+    struct Awaiter
+    {
+        Turns &turns;
+        bool await_ready() noexcept { return !std::exchange(turns.busy, true); }
+        void await_suspend(std::coroutine_handle<> waiter) { turns.waiters.push_back(waiter); }
+        void await_resume() noexcept {}
+    };
+    Awaiter take() { return Awaiter{*this}; }
+
+    void release()
+    {
+        if (waiters.empty()) {
+            busy = false;
+            return;
+        }
+        const auto next = waiters.front();
+        waiters.pop_front();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+template<typename Job>
+std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString &account)
+{
+    std::unique_ptr<Job, DeleteLater> job(new Job(service));
+    job->setAutoDelete(false);
+    // qtkeychain would otherwise keep the value in a QSettings file when the store is unreachable.
+    job->setInsecureFallback(false);
+    job->setKey(account);
+    return job;
+}
+
+// Starts the job and waits for it. Some backends finish inside start(), before anyone could
+// await the signal, hence the flag.
+QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done] { *done = true; });
+    job->start();
+    if (!*done)
+        co_await qCoro(job, &QKeychain::Job::finished);
+    co_return job->error();
+}
+
+KeychainError toKeychainError(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return KeychainError(KeychainError::Kind::Denied, error);
+    case QKeychain::CouldNotDeleteEntry:
+        return KeychainError(KeychainError::Kind::Failed, error);
+    default:
+        // With the libsecret backend an unreachable Secret Service surfaces as OtherError.
+        return KeychainError(KeychainError::Kind::Unavailable, error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> readItem(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+    const auto error = co_await run(job.get());
+    if (error == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (error != QKeychain::NoError) {
+        Log::auth().error(u"Keychain read "_s + account + u" failed: error "_s + QString::number(error));
+        co_return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(job->binaryData());
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return text;
+}
+
+QCoro::Task<std::expected<void, KeychainError>> removeItem(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+    const auto error = co_await run(job.get());
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+        co_return {};
+    Log::auth().error(u"Keychain delete "_s + account + u" failed: error "_s + QString::number(error));
+    co_return std::unexpected(toKeychainError(error));
+}
+
+QCoro::Task<std::expected<void, KeychainError>> writeItem(QString service, QString value, QString account)
+{
+    // Delete first, so that a failed write never leaves an older value behind to be read later.
+    co_await removeItem(service, account);
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
+    job->setTextData(value);
+    const auto error = co_await run(job.get());
+    if (error != QKeychain::NoError) {
+        Log::auth().fault(u"Keychain write "_s + account + u" failed: error "_s + QString::number(error));
+        co_return std::unexpected(toKeychainError(error));
+    }
+    co_return {};
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain(QString service)
+    : Keychain(std::move(service)), m_turns(std::make_shared<Turns>())
+{
+}
+
+// Each operation copies what it needs before its first suspension: the Keychain may be destroyed
+// while the store answers.
+QCoro::Task<std::optional<QString>> SecretServiceKeychain::read(QString account)
+{
+    const auto turns = m_turns;
+    const QString service = this->service();
+    co_await turns->take();
+    auto value = co_await readItem(service, account);
+    turns->release();
+    co_return value;
+}
+
+QCoro::Task<std::expected<void, KeychainError>> SecretServiceKeychain::write(QString value, QString account)
+{
+    const auto turns = m_turns;
+    const QString service = this->service();
+    co_await turns->take();
+    auto result = co_await writeItem(service, value, account);
+    turns->release();
+    co_return result;
+}
+
+QCoro::Task<std::expected<void, KeychainError>> SecretServiceKeychain::remove(QString account)
+{
+    const auto turns = m_turns;
+    const QString service = this->service();
+    co_await turns->take();
+    auto result = co_await removeItem(service, account);
+    turns->release();
+    co_return result;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,32 @@
+#pragma once
+// The Keychain on the desktop's secret store (the freedesktop Secret Service, or KWallet on
+// Plasma), through qtkeychain. Items are (service, account) pairs of the given service.
+//
+// Never falls back to plain-text storage: when no secret store is reachable, reads give nothing
+// and writes fail with KeychainError::Kind::Unavailable; nothing is written anywhere else.
+// Main thread only. Operations complete in the order they were started (qtkeychain runs its jobs
+// one at a time).
+#include "PelorinKit/Keychain.h"
+
+#include <memory>
+
+namespace Pelorin {
+
+class SecretServiceKeychain final : public Keychain
+{
+public:
+    explicit SecretServiceKeychain(QString service);
+
+    QCoro::Task<std::optional<QString>> read(QString account) override;
+    QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
+    QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;
+
+    struct Turns;
+
+private:
+    // A write is two jobs (delete, add); operations take turns so that another operation of this
+    // Keychain never runs between them.
+    std::shared_ptr<Turns> m_turns;
+};
+
+} // namespace Pelorin

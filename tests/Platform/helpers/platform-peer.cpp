@@ -1,0 +1,36 @@
+// A second process for the platform tests.
+//   platform-peer --keychain <service>    write, then read, the account "probe" and print
+//                                         "write=<ok|unavailable|denied|failed> read=<value|none>"
+#include "Platform/SecretServiceKeychain.h"
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace Pelorin;
+
+static int probeKeychain(const QString &service)
+{
+    SecretServiceKeychain keychain(service);
+    const auto written = QCoro::waitFor(keychain.write(QStringLiteral("probe-value"), QStringLiteral("probe")));
+    const auto value = QCoro::waitFor(keychain.read(QStringLiteral("probe")));
+    QString write = QStringLiteral("ok");
+    if (!written) {
+        switch (written.error().kind()) {
+        case KeychainError::Kind::Unavailable: write = QStringLiteral("unavailable"); break;
+        case KeychainError::Kind::Denied: write = QStringLiteral("denied"); break;
+        case KeychainError::Kind::Failed: write = QStringLiteral("failed"); break;
+        }
+    }
+    QTextStream(stdout) << "write=" << write << " read=" << value.value_or(QStringLiteral("none")) << Qt::endl;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--keychain"))
+        return probeKeychain(arguments.at(2));
+    return 2;
+}

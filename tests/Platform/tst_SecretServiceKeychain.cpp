@@ -1,0 +1,191 @@
+// Runs against a real Secret Service: CTest starts it through run-with-keyring.sh.
+#include "Platform/SecretServiceKeychain.h"
+
+#include "PelorinKit/Log.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qt6keychain/keychain.h>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString testService = u"ai.pelorin.test"_s;
+
+qsizetype authEntriesSince(qsizetype before)
+{
+    qsizetype count = 0;
+    const auto entries = Log::recentEntries();
+    for (qsizetype i = before; i < entries.size(); ++i)
+        count += entries.at(i).category == Log::Category::Auth ? 1 : 0;
+    return count;
+}
+
+// How many items the store holds for (service, account), asked of the store itself.
+int storedItemCount(const QString &service, const QString &account)
+{
+    QProcess tool;
+    tool.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"server"_s, service, u"user"_s, account});
+    if (!tool.waitForFinished(10000))
+        return -1;
+    int items = 0;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n'))
+        items += line.startsWith("[/") ? 1 : 0;
+    return items;
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+class tst_SecretServiceKeychain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("PELORIN_TEST_KEYRING") != u"1"_s)
+            QSKIP("needs the private keyring session of run-with-keyring.sh");
+    }
+
+    void init()
+    {
+        SecretServiceKeychain keychain(testService);
+        for (const auto &account : {u"pat"_s, u"user"_s, u"session"_s})
+            QVERIFY(QCoro::waitFor(keychain.remove(account)).has_value());
+    }
+
+    void writtenValueReadsBackAndDeleteRemovesIt()
+    {
+        SecretServiceKeychain keychain(testService);
+        const QString token = u"tok-\u00e9\u20ac-123"_s;
+        QVERIFY(QCoro::waitFor(keychain.write(token, u"pat"_s)).has_value());
+        QCOMPARE(QCoro::waitFor(keychain.read(u"pat"_s)), std::optional(token));
+
+        // Another object on the same service is another reader of the same store.
+        SecretServiceKeychain other(testService);
+        QCOMPARE(QCoro::waitFor(other.read(u"pat"_s)), std::optional(token));
+
+        QVERIFY(QCoro::waitFor(keychain.remove(u"pat"_s)).has_value());
+        QCOMPARE(QCoro::waitFor(keychain.read(u"pat"_s)), std::nullopt);
+    }
+
+    void overwriteLeavesOneItemWithTheSecondValue()
+    {
+        SecretServiceKeychain keychain(testService);
+        QVERIFY(QCoro::waitFor(keychain.write(u"first"_s, u"pat"_s)).has_value());
+        QVERIFY(QCoro::waitFor(keychain.write(u"second"_s, u"pat"_s)).has_value());
+        QCOMPARE(QCoro::waitFor(keychain.read(u"pat"_s)), std::optional(u"second"_s));
+        QCOMPARE(storedItemCount(testService, u"pat"_s), 1);
+    }
+
+    void missingItemReadsNothingAndDeletesSilently()
+    {
+        SecretServiceKeychain keychain(testService);
+        const auto before = Log::recentEntries().size();
+        QCOMPARE(QCoro::waitFor(keychain.read(u"never-written"_s)), std::nullopt);
+        QVERIFY(QCoro::waitFor(keychain.remove(u"never-written"_s)).has_value());
+        QCOMPARE(authEntriesSince(before), 0);
+    }
+
+    void servicesDoNotSeeEachOthersAccounts()
+    {
+        SecretServiceKeychain cloud(testService);
+        SecretServiceKeychain runner(testService + u".runner"_s);
+        QVERIFY(QCoro::waitFor(runner.write(u"runner-session"_s, u"session"_s)).has_value());
+        QCOMPARE(QCoro::waitFor(cloud.read(u"session"_s)), std::nullopt);
+        QVERIFY(QCoro::waitFor(cloud.remove(u"session"_s)).has_value());
+        QCOMPARE(QCoro::waitFor(runner.read(u"session"_s)), std::optional(u"runner-session"_s));
+        QVERIFY(QCoro::waitFor(runner.remove(u"session"_s)).has_value());
+    }
+
+    void itemThatIsNotUtf8ReadsAsNothing()
+    {
+        // Planted behind our back, as another program could.
+        auto *job = new QKeychain::WritePasswordJob(testService);
+        job->setInsecureFallback(false);
+        job->setKey(u"user"_s);
+        job->setBinaryData(QByteArray("\xff\xfe\x80 not text", 12));
+        QSignalSpy finished(job, &QKeychain::Job::finished);
+        job->start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job->error(), QKeychain::NoError);
+
+        SecretServiceKeychain keychain(testService);
+        QCOMPARE(QCoro::waitFor(keychain.read(u"user"_s)), std::nullopt);
+    }
+
+    void withoutSecretServiceReadsGiveNothingAndWritesFail_data()
+    {
+        QTest::addColumn<bool>("busWithoutProvider");
+        QTest::addColumn<QString>("desktop");
+        QTest::newRow("no session bus at all") << false << QString();
+        QTest::newRow("session bus without a Secret Service") << true << QString();
+        // qtkeychain picks its wallet backend here, the one with a plain-text fallback.
+        QTest::newRow("KDE session without its wallet") << true << u"KDE"_s;
+    }
+
+    void withoutSecretServiceReadsGiveNothingAndWritesFail()
+    {
+        QFETCH(bool, busWithoutProvider);
+        QFETCH(QString, desktop);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &name : {u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s})
+            environment.insert(name, home.path());
+        if (!desktop.isEmpty()) {
+            environment.insert(u"XDG_CURRENT_DESKTOP"_s, desktop);
+            environment.insert(u"KDE_SESSION_VERSION"_s, u"4"_s);
+        }
+
+        QProcess bus;
+        if (busWithoutProvider) {
+            // A bus with no service folders: nothing can be activated, nothing provides secrets.
+            const QString config = home.path() + u"/../bus.conf"_s;
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+            file.close();
+            bus.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--print-address"_s, u"--nofork"_s});
+            QVERIFY(bus.waitForReadyRead(10000));
+            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromUtf8(bus.readLine().trimmed()));
+            QFile::remove(config);
+        } else {
+            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.path() + u"/no-bus"_s);
+        }
+
+        QProcess peer;
+        peer.setProcessEnvironment(environment);
+        peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), {u"--keychain"_s, testService});
+        QVERIFY(peer.waitForFinished(60000));
+        bus.kill();
+        bus.waitForFinished();
+        QCOMPARE(peer.exitCode(), 0);
+        QCOMPARE(peer.readAllStandardOutput().trimmed(), QByteArray("write=unavailable read=none"));
+        // No plain-text fallback: the value went nowhere.
+        QCOMPARE(filesUnder(home.path()), QStringList());
+    }
+};
+
+PELORIN_TEST(tst_SecretServiceKeychain)
+#include "tst_SecretServiceKeychain.moc"
