@@ -1,7 +1,10 @@
 // A second process for the platform tests.
+//   platform-peer <arguments...>          start like the application: exit 0 when the arguments
+//                                         were handed to a running instance, 3 when none runs
 //   platform-peer --keychain <service>    write, then read, the account "probe" and print
 //                                         "write=<ok|unavailable|denied|failed> read=<value|none>"
 #include "Platform/SecretServiceKeychain.h"
+#include "Platform/SingleInstance.h"
 
 #include <QCoroTask>
 #include <QCoreApplication>
@@ -32,5 +35,6 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--keychain"))
         return probeKeychain(arguments.at(2));
-    return 2;
+    SingleInstance instance;
+    return instance.start(arguments) == SingleInstance::Role::Forwarded ? 0 : 3;
 }

@@ -1,0 +1,168 @@
+#include "Platform/SingleInstance.h"
+
+#include "TestRegistry.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Starts the peer executable as the scheme handler would start the application, and returns its
+// exit code (-1 when it did not end in time).
+int launchPeer(const QStringList &arguments)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), arguments);
+    if (!peer.waitForFinished(30000))
+        return -1;
+    return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
+}
+
+QByteArray frame(const QByteArray &payload, qsizetype declaredLength = -1)
+{
+    QByteArray message(4, Qt::Uninitialized);
+    qToBigEndian(quint32(declaredLength < 0 ? payload.size() : declaredLength), message.data());
+    return message + payload;
+}
+
+void sendRaw(const QString &serverName, const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(bytes);
+    QVERIFY(socket.waitForBytesWritten(5000));
+    socket.disconnectFromServer();
+}
+
+} // namespace
+
+class tst_SingleInstance : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A runtime folder of our own, so no real instance of the application can answer.
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+
+    void cleanup() { QFile::remove(SingleInstance::defaultServerName()); }
+
+    void secondProcessHandsItsUrlToTheFirstAndExits()
+    {
+        SingleInstance first;
+        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QVERIFY(first.isListening());
+        QVERIFY(first.serverName().startsWith(m_runtime.path()));
+        QVERIFY(first.serverName().contains(QString::number(::getuid())));
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+
+        // QProcess waits without running our event loop, so the peer's hand-over completes
+        // in the kernel's socket buffer and is read once we return to the loop.
+        const QString url = u"pelorin://auth/callback?code=abc%20def&x=1"_s;
+        QCOMPARE(launchPeer({url}), 0);
+        QVERIFY(received.wait(5000));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toUrl(), QUrl(url, QUrl::StrictMode));
+    }
+
+    void launchWithoutUrlAsksTheRunningInstanceToComeForward()
+    {
+        SingleInstance first;
+        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QCOMPARE(launchPeer({u"--some-flag"_s}), 0);
+        QVERIFY(activated.wait(5000));
+        QCOMPARE(received.size(), 0);
+    }
+
+    void firstProcessWithNothingRunningBecomesPrimary()
+    {
+        QCOMPARE(launchPeer({u"pelorin://auth/callback?code=1"_s}), 3);
+    }
+
+    void socketIsPrivateToTheUser()
+    {
+        SingleInstance first;
+        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        const QFileInfo info(first.serverName());
+        QVERIFY(info.exists());
+        QCOMPARE(info.ownerId(), ::getuid());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
+    }
+
+    void staleSocketOfADeadInstanceIsReplaced()
+    {
+        // A bound socket file that nobody listens on, as a crashed instance leaves behind.
+        const QByteArray path = SingleInstance::defaultServerName().toUtf8();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(QString::fromUtf8(path)));
+
+        SingleInstance first;
+        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QVERIFY(first.isListening());
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QCOMPARE(launchPeer({u"pelorin://auth/callback?code=2"_s}), 0);
+        QVERIFY(received.wait(5000));
+    }
+
+    void badMessagesAreDroppedAndTheServerKeepsWorking_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not a pelorin URL") << frame("https://example.com/?code=1");
+        QTest::newRow("not a URL at all") << frame("\x01\x02 not a url");
+        QTest::newRow("declared length above the limit")
+            << frame(QByteArray(16, 'a'), SingleInstance::maxMessageBytes + 1);
+        QTest::newRow("truncated message") << frame("pelorin://auth/callback?code=1", 200);
+        QTest::newRow("bytes after the message") << frame("pelorin://auth/callback?code=1") + "extra";
+        QTest::newRow("shorter than a header") << QByteArray("\x00\x00", 2);
+    }
+
+    void badMessagesAreDroppedAndTheServerKeepsWorking()
+    {
+        QFETCH(QByteArray, bytes);
+        SingleInstance first;
+        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        sendRaw(first.serverName(), bytes);
+
+        // A good message sent after the bad one arrives, and only it.
+        sendRaw(first.serverName(), frame("pelorin://auth/callback?code=good"));
+        QVERIFY(received.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toUrl(), QUrl(u"pelorin://auth/callback?code=good"_s));
+        QCOMPARE(activated.size(), 0);
+    }
+};
+
+PELORIN_TEST(tst_SingleInstance)
+#include "tst_SingleInstance.moc"
