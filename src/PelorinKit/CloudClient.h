@@ -1,0 +1,159 @@
+#pragma once
+// The client of Pelorin Cloud's HTTP interface. Every endpoint is one typed call that sends exactly
+// one request through the one request operation (send) and yields the decoded record or a
+// CloudError; nothing is retried, cached or queued.
+//
+//   CloudClient client(session.baseURL(), [box] { return box->value(); });
+//   auto me = co_await client.me(m_load.token());
+//   if (!me) { handle(me.error()); co_return; }
+//
+// A CloudClient is a cheap value: make one per use. A call copies what it needs from the client
+// before its first suspension, so the client may go away while a call is in flight. Calls run on
+// the main thread (the shared QNetworkAccessManager lives there); cancelling the token aborts the
+// request, which then fails with a transport CloudError whose isCancellation() is true.
+//
+// The bearer token goes only to the base address, and only over https; plain http is allowed
+// for a loopback base (the tests' fake cloud). Any other base refuses to send anything.
+#include "PelorinKit/CloudError.h"
+#include "PelorinKit/CloudUser.h"
+#include "PelorinKit/Log.h"
+#include "Shared/Cancellation.h"
+#include "Shared/JSONValue.h"
+#include "Shared/UrlPath.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Pelorin {
+
+template<class T>
+using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
+
+class CloudClient
+{
+public:
+    // Yields the current bearer token, or nothing when signed out. Asked once per authenticated
+    // request, when the request is built.
+    using TokenProvider = std::function<std::optional<QString>()>;
+
+    // The reply of calls whose content nobody reads (deletes, revokes, cancel, reports): a 2xx
+    // with no bytes at all, or with any JSON value.
+    struct EmptyOK
+    {
+    };
+
+    // Inactivity limit of one transfer.
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+    // `session` defaults to the process-wide sharedNetwork(). No request is made.
+    CloudClient(QUrl baseURL, TokenProvider token, QNetworkAccessManager *session = nullptr);
+
+    // The production origin of the cloud service (also the web dashboard's origin).
+    static QUrl productionBaseURL();
+
+    QUrl baseURL() const { return m_baseURL; }
+
+    // Tests shorten the transfer time-out instead of waiting a minute.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The last step of the browser sign-in: never carries the Authorization header.
+    CloudTask<NativeTokenResponse> exchangeNativeCode(QString code, QString verifier,
+                                                      CancellationToken cancel = {}) const;
+    // Invalidates the session's own token at sign-out (not a developer token: revokeToken(id)).
+    CloudTask<void> revokeToken(CancellationToken cancel = {}) const;
+
+    CloudTask<MeResponse> me(CancellationToken cancel = {});
+
+    // One query item of a request; the value is sent percent-encoded, in the order given.
+    struct QueryItem
+    {
+        QString name;
+        QString value;
+    };
+
+    // What one call of the request operation sends.
+    struct Call
+    {
+        QByteArray method;
+        UrlPath path;
+        QList<QueryItem> query;
+        std::optional<JSONValue> body; // nothing: no body and no Content-Type
+        bool authenticated = true;
+    };
+
+private:
+    // A 2xx reply on its way to the decoder, with what its log lines need.
+    struct Exchange
+    {
+        QByteArray method;
+        QString path;
+        int status;
+        QByteArray body;
+        QString requestId;
+        QString serverId;
+        qint64 startMs;
+    };
+
+    // The request operation: build, send, and sort the reply. A 2xx comes back as an Exchange;
+    // every failure (status, transport, refused base) as a CloudError, already logged.
+    CloudTask<Exchange> perform(Call call, CancellationToken cancel) const;
+
+    template<class Reply>
+    CloudTask<Reply> send(Call call, CancellationToken cancel) const;
+
+    template<class Reply>
+    static std::expected<Reply, CloudError> decodeReply(const Exchange &exchange);
+
+    static void logDecoded(const Exchange &exchange);
+    static CloudError undecodable(const Exchange &exchange, const QString &replyName,
+                                  const DecodingError &error);
+
+    QUrl m_baseURL;
+    TokenProvider m_token;
+    QNetworkAccessManager *m_session;
+    std::chrono::milliseconds m_timeout = defaultTimeout;
+};
+
+template<class Reply>
+CloudTask<Reply> CloudClient::send(Call call, CancellationToken cancel) const
+{
+    auto exchange = co_await perform(std::move(call), std::move(cancel));
+    // Only the exchange is touched from here on: the client may be gone.
+    if (!exchange)
+        co_return std::unexpected(exchange.error());
+    co_return decodeReply<Reply>(*exchange);
+}
+
+template<class Reply>
+std::expected<Reply, CloudError> CloudClient::decodeReply(const Exchange &exchange)
+{
+    if constexpr (std::is_same_v<Reply, EmptyOK>) {
+        // Zero bytes is success without decoding; anything else must at least be JSON.
+        if (exchange.body.isEmpty())
+            return EmptyOK{};
+        if (!JSONValue::parse(exchange.body))
+            return std::unexpected(undecodable(exchange, QStringLiteral("EmptyOK"), CloudDecoder::notJSON()));
+        logDecoded(exchange);
+        return EmptyOK{};
+    } else {
+        auto record = CloudDecoder::decode<Reply>(QByteArrayView(exchange.body));
+        if (!record)
+            return std::unexpected(undecodable(
+                exchange, Internal::shortTypeName(Internal::qualifiedTypeName(typeid(Reply))), record.error()));
+        logDecoded(exchange);
+        return std::move(*record);
+    }
+}
+
+} // namespace Pelorin
