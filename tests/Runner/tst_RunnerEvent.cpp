@@ -1,0 +1,89 @@
+#include "Runner/RunnerEvent.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+using Text = std::optional<QString>;
+
+RunnerEvent eventFrom(QByteArrayView json)
+{
+    const auto payload = JSONValue::parse(json);
+    if (!payload)
+        qFatal("bad fixture JSON");
+    return RunnerEvent::fromPayload(*payload, QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+}
+} // namespace
+
+class tst_RunnerEvent : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldsAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<Text>("runId");
+        QTest::addColumn<Text>("projectId");
+        QTest::addColumn<Text>("status");
+
+        QTest::newRow("ordinary run event")
+            << QByteArray(R"({"type":"run_completed","runId":"r1","projectId":"p1","status":"completed"})")
+            << "run_completed" << Text("r1") << Text("p1") << Text("completed");
+        QTest::newRow("numeric run id becomes its text")
+            << QByteArray(R"({"type":"run_started","runId":42})") << "run_started" << Text("42") << Text() << Text();
+        QTest::newRow("missing type is unknown") << QByteArray(R"({"runId":"r2"})") << "unknown" << Text("r2")
+                                                 << Text() << Text();
+        QTest::newRow("null type is unknown") << QByteArray(R"({"type":null})") << "unknown" << Text() << Text()
+                                              << Text();
+        QTest::newRow("array type is unknown") << QByteArray(R"({"type":["a"]})") << "unknown" << Text() << Text()
+                                               << Text();
+        QTest::newRow("object type is unknown") << QByteArray(R"({"type":{}})") << "unknown" << Text() << Text()
+                                                << Text();
+        QTest::newRow("boolean type becomes its text") << QByteArray(R"({"type":true})") << "true" << Text()
+                                                       << Text() << Text();
+        QTest::newRow("non-scalar ids are absent")
+            << QByteArray(R"({"type":"x","runId":{"id":1},"projectId":[1]})") << "x" << Text() << Text() << Text();
+        QTest::newRow("boolean status becomes its text") << QByteArray(R"({"type":"x","status":true})") << "x"
+                                                         << Text() << Text() << Text("true");
+        QTest::newRow("whole-number status becomes its integer text")
+            << QByteArray(R"({"type":"x","status":3})") << "x" << Text() << Text() << Text("3");
+        QTest::newRow("null status is absent") << QByteArray(R"({"type":"x","status":null})") << "x" << Text()
+                                               << Text() << Text();
+        QTest::newRow("a bare string event has nothing but its payload")
+            << QByteArray(R"("hello")") << "unknown" << Text() << Text() << Text();
+    }
+
+    void fieldsAreReadLeniently()
+    {
+        QFETCH(QByteArray, payload);
+        const RunnerEvent event = eventFrom(payload);
+        QTEST(event.type, "type");
+        QTEST(event.runId, "runId");
+        QTEST(event.projectId, "projectId");
+        QTEST(event.status(), "status");
+        QCOMPARE(event.payload, *JSONValue::parse(payload));
+        QCOMPARE(event.receivedAt, QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    }
+
+    void everyDecodedEventGetsItsOwnId()
+    {
+        const QByteArray json = R"({"type":"run_started","runId":"r1"})";
+        const RunnerEvent first = eventFrom(json);
+        const RunnerEvent second = eventFrom(json);
+        QVERIFY(!first.id.isNull());
+        QVERIFY(first.id != second.id);
+    }
+
+    void terminalStatusesMatchExactly()
+    {
+        QCOMPARE(RunnerEvent::terminalStatuses, (QSet<QString>{"completed", "failed", "stopped"}));
+        QVERIFY(!RunnerEvent::terminalStatuses.contains("Completed"));
+        QVERIFY(!RunnerEvent::terminalStatuses.contains("running"));
+    }
+};
+
+PELORIN_TEST(tst_RunnerEvent)
+#include "tst_RunnerEvent.moc"
