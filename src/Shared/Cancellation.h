@@ -10,6 +10,11 @@
 //   m_reload.cancel(); m_reload = {};            // newest load wins
 //   auto reply = co_await client.send("GET", "/runs", {}, {}, true, 30, m_reload.token());
 //
+// The guard for a coroutine owned by a QObject: hold a QPointer to the owner and check it after
+// every co_await before touching the owner; keep the CancellationSource a member of the owner, so
+// destroying the owner ends every wait at once and the resumed coroutine finds the guard empty.
+// EventStream::run() is the worked example.
+//
 // All of this is main-thread only.
 #include <QtGlobal>
 #include <functional>

@@ -93,8 +93,11 @@ struct SleepAwaiter
             if (auto s = weak.lock())
                 s->finish(true);
         });
-        // Resume on the next turn of the event loop, never inside cancel() itself.
+        // Resume on the next turn of the event loop, never inside cancel() itself. The timer goes
+        // at once: an owner that cancels in its destructor may take the clock with it.
         state->registration = token.onCancel([weak] {
+            if (auto s = weak.lock())
+                s->timer.reset();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [weak] {
