@@ -1,0 +1,51 @@
+#include "RunnerError.h"
+
+namespace Pelorin {
+
+RunnerError RunnerError::unreachable(QString detail)
+{
+    RunnerError error(Kind::Unreachable);
+    error.m_text = std::move(detail);
+    return error;
+}
+
+RunnerError RunnerError::server(int status, QString message, std::optional<RunnerErrorDetail> detail)
+{
+    RunnerError error(Kind::Server);
+    error.m_status = status;
+    error.m_text = std::move(message);
+    error.m_detail = std::move(detail);
+    return error;
+}
+
+RunnerError RunnerError::unauthorized()
+{
+    return RunnerError(Kind::Unauthorized);
+}
+
+RunnerError RunnerError::cancelled(QString transportText)
+{
+    RunnerError error = unreachable(std::move(transportText));
+    error.m_cancelled = true;
+    return error;
+}
+
+QString RunnerError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::Unreachable:
+        return u"The runner is not reachable (" % m_text % u").";
+    case Kind::Server:
+        return m_text;
+    case Kind::Unauthorized:
+        return QStringLiteral("Your runner session has expired. Sign in again.");
+    }
+    return {};
+}
+
+bool operator==(const RunnerError &a, const RunnerError &b)
+{
+    return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_text == b.m_text && a.m_detail == b.m_detail;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,77 @@
+#pragma once
+// The error of every runner call, with the texts users see.
+//
+// A cancelled request surfaces as `unreachable` with the transport's text, like any other transfer
+// failure; isCancellation() is the one way to tell it apart (pages stay silent on it). The flag it
+// reads is not part of the value: equality ignores it.
+#include "Shared/JSONValue.h"
+
+#include <QString>
+#include <coroutine>
+#include <cstddef>
+#include <optional>
+
+namespace Pelorin {
+
+struct RunnerErrorDetail
+{
+    std::optional<QString> code;      // the answer's "code" member in text form
+    std::optional<double> retryAfter; // seconds; only for status 429
+    JSONValue body;                   // the whole parsed answer; null when it was not JSON
+
+    friend bool operator==(const RunnerErrorDetail &, const RunnerErrorDetail &) = default;
+};
+
+class RunnerError
+{
+public:
+    enum class Kind { Unreachable, Server, Unauthorized };
+
+    static RunnerError unreachable(QString detail);
+    static RunnerError server(int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
+    static RunnerError unauthorized();
+    // The transport error of a request whose cancellation token was cancelled.
+    static RunnerError cancelled(QString transportText);
+
+    Kind kind() const { return m_kind; }
+    bool isUnreachable() const { return m_kind == Kind::Unreachable; }
+    bool isServer() const { return m_kind == Kind::Server; }
+    bool isUnauthorized() const { return m_kind == Kind::Unauthorized; }
+
+    QString unreachableDetail() const { return m_text; } // unreachable only
+    int status() const { return m_status; }               // server only, else 0
+    QString message() const { return m_text; }            // server only
+    const std::optional<RunnerErrorDetail> &detail() const { return m_detail; }
+
+    // The user-visible text.
+    QString errorDescription() const;
+
+    // Identity for logs and error reports (Log::describe): the case index.
+    qint64 code() const { return qint64(m_kind); }
+
+    friend bool operator==(const RunnerError &a, const RunnerError &b);
+    friend bool isCancellation(const RunnerError &error) { return error.m_cancelled; }
+
+private:
+    RunnerError(Kind kind) : m_kind(kind) {}
+    Kind m_kind;
+    int m_status = 0;
+    QString m_text;
+    std::optional<RunnerErrorDetail> m_detail;
+    bool m_cancelled = false;
+};
+
+// True when the call failed because its cancellation token was cancelled.
+bool isCancellation(const RunnerError &error);
+
+// QCoro compares its task handles with nullptr. For a Task<std::expected<JSONValue, E>>, the
+// std::expected comparison (reachable because JSONValue converts from nullptr) would otherwise be
+// chosen and recurse in GCC 12's library; this exact match, found through the Pelorin types in
+// the promise, wins instead.
+template<typename Promise>
+constexpr bool operator==(std::coroutine_handle<Promise> handle, std::nullptr_t) noexcept
+{
+    return !handle;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,441 @@
+#include "FakeServer.h"
+#include "Runner/RunnerClient.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeRequest;
+using Test::FakeResponse;
+using Test::FakeServer;
+
+using Query = QMap<QString, QString>;
+using Result = std::expected<JSONValue, RunnerError>;
+
+namespace {
+
+struct Call
+{
+    QString method = QStringLiteral("GET");
+    UrlPath path = "/runs";
+    Query query;
+    std::optional<JSONValue> body;
+    bool authenticated = true;
+    double timeout = 30;
+};
+
+// Blocks on the task while the event loop runs (the fake server lives on this thread too).
+Result run(const RunnerClient &client, const Call &call, CancellationToken cancel = {})
+{
+    return QCoro::waitFor(
+        client.send(call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel));
+}
+
+RunnerClient clientFor(const FakeServer &server, std::optional<QString> token = QStringLiteral("secret-token"))
+{
+    return RunnerClient(RunnerEndpoint(server.port()), [token] { return token; });
+}
+
+JSONValue parsed(const char *json)
+{
+    return JSONValue::parse(json).value();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pelorin::UrlPath)
+Q_DECLARE_METATYPE(Query)
+Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
+Q_DECLARE_METATYPE(std::optional<Pelorin::JSONValue>)
+Q_DECLARE_METATYPE(std::optional<Pelorin::RunnerError>)
+Q_DECLARE_METATYPE(std::optional<Pelorin::RunnerHealth>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(Pelorin::JSONValue)
+
+class tst_RunnerClient : public QObject
+{
+    Q_OBJECT
+
+    FakeServer m_server;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_server.setFallback([](const FakeRequest &) { return FakeResponse::json("{}"); });
+    }
+
+    void requestLineCarriesEncodedPathAndSortedQuery_data()
+    {
+        QTest::addColumn<UrlPath>("path");
+        QTest::addColumn<Query>("query");
+        QTest::addColumn<QByteArray>("rawPath");
+        QTest::addColumn<QByteArray>("rawQuery");
+        QTest::addColumn<bool>("hasQuery");
+
+        QTest::newRow("plain, no query: no question mark")
+            << UrlPath("/runs") << Query{} << QByteArray("/api/runs") << QByteArray() << false;
+        QTest::newRow("keys sorted whatever the insertion")
+            << UrlPath("/runs") << Query{{"status", "done"}, {"limit", "5"}, {"after", "x"}}
+            << QByteArray("/api/runs") << QByteArray("after=x&limit=5&status=done") << true;
+        QTest::newRow("space and question mark stay in the path")
+            << UrlPath("/my runs?x") << Query{} << QByteArray("/api/my%20runs%3Fx") << QByteArray() << false;
+        QTest::newRow("segment holding slash and hash")
+            << UrlPath::segments({"runs", "a/b#c", "logs"}) << Query{}
+            << QByteArray("/api/runs/a%2Fb%23c/logs") << QByteArray() << false;
+        QTest::newRow("segment is not encoded twice")
+            << UrlPath::segments({"runs", "50% off"}) << Query{} << QByteArray("/api/runs/50%25%20off")
+            << QByteArray() << false;
+    }
+    void requestLineCarriesEncodedPathAndSortedQuery()
+    {
+        QFETCH(UrlPath, path);
+        QFETCH(Query, query);
+        QFETCH(QByteArray, rawPath);
+        QFETCH(QByteArray, rawQuery);
+        QFETCH(bool, hasQuery);
+        QVERIFY(run(clientFor(m_server), {.path = path, .query = query}));
+        const FakeRequest request = m_server.lastRequest();
+        QCOMPARE(request.rawPath, rawPath);
+        QCOMPARE(request.rawQuery, rawQuery);
+        QCOMPARE(request.hasQuery, hasQuery);
+    }
+
+    void queryTextReachesTheRunnerUnchanged()
+    {
+        const QString tricky = QStringLiteral("a&b=c#d%e f+g/h?\u00e9");
+        QVERIFY(run(clientFor(m_server), {.query = {{"q", tricky}, {"k&=", "v"}}}));
+        const FakeRequest request = m_server.lastRequest();
+        QCOMPARE(request.query.size(), 2);
+        QCOMPARE(request.queryValue("k&="), QStringLiteral("v"));
+        QCOMPARE(request.queryValue("q"), tricky);
+    }
+
+    // A "." or ".." id would be normalised into a request to another endpoint.
+    void dotSegmentIdsAreNeverSent()
+    {
+        const Result result = run(clientFor(m_server), {.path = UrlPath::segments({"runs", ".."})});
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QCOMPARE(m_server.requestCount(), 0);
+    }
+
+    void headersFollowTheTokenRules_data()
+    {
+        QTest::addColumn<bool>("authenticated");
+        QTest::addColumn<bool>("hasToken");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<bool>("tokenAsked");
+
+        QTest::newRow("authenticated with token") << true << true << false << QByteArray("Bearer secret-token") << true;
+        QTest::newRow("authenticated, signed out") << true << false << false << QByteArray() << true;
+        QTest::newRow("unauthenticated never asks") << false << true << false << QByteArray() << false;
+        QTest::newRow("body adds content type only") << true << true << true << QByteArray("Bearer secret-token") << true;
+    }
+    void headersFollowTheTokenRules()
+    {
+        QFETCH(bool, authenticated);
+        QFETCH(bool, hasToken);
+        QFETCH(bool, withBody);
+        QFETCH(QByteArray, authorization);
+        QFETCH(bool, tokenAsked);
+
+        int asked = 0;
+        RunnerClient client(RunnerEndpoint(m_server.port()), [&]() -> std::optional<QString> {
+            ++asked;
+            return hasToken ? std::optional(QStringLiteral("secret-token")) : std::nullopt;
+        });
+        Call call{.method = withBody ? "POST" : "GET", .authenticated = authenticated};
+        if (withBody)
+            call.body = JSONValue::object({{"name", "x"}});
+        QVERIFY(run(client, call));
+
+        const FakeRequest request = m_server.lastRequest();
+        QCOMPARE(request.method, withBody ? QByteArray("POST") : QByteArray("GET"));
+        QCOMPARE(asked > 0, tokenAsked);
+        QCOMPARE(request.header("accept"), QByteArray("application/json"));
+        QCOMPARE(request.header("authorization"), authorization);
+        QCOMPARE(request.hasHeader("authorization"), !authorization.isEmpty());
+        QCOMPARE(request.header("content-type"), withBody ? QByteArray("application/json") : QByteArray());
+        // No identity of our own: whatever the HTTP stack sends by default, never the app's.
+        QVERIFY(!request.header("user-agent").startsWith("Pelorin"));
+    }
+
+    void bodyIsCompactJsonAndUnwritableValuesSendNothing_data()
+    {
+        QTest::addColumn<JSONValue>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("object in insertion order")
+            << JSONValue::object({{"b", 1}, {"a", JSONValue::array({true, nullptr})}}) << QByteArray(R"({"b":1,"a":[true,null]})");
+        QTest::newRow("top-level scalar") << JSONValue("text") << QByteArray(R"("text")");
+        QTest::newRow("empty object") << JSONValue::object({}) << QByteArray("{}");
+        QTest::newRow("number that is not finite") << JSONValue::object({{"x", JSONValue::number(qInf())}}) << QByteArray();
+    }
+    void bodyIsCompactJsonAndUnwritableValuesSendNothing()
+    {
+        QFETCH(JSONValue, body);
+        QFETCH(QByteArray, sent);
+        QVERIFY(run(clientFor(m_server), {.method = "PUT", .body = body}));
+        QCOMPARE(m_server.lastRequest().body, sent);
+        QCOMPARE(m_server.lastRequest().header("content-type"), QByteArray("application/json"));
+    }
+
+    void answersMapToValuesAndErrors_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<bool>("authenticated");
+        QTest::addColumn<std::optional<JSONValue>>("value");
+        QTest::addColumn<std::optional<RunnerError>>("error");
+
+        const auto ok = [](JSONValue v) { return std::optional<JSONValue>(std::move(v)); };
+        const auto fails = [](RunnerError e) { return std::optional<RunnerError>(std::move(e)); };
+        const std::optional<JSONValue> noValue;
+        const std::optional<RunnerError> noError;
+
+        QTest::newRow("200 JSON") << FakeResponse::json(R"({"runs":[1,2]})") << true
+                                  << ok(parsed(R"({"runs":[1,2]})")) << noError;
+        QTest::newRow("201 top-level scalar") << FakeResponse::json("42", 201) << true << ok(JSONValue(42)) << noError;
+        QTest::newRow("204 is null") << FakeResponse::empty(204) << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 not JSON is null") << FakeResponse::text("<html>hi</html>") << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 truncated JSON is null") << FakeResponse::json(R"({"a":[1,)") << true << ok(JSONValue()) << noError;
+
+        QTest::newRow("404 error text") << FakeResponse::json(R"({"error":"Run not found"})", 404) << true << noValue
+            << fails(RunnerError::server(404, "Run not found", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":"Run not found"})")}));
+        QTest::newRow("500 empty body: reason phrase") << FakeResponse::empty(500) << true << noValue
+            << fails(RunnerError::server(500, "Internal Server Error", RunnerErrorDetail{}));
+        QTest::newRow("400 message and numeric code") << FakeResponse::json(R"({"message":"Bad name","code":42})", 400) << true << noValue
+            << fails(RunnerError::server(400, "Bad name", RunnerErrorDetail{"42", std::nullopt, parsed(R"({"message":"Bad name","code":42})")}));
+        QTest::newRow("error wins over message") << FakeResponse::json(R"({"error":"E","message":"M","code":"busy"})", 409) << true << noValue
+            << fails(RunnerError::server(409, "E", RunnerErrorDetail{"busy", std::nullopt, parsed(R"({"error":"E","message":"M","code":"busy"})")}));
+        QTest::newRow("numeric error member counts") << FakeResponse::json(R"({"error":7})", 422) << true << noValue
+            << fails(RunnerError::server(422, "7", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":7})")}));
+        QTest::newRow("object error member does not count") << FakeResponse::json(R"({"error":{"x":1},"message":"M"})", 400) << true << noValue
+            << fails(RunnerError::server(400, "M", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":{"x":1},"message":"M"})")}));
+        QTest::newRow("array body: reason phrase") << FakeResponse::json("[1]", 502) << true << noValue
+            << fails(RunnerError::server(502, "Bad Gateway", RunnerErrorDetail{std::nullopt, std::nullopt, parsed("[1]")}));
+        QTest::newRow("unknown 4xx status") << FakeResponse::empty(499) << true << noValue
+            << fails(RunnerError::server(499, "Client Error", RunnerErrorDetail{}));
+
+        QTest::newRow("401 authenticated") << FakeResponse::json(R"({"error":"no session"})", 401) << true << noValue
+            << fails(RunnerError::unauthorized());
+        QTest::newRow("401 unauthenticated is a server error") << FakeResponse::json(R"({"error":"Wrong password"})", 401) << false << noValue
+            << fails(RunnerError::server(401, "Wrong password", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":"Wrong password"})")}));
+        QTest::newRow("401 unauthenticated, no body") << FakeResponse::empty(401) << false << noValue
+            << fails(RunnerError::server(401, "Unauthorized", RunnerErrorDetail{}));
+    }
+    void answersMapToValuesAndErrors()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(bool, authenticated);
+        QFETCH(std::optional<JSONValue>, value);
+        QFETCH(std::optional<RunnerError>, error);
+        m_server.route("GET", "/api/runs", response);
+
+        const Result result = run(clientFor(m_server), {.authenticated = authenticated});
+        if (value) {
+            QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
+            QCOMPARE(*result, *value);
+        } else {
+            QVERIFY(!result);
+            QCOMPARE(result.error().errorDescription(), error->errorDescription());
+            QCOMPARE(result.error(), *error);
+            QVERIFY(!isCancellation(result.error()));
+        }
+    }
+
+    void tooManyRequestsAppendsTheWait_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<std::optional<double>>("retryAfter");
+
+        const auto limited = [](const char *body) { return FakeResponse::json(body, 429); };
+        QTest::newRow("retryAfterMs 1500") << limited(R"({"error":"Slow down.","retryAfterMs":1500})")
+                                           << "Slow down. Try again in 2 seconds." << std::optional(1.5);
+        QTest::newRow("retryAfterMs 0 wins over the header")
+            << limited(R"({"error":"Slow down.","retryAfterMs":0})").withHeader("Retry-After", "30")
+            << "Slow down." << std::optional<double>();
+        QTest::newRow("header 120 on an empty body")
+            << FakeResponse::empty(429).withHeader("Retry-After", "120")
+            << "Too Many Requests Try again in 2 minutes." << std::optional(120.0);
+        QTest::newRow("HTTP-date header does not count, retryAfter does")
+            << limited(R"({"error":"Wait","retryAfter":"1"})").withHeader("Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT")
+            << "Wait Try again in 1 second." << std::optional(1.0);
+        QTest::newRow("below a second rounds up to one") << limited(R"({"error":"x","retryAfterMs":200})")
+                                                         << "x Try again in 1 second." << std::optional(0.2);
+        QTest::newRow("89 seconds") << limited(R"({"error":"x","retryAfter":89})") << "x Try again in 89 seconds."
+                                    << std::optional(89.0);
+        QTest::newRow("90 seconds are 2 minutes") << limited(R"({"error":"x","retryAfter":90})")
+                                                  << "x Try again in 2 minutes." << std::optional(90.0);
+        QTest::newRow("121 seconds are 3 minutes") << limited(R"({"error":"x","retryAfter":121})")
+                                                   << "x Try again in 3 minutes." << std::optional(121.0);
+        QTest::newRow("negative is unusable") << limited(R"({"error":"x","retryAfter":-5})") << "x" << std::optional<double>();
+        QTest::newRow("huge wait does not overflow") << limited(R"({"error":"x","retryAfter":1e300})")
+                                                     << "x Try again in 153722867280912931 minutes." << std::optional(1e300);
+        QTest::newRow("no delay at all") << limited(R"({"error":"x"})") << "x" << std::optional<double>();
+    }
+    void tooManyRequestsAppendsTheWait()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, message);
+        QFETCH(std::optional<double>, retryAfter);
+        m_server.route("GET", "/api/runs", response);
+
+        const Result result = run(clientFor(m_server), {});
+        QVERIFY(!result);
+        QCOMPARE(result.error().status(), 429);
+        QCOMPARE(result.error().message(), message);
+        QVERIFY(result.error().detail());
+        QCOMPARE(result.error().detail()->retryAfter, retryAfter);
+    }
+
+    void otherStatusesNeverCarryARetryDelay()
+    {
+        m_server.route("GET", "/api/runs", FakeResponse::json(R"({"error":"down","retryAfterMs":5000})", 503));
+        const Result result = run(clientFor(m_server), {});
+        QVERIFY(!result);
+        QCOMPARE(result.error().message(), QStringLiteral("down"));
+        QCOMPARE(result.error().detail()->retryAfter, std::optional<double>());
+    }
+
+    // Qt's HTTP stack reports bytes that are not HTTP like a dropped connection ("Connection
+    // closed"), after retrying; either way the call fails as unreachable, never hangs.
+    void transportFailuresAreUnreachable_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("not HTTP") << FakeResponse::rawBytes("SSH-2.0-OpenSSH_9.2\r\n");
+        QTest::newRow("garbage without a line end") << FakeResponse::rawBytes("\x00\x01\x02garbage");
+        QTest::newRow("closed without an answer") << FakeResponse::closeWithoutAnswer();
+        QTest::newRow("truncated body") << FakeResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{}");
+    }
+    void transportFailuresAreUnreachable()
+    {
+        QFETCH(FakeResponse, response);
+        m_server.route("GET", "/api/runs", response);
+        const Result result = run(clientFor(m_server), {.timeout = 5});
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QVERIFY(!result.error().unreachableDetail().isEmpty());
+        QCOMPARE(result.error().errorDescription(),
+                 u"The runner is not reachable (" + result.error().unreachableDetail() + u").");
+        QVERIFY(!isCancellation(result.error()));
+    }
+
+    void refusedPortIsUnreachable()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        const Result result = run(RunnerClient(RunnerEndpoint(closedPort)), {});
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QCOMPARE(result.error().unreachableDetail(), QStringLiteral("Connection refused"));
+    }
+
+    void silentRunnerTimesOutAsUnreachable()
+    {
+        m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const Result result = run(clientFor(m_server), {.timeout = 0.3});
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QVERIFY(!isCancellation(result.error()));
+        QCOMPARE(result.error().unreachableDetail(), QStringLiteral("request timed out"));
+        QVERIFY(elapsed.elapsed() < 5000);
+    }
+
+    void cancellingAbortsAtOnceAndIsRecognised()
+    {
+        m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
+        CancellationSource source;
+        std::optional<Result> result;
+        auto task = [&]() -> QCoro::Task<> { result = co_await clientFor(m_server).send("GET", "/runs", {}, {}, true, 30, source.token()); }();
+        QTRY_COMPARE(m_server.requestCount(), 1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        source.cancel();
+        QVERIFY(!result); // never resumed inside cancel()
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(elapsed.elapsed() < 1000);
+        QVERIFY(!*result);
+        QVERIFY(result->error().isUnreachable());
+        QVERIFY(isCancellation(result->error()));
+        // Equality ignores how it came about.
+        QCOMPARE(result->error(), RunnerError::unreachable(result->error().unreachableDetail()));
+    }
+
+    void alreadyCancelledTokenSendsNothingUseful()
+    {
+        CancellationSource source;
+        source.cancel();
+        const Result result = run(clientFor(m_server), {}, source.token());
+        QVERIFY(!result);
+        QVERIFY(isCancellation(result.error()));
+    }
+
+    void healthReadsTheAnswer_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<std::optional<RunnerHealth>>("health");
+
+        QTest::newRow("healthy") << FakeResponse::json(R"({"status":"ok","activeRuns":3,"database":{"status":"connected"},"timestamp":"2026-03-01T10:00:00Z"})")
+                                 << std::optional(RunnerHealth{"ok", 3, "connected", QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)});
+        QTest::newRow("empty object gives defaults") << FakeResponse::json("{}")
+                                                     << std::optional(RunnerHealth{"unknown", 0, "unknown", std::nullopt});
+        QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})", 503)
+                                         << std::optional(RunnerHealth{"degraded", 0, "error", std::nullopt});
+        QTest::newRow("500 is down") << FakeResponse::empty(500) << std::optional<RunnerHealth>();
+        QTest::newRow("401 is down") << FakeResponse::empty(401) << std::optional<RunnerHealth>();
+        QTest::newRow("not HTTP is down") << FakeResponse::rawBytes("hello") << std::optional<RunnerHealth>();
+    }
+    void healthReadsTheAnswer()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(std::optional<RunnerHealth>, health);
+        m_server.route("GET", "/api/health", response);
+        const auto result = QCoro::waitFor(clientFor(m_server).health());
+        QCOMPARE(result, health);
+        const FakeRequest request = m_server.lastRequest();
+        QVERIFY(!request.hasHeader("authorization"));
+        QVERIFY(!request.hasQuery);
+    }
+
+    void healthGivesUpAfterTwoSeconds()
+    {
+        m_server.route("GET", "/api/health", FakeResponse::neverAnswer());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(QCoro::waitFor(clientFor(m_server).health()), std::optional<RunnerHealth>());
+        QVERIFY(elapsed.elapsed() >= 1500);
+        QVERIFY(elapsed.elapsed() < 4000);
+    }
+
+    void healthOfAClosedPortIsNothing()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        QCOMPARE(QCoro::waitFor(RunnerClient(RunnerEndpoint(closedPort)).health()), std::optional<RunnerHealth>());
+    }
+
+    void clientMayGoAwayWhileItsRequestRuns()
+    {
+        m_server.route("GET", "/api/runs", FakeResponse::json("[]").withDelay(50));
+        auto task = std::make_unique<RunnerClient>(clientFor(m_server))->send("GET", "/runs");
+        const Result result = QCoro::waitFor(std::move(task));
+        QVERIFY(result);
+        QCOMPARE(m_server.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));
+    }
+};
+
+PELORIN_TEST(tst_RunnerClient)
+#include "tst_RunnerClient.moc"
