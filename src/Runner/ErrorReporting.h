@@ -1,0 +1,36 @@
+#pragma once
+// Reports of runner failures to Pelorin Cloud's client error log. Each call returns at once and
+// never fails; the report is handed on in its own task. Nothing is sent while error reporting is
+// switched off. Main thread.
+#include "Runner/RunnerError.h"
+
+#include <QString>
+#include <functional>
+
+namespace Pelorin::ErrorReporting {
+
+// The user's "errorReportsEnabled" switch (on by default). Until the settings store exists the
+// switch is this injected check.
+bool enabled();
+void setEnabledCheck(std::function<bool()> isEnabled);
+
+// "RunnerExit": the runner exited without being asked to.
+void reportRunnerExit(const QString &description, int restarts);
+// "RunnerUnresponsive": the watchdog restarted the runner ("startup timeout", "unresponsive").
+void reportRunnerWatchdog(const QString &reason, int restarts);
+// "RunnerError": only a server error of status 500 or above; every other error is ignored.
+void reportRunner(const RunnerError &error);
+
+// Where built reports go. Default: recorded only, until the client error reporter lands. Tests
+// install their own to see what would be sent.
+struct Report
+{
+    QString name;
+    QString message;
+    QString stack;
+    QString path;
+};
+using Delivery = std::function<void(const Report &)>;
+void setDelivery(Delivery delivery);
+
+} // namespace Pelorin::ErrorReporting
