@@ -14,6 +14,7 @@
 //
 // The bearer token goes only to the base address, and only over https; plain http is allowed
 // for a loopback base (the tests' fake cloud). Any other base refuses to send anything.
+#include "PelorinKit/CloudAPI.h"
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudUser.h"
 #include "PelorinKit/Log.h"
@@ -36,10 +37,7 @@ class QNetworkAccessManager;
 
 namespace Pelorin {
 
-template<class T>
-using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
-
-class CloudClient
+class CloudClient : public CloudAPI
 {
 public:
     // Yields the current bearer token, or nothing when signed out. Asked once per authenticated
@@ -73,7 +71,34 @@ public:
     // Invalidates the session's own token at sign-out (not a developer token: revokeToken(id)).
     CloudTask<void> revokeToken(CancellationToken cancel = {}) const;
 
-    CloudTask<MeResponse> me(CancellationToken cancel = {});
+    // ---- CloudAPI --------------------------------------------------------------------------
+    using CloudAPI::overview;
+    using CloudAPI::revokeToken;
+
+    CloudTask<MeResponse> me(CancellationToken cancel = {}) override;
+    CloudTask<QList<MonitoredApp>> apps(CancellationToken cancel = {}) override;
+    CloudTask<MonitoredApp> app(QString id, CancellationToken cancel = {}) override;
+    CloudTask<CreateAppResponse> createApp(CreateAppRequest request, CancellationToken cancel = {}) override;
+    CloudTask<MonitoredApp> updateApp(QString id, UpdateAppRequest request,
+                                      CancellationToken cancel = {}) override;
+    CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) override;
+    CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) override;
+    CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) override;
+    CloudTask<MetricsOverview> overview(MetricRange range, std::optional<QString> appId,
+                                        CancellationToken cancel = {}) override;
+    CloudTask<MetricQueryResult> query(QString metric, MetricAggregation agg, QString groupBy,
+                                       MetricRange range, std::optional<QString> appId,
+                                       CancellationToken cancel = {}) override;
+    CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) override;
+    CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) override;
+    CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) override;
+    CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) override;
+    CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) override;
+    CloudTask<QList<AppTestSuite>> appTestSuites(CancellationToken cancel = {}) override;
+    CloudTask<QList<ApiToken>> tokens(CancellationToken cancel = {}) override;
+    CloudTask<CreateTokenResponse> createToken(QString name, CancellationToken cancel = {}) override;
+    CloudTask<void> revokeToken(QString id, CancellationToken cancel = {}) override;
+    CloudTask<void> reportClientError(ClientErrorReport report, CancellationToken cancel = {}) override;
 
     // One query item of a request; the value is sent percent-encoded, in the order given.
     struct QueryItem

@@ -118,11 +118,179 @@ NativeTokenResponse FakeCloud::sampleNativeToken()
     return response;
 }
 
+MonitoredApp FakeCloud::sampleApp()
+{
+    MonitoredApp app;
+    app.id = u"app_1"_s;
+    app.name = u"Shop"_s;
+    app.slug = u"shop"_s;
+    app.environment = AppEnvironment::Staging;
+    app.url = u"https://shop.example.com"_s;
+    app.color = u"#3366ff"_s;
+    app.signInProvider = true;
+    app.ingestKeyPrefix = u"pk_live_ab12"_s;
+    app.createdAt = sampleDate();
+    app.lastSeenAt = sampleDate().addSecs(3600);
+    return app;
+}
+
+AppsResponse FakeCloud::sampleApps()
+{
+    MonitoredApp bare; // every optional field absent
+    bare.id = u"app_2"_s;
+    bare.name = u"Blog"_s;
+    bare.slug = u"blog"_s;
+    bare.color = u"#aa0000"_s;
+    bare.ingestKeyPrefix = u"pk_live_cd34"_s;
+    bare.createdAt = sampleDate().addDays(-30);
+    return AppsResponse{{sampleApp(), bare}};
+}
+
+CreateAppResponse FakeCloud::sampleCreatedApp()
+{
+    return CreateAppResponse{sampleApp(), u"pk_live_ab12_full_secret"_s};
+}
+
+IngestKeyResponse FakeCloud::sampleIngestKey()
+{
+    return IngestKeyResponse{u"pk_live_rotated_secret"_s};
+}
+
+SampleDataResponse FakeCloud::sampleInserted()
+{
+    return SampleDataResponse{420};
+}
+
+MetricsOverview FakeCloud::sampleOverview()
+{
+    MetricsOverview overview;
+    overview.range = MetricRange::Day;
+    overview.bucketSeconds = 3600;
+    overview.from = sampleDate().addDays(-1);
+    overview.to = sampleDate();
+    overview.totals.requests = 1200;
+    overview.totals.errors = 12;
+    overview.totals.errorRate = 0.01;
+    overview.totals.p95LatencyMs = 180.5;
+    overview.totals.activeUsers = 37;
+    overview.totals.apps = 2;
+    overview.previous.requests = 1000;
+    overview.previous.errors = 20;
+    overview.previous.errorRate = 0.02;
+    overview.previous.activeUsers = 30;
+    TimeseriesBucket bucket;
+    bucket.t = sampleDate().addSecs(-3600);
+    bucket.byApp.insert(u"app_1"_s, AppBucketValues{50, 1, 120.0});
+    overview.timeseries = {bucket};
+    AppSummary summary;
+    summary.id = u"app_1"_s;
+    summary.name = u"Shop"_s;
+    summary.color = u"#3366ff"_s;
+    summary.requests = 1200;
+    summary.errors = 12;
+    summary.errorRate = 0.01;
+    summary.activeUsers = 37;
+    summary.lastSeenAt = sampleDate();
+    summary.sparkline = {1, 2, 3.5};
+    overview.apps = {summary};
+    return overview;
+}
+
+MetricQueryResult FakeCloud::sampleQueryResult()
+{
+    MetricQueryResult result;
+    result.metric = u"checkout.duration"_s;
+    result.agg = MetricAggregation::P95;
+    result.groupBy = u"app"_s;
+    result.bucketSeconds = 300;
+    MetricSeries series;
+    series.key = u"app_1"_s;
+    series.label = u"Shop"_s;
+    series.points = {MetricPoint{sampleDate(), 12.25}, MetricPoint{sampleDate().addSecs(300), std::nullopt}};
+    result.series = {series};
+    return result;
+}
+
+MetricNamesResponse FakeCloud::sampleMetricNames()
+{
+    return MetricNamesResponse{{MetricName{u"checkout.duration"_s, u"histogram"_s, 2},
+                                MetricName{u"signup"_s, u"counter"_s, 1}},
+                               QStringList{u"route"_s, u"status"_s}};
+}
+
+CloudProject FakeCloud::sampleProject()
+{
+    return CloudProject{u"prj_1"_s, u"Checkout flows"_s, u"Smoke tests"_s, sampleDate(), sampleDate().addDays(2)};
+}
+
+ProjectsResponse FakeCloud::sampleProjects()
+{
+    return ProjectsResponse{
+        {sampleProject(), CloudProject{u"prj_2"_s, u"Bare"_s, std::nullopt, sampleDate(), sampleDate()}}};
+}
+
+AppTestSuitesResponse FakeCloud::sampleSuites()
+{
+    AppTestSuite suite;
+    suite.id = u"suite_1"_s;
+    suite.name = u"iOS app"_s;
+    suite.githubRepo = u"acme/ios"_s;
+    suite.defaultBranch = u"main"_s;
+    suite.totalRuns = 17;
+    suite.lastTestedAt = sampleDate();
+    suite.createdAt = sampleDate().addDays(-3);
+    return AppTestSuitesResponse{{suite}};
+}
+
+ApiToken FakeCloud::sampleToken()
+{
+    return ApiToken{u"tok_1"_s, u"CI"_s, ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(), sampleDate().addDays(1)};
+}
+
+TokensResponse FakeCloud::sampleTokens()
+{
+    return TokensResponse{
+        {sampleToken(),
+         ApiToken{u"dev_1"_s, u"Work laptop"_s, ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(), std::nullopt}}};
+}
+
+CreateTokenResponse FakeCloud::sampleCreatedToken()
+{
+    return CreateTokenResponse{u"plt_ab_full_secret"_s, sampleToken()};
+}
+
 void FakeCloud::routeEveryEndpoint()
 {
+    const auto noContent = FakeResponse::empty(204);
     answer("POST", u"/api/native/token"_s, reply(sampleNativeToken().encode()));
-    answer("POST", u"/api/native/revoke"_s, FakeResponse::empty(204));
+    answer("POST", u"/api/native/revoke"_s, noContent);
     answer("GET", u"/api/me"_s, reply(sampleMe().encode()));
+
+    answer("GET", u"/api/apps"_s, reply(sampleApps().encode()));
+    answer("POST", u"/api/apps"_s, reply(sampleCreatedApp().encode(), 201));
+    answerPrefix("GET", u"/api/apps/"_s, reply(AppResponse{sampleApp()}.encode()));
+    answerPrefix("PATCH", u"/api/apps/"_s, reply(AppResponse{sampleApp()}.encode()));
+    answerPrefix("DELETE", u"/api/apps/"_s, noContent);
+    m_server.routePrefix("POST", u"/api/apps/"_s, [](const FakeRequest &request) {
+        if (request.rawPath.endsWith("/rotate-key"))
+            return reply(sampleIngestKey().encode());
+        if (request.rawPath.endsWith("/sample-data"))
+            return reply(sampleInserted().encode());
+        return errorReply(404, u"No such route"_s);
+    });
+
+    answer("GET", u"/api/metrics/overview"_s, reply(sampleOverview().encode()));
+    answer("GET", u"/api/metrics/query"_s, reply(sampleQueryResult().encode()));
+    answer("GET", u"/api/metrics/names"_s, reply(sampleMetricNames().encode()));
+
+    answer("GET", u"/api/projects"_s, reply(sampleProjects().encode()));
+    answer("POST", u"/api/projects"_s, reply(ProjectResponse{sampleProject()}.encode(), 201));
+    answerPrefix("DELETE", u"/api/projects/"_s, noContent);
+    answer("GET", u"/api/app-testing/projects"_s, reply(sampleSuites().encode()));
+    answer("GET", u"/api/tokens"_s, reply(sampleTokens().encode()));
+    answer("POST", u"/api/tokens"_s, reply(sampleCreatedToken().encode(), 201));
+    answerPrefix("DELETE", u"/api/tokens/"_s, noContent);
+    answer("POST", u"/api/client-errors"_s, noContent);
 }
 
 } // namespace Pelorin::Test

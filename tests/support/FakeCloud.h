@@ -13,7 +13,12 @@
 // Main thread only.
 #include "FakeServer.h"
 
+#include "PelorinKit/ApiToken.h"
+#include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/MetricExplorer.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/TrafficOverview.h"
 #include "Shared/JSONValue.h"
 
 #include <QUrl>
@@ -59,6 +64,20 @@ public:
     static CloudUser sampleUser();
     static MeResponse sampleMe();
     static NativeTokenResponse sampleNativeToken();
+    static MonitoredApp sampleApp();
+    static AppsResponse sampleApps();
+    static CreateAppResponse sampleCreatedApp();
+    static IngestKeyResponse sampleIngestKey();
+    static SampleDataResponse sampleInserted();
+    static MetricsOverview sampleOverview();
+    static MetricQueryResult sampleQueryResult();
+    static MetricNamesResponse sampleMetricNames();
+    static CloudProject sampleProject();
+    static ProjectsResponse sampleProjects();
+    static AppTestSuitesResponse sampleSuites();
+    static ApiToken sampleToken();
+    static TokensResponse sampleTokens();
+    static CreateTokenResponse sampleCreatedToken();
 
 private:
     void routeEveryEndpoint();

@@ -1,0 +1,76 @@
+#pragma once
+// The cloud endpoints that pages and stores use. Stores take a CloudAPI& with each load or action,
+// so tests hand them a fake; CloudClient is the implementation that talks to the service.
+//
+// Every call is a coroutine yielding the record (or the one field of a reply envelope that
+// callers need) or a CloudError; a cancelled call fails with a transport error whose
+// isCancellation() is true. The cancellation token is always the last parameter.
+#include "PelorinKit/ApiToken.h"
+#include "PelorinKit/ClientErrorReport.h"
+#include "PelorinKit/CloudError.h"
+#include "PelorinKit/CloudProject.h"
+#include "PelorinKit/CloudUser.h"
+#include "PelorinKit/MetricExplorer.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/TrafficOverview.h"
+#include "Shared/Cancellation.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <expected>
+#include <optional>
+
+namespace Pelorin {
+
+template<class T>
+using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
+
+class CloudAPI
+{
+public:
+    virtual ~CloudAPI() = default;
+
+    // Account and monitored apps.
+    virtual CloudTask<MeResponse> me(CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QList<MonitoredApp>> apps(CancellationToken cancel = {}) = 0;
+    virtual CloudTask<MonitoredApp> app(QString id, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<CreateAppResponse> createApp(CreateAppRequest request, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<MonitoredApp> updateApp(QString id, UpdateAppRequest request,
+                                              CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) = 0;
+    // The app's new ingest key.
+    virtual CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) = 0;
+    // How many samples the service reports as inserted.
+    virtual CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) = 0;
+
+    // Metrics. An app id, even an empty one, is sent as given; nothing means all apps.
+    virtual CloudTask<MetricsOverview> overview(MetricRange range, std::optional<QString> appId,
+                                                CancellationToken cancel = {}) = 0;
+    virtual CloudTask<MetricQueryResult> query(QString metric, MetricAggregation agg, QString groupBy,
+                                               MetricRange range, std::optional<QString> appId,
+                                               CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) = 0;
+    // Empty when the service sends no tag keys for the metric.
+    virtual CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) = 0;
+
+    // Projects, App Testing suites, developer tokens, client error reports.
+    virtual CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) = 0;
+    virtual CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QList<AppTestSuite>> appTestSuites(CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QList<ApiToken>> tokens(CancellationToken cancel = {}) = 0;
+    // The new token's secret is in the reply only.
+    virtual CloudTask<CreateTokenResponse> createToken(QString name, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> revokeToken(QString id, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> reportClientError(ClientErrorReport report, CancellationToken cancel = {}) = 0;
+
+    // Shorthands with fixed arguments.
+    // All apps.
+    CloudTask<MetricsOverview> overview(MetricRange range, CancellationToken cancel = {});
+};
+
+} // namespace Pelorin

@@ -1,0 +1,166 @@
+// The endpoints of CloudClient: each fixes method, path, query and body of one call of send().
+#include "CloudClient.h"
+
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+// Read at each call: the user may change the computer's zone while the app runs.
+CloudClient::QueryItem timeZoneItem()
+{
+    return {u"tz"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId())};
+}
+
+template<class Reply, class Pick>
+auto unwrap(CloudTask<Reply> task, Pick pick) -> CloudTask<std::invoke_result_t<Pick, Reply &&>>
+{
+    auto reply = co_await std::move(task);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return pick(std::move(*reply));
+}
+
+template<class Reply>
+CloudTask<void> dropReply(CloudTask<Reply> task)
+{
+    auto reply = co_await std::move(task);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return std::expected<void, CloudError>();
+}
+
+JSONValue textBody(const QString &key, const QString &value)
+{
+    return JSONValue::object({{key, value}});
+}
+
+} // namespace
+
+CloudTask<QList<MonitoredApp>> CloudClient::apps(CancellationToken cancel)
+{
+    return unwrap(send<AppsResponse>({"GET", "/api/apps"}, std::move(cancel)),
+                  [](AppsResponse &&reply) { return std::move(reply.apps); });
+}
+
+CloudTask<MonitoredApp> CloudClient::app(QString id, CancellationToken cancel)
+{
+    return unwrap(send<AppResponse>({"GET", UrlPath::segments({u"api"_s, u"apps"_s, id})}, std::move(cancel)),
+                  [](AppResponse &&reply) { return std::move(reply.app); });
+}
+
+CloudTask<CreateAppResponse> CloudClient::createApp(CreateAppRequest request, CancellationToken cancel)
+{
+    return send<CreateAppResponse>({"POST", "/api/apps", {}, request.encode()}, std::move(cancel));
+}
+
+CloudTask<MonitoredApp> CloudClient::updateApp(QString id, UpdateAppRequest request, CancellationToken cancel)
+{
+    return unwrap(send<AppResponse>({"PATCH", UrlPath::segments({u"api"_s, u"apps"_s, id}), {}, request.encode()},
+                                    std::move(cancel)),
+                  [](AppResponse &&reply) { return std::move(reply.app); });
+}
+
+CloudTask<void> CloudClient::deleteApp(QString id, CancellationToken cancel)
+{
+    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"apps"_s, id})}, std::move(cancel)));
+}
+
+CloudTask<QString> CloudClient::rotateIngestKey(QString id, CancellationToken cancel)
+{
+    return unwrap(send<IngestKeyResponse>({"POST", UrlPath::segments({u"api"_s, u"apps"_s, id, u"rotate-key"_s})},
+                                          std::move(cancel)),
+                  [](IngestKeyResponse &&reply) { return std::move(reply.ingestKey); });
+}
+
+CloudTask<qint64> CloudClient::generateSampleData(QString id, CancellationToken cancel)
+{
+    return unwrap(send<SampleDataResponse>(
+                      {"POST", UrlPath::segments({u"api"_s, u"apps"_s, id, u"sample-data"_s})}, std::move(cancel)),
+                  [](SampleDataResponse &&reply) { return reply.inserted; });
+}
+
+CloudTask<MetricsOverview> CloudClient::overview(MetricRange range, std::optional<QString> appId,
+                                                 CancellationToken cancel)
+{
+    QList<QueryItem> query{{u"range"_s, wireText(range)}, timeZoneItem()};
+    if (appId)
+        query.append({u"appId"_s, *appId});
+    return send<MetricsOverview>({"GET", "/api/metrics/overview", query}, std::move(cancel));
+}
+
+CloudTask<MetricQueryResult> CloudClient::query(QString metric, MetricAggregation agg, QString groupBy,
+                                                MetricRange range, std::optional<QString> appId,
+                                                CancellationToken cancel)
+{
+    QList<QueryItem> query{{u"metric"_s, metric},
+                           {u"agg"_s, wireText(agg)},
+                           {u"groupBy"_s, groupBy},
+                           {u"range"_s, wireText(range)},
+                           timeZoneItem()};
+    if (appId)
+        query.append({u"appId"_s, *appId});
+    return send<MetricQueryResult>({"GET", "/api/metrics/query", query}, std::move(cancel));
+}
+
+CloudTask<QList<MetricName>> CloudClient::metricNames(CancellationToken cancel)
+{
+    return unwrap(send<MetricNamesResponse>({"GET", "/api/metrics/names"}, std::move(cancel)),
+                  [](MetricNamesResponse &&reply) { return std::move(reply.metrics); });
+}
+
+CloudTask<QStringList> CloudClient::metricTagKeys(QString metric, CancellationToken cancel)
+{
+    return unwrap(send<MetricNamesResponse>({"GET", "/api/metrics/names", {{u"metric"_s, metric}}},
+                                            std::move(cancel)),
+                  [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QStringList()); });
+}
+
+CloudTask<QList<CloudProject>> CloudClient::projects(CancellationToken cancel)
+{
+    return unwrap(send<ProjectsResponse>({"GET", "/api/projects"}, std::move(cancel)),
+                  [](ProjectsResponse &&reply) { return std::move(reply.projects); });
+}
+
+CloudTask<CloudProject> CloudClient::createProject(CreateProjectRequest request, CancellationToken cancel)
+{
+    return unwrap(send<ProjectResponse>({"POST", "/api/projects", {}, request.encode()}, std::move(cancel)),
+                  [](ProjectResponse &&reply) { return std::move(reply.project); });
+}
+
+CloudTask<void> CloudClient::deleteProject(QString id, CancellationToken cancel)
+{
+    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"projects"_s, id})}, std::move(cancel)));
+}
+
+CloudTask<QList<AppTestSuite>> CloudClient::appTestSuites(CancellationToken cancel)
+{
+    return unwrap(send<AppTestSuitesResponse>({"GET", "/api/app-testing/projects"}, std::move(cancel)),
+                  [](AppTestSuitesResponse &&reply) { return std::move(reply.projects); });
+}
+
+CloudTask<QList<ApiToken>> CloudClient::tokens(CancellationToken cancel)
+{
+    return unwrap(send<TokensResponse>({"GET", "/api/tokens"}, std::move(cancel)),
+                  [](TokensResponse &&reply) { return std::move(reply.tokens); });
+}
+
+CloudTask<CreateTokenResponse> CloudClient::createToken(QString name, CancellationToken cancel)
+{
+    return send<CreateTokenResponse>({"POST", "/api/tokens", {}, textBody(u"name"_s, name)}, std::move(cancel));
+}
+
+CloudTask<void> CloudClient::revokeToken(QString id, CancellationToken cancel)
+{
+    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"tokens"_s, id})}, std::move(cancel)));
+}
+
+CloudTask<void> CloudClient::reportClientError(ClientErrorReport report, CancellationToken cancel)
+{
+    return dropReply(send<EmptyOK>({"POST", "/api/client-errors", {}, report.toJSON()}, std::move(cancel)));
+}
+
+} // namespace Pelorin
