@@ -328,6 +328,47 @@ private Q_SLOTS:
         QVERIFY(lines.first().message.endsWith(u" server=-"_s));
     }
 
+    void datesDecodeWithAndWithoutFraction_data()
+    {
+        QTest::addColumn<QByteArray>("createdAt"); // as JSON
+        QTest::addColumn<QDateTime>("expected");   // invalid: the reply is undecodable
+        QTest::addColumn<QString>("detail");
+
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 30, 0), Qt::UTC);
+        QTest::newRow("fraction and Z") << QByteArray(R"("2026-03-01T09:30:00.250Z")") << at.addMSecs(250) << QString();
+        QTest::newRow("no fraction") << QByteArray(R"("2026-03-01T09:30:00Z")") << at << QString();
+        QTest::newRow("numeric offset") << QByteArray(R"("2026-03-01T11:30:00+02:00")") << at << QString();
+        QTest::newRow("bare calendar date") << QByteArray(R"("2026-03-01")") << QDateTime()
+                                            << u"Bad date 2026-03-01 at tokens.0.createdAt"_s;
+        QTest::newRow("seconds since the epoch") << QByteArray("1772357400") << QDateTime()
+                                                 << u"at tokens.0.createdAt"_s;
+    }
+
+    void datesDecodeWithAndWithoutFraction()
+    {
+        QFETCH(QByteArray, createdAt);
+        QFETCH(QDateTime, expected);
+        QFETCH(QString, detail);
+        m_cloud->answer("GET", u"/api/tokens"_s,
+                        FakeResponse::json(R"({"tokens":[{"id":"t1","name":"CI","kind":"api","tokenPrefix":"plt_",)"
+                                           R"("createdAt":)" + createdAt + "}]}"));
+
+        auto cloud = client();
+        const auto tokens = QCoro::waitFor(cloud.tokens());
+
+        QCOMPARE(tokens.has_value(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(tokens->first().createdAt, expected);
+        } else {
+            QCOMPARE(tokens.error().kind(), CloudError::Kind::Decoding);
+            QVERIFY2(tokens.error().text().endsWith(detail), qPrintable(tokens.error().text()));
+            const auto lines = linesOf(m_cloud->lastRequest().header("x-request-id"));
+            QCOMPARE(lines.size(), 1);
+            QVERIFY(lines.first().message.contains(u"undecodable TokensResponse: "_s));
+            QVERIFY(!lines.first().message.contains(u"2026"_s)); // the value stays out of the log
+        }
+    }
+
     void serverRequestIdFallsBack_data()
     {
         QTest::addColumn<Headers>("headers");
