@@ -22,9 +22,12 @@
 #include <QUrl>
 
 #include <expected>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
+
+class ClientErrorReporter;
 
 template<class T>
 using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
@@ -72,5 +75,10 @@ public:
     // All apps.
     CloudTask<MetricsOverview> overview(MetricRange range, CancellationToken cancel = {});
 };
+
+// Installs as the reporter's sender a function that posts each report through
+// api->reportClientError(), then sends the reports that waited for a sender. The sender keeps
+// `api` alive.
+QCoro::Task<> configureReporter(ClientErrorReporter &reporter, std::shared_ptr<CloudAPI> api);
 
 } // namespace Pelorin

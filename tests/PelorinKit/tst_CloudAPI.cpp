@@ -3,6 +3,7 @@
 #include "FakeCloud.h"
 #include "TestRegistry.h"
 
+#include "PelorinKit/ClientErrorReporter.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudEncoder.h"
 
@@ -371,6 +372,23 @@ private Q_SLOTS:
             QCOMPARE(result.value, JSONValue::array({}));
         else
             QCOMPARE(result.error->kind(), CloudError::Kind::Decoding);
+    }
+
+    void reporterSendsQueuedReportsThroughTheCloud()
+    {
+        ClientErrorReporter reporter;
+        const ClientErrorReport report(u"CloudError"_s, u"Decoding: bad date"_s, std::nullopt, u"apps"_s);
+        QCoro::waitFor(reporter.send(report)); // no sender yet: it waits
+        QCOMPARE(m_cloud->requestCount(), 0);
+
+        QCoro::waitFor(configureReporter(reporter, std::make_shared<CloudClient>(client())));
+
+        QTRY_COMPARE(m_cloud->requestCount(), 1);
+        const FakeRequest request = m_cloud->lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.rawPath, QByteArray("/api/client-errors"));
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer tok_123"));
+        QCOMPARE(JSONValue::parse(request.body), std::optional<JSONValue>(report.toJSON()));
     }
 
     void createdTokenNeedsItsSecret()
