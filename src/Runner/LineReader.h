@@ -1,0 +1,39 @@
+#pragma once
+// Cuts a pipe's byte stream into text lines: split at line feeds, decoded as UTF-8 with invalid
+// bytes replaced by U+FFFD, nothing trimmed (a carriage return before the line feed stays, empty
+// lines are lines).
+//
+// A line longer than maxLineBytes is cut there: its first maxLineBytes (at a character boundary)
+// are emitted at once with truncationMarker appended, and the rest of it, up to the next line
+// feed, is dropped. So a child writing megabytes without a line feed costs bounded memory and
+// still shows what it started to say.
+//
+// Not thread-safe; one per stream, used by the output reader thread.
+#include "Runner/LogBuffer.h"
+
+#include <vector>
+
+namespace Pelorin::Internal {
+
+class LineReader
+{
+public:
+    static constexpr qsizetype maxLineBytes = 16 * 1024;
+    static constexpr char16_t truncationMarker[] = u" \u2026 [line truncated]";
+
+    explicit LineReader(LogStream stream) : m_stream(stream) {}
+
+    // Appends the complete lines in `data` to `out`; returns the bytes of text emitted.
+    qsizetype consume(const char *data, qsizetype size, std::vector<OutputLine> &out);
+    // End of file: emits what remains after the last line feed as one more line.
+    qsizetype finish(std::vector<OutputLine> &out);
+
+private:
+    qsizetype emit(QByteArrayView bytes, bool truncated, std::vector<OutputLine> &out);
+
+    LogStream m_stream;
+    QByteArray m_buffer;      // bytes after the last line feed
+    bool m_discarding = false; // inside the dropped tail of a cut line
+};
+
+} // namespace Pelorin::Internal
