@@ -1,0 +1,194 @@
+#include "PLFormat.h"
+
+#include <QLocale>
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+
+#include <cmath>
+
+namespace Pelorin {
+
+namespace {
+
+icu::Locale currentLocale()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    return U_SUCCESS(status) ? result : icu::Locale::getRoot();
+}
+
+QString toQString(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+QString format(const icu::number::LocalizedNumberFormatter &formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    return U_SUCCESS(status) ? toQString(text) : QString::number(value);
+}
+
+icu::number::LocalizedNumberFormatter decimal(int minFraction, int maxFraction)
+{
+    return icu::number::NumberFormatter::withLocale(currentLocale())
+        .precision(icu::number::Precision::minMaxFraction(minFraction, maxFraction))
+        .roundingMode(UNUM_ROUND_HALFEVEN);
+}
+
+// The number of whole `add` steps from `now` towards `date` (never past it).
+template<typename Add>
+qint64 wholeSteps(const QDateTime &now, const QDateTime &date, qint64 estimate, Add add)
+{
+    const bool forward = date >= now;
+    const auto within = [&](qint64 n) { return forward ? add(now, n) <= date : add(now, -n) >= date; };
+    qint64 n = std::max<qint64>(estimate, 0);
+    while (n > 0 && !within(n))
+        --n;
+    while (within(n + 1))
+        ++n;
+    return n;
+}
+
+struct Offset
+{
+    double value;
+    URelativeDateTimeUnit unit;
+};
+
+// The largest calendar unit in which `date` differs from `now`, as the platform's relative
+// formatter chooses it: years, months, weeks, days, hours, minutes, seconds.
+Offset largestUnit(const QDateTime &now, const QDateTime &date)
+{
+    const double sign = date >= now ? 1 : -1;
+    const qint64 monthEstimate = std::abs(qint64(date.date().year() - now.date().year()) * 12
+                                          + (date.date().month() - now.date().month()));
+    if (const qint64 years = wholeSteps(now, date, monthEstimate / 12,
+                                        [](const QDateTime &d, qint64 n) { return d.addYears(int(n)); }))
+        return {sign * double(years), UDAT_REL_UNIT_YEAR};
+    if (const qint64 months = wholeSteps(now, date, monthEstimate,
+                                         [](const QDateTime &d, qint64 n) { return d.addMonths(int(n)); }))
+        return {sign * double(months), UDAT_REL_UNIT_MONTH};
+    const qint64 days = wholeSteps(now, date, std::abs(now.date().daysTo(date.date())),
+                                   [](const QDateTime &d, qint64 n) { return d.addDays(n); });
+    if (days >= 7)
+        return {sign * double(days / 7), UDAT_REL_UNIT_WEEK};
+    if (days > 0)
+        return {sign * double(days), UDAT_REL_UNIT_DAY};
+    const qint64 seconds = std::abs(now.msecsTo(date)) / 1000;
+    if (seconds >= 3600)
+        return {sign * double(seconds / 3600), UDAT_REL_UNIT_HOUR};
+    if (seconds >= 60)
+        return {sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE};
+    return {seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND};
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+bool isSpaceSeparatorOrTab(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+namespace PLFormat {
+
+QString compact(double value)
+{
+    return format(icu::number::NumberFormatter::withLocale(currentLocale())
+                      .notation(icu::number::Notation::compactShort())
+                      .precision(icu::number::Precision::minMaxFraction(0, 1))
+                      .roundingMode(UNUM_ROUND_HALFEVEN),
+                  value);
+}
+
+QString percent(double fraction)
+{
+    const int digits = fraction > 0 && fraction < 0.01 ? 2 : 1;
+    return format(icu::number::NumberFormatter::withLocale(currentLocale())
+                      .unit(icu::NoUnit::percent())
+                      .scale(icu::number::Scale::powerOfTen(2))
+                      .precision(icu::number::Precision::fixedFraction(digits))
+                      .roundingMode(UNUM_ROUND_HALFEVEN),
+                  fraction);
+}
+
+QString latency(std::optional<double> milliseconds)
+{
+    if (!milliseconds || !std::isfinite(*milliseconds))
+        return QStringLiteral("\u2014");
+    const double ms = *milliseconds;
+    if (ms >= 1000)
+        return QString::number(ms / 1000, 'f', 2) + u's';
+    // std::round halves away from zero; the range check keeps the conversion defined.
+    const double rounded = std::round(ms);
+    if (rounded < -9.2e18)
+        return QStringLiteral("\u2014");
+    return QString::number(qint64(rounded)) + u"ms";
+}
+
+QString credits(double amount)
+{
+    return format(decimal(0, 2), amount);
+}
+
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
+{
+    if (!date || !date->isValid() || !now.isValid())
+        return QStringLiteral("never");
+    const Offset offset = largestUnit(now.toLocalTime(), date->toLocalTime());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(currentLocale(), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        formatter.format(offset.value, offset.unit, text, status);
+    return U_SUCCESS(status) ? toQString(text) : QString();
+}
+
+} // namespace PLFormat
+
+std::optional<RGB> hexRGB(QStringView text)
+{
+    while (!text.isEmpty() && isSpaceSeparatorOrTab(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isSpaceSeparatorOrTab(text.back()))
+        text.chop(1);
+    if (text.startsWith(u'#'))
+        text = text.mid(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    // Like the platform's integer reading, a sign may take the place of the first digit; a minus
+    // is only readable as an unsigned number when the value is zero.
+    const QChar sign = text.front();
+    const QStringView digits = sign == u'+' || sign == u'-' ? text.mid(1) : text;
+    quint32 value = 0;
+    for (QChar c : digits) {
+        const int nibble = hexDigit(c);
+        if (nibble < 0)
+            return std::nullopt;
+        value = (value << 4) | quint32(nibble);
+    }
+    if (sign == u'-' && value != 0)
+        return std::nullopt;
+    return RGB{double((value >> 16) & 0xff) / 255.0, double((value >> 8) & 0xff) / 255.0,
+               double(value & 0xff) / 255.0};
+}
+
+} // namespace Pelorin

@@ -1,0 +1,42 @@
+#pragma once
+// Text formatters for the numbers and dates of the cloud dashboards. Pure functions of their input,
+// the current QLocale (read on every call, so a changed default locale applies at once) and, for
+// relative dates, "now". Thread-safe.
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace Pelorin {
+
+namespace PLFormat {
+
+// Compact short notation, 0 or 1 fraction digits: 12.34 -> "12.3", 1234 -> "1.2K", 1000000 -> "1M".
+QString compact(double value);
+// A fraction as percent: 1 fraction digit, 2 when strictly between 0 and 0.01 (0.005 -> "0.50%").
+QString percent(double fraction);
+// "—" without a value; below 1000 whole milliseconds ("13ms"), else seconds with two decimals
+// ("1.23s"), both independent of the locale. A value that is not finite gives "—".
+QString latency(std::optional<double> milliseconds);
+// Decimal with grouping and 0 to 2 fraction digits: 1234.5 -> "1,234.5".
+QString credits(double amount);
+// "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
+// "in 2 hours"), in the largest calendar unit that is not zero.
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+} // namespace PLFormat
+
+// sRGB components from 0 to 1.
+struct RGB
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    friend bool operator==(const RGB &, const RGB &) = default;
+};
+
+// A colour written as six hexadecimal digits, with an optional leading "#" and surrounding blanks:
+// "#2563eb", " 2563EB ". Nothing for any other text.
+std::optional<RGB> hexRGB(QStringView text);
+
+} // namespace Pelorin
