@@ -5,6 +5,10 @@
 // Every call is a coroutine yielding the record (or the one field of a reply envelope that
 // callers need) or a CloudError; a cancelled call fails with a transport error whose
 // isCancellation() is true. The cancellation token is always the last parameter.
+//
+// Inside a coroutine, pass request records as named values, not braced temporaries:
+// `co_await api.createProject({name, {}})` is miscompiled by GCC 12 (the temporary is destroyed
+// twice); `CreateProjectRequest request{name, {}}; co_await api.createProject(request);` is fine.
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/ClientErrorReport.h"
 #include "PelorinKit/CloudError.h"
