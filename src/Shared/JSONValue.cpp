@@ -225,6 +225,7 @@ JSONValue JSONValue::object(QList<Member> members)
         Internal::appendUtf8(key, m.first);
         builder.copy(builder.member(node, key), m.second.m_storage.get(), m.second.m_node);
     }
+    builder.endObject();
     return JSONValue(builder.finish(), node);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QHashFunctions>
 
+#include <cstdlib>
+#include <mutex>
+
 namespace Pelorin {
 
 using Storage = JSONValue::Storage;
@@ -12,7 +15,7 @@ quint32 Storage::findKey(const Node &object, std::string_view key) const
         const Key table = keys[object.ref.keys - 1];
         const quint32 mask = table.size - 1;
         for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
-            const quint32 slot = slots[table.offset + h];
+            const quint32 slot = buckets[table.offset + h];
             if (slot == 0)
                 return NotFound;
             if (keyAt(object, slot - 1) == key)
@@ -41,6 +44,84 @@ quint32 Storage::findEquivalentKey(const Node &object, std::string_view key) con
 }
 
 namespace Internal {
+
+namespace {
+
+// Blocks below this size come from the ordinary heap, which reuses them well by itself.
+constexpr size_t SmallBlock = 64 * 1024;
+constexpr size_t CacheLimit = 24 * 1024 * 1024;
+constexpr size_t CacheSlots = 16;
+constexpr size_t Header = alignof(std::max_align_t);
+
+struct BlockCache
+{
+    std::mutex mutex;
+    void *blocks[CacheSlots] = {};
+    size_t sizes[CacheSlots] = {};
+    size_t total = 0;
+};
+
+BlockCache &blockCache()
+{
+    // Never destroyed: arena blocks may be freed by static destructors after it would be.
+    static BlockCache *cache = new BlockCache;
+    return *cache;
+}
+
+size_t &blockSize(void *block)
+{
+    return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Header);
+}
+
+} // namespace
+
+void *allocateBlock(size_t bytes)
+{
+    if (bytes >= SmallBlock) {
+        BlockCache &cache = blockCache();
+        std::lock_guard lock(cache.mutex);
+        // The smallest cached block that fits without wasting more than half of it.
+        size_t best = CacheSlots;
+        for (size_t i = 0; i < CacheSlots; ++i) {
+            if (cache.blocks[i] && cache.sizes[i] >= bytes && cache.sizes[i] / 2 <= bytes
+                && (best == CacheSlots || cache.sizes[i] < cache.sizes[best]))
+                best = i;
+        }
+        if (best != CacheSlots) {
+            void *block = std::exchange(cache.blocks[best], nullptr);
+            cache.total -= cache.sizes[best];
+            return block;
+        }
+    }
+    auto *raw = static_cast<char *>(std::malloc(bytes + Header));
+    if (!raw)
+        throw std::bad_alloc();
+    void *block = raw + Header;
+    blockSize(block) = bytes;
+    return block;
+}
+
+void freeBlock(void *block) noexcept
+{
+    if (!block)
+        return;
+    const size_t bytes = blockSize(block);
+    if (bytes >= SmallBlock) {
+        BlockCache &cache = blockCache();
+        std::lock_guard lock(cache.mutex);
+        if (cache.total + bytes <= CacheLimit) {
+            for (size_t i = 0; i < CacheSlots; ++i) {
+                if (!cache.blocks[i]) {
+                    cache.blocks[i] = block;
+                    cache.sizes[i] = bytes;
+                    cache.total += bytes;
+                    return;
+                }
+            }
+        }
+    }
+    std::free(static_cast<char *>(block) - Header);
+}
 
 size_t hashKeyBytes(std::string_view key) noexcept
 {
@@ -139,12 +220,13 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
         quint32 slotCount = 1;
         while (slotCount < capacity * 2)
             slotCount <<= 1;
-        s.keys.push_back({quint32(s.slots.size()), slotCount});
-        s.slots.resize(s.slots.size() + slotCount, 0);
+        s.keys.push_back({quint32(s.buckets.size()), slotCount});
+        s.buckets.resize(s.buckets.size() + slotCount, 0);
         flags = Storage::Indexed;
     }
     const auto keys = quint32(s.keys.size());
     s.keys.resize(s.keys.size() + capacity);
+    m_open.push_back({node, 0});
     Node &n = s.nodes[node];
     n = Node();
     n.type = Type::Object;
@@ -153,10 +235,30 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
     n.ref.keys = keys;
 }
 
+namespace {
+quint64 keyFilterBit(std::string_view key)
+{
+    const size_t h = key.empty() ? 0 : key.size() * 7 + static_cast<unsigned char>(key.front())
+                                           + static_cast<unsigned char>(key.back()) * 3;
+    return quint64(1) << (h & 63);
+}
+} // namespace
+
+void JSONBuilder::reserve(size_t nodes, size_t keys, size_t textBytes)
+{
+    m_storage->nodes.reserve(nodes);
+    m_storage->keys.reserve(keys);
+    m_storage->text.reserve(textBytes);
+}
+
 quint32 JSONBuilder::member(quint32 object, std::string_view key)
 {
     Storage &s = *m_storage;
-    const quint32 existing = s.findKey(s.nodes[object], key);
+    Q_ASSERT(!m_open.empty() && m_open.back().node == object);
+    quint64 &seen = m_open.back().seen;
+    const quint64 bit = keyFilterBit(key);
+    const quint32 existing = (seen & bit) ? s.findKey(s.nodes[object], key) : Storage::NotFound;
+    seen |= bit;
     if (existing != Storage::NotFound) {
         const quint32 slot = s.nodes[object].ref.first + existing;
         s.nodes[slot] = Node();
@@ -172,9 +274,9 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
         const Storage::Key table = s.keys[o.ref.keys - 1];
         const quint32 mask = table.size - 1;
         quint32 h = quint32(hashKeyBytes(key)) & mask;
-        while (s.slots[table.offset + h] != 0)
+        while (s.buckets[table.offset + h] != 0)
             h = (h + 1) & mask;
-        s.slots[table.offset + h] = index + 1;
+        s.buckets[table.offset + h] = index + 1;
     }
     return o.ref.first + index;
 }
@@ -205,6 +307,7 @@ void JSONBuilder::copy(quint32 node, const Storage *from, quint32 fromNode)
         beginObject(node, src.size);
         for (quint32 i = 0; i < src.size; ++i)
             copy(member(node, from->keyAt(src, i)), from, src.ref.first + i);
+        endObject();
         return;
     }
 }

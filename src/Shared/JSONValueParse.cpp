@@ -37,6 +37,7 @@ void fromDom(JSONBuilder &builder, simdjson::dom::element element, quint32 node)
         builder.beginObject(node, quint32(count));
         for (simdjson::dom::key_value_pair member : object)
             fromDom(builder, member.value, builder.member(node, member.key));
+        builder.endObject();
         return;
     }
     case element_type::INT64:
@@ -301,6 +302,7 @@ void fromItem(JSONBuilder &builder, const FallbackReader::Item &item, quint32 no
         builder.beginObject(node, quint32(item.children.size()));
         for (size_t i = 0; i < item.children.size(); ++i)
             fromItem(builder, item.children[i], builder.member(node, item.keys[i]));
+        builder.endObject();
         return;
     }
 }
@@ -336,6 +338,9 @@ std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
     if (result.error())
         return std::nullopt;
     JSONBuilder builder;
+    // The tape has an entry per value and per key, two per number and container: a close bound.
+    const size_t tapeLength = size_t(parser->doc.tape[0] & simdjson::internal::JSON_VALUE_MASK);
+    builder.reserve(tapeLength / 2 + 1, tapeLength / 2, size_t(utf8.size()) / 2);
     const quint32 node = builder.addRoot();
     fromDom(builder, result.value_unsafe(), node);
     return JSONValueAccess::make(builder.finish(), node);

@@ -12,8 +12,35 @@
 
 namespace Pelorin {
 
+namespace Internal {
+
+// Arena buffers come from a small process-wide cache of recently freed large blocks. Fresh pages
+// cost a page fault each, which outweighs the whole parse of a large reply; a reply polled again
+// and again reuses the blocks of the previous one.
+void *allocateBlock(size_t bytes);
+void freeBlock(void *block) noexcept;
+
+template<typename T>
+struct RecyclingAllocator
+{
+    using value_type = T;
+    RecyclingAllocator() noexcept = default;
+    template<typename U>
+    RecyclingAllocator(const RecyclingAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T))); }
+    void deallocate(T *p, size_t) noexcept { freeBlock(p); }
+    friend bool operator==(RecyclingAllocator, RecyclingAllocator) noexcept { return true; }
+};
+
+} // namespace Internal
+
 struct JSONValue::Storage
 {
+    template<typename T>
+    using Vector = std::vector<T, Internal::RecyclingAllocator<T>>;
+
     struct Node
     {
         Type type = Type::Null;
@@ -41,13 +68,13 @@ struct JSONValue::Storage
     };
 
     // Objects with more members than this carry a hash index; below it a scan is faster.
-    static constexpr quint32 LinearLimit = 12;
+    static constexpr quint32 LinearLimit = 32;
     static constexpr quint32 NotFound = 0xFFFFFFFFu;
 
-    std::vector<Node> nodes;
-    std::vector<Key> keys; // an indexed object has one extra entry before its keys: {slot offset, slot count}
-    std::vector<quint32> slots; // member index + 1, 0 for an empty slot
-    std::string text;
+    Vector<Node> nodes;
+    Vector<Key> keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
+    Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
+    std::basic_string<char, std::char_traits<char>, Internal::RecyclingAllocator<char>> text;
 
     std::string_view textOf(const Node &node) const { return {text.data() + node.ref.first, node.size}; }
     std::string_view keyText(const Key &key) const { return {text.data() + key.offset, key.size}; }
@@ -118,16 +145,26 @@ public:
     void beginArray(quint32 node, quint32 count);
     quint32 element(quint32 array, quint32 index) const { return m_storage->nodes[array].ref.first + index; }
     void beginObject(quint32 node, quint32 capacity);
-    // The node to fill for the member with this key.
+    // The node to fill for the member with this key, in the innermost object begun and not ended.
     quint32 member(quint32 object, std::string_view key);
+    void endObject() { m_open.pop_back(); }
     // Copies a value from another storage (or this one) into a node of this storage.
     void copy(quint32 node, const Storage *from, quint32 fromNode);
 
+    void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
 
 private:
     quint32 addText(std::string_view utf8);
     std::shared_ptr<Storage> m_storage;
+    // Objects being filled, innermost last, each with a 64-bit filter of the keys it holds, so
+    // a key seen for the first time skips the duplicate search.
+    struct OpenObject
+    {
+        quint32 node;
+        quint64 seen;
+    };
+    std::vector<OpenObject> m_open;
 };
 
 } // namespace Internal
