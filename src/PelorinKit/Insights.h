@@ -1,0 +1,183 @@
+#pragma once
+// The users-and-revenue analytics of all monitored apps over one InsightRange, and what the charts
+// draw from it: one bucket per day key, or one per seven days when the reply holds more than
+// weeklyAfter day keys. Day keys ("yyyy-MM-dd") are read as local midnights in the computer's current
+// time zone, the zone the request names as "tz".
+#include "PelorinKit/CloudDecoder.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/UnitEconomics.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+
+namespace Pelorin {
+
+// Shared by the insights, errors, code activity and page analytics requests.
+enum class InsightRange { Week, Month, Quarter, HalfYear, Year };
+
+template<>
+struct WireEnum<InsightRange>
+{
+    static constexpr std::array cases{
+        std::pair{InsightRange::Week, "7d"},       std::pair{InsightRange::Month, "30d"},
+        std::pair{InsightRange::Quarter, "90d"},   std::pair{InsightRange::HalfYear, "180d"},
+        std::pair{InsightRange::Year, "1y"}};
+};
+
+int days(InsightRange range);
+// "Past 30 days"; "Past year" for Year.
+QString label(InsightRange range);
+// The wire text.
+QString shortLabel(InsightRange range);
+
+struct InsightTotals
+{
+    double totalUsers = 0;
+    double uniquePeople = 0;
+    double newUsers = 0;
+    double prevNewUsers = 0;
+    double activeUsers = 0;
+    double prevActiveUsers = 0;
+    double dau = 0;
+    double wau = 0;
+    double mau = 0;
+    double revenue = 0;
+    double prevRevenue = 0;
+    double payingUsers = 0;
+    double prevPayingUsers = 0;
+    double arpu = 0;
+    double arppu = 0;
+    double lifetimeRevenue = 0;
+
+    // dau / mau; nothing unless mau is above 0.
+    std::optional<double> stickiness() const;
+
+    static InsightTotals decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const InsightTotals &, const InsightTotals &) = default;
+};
+size_t qHash(const InsightTotals &totals, size_t seed = 0);
+
+struct AppDailySeries
+{
+    QString appId;
+    QString name;
+    QString color;
+    QList<double> values; // one per day key
+
+    double total() const;
+
+    static AppDailySeries decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const AppDailySeries &, const AppDailySeries &) = default;
+};
+size_t qHash(const AppDailySeries &series, size_t seed = 0);
+
+struct InsightSeries
+{
+    QList<AppDailySeries> newUsersByApp;
+    QList<double> activeUsers;
+    QList<AppDailySeries> revenueByApp;
+
+    static InsightSeries decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const InsightSeries &, const InsightSeries &) = default;
+};
+size_t qHash(const InsightSeries &series, size_t seed = 0);
+
+struct InsightApp
+{
+    QString id;
+    QString name;
+    QString color;
+    AppEnvironment environment = AppEnvironment::Production;
+    double totalUsers = 0;
+    double newUsers = 0;
+    double prevNewUsers = 0;
+    double activeUsers = 0;
+    double prevActiveUsers = 0;
+    double revenue = 0;
+    double prevRevenue = 0;
+    double payingUsers = 0;
+    double arpu = 0;
+    double usage = 0;
+    double prevUsage = 0;
+    std::optional<double> usageGrowth;
+    std::optional<UnitEconomics> economics;
+
+    static InsightApp decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const InsightApp &, const InsightApp &) = default;
+};
+size_t qHash(const InsightApp &app, size_t seed = 0);
+
+struct TopSpender
+{
+    QString personKey;
+    std::optional<QString> email;
+    std::optional<QString> name;
+    QStringList apps;
+    double spend = 0;
+    double orders = 0;
+    std::optional<QDateTime> lastSeenAt;
+
+    // The name, else the e-mail, else "Anonymous"; an empty text counts as present.
+    QString displayName() const;
+
+    static TopSpender decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const TopSpender &, const TopSpender &) = default;
+};
+size_t qHash(const TopSpender &spender, size_t seed = 0);
+
+struct SignInProviderStat
+{
+    QString appId;
+    QString name;
+    qint64 newAccounts = 0;
+    qint64 forOtherApps = 0;
+
+    static SignInProviderStat decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const SignInProviderStat &, const SignInProviderStat &) = default;
+};
+size_t qHash(const SignInProviderStat &stat, size_t seed = 0);
+
+struct Insights
+{
+    // Up to this many day keys the charts use one bucket per day.
+    static constexpr int weeklyAfter = 120;
+
+    InsightRange range = InsightRange::Month;
+    QStringList days;
+    InsightTotals totals;
+    InsightSeries series;
+    QList<InsightApp> apps;
+    QList<TopSpender> topSpenders;
+    std::optional<QList<SignInProviderStat>> signInProviders;
+    std::optional<UnitEconomics> economics;
+
+    bool isWeekly() const;
+    // "week" or "day".
+    QString bucketName() const;
+    // The day keys as local midnights (the start of the day where midnight does not exist); a key
+    // that does not parse is left out.
+    QList<QDateTime> dayDates() const;
+    // One date per chart bucket: every day, or the first day of every seven.
+    QList<QDateTime> chartDates() const;
+    // The series folded to chart buckets: sums per app, and the rounded mean of active users.
+    InsightSeries chartSeries() const;
+    // " · excludes sign-in apps (A, B)", or empty when there are no sign-in provider apps.
+    QString signInExclusionNote() const;
+
+    static Insights decode(CloudDecoder &decoder);
+    static std::expected<Insights, DecodingError> decode(const JSONValue &value);
+    JSONValue encode() const;
+};
+
+} // namespace Pelorin

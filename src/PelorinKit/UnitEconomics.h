@@ -1,0 +1,35 @@
+#pragma once
+// Subscription and acquisition economics as the cloud computes them, sent inside the users-and-revenue
+// reply for all apps and per app. Money in US dollars; churn figures are fractions (0.05 is 5 %).
+#include "PelorinKit/CloudDecoder.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace Pelorin {
+
+struct UnitEconomics
+{
+    std::optional<double> mrr;
+    std::optional<double> subscribers;
+    std::optional<double> customerChurn;
+    std::optional<double> revenueChurn;
+    std::optional<double> userChurn;
+    std::optional<double> ltv;
+    std::optional<double> realizedLtv;
+    double spend = 0;
+    std::optional<double> cac;
+    std::optional<double> ltvToCac;
+    std::optional<double> paybackMonths;
+    // The server's reason for each figure it left uncalculated, keyed by the figure's key.
+    QMap<QString, QString> missing;
+
+    static UnitEconomics decode(CloudDecoder &decoder);
+    JSONValue encode() const;
+    friend bool operator==(const UnitEconomics &, const UnitEconomics &) = default;
+};
+size_t qHash(const UnitEconomics &economics, size_t seed = 0);
+
+} // namespace Pelorin
