@@ -1,5 +1,9 @@
 #include "ErrorReporting.h"
 
+#include "PelorinKit/AppInfo.h"
+#include "PelorinKit/ClientErrorReporter.h"
+#include "PelorinKit/Diagnostics.h"
+
 namespace Pelorin::ErrorReporting {
 
 namespace {
@@ -16,12 +20,15 @@ Delivery &delivery()
     return deliver;
 }
 
-void deliver(Report report)
+void deliver(const QString &name, const QString &message, std::optional<QString> stack)
 {
-    if (!enabled())
-        return;
-    if (delivery())
+    const ClientErrorReport report(name, message, std::move(stack), QStringLiteral("runner"), AppInfo::userAgent());
+    if (delivery()) {
         delivery()(report);
+        return;
+    }
+    // Fire and forget: the reporter queues, throttles and logs a failed delivery itself.
+    [[maybe_unused]] auto task = ClientErrorReporter::shared().send(report);
 }
 
 QString restartsText(int restarts)
@@ -48,22 +55,27 @@ void setDelivery(Delivery handOff)
 
 void reportRunnerExit(const QString &description, int restarts)
 {
-    deliver({QStringLiteral("RunnerExit"), u"Runner sidecar exited unexpectedly: " % description,
-             restartsText(restarts), QStringLiteral("runner")});
+    if (!enabled())
+        return;
+    deliver(QStringLiteral("RunnerExit"), u"Runner sidecar exited unexpectedly: " % Diagnostics::redact(description),
+            restartsText(restarts));
 }
 
 void reportRunnerWatchdog(const QString &reason, int restarts)
 {
-    deliver({QStringLiteral("RunnerUnresponsive"), u"Runner sidecar restarted by the watchdog: " % reason,
-             restartsText(restarts), QStringLiteral("runner")});
+    if (!enabled())
+        return;
+    deliver(QStringLiteral("RunnerUnresponsive"), u"Runner sidecar restarted by the watchdog: " % reason,
+            restartsText(restarts));
 }
 
 void reportRunner(const RunnerError &error)
 {
-    if (!error.isServer() || error.status() < 500)
+    if (!enabled() || !error.isServer() || error.status() < 500)
         return;
-    deliver({QStringLiteral("RunnerError"), u"Runner HTTP " % QString::number(error.status()) % u": " % error.message(),
-             QString(), QStringLiteral("runner")});
+    deliver(QStringLiteral("RunnerError"),
+            u"Runner HTTP " % QString::number(error.status()) % u": " % Diagnostics::redact(error.message()),
+            std::nullopt);
 }
 
 } // namespace Pelorin::ErrorReporting

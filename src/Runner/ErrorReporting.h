@@ -2,6 +2,7 @@
 // Reports of runner failures to Pelorin Cloud's client error log. Each call returns at once and
 // never fails; the report is handed on in its own task. Nothing is sent while error reporting is
 // switched off. Main thread.
+#include "PelorinKit/ClientErrorReport.h"
 #include "Runner/RunnerError.h"
 
 #include <QString>
@@ -21,16 +22,9 @@ void reportRunnerWatchdog(const QString &reason, int restarts);
 // "RunnerError": only a server error of status 500 or above; every other error is ignored.
 void reportRunner(const RunnerError &error);
 
-// Where built reports go. Default: recorded only, until the client error reporter lands. Tests
-// install their own to see what would be sent.
-struct Report
-{
-    QString name;
-    QString message;
-    QString stack;
-    QString path;
-};
-using Delivery = std::function<void(const Report &)>;
+// Where built reports go. Default (or an empty function): a new task on the shared
+// ClientErrorReporter, not awaited. Tests install their own to see what would be sent.
+using Delivery = std::function<void(const ClientErrorReport &)>;
 void setDelivery(Delivery delivery);
 
 } // namespace Pelorin::ErrorReporting
