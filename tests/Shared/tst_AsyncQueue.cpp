@@ -45,6 +45,9 @@ class tst_AsyncQueue : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Lets readers whose queue went with the test end now, not in the next test.
+    void cleanup() { QCoreApplication::processEvents(); }
+
     void valuesPushedBeforeReadingArriveInOrder()
     {
         AsyncQueue<int> queue;
