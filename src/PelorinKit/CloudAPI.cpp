@@ -9,6 +9,22 @@ CloudTask<MetricsOverview> CloudAPI::overview(MetricRange range, CancellationTok
     return overview(range, std::nullopt, std::move(cancel));
 }
 
+CloudTask<QList<EndUser>> CloudAPI::endUsers(std::optional<QString> appId, std::optional<QString> query,
+                                             EndUserSort sort, qint64 limit, CancellationToken cancel)
+{
+    auto reply = co_await endUsers(std::move(appId), std::move(query), sort, limit, 0, std::move(cancel));
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return std::move(reply->users);
+}
+
+CloudTask<ErrorGroupsResponse> CloudAPI::errorGroups(InsightRange range, std::optional<ErrorStatus> status,
+                                                     bool productionOnly, ErrorSort sort,
+                                                     CancellationToken cancel)
+{
+    return errorGroups(range, status, std::nullopt, productionOnly, sort, std::move(cancel));
+}
+
 QCoro::Task<> configureReporter(ClientErrorReporter &reporter, std::shared_ptr<CloudAPI> api)
 {
     return reporter.configure([api = std::move(api)](ClientErrorReport report) {

@@ -14,6 +14,9 @@
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/EndUser.h"
+#include "PelorinKit/ErrorGroup.h"
+#include "PelorinKit/Insights.h"
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/TrafficOverview.h"
@@ -64,6 +67,17 @@ public:
     // Empty when the service sends no tag keys for the metric.
     virtual CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) = 0;
 
+    // Insights, end users and errors. An empty app id or search text counts as none for end users.
+    virtual CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<EndUsersResponse> endUsers(std::optional<QString> appId, std::optional<QString> query,
+                                                 EndUserSort sort, qint64 limit, qint64 offset,
+                                                 CancellationToken cancel = {}) = 0;
+    virtual CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
+                                                       std::optional<QString> appId, bool productionOnly,
+                                                       ErrorSort sort, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) = 0;
+
     // Projects, App Testing suites, developer tokens, client error reports.
     virtual CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) = 0;
     virtual CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) = 0;
@@ -78,6 +92,13 @@ public:
     // Shorthands with fixed arguments.
     // All apps.
     CloudTask<MetricsOverview> overview(MetricRange range, CancellationToken cancel = {});
+    // The first page's users.
+    CloudTask<QList<EndUser>> endUsers(std::optional<QString> appId, std::optional<QString> query,
+                                       EndUserSort sort, qint64 limit, CancellationToken cancel = {});
+    // All apps.
+    CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
+                                               bool productionOnly, ErrorSort sort,
+                                               CancellationToken cancel = {});
 };
 
 // Installs as the reporter's sender a function that posts each report through

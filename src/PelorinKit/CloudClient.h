@@ -72,6 +72,8 @@ public:
     CloudTask<void> revokeToken(CancellationToken cancel = {}) const;
 
     // ---- CloudAPI --------------------------------------------------------------------------
+    using CloudAPI::endUsers;
+    using CloudAPI::errorGroups;
     using CloudAPI::overview;
     using CloudAPI::revokeToken;
 
@@ -91,6 +93,15 @@ public:
                                        CancellationToken cancel = {}) override;
     CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) override;
     CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) override;
+    CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) override;
+    CloudTask<EndUsersResponse> endUsers(std::optional<QString> appId, std::optional<QString> query,
+                                         EndUserSort sort, qint64 limit, qint64 offset,
+                                         CancellationToken cancel = {}) override;
+    CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
+                                               std::optional<QString> appId, bool productionOnly,
+                                               ErrorSort sort, CancellationToken cancel = {}) override;
+    CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) override;
+    CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) override;
     CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) override;
     CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) override;
     CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) override;

@@ -119,6 +119,57 @@ CloudTask<QStringList> CloudClient::metricTagKeys(QString metric, CancellationTo
                   [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QStringList()); });
 }
 
+CloudTask<Insights> CloudClient::insights(InsightRange range, CancellationToken cancel)
+{
+    return send<Insights>({"GET", "/api/v1/insights", {{u"range"_s, wireText(range)}, timeZoneItem()}},
+                          std::move(cancel));
+}
+
+CloudTask<EndUsersResponse> CloudClient::endUsers(std::optional<QString> appId, std::optional<QString> query,
+                                                  EndUserSort sort, qint64 limit, qint64 offset,
+                                                  CancellationToken cancel)
+{
+    QList<QueryItem> items{{u"sort"_s, wireText(sort)}, {u"limit"_s, QString::number(limit)}};
+    if (offset > 0)
+        items.append({u"offset"_s, QString::number(offset)});
+    if (appId && !appId->isEmpty())
+        items.append({u"appId"_s, *appId});
+    if (query && !query->isEmpty())
+        items.append({u"q"_s, *query});
+    return send<EndUsersResponse>({"GET", "/api/v1/users", items}, std::move(cancel));
+}
+
+CloudTask<ErrorGroupsResponse> CloudClient::errorGroups(InsightRange range, std::optional<ErrorStatus> status,
+                                                        std::optional<QString> appId, bool productionOnly,
+                                                        ErrorSort sort, CancellationToken cancel)
+{
+    QList<QueryItem> query{{u"range"_s, wireText(range)}, timeZoneItem()};
+    if (status)
+        query.append({u"status"_s, wireText(*status)});
+    if (appId)
+        query.append({u"appId"_s, *appId});
+    if (!productionOnly)
+        query.append({u"env"_s, u"all"_s});
+    if (sort != ErrorSort::Events) // the service's own default order
+        query.append({u"sort"_s, wireText(sort)});
+    return send<ErrorGroupsResponse>({"GET", "/api/v1/errors", query}, std::move(cancel));
+}
+
+CloudTask<ErrorGroupDetail> CloudClient::errorGroup(qint64 id, CancellationToken cancel)
+{
+    return send<ErrorGroupDetail>({"GET", UrlPath::segments({u"api"_s, u"v1"_s, u"errors"_s, QString::number(id)})},
+                                  std::move(cancel));
+}
+
+CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel)
+{
+    return dropReply(send<ErrorStatusUpdate>({"PATCH",
+                                              UrlPath::segments({u"api"_s, u"v1"_s, u"errors"_s, QString::number(id)}),
+                                              {},
+                                              textBody(u"status"_s, wireText(status))},
+                                             std::move(cancel)));
+}
+
 CloudTask<QList<CloudProject>> CloudClient::projects(CancellationToken cancel)
 {
     return unwrap(send<ProjectsResponse>({"GET", "/api/projects"}, std::move(cancel)),

@@ -165,6 +165,54 @@ private Q_SLOTS:
                               "GET", "/api/metrics/names", {{u"metric"_s, u"checkout.duration"_s}}, {},
                               JSONValue::strings({u"route"_s, u"status"_s})});
 
+        row("insights", {[](CloudClient &c) { return asJSON(c.insights(InsightRange::HalfYear)); }, "GET",
+                         "/api/v1/insights", {{u"range"_s, u"180d"_s}, {u"tz"_s, tz}}, {},
+                         FakeCloud::sampleInsights().encode()});
+        row("endUsers",
+            {[](CloudClient &c) {
+                 return asJSON(c.endUsers(u"app_1"_s, u"ada"_s, EndUserSort::Spend, 25, 100));
+             },
+             "GET",
+             "/api/v1/users",
+             {{u"sort"_s, u"spend"_s},
+              {u"limit"_s, u"25"_s},
+              {u"offset"_s, u"100"_s},
+              {u"appId"_s, u"app_1"_s},
+              {u"q"_s, u"ada"_s}},
+             {},
+             FakeCloud::sampleEndUsers().encode()});
+        row("endUsers shorthand: first page, users only",
+            {[](CloudClient &c) { return asJSON(c.endUsers(std::nullopt, std::nullopt, EndUserSort::New, 50)); },
+             "GET", "/api/v1/users", {{u"sort"_s, u"new"_s}, {u"limit"_s, u"50"_s}}, {},
+             toJSON(FakeCloud::sampleEndUsers().users)});
+        row("errorGroups",
+            {[](CloudClient &c) {
+                 return asJSON(c.errorGroups(InsightRange::Month, ErrorStatus::Resolved, u"app_1"_s, false,
+                                             ErrorSort::New));
+             },
+             "GET",
+             "/api/v1/errors",
+             {{u"range"_s, u"30d"_s},
+              {u"tz"_s, tz},
+              {u"status"_s, u"resolved"_s},
+              {u"appId"_s, u"app_1"_s},
+              {u"env"_s, u"all"_s},
+              {u"sort"_s, u"new"_s}},
+             {},
+             FakeCloud::sampleErrorGroups().encode()});
+        row("errorGroups shorthand: all apps",
+            {[](CloudClient &c) {
+                 return asJSON(c.errorGroups(InsightRange::Week, ErrorStatus::Open, true, ErrorSort::Recent));
+             },
+             "GET", "/api/v1/errors",
+             {{u"range"_s, u"7d"_s}, {u"tz"_s, tz}, {u"status"_s, u"open"_s}, {u"sort"_s, u"recent"_s}}, {},
+             FakeCloud::sampleErrorGroups().encode()});
+        row("errorGroup", {[](CloudClient &c) { return asJSON(c.errorGroup(42)); }, "GET", "/api/v1/errors/42", {},
+                           {}, FakeCloud::sampleErrorGroupDetail().encode()});
+        row("setErrorStatus: the reply is read, then dropped",
+            {[](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Ignored)); }, "PATCH",
+             "/api/v1/errors/42", {}, parsed(R"({"status":"ignored"})"), {}});
+
         row("projects", {[](CloudClient &c) { return asJSON(c.projects()); }, "GET", "/api/projects", {}, {},
                          toJSON(FakeCloud::sampleProjects().projects)});
         row("createProject",
@@ -257,6 +305,22 @@ private Q_SLOTS:
                })
             << Query{{u"metric"_s, u"m"_s},    {u"agg"_s, u"avg"_s}, {u"groupBy"_s, u"none"_s},
                      {u"range"_s, u"1h"_s}, {u"tz"_s, tz}};
+        QTest::newRow("endUsers, no app, empty search, offset 0: sort and limit only")
+            << Call([](CloudClient &c) { return asJSON(c.endUsers(std::nullopt, u""_s, EndUserSort::Recent, 50, 0)); })
+            << Query{{u"sort"_s, u"recent"_s}, {u"limit"_s, u"50"_s}};
+        QTest::newRow("endUsers, empty app id and negative offset: left out")
+            << Call([](CloudClient &c) { return asJSON(c.endUsers(u""_s, std::nullopt, EndUserSort::New, 10, -5)); })
+            << Query{{u"sort"_s, u"new"_s}, {u"limit"_s, u"10"_s}};
+        QTest::newRow("errorGroups, production only, default order: range and tz")
+            << Call([](CloudClient &c) {
+                   return asJSON(c.errorGroups(InsightRange::Week, std::nullopt, std::nullopt, true, ErrorSort::Events));
+               })
+            << Query{{u"range"_s, u"7d"_s}, {u"tz"_s, tz}};
+        QTest::newRow("errorGroups, empty app id: still sent")
+            << Call([](CloudClient &c) {
+                   return asJSON(c.errorGroups(InsightRange::Year, std::nullopt, u""_s, true, ErrorSort::Events));
+               })
+            << Query{{u"range"_s, u"1y"_s}, {u"tz"_s, tz}, {u"appId"_s, u""_s}};
         QTest::newRow("query values are encoded, not interpreted")
             << Call([](CloudClient &c) { return asJSON(c.metricTagKeys(u"a b&c=d/é+%#"_s)); })
             << Query{{u"metric"_s, u"a b&c=d/é+%#"_s}};
@@ -296,6 +360,9 @@ private Q_SLOTS:
         QTest::newRow("segment before a fixed suffix")
             << Call([](CloudClient &c) { return asJSON(c.rotateIngestKey(u"a/b"_s)); })
             << QByteArray("/api/apps/a%2Fb/rotate-key");
+        QTest::newRow("integer id in decimal")
+            << Call([](CloudClient &c) { return asJSON(c.setErrorStatus(-7, ErrorStatus::Open)); })
+            << QByteArray("/api/v1/errors/-7");
         QTest::newRow("a dot-dot id is never sent")
             << Call([](CloudClient &c) { return asJSON(c.revokeToken(u".."_s)); }) << QByteArray();
     }

@@ -259,6 +259,110 @@ CreateTokenResponse FakeCloud::sampleCreatedToken()
     return CreateTokenResponse{u"plt_ab_full_secret"_s, sampleToken()};
 }
 
+Insights FakeCloud::sampleInsights()
+{
+    Insights insights;
+    insights.range = InsightRange::Week;
+    insights.days = {u"2026-02-28"_s, u"2026-03-01"_s};
+    insights.totals.totalUsers = 120;
+    insights.totals.newUsers = 8;
+    insights.totals.revenue = 99.5;
+    insights.series.newUsersByApp = {AppDailySeries{u"app_1"_s, u"Shop"_s, u"#3366ff"_s, {3, 5}}};
+    insights.series.activeUsers = {40, 42};
+    InsightApp app;
+    app.id = u"app_1"_s;
+    app.name = u"Shop"_s;
+    app.color = u"#3366ff"_s;
+    app.totalUsers = 120;
+    insights.apps = {app};
+    TopSpender spender;
+    spender.personKey = u"p_1"_s;
+    spender.email = u"big@example.com"_s;
+    spender.apps = {u"app_1"_s};
+    spender.spend = 250;
+    spender.orders = 3;
+    spender.lastSeenAt = sampleDate();
+    insights.topSpenders = {spender};
+    insights.signInProviders = QList<SignInProviderStat>{SignInProviderStat{u"app_1"_s, u"Shop"_s, 4, 1}};
+    return insights;
+}
+
+EndUsersResponse FakeCloud::sampleEndUsers()
+{
+    EndUser user;
+    user.id = 7;
+    user.appId = u"app_1"_s;
+    user.appName = u"Shop"_s;
+    user.appColor = u"#3366ff"_s;
+    user.externalId = u"cus_42"_s;
+    user.email = u"ada@example.com"_s;
+    user.plan = u"pro"_s;
+    user.firstSeenAt = sampleDate().addDays(-10);
+    user.lastSeenAt = sampleDate();
+    user.totalSpend = 48.25;
+    user.orders = 2;
+    return EndUsersResponse{{user}, 1, false};
+}
+
+ErrorGroupsResponse FakeCloud::sampleErrorGroups()
+{
+    ErrorGroupsResponse response;
+    response.range = InsightRange::Week;
+    response.summary = ErrorSummary{3, 1, 40, 9, 5};
+    ErrorGroup group;
+    group.id = 42;
+    group.appId = u"app_1"_s;
+    group.appName = u"Shop"_s;
+    group.appColor = u"#3366ff"_s;
+    group.environment = u"production"_s;
+    group.type = u"TypeError"_s;
+    group.message = u"x is undefined"_s;
+    group.culprit = u"checkout.js"_s;
+    group.status = u"open"_s;
+    group.total = 40;
+    group.events = 12;
+    group.users = 9;
+    group.last24h = 5;
+    group.firstSeenAt = sampleDate().addDays(-2);
+    group.lastSeenAt = sampleDate();
+    group.isNew = true;
+    group.sparkline = {0, 2, 10};
+    response.groups = {group};
+    return response;
+}
+
+ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
+{
+    ErrorGroupDetail detail;
+    detail.g.id = 42;
+    detail.g.appId = u"app_1"_s;
+    detail.g.fingerprint = u"fp_1"_s;
+    detail.g.type = u"TypeError"_s;
+    detail.g.message = u"x is undefined"_s;
+    detail.g.status = u"resolved"_s;
+    detail.g.count = 40;
+    detail.g.firstSeenAt = sampleDate().addDays(-2);
+    detail.g.lastSeenAt = sampleDate();
+    detail.g.resolvedAt = sampleDate();
+    detail.appName = u"Shop"_s;
+    detail.appColor = u"#3366ff"_s;
+    detail.environment = u"production"_s;
+    ErrorEvent event;
+    event.id = 1;
+    event.groupId = 42;
+    event.ts = sampleDate();
+    event.message = u"x is undefined"_s;
+    event.stack = u"at checkout (checkout.js:10)"_s;
+    event.release = u"1.2.0"_s;
+    detail.events = {event};
+    return detail;
+}
+
+ErrorStatusUpdate FakeCloud::sampleStatusUpdate()
+{
+    return ErrorStatusUpdate{42, u"resolved"_s};
+}
+
 void FakeCloud::routeEveryEndpoint()
 {
     const auto noContent = FakeResponse::empty(204);
@@ -282,6 +386,12 @@ void FakeCloud::routeEveryEndpoint()
     answer("GET", u"/api/metrics/overview"_s, reply(sampleOverview().encode()));
     answer("GET", u"/api/metrics/query"_s, reply(sampleQueryResult().encode()));
     answer("GET", u"/api/metrics/names"_s, reply(sampleMetricNames().encode()));
+
+    answer("GET", u"/api/v1/insights"_s, reply(sampleInsights().encode()));
+    answer("GET", u"/api/v1/users"_s, reply(sampleEndUsers().encode()));
+    answer("GET", u"/api/v1/errors"_s, reply(sampleErrorGroups().encode()));
+    answerPrefix("GET", u"/api/v1/errors/"_s, reply(sampleErrorGroupDetail().encode()));
+    answerPrefix("PATCH", u"/api/v1/errors/"_s, reply(sampleStatusUpdate().encode()));
 
     answer("GET", u"/api/projects"_s, reply(sampleProjects().encode()));
     answer("POST", u"/api/projects"_s, reply(ProjectResponse{sampleProject()}.encode(), 201));

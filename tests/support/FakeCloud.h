@@ -16,6 +16,9 @@
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/EndUser.h"
+#include "PelorinKit/ErrorGroup.h"
+#include "PelorinKit/Insights.h"
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/TrafficOverview.h"
@@ -78,6 +81,11 @@ public:
     static ApiToken sampleToken();
     static TokensResponse sampleTokens();
     static CreateTokenResponse sampleCreatedToken();
+    static Insights sampleInsights();
+    static EndUsersResponse sampleEndUsers();
+    static ErrorGroupsResponse sampleErrorGroups();
+    static ErrorGroupDetail sampleErrorGroupDetail();
+    static ErrorStatusUpdate sampleStatusUpdate();
 
 private:
     void routeEveryEndpoint();
