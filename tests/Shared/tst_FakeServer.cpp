@@ -140,9 +140,18 @@ private Q_SLOTS:
         QWebSocket client;
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/events").arg(server.port())));
         QTRY_COMPARE(server.connectedClients(), 1);
+        server.route("GET", "/hang", FakeResponse::neverAnswer());
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(server.url("/hang"))));
+        std::unique_ptr<QNetworkReply> second(network.get(QNetworkRequest(server.url("/hang"))));
+        QTRY_COMPARE(server.requestCount(), 3); // the upgrade and both requests
+
         QSignalSpy disconnected(&client, &QWebSocket::disconnected);
         server.close();
         QVERIFY(disconnected.wait(5000));
+        QTRY_VERIFY(first->isFinished() && second->isFinished());
+        QVERIFY(first->error() != QNetworkReply::NoError);
+        QVERIFY(second->error() != QNetworkReply::NoError);
     }
 };
 

@@ -228,7 +228,9 @@ void FakeServer::close()
 
 void FakeServer::dropConnections()
 {
-    for (Connection *connection : std::as_const(m_connections))
+    // abort() reports the disconnection at once, which removes the connection from the list.
+    const QList<Connection *> connections = m_connections;
+    for (Connection *connection : connections)
         connection->socket->abort();
     abortClients(-1);
 }
