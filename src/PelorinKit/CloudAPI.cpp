@@ -4,6 +4,14 @@
 
 namespace Pelorin {
 
+CloudTask<CreditBalance> CloudAPI::creditBalance(CancellationToken cancel)
+{
+    auto summary = co_await billing(std::move(cancel));
+    if (!summary)
+        co_return std::unexpected(summary.error());
+    co_return CreditBalance{summary->enabled, summary->balance, summary->creditTypeName};
+}
+
 CloudTask<MetricsOverview> CloudAPI::overview(MetricRange range, CancellationToken cancel)
 {
     return overview(range, std::nullopt, std::move(cancel));

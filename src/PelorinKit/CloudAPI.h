@@ -10,6 +10,7 @@
 // `co_await api.createProject({name, {}})` is miscompiled by GCC 12 (the temporary is destroyed
 // twice); `CreateProjectRequest request{name, {}}; co_await api.createProject(request);` is fine.
 #include "PelorinKit/ApiToken.h"
+#include "PelorinKit/Billing.h"
 #include "PelorinKit/ClientErrorReport.h"
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudProject.h"
@@ -77,6 +78,14 @@ public:
                                                        ErrorSort sort, CancellationToken cancel = {}) = 0;
     virtual CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) = 0;
     virtual CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) = 0;
+
+    // Billing. The two addresses are for the browser.
+    virtual CloudTask<BillingSummary> billing(CancellationToken cancel = {}) = 0;
+    // By default taken from billing(); CloudClient asks the balance endpoint.
+    virtual CloudTask<CreditBalance> creditBalance(CancellationToken cancel = {});
+    virtual CloudTask<QUrl> billingPortalURL(CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QUrl> checkoutURL(QString tierId, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<void> cancelSubscription(CancellationToken cancel = {}) = 0;
 
     // Projects, App Testing suites, developer tokens, client error reports.
     virtual CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) = 0;

@@ -102,6 +102,11 @@ public:
                                                ErrorSort sort, CancellationToken cancel = {}) override;
     CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) override;
     CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) override;
+    CloudTask<BillingSummary> billing(CancellationToken cancel = {}) override;
+    CloudTask<CreditBalance> creditBalance(CancellationToken cancel = {}) override;
+    CloudTask<QUrl> billingPortalURL(CancellationToken cancel = {}) override;
+    CloudTask<QUrl> checkoutURL(QString tierId, CancellationToken cancel = {}) override;
+    CloudTask<void> cancelSubscription(CancellationToken cancel = {}) override;
     CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) override;
     CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) override;
     CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) override;

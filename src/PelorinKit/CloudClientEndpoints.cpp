@@ -33,6 +33,16 @@ CloudTask<void> dropReply(CloudTask<Reply> task)
     co_return std::expected<void, CloudError>();
 }
 
+// Only an absolute http(s) address may be handed to the browser.
+std::expected<QUrl, CloudError> browserURL(const URLResponse &reply, const QString &detail)
+{
+    const QUrl url(reply.url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return std::unexpected(CloudError::decoding(detail));
+    return url;
+}
+
 JSONValue textBody(const QString &key, const QString &value)
 {
     return JSONValue::object({{key, value}});
@@ -168,6 +178,39 @@ CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, Cance
                                               {},
                                               textBody(u"status"_s, wireText(status))},
                                              std::move(cancel)));
+}
+
+CloudTask<BillingSummary> CloudClient::billing(CancellationToken cancel)
+{
+    return send<BillingSummary>({"GET", "/api/billing"}, std::move(cancel));
+}
+
+CloudTask<CreditBalance> CloudClient::creditBalance(CancellationToken cancel)
+{
+    return send<CreditBalance>({"GET", "/api/billing/balance"}, std::move(cancel));
+}
+
+CloudTask<QUrl> CloudClient::billingPortalURL(CancellationToken cancel)
+{
+    Call call{"POST", "/api/billing/portal"};
+    auto reply = co_await send<URLResponse>(std::move(call), std::move(cancel));
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return browserURL(*reply, u"portal url"_s);
+}
+
+CloudTask<QUrl> CloudClient::checkoutURL(QString tierId, CancellationToken cancel)
+{
+    Call call{"POST", "/api/billing/checkout", {}, textBody(u"tierId"_s, tierId)};
+    auto reply = co_await send<URLResponse>(std::move(call), std::move(cancel));
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return browserURL(*reply, u"checkout url"_s);
+}
+
+CloudTask<void> CloudClient::cancelSubscription(CancellationToken cancel)
+{
+    return dropReply(send<EmptyOK>({"POST", "/api/billing/cancel"}, std::move(cancel)));
 }
 
 CloudTask<QList<CloudProject>> CloudClient::projects(CancellationToken cancel)

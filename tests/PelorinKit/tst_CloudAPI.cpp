@@ -213,6 +213,24 @@ private Q_SLOTS:
             {[](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Ignored)); }, "PATCH",
              "/api/v1/errors/42", {}, parsed(R"({"status":"ignored"})"), {}});
 
+        row("billing", {[](CloudClient &c) { return asJSON(c.billing()); }, "GET", "/api/billing", {}, {},
+                        FakeCloud::sampleBilling().encode()});
+        row("creditBalance", {[](CloudClient &c) { return asJSON(c.creditBalance()); }, "GET",
+                              "/api/billing/balance", {}, {}, FakeCloud::sampleBalance().encode()});
+        row("creditBalance by default: taken from the summary",
+            {[](CloudClient &c) { return asJSON(c.CloudAPI::creditBalance()); }, "GET", "/api/billing", {}, {},
+             CreditBalance{true, 1250.5, u"credits"_s}.encode()});
+        row("billingPortalURL", {[](CloudClient &c) { return asJSON(c.billingPortalURL()); }, "POST",
+                                 "/api/billing/portal", {}, {}, JSONValue(FakeCloud::samplePortal().url)});
+        row("checkoutURL", {[](CloudClient &c) { return asJSON(c.checkoutURL(u"tier_pro"_s)); }, "POST",
+                            "/api/billing/checkout", {}, parsed(R"({"tierId":"tier_pro"})"),
+                            JSONValue(FakeCloud::sampleCheckout().url)});
+        row("checkoutURL with an empty tier id: still a body",
+            {[](CloudClient &c) { return asJSON(c.checkoutURL(u""_s)); }, "POST", "/api/billing/checkout", {},
+             parsed(R"({"tierId":""})"), JSONValue(FakeCloud::sampleCheckout().url)});
+        row("cancelSubscription", {[](CloudClient &c) { return asJSON(c.cancelSubscription()); }, "POST",
+                                   "/api/billing/cancel", {}, {}, {}, true});
+
         row("projects", {[](CloudClient &c) { return asJSON(c.projects()); }, "GET", "/api/projects", {}, {},
                          toJSON(FakeCloud::sampleProjects().projects)});
         row("createProject",
@@ -382,6 +400,43 @@ private Q_SLOTS:
         } else {
             QCOMPARE(m_cloud->requestCount(), 1);
             QCOMPARE(m_cloud->lastRequest().rawPath, rawPath);
+        }
+    }
+
+    void billingAddressesMustBeWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("https") << u"https://pay.example.com/s/1"_s << true;
+        QTest::newRow("http") << u"http://pay.example.com/s/1"_s << true;
+        QTest::newRow("not an address") << u"not a url"_s << false;
+        QTest::newRow("empty") << u""_s << false;
+        QTest::newRow("relative path") << u"/billing/portal"_s << false;
+        QTest::newRow("a scheme the browser must not open") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+    }
+
+    void billingAddressesMustBeWebAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        const auto body = FakeCloud::reply(URLResponse{url}.encode());
+        m_cloud->answer("POST", u"/api/billing/portal"_s, body);
+        m_cloud->answer("POST", u"/api/billing/checkout"_s, body);
+        auto cloud = client();
+
+        const auto portal = QCoro::waitFor(cloud.billingPortalURL());
+        const auto checkout = QCoro::waitFor(cloud.checkoutURL(u"tier_pro"_s));
+
+        QCOMPARE(portal.has_value(), accepted);
+        QCOMPARE(checkout.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(*portal, QUrl(url));
+        } else {
+            QCOMPARE(portal.error(), CloudError::decoding(u"portal url"_s));
+            QCOMPARE(checkout.error(), CloudError::decoding(u"checkout url"_s));
+            QCOMPARE(portal.error().userMessage(), u"Unexpected response from Pelorin Cloud (portal url)."_s);
         }
     }
 

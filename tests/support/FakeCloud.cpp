@@ -363,6 +363,35 @@ ErrorStatusUpdate FakeCloud::sampleStatusUpdate()
     return ErrorStatusUpdate{42, u"resolved"_s};
 }
 
+BillingSummary FakeCloud::sampleBilling()
+{
+    BillingSummary summary;
+    summary.enabled = true;
+    summary.balance = 1250.5;
+    summary.creditTypeName = u"credits"_s;
+    summary.tiers = {BillingTier{u"tier_pro"_s, u"Pro"_s, 5000, 49, u"usd"_s, u"recurring"_s, u"For teams"_s, true},
+                     BillingTier{u"pack_1k"_s, u"1k pack"_s, 1000, 10, u"USD"_s, u"one_time"_s, {}, {}}};
+    summary.subscription =
+        BillingSubscription{u"sub_1"_s, u"active"_s, u"tier_pro"_s, 5000, 49, sampleDate().addDays(20), false};
+    summary.transactions = {BillingTransaction{u"tx_1"_s, u"usage_charge"_s, -12.5, u"Agent run"_s, sampleDate()}};
+    return summary;
+}
+
+CreditBalance FakeCloud::sampleBalance()
+{
+    return CreditBalance{true, 980.25, u"credits"_s};
+}
+
+URLResponse FakeCloud::samplePortal()
+{
+    return URLResponse{u"https://billing.example.com/portal/session_1"_s};
+}
+
+URLResponse FakeCloud::sampleCheckout()
+{
+    return URLResponse{u"https://billing.example.com/checkout/cs_1"_s};
+}
+
 void FakeCloud::routeEveryEndpoint()
 {
     const auto noContent = FakeResponse::empty(204);
@@ -392,6 +421,12 @@ void FakeCloud::routeEveryEndpoint()
     answer("GET", u"/api/v1/errors"_s, reply(sampleErrorGroups().encode()));
     answerPrefix("GET", u"/api/v1/errors/"_s, reply(sampleErrorGroupDetail().encode()));
     answerPrefix("PATCH", u"/api/v1/errors/"_s, reply(sampleStatusUpdate().encode()));
+
+    answer("GET", u"/api/billing"_s, reply(sampleBilling().encode()));
+    answer("GET", u"/api/billing/balance"_s, reply(sampleBalance().encode()));
+    answer("POST", u"/api/billing/portal"_s, reply(samplePortal().encode()));
+    answer("POST", u"/api/billing/checkout"_s, reply(sampleCheckout().encode()));
+    answer("POST", u"/api/billing/cancel"_s, noContent);
 
     answer("GET", u"/api/projects"_s, reply(sampleProjects().encode()));
     answer("POST", u"/api/projects"_s, reply(ProjectResponse{sampleProject()}.encode(), 201));

@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 
 #include "PelorinKit/ApiToken.h"
+#include "PelorinKit/Billing.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
 #include "PelorinKit/EndUser.h"
@@ -86,6 +87,10 @@ public:
     static ErrorGroupsResponse sampleErrorGroups();
     static ErrorGroupDetail sampleErrorGroupDetail();
     static ErrorStatusUpdate sampleStatusUpdate();
+    static BillingSummary sampleBilling();
+    static CreditBalance sampleBalance();
+    static URLResponse samplePortal();
+    static URLResponse sampleCheckout();
 
 private:
     void routeEveryEndpoint();
