@@ -1,7 +1,18 @@
+#include "PelorinKit/ApiToken.h"
+#include "PelorinKit/Billing.h"
+#include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/EndUser.h"
+#include "PelorinKit/ErrorGroup.h"
+#include "PelorinKit/Insights.h"
+#include "PelorinKit/MetricExplorer.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/TrafficOverview.h"
 #include "TestRegistry.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace Pelorin;
 
@@ -37,9 +48,126 @@ QString failurePath(const QByteArray &json)
     return result.error().path.value_or(QStringList()).join(u'.') + u'/' + result.error().key;
 }
 
+// A copy of an object with one member replaced, or removed when value is nothing.
+JSONValue patched(const JSONValue &object, const QString &key, const std::optional<JSONValue> &value)
+{
+    QList<JSONValue::Member> members;
+    bool replaced = false;
+    for (const auto &member : object.members()) {
+        if (member.first != key) {
+            members.append(member);
+        } else if (value) {
+            members.append({key, *value});
+            replaced = true;
+        }
+    }
+    if (value && !replaced)
+        members.append({key, *value});
+    return JSONValue::object(members);
+}
+
+QString failurePathOf(const std::optional<DecodingError> &error)
+{
+    if (!error)
+        return QStringLiteral("<decoded>");
+    return error->path.value_or(QStringList()).join(u'.') + u'/' + error->key;
+}
+
+// Decodes a reply and encodes it again.
+using Reencode = std::function<std::expected<JSONValue, DecodingError>(const JSONValue &)>;
+
+template<class T>
+Reencode reencode()
+{
+    return [](const JSONValue &value) -> std::expected<JSONValue, DecodingError> {
+        const auto record = T::decode(value);
+        if (!record)
+            return std::unexpected(record.error());
+        return record->encode();
+    };
+}
+
+using Decode = std::function<std::optional<DecodingError>(const JSONValue &)>;
+
+template<class T>
+std::optional<DecodingError> errorOf(const JSONValue &value)
+{
+    const auto result = CloudDecoder::decode<T>(value);
+    if (result)
+        return std::nullopt;
+    return result.error();
+}
+
+const char *const appJson = R"({"id":"app1","name":"Shop","slug":"shop","environment":"production",)"
+                            R"("url":"https:\/\/shop.example","color":"#12ab34","signInProvider":true,)"
+                            R"("ingestKeyPrefix":"ik_12","createdAt":"2026-01-02T03:04:05Z",)"
+                            R"("lastSeenAt":"2026-02-03T04:05:06Z"})";
+
+const char *const tokenJson = R"({"id":"t1","name":"CI","kind":"api","tokenPrefix":"pat_ab",)"
+                              R"("createdAt":"2026-01-02T03:04:05Z","lastUsedAt":"2026-01-03T00:00:00Z"})";
+
+const char *const totalsJson = R"({"requests":120,"errors":6,"errorRate":0.05,"p95LatencyMs":230.5,)"
+                               R"("activeUsers":40,"pageViews":300,"apps":3,"appsReporting":2})";
+
+const char *const summaryJson = R"({"id":"app1","name":"Shop","color":"#12ab34","environment":"staging",)"
+                                R"("requests":100,"errors":2,"errorRate":0.02,"p95LatencyMs":120,)"
+                                R"("activeUsers":9,"pageViews":30,"lastSeenAt":"2026-02-03T04:05:06Z",)"
+                                R"("sparkline":[1,2.5,3],"serverReporting":true})";
+
+const char *const endUserJson = R"({"id":42,"appId":"app1","appName":"Shop","appColor":"#12ab34",)"
+                                R"("externalId":"ext-7","email":"a@x.io","name":"Ada","plan":"pro",)"
+                                R"("firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-02-01T00:00:00Z",)"
+                                R"("totalSpend":19.5,"orders":3})";
+
+const char *const errorGroupJson = R"({"id":7,"appId":"app1","appName":"Shop","appColor":"#12ab34",)"
+                                   R"("environment":"production","type":"TypeError","message":"x is undefined",)"
+                                   R"("culprit":"cart.js","status":"open","total":12,"events":5,"users":2,)"
+                                   R"("last24h":1,"firstSeenAt":"2026-01-01T00:00:00Z",)"
+                                   R"("lastSeenAt":"2026-02-01T00:00:00Z","isNew":false,"sparkline":[0,1,4]})";
+
+const char *const tierJson = R"({"id":"tier1","name":"Starter","credits":500,"price":19,"currency":"usd",)"
+                             R"("billingType":"recurring","description":"For small teams","popular":true})";
+
+JSONValue insightsJson(int dayCount)
+{
+    QStringList days;
+    QList<JSONValue> active;
+    QList<JSONValue> values;
+    const QDate first(2025, 1, 1);
+    for (int i = 0; i < dayCount; ++i) {
+        days.append(first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")));
+        active.append(JSONValue(qint64(i + 1)));
+        values.append(JSONValue(qint64(1)));
+    }
+    const JSONValue appSeries = JSONValue::object(
+        {{QStringLiteral("appId"), "app1"}, {QStringLiteral("name"), "Shop"},
+         {QStringLiteral("color"), "#12ab34"}, {QStringLiteral("values"), JSONValue::array(values)}});
+    auto base = JSONValue::parse(
+        R"({"range":"1y","totals":{"totalUsers":10,"uniquePeople":8,"newUsers":3,"prevNewUsers":2,)"
+        R"("activeUsers":6,"prevActiveUsers":5,"dau":2,"wau":4,"mau":8,"revenue":99.5,"prevRevenue":80,)"
+        R"("payingUsers":2,"prevPayingUsers":1,"arpu":9.95,"arppu":49.75,"lifetimeRevenue":1000},)"
+        R"("apps":[{"id":"app1","name":"Shop","color":"#12ab34","environment":"production","totalUsers":10,)"
+        R"("newUsers":3,"prevNewUsers":2,"activeUsers":6,"prevActiveUsers":5,"revenue":99.5,"prevRevenue":80,)"
+        R"("payingUsers":2,"arpu":9.95,"usage":1000,"prevUsage":900,"usageGrowth":0.11,)"
+        R"("economics":{"mrr":50,"spend":0,"missing":{"cac":"No spend"}}}],)"
+        R"("topSpenders":[{"personKey":"p1","email":"a@x.io","apps":["Shop"],"spend":120,"orders":3,)"
+        R"("lastSeenAt":"2026-02-01T00:00:00Z"}],)"
+        R"("signInProviders":[{"appId":"app1","name":"Shop","newAccounts":10,"forOtherApps":4}],)"
+        R"("economics":{"mrr":50,"subscribers":5,"customerChurn":0.05,"spend":100,"missing":{}}})");
+    JSONValue result = patched(*base, QStringLiteral("days"), JSONValue::strings(days));
+    return patched(result, QStringLiteral("series"),
+                   JSONValue::object({{QStringLiteral("newUsersByApp"), JSONValue::array({appSeries})},
+                                      {QStringLiteral("activeUsers"), JSONValue::array(active)},
+                                      {QStringLiteral("revenueByApp"), JSONValue::array({appSeries})}}));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Pelorin::CloudUser)
+Q_DECLARE_METATYPE(Pelorin::JSONValue)
+Q_DECLARE_METATYPE(Reencode)
+Q_DECLARE_METATYPE(Decode)
+Q_DECLARE_METATYPE(Pelorin::UpdateAppRequest)
 
 class tst_CloudRecords : public QObject
 {
@@ -189,6 +317,188 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->token, reply->token);
         QCOMPARE(again->user, reply->user);
+    }
+
+    // --- every family: decode -> encode gives back the reply, and decodes again
+
+    void repliesSurviveAnEncodeDecodeRoundTrip_data()
+    {
+        QTest::addColumn<Reencode>("reencode");
+        QTest::addColumn<JSONValue>("reply");
+        const auto json = [](const QByteArray &text) { return parsed(text); };
+        QTest::newRow("me") << reencode<MeResponse>() << json(R"({"user":{"id":"u","name":"Ada","providers":[]},"billing":{"enabled":true,"balance":12.5}})");
+        QTest::newRow("native token") << reencode<NativeTokenResponse>() << json(R"({"token":"pat_1","user":{"id":"u","hasPassword":true}})");
+        QTest::newRow("apps") << reencode<AppsResponse>() << JSONValue::object({{QStringLiteral("apps"), JSONValue::array({parsed(appJson)})}});
+        QTest::newRow("app") << reencode<AppResponse>() << JSONValue::object({{QStringLiteral("app"), parsed(appJson)}});
+        QTest::newRow("created app") << reencode<CreateAppResponse>() << JSONValue::object({{QStringLiteral("app"), parsed(appJson)}, {QStringLiteral("ingestKey"), "ik_full"}});
+        QTest::newRow("create app body") << reencode<CreateAppRequest>() << json(R"({"name":"Shop","environment":"development","color":"\u0023aabbcc"})");
+        QTest::newRow("ingest key") << reencode<IngestKeyResponse>() << json(R"({"ingestKey":"ik_new"})");
+        QTest::newRow("sample data") << reencode<SampleDataResponse>() << json(R"({"inserted":250})");
+        QTest::newRow("tokens") << reencode<TokensResponse>() << JSONValue::object({{QStringLiteral("tokens"), JSONValue::array({parsed(tokenJson)})}});
+        QTest::newRow("created token") << reencode<CreateTokenResponse>() << JSONValue::object({{QStringLiteral("token"), "pat_full"}, {QStringLiteral("apiToken"), parsed(tokenJson)}});
+        QTest::newRow("overview") << reencode<MetricsOverview>() << JSONValue::object({
+            {QStringLiteral("range"), "7d"}, {QStringLiteral("bucketSeconds"), qint64(3600)},
+            {QStringLiteral("from"), "2026-01-01T00:00:00Z"}, {QStringLiteral("to"), "2026-01-08T00:00:00Z"},
+            {QStringLiteral("totals"), parsed(totalsJson)}, {QStringLiteral("previous"), parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1})")},
+            {QStringLiteral("timeseries"), json(R"([{"t":"2026-01-01T00:00:00Z","byApp":{"app1":{"requests":10,"errors":1,"p95LatencyMs":80},"app2":{"requests":5,"errors":0}}}])")},
+            {QStringLiteral("apps"), JSONValue::array({parsed(summaryJson)})}});
+        QTest::newRow("metric query") << reencode<MetricQueryResult>() << json(R"({"metric":"http.requests","agg":"p95","groupBy":"tag:route","bucketSeconds":60,)"
+                                                                               R"("series":[{"key":"/a","label":"/a","color":"\u0023ff0000","points":[{"t":"2026-01-01T00:00:00Z","v":3},{"t":"2026-01-01T00:01:00Z"}]}]})");
+        QTest::newRow("metric names") << reencode<MetricNamesResponse>() << json(R"({"metrics":[{"name":"http.requests","type":"counter","apps":2}],"tagKeys":["route","status"]})");
+        QTest::newRow("projects") << reencode<ProjectsResponse>() << json(R"({"projects":[{"id":"p1","name":"Checkout","description":"d","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}]})");
+        QTest::newRow("project") << reencode<ProjectResponse>() << json(R"({"project":{"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}})");
+        QTest::newRow("suites") << reencode<AppTestSuitesResponse>() << json(R"({"projects":[{"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"lastTestedAt":"2026-01-05T00:00:00Z","createdAt":"2026-01-01T00:00:00Z"}]})");
+        QTest::newRow("insights") << reencode<Insights>() << insightsJson(3);
+        QTest::newRow("end users") << reencode<EndUsersResponse>() << JSONValue::object({{QStringLiteral("users"), JSONValue::array({parsed(endUserJson)})}, {QStringLiteral("total"), qint64(31)}, {QStringLiteral("hasMore"), true}});
+        QTest::newRow("error groups") << reencode<ErrorGroupsResponse>() << JSONValue::object({
+            {QStringLiteral("range"), "90d"},
+            {QStringLiteral("summary"), json(R"({"openIssues":3,"newIssues":1,"events":40,"usersAffected":7,"last24h":2})")},
+            {QStringLiteral("groups"), JSONValue::array({parsed(errorGroupJson)})}});
+        QTest::newRow("error detail") << reencode<ErrorGroupDetail>() << json(R"({"g":{"id":7,"appId":"app1","fingerprint":"f","type":"TypeError","message":"m","status":"resolved",)"
+                                                                              R"("count":12,"firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-02-01T00:00:00Z","resolvedAt":"2026-02-02T00:00:00Z"},)"
+                                                                              R"("appName":"Shop","appColor":"\u002312ab34","environment":"production",)"
+                                                                              R"("events":[{"id":1,"groupId":7,"ts":"2026-02-01T00:00:00Z","message":"m","stack":"at x","url":"https:\/\/a","userExternalId":"u1","release":"1.2"}]})");
+        QTest::newRow("status update") << reencode<ErrorStatusUpdate>() << json(R"({"id":7,"status":"resolved"})");
+        QTest::newRow("billing") << reencode<BillingSummary>() << JSONValue::object({
+            {QStringLiteral("enabled"), true}, {QStringLiteral("balance"), JSONValue::number(1250.5)}, {QStringLiteral("creditTypeName"), "credits"},
+            {QStringLiteral("tiers"), JSONValue::array({parsed(tierJson)})},
+            {QStringLiteral("subscription"), json(R"({"id":"sub1","status":"active","tierId":"tier1","creditsPerPeriod":500,"price":19,"currentPeriodEnd":"2026-03-01T00:00:00Z","cancelAtPeriodEnd":false})")},
+            {QStringLiteral("transactions"), json(R"([{"id":"tx1","type":"plan_grant","amount":-20.5,"reason":"Run","createdAt":"2026-01-01T00:00:00Z"}])")}});
+        QTest::newRow("balance") << reencode<CreditBalance>() << json(R"({"enabled":false,"balance":0,"creditTypeName":"credits"})");
+        QTest::newRow("address") << reencode<URLResponse>() << json(R"({"url":"https:\/\/pay.example/portal"})");
+    }
+
+    void repliesSurviveAnEncodeDecodeRoundTrip()
+    {
+        QFETCH(Reencode, reencode);
+        QFETCH(JSONValue, reply);
+        const auto encoded = reencode(reply);
+        QVERIFY2(encoded.has_value(), encoded ? "" : qPrintable(failurePathOf(encoded.error())));
+        QCOMPARE(*encoded->serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+                 *reply.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted));
+        const auto again = reencode(*encoded);
+        QVERIFY(again.has_value());
+        QVERIFY(*again == *encoded);
+    }
+
+    // --- strictness of each family: which reply fails, and where
+
+    void repliesFailWholeOnABrokenKey_data()
+    {
+        QTest::addColumn<Decode>("decode");
+        QTest::addColumn<JSONValue>("reply");
+        QTest::addColumn<QString>("failure");
+        const JSONValue app = parsed(appJson);
+        const auto apps = [](const JSONValue &one, const JSONValue &two = parsed(appJson)) {
+            return JSONValue::object({{QStringLiteral("apps"), JSONValue::array({two, one})}});
+        };
+        const Decode appsReply = errorOf<AppsResponse>;
+        const QString ok = QStringLiteral("<decoded>");
+
+        QTest::newRow("app without url, sign-in flag and last seen") << appsReply
+            << apps(patched(patched(patched(app, "url", {}), "signInProvider", {}), "lastSeenAt", {})) << ok;
+        QTest::newRow("app without slug") << appsReply << apps(patched(app, "slug", {})) << "apps.1/slug";
+        QTest::newRow("app without color") << appsReply << apps(patched(app, "color", {})) << "apps.1/color";
+        QTest::newRow("app without createdAt") << appsReply << apps(patched(app, "createdAt", {})) << "apps.1/createdAt";
+        QTest::newRow("app without ingest key prefix") << appsReply << apps(patched(app, "ingestKeyPrefix", {})) << "apps.1/ingestKeyPrefix";
+        QTest::newRow("environment capitalised") << appsReply << apps(patched(app, "environment", "Production")) << "apps.1.environment/";
+        QTest::newRow("environment unknown") << appsReply << apps(patched(app, "environment", "test")) << "apps.1.environment/";
+        QTest::newRow("last seen with fraction") << appsReply << apps(patched(app, "lastSeenAt", "2026-02-03T04:05:06.123Z")) << ok;
+        QTest::newRow("no apps key") << appsReply << parsed("{}") << "/apps";
+        QTest::newRow("empty apps") << appsReply << parsed(R"({"apps":[]})") << ok;
+        QTest::newRow("inserted as text") << Decode(errorOf<SampleDataResponse>) << parsed(R"({"inserted":"250"})") << "inserted/";
+
+        const JSONValue token = parsed(tokenJson);
+        const auto tokens = [](const JSONValue &one) { return JSONValue::object({{QStringLiteral("tokens"), JSONValue::array({one})}}); };
+        const Decode tokensReply = errorOf<TokensResponse>;
+        QTest::newRow("no tokens key") << tokensReply << parsed("{}") << "/tokens";
+        QTest::newRow("token last used null") << tokensReply << tokens(patched(token, "lastUsedAt", JSONValue())) << ok;
+        QTest::newRow("token without createdAt") << tokensReply << tokens(patched(token, "createdAt", {})) << "tokens.0/createdAt";
+        QTest::newRow("token kind upper case") << tokensReply << tokens(patched(token, "kind", "API")) << "tokens.0.kind/";
+        QTest::newRow("token kind unknown") << tokensReply << tokens(patched(token, "kind", "service")) << "tokens.0.kind/";
+        QTest::newRow("token without prefix") << tokensReply << tokens(patched(token, "tokenPrefix", {})) << "tokens.0/tokenPrefix";
+        QTest::newRow("created token without secret") << Decode(errorOf<CreateTokenResponse>) << JSONValue::object({{QStringLiteral("apiToken"), token}}) << "/token";
+        QTest::newRow("created token without name") << Decode(errorOf<CreateTokenResponse>) << JSONValue::object({{QStringLiteral("token"), "pat"}, {QStringLiteral("apiToken"), patched(token, "name", {})}}) << "apiToken/name";
+
+        const JSONValue summary = parsed(summaryJson);
+        const Decode summaryRow = errorOf<AppSummary>;
+        QTest::newRow("bucket seconds with fraction") << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"24h","bucketSeconds":3600.5})") << "bucketSeconds/";
+        QTest::newRow("overview range unknown") << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"2h"})") << "range/";
+        QTest::newRow("totals without optional figures") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0,"activeUsers":1})") << ok;
+        QTest::newRow("totals without active users") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0})") << "/activeUsers";
+        QTest::newRow("totals apps with fraction") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1,"apps":2.5})") << "apps/";
+        QTest::newRow("summary without sparkline") << summaryRow << patched(summary, "sparkline", {}) << "/sparkline";
+        QTest::newRow("summary with empty sparkline") << summaryRow << patched(summary, "sparkline", JSONValue::array({})) << ok;
+        QTest::newRow("summary last seen null") << summaryRow << patched(summary, "lastSeenAt", JSONValue()) << ok;
+        QTest::newRow("summary environment unknown") << summaryRow << patched(summary, "environment", "qa") << "environment/";
+
+        const Decode query = errorOf<MetricQueryResult>;
+        const JSONValue queryBase = parsed(R"({"metric":"m","agg":"sum","groupBy":"none","bucketSeconds":60,"series":[]})");
+        QTest::newRow("query with empty series") << query << queryBase << ok;
+        QTest::newRow("query without series") << query << patched(queryBase, "series", {}) << "/series";
+        QTest::newRow("query agg upper case") << query << patched(queryBase, "agg", "SUM") << "agg/";
+        QTest::newRow("series without color") << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l","points":[{"t":"2026-01-01T00:00:00Z","v":null}]}])")) << ok;
+        QTest::newRow("series without points") << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l"}])")) << "series.0/points";
+        const Decode names = errorOf<MetricNamesResponse>;
+        QTest::newRow("catalogue of only metrics") << names << parsed(R"({"metrics":[]})") << ok;
+        QTest::newRow("catalogue of only tag keys") << names << parsed(R"({"tagKeys":["a"]})") << "/metrics";
+        QTest::newRow("catalogue apps with fraction") << names << parsed(R"({"metrics":[{"name":"m","type":"gauge","apps":2.5}]})") << "metrics.0.apps/";
+
+        const Decode projects = errorOf<ProjectsResponse>;
+        const JSONValue project = parsed(R"({"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"})");
+        QTest::newRow("no projects key") << projects << parsed("{}") << "/projects";
+        QTest::newRow("project description null") << projects << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(project, "description", JSONValue())})}}) << ok;
+        QTest::newRow("project bad timestamp") << projects << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({project, patched(project, "updatedAt", "yesterday")})}}) << "projects.1.updatedAt/";
+        QTest::newRow("created project without envelope") << Decode(errorOf<ProjectResponse>) << project << "/project";
+        const Decode suites = errorOf<AppTestSuitesResponse>;
+        const JSONValue suite = parsed(R"({"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"createdAt":"2026-01-01T00:00:00Z"})");
+        QTest::newRow("suite never tested") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({suite})}}) << ok;
+        QTest::newRow("suite without repository") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(suite, "githubRepo", {})})}}) << "projects.0/githubRepo";
+        QTest::newRow("suite runs with fraction") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(suite, "totalRuns", JSONValue::number(1.5))})}}) << "projects.0.totalRuns/";
+
+        const Decode insights = errorOf<Insights>;
+        QTest::newRow("insights range unknown") << insights << patched(insightsJson(3), "range", "14d") << "range/";
+        QTest::newRow("insights without top spenders") << insights << patched(insightsJson(3), "topSpenders", {}) << "/topSpenders";
+        QTest::newRow("insights without providers and economics") << insights << patched(patched(insightsJson(3), "signInProviders", {}), "economics", {}) << ok;
+        QTest::newRow("economics without missing") << insights << patched(insightsJson(3), "economics", parsed(R"({"spend":0})")) << "economics/missing";
+
+        const Decode users = errorOf<EndUsersResponse>;
+        QTest::newRow("page without total and more flag") << users << JSONValue::object({{QStringLiteral("users"), JSONValue::array({parsed(endUserJson)})}}) << ok;
+        QTest::newRow("page without users") << users << parsed(R"({"total":3})") << "/users";
+        QTest::newRow("end user without last seen") << users << JSONValue::object({{QStringLiteral("users"), JSONValue::array({patched(parsed(endUserJson), "lastSeenAt", {})})}}) << "users.0/lastSeenAt";
+
+        const Decode errors = errorOf<ErrorGroupsResponse>;
+        const auto errorList = [](const JSONValue &group) {
+            return JSONValue::object({{QStringLiteral("range"), "7d"},
+                                      {QStringLiteral("summary"), parsed(R"({"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0})")},
+                                      {QStringLiteral("groups"), JSONValue::array({group})}});
+        };
+        const JSONValue group = parsed(errorGroupJson);
+        QTest::newRow("group without culprit") << errors << errorList(patched(group, "culprit", {})) << ok;
+        QTest::newRow("group culprit null") << errors << errorList(patched(group, "culprit", JSONValue())) << ok;
+        QTest::newRow("group without sparkline") << errors << errorList(patched(group, "sparkline", {})) << "groups.0/sparkline";
+        QTest::newRow("group unknown status") << errors << errorList(patched(group, "status", "snoozed")) << ok;
+        QTest::newRow("error list range unknown") << errors << patched(errorList(group), "range", "24h") << "range/";
+        QTest::newRow("status change reply") << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"id":7,"status":"resolved"})") << ok;
+        QTest::newRow("status change without id") << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"status":"resolved"})") << "/id";
+
+        const Decode billing = errorOf<BillingSummary>;
+        const JSONValue summaryBase = parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","tiers":[],"transactions":[]})");
+        QTest::newRow("billing without subscription") << billing << summaryBase << ok;
+        QTest::newRow("billing subscription null") << billing << patched(summaryBase, "subscription", JSONValue()) << ok;
+        QTest::newRow("billing without tiers") << billing << patched(summaryBase, "tiers", {}) << "/tiers";
+        QTest::newRow("subscription without tier and period end") << billing << patched(summaryBase, "subscription", parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19,"cancelAtPeriodEnd":true})")) << ok;
+        QTest::newRow("subscription without cancel flag") << billing << patched(summaryBase, "subscription", parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19})")) << "subscription/cancelAtPeriodEnd";
+        QTest::newRow("tier popular as text") << billing << patched(summaryBase, "tiers", JSONValue::array({patched(parsed(tierJson), "popular", "yes")})) << "tiers.0.popular/";
+        QTest::newRow("checkout reply without url") << Decode(errorOf<URLResponse>) << parsed("{}") << "/url";
+    }
+
+    void repliesFailWholeOnABrokenKey()
+    {
+        QFETCH(Decode, decode);
+        QFETCH(JSONValue, reply);
+        QFETCH(QString, failure);
+        QCOMPARE(failurePathOf(decode(reply)), failure);
     }
 };
 
