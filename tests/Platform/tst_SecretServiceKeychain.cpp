@@ -1,6 +1,7 @@
 // Runs against a real Secret Service: CTest starts it through run-with-keyring.sh.
 #include "Platform/SecretServiceKeychain.h"
 
+#include "../PelorinKit/SignInFixture.h"
 #include "PelorinKit/Log.h"
 #include "TestRegistry.h"
 
@@ -68,6 +69,33 @@ private Q_SLOTS:
         SecretServiceKeychain keychain(testService);
         for (const auto &account : {u"pat"_s, u"user"_s, u"session"_s})
             QVERIFY(QCoro::waitFor(keychain.remove(account)).has_value());
+        SecretServiceKeychain cloud(CloudSession::keychainService);
+        for (const auto &account : {CloudSession::tokenAccount, CloudSession::userAccount})
+            QVERIFY(QCoro::waitFor(cloud.remove(account)).has_value());
+    }
+
+    void restartRestoresTheSessionAndSignOutLeavesNothingBehind()
+    {
+        const auto service = CloudSession::keychainService;
+        Test::SignInFixture fixture(std::make_shared<SecretServiceKeychain>(service));
+        fixture.signIn();
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
+        QCOMPARE(fixture.session->lastError(), std::nullopt);
+
+        // The next launch: a new session over a new connection to the same store.
+        CloudSession restarted(fixture.cloud.baseUrl(), std::make_shared<SecretServiceKeychain>(service), {});
+        QCoro::waitFor(restarted.restore());
+        QCOMPARE(restarted.state(), CloudSession::State::signedIn(fixture.issued.user));
+        QCOMPARE(restarted.tokenBox()->value(), std::optional(fixture.issued.token));
+
+        QCoro::waitFor(restarted.signOut());
+        QCOMPARE(fixture.requestsTo(u"/api/native/revoke"_s).size(), 1);
+        QCOMPARE(storedItemCount(service, CloudSession::tokenAccount), 0);
+        QCOMPARE(storedItemCount(service, CloudSession::userAccount), 0);
+        CloudSession third(fixture.cloud.baseUrl(), std::make_shared<SecretServiceKeychain>(service), {});
+        QCoro::waitFor(third.restore());
+        QCOMPARE(third.state(), CloudSession::State::signedOut());
+        QCOMPARE(third.tokenBox()->value(), std::nullopt);
     }
 
     void writtenValueReadsBackAndDeleteRemovesIt()

@@ -1,0 +1,143 @@
+#include "PelorinKit/CloudSession.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+CloudSession::CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser,
+                           QObject *parent)
+    : QObject(parent),
+      m_baseURL(std::move(baseURL)),
+      m_keychain(std::move(keychain)),
+      m_tokenBox(std::make_shared<TokenBox>()),
+      m_browser(new CloudSignIn(std::move(openBrowser), this))
+{
+}
+
+QCoro::Task<> CloudSession::restore()
+{
+    QPointer self(this);
+    const auto keychain = m_keychain;
+    auto token = co_await keychain->read(tokenAccount);
+    if (!self || !token)
+        co_return;
+    // A sign-in that finished meanwhile owns the box now.
+    if (m_tokenBox->value() || m_state.kind() != State::Kind::SignedOut)
+        co_return;
+    m_tokenBox->setValue(token);
+    const auto text = co_await keychain->read(userAccount);
+    if (!self || !text || m_state.kind() != State::Kind::SignedOut || m_tokenBox->value() != token)
+        co_return;
+    auto user = CloudDecoder::decode<CloudUser>(QByteArrayView(text->toUtf8()));
+    if (!user) {
+        // Both items stay: the token still authorises requests and is revoked at sign-out.
+        Log::auth().error(u"Stored user is unreadable; treating as signed out: "_s + Log::describe(user.error()));
+        co_return;
+    }
+    m_lastSignedInUser = *user;
+    setState(State::signedIn(std::move(*user)));
+}
+
+CloudClient CloudSession::client() const
+{
+    return CloudClient(m_baseURL, [box = m_tokenBox] { return box->value(); });
+}
+
+void CloudSession::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void CloudSession::setLastError(std::optional<QString> text)
+{
+    if (text == m_lastError)
+        return;
+    m_lastError = std::move(text);
+    Q_EMIT lastErrorChanged();
+}
+
+QCoro::Task<> CloudSession::store(QString token, CloudUser user)
+{
+    QPointer self(this);
+    const auto keychain = m_keychain;
+    // Both writes are started before either is awaited, so a sign-out right after cannot slip
+    // between them and leave an item behind.
+    auto wroteToken = keychain->write(token, tokenAccount);
+    const auto encoded = user.encode().serialize();
+    std::optional<QCoro::Task<std::expected<void, KeychainError>>> wroteUser;
+    if (encoded)
+        wroteUser.emplace(keychain->write(QString::fromUtf8(*encoded), userAccount));
+
+    m_tokenBox->setValue(token);
+    // state() shows signingIn by now, so the replaced session is the last one that was signed in.
+    const auto previous = std::exchange(m_lastSignedInUser, user);
+    const QString userId = user.id;
+    setState(State::signedIn(std::move(user)));
+    if (previous && previous->id != userId && sessionEnded)
+        sessionEnded(*previous);
+
+    auto result = co_await std::move(wroteToken);
+    if (result && wroteUser)
+        result = co_await std::move(*wroteUser);
+    else if (wroteUser)
+        co_await std::move(*wroteUser);
+    if (!self)
+        co_return;
+    if (!result) {
+        // Signed in for this launch only: say so rather than losing the session silently later.
+        Log::auth().error(u"Sign-in not saved to the keyring: "_s + Log::describe(result.error()));
+        setLastError(result.error().userMessage());
+    }
+}
+
+QCoro::Task<> CloudSession::clear()
+{
+    const auto previous = user();
+    const auto keychain = m_keychain;
+    // Both deletes start now and complete in order; everything up to the first co_await runs
+    // before clear() returns, so callers that do not wait still see the new state at once.
+    auto token = keychain->remove(tokenAccount);
+    auto storedUser = keychain->remove(userAccount);
+    m_tokenBox->setValue(std::nullopt);
+    m_lastSignedInUser.reset();
+    setState(State::signedOut());
+    if (previous && sessionEnded)
+        sessionEnded(*previous);
+    co_await std::move(token);
+    co_await std::move(storedUser);
+}
+
+QCoro::Task<> CloudSession::signOut()
+{
+    QPointer self(this);
+    const auto token = m_tokenBox->value();
+    if (token && willSignOut) {
+        co_await willSignOut(*token);
+        if (!self)
+            co_return;
+    }
+    const auto revoked = co_await client().revokeToken();
+    if (!self)
+        co_return;
+    if (!revoked)
+        Log::auth().error(u"Token revoke on sign-out failed: "_s + Log::describe(revoked.error()));
+    Log::auth().notice(u"Signed out"_s);
+    // Waits for the store, so nothing is left behind when the application quits right after.
+    co_await clear();
+}
+
+void CloudSession::handle(const CloudError &error)
+{
+    if (error.kind() != CloudError::Kind::Unauthorized)
+        return;
+    if (m_state.kind() == State::Kind::SignedIn)
+        Log::auth().notice(u"Session rejected (401); signing out"_s);
+    clear(); // the deletes finish on their own
+}
+
+} // namespace Pelorin

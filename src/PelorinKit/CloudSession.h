@@ -1,0 +1,125 @@
+#pragma once
+// The account session with Pelorin Cloud: whether the user is signed in, as whom, and the bearer
+// token that authorises cloud requests. One per process, on the main thread.
+//
+// - restore() reads the token ("pat") and the cached user ("user") of the Keychain service
+//   "ai.pelorin.cloud" at start-up; the owner calls it once, right after construction.
+// - client() hands out a fresh CloudClient that reads the token box at each request, so a sign-out
+//   takes effect for requests built after it.
+// - signIn() runs the browser sign-in (CloudSignIn.cpp); handleCallback() feeds it the
+//   pelorin://auth/callback URL; cancelSignIn() is the user's cancel.
+// - signOut() revokes the token on the server and forgets the session whatever the revoke does.
+// - handle() is the sink for errors of cloud calls: an unauthorized reply signs out locally.
+//
+// The Keychain writes and deletes run after the state has changed; they complete in the order
+// started. stateChanged and lastErrorChanged are emitted only when the value differs.
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/CloudError.h"
+#include "PelorinKit/CloudSignIn.h"
+#include "PelorinKit/CloudUser.h"
+#include "PelorinKit/Keychain.h"
+#include "PelorinKit/Log.h"
+#include "PelorinKit/TokenBox.h"
+#include "Shared/Cancellation.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Pelorin {
+
+class CloudSession : public QObject
+{
+    Q_OBJECT
+public:
+    class State
+    {
+    public:
+        enum class Kind { SignedIn, SignedOut, SigningIn };
+
+        static State signedIn(CloudUser user) { return State(Kind::SignedIn, std::move(user)); }
+        static State signedOut() { return State(Kind::SignedOut, std::nullopt); }
+        static State signingIn() { return State(Kind::SigningIn, std::nullopt); }
+
+        Kind kind() const noexcept { return m_kind; }
+        // The payload of SignedIn.
+        const std::optional<CloudUser> &user() const noexcept { return m_user; }
+
+        friend bool operator==(const State &, const State &) = default;
+
+    private:
+        State(Kind kind, std::optional<CloudUser> user) : m_kind(kind), m_user(std::move(user)) {}
+        Kind m_kind;
+        std::optional<CloudUser> m_user;
+    };
+
+    static inline const QString keychainService = QStringLiteral("ai.pelorin.cloud");
+    static inline const QString tokenAccount = QStringLiteral("pat");
+    static inline const QString userAccount = QStringLiteral("user");
+
+    // `keychain` must be on keychainService. Sends nothing and reads nothing until restore().
+    CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser,
+                 QObject *parent = nullptr);
+
+    QCoro::Task<> restore();
+
+    const State &state() const noexcept { return m_state; }
+    const std::optional<QString> &lastError() const noexcept { return m_lastError; }
+    std::optional<CloudUser> user() const { return m_state.user(); }
+    QUrl baseURL() const { return m_baseURL; }
+    const std::shared_ptr<TokenBox> &tokenBox() const noexcept { return m_tokenBox; }
+    CloudClient client() const;
+
+    // The browser sign-in. Never fails: the outcome shows in state() and lastError().
+    QCoro::Task<> signIn(QString deviceName);
+    // Ends a waiting sign-in (or its code exchange) as cancelled by the user.
+    void cancelSignIn();
+    // Gives a pelorin://auth/... URL to the waiting sign-in. False when it was not taken.
+    bool handleCallback(const QUrl &url);
+
+    QCoro::Task<> signOut();
+
+    void handle(const CloudError &error);
+    template<typename E>
+    void handle(const E &error)
+    {
+        Log::ui().error(u"Unhandled store error: " + Log::describe(error));
+    }
+
+    // Called with the token before it is revoked at sign-out.
+    std::function<QCoro::Task<>(QString token)> willSignOut;
+    // Called with the user whose session just ended or was replaced, after state() changed.
+    std::function<void(const CloudUser &)> sessionEnded;
+
+    // For tests: where the sign-in's browser step waits.
+    CloudSignIn &browser() const { return *m_browser; }
+
+Q_SIGNALS:
+    void stateChanged();
+    void lastErrorChanged();
+
+private:
+    void setState(State state);
+    void setLastError(std::optional<QString> text);
+    QCoro::Task<> store(QString token, CloudUser user);
+    QCoro::Task<> clear();
+    void failSignIn(const QString &stage, const CloudError &error);
+    void endSignInAsCancelled();
+    bool isCurrentSignIn(quint64 attempt) const { return attempt == m_signInAttempt; }
+
+    QUrl m_baseURL;
+    std::shared_ptr<Keychain> m_keychain;
+    std::shared_ptr<TokenBox> m_tokenBox;
+    CloudSignIn *m_browser;
+    State m_state = State::signedOut();
+    std::optional<QString> m_lastError;
+    // The user of the session whose token the box holds; outlives a failed or cancelled sign-in.
+    std::optional<CloudUser> m_lastSignedInUser;
+    quint64 m_signInAttempt = 0;
+    CancellationSource m_exchange;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,273 @@
+#include "PelorinKit/CloudSession.h"
+
+#include "SignInFixture.h"
+#include "TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = CloudSession::State::Kind;
+
+QList<Log::Entry> entriesSince(qsizetype before)
+{
+    return Log::recentEntries().mid(before);
+}
+
+bool logged(qsizetype before, const QString &prefix)
+{
+    for (const auto &entry : entriesSince(before)) {
+        if (entry.message.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+struct NotACloudError
+{
+    int code() const { return 7; }
+};
+
+} // namespace
+
+class tst_CloudSession : public QObject
+{
+    Q_OBJECT
+
+    // Items of the session's service in a store of its own.
+    static std::shared_ptr<InMemoryKeychain> keychainWith(std::optional<QByteArray> token, std::optional<QByteArray> user)
+    {
+        auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+        if (token)
+            keychain->store()->items.insert({CloudSession::keychainService, u"pat"_s}, *token);
+        if (user)
+            keychain->store()->items.insert({CloudSession::keychainService, u"user"_s}, *user);
+        return keychain;
+    }
+
+private Q_SLOTS:
+    void restoreFromTheKeychain_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("token");
+        QTest::addColumn<std::optional<QByteArray>>("user");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("unreadableLogged");
+
+        const QByteArray full = FakeCloud::sampleUser().encode().serialize().value();
+        using B = std::optional<QByteArray>;
+        QTest::newRow("nothing stored") << B() << B() << false << false;
+        QTest::newRow("token and user") << B("tok-1") << B(full) << true << false;
+        QTest::newRow("token without user") << B("tok-1") << B() << false << false;
+        QTest::newRow("user without token") << B() << B(full) << false << false;
+        QTest::newRow("user lacking id") << B("tok-1") << B(R"({"name":"Ada"})") << false << true;
+        QTest::newRow("user that is not JSON") << B("tok-1") << B("{not json") << false << true;
+        QTest::newRow("user that is not UTF-8") << B("tok-1") << B("\xff\xfe") << false << false;
+        QTest::newRow("user with only an id") << B("tok-1") << B(R"({"id":"u-9"})") << true << false;
+    }
+
+    void restoreFromTheKeychain()
+    {
+        QFETCH(std::optional<QByteArray>, token);
+        QFETCH(std::optional<QByteArray>, user);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, unreadableLogged);
+
+        auto keychain = keychainWith(token, user);
+        const auto itemsBefore = keychain->store()->items;
+        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {});
+        const auto before = Log::recentEntries().size();
+        QCoro::waitFor(session.restore());
+
+        QCOMPARE(session.state().kind(), signedIn ? Kind::SignedIn : Kind::SignedOut);
+        if (signedIn) {
+            const auto expected = CloudDecoder::decode<CloudUser>(QByteArrayView(*user)).value();
+            QCOMPARE(session.user(), std::optional(expected));
+        }
+        // The token serves requests even when the user could not be restored.
+        QCOMPARE(session.tokenBox()->value(), token ? std::optional(QString::fromUtf8(*token)) : std::nullopt);
+        QCOMPARE(logged(before, u"Stored user is unreadable; treating as signed out: DecodingError."_s),
+                 unreadableLogged);
+        QCOMPARE(keychain->store()->items, itemsBefore); // restore never deletes
+    }
+
+    void clientSendsTheCurrentTokenOnly()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        CloudClient client = fixture.session->client(); // taken before the sign-out
+        QVERIFY(QCoro::waitFor(client.me()).has_value());
+        QCOMPARE(fixture.cloud.lastRequest().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
+
+        QCoro::waitFor(fixture.session->signOut());
+        QCoro::waitFor(client.me());
+        QVERIFY(!fixture.cloud.lastRequest().hasHeader("authorization"));
+    }
+
+    void signOutRevokesThenForgetsEverything()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        QStringList events;
+        fixture.session->willSignOut = [&](QString token) -> QCoro::Task<> {
+            events << u"willSignOut "_s + token + u" after "_s
+                          + QString::number(fixture.requestsTo(u"/api/native/revoke"_s).size()) + u" revokes"_s;
+            co_return;
+        };
+        fixture.session->sessionEnded = [&](const CloudUser &user) {
+            events << u"sessionEnded "_s + user.id + u" state "_s
+                          + QString::number(int(fixture.session->state().kind()));
+        };
+        const auto before = Log::recentEntries().size();
+        QCoro::waitFor(fixture.session->signOut());
+
+        const auto revokes = fixture.requestsTo(u"/api/native/revoke"_s);
+        QCOMPARE(revokes.size(), 1);
+        QCOMPARE(revokes.first().method, "POST");
+        QCOMPARE(revokes.first().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
+        QCOMPARE(events, (QStringList{u"willSignOut "_s + fixture.issued.token + u" after 0 revokes"_s,
+                                      u"sessionEnded "_s + fixture.issued.user.id + u" state "_s
+                                          + QString::number(int(Kind::SignedOut))}));
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+        QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+        QVERIFY(logged(before, u"Signed out"_s));
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"user"_s)), std::nullopt);
+    }
+
+    void failedRevokeStillSignsOut_data()
+    {
+        QTest::addColumn<FakeResponse>("reply");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("server error") << FakeCloud::errorReply(500, u"down"_s) << u"CloudError.server(500)"_s;
+        QTest::newRow("already revoked") << FakeResponse::empty(401) << u"CloudError.unauthorized"_s;
+        QTest::newRow("connection dropped") << FakeResponse::closeWithoutAnswer() << u"CloudError.transport"_s;
+    }
+
+    void failedRevokeStillSignsOut()
+    {
+        QFETCH(FakeResponse, reply);
+        QFETCH(QString, described);
+        SignInFixture fixture;
+        fixture.signIn();
+        fixture.cloud.answer("POST", u"/api/native/revoke"_s, reply);
+        const auto before = Log::recentEntries().size();
+        QCoro::waitFor(fixture.session->signOut());
+        QVERIFY(logged(before, u"Token revoke on sign-out failed: "_s + described));
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+        QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"user"_s)), std::nullopt);
+    }
+
+    void signOutWithoutATokenStillAsksForTheRevoke()
+    {
+        SignInFixture fixture;
+        int ended = 0;
+        fixture.session->sessionEnded = [&](const CloudUser &) { ++ended; };
+        fixture.cloud.answer("POST", u"/api/native/revoke"_s, FakeResponse::empty(401));
+        QCoro::waitFor(fixture.session->signOut());
+        const auto revokes = fixture.requestsTo(u"/api/native/revoke"_s);
+        QCOMPARE(revokes.size(), 1);
+        QVERIFY(!revokes.first().hasHeader("authorization"));
+        QCOMPARE(ended, 0);
+    }
+
+    void unauthorizedReplySignsOutLocally()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        bool hookCalled = false;
+        fixture.session->willSignOut = [&](QString) -> QCoro::Task<> {
+            hookCalled = true;
+            co_return;
+        };
+        const auto requests = fixture.cloud.requestCount();
+        const auto before = Log::recentEntries().size();
+        fixture.session->handle(CloudError::unauthorized());
+
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+        QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+        QVERIFY(logged(before, u"Session rejected (401); signing out"_s));
+        QCOMPARE(fixture.cloud.requestCount(), requests); // no revoke
+        QVERIFY(!hookCalled);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"user"_s)), std::nullopt);
+    }
+
+    void unauthorizedWhileSignedOutDeletesTheItemsQuietly()
+    {
+        auto keychain = keychainWith(QByteArray("tok-1"), std::nullopt);
+        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {});
+        QCoro::waitFor(session.restore());
+        QSignalSpy states(&session, &CloudSession::stateChanged);
+        const auto before = Log::recentEntries().size();
+        session.handle(CloudError::unauthorized());
+        QCOMPARE(entriesSince(before).size(), 0);
+        QCOMPARE(states.size(), 0); // signedOut over signedOut is no change
+        QVERIFY(keychain->store()->items.isEmpty());
+        QCOMPARE(session.tokenBox()->value(), std::nullopt);
+    }
+
+    void otherErrorsLeaveTheSessionAlone()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        const auto before = Log::recentEntries().size();
+        fixture.session->handle(CloudError::server(500, u"boom"_s));
+        fixture.session->handle(CloudError::transport(u"offline"_s));
+        fixture.session->handle(CloudError::paymentRequired(u"pay"_s));
+        QCOMPARE(entriesSince(before).size(), 0);
+        fixture.session->handle(NotACloudError{});
+        const auto entries = entriesSince(before);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().category, Log::Category::UI);
+        QVERIFY(entries.first().message.startsWith(u"Unhandled store error: NotACloudError"_s));
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
+    }
+
+    void signingInAgainEndsThePreviousSessionOnlyForAnotherUser()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        QList<QPair<QString, Kind>> ended;
+        fixture.session->sessionEnded = [&](const CloudUser &user) {
+            ended.append({user.id, fixture.session->state().kind()});
+        };
+        fixture.issued.user.name = u"Renamed"_s;
+        fixture.signIn();
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(fixture.session->user()->name, std::optional(u"Renamed"_s));
+
+        const QString firstId = fixture.issued.user.id;
+        fixture.issued.user.id = u"another-user"_s;
+        fixture.issued.token = u"tok-other"_s;
+        fixture.signIn();
+        QCOMPARE(ended, (QList<QPair<QString, Kind>>{{firstId, Kind::SignedIn}}));
+        QCOMPARE(fixture.session->user()->id, u"another-user"_s);
+        QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::optional(u"tok-other"_s));
+    }
+
+    void restartRestoresTheSessionAndSignOutLeavesNothingBehind()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        auto restarted = fixture.makeSession();
+        QCoro::waitFor(restarted->restore());
+        QCOMPARE(restarted->state(), CloudSession::State::signedIn(fixture.issued.user));
+        QCOMPARE(restarted->tokenBox()->value(), std::optional(fixture.issued.token));
+
+        QCoro::waitFor(restarted->signOut());
+        auto third = fixture.makeSession();
+        QCoro::waitFor(third->restore());
+        QCOMPARE(third->state(), CloudSession::State::signedOut());
+        QCOMPARE(third->tokenBox()->value(), std::nullopt);
+    }
+};
+
+PELORIN_TEST(tst_CloudSession)
+#include "tst_CloudSession.moc"
