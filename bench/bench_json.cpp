@@ -186,6 +186,16 @@ void BM_SimdjsonDomParseAndRead(benchmark::State &state)
 }
 BENCHMARK(BM_SimdjsonDomParseAndRead)->Unit(benchmark::kMicrosecond);
 
+void BM_SimdjsonDomParseOnly(benchmark::State &state)
+{
+    const QByteArray &bytes = reply();
+    simdjson::dom::parser parser;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.parse(bytes.constData(), size_t(bytes.size())).value());
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SimdjsonDomParseOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_JSONValueParseOnly(benchmark::State &state)
 {
     const QByteArray &bytes = reply();

@@ -341,6 +341,8 @@ std::optional<QString> JSONValue::string() const
     switch (node.type) {
     case Type::String: {
         const std::string_view text = m_storage->textOf(node);
+        if (!(node.flags & Storage::NonAscii))
+            return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     case Type::Bool: return node.boolean ? QStringLiteral("true") : QStringLiteral("false");

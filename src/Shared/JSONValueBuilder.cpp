@@ -24,7 +24,8 @@ quint32 Storage::findKey(const Node &object, std::string_view key) const
     }
     const Key *k = keys.data() + object.ref.keys;
     for (quint32 i = 0; i < object.size; ++i) {
-        if (k[i].size == key.size() && std::memcmp(text.data() + k[i].offset, key.data(), key.size()) == 0)
+        if (k[i].size == key.size() && (key.empty() || text[k[i].offset] == key.front())
+            && std::memcmp(text.data() + k[i].offset, key.data(), key.size()) == 0)
             return i;
     }
     return NotFound;
@@ -244,6 +245,36 @@ quint64 keyFilterBit(std::string_view key)
 }
 } // namespace
 
+quint32 JSONBuilder::internKey(std::string_view key)
+{
+    constexpr size_t MaxInterned = 32;
+    if (key.empty() || key.size() > MaxInterned)
+        return addText(key);
+    if (m_internedCount * 2 >= m_interned.size()) {
+        std::vector<Storage::Key> old(std::max<size_t>(256, m_interned.size() * 2));
+        old.swap(m_interned);
+        m_internedCount = 0;
+        for (const Storage::Key &k : old) {
+            if (k.size)
+                internKey(m_storage->keyText(k));
+        }
+    }
+    quint64 h = 0xcbf29ce484222325ull;
+    for (const char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    const size_t mask = m_interned.size() - 1;
+    for (size_t i = size_t(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+        Storage::Key &entry = m_interned[i];
+        if (entry.size == 0) {
+            entry = {addText(key), quint32(key.size())};
+            ++m_internedCount;
+            return entry.offset;
+        }
+        if (m_storage->keyText(entry) == key)
+            return entry.offset;
+    }
+}
+
 void JSONBuilder::reserve(size_t nodes, size_t keys, size_t textBytes)
 {
     m_storage->nodes.reserve(nodes);
@@ -264,7 +295,7 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
         s.nodes[slot] = Node();
         return slot;
     }
-    const quint32 offset = addText(key);
+    const quint32 offset = internKey(key);
     Node &o = s.nodes[object];
     const quint32 index = o.size++;
     s.keys[o.ref.keys + index] = {offset, quint32(key.size())};

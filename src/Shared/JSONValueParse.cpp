@@ -324,8 +324,8 @@ std::optional<JSONValue> parseFallback(std::string_view text)
 
 std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
 {
-    // Offsets and counts in the arena are 32-bit.
-    if (utf8.size() >= 0x7FFFFFFF)
+    // Offsets and counts in the arena are 32-bit. An empty view may carry no pointer at all.
+    if (utf8.isEmpty() || utf8.size() >= 0x7FFFFFFF)
         return std::nullopt;
     thread_local simdjson::dom::parser reused(ReusedParserLimit);
     std::optional<simdjson::dom::parser> own;

@@ -156,7 +156,11 @@ public:
 
 private:
     quint32 addText(std::string_view utf8);
+    // Short keys repeat across the objects of a reply: their text is stored once.
+    quint32 internKey(std::string_view key);
     std::shared_ptr<Storage> m_storage;
+    std::vector<Storage::Key> m_interned; // open addressing; size 0 marks an empty entry
+    size_t m_internedCount = 0;
     // Objects being filled, innermost last, each with a 64-bit filter of the keys it holds, so
     // a key seen for the first time skips the duplicate search.
     struct OpenObject
