@@ -249,12 +249,11 @@ private Q_SLOTS:
             QVERIFY2(lines.first().message.startsWith(u"GET /api/me → "_s + QString::number(response.status)),
                      qPrintable(lines.first().message));
             // The service's text reaches the user, never the log.
-            const QString serverText = QString::fromUtf8(response.body);
-            QVERIFY(!lines.first().message.contains(u"token revoked"_s));
-            QVERIFY(!lines.first().message.contains(u"credits"_s));
-            QVERIFY(!lines.first().message.contains(u"maintenance"_s));
-            QVERIFY(!lines.first().message.contains(u"No such app"_s));
-            Q_UNUSED(serverText);
+            const auto body = JSONValue::parse(response.body);
+            if (body && (*body)[u"error"_s].isString())
+                QVERIFY(!lines.first().message.contains(*(*body)[u"error"_s].string()));
+            if (!message.isEmpty())
+                QVERIFY(!lines.first().message.contains(message));
         }
     }
 
