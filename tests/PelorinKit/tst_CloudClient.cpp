@@ -397,9 +397,17 @@ private Q_SLOTS:
         QVERIFY2(lines.first().message.endsWith(u"server="_s + serverId), qPrintable(lines.first().message));
     }
 
+    void transferTimeOutFailsAsTransport_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("answer comes after the time-out") << FakeCloud::reply(FakeCloud::sampleMe().encode()).withDelay(1500);
+        QTest::newRow("no answer at all") << FakeResponse::neverAnswer();
+    }
+
     void transferTimeOutFailsAsTransport()
     {
-        m_cloud->answer("GET", u"/api/me"_s, FakeResponse::neverAnswer());
+        QFETCH(FakeResponse, response);
+        m_cloud->answer("GET", u"/api/me"_s, response);
         auto timed = client();
         QCOMPARE(timed.timeout(), std::chrono::milliseconds(60'000));
         timed.setTimeout(std::chrono::milliseconds(150));
