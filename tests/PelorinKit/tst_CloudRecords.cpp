@@ -167,7 +167,11 @@ Q_DECLARE_METATYPE(Pelorin::CloudUser)
 Q_DECLARE_METATYPE(Pelorin::JSONValue)
 Q_DECLARE_METATYPE(Reencode)
 Q_DECLARE_METATYPE(Decode)
-Q_DECLARE_METATYPE(Pelorin::UpdateAppRequest)
+Q_DECLARE_METATYPE(Pelorin::ErrorStatus)
+Q_DECLARE_METATYPE(QList<Pelorin::ErrorEvent>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 class tst_CloudRecords : public QObject
 {
@@ -499,6 +503,404 @@ private Q_SLOTS:
         QFETCH(JSONValue, reply);
         QFETCH(QString, failure);
         QCOMPARE(failurePathOf(decode(reply)), failure);
+    }
+
+    // --- enumerations
+
+    void enumerationsListTheirCasesAndLabelsInOrder()
+    {
+        QCOMPARE(allCases<AppEnvironment>(), (QList{AppEnvironment::Production, AppEnvironment::Staging, AppEnvironment::Development}));
+        QCOMPARE(label(AppEnvironment::Production), QStringLiteral("Production"));
+        QCOMPARE(label(AppEnvironment::Staging), QStringLiteral("Staging"));
+        QCOMPARE(label(AppEnvironment::Development), QStringLiteral("Development"));
+        QCOMPARE(fromWireText<AppEnvironment>(u"test"), std::nullopt);
+
+        QCOMPARE(allCases<MetricRange>(), (QList{MetricRange::Hour, MetricRange::Day, MetricRange::Week, MetricRange::Month, MetricRange::Quarter, MetricRange::Year}));
+        QCOMPARE(fromWireText<MetricRange>(u"24h"), std::optional(MetricRange::Day));
+        QCOMPARE(fromWireText<MetricRange>(u"30d"), std::optional(MetricRange::Month));
+        QCOMPARE(fromWireText<MetricRange>(u"24H"), std::nullopt);
+        QCOMPARE(fromWireText<MetricRange>(u""), std::nullopt);
+        QCOMPARE(shortLabel(MetricRange::Quarter), QStringLiteral("90d"));
+        QCOMPARE(label(MetricRange::Quarter), QStringLiteral("Past 90 days"));
+        QCOMPARE(label(MetricRange::Hour), QStringLiteral("Past hour"));
+        QCOMPARE(label(MetricRange::Day), QStringLiteral("Past 24 hours"));
+
+        QStringList aggregations;
+        for (MetricAggregation agg : allCases<MetricAggregation>())
+            aggregations.append(wireText(agg));
+        QCOMPARE(aggregations, (QStringList{"sum", "avg", "max", "min", "p50", "p95", "p99"}));
+        QCOMPARE(fromWireText<MetricAggregation>(u"SUM"), std::nullopt);
+
+        QStringList insightLabels;
+        for (InsightRange range : allCases<InsightRange>())
+            insightLabels.append(wireText(range) + u'=' + label(range) + u'/' + QString::number(days(range)));
+        QCOMPARE(insightLabels, (QStringList{"7d=Past 7 days/7", "30d=Past 30 days/30", "90d=Past 90 days/90",
+                                             "180d=Past 180 days/180", "1y=Past year/365"}));
+        QCOMPARE(shortLabel(InsightRange::HalfYear), QStringLiteral("180d"));
+
+        QCOMPARE(allCases<EndUserSort>(), (QList{EndUserSort::Recent, EndUserSort::Spend, EndUserSort::New}));
+        QCOMPARE(label(EndUserSort::Recent), QStringLiteral("Recently active"));
+        QCOMPARE(label(EndUserSort::Spend), QStringLiteral("Top spend"));
+        QCOMPARE(label(EndUserSort::New), QStringLiteral("Newest"));
+
+        QCOMPARE(allCases<ErrorStatus>(), (QList{ErrorStatus::Open, ErrorStatus::Resolved, ErrorStatus::Ignored}));
+        QCOMPARE(label(ErrorStatus::Ignored), QStringLiteral("Ignored"));
+        QCOMPARE(fromWireText<ErrorStatus>(u"Resolved"), std::nullopt);
+        QCOMPARE(allCases<ErrorSort>(), (QList{ErrorSort::Events, ErrorSort::Recent, ErrorSort::New}));
+        QCOMPARE(label(ErrorSort::Events) + u'/' + systemImage(ErrorSort::Events), QStringLiteral("Most events/bolt"));
+        QCOMPARE(label(ErrorSort::Recent) + u'/' + systemImage(ErrorSort::Recent), QStringLiteral("Last seen/clock"));
+        QCOMPARE(label(ErrorSort::New) + u'/' + systemImage(ErrorSort::New), QStringLiteral("First seen/sparkle"));
+
+        QCOMPARE(fromWireText<ApiToken::Kind>(u"service"), std::nullopt);
+        const auto tokens = TokensResponse::decode(parsed(R"({"tokens":[)"
+            R"({"id":"a","name":"n","kind":"api","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
+            R"({"id":"b","name":"n","kind":"device","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
+            R"({"id":"c","name":"n","kind":"api","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"}]})"));
+        QVERIFY(tokens.has_value());
+        QCOMPARE(tokens->tokens.size(), 3);
+        QCOMPARE(tokens->tokens.at(1).kind, ApiToken::Kind::Device);
+        QCOMPARE(tokens->tokens.at(2).kind, ApiToken::Kind::Api);
+    }
+
+    // --- request bodies
+
+    void requestBodiesWriteOnlyWhatIsSet_data()
+    {
+        QTest::addColumn<JSONValue>("body");
+        QTest::addColumn<QByteArray>("expected");
+        UpdateAppRequest colour;
+        colour.color = QStringLiteral("#aabbcc");
+        UpdateAppRequest clear;
+        clear.url = UpdateAppRequest::Cleared{};
+        UpdateAppRequest setUrl;
+        setUrl.url = QStringLiteral("https://shop.example");
+        UpdateAppRequest all{QStringLiteral("Shop"), AppEnvironment::Staging, UpdateAppRequest::Cleared{}, QStringLiteral("#000000")};
+
+        QTest::newRow("update nothing") << UpdateAppRequest().encode() << QByteArray("{}");
+        QTest::newRow("update colour only") << colour.encode() << QByteArray(R"({"color":"\u0023aabbcc"})");
+        QTest::newRow("update clears the address") << clear.encode() << QByteArray(R"({"url":null})");
+        QTest::newRow("update sets the address") << setUrl.encode() << QByteArray(R"({"url":"https:\/\/shop.example"})");
+        QTest::newRow("update everything") << all.encode() << QByteArray(R"({"name":"Shop","environment":"staging","url":null,"color":"\u0023000000"})");
+        QTest::newRow("create app, name and environment") << CreateAppRequest{QStringLiteral("Shop"), AppEnvironment::Development}.encode() << QByteArray(R"({"name":"Shop","environment":"development"})");
+        QTest::newRow("create project without description") << CreateProjectRequest{QStringLiteral("Checkout regression suite")}.encode() << QByteArray(R"({"name":"Checkout regression suite"})");
+        QTest::newRow("create project with description") << CreateProjectRequest{QStringLiteral("Checkout regression suite"), QStringLiteral("What this project tests")}.encode() << QByteArray(R"({"name":"Checkout regression suite","description":"What this project tests"})");
+        QTest::newRow("create project with empty description") << CreateProjectRequest{QString(), QString()}.encode() << QByteArray(R"({"name":"","description":""})");
+    }
+
+    void requestBodiesWriteOnlyWhatIsSet()
+    {
+        QFETCH(JSONValue, body);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(body, parsed(expected));
+    }
+
+    // --- computed members
+
+    void bucketTotalsAddEveryApp()
+    {
+        const auto bucket = CloudDecoder::decode<TimeseriesBucket>(parsed(
+            R"({"t":"2026-01-01T00:00:00Z","byApp":{"a":{"requests":10,"errors":1},"b":{"requests":5,"errors":0,"p95LatencyMs":9}}})"));
+        QVERIFY(bucket.has_value());
+        QCOMPARE(bucket->requests(), 15.0);
+        QCOMPARE(bucket->errors(), 1.0);
+        const TimeseriesBucket empty;
+        QCOMPARE(empty.requests(), 0.0);
+        QCOMPARE(empty.errors(), 0.0);
+    }
+
+    void browserOnlyAppsAndBrowserData_data()
+    {
+        QTest::addColumn<std::optional<bool>>("serverReporting");
+        QTest::addColumn<std::optional<double>>("pageViews");
+        QTest::addColumn<double>("activeUsers");
+        QTest::addColumn<bool>("browserOnly");
+        QTest::addColumn<bool>("browserData");
+        QTest::newRow("browser only, no data") << std::optional(false) << std::optional<double>() << 0.0 << true << false;
+        QTest::newRow("browser only with page views") << std::optional(false) << std::optional(3.0) << 0.0 << true << true;
+        QTest::newRow("server reporting unknown") << std::optional<bool>() << std::optional<double>() << 0.0 << false << false;
+        QTest::newRow("server reporting") << std::optional(true) << std::optional(0.0) << 0.0 << false << false;
+        QTest::newRow("no page views but users") << std::optional(false) << std::optional(0.0) << 2.0 << true << true;
+    }
+
+    void browserOnlyAppsAndBrowserData()
+    {
+        QFETCH(std::optional<bool>, serverReporting);
+        QFETCH(std::optional<double>, pageViews);
+        QFETCH(double, activeUsers);
+        QFETCH(bool, browserOnly);
+        QFETCH(bool, browserData);
+        AppSummary row;
+        row.serverReporting = serverReporting;
+        row.pageViews = pageViews;
+        row.activeUsers = activeUsers;
+        QCOMPARE(row.isBrowserOnly(), browserOnly);
+        QCOMPARE(row.hasBrowserData(), browserData);
+    }
+
+    void numbersAndIntegersKeepTheirWireTypes()
+    {
+        const auto point = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":3})"));
+        QVERIFY(point.has_value());
+        QCOMPARE(point->v, std::optional(3.0));
+        const auto noValue = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":null})"));
+        QVERIFY(noValue.has_value() && !noValue->v);
+        const auto overview = CloudDecoder::decode<MetricsOverview>(parsed(
+            R"({"range":"24h","bucketSeconds":3600,"from":"2026-01-01T00:00:00Z","to":"2026-01-02T00:00:00.5Z",)"
+            R"("totals":{"requests":12,"errors":0,"errorRate":0,"activeUsers":1},"previous":{"requests":1,"errors":0,"errorRate":0,"activeUsers":1},)"
+            R"("timeseries":[],"apps":[]})"));
+        QVERIFY(overview.has_value());
+        QCOMPARE(overview->bucketSeconds, Q_INT64_C(3600));
+        QCOMPARE(overview->totals.requests, 12.0);
+        QCOMPARE(overview->range, MetricRange::Day);
+        QVERIFY(!overview->totals.p95LatencyMs && !overview->totals.apps);
+        QCOMPARE(overview->to.toMSecsSinceEpoch() % 1000, 500);
+    }
+
+    void seriesWithTheSameKeyShareIdentityButNotEquality()
+    {
+        const MetricSeries a{QStringLiteral("k"), QStringLiteral("One"), std::nullopt, {}};
+        const MetricSeries b{QStringLiteral("k"), QStringLiteral("Two"), std::nullopt, {}};
+        QCOMPARE(a.key, b.key);
+        QVERIFY(a != b);
+        const CloudProject p{QStringLiteral("p"), QStringLiteral("A")};
+        CloudProject q = p;
+        q.name = QStringLiteral("B");
+        QVERIFY(p != q);
+    }
+
+    void insightsBucketByDayUpTo120KeysAndByWeekAfter_data()
+    {
+        QTest::addColumn<int>("dayCount");
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<QString>("bucketName");
+        QTest::addColumn<double>("lastActive"); // rounded mean of the last bucket (values are 1, 2, 3, ...)
+        QTest::addColumn<double>("lastNewUsers"); // sum of the last bucket (every value is 1)
+        QTest::newRow("120 keys are daily") << 120 << 120 << "day" << 120.0 << 1.0;
+        QTest::newRow("121 keys are weekly") << 121 << 18 << "week" << 121.0 << 2.0;
+        QTest::newRow("180 keys end in a 5-day week") << 180 << 26 << "week" << 178.0 << 5.0;
+        QTest::newRow("365 keys end in a 1-day week") << 365 << 53 << "week" << 365.0 << 1.0;
+    }
+
+    void insightsBucketByDayUpTo120KeysAndByWeekAfter()
+    {
+        QFETCH(int, dayCount);
+        QFETCH(int, buckets);
+        QFETCH(QString, bucketName);
+        QFETCH(double, lastActive);
+        QFETCH(double, lastNewUsers);
+        const auto insights = Insights::decode(insightsJson(dayCount));
+        QVERIFY(insights.has_value());
+        QCOMPARE(insights->bucketName(), bucketName);
+        QCOMPARE(insights->dayDates().size(), dayCount);
+        const QList<QDateTime> dates = insights->chartDates();
+        const InsightSeries chart = insights->chartSeries();
+        QCOMPARE(dates.size(), buckets);
+        QCOMPARE(chart.activeUsers.size(), buckets);
+        QCOMPARE(chart.newUsersByApp.first().values.size(), buckets);
+        QCOMPARE(chart.revenueByApp.first().values.size(), buckets);
+        QCOMPARE(chart.activeUsers.last(), lastActive);
+        QCOMPARE(chart.newUsersByApp.first().values.last(), lastNewUsers);
+        QCOMPARE(chart.newUsersByApp.first().appId, QStringLiteral("app1"));
+        QCOMPARE(dates.first(), QDate(2025, 1, 1).startOfDay());
+        if (insights->isWeekly())
+            QCOMPARE(dates.at(1), QDate(2025, 1, 8).startOfDay());
+        else
+            QCOMPARE(chart, insights->series);
+    }
+
+    void weeklyActiveUsersAreRoundedMeansHalfAwayFromZero_data()
+    {
+        QTest::addColumn<QList<double>>("week");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("13/7 rounds to 2") << QList<double>{1, 2, 2, 2, 2, 2, 2} << 2.0;
+        QTest::newRow("2.5 rounds up") << QList<double>{2, 3, 2, 3, 2, 3, 2.5} << 3.0;
+        QTest::newRow("2.4 rounds down") << QList<double>{2.4, 2.4, 2.4, 2.4, 2.4, 2.4, 2.4} << 2.0;
+    }
+
+    void weeklyActiveUsersAreRoundedMeansHalfAwayFromZero()
+    {
+        QFETCH(QList<double>, week);
+        QFETCH(double, expected);
+        Insights insights;
+        for (int i = 0; i < 121; ++i)
+            insights.days.append(QDate(2025, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd")));
+        insights.series.activeUsers = week;
+        QCOMPARE(insights.chartSeries().activeUsers, QList<double>{expected});
+    }
+
+    void insightsDerivedValues()
+    {
+        Insights insights;
+        insights.days = {QStringLiteral("2025-01-01"), QStringLiteral("2025-02-30"), QStringLiteral("2025-01-03")};
+        QCOMPARE(insights.dayDates(), (QList{QDate(2025, 1, 1).startOfDay(), QDate(2025, 1, 3).startOfDay()}));
+        QCOMPARE(insights.signInExclusionNote(), QString());
+        insights.signInProviders = QList<SignInProviderStat>();
+        QCOMPARE(insights.signInExclusionNote(), QString());
+        insights.signInProviders = QList{SignInProviderStat{QStringLiteral("a"), QStringLiteral("A")}, SignInProviderStat{QStringLiteral("b"), QStringLiteral("B")}};
+        QCOMPARE(insights.signInExclusionNote(), QStringLiteral(" \u00B7 excludes sign-in apps (A, B)"));
+
+        InsightTotals totals;
+        QVERIFY(!totals.stickiness());
+        totals.mau = -1;
+        QVERIFY(!totals.stickiness());
+        totals.mau = 8;
+        totals.dau = 2;
+        QCOMPARE(totals.stickiness(), std::optional(0.25));
+
+        QCOMPARE((AppDailySeries{{}, {}, {}, {1.5, 2, 3}}).total(), 6.5);
+        QCOMPARE(AppDailySeries().total(), 0.0);
+
+        TopSpender spender;
+        QCOMPARE(spender.displayName(), QStringLiteral("Anonymous"));
+        spender.email = QStringLiteral("a@x.io");
+        QCOMPARE(spender.displayName(), QStringLiteral("a@x.io"));
+        spender.name = QString();
+        QCOMPARE(spender.displayName(), QString());
+    }
+
+    void insightAppWithNullGrowthEncodesWithoutTheKey()
+    {
+        const JSONValue reply = insightsJson(2);
+        const JSONValue app = patched(reply["apps"].at(0), QStringLiteral("usageGrowth"), JSONValue());
+        const auto decoded = CloudDecoder::decode<InsightApp>(app);
+        QVERIFY(decoded.has_value());
+        QVERIFY(!decoded->usageGrowth);
+        QVERIFY(!decoded->encode().contains(u"usageGrowth"));
+        QCOMPARE(decoded->economics->missing.value(QStringLiteral("cac")), QStringLiteral("No spend"));
+    }
+
+    void endUserNameAndSecondLine_data()
+    {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("secondaryLine");
+        const std::optional<QString> none;
+        QTest::newRow("name and email") << std::optional<QString>("Ada") << std::optional<QString>("a@x.io") << "Ada" << "a@x.io";
+        QTest::newRow("email only") << none << std::optional<QString>("a@x.io") << "a@x.io" << "id ext-7";
+        QTest::newRow("neither") << none << none << "ext-7" << "id ext-7";
+        QTest::newRow("empty name and email") << std::optional<QString>(QString()) << std::optional<QString>("a@x.io") << "" << "a@x.io";
+        QTest::newRow("name only") << std::optional<QString>("Ada") << none << "Ada" << "id ext-7";
+    }
+
+    void endUserNameAndSecondLine()
+    {
+        QFETCH(std::optional<QString>, name);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, displayName);
+        QFETCH(QString, secondaryLine);
+        EndUser user;
+        user.externalId = QStringLiteral("ext-7");
+        user.name = name;
+        user.email = email;
+        QCOMPARE(user.displayName(), displayName);
+        QCOMPARE(user.secondaryLine(), secondaryLine);
+    }
+
+    void errorStatusReadsUnknownTextsAsOpen_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<ErrorStatus>("expected");
+        QTest::newRow("open") << "open" << ErrorStatus::Open;
+        QTest::newRow("resolved") << "resolved" << ErrorStatus::Resolved;
+        QTest::newRow("ignored") << "ignored" << ErrorStatus::Ignored;
+        QTest::newRow("other letter case") << "Resolved" << ErrorStatus::Open;
+        QTest::newRow("unknown word") << "snoozed" << ErrorStatus::Open;
+        QTest::newRow("empty") << "" << ErrorStatus::Open;
+    }
+
+    void errorStatusReadsUnknownTextsAsOpen()
+    {
+        QFETCH(QString, status);
+        QFETCH(ErrorStatus, expected);
+        ErrorGroup group;
+        group.status = status;
+        ErrorGroupRow row;
+        row.status = status;
+        QCOMPARE(group.errorStatus(), expected);
+        QCOMPARE(row.errorStatus(), expected);
+    }
+
+    void errorCountsKeepTheirWireTypes()
+    {
+        const auto groups = ErrorGroupsResponse::decode(patched(
+            parsed(R"({"range":"30d","summary":{"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0}})"),
+            QStringLiteral("groups"), JSONValue::array({parsed(errorGroupJson)})));
+        QVERIFY(groups.has_value());
+        QCOMPARE(groups->groups.first().total, 12.0);
+        QCOMPARE(groups->range, InsightRange::Month);
+        const auto row = CloudDecoder::decode<ErrorGroupRow>(parsed(
+            R"({"id":7,"appId":"a","fingerprint":"f","type":"T","message":"m","status":"open","count":12,)"
+            R"("firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-01-01T00:00:00Z"})"));
+        QVERIFY(row.has_value());
+        QCOMPARE(row->count, Q_INT64_C(12));
+        QVERIFY(!row->culprit && !row->resolvedAt);
+    }
+
+    void errorDetailDerivedValues_data()
+    {
+        QTest::addColumn<QList<ErrorEvent>>("events");
+        QTest::addColumn<std::optional<QString>>("latestStack");
+        QTest::addColumn<qint64>("recentUsers");
+        QTest::addColumn<QStringList>("releases");
+        const auto event = [](std::optional<QString> stack, std::optional<QString> user, std::optional<QString> release) {
+            ErrorEvent e;
+            e.stack = stack;
+            e.userExternalId = user;
+            e.release = release;
+            return e;
+        };
+        const std::optional<QString> none;
+        QTest::newRow("no events") << QList<ErrorEvent>() << none << qint64(0) << QStringList();
+        QTest::newRow("first event without stack") << QList{event(none, none, none), event(QStringLiteral("at b"), none, none)} << none << qint64(0) << QStringList();
+        QTest::newRow("first event's stack") << QList{event(QStringLiteral("at a"), none, none), event(QStringLiteral("at b"), none, none)} << std::optional<QString>("at a") << qint64(0) << QStringList();
+        QTest::newRow("users a, b, a and none") << QList{event(none, "a", none), event(none, "b", none), event(none, "a", none), event(none, none, none)} << none << qint64(2) << QStringList();
+        QTest::newRow("empty user id counts") << QList{event(none, QString(), none), event(none, "a", none)} << none << qint64(2) << QStringList();
+        QTest::newRow("releases 1.2, none, 1.1, 1.2") << QList{event(none, none, "1.2"), event(none, none, none), event(none, none, "1.1"), event(none, none, "1.2")} << none << qint64(0) << QStringList{"1.2", "1.1"};
+        QTest::newRow("empty release kept") << QList{event(none, none, QString()), event(none, none, "1.0")} << none << qint64(0) << QStringList{"", "1.0"};
+    }
+
+    void errorDetailDerivedValues()
+    {
+        QFETCH(QList<ErrorEvent>, events);
+        QFETCH(std::optional<QString>, latestStack);
+        QFETCH(qint64, recentUsers);
+        QFETCH(QStringList, releases);
+        ErrorGroupDetail detail;
+        detail.events = events;
+        QCOMPARE(detail.latestStack(), latestStack);
+        QCOMPARE(detail.recentUsers(), recentUsers);
+        QCOMPARE(detail.releases(), releases);
+    }
+
+    void billingPlansAndPacks()
+    {
+        const auto tier = [](const char *id, const char *type) {
+            return BillingTier{QString::fromLatin1(id), {}, 0, 0, QStringLiteral("usd"), QString::fromLatin1(type)};
+        };
+        BillingSummary summary;
+        summary.tiers = {tier("plan", "recurring"), tier("pack", "one_time"), tier("odd", "annual"), tier("case", "ONE_TIME"), tier("empty", "")};
+        const auto ids = [](const QList<BillingTier> &tiers) {
+            QStringList result;
+            for (const auto &t : tiers)
+                result.append(t.id);
+            return result;
+        };
+        QCOMPARE(ids(summary.plans()), (QStringList{"plan", "odd", "case", "empty"}));
+        QCOMPARE(ids(summary.packs()), (QStringList{"pack", "odd", "case", "empty"}));
+        for (const BillingTier &t : summary.tiers)
+            QCOMPARE(t.isRecurring(), summary.plans().contains(t));
+        QVERIFY(BillingSummary().plans().isEmpty() && BillingSummary().packs().isEmpty());
+
+        const auto decoded = BillingSummary::decode(patched(
+            parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","transactions":[]})"), QStringLiteral("tiers"),
+            JSONValue::array({patched(parsed(tierJson), QStringLiteral("popular"), std::nullopt)})));
+        QVERIFY(decoded.has_value());
+        QCOMPARE(decoded->balance, 1250.0);
+        QCOMPARE(decoded->tiers.first().price, 19.0);
+        QVERIFY(!decoded->tiers.first().popular);
+        QVERIFY(!decoded->subscription);
+        QCOMPARE((CreditBalance{true, 3.5, QStringLiteral("credits")}), *CreditBalance::decode(parsed(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
     }
 };
 
