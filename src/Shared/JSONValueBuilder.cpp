@@ -248,29 +248,46 @@ quint64 keyFilterBit(std::string_view key)
 quint32 JSONBuilder::internKey(std::string_view key)
 {
     constexpr size_t MaxInterned = 32;
-    if (key.empty() || key.size() > MaxInterned)
+    const size_t n = key.size();
+    if (n == 0 || n > MaxInterned)
         return addText(key);
     if (m_internedCount * 2 >= m_interned.size()) {
-        std::vector<Storage::Key> old(std::max<size_t>(256, m_interned.size() * 2));
+        std::vector<Interned> old(std::max<size_t>(256, m_interned.size() * 2));
         old.swap(m_interned);
         m_internedCount = 0;
-        for (const Storage::Key &k : old) {
-            if (k.size)
-                internKey(m_storage->keyText(k));
+        for (const Interned &entry : old) {
+            if (entry.size)
+                internKey(m_storage->keyText({entry.offset, entry.size}));
         }
     }
-    quint64 h = 0xcbf29ce484222325ull;
-    for (const char c : key)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    // Fixed-size loads only; together with the length they determine keys of up to 16 bytes.
+    const char *p = key.data();
+    quint64 head = 0;
+    quint64 tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        quint32 first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        head = first | (quint64(last) << 32);
+    } else {
+        head = quint64(static_cast<unsigned char>(p[0])) | quint64(static_cast<unsigned char>(p[n / 2])) << 8
+               | quint64(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ n;
+    h ^= h >> 32;
     const size_t mask = m_interned.size() - 1;
-    for (size_t i = size_t(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
-        Storage::Key &entry = m_interned[i];
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        Interned &entry = m_interned[i];
         if (entry.size == 0) {
-            entry = {addText(key), quint32(key.size())};
+            entry = {head, tail, addText(key), quint32(n)};
             ++m_internedCount;
             return entry.offset;
         }
-        if (m_storage->keyText(entry) == key)
+        if (entry.size == n && entry.head == head && entry.tail == tail
+            && (n <= 16 || m_storage->keyText({entry.offset, entry.size}) == key))
             return entry.offset;
     }
 }

@@ -159,7 +159,14 @@ private:
     // Short keys repeat across the objects of a reply: their text is stored once.
     quint32 internKey(std::string_view key);
     std::shared_ptr<Storage> m_storage;
-    std::vector<Storage::Key> m_interned; // open addressing; size 0 marks an empty entry
+    struct Interned
+    {
+        quint64 head = 0; // the first and the last eight bytes: for up to 16 bytes, the whole key
+        quint64 tail = 0;
+        quint32 offset = 0;
+        quint32 size = 0; // 0 marks an empty entry
+    };
+    std::vector<Interned> m_interned; // open addressing
     size_t m_internedCount = 0;
     // Objects being filled, innermost last, each with a 64-bit filter of the keys it holds, so
     // a key seen for the first time skips the duplicate search.

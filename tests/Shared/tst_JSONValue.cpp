@@ -273,6 +273,29 @@ private Q_SLOTS:
         }
     }
 
+    void similarKeysStayApart()
+    {
+        // Keys alike at both ends, of every length class the parser treats differently.
+        const QStringList keys = {"a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde",
+                                  "abcdefgh", "abcdefghi", "abcdefgXhi", "abcdefgYhi",
+                                  "0123456789abcdefXYZ", "0123456789abcdefxYZ", QString(40, 'k'),
+                                  QString(41, 'k')};
+        QByteArray json = "[";
+        for (int copy = 0; copy < 3; ++copy) {
+            json += copy ? ",{" : "{";
+            for (int i = 0; i < keys.size(); ++i)
+                json += (i ? ",\"" : "\"") + keys[i].toUtf8() + "\":" + QByteArray::number(i + copy * 100);
+            json += "}";
+        }
+        json += "]";
+        const JSONValue value = parsed(json.constData());
+        for (int copy = 0; copy < 3; ++copy) {
+            QCOMPARE(value.at(copy).keys(), keys);
+            for (int i = 0; i < keys.size(); ++i)
+                QCOMPARE(value.at(copy)[keys[i]].intValue(), std::optional<qint64>(i + copy * 100));
+        }
+    }
+
     void parsingKeepsBooleansAndNumbersApart()
     {
         const JSONValue value = parsed(R"({"flag": true, "one": 1, "zero": 0, "no": false})");
