@@ -357,7 +357,10 @@ private Q_SLOTS:
         m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
         CancellationSource source;
         std::optional<Result> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await clientFor(m_server).send("GET", "/runs", {}, {}, true, 30, source.token()); }();
+        // Parameters, not captures: a coroutine lambda's captures die with the temporary lambda.
+        auto task = [](std::optional<Result> &out, RunnerClient client, CancellationToken token) -> QCoro::Task<> {
+            out = co_await client.send("GET", "/runs", {}, {}, true, 30, token);
+        }(result, clientFor(m_server), source.token());
         QTRY_COMPARE(m_server.requestCount(), 1);
         QElapsedTimer elapsed;
         elapsed.start();
