@@ -8,6 +8,16 @@
 using namespace Pelorin;
 using namespace std::chrono_literals;
 
+namespace {
+// A free coroutine, not a capturing lambda: a lambda's captures die with the temporary closure
+// before the coroutine resumes.
+QCoro::Task<> sleepInto(Clock *clock, std::chrono::milliseconds delay, CancellationToken token,
+                        std::optional<bool> *result)
+{
+    *result = co_await clock->sleep(delay, token);
+}
+} // namespace
+
 class tst_Clock : public QObject
 {
     Q_OBJECT
@@ -16,7 +26,7 @@ private Q_SLOTS:
     {
         Test::ManualClock clock;
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await clock.sleep(120s); }();
+        auto task = sleepInto(&clock, 120s, {}, &result);
         clock.advance(119'999);
         QVERIFY(!result);
         clock.advance(1);
@@ -28,7 +38,7 @@ private Q_SLOTS:
         Test::ManualClock clock;
         CancellationSource source;
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await clock.sleep(30s, source.token()); }();
+        auto task = sleepInto(&clock, 30s, source.token(), &result);
         source.cancel();
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, false);
@@ -40,14 +50,14 @@ private Q_SLOTS:
         CancellationSource source;
         source.cancel();
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await Clock::system().sleep(1h, source.token()); }();
+        auto task = sleepInto(&Clock::system(), 1h, source.token(), &result);
         QCOMPARE(result, std::optional<bool>(false));
     }
 
     void systemClockSleepsForReal()
     {
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await Clock::system().sleep(5ms); }();
+        auto task = sleepInto(&Clock::system(), 5ms, {}, &result);
         QTRY_COMPARE(result, std::optional<bool>(true));
     }
 
@@ -57,7 +67,7 @@ private Q_SLOTS:
         std::optional<bool> result;
         {
             CancellationSource source;
-            auto task = [&](CancellationToken t) -> QCoro::Task<> { result = co_await clock.sleep(1s, t); }(source.token());
+            auto task = sleepInto(&clock, 1s, source.token(), &result);
         }
         QTRY_COMPARE(result, std::optional<bool>(false));
     }
