@@ -14,52 +14,93 @@ constexpr size_t MaxDepth = simdjson::DEFAULT_MAX_DEPTH;
 // A thread's parser keeps buffers sized for its largest input; beyond this a parse gets its own.
 constexpr size_t ReusedParserLimit = 16 * 1024 * 1024;
 
-void fromDom(JSONBuilder &builder, simdjson::dom::element element, quint32 node)
+// Walks simdjson's tape (its documented DOM layout) directly: one pass, no element objects.
+class TapeReader
 {
-    using simdjson::dom::element_type;
-    switch (element.type()) {
-    case element_type::ARRAY: {
-        const simdjson::dom::array array = element.get_array().value_unsafe();
-        size_t count = array.size();
-        if (count >= 0xFFFFFF) // the tape saturates its counts
-            count = size_t(std::distance(array.begin(), array.end()));
-        builder.beginArray(node, quint32(count));
-        quint32 i = 0;
-        for (simdjson::dom::element child : array)
-            fromDom(builder, child, builder.element(node, i++));
-        return;
+public:
+    TapeReader(const simdjson::dom::document &doc, JSONBuilder &builder)
+        : m_tape(doc.tape.get())
+        , m_strings(doc.string_buf.get())
+        , m_builder(builder)
+    {
     }
-    case element_type::OBJECT: {
-        const simdjson::dom::object object = element.get_object().value_unsafe();
-        size_t count = object.size();
-        if (count >= 0xFFFFFF)
-            count = size_t(std::distance(object.begin(), object.end()));
-        builder.beginObject(node, quint32(count));
-        for (simdjson::dom::key_value_pair member : object)
-            fromDom(builder, member.value, builder.member(node, member.key));
-        builder.endObject();
-        return;
+
+    void readRoot(quint32 node) { value(1, node); }
+
+private:
+    static constexpr quint32 SaturatedCount = 0xFFFFFF;
+
+    std::string_view string(size_t i) const
+    {
+        const uint8_t *at = m_strings + (m_tape[i] & simdjson::internal::JSON_VALUE_MASK);
+        uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        return {reinterpret_cast<const char *>(at + sizeof length), length};
     }
-    case element_type::INT64:
-        builder.setNumber(node, double(element.get_int64().value_unsafe()));
-        return;
-    case element_type::UINT64:
-        builder.setNumber(node, double(element.get_uint64().value_unsafe()));
-        return;
-    case element_type::DOUBLE:
-        builder.setNumber(node, element.get_double().value_unsafe());
-        return;
-    case element_type::STRING:
-        builder.setString(node, element.get_string().value_unsafe());
-        return;
-    case element_type::BOOL:
-        builder.setBool(node, element.get_bool().value_unsafe());
-        return;
-    case element_type::NULL_VALUE:
-        builder.setNull(node);
-        return;
+
+    size_t after(size_t i) const
+    {
+        switch (char(m_tape[i] >> 56)) {
+        case '[': case '{': return uint32_t(m_tape[i]);
+        case 'l': case 'u': case 'd': return i + 2;
+        default: return i + 1;
+        }
     }
-}
+
+    // Counts above 2^24 - 1 are saturated on the tape.
+    quint32 count(size_t i, bool object) const
+    {
+        auto n = quint32((m_tape[i] >> 32) & SaturatedCount);
+        if (n < SaturatedCount)
+            return n;
+        n = 0;
+        for (size_t j = i + 1, end = uint32_t(m_tape[i]) - 1; j < end; j = after(object ? j + 1 : j))
+            ++n;
+        return n;
+    }
+
+    template<typename T>
+    T payload(size_t i) const
+    {
+        T value;
+        std::memcpy(&value, &m_tape[i + 1], sizeof value);
+        return value;
+    }
+
+    size_t value(size_t i, quint32 node)
+    {
+        switch (char(m_tape[i] >> 56)) {
+        case '[': {
+            const quint32 n = count(i, false);
+            m_builder.beginArray(node, n);
+            size_t j = i + 1;
+            for (quint32 k = 0; k < n; ++k)
+                j = value(j, m_builder.element(node, k));
+            return uint32_t(m_tape[i]);
+        }
+        case '{': {
+            const quint32 n = count(i, true);
+            m_builder.beginObject(node, n);
+            size_t j = i + 1;
+            for (quint32 k = 0; k < n; ++k)
+                j = value(j + 1, m_builder.member(node, string(j)));
+            m_builder.endObject();
+            return uint32_t(m_tape[i]);
+        }
+        case '"': m_builder.setString(node, string(i)); return i + 1;
+        case 'l': m_builder.setNumber(node, double(payload<int64_t>(i))); return i + 2;
+        case 'u': m_builder.setNumber(node, double(payload<uint64_t>(i))); return i + 2;
+        case 'd': m_builder.setNumber(node, payload<double>(i)); return i + 2;
+        case 't': m_builder.setBool(node, true); return i + 1;
+        case 'f': m_builder.setBool(node, false); return i + 1;
+        default: m_builder.setNull(node); return i + 1;
+        }
+    }
+
+    const uint64_t *m_tape;
+    const uint8_t *m_strings;
+    JSONBuilder &m_builder;
+};
 
 // Strict JSON reader for the texts simdjson refuses only for their numbers (integers beyond 64
 // bits, magnitudes beyond the double range). Numbers are read as strtod reads them, so 1e400 is
@@ -342,7 +383,7 @@ std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
     const size_t tapeLength = size_t(parser->doc.tape[0] & simdjson::internal::JSON_VALUE_MASK);
     builder.reserve(tapeLength / 2 + 1, tapeLength / 2, size_t(utf8.size()) / 2);
     const quint32 node = builder.addRoot();
-    fromDom(builder, result.value_unsafe(), node);
+    TapeReader(parser->doc, builder).readRoot(node);
     return JSONValueAccess::make(builder.finish(), node);
 }
 
