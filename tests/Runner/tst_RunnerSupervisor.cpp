@@ -1,0 +1,619 @@
+#include "ManualClock.h"
+#include "FakeServer.h"
+#include "Runner/RunnerSupervisor.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace Pelorin;
+using Kind = RunnerSupervisor::Phase::Kind;
+using Ownership = RunnerSupervisor::Ownership;
+
+namespace {
+
+// A port nobody listens on, found by binding and releasing one.
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// Running (not gone, not a zombie waiting for a parent that is not us).
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// One supervisor with an injected clock, random source, settings and reporters, in a private home.
+struct Harness
+{
+    QTemporaryDir home;
+    Test::ManualClock clock;
+    Test::FixedRandom random{1.0};
+    int defaultPort = freePort();
+    QString storedMode;
+    QStringList storedModes;
+    QString runnerPath = QStringLiteral(PELORIN_FAKE_RUNNER);
+    QList<std::pair<QString, int>> exitReports, watchdogReports;
+    QList<int> healthyPorts;
+    std::function<ListeningSocket::Check(quint16)> owner; // default: the live tables
+    std::unique_ptr<RunnerSupervisor> supervisor;
+
+    Harness()
+    {
+        qputenv("PELORIN_HOME", home.path().toUtf8());
+    }
+    ~Harness()
+    {
+        // Never leave a runner behind, whatever the test did.
+        if (supervisor && supervisor->pid())
+            ::kill(pid_t(-*supervisor->pid()), SIGKILL);
+        supervisor.reset(); // an unreaped child goes to the orphan watch
+        for (const char *name : {"FAKE_RUNNER_MODE", "FAKE_RUNNER_PORT", "FAKE_RUNNER_PORT_FILE", "PELORIN_HOME",
+                                 "FAKE_RUNNER_EXIT_CODE"})
+            qunsetenv(name);
+    }
+
+    RunnerSupervisor &make()
+    {
+        RunnerSupervisor::Dependencies deps;
+        deps.clock = &clock;
+        deps.random = &random;
+        deps.storedConnectionMode = [this] { return storedMode; };
+        deps.storeConnectionMode = [this](const QString &mode) { storedModes.append(mode); };
+        deps.runnerPathOverride = [this] { return runnerPath; };
+        deps.reportExit = [this](const QString &text, int restarts) { exitReports.append({text, restarts}); };
+        deps.reportWatchdog = [this](const QString &text, int restarts) { watchdogReports.append({text, restarts}); };
+        if (owner)
+            deps.listenerOwner = owner;
+        deps.defaultPort = defaultPort;
+        supervisor = std::make_unique<RunnerSupervisor>(deps);
+        supervisor->setOnHealthy([this](RunnerEndpoint endpoint) { healthyPorts.append(endpoint.port()); });
+        return *supervisor;
+    }
+
+    // The fake runner listens on the default port unless told otherwise.
+    void runner(const QString &mode, bool onDefaultPort = true)
+    {
+        qputenv("FAKE_RUNNER_MODE", mode.toUtf8());
+        if (onDefaultPort)
+            qputenv("FAKE_RUNNER_PORT", QByteArray::number(defaultPort));
+    }
+
+    // Moves the clock in steps, letting real processes and sockets answer in between, until `done`.
+    bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10'000, qint64 stepMs = 100)
+    {
+        for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
+            for (int i = 0; i < 20 && !done(); ++i)
+                QTest::qWait(5);
+            if (done())
+                return true;
+            clock.advance(stepMs);
+        }
+        return done();
+    }
+
+    QStringList systemLines() const
+    {
+        QStringList out;
+        for (const auto &line : supervisor->logs().lines())
+            if (line.stream == LogStream::System)
+                out.append(line.text);
+        return out;
+    }
+    bool logged(const QString &text) const { return systemLines().contains(text); }
+    bool loggedStart(const QString &prefix) const
+    {
+        const auto lines = systemLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
+    }
+    Kind kind() const { return supervisor->phase().kind(); }
+};
+
+void finish(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class tst_RunnerSupervisor : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void phaseLabelsAndNames()
+    {
+        QCOMPARE(RunnerSupervisor::Phase::idle().label(), QStringLiteral("Idle"));
+        QCOMPARE(RunnerSupervisor::Phase::starting().label(), QStringLiteral(u"Starting\u2026"));
+        QCOMPARE(RunnerSupervisor::Phase::unhealthy().label(), QStringLiteral("Not responding"));
+        QCOMPARE(RunnerSupervisor::Phase::restarting({}).label(), QStringLiteral(u"Restarting\u2026"));
+        QCOMPARE(RunnerSupervisor::Phase::failed(QStringLiteral("x")).label(), QStringLiteral("Failed"));
+        QVERIFY(RunnerSupervisor::Phase::failed(QStringLiteral("a")) != RunnerSupervisor::Phase::failed(QStringLiteral("b")));
+        QCOMPARE(RunnerSupervisor::ownershipName(Ownership::Attached), QStringLiteral("attached"));
+    }
+
+    void connectionModeIsReadAndStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("attachOnly") << "attachOnly" << int(RunnerSupervisor::ConnectionMode::AttachOnly);
+        QTest::newRow("capitals") << "ATTACHONLY" << int(RunnerSupervisor::ConnectionMode::Automatic);
+        QTest::newRow("empty") << "" << int(RunnerSupervisor::ConnectionMode::Automatic);
+        QTest::newRow("other") << "manual" << int(RunnerSupervisor::ConnectionMode::Automatic);
+    }
+    void connectionModeIsReadAndStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, mode);
+        Harness h;
+        h.storedMode = stored;
+        auto &s = h.make();
+        QCOMPARE(int(s.connectionMode()), mode);
+        s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
+        s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
+        QCOMPARE(h.storedModes, QStringList({"attachOnly", "attachOnly"}));
+    }
+
+    void freshSupervisorUsesThePortFileOrTheDefault()
+    {
+        Harness h;
+        auto &s = h.make();
+        QCOMPARE(s.endpoint().port(), h.defaultPort);
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::idle());
+        QCOMPARE(s.ownership(), Ownership::None);
+
+        Harness g;
+        QFile file(g.home.filePath(QStringLiteral("runner.port")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("garbage\n");
+        file.close();
+        QCOMPARE(g.make().endpoint().port(), g.defaultPort); // garbage is skipped
+    }
+
+    void shutdownGraceIsClamped_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("unset") << QByteArray() << false << 3.0;
+        QTest::newRow("50") << QByteArray("50") << true << 0.1;
+        QTest::newRow("100") << QByteArray("100") << true << 0.1;
+        QTest::newRow("45000") << QByteArray("45000") << true << 30.0;
+        QTest::newRow("1500.7") << QByteArray("1500.7") << true << 1.5007;
+        QTest::newRow("word") << QByteArray("soon") << true << 3.0;
+        QTest::newRow("number with junk") << QByteArray("200ms") << true << 3.0;
+        QTest::newRow("nan") << QByteArray("nan") << true << 3.0;
+        QTest::newRow("inf") << QByteArray("inf") << true << 30.0;
+        QTest::newRow("-inf") << QByteArray("-inf") << true << 0.1;
+        QTest::newRow("empty") << QByteArray("") << true << 3.0;
+    }
+    void shutdownGraceIsClamped()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, set);
+        QFETCH(double, seconds);
+        QCOMPARE(RunnerSupervisor::shutdownGraceFrom(set ? std::optional(value) : std::nullopt), seconds);
+    }
+
+    void attachesToOurListenerAndLeavesItRunningOnQuit()
+    {
+        Harness h;
+        Test::FakeServer runner;
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json(R"({"status":"ok","activeRuns":2})"));
+        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        s.boot();
+        s.boot(); // a second boot does nothing
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QCOMPARE(s.ownership(), Ownership::Attached);
+        QCOMPARE(s.health()->activeRuns, 2);
+        QCOMPARE(s.executableDescription(), std::optional(QStringLiteral("Existing runner (not managed by this app)")));
+        QCOMPARE(h.healthyPorts, QList<int>{h.defaultPort});
+        QVERIFY(h.logged(QStringLiteral("Attached to existing runner on port %1").arg(h.defaultPort)));
+        QCOMPARE(h.systemLines().filter(QStringLiteral("starting; looking for a runner")).size(), 1);
+
+        const auto before = runner.requestCount();
+        finish(s.shutdownForQuit());
+        QCOMPARE(runner.requestCount(), before); // nothing sent, nothing signalled
+        QCOMPARE(s.phase().kind(), Kind::Running);
+    }
+
+    void degradedRunnerIsAdopted()
+    {
+        Harness h;
+        Test::FakeServer runner;
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}", 503));
+        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        finish(s.start());
+        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.health()->status, QStringLiteral("degraded"));
+    }
+
+    void portHeldByAnotherUserIsNotAttached()
+    {
+        Harness h;
+        h.storedMode = QStringLiteral("attachOnly");
+        h.owner = [](quint16 port) {
+            return ListeningSocket::Check{ListeningSocket::Owner::OtherUser, 4242,
+                                          QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(port)};
+        };
+        Test::FakeServer runner;
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        finish(s.start());
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::failed(
+                                QStringLiteral("No runner is listening on port %1. Start one with `pnpm --filter "
+                                               "@pelorin/runner dev`.").arg(h.defaultPort)));
+        QCOMPARE(s.ownership(), Ownership::None);
+        QVERIFY(h.logged(QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(h.defaultPort)));
+        finish(s.start());
+        QCOMPARE(h.systemLines().filter(QStringLiteral("held by another user")).size(), 1); // said once
+    }
+
+    void lostAttachedRunner_data()
+    {
+        QTest::addColumn<bool>("attachOnly");
+        QTest::newRow("attach only: failed") << true;
+        QTest::newRow("automatic: starts over") << false;
+    }
+    void lostAttachedRunner()
+    {
+        QFETCH(bool, attachOnly);
+        Harness h;
+        h.storedMode = attachOnly ? QStringLiteral("attachOnly") : QString();
+        h.runnerPath = QStringLiteral("/nonexistent/runner"); // automatic mode then finds no binary
+        auto runner = std::make_unique<Test::FakeServer>();
+        runner->route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+        QVERIFY(runner->listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        runner.reset();
+        // One failure changes nothing; the second forgets the runner.
+        QVERIFY(h.runUntil([&] { return s.ownership() == Ownership::None; }, 20'000));
+        QVERIFY(h.logged(QStringLiteral("Lost attached runner on port %1").arg(h.defaultPort)));
+        QVERIFY(!s.health());
+        if (attachOnly) {
+            QCOMPARE(s.phase(), RunnerSupervisor::Phase::failed(QStringLiteral("Runner on port %1 went away.").arg(h.defaultPort)));
+        } else {
+            QVERIFY(h.runUntil([&] { return h.kind() == Kind::Failed; }));
+            QCOMPARE(s.phase().message(),
+                     QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export PELORIN_RUNNER_PATH."));
+            QVERIFY(h.logged(QStringLiteral("No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
+        }
+        // A runner started by hand on the expected port is adopted within about a second.
+        Test::FakeServer again;
+        again.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+        QVERIFY(again.listen(quint16(h.defaultPort)));
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }, 1500));
+        QCOMPARE(s.ownership(), Ownership::Attached);
+    }
+
+    void stopOfAttachedRunnerAsksItToShutDown_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("token") << true;
+        QTest::newRow("no token") << false;
+    }
+    void stopOfAttachedRunnerAsksItToShutDown()
+    {
+        QFETCH(bool, withToken);
+        Harness h;
+        Test::FakeServer runner;
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+        runner.route("POST", QStringLiteral("/api/shutdown"), Test::FakeResponse::json("{}", 401));
+        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        if (withToken)
+            s.setTokenProvider([] { return std::optional(QStringLiteral("secret-token")); });
+        finish(s.start());
+        QCOMPARE(s.ownership(), Ownership::Attached);
+        finish(s.stop());
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QCOMPARE(s.ownership(), Ownership::None);
+        QVERIFY(!s.health());
+        QVERIFY(h.logged(QStringLiteral("Detached from runner on port %1").arg(h.defaultPort)));
+        const auto requests = runner.requests();
+        const auto shutdowns = std::count_if(requests.begin(), requests.end(),
+                                             [](const Test::FakeRequest &r) { return r.path == QLatin1String("/api/shutdown"); });
+        QCOMPARE(shutdowns, withToken ? 1 : 0);
+        if (withToken) {
+            QCOMPARE(runner.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));
+            QCOMPARE(runner.lastRequest().body, QByteArray("{}"));
+        }
+        // Stopped: the monitor sends nothing.
+        const auto before = runner.requestCount();
+        h.clock.advance(5000);
+        QTest::qWait(20);
+        QCOMPARE(runner.requestCount(), before);
+    }
+
+    void stopWithNothingRunningOnlySetsStopped()
+    {
+        Harness h;
+        auto &s = h.make();
+        finish(s.stop());
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QVERIFY(h.systemLines().isEmpty());
+    }
+
+    void launchesTheRunnerAndFollowsItToHealth()
+    {
+        Harness h;
+        h.runner(QStringLiteral("echo-env"));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QCOMPARE(s.ownership(), Ownership::Managed);
+        QVERIFY(s.pid());
+        QCOMPARE(s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
+        QVERIFY(h.logged(QStringLiteral("Launching pelorin-fake-runner [Settings override]")));
+        QVERIFY(h.logged(QStringLiteral("Runner spawned (pid %1, process group %1)").arg(*s.pid())));
+        QVERIFY(h.logged(QStringLiteral("Runner healthy on port %1 (managed)").arg(h.defaultPort)));
+        QCOMPARE(h.healthyPorts, QList<int>{h.defaultPort});
+        QTRY_VERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] PELORIN_LAUNCHED_BY=pelorin-mac")));
+        QVERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] NO_COLOR=1")));
+        QVERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] cwd=") + QFileInfo(h.runnerPath).absolutePath()));
+
+        // start() while it runs changes nothing.
+        const auto pid = s.pid();
+        finish(s.start());
+        QCOMPARE(s.pid(), pid);
+        QCOMPARE(s.phase().kind(), Kind::Running);
+        finish(s.shutdownForQuit());
+    }
+
+    void overlappingStartsLaunchOneRunner()
+    {
+        Harness h;
+        h.runner(QString());
+        auto &s = h.make();
+        auto first = s.start();
+        auto second = s.start();
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 1);
+        finish(s.shutdownForQuit());
+    }
+
+    void launchedRunnerFollowsItsPortFile()
+    {
+        Harness h;
+        h.runner(QString(), false);
+        qputenv("FAKE_RUNNER_PORT_FILE", "1");
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(s.endpoint().port() != h.defaultPort);
+        QCOMPARE(h.healthyPorts, QList<int>{s.endpoint().port()});
+        finish(s.shutdownForQuit());
+    }
+
+    void stopTerminatesTheGroupAndDoesNotRestart()
+    {
+        Harness h;
+        h.runner(QStringLiteral("grandchild"));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QString grandchildLine;
+        QTRY_VERIFY(!(grandchildLine = s.logs().exportText().section(QStringLiteral("grandchild="), 1, 1)).isEmpty());
+        const pid_t grandchild = grandchildLine.section(u'\n', 0, 0).toInt();
+        const auto pid = *s.pid();
+        finish(s.stop());
+        QVERIFY(h.logged(QStringLiteral("Stopping runner (SIGTERM, 3000ms grace)")));
+        QVERIFY(!h.logged(QStringLiteral("Runner exceeded grace period; sending SIGKILL")));
+        QVERIFY(!s.pid());
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QVERIFY(h.logged(QStringLiteral("Runner terminated by signal 15")));
+        QVERIFY(h.exitReports.isEmpty());
+        QVERIFY(!s.lastExit());
+        QTRY_COMPARE(::kill(pid, 0), -1); // reaped
+        QVERIFY(grandchild > 0);
+        QTRY_VERIFY(!alive(grandchild)); // the whole group got the signal
+        h.clock.advance(60'000);
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 1);
+    }
+
+    void runnerIgnoringTermIsKilledAfterTheGrace()
+    {
+        Harness h;
+        h.runner(QStringLiteral("ignore-term"));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        const auto pid = *s.pid();
+        auto stopping = s.stop();
+        QVERIFY(h.runUntil([&] { return stopping.isReady(); }, 5000, 500));
+        QVERIFY(h.logged(QStringLiteral("Runner exceeded grace period; sending SIGKILL")));
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QTRY_COMPARE(::kill(pid, 0), -1);
+        QVERIFY(h.logged(QStringLiteral("Runner terminated by signal 9")));
+        QVERIFY(h.exitReports.isEmpty()); // the user stopped it
+    }
+
+    void exitsAreReportedAndRestarted_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("exitLine");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("exit 1") << "exit=1" << "Runner exited with code 1" << "exit 1" << true;
+        QTest::newRow("exit 0 is deliberate") << "exit=0" << "Runner exited with code 0" << "exit 0" << false;
+        QTest::newRow("signal 9") << "signal=9" << "Runner terminated by signal 9" << "signal 9" << true;
+        QTest::newRow("signal 11") << "signal=11" << "Runner terminated by signal 11" << "signal 11" << true;
+        QTest::newRow("signal 15") << "signal=15" << "Runner terminated by signal 15" << "signal 15" << false;
+    }
+    void exitsAreReportedAndRestarted()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, exitLine);
+        QFETCH(QString, reason);
+        QFETCH(bool, crash);
+        Harness h;
+        h.runner(mode);
+        auto &s = h.make();
+        finish(s.start());
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 0));
+        QVERIFY(h.logged(exitLine));
+        QCOMPARE(h.exitReports.size(), crash ? 1 : 0);
+        const bool fatalLine = mode.startsWith(QLatin1String("exit"));
+        const QString exitText = (mode.startsWith(QLatin1String("exit")) ? QStringLiteral("Exited with code ")
+                                                                        : QStringLiteral("Terminated by signal "))
+                               + reason.section(u' ', 1)
+                               + (fatalLine ? QStringLiteral(": FATAL: exiting with ") + reason.section(u' ', 1) : QString());
+        QCOMPARE(s.lastExit(), std::optional(exitText));
+        if (crash)
+            QCOMPARE(h.exitReports.first(), std::pair(exitText, 0));
+        else
+            QVERIFY(h.logged(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(exitText)));
+        QVERIFY(h.logged(QStringLiteral("Restarting in 1.0s (%1, attempt 1)").arg(reason)));
+        QCOMPARE(s.phase().restartAt(), h.clock.now().addMSecs(1000));
+        QCOMPARE(s.restartCount(), 1);
+        QCOMPARE(s.ownership(), Ownership::None);
+        QVERIFY(!s.pid());
+    }
+
+    void crashLoopBacksOffWithGrowingRandomDelays()
+    {
+        Harness h;
+        h.runner(QStringLiteral("exit=1"));
+        auto &s = h.make();
+        finish(s.start());
+        // With the random source at the top of its range the delays are 1, 2, 4, 8, 16, 30, 30.
+        const QList<double> expected{1, 2, 4, 8, 16, 30, 30};
+        for (int attempt = 1; attempt <= expected.size(); ++attempt) {
+            QVERIFY2(h.runUntil([&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; }, 40'000, 250),
+                     qPrintable(QString::number(attempt)));
+            const qint64 delay = h.clock.now().msecsTo(s.phase().restartAt());
+            QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
+        }
+        QCOMPARE(h.exitReports.size(), expected.size());
+        QCOMPARE(h.exitReports.last().second, int(expected.size()) - 1);
+        // A manual restart resets the exponent but not the count.
+        h.random.fraction = 0;
+        auto restarting = s.restart();
+        QVERIFY(h.runUntil([&] { return restarting.isReady(); }, 5000));
+        QVERIFY(h.runUntil([&] { return s.restartCount() == expected.size() + 1; }, 5000));
+        QVERIFY(h.loggedStart(QStringLiteral("Restarting in 1.0s (exit 1, attempt 1)")));
+        finish(s.stop());
+    }
+
+    void launchedRunnerThatNeverAnswersIsRestartedAfter120Seconds()
+    {
+        Harness h;
+        h.runner(QStringLiteral("silent"));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Starting && s.pid(); }));
+        const auto pid = *s.pid();
+        QVERIFY(h.runUntil([&] { return !h.watchdogReports.isEmpty(); }, 130'000, 1000));
+        QVERIFY(h.clock.monotonicMs() > 120'000);
+        QVERIFY(h.logged(QStringLiteral("Runner did not become healthy within 120s; restarting")));
+        QCOMPARE(h.watchdogReports.first().first, QStringLiteral("startup timeout"));
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
+        QTRY_COMPARE(::kill(pid, 0), -1);
+        QVERIFY(h.exitReports.isEmpty()); // a watchdog kill is not a crash
+        finish(s.shutdownForQuit());
+    }
+
+    void runnerThatStopsAnsweringIsMarkedThenRestarted()
+    {
+        Harness h;
+        h.runner(QString());
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        const auto pid = *s.pid();
+        ::kill(pid_t(pid), SIGUSR1); // keeps running, stops answering
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Unhealthy; }, 30'000, 500));
+        QVERIFY(h.logged(QStringLiteral("Health check failing (3x)")));
+        QVERIFY(h.runUntil([&] { return !h.watchdogReports.isEmpty(); }, 60'000, 500));
+        QVERIFY(h.logged(QStringLiteral("Runner unresponsive for ~1 minute; restarting")));
+        QCOMPARE(h.watchdogReports.first().first, QStringLiteral("unresponsive"));
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
+        QTRY_COMPARE(::kill(pid, 0), -1);
+        // The next runner comes up after the delay.
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }, 10'000));
+        QVERIFY(*s.pid() != pid);
+        finish(s.shutdownForQuit());
+    }
+
+    void outputFaultsAreContained()
+    {
+        Harness h;
+        h.runner(QStringLiteral("nonutf8,nonewline=3000000,flood=2000000"));
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QTRY_VERIFY_WITH_TIMEOUT(s.logs().exportText().contains(QStringLiteral("[stderr] after")), 10000);
+        const auto lines = s.logs().lines();
+        QCOMPARE(lines.size(), LogBuffer::capacity);
+        const QString text = s.logs().exportText();
+        QVERIFY(text.contains(QStringLiteral("[stderr] xxxx")));
+        QVERIFY(text.contains(QStringLiteral("[line truncated]")));
+        for (const auto &line : lines)
+            QVERIFY(line.text.size() < 20'000);
+        finish(s.shutdownForQuit());
+    }
+
+    void quitTerminatesLaunchedRunnerWithoutRestart()
+    {
+        Harness h;
+        h.runner(QString());
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        const auto pid = *s.pid();
+        finish(s.shutdownForQuit());
+        QVERIFY(!s.pid());
+        QTRY_COMPARE(::kill(pid, 0), -1);
+        h.clock.advance(10'000);
+        QTest::qWait(20);
+        QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 1);
+        QVERIFY(h.exitReports.isEmpty());
+        QVERIFY(!h.loggedStart(QStringLiteral("Restarting in")));
+    }
+
+    void missingOrNonExecutableRunnerFailsWithoutRetry_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << false;
+        QTest::newRow("not executable") << true;
+    }
+    void missingOrNonExecutableRunnerFailsWithoutRetry()
+    {
+        QFETCH(bool, exists);
+        Harness h;
+        h.runnerPath = h.home.filePath(QStringLiteral("runner"));
+        if (exists) {
+            QFile file(h.runnerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+        }
+        auto &s = h.make();
+        finish(s.start());
+        QCOMPARE(s.phase().kind(), Kind::Failed);
+        QVERIFY(h.logged(QStringLiteral("No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
+        h.clock.advance(5000);
+        QTest::qWait(20);
+        QCOMPARE(s.restartCount(), 0);
+    }
+};
+
+PELORIN_TEST(tst_RunnerSupervisor)
+#include "tst_RunnerSupervisor.moc"
