@@ -64,14 +64,5 @@ private:
 // True when the call failed because its cancellation token was cancelled.
 bool isCancellation(const RunnerError &error);
 
-// QCoro compares its task handles with nullptr. For a Task<std::expected<JSONValue, E>>, the
-// std::expected comparison (reachable because JSONValue converts from nullptr) would otherwise be
-// chosen and recurse in GCC 12's library; this exact match, found through the Pelorin types in
-// the promise, wins instead.
-template<typename Promise>
-constexpr bool operator==(std::coroutine_handle<Promise> handle, std::nullptr_t) noexcept
-{
-    return !handle;
-}
 
 } // namespace Pelorin

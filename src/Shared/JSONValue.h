@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -118,6 +119,16 @@ namespace ISODate {
 // Thread-safe.
 std::optional<QDateTime> parse(QStringView text);
 } // namespace ISODate
+
+// QCoro compares its task handles with nullptr. For a task whose result holds a JSONValue (say
+// Task<std::expected<JSONValue, E>>), the std::expected comparison (reachable because JSONValue
+// converts from nullptr) would otherwise be chosen and recurse in GCC 12's library; this exact
+// match, found through the Pelorin types in the promise, wins instead.
+template<typename Promise>
+constexpr bool operator==(std::coroutine_handle<Promise> handle, std::nullptr_t) noexcept
+{
+    return !handle;
+}
 
 } // namespace Pelorin
 

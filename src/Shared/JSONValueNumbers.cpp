@@ -111,7 +111,9 @@ int numberChars(double value, char *buf) noexcept
     // Exponent form below 1e-4 and at 2^63 or beyond, like the C library's %g; shortest digits always.
     const char *sci = std::to_chars(buf, end, value, std::chars_format::scientific).ptr;
     const char *e = static_cast<const char *>(std::memchr(buf, 'e', size_t(sci - buf)));
-    const int exponent = e ? std::atoi(e + 1) : 0;
+    int exponent = 0;
+    if (e)
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), sci, exponent); // the digits are not zero-terminated
     if (exponent < -4 || std::fabs(value) >= TwoTo63)
         return int(sci - buf);
     return int(std::to_chars(buf, end, value, std::chars_format::fixed).ptr - buf);
