@@ -468,7 +468,8 @@ private Q_SLOTS:
         h.runner(mode);
         auto &s = h.make();
         finish(s.start());
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 0));
+        // The clock stands still: the exit itself moves the phase.
+        QTRY_VERIFY_WITH_TIMEOUT(h.kind() == Kind::Restarting, 15000);
         QVERIFY(h.logged(exitLine));
         QCOMPARE(h.exitReports.size(), crash ? 1 : 0);
         const bool fatalLine = mode.startsWith(QLatin1String("exit"));
