@@ -46,14 +46,27 @@ public:
         co_return first && first->kind == SocketEvent::Kind::opened;
     }
 
-    // The next frame's bytes; nothing when the socket ended or `token` is cancelled.
+    // A frame already received, without waiting; nothing when none is buffered or the socket has
+    // ended (then nextFrame() says which).
+    std::optional<QByteArray> takeFrame()
+    {
+        if (m_queue.size() == 0 || m_queue.isClosed())
+            return std::nullopt;
+        auto event = m_queue.tryNext();
+        if (event->kind != SocketEvent::Kind::frame) {
+            m_queue.close(); // the end, seen: nextFrame() now says nothing at once
+            return std::nullopt;
+        }
+        return frameBytes(std::move(*event));
+    }
+
+    // The next frame's bytes, waiting for it; nothing when the socket ended or `token` is cancelled.
     QCoro::Task<std::optional<QByteArray>> nextFrame(CancellationToken token)
     {
         auto event = co_await m_queue.next(token);
         if (!event || event->kind != SocketEvent::Kind::frame)
             co_return std::nullopt;
-        m_pendingBytes -= event->bytes.size();
-        co_return std::move(event->bytes);
+        co_return frameBytes(std::move(*event));
     }
 
 private:
@@ -63,6 +76,11 @@ private:
     static constexpr qsizetype maxPendingFrames = 100'000;
     static constexpr qint64 maxPendingBytes = 2 * qint64(EventStream::maxIncomingMessageBytes);
 
+    QByteArray frameBytes(SocketEvent event)
+    {
+        m_pendingBytes -= event.bytes.size();
+        return std::move(event.bytes);
+    }
     void push(SocketEvent::Kind kind, QByteArray bytes = {})
     {
         if (!m_ended)
@@ -107,9 +125,9 @@ struct NextTurn
 namespace {
 
 const QString subscribeFrame = QStringLiteral(R"({"type":"subscribe"})");
-const QString eventEnvelopeType = QStringLiteral("event");
-// Well under the subscribers' queue bound.
-constexpr int framesPerTurn = 32;
+const JSONValue eventEnvelopeType("event");
+// Half the subscribers' queue bound: a subscriber that keeps up never reaches it.
+constexpr int framesPerTurn = int(EventStream::subscriberCapacity / 2);
 
 bool isKept(const QString &type)
 {
@@ -183,17 +201,18 @@ void EventStream::stopLoop()
 
 void EventStream::setOnEvent(std::function<void(const RunnerEvent &)> handler)
 {
-    m_onEvent = std::move(handler);
+    m_onEvent = handler ? std::make_shared<const std::function<void(const RunnerEvent &)>>(std::move(handler))
+                        : nullptr;
 }
 
 EventStream::Subscription EventStream::events()
 {
     Subscription subscription(subscriberCapacity);
-    const QUuid id = QUuid::createUuid();
-    m_subscribers.insert(id, subscription.writer());
+    const quint64 id = ++m_nextSubscriberId;
+    m_subscribers.emplace_back(id, subscription.writer());
     subscription.setOnClose([self = QPointer(this), id] {
         if (self)
-            self->m_subscribers.remove(id);
+            std::erase_if(self->m_subscribers, [id](const auto &entry) { return entry.first == id; });
     });
     return subscription;
 }
@@ -243,23 +262,7 @@ QCoro::Task<> EventStream::run(CancellationToken token)
         if (open && socket->sendTextMessage(subscribeFrame) == subscribeFrame.size()) {
             setState(State::connected);
             m_attempt = 0;
-            int handledThisTurn = 0;
-            while (auto frame = co_await events.nextFrame(token)) {
-                if (!self)
-                    co_return;
-                handle(*frame);
-                if (!self)
-                    co_return;
-                // Within a burst, give subscribers a turn now and then, so one that keeps up
-                // never loses events to its queue bound (and the interface stays responsive).
-                if (++handledThisTurn == framesPerTurn) {
-                    handledThisTurn = 0;
-                    Internal::NextTurn turn;
-                    co_await turn;
-                    if (!self)
-                        co_return;
-                }
-            }
+            co_await receive(events, token);
             if (!self || token.isCancelled())
                 co_return;
         }
@@ -274,10 +277,39 @@ QCoro::Task<> EventStream::run(CancellationToken token)
     }
 }
 
+QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationToken token)
+{
+    QPointer self(this);
+    int handledThisTurn = 0;
+    while (!token.isCancelled()) {
+        // A burst is read without a suspension per frame; only an empty buffer waits.
+        auto frame = events.takeFrame();
+        if (!frame) {
+            frame = co_await events.nextFrame(token);
+            if (!self || !frame)
+                co_return;
+        }
+        handle(*frame);
+        if (!self)
+            co_return;
+        // Within a burst, give subscribers a turn now and then, so one that keeps up never loses
+        // events to its queue bound (and the interface stays responsive).
+        if (++handledThisTurn == framesPerTurn) {
+            handledThisTurn = 0;
+            Internal::NextTurn turn;
+            co_await turn;
+            if (!self)
+                co_return;
+        }
+    }
+}
+
 void EventStream::handle(const QByteArray &frame)
 {
     const auto envelope = JSONValue::parse(frame);
-    if (!envelope || (*envelope)["type"].string() != eventEnvelopeType)
+    // Equal to the string "event": the only value whose lenient text is "event", without
+    // building a string per frame.
+    if (!envelope || (*envelope)["type"] != eventEnvelopeType)
         return;
     JSONValue payload = (*envelope)["event"];
     if (payload.isNull())
@@ -288,10 +320,10 @@ void EventStream::handle(const QByteArray &frame)
 void EventStream::deliver(const RunnerEvent &event)
 {
     QPointer self(this);
-    if (isKept(event.type)) {
+    if (isKept(event.type())) {
         m_recent.prepend(event);
         if (m_recent.size() > recentLimit)
-            m_recent.resize(recentLimit);
+            m_recent.removeLast();
         Q_EMIT recentChanged();
         if (!self)
             return;
@@ -301,12 +333,13 @@ void EventStream::deliver(const RunnerEvent &event)
     if (!self)
         return;
     if (m_onEvent) {
-        m_onEvent(event);
+        const auto handler = m_onEvent; // the handler may replace itself or destroy the stream
+        (*handler)(event);
         if (!self)
             return;
     }
     // push() runs no consumer code, so the map cannot change under this loop.
-    for (const auto &writer : std::as_const(m_subscribers))
+    for (const auto &[id, writer] : m_subscribers)
         writer.push(event);
     Q_EMIT eventReceived(event);
 }

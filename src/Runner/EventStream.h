@@ -17,18 +17,22 @@
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QUuid>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QWebSocket;
 
 namespace Pelorin {
+
+namespace Internal {
+class SocketEvents;
+}
 
 class EventStream : public QObject
 {
@@ -79,7 +83,7 @@ public:
     // now on, across reconnects and endpoint changes, keeping the newest subscriberCapacity
     // undelivered ones. Destroying (or closing) it unregisters it on a later turn of the event loop.
     [[nodiscard]] Subscription events();
-    qsizetype subscriberCount() const { return m_subscribers.size(); }
+    qsizetype subscriberCount() const { return qsizetype(m_subscribers.size()); }
 
 Q_SIGNALS:
     // Emitted only when the value changes.
@@ -91,6 +95,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run(CancellationToken token);
+    QCoro::Task<> receive(Internal::SocketEvents &events, CancellationToken token);
     void handle(const QByteArray &frame);
     void deliver(const RunnerEvent &event);
     void setState(State state);
@@ -102,12 +107,14 @@ private:
     State m_state = State::disconnected;
     qint64 m_eventCount = 0;
     QList<RunnerEvent> m_recent;
-    std::function<void(const RunnerEvent &)> m_onEvent;
+    std::shared_ptr<const std::function<void(const RunnerEvent &)>> m_onEvent;
     std::optional<RunnerEndpoint> m_endpoint; // kept after disconnect()
     QPointer<QWebSocket> m_socket;            // the current attempt's socket
     std::optional<CancellationSource> m_loop; // present from connect() to the next disconnect()
     qint64 m_attempt = 0;                     // consecutive failed attempts
-    QHash<QUuid, Subscription::Writer> m_subscribers;
+    // Few, walked for every event: a vector, not a hash (whose walk visits every empty slot).
+    std::vector<std::pair<quint64, Subscription::Writer>> m_subscribers;
+    quint64 m_nextSubscriberId = 0;
 };
 
 } // namespace Pelorin

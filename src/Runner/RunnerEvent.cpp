@@ -1,6 +1,26 @@
 #include "RunnerEvent.h"
 
+#include <QRandomGenerator>
+
 namespace Pelorin {
+
+namespace {
+
+// A random (version 4) UUID. It only has to be unique within this process, so it comes from a
+// generator seeded once by the system; QUuid::createUuid() asks the system on every call. Events
+// are decoded on the main thread only.
+QUuid newEventId()
+{
+    static QRandomGenerator64 generator(QRandomGenerator::system()->generate());
+    quint64 high = generator.generate64();
+    quint64 low = generator.generate64();
+    high = (high & ~quint64(0xf000)) | 0x4000;                          // version 4
+    low = (low & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56);       // RFC 4122 variant
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
+                 uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
+
+} // namespace
 
 const QSet<QString> RunnerEvent::terminalStatuses = {
     QStringLiteral("completed"),
@@ -8,21 +28,30 @@ const QSet<QString> RunnerEvent::terminalStatuses = {
     QStringLiteral("stopped"),
 };
 
-std::optional<QString> RunnerEvent::status() const
+RunnerEvent::RunnerEvent()
 {
-    return payload["status"].string();
+    static const auto empty = std::make_shared<const Data>(Data{{}, QStringLiteral("unknown"), {}, {}, {}, {}});
+    d = empty;
 }
 
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
-    RunnerEvent event;
-    event.id = QUuid::createUuid();
-    event.type = payload["type"].string().value_or(QStringLiteral("unknown"));
-    event.runId = payload["runId"].string();
-    event.projectId = payload["projectId"].string();
-    event.receivedAt = std::move(receivedAt);
-    event.payload = std::move(payload);
-    return event;
+    auto type = payload["type"].string();
+    auto runId = payload["runId"].string();
+    auto projectId = payload["projectId"].string();
+    return RunnerEvent(std::make_shared<const Data>(Data{
+        newEventId(),
+        type ? std::move(*type) : QStringLiteral("unknown"),
+        std::move(runId),
+        std::move(projectId),
+        std::move(receivedAt),
+        std::move(payload),
+    }));
+}
+
+std::optional<QString> RunnerEvent::status() const
+{
+    return d->payload["status"].string();
 }
 
 } // namespace Pelorin

@@ -91,10 +91,12 @@ public:
     // consumer: a second next() while one is waiting gets nothing at once.
     QCoro::Task<std::optional<T>> next(CancellationToken token = {})
     {
-        auto channel = m_channel; // the handle may be destroyed while we wait
-        if (!channel)
+        if (token.isCancelled())
             co_return std::nullopt;
-        if (!channel->closed && channel->buffer.empty() && !token.isCancelled() && !channel->waiter) {
+        if (auto value = tryNext(); value || isClosed())
+            co_return value;
+        auto channel = m_channel; // the handle may be destroyed while we wait
+        if (!channel->waiter) {
             // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
             WaitAwaiter awaiter{channel, token};
             co_await awaiter;
@@ -104,6 +106,17 @@ public:
         std::optional<T> value(std::move(channel->buffer.front()));
         channel->buffer.pop_front();
         co_return value;
+    }
+
+    // The oldest buffered value at once, without waiting; nothing when the queue is empty or
+    // closed. For consumers that drain a burst without a suspension per value.
+    std::optional<T> tryNext()
+    {
+        if (!m_channel || m_channel->closed || m_channel->buffer.empty())
+            return std::nullopt;
+        std::optional<T> value(std::move(m_channel->buffer.front()));
+        m_channel->buffer.pop_front();
+        return value;
     }
 
     // Ends the consumer side: a waiting next() returns nothing, buffered values are dropped and

@@ -24,7 +24,7 @@ QString eventFrame(const QString &type, int seq = 0)
 
 qint64 seqOf(const RunnerEvent &event)
 {
-    return event.payload["seq"].intValue().value_or(-1);
+    return event.payload()["seq"].intValue().value_or(-1);
 }
 
 // Reads a subscription until it says nothing. The record outlives the reader: the coroutine may
@@ -219,9 +219,9 @@ private Q_SLOTS:
         QList<QUuid> seenByModel;
         f.stream.setOnEvent([&](const RunnerEvent &event) {
             // The model sees the event already recorded and counted.
-            QCOMPARE(f.stream.recent().first().id, event.id);
+            QCOMPARE(f.stream.recent().first().id(), event.id());
             log << "onEvent";
-            seenByModel << event.id;
+            seenByModel << event.id();
         });
         QObject::connect(&f.stream, &EventStream::eventReceived, [&](const RunnerEvent &) { log << "signal"; });
         // Subscribed while disconnected: the subscription starts now and flows once connected.
@@ -234,9 +234,9 @@ private Q_SLOTS:
         QTRY_COMPARE(first.received().size(), 1);
 
         QCOMPARE(log, (QStringList{"recent", "count 1", "onEvent", "signal", "subscriber", "subscriber"}));
-        QCOMPARE(first.received().first().id, seenByModel.first());
-        QCOMPARE(second.received().first().id, seenByModel.first());
-        QCOMPARE(first.received().first().type, QStringLiteral("run_started"));
+        QCOMPARE(first.received().first().id(), seenByModel.first());
+        QCOMPARE(second.received().first().id(), seenByModel.first());
+        QCOMPARE(first.received().first().type(), QStringLiteral("run_started"));
     }
 
     void recentKeepsTheNewest200NewestFirst()
@@ -267,10 +267,10 @@ private Q_SLOTS:
         QVERIFY(f.connectAndSubscribe());
         QVERIFY(f.send({eventFrame("run_started", 1), eventFrame(type, 2)}, 2));
         QCOMPARE(f.stream.recent().size(), 1);
-        QCOMPARE(f.stream.recent().first().type, QStringLiteral("run_started"));
+        QCOMPARE(f.stream.recent().first().type(), QStringLiteral("run_started"));
         QCOMPARE(modelCalls, 2);
         QTRY_COMPARE(subscriber.received().size(), 2);
-        QCOMPARE(subscriber.received().last().type, type);
+        QCOMPARE(subscriber.received().last().type(), type);
     }
 
     void aSubscriberThatDoesNotReadGetsTheNewest256InOrder()
@@ -341,7 +341,7 @@ private Q_SLOTS:
             f.server.sendText(QString::fromUtf8(frame));
         QVERIFY(f.send({eventFrame("marker", 1)}, 1)); // arrives after the bad frame, on the same socket
         QCOMPARE(f.stream.eventCount(), 1);
-        QCOMPARE(f.stream.recent().first().type, QStringLiteral("marker"));
+        QCOMPARE(f.stream.recent().first().type(), QStringLiteral("marker"));
         QCOMPARE(f.stream.state(), EventStream::State::connected);
         QCOMPARE(f.server.webSocketAttempts(), 1);
     }
@@ -373,7 +373,7 @@ private Q_SLOTS:
         else
             f.server.sendText(QString::fromUtf8(frame));
         QTRY_COMPARE(f.stream.eventCount(), 1);
-        QCOMPARE(f.stream.recent().first().type, type);
+        QCOMPARE(f.stream.recent().first().type(), type);
     }
 
     void reconnectWaitsLongerAfterEachFailure()
@@ -513,7 +513,7 @@ private Q_SLOTS:
 
         moved.sendText(eventFrame("after", 2));
         QTRY_COMPARE(subscriber.received().size(), 2);
-        QCOMPARE(subscriber.received().last().type, QStringLiteral("after"));
+        QCOMPARE(subscriber.received().last().type(), QStringLiteral("after"));
         QCOMPARE(f.stream.eventCount(), 2);
         QCOMPARE(f.stream.recent().size(), 2);
         QCOMPARE(f.stream.subscriberCount(), 1);

@@ -60,12 +60,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, payload);
         const RunnerEvent event = eventFrom(payload);
-        QTEST(event.type, "type");
-        QTEST(event.runId, "runId");
-        QTEST(event.projectId, "projectId");
+        QTEST(event.type(), "type");
+        QTEST(event.runId(), "runId");
+        QTEST(event.projectId(), "projectId");
         QTEST(event.status(), "status");
-        QCOMPARE(event.payload, *JSONValue::parse(payload));
-        QCOMPARE(event.receivedAt, QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+        QCOMPARE(event.payload(), *JSONValue::parse(payload));
+        QCOMPARE(event.receivedAt(), QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     }
 
     void everyDecodedEventGetsItsOwnId()
@@ -73,8 +73,10 @@ private Q_SLOTS:
         const QByteArray json = R"({"type":"run_started","runId":"r1"})";
         const RunnerEvent first = eventFrom(json);
         const RunnerEvent second = eventFrom(json);
-        QVERIFY(!first.id.isNull());
-        QVERIFY(first.id != second.id);
+        QVERIFY(!first.id().isNull());
+        QVERIFY(first.id() != second.id());
+        QCOMPARE(first.id().version(), QUuid::Random);
+        QCOMPARE(first.id().variant(), QUuid::DCE);
     }
 
     void terminalStatusesMatchExactly()

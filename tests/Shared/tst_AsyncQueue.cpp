@@ -59,6 +59,17 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(queue.next()), std::optional<int>(3));
     }
 
+    void tryNextTakesOnlyWhatIsBuffered()
+    {
+        AsyncQueue<int> queue;
+        QCOMPARE(queue.tryNext(), std::optional<int>());
+        queue.writer().push(1);
+        queue.writer().push(2);
+        QCOMPARE(queue.tryNext(), std::optional<int>(1));
+        queue.close();
+        QCOMPARE(queue.tryNext(), std::optional<int>()); // closed: what was buffered is gone
+    }
+
     void aFullQueueDropsTheOldestValue()
     {
         AsyncQueue<int> queue(256);
@@ -154,14 +165,16 @@ private Q_SLOTS:
     {
         AsyncQueue<int> first;
         auto writer = first.writer();
-        int closedCalls = 0;
-        first.setOnClose([&] { ++closedCalls; });
+        auto closedCalls = std::make_shared<int>(0); // the handler may run after this test returns
+        first.setOnClose([closedCalls] { ++*closedCalls; });
         AsyncQueue<int> second(std::move(first));
         QVERIFY(writer.push(5));
         QCOMPARE(QCoro::waitFor(second.next()), std::optional<int>(5));
         QCOMPARE(QCoro::waitFor(first.next()), std::optional<int>()); // moved-from: empty, harmless
         QCoreApplication::processEvents();
-        QCOMPARE(closedCalls, 0);
+        QCOMPARE(*closedCalls, 0);
+        second.close();
+        QTRY_COMPARE(*closedCalls, 1);
     }
 
     void aSecondConcurrentReaderGetsNothingAtOnce()

@@ -1,0 +1,182 @@
+// Events per second from a fake runner over loopback: through EventStream to five subscribers,
+// against a bare QWebSocket that receives and parses the same frames, in the same run. The server
+// writes each batch as prebuilt bytes, so what is measured is the receiving side. Targets: the
+// stream within 2x of the bare receive's time, and at least 50,000 events per second reaching
+// every subscriber.
+#include "Runner/EventStream.h"
+#include "Shared/JSONValue.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <benchmark/benchmark.h>
+
+using namespace Pelorin;
+
+namespace {
+
+constexpr int framesPerBatch = 20'000;
+constexpr int subscriberCount = 5;
+
+// A WebSocket peer that answers the handshake, then writes the prebuilt frames it is handed.
+class FrameServer : public QObject
+{
+public:
+    FrameServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { handshake(socket); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QList<QTcpSocket *> clients;
+
+private:
+    void handshake(QTcpSocket *socket)
+    {
+        if (clients.contains(socket)) {
+            socket->readAll(); // the subscribe frame
+            return;
+        }
+        const QByteArray request = socket->peek(socket->bytesAvailable());
+        if (!request.contains("\r\n\r\n"))
+            return;
+        socket->read(request.indexOf("\r\n\r\n") + 4);
+        QByteArray key;
+        for (const QByteArray &line : request.split('\n')) {
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                key = line.mid(line.indexOf(':') + 1).trimmed();
+        }
+        const QByteArray accept =
+            QCryptographicHash::hash(QByteArray(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"), QCryptographicHash::Sha1)
+                .toBase64();
+        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Accept: "
+                      + accept + "\r\n\r\n");
+        clients.append(socket);
+    }
+
+    QTcpServer m_server;
+};
+
+// framesPerBatch small event envelopes as unmasked text frames, as the runner sends them.
+QByteArray batchOfFrames()
+{
+    QByteArray bytes;
+    for (int i = 0; i < framesPerBatch; ++i) {
+        const QByteArray payload =
+            R"({"type":"event","event":{"type":"run_progress","runId":"run-1","projectId":"p-1","seq":)"
+            + QByteArray::number(i) + "}}";
+        bytes.append(char(0x81));
+        if (payload.size() < 126) {
+            bytes.append(char(payload.size()));
+        } else {
+            bytes.append(char(126));
+            bytes.append(char(payload.size() >> 8));
+            bytes.append(char(payload.size() & 0xff));
+        }
+        bytes.append(payload);
+    }
+    return bytes;
+}
+
+template<typename Done>
+void runUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+struct CountingSubscriber
+{
+    explicit CountingSubscriber(EventStream::Subscription s) : subscription(std::move(s))
+    {
+        [](std::shared_ptr<qint64> count, EventStream::Subscription *subscription) -> QCoro::Task<> {
+            while (auto event = co_await subscription->next())
+                ++*count;
+        }(count, &subscription);
+    }
+    std::shared_ptr<qint64> count = std::make_shared<qint64>(0);
+    EventStream::Subscription subscription;
+};
+
+// A bare QWebSocket that parses every text frame, as the reference.
+struct BareReceiver
+{
+    explicit BareReceiver(quint16 port)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+            if (const auto value = JSONValue::parse(text.toUtf8()); value && value->isObject())
+                ++parsed;
+        });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/events").arg(port)));
+    }
+    QWebSocket socket;
+    qint64 parsed = 0;
+};
+
+// The two receivers take turns on the same server, batch by batch, so a change in the machine's
+// load hits both alike; the ratio of their times is the stream's cost over the bare receive.
+void BM_EventStreamAgainstBareReceive(benchmark::State &state)
+{
+    FrameServer server;
+    BareReceiver bare(server.port());
+    runUntil([&] { return bare.socket.state() == QAbstractSocket::ConnectedState && server.clients.size() == 1; });
+
+    EventStream stream;
+    std::vector<std::unique_ptr<CountingSubscriber>> subscribers;
+    for (int i = 0; i < subscriberCount; ++i)
+        subscribers.push_back(std::make_unique<CountingSubscriber>(stream.events()));
+    stream.connect(RunnerEndpoint(server.port()));
+    runUntil([&] { return stream.state() == EventStream::State::connected && server.clients.size() == 2; });
+    auto allDelivered = [&](qint64 expected) {
+        return stream.eventCount() >= expected
+               && std::all_of(subscribers.begin(), subscribers.end(),
+                              [expected](const auto &s) { return *s->count >= expected; });
+    };
+
+    const QByteArray frames = batchOfFrames();
+    qint64 expected = 0;
+    qint64 bareNs = 0;
+    qint64 streamNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        expected += framesPerBatch;
+        timer.start();
+        server.clients.at(0)->write(frames);
+        runUntil([&] { return bare.parsed >= expected; });
+        bareNs += timer.nsecsElapsed();
+
+        timer.start();
+        server.clients.at(1)->write(frames);
+        runUntil([&] { return allDelivered(expected) || stream.state() != EventStream::State::connected; });
+        streamNs += timer.nsecsElapsed();
+        if (!allDelivered(expected)) {
+            state.SkipWithError("a subscriber lost events, or the stream dropped the connection");
+            return;
+        }
+    }
+    const double events = double(expected);
+    state.counters["bare_events_per_s"] = events / (double(bareNs) / 1e9);
+    state.counters["stream_events_per_s"] = events / (double(streamNs) / 1e9);
+    state.counters["stream_over_bare_time"] = double(streamNs) / double(bareNs);
+    stream.disconnect();
+}
+
+BENCHMARK(BM_EventStreamAgainstBareReceive)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
