@@ -198,7 +198,9 @@ private Q_SLOTS:
         const pid_t pid = child->pid();
         child.reset();
         QTest::qWait(50);
-        QCOMPARE(processState(pid), 'S');
+        // Alive: sleeping, or still starting up on a busy machine; not killed and not a zombie.
+        const char state = processState(pid);
+        QVERIFY2(state == 'S' || state == 'R', qPrintable(QStringLiteral("state %1").arg(QChar(state))));
         QCOMPARE(::kill(pid, SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), char(0), 5000);
     }
