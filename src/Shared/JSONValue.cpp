@@ -335,12 +335,13 @@ QList<JSONValue::Member> JSONValue::members() const
     return result;
 }
 
-std::optional<QString> JSONValue::string() const
+namespace {
+std::optional<QString> stringOf(const Storage *storage, const Node &node)
 {
-    const Node &node = nodeOf(*this);
+    using Type = JSONValue::Type;
     switch (node.type) {
     case Type::String: {
-        const std::string_view text = m_storage->textOf(node);
+        const std::string_view text = storage->textOf(node);
         if (!(node.flags & Storage::NonAscii))
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -349,6 +350,12 @@ std::optional<QString> JSONValue::string() const
     case Type::Number: return numberToText(node.number);
     default: return std::nullopt;
     }
+}
+} // namespace
+
+std::optional<QString> JSONValue::string() const
+{
+    return stringOf(m_storage.get(), nodeOf(*this));
 }
 
 std::optional<bool> JSONValue::boolValue() const
@@ -408,7 +415,7 @@ QStringList JSONValue::stringArray() const
         return result;
     result.reserve(node.size);
     for (quint32 i = 0; i < node.size; ++i) {
-        if (std::optional<QString> text = JSONValue(m_storage, node.ref.first + i).string())
+        if (std::optional<QString> text = stringOf(m_storage.get(), m_storage->nodes[node.ref.first + i]))
             result.append(std::move(*text));
     }
     return result;

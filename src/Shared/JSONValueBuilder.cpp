@@ -9,41 +9,6 @@ namespace Pelorin {
 
 using Storage = JSONValue::Storage;
 
-quint32 Storage::findKey(const Node &object, std::string_view key) const
-{
-    if (object.flags & Indexed) {
-        const Key table = keys[object.ref.keys - 1];
-        const quint32 mask = table.size - 1;
-        for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
-            const quint32 slot = buckets[table.offset + h];
-            if (slot == 0)
-                return NotFound;
-            if (keyAt(object, slot - 1) == key)
-                return slot - 1;
-        }
-    }
-    const Key *k = keys.data() + object.ref.keys;
-    for (quint32 i = 0; i < object.size; ++i) {
-        if (k[i].size == key.size() && (key.empty() || text[k[i].offset] == key.front())
-            && std::memcmp(text.data() + k[i].offset, key.data(), key.size()) == 0)
-            return i;
-    }
-    return NotFound;
-}
-
-quint32 Storage::findEquivalentKey(const Node &object, std::string_view key) const
-{
-    const quint32 exact = findKey(object, key);
-    // Canonically equivalent keys differ in bytes only when one side holds non-ASCII text.
-    if (exact != NotFound || (Internal::isAscii(key) && !(object.flags & NonAscii)))
-        return exact;
-    for (quint32 i = 0; i < object.size; ++i) {
-        if (Internal::canonicallyEqual(keyAt(object, i), key))
-            return i;
-    }
-    return NotFound;
-}
-
 namespace Internal {
 
 namespace {
@@ -127,23 +92,6 @@ void freeBlock(void *block) noexcept
 size_t hashKeyBytes(std::string_view key) noexcept
 {
     return qHashBits(key.data(), key.size(), 0);
-}
-
-bool isAscii(std::string_view text) noexcept
-{
-    const char *p = text.data();
-    const char *end = p + text.size();
-    for (; end - p >= 8; p += 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
-    }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
@@ -245,19 +193,23 @@ quint64 keyFilterBit(std::string_view key)
 }
 } // namespace
 
-quint32 JSONBuilder::internKey(std::string_view key)
+quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
 {
     constexpr size_t MaxInterned = 32;
     const size_t n = key.size();
-    if (n == 0 || n > MaxInterned)
+    if (n == 0 || n > MaxInterned) {
+        ascii = isAscii(key);
         return addText(key);
+    }
     if (m_internedCount * 2 >= m_interned.size()) {
         std::vector<Interned> old(std::max<size_t>(256, m_interned.size() * 2));
         old.swap(m_interned);
         m_internedCount = 0;
         for (const Interned &entry : old) {
-            if (entry.size)
-                internKey(m_storage->keyText({entry.offset, entry.size}));
+            if (entry.size) {
+                bool unused;
+                internKey(m_storage->keyText({entry.offset, entry.size}), unused);
+            }
         }
     }
     // Fixed-size loads only; together with the length they determine keys of up to 16 bytes.
@@ -282,13 +234,16 @@ quint32 JSONBuilder::internKey(std::string_view key)
     for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
         Interned &entry = m_interned[i];
         if (entry.size == 0) {
-            entry = {head, tail, addText(key), quint32(n)};
+            entry = {head, tail, addText(key), quint32(n), isAscii(key)};
             ++m_internedCount;
+            ascii = entry.ascii;
             return entry.offset;
         }
         if (entry.size == n && entry.head == head && entry.tail == tail
-            && (n <= 16 || m_storage->keyText({entry.offset, entry.size}) == key))
+            && (n <= 16 || m_storage->keyText({entry.offset, entry.size}) == key)) {
+            ascii = entry.ascii;
             return entry.offset;
+        }
     }
 }
 
@@ -312,11 +267,12 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
         s.nodes[slot] = Node();
         return slot;
     }
-    const quint32 offset = internKey(key);
+    bool ascii;
+    const quint32 offset = internKey(key, ascii);
     Node &o = s.nodes[object];
     const quint32 index = o.size++;
     s.keys[o.ref.keys + index] = {offset, quint32(key.size())};
-    if (!isAscii(key))
+    if (!ascii)
         o.flags |= Storage::NonAscii;
     if (o.flags & Storage::Indexed) {
         const Storage::Key table = s.keys[o.ref.keys - 1];

@@ -89,7 +89,51 @@ struct JSONValue::Storage
 namespace Internal {
 
 size_t hashKeyBytes(std::string_view key) noexcept;
-bool isAscii(std::string_view text) noexcept;
+
+// Keys are short: two overlapping loads per side beat a call to memcmp.
+inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
+{
+    const auto load64 = [](const char *p) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    const auto load32 = [](const char *p) {
+        quint32 v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8 && n <= 16)
+        return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+    if (n >= 4 && n < 8)
+        return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+inline bool isAscii(std::string_view text) noexcept
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // Equal as Unicode text: byte-equal, or the same after NFC normalisation.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // Appends UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
@@ -157,7 +201,7 @@ public:
 private:
     quint32 addText(std::string_view utf8);
     // Short keys repeat across the objects of a reply: their text is stored once.
-    quint32 internKey(std::string_view key);
+    quint32 internKey(std::string_view key, bool &ascii);
     std::shared_ptr<Storage> m_storage;
     struct Interned
     {
@@ -165,6 +209,7 @@ private:
         quint64 tail = 0;
         quint32 offset = 0;
         quint32 size = 0; // 0 marks an empty entry
+        bool ascii = true;
     };
     std::vector<Interned> m_interned; // open addressing
     size_t m_internedCount = 0;
@@ -179,6 +224,56 @@ private:
 };
 
 } // namespace Internal
+
+inline quint32 JSONValue::Storage::findKey(const Node &object, std::string_view key) const
+{
+    if (object.flags & Indexed) {
+        const Key table = keys[object.ref.keys - 1];
+        const quint32 mask = table.size - 1;
+        for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
+            const quint32 slot = buckets[table.offset + h];
+            if (slot == 0)
+                return NotFound;
+            if (keyAt(object, slot - 1) == key)
+                return slot - 1;
+        }
+    }
+    // Keys are unique within an object, so the scan may start anywhere. Readers mostly ask for
+    // members in the order they were written, so each thread starts after its last hit.
+    thread_local quint32 nextGuess = 0;
+    const Key *k = keys.data() + object.ref.keys;
+    const quint32 n = object.size;
+    const auto matches = [&](quint32 i) {
+        return k[i].size == key.size() && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
+    };
+    const quint32 start = nextGuess < n ? nextGuess : 0;
+    for (quint32 i = start; i < n; ++i) {
+        if (matches(i)) {
+            nextGuess = i + 1;
+            return i;
+        }
+    }
+    for (quint32 i = 0; i < start; ++i) {
+        if (matches(i)) {
+            nextGuess = i + 1;
+            return i;
+        }
+    }
+    return NotFound;
+}
+
+inline quint32 JSONValue::Storage::findEquivalentKey(const Node &object, std::string_view key) const
+{
+    const quint32 exact = findKey(object, key);
+    // Canonically equivalent keys differ in bytes only when one side holds non-ASCII text.
+    if (exact != NotFound || (Internal::isAscii(key) && !(object.flags & NonAscii)))
+        return exact;
+    for (quint32 i = 0; i < object.size; ++i) {
+        if (Internal::canonicallyEqual(keyAt(object, i), key))
+            return i;
+    }
+    return NotFound;
+}
 
 struct JSONValueAccess
 {

@@ -296,6 +296,25 @@ private Q_SLOTS:
         }
     }
 
+    void lookupOrderDoesNotMatter()
+    {
+        // Lookups in reverse, jumping between objects of different sizes, with misses in between.
+        const JSONValue value = parsed(R"({"small":{"x":1,"y":2},
+            "wide":{"a":0,"abcd":1,"0123456X89abcdef":2,"0123456Y89abcdef":3,"abcdefghijklmnopq":4,"z":5}})");
+        const JSONValue small = value["small"];
+        const JSONValue wide = value["wide"];
+        const char *const wideKeys[] = {"a", "abcd", "0123456X89abcdef", "0123456Y89abcdef", "abcdefghijklmnopq", "z"};
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 5; i >= 0; --i) {
+                QCOMPARE(wide[wideKeys[i]].intValue(), std::optional<qint64>(i));
+                QCOMPARE(small["y"].intValue(), std::optional<qint64>(2));
+                QVERIFY(wide["0123456Z89abcdef"].isNull());
+                QCOMPARE(small["x"].intValue(), std::optional<qint64>(1));
+                QVERIFY(!small.contains(u"z"));
+            }
+        }
+    }
+
     void parsingKeepsBooleansAndNumbersApart()
     {
         const JSONValue value = parsed(R"({"flag": true, "one": 1, "zero": 0, "no": false})");
