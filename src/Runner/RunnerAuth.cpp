@@ -1,20 +1,7 @@
 #include "RunnerAuth.h"
 
-#include <QMutexLocker>
 
 namespace Pelorin {
-
-std::optional<QString> SessionTokenBox::token() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_token;
-}
-
-void SessionTokenBox::set(std::optional<QString> token)
-{
-    QMutexLocker lock(&m_mutex);
-    m_token = std::move(token);
-}
 
 RunnerAuth::RunnerAuth(QObject *parent) : QObject(parent) {}
 
@@ -28,14 +15,14 @@ void RunnerAuth::setState(State state)
 
 RunnerClient RunnerAuth::client(RunnerEndpoint endpoint) const
 {
-    return RunnerClient(endpoint, [box = m_tokenBox] { return box->token(); });
+    return RunnerClient(endpoint, [box = m_tokenBox] { return box->value(); });
 }
 
 void RunnerAuth::handle(const RunnerError &error)
 {
     if (!error.isUnauthorized())
         return;
-    m_tokenBox->clear();
+    m_tokenBox->setValue(std::nullopt);
     setState(State::of(State::Kind::NeedsLogin));
 }
 

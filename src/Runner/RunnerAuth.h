@@ -3,27 +3,19 @@
 // the authenticated client built on it, and signing out locally when the runner rejects the token.
 // A stand-in until the account subsystem (sign-in forms, Keychain storage, refresh) lands; it keeps
 // the names and the contract callers rely on.
+#include "PelorinKit/TokenBox.h"
 #include "Runner/RunnerClient.h"
 
-#include <QMutex>
 #include <QObject>
+
 #include <memory>
 #include <optional>
 
 namespace Pelorin {
 
-// Holder of the runner session token; read and written from any thread.
-class SessionTokenBox
-{
-public:
-    std::optional<QString> token() const;
-    void set(std::optional<QString> token);
-    void clear() { set(std::nullopt); }
-
-private:
-    mutable QMutex m_mutex;
-    std::optional<QString> m_token;
-};
+// Holder of the runner session token; read and written from any thread. The same lock-guarded
+// box as the cloud session's.
+using SessionTokenBox = TokenBox;
 
 // Main thread.
 class RunnerAuth : public QObject

@@ -23,7 +23,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
         QVERIFY(!server.lastRequest().hasHeader("authorization")); // signed out
 
-        auth.tokenBox()->set(QStringLiteral("t1"));
+        auth.tokenBox()->setValue(QStringLiteral("t1"));
         QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
         QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer t1"));
     }
@@ -34,7 +34,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
         RunnerAuth auth;
-        auth.tokenBox()->set(QStringLiteral("stale"));
+        auth.tokenBox()->setValue(QStringLiteral("stale"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
         QSignalSpy changed(&auth, &RunnerAuth::stateChanged);
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(!reply);
         auth.handle(reply.error());
 
-        QCOMPARE(auth.tokenBox()->token(), std::optional<QString>());
+        QCOMPARE(auth.tokenBox()->value(), std::optional<QString>());
         QCOMPARE(auth.state(), RunnerAuth::State::of(RunnerAuth::State::Kind::NeedsLogin));
         QCOMPARE(changed.size(), 1);
         auth.handle(reply.error()); // already signed out: no second notification
@@ -65,10 +65,10 @@ private Q_SLOTS:
                                       RunnerError::server(500, "Internal Server Error"),
                                       RunnerError::cancelled("Operation canceled")};
         RunnerAuth auth;
-        auth.tokenBox()->set(QStringLiteral("good"));
+        auth.tokenBox()->setValue(QStringLiteral("good"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
         auth.handle(errors[row]);
-        QCOMPARE(auth.tokenBox()->token(), std::optional<QString>("good"));
+        QCOMPARE(auth.tokenBox()->value(), std::optional<QString>("good"));
         QVERIFY(auth.state().isSignedIn());
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.route("GET", "/api/runs", FakeResponse::json("[]"));
         auto auth = std::make_unique<RunnerAuth>();
-        auth->tokenBox()->set(QStringLiteral("t"));
+        auth->tokenBox()->setValue(QStringLiteral("t"));
         const RunnerClient client = auth->client(RunnerEndpoint(server.port()));
         auth.reset();
         QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
