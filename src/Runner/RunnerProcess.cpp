@@ -49,12 +49,12 @@ public:
     }
 
     // Main thread: the lines waiting so far, and whether the pipes have both closed.
-    std::vector<OutputLine> take(bool *finished)
+    LineBatch take(bool *finished)
     {
-        std::vector<OutputLine> lines;
+        LineBatch lines;
         {
             std::lock_guard lock(m_state->mutex);
-            lines.swap(m_state->pending);
+            std::swap(lines, m_state->pending);
             m_state->pendingBytes = 0;
             m_state->posted = false;
             *finished = m_state->finished;
@@ -71,7 +71,7 @@ private:
         std::mutex mutex;
         std::condition_variable drained;
         Post post; // cleared when detached
-        std::vector<OutputLine> pending;
+        LineBatch pending;
         qsizetype pendingBytes = 0;
         bool posted = false;
         bool finished = false;
@@ -92,7 +92,7 @@ private:
         LineReader readers[2] = {LineReader(LogStream::Stdout), LineReader(LogStream::Stderr)};
         bool open[2] = {state.fds[0] >= 0, state.fds[1] >= 0};
         std::vector<char> chunk(64 * 1024);
-        std::vector<OutputLine> lines;
+        LineBatch lines;
         bool detached = false;
         while (open[0] || open[1]) {
             pollfd fds[3] = {{open[0] ? state.fds[0] : -1, POLLIN, 0},
@@ -121,14 +121,14 @@ private:
             if (!detached && !lines.empty())
                 detached = !hand(state, lines, bytes, false);
             if (detached)
-                lines.clear();
+                lines = {};
         }
         if (!detached)
             hand(state, lines, 0, true);
     }
 
     // Moves `lines` into the pending batch, waiting while the batch is full. False once detached.
-    static bool hand(State &state, std::vector<OutputLine> &lines, qsizetype bytes, bool finished)
+    static bool hand(State &state, LineBatch &lines, qsizetype bytes, bool finished)
     {
         std::unique_lock lock(state.mutex);
         state.drained.wait(lock, [&] {
@@ -138,11 +138,8 @@ private:
         });
         if (state.detached)
             return false;
-        if (state.pending.empty())
-            state.pending.swap(lines);
-        else
-            std::move(lines.begin(), lines.end(), std::back_inserter(state.pending));
-        lines.clear();
+        state.pending.append(std::move(lines));
+        lines = {};
         state.pendingBytes += bytes;
         state.finished = finished;
         // Posted under the lock, so the owner cannot be destroyed in between.
@@ -196,9 +193,12 @@ void RunnerProcess::drain()
     if (!m_pump)
         return;
     bool finished = false;
-    const auto lines = m_pump->take(&finished);
-    if (!lines.empty() && m_onOutput)
+    const auto batch = m_pump->take(&finished);
+    if (!batch.empty() && m_onOutput) {
+        std::vector<OutputLine> lines;
+        batch.appendTo(lines);
         m_onOutput(lines);
+    }
     if (finished && !m_outputDone)
         outputFinished();
 }

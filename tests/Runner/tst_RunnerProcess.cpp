@@ -78,6 +78,35 @@ private Q_SLOTS:
         QCOMPARE(got, lines);
     }
 
+    // Lines of one chunk are decoded into a shared buffer; each must read as if decoded alone.
+    void packedLinesDecodeAsSeparateStrings_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain ASCII") << QByteArray("2026-12-15 info step 1");
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfstart");
+        QTest::newRow("sequence cut at the line end") << QByteArray("euro \xe2\x82");
+        QTest::newRow("lone continuation bytes") << QByteArray("\x80\x80 x \xbf");
+        QTest::newRow("overlong encoding") << QByteArray("\xc0\xaf slash");
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80 half");
+        QTest::newRow("four-byte character") << QByteArray("smile \xf0\x9f\x98\x80!");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80 big");
+    }
+    void packedLinesDecodeAsSeparateStrings()
+    {
+        QFETCH(QByteArray, line);
+        // The odd line sits between ordinary ones, so a decoder state carried across lines shows.
+        const QByteArray bytes = "before\n" + line + "\nafter\n" + line;
+        LineReader reader(LogStream::Stdout);
+        std::vector<OutputLine> out;
+        reader.consume(bytes.constData(), bytes.size(), out);
+        reader.finish(out);
+        QStringList got;
+        for (const auto &each : out)
+            got.append(each.text);
+        const QString expected = QString::fromUtf8(line);
+        QCOMPARE(got, (QStringList{QStringLiteral("before"), expected, QStringLiteral("after"), expected}));
+    }
+
     void overlongLineIsCutAndItsTailDropped()
     {
         LineReader reader(LogStream::Stderr);
