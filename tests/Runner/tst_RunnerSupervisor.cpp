@@ -47,6 +47,7 @@ struct Harness
     QString runnerPath = QStringLiteral(PELORIN_FAKE_RUNNER);
     QList<std::pair<QString, int>> exitReports, watchdogReports;
     QList<int> healthyPorts;
+    QDateTime restartingSince; // clock time when the phase last became Restarting
     std::function<ListeningSocket::Check(quint16)> owner; // default: the live tables
     std::unique_ptr<RunnerSupervisor> supervisor;
 
@@ -80,6 +81,12 @@ struct Harness
         deps.defaultPort = defaultPort;
         supervisor = std::make_unique<RunnerSupervisor>(deps);
         supervisor->setOnHealthy([this](RunnerEndpoint endpoint) { healthyPorts.append(endpoint.port()); });
+        // The clock may move on before the test looks (a busy machine delays the exit), so delays
+        // are measured from the moment the phase was entered.
+        QObject::connect(supervisor.get(), &RunnerSupervisor::phaseChanged, supervisor.get(), [this] {
+            if (kind() == Kind::Restarting)
+                restartingSince = clock.now();
+        });
         return *supervisor;
     }
 
@@ -483,7 +490,7 @@ private Q_SLOTS:
         else
             QVERIFY(h.logged(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(exitText)));
         QVERIFY(h.logged(QStringLiteral("Restarting in 1.0s (%1, attempt 1)").arg(reason)));
-        QCOMPARE(s.phase().restartAt(), h.clock.now().addMSecs(1000));
+        QCOMPARE(s.phase().restartAt(), h.restartingSince.addMSecs(1000));
         QCOMPARE(s.restartCount(), 1);
         QCOMPARE(s.ownership(), Ownership::None);
         QVERIFY(!s.pid());
@@ -500,7 +507,7 @@ private Q_SLOTS:
         for (int attempt = 1; attempt <= expected.size(); ++attempt) {
             QVERIFY2(h.runUntil([&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; }, 40'000, 250),
                      qPrintable(QString::number(attempt)));
-            const qint64 delay = h.clock.now().msecsTo(s.phase().restartAt());
+            const qint64 delay = h.restartingSince.msecsTo(s.phase().restartAt());
             QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
         }
         QCOMPARE(h.exitReports.size(), expected.size());
