@@ -2,6 +2,7 @@
 
 #include "PelorinKit/AppInfo.h"
 #include "PelorinKit/Log.h"
+#include "Shared/HttpStatus.h"
 #include "Shared/Network.h"
 
 #include <QHostAddress>
@@ -67,55 +68,6 @@ std::optional<QUrl> requestUrl(const QUrl &base, const CloudClient::Call &call)
 }
 
 // The standard reason phrase, for error answers whose body carries no message of its own.
-QString statusPhrase(int status)
-{
-    static const QHash<int, QString> phrases = {
-        {300, u"Multiple Choices"_s},
-        {301, u"Moved Permanently"_s},
-        {302, u"Found"_s},
-        {303, u"See Other"_s},
-        {304, u"Not Modified"_s},
-        {307, u"Temporary Redirect"_s},
-        {308, u"Permanent Redirect"_s},
-        {400, u"Bad Request"_s},
-        {401, u"Unauthorized"_s},
-        {402, u"Payment Required"_s},
-        {403, u"Forbidden"_s},
-        {404, u"Not Found"_s},
-        {405, u"Method Not Allowed"_s},
-        {406, u"Not Acceptable"_s},
-        {408, u"Request Timeout"_s},
-        {409, u"Conflict"_s},
-        {410, u"Gone"_s},
-        {411, u"Length Required"_s},
-        {412, u"Precondition Failed"_s},
-        {413, u"Content Too Large"_s},
-        {414, u"URI Too Long"_s},
-        {415, u"Unsupported Media Type"_s},
-        {422, u"Unprocessable Content"_s},
-        {423, u"Locked"_s},
-        {428, u"Precondition Required"_s},
-        {429, u"Too Many Requests"_s},
-        {431, u"Request Header Fields Too Large"_s},
-        {451, u"Unavailable For Legal Reasons"_s},
-        {500, u"Internal Server Error"_s},
-        {501, u"Not Implemented"_s},
-        {502, u"Bad Gateway"_s},
-        {503, u"Service Unavailable"_s},
-        {504, u"Gateway Timeout"_s},
-        {505, u"HTTP Version Not Supported"_s},
-    };
-    if (const auto it = phrases.constFind(status); it != phrases.cend())
-        return *it;
-    if (status >= 500)
-        return u"Server Error"_s;
-    if (status >= 400)
-        return u"Client Error"_s;
-    if (status >= 300)
-        return u"Redirection"_s;
-    return u"Informational"_s;
-}
-
 struct ErrorBody
 {
     QString error;
@@ -127,7 +79,7 @@ struct ErrorBody
 QString errorMessage(int status, const QByteArray &body)
 {
     const auto decoded = CloudDecoder::decode<ErrorBody>(QByteArrayView(body));
-    return decoded ? decoded->error : statusPhrase(status);
+    return decoded ? decoded->error : httpReasonPhrase(status);
 }
 
 CloudError errorForStatus(int status, QString message)

@@ -1,5 +1,6 @@
 #include "RunnerClient.h"
 
+#include "Shared/HttpStatus.h"
 #include "Shared/Network.h"
 
 #include <QNetworkAccessManager>
@@ -10,46 +11,6 @@
 namespace Pelorin {
 
 namespace {
-
-QString reasonPhrase(int status)
-{
-    static const QHash<int, const char *> phrases = {
-        {100, "continue"}, {101, "switching protocols"}, {200, "OK"}, {201, "created"}, {202, "accepted"},
-        {203, "non-authoritative information"}, {204, "no content"}, {205, "reset content"},
-        {206, "partial content"}, {300, "multiple choices"}, {301, "moved permanently"}, {302, "found"},
-        {303, "see other"}, {304, "not modified"}, {305, "use proxy"}, {307, "temporary redirect"},
-        {308, "permanent redirect"}, {400, "bad request"}, {401, "unauthorized"}, {402, "payment required"},
-        {403, "forbidden"}, {404, "not found"}, {405, "method not allowed"}, {406, "not acceptable"},
-        {407, "proxy authentication required"}, {408, "request timeout"}, {409, "conflict"}, {410, "gone"},
-        {411, "length required"}, {412, "precondition failed"}, {413, "content too large"},
-        {414, "URI too long"}, {415, "unsupported media type"}, {416, "range not satisfiable"},
-        {417, "expectation failed"}, {421, "misdirected request"}, {422, "unprocessable content"},
-        {423, "locked"}, {424, "failed dependency"}, {426, "upgrade required"}, {428, "precondition required"},
-        {429, "too many requests"}, {431, "request header fields too large"},
-        {451, "unavailable for legal reasons"}, {500, "internal server error"}, {501, "not implemented"},
-        {502, "bad gateway"}, {503, "service unavailable"}, {504, "gateway timeout"},
-        {505, "HTTP version not supported"}, {507, "insufficient storage"}, {511, "network authentication required"},
-    };
-    QString phrase;
-    if (const char *known = phrases.value(status))
-        phrase = QString::fromLatin1(known);
-    else if (status >= 500 && status < 600)
-        phrase = QStringLiteral("server error");
-    else if (status >= 400 && status < 500)
-        phrase = QStringLiteral("client error");
-    else if (status >= 300 && status < 400)
-        phrase = QStringLiteral("redirected");
-    else if (status >= 200 && status < 300)
-        phrase = QStringLiteral("success");
-    else
-        phrase = QStringLiteral("informational");
-    // Each word capitalised: "Not Found", "Internal Server Error".
-    for (qsizetype i = 0; i < phrase.size(); ++i) {
-        if (i == 0 || phrase.at(i - 1) == u' ')
-            phrase[i] = phrase.at(i).toUpper();
-    }
-    return phrase;
-}
 
 // The first source that yields a number decides; an unusable number does not fall back.
 std::optional<double> retryAfterSeconds(const QNetworkReply &reply, const JSONValue &body)
@@ -78,7 +39,7 @@ QString waitText(double seconds)
 
 RunnerError serverError(int status, const QNetworkReply &reply, const JSONValue &body)
 {
-    QString message = body["error"].string().value_or(body["message"].string().value_or(reasonPhrase(status)));
+    QString message = body["error"].string().value_or(body["message"].string().value_or(httpReasonPhrase(status)));
     std::optional<double> retryAfter;
     if (status == 429) {
         retryAfter = retryAfterSeconds(reply, body);

@@ -1,5 +1,7 @@
 #include "FakeServer.h"
 
+#include "Shared/HttpStatus.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -13,15 +15,7 @@ constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
-    static const QHash<int, QByteArray> phrases = {
-        {100, "Continue"}, {101, "Switching Protocols"}, {200, "OK"}, {201, "Created"},
-        {202, "Accepted"}, {204, "No Content"}, {301, "Moved Permanently"}, {302, "Found"},
-        {304, "Not Modified"}, {400, "Bad Request"}, {401, "Unauthorized"}, {403, "Forbidden"},
-        {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {413, "Content Too Large"},
-        {422, "Unprocessable Content"}, {429, "Too Many Requests"}, {500, "Internal Server Error"},
-        {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
-    };
-    return phrases.value(status, "Status");
+    return httpReasonPhrase(status).toLatin1();
 }
 
 QString decodeQueryText(QByteArray text)
