@@ -30,7 +30,8 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { handshake(socket); });
+                QObject::connect(
+                    socket, &QTcpSocket::readyRead, socket, [this, socket] { handshake(socket); });
         });
     }
     quint16 port() const { return m_server.serverPort(); }
@@ -52,12 +53,12 @@ private:
             if (line.toLower().startsWith("sec-websocket-key:"))
                 key = line.mid(line.indexOf(':') + 1).trimmed();
         }
-        const QByteArray accept =
-            QCryptographicHash::hash(QByteArray(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"), QCryptographicHash::Sha1)
-                .toBase64();
+        const QByteArray accept = QCryptographicHash::hash(
+            QByteArray(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"), QCryptographicHash::Sha1)
+                                      .toBase64();
         socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Accept: "
-                      + accept + "\r\n\r\n");
+            + accept + "\r\n\r\n");
         clients.append(socket);
     }
 
@@ -69,8 +70,8 @@ QByteArray batchOfFrames()
 {
     QByteArray bytes;
     for (int i = 0; i < framesPerBatch; ++i) {
-        const QByteArray payload =
-            R"({"type":"event","event":{"type":"run_progress","runId":"run-1","projectId":"p-1","seq":)"
+        const QByteArray payload
+            = R"({"type":"event","event":{"type":"run_progress","runId":"run-1","projectId":"p-1","seq":)"
             + QByteArray::number(i) + "}}";
         bytes.append(char(0x81));
         if (payload.size() < 126) {
@@ -85,8 +86,7 @@ QByteArray batchOfFrames()
     return bytes;
 }
 
-template<typename Done>
-void runUntil(Done done)
+template<typename Done> void runUntil(Done done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -94,7 +94,8 @@ void runUntil(Done done)
 
 struct CountingSubscriber
 {
-    explicit CountingSubscriber(EventStream::Subscription s) : subscription(std::move(s))
+    explicit CountingSubscriber(EventStream::Subscription s)
+        : subscription(std::move(s))
     {
         [](std::shared_ptr<qint64> count, EventStream::Subscription *subscription) -> QCoro::Task<> {
             while (auto event = co_await subscription->next())
@@ -126,7 +127,8 @@ void BM_EventStreamAgainstBareReceive(benchmark::State &state)
 {
     FrameServer server;
     BareReceiver bare(server.port());
-    runUntil([&] { return bare.socket.state() == QAbstractSocket::ConnectedState && server.clients.size() == 1; });
+    runUntil(
+        [&] { return bare.socket.state() == QAbstractSocket::ConnectedState && server.clients.size() == 1; });
 
     EventStream stream;
     std::vector<std::unique_ptr<CountingSubscriber>> subscribers;
@@ -136,8 +138,8 @@ void BM_EventStreamAgainstBareReceive(benchmark::State &state)
     runUntil([&] { return stream.state() == EventStream::State::connected && server.clients.size() == 2; });
     auto allDelivered = [&](qint64 expected) {
         return stream.eventCount() >= expected
-               && std::all_of(subscribers.begin(), subscribers.end(),
-                              [expected](const auto &s) { return *s->count >= expected; });
+            && std::all_of(subscribers.begin(), subscribers.end(),
+                [expected](const auto &s) { return *s->count >= expected; });
     };
 
     const QByteArray frames = batchOfFrames();

@@ -41,7 +41,7 @@ struct Input
         qint64 blockLines = 0;
         while (block.size() < 1024 * 1024) {
             block += "2026-12-15T18:04:05.123Z info runner: step " + QByteArray::number(blockLines)
-                   + " finished in 12ms (workflow wf_0123456789)\n";
+                + " finished in 12ms (workflow wf_0123456789)\n";
             ++blockLines;
         }
         for (qint64 written = 0; written < FloodBytes; written += block.size()) {
@@ -68,7 +68,7 @@ qint64 referenceRun()
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const QByteArray path = input().path.toLocal8Bit();
-    char *argv[] = {const_cast<char *>("cat"), const_cast<char *>(path.constData()), nullptr};
+    char *argv[] = { const_cast<char *>("cat"), const_cast<char *>(path.constData()), nullptr };
     pid_t pid;
     posix_spawn(&pid, "/bin/cat", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -106,7 +106,7 @@ ClientResult clientRun()
     QEventLoop loop;
     QElapsedTimer step;
     auto process = RunnerProcess::spawn(
-        QStringLiteral("/bin/cat"), {input().path}, {}, {},
+        QStringLiteral("/bin/cat"), { input().path }, {}, {},
         [&](std::span<const OutputLine> lines) {
             step.start();
             ring.append(lines);

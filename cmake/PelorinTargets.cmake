@@ -6,6 +6,9 @@ set(PELORIN_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QHash> <QDateT
 
 function(pelorin_set_flags target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+    if(CCACHE_PROGRAM)
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
     if(PELORIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

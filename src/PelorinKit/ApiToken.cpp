@@ -32,13 +32,13 @@ JSONValue ApiToken::encode() const
 
 size_t qHash(const ApiToken &token, size_t seed)
 {
-    return Internal::hashFields(seed, token.id, token.name, token.kind, token.tokenPrefix,
-                                token.createdAt, token.lastUsedAt);
+    return Internal::hashFields(
+        seed, token.id, token.name, token.kind, token.tokenPrefix, token.createdAt, token.lastUsedAt);
 }
 
 TokensResponse TokensResponse::decode(CloudDecoder &d)
 {
-    return TokensResponse{d.requiredArray<ApiToken>(QStringLiteral("tokens"))};
+    return TokensResponse { d.requiredArray<ApiToken>(QStringLiteral("tokens")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(TokensResponse)

@@ -30,11 +30,10 @@ struct ApiToken
 };
 size_t qHash(const ApiToken &token, size_t seed = 0);
 
-template<>
-struct WireEnum<ApiToken::Kind>
+template<> struct WireEnum<ApiToken::Kind>
 {
-    static constexpr std::array cases{std::pair{ApiToken::Kind::Api, "api"},
-                                      std::pair{ApiToken::Kind::Device, "device"}};
+    static constexpr std::array cases { std::pair { ApiToken::Kind::Api, "api" },
+        std::pair { ApiToken::Kind::Device, "device" } };
 };
 
 struct TokensResponse

@@ -63,7 +63,8 @@ QString readModel(const QString &path)
     return modelFromBytes(file.read(4096));
 }
 
-QString userAgent(const QString &version, const QString &build, const QString &osVersion, const QString &model)
+QString userAgent(
+    const QString &version, const QString &build, const QString &osVersion, const QString &model)
 {
     return u"Pelorin-Linux/" % version % u" (" % build % u"; Linux " % osVersion % u"; " % model % u')';
 }
@@ -72,11 +73,12 @@ QUrl supportMailURL(const QString &email, const QString &version, const QString 
 {
     const QString subject = u"Pelorin Linux " % version % u" problem report";
     const QString body = u"What happened, and what did you expect?\n\n\n\u2014\n" % userAgent
-                         % u"\nPlease attach the diagnostics report (Settings \u2192 Share diagnostics / Help \u2192 "
-                           u"Export Diagnostics\u2026).";
+        % u"\nPlease attach the diagnostics report (Settings \u2192 Share diagnostics / Help \u2192 "
+          u"Export Diagnostics\u2026).";
     // Every reserved character is encoded, so a '&', '=', '%' or '#' in the model name cannot
     // change the query.
-    const QByteArray query = "subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(body);
+    const QByteArray query
+        = "subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(body);
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(email);
@@ -88,13 +90,34 @@ QUrl supportMailURL(const QString &email, const QString &version, const QString 
 
 namespace AppInfo {
 
-QString bundleID() { return orDefault(BuildInfo::bundleID, "ai.pelorin"); }
-QString version() { return orDefault(BuildInfo::version, "0"); }
-QString build() { return orDefault(BuildInfo::build, "0"); }
-QString platform() { return QStringLiteral("Linux"); }
-QString osVersion() { return Internal::osVersionFromRelease(QSysInfo::kernelVersion()); }
-QString model() { return Internal::readModel(QStringLiteral("/sys/class/dmi/id/product_name")); }
-QString supportEmail() { return orDefault(BuildInfo::supportEmail, ""); }
+QString bundleID()
+{
+    return orDefault(BuildInfo::bundleID, "ai.pelorin");
+}
+QString version()
+{
+    return orDefault(BuildInfo::version, "0");
+}
+QString build()
+{
+    return orDefault(BuildInfo::build, "0");
+}
+QString platform()
+{
+    return QStringLiteral("Linux");
+}
+QString osVersion()
+{
+    return Internal::osVersionFromRelease(QSysInfo::kernelVersion());
+}
+QString model()
+{
+    return Internal::readModel(QStringLiteral("/sys/class/dmi/id/product_name"));
+}
+QString supportEmail()
+{
+    return orDefault(BuildInfo::supportEmail, "");
+}
 
 QString userAgent()
 {

@@ -34,7 +34,8 @@ QString osVersionFromRelease(QStringView release);
 // become blanks so the text is safe inside a header.
 QString modelFromBytes(const QByteArray &bytes);
 QString readModel(const QString &path);
-QString userAgent(const QString &version, const QString &build, const QString &osVersion, const QString &model);
+QString userAgent(
+    const QString &version, const QString &build, const QString &osVersion, const QString &model);
 QUrl supportMailURL(const QString &email, const QString &version, const QString &userAgent);
 } // namespace Internal
 

@@ -39,8 +39,8 @@ JSONValue BillingTier::encode() const
 
 size_t qHash(const BillingTier &t, size_t seed)
 {
-    return Internal::hashFields(seed, t.id, t.name, t.credits, t.price, t.currency, t.billingType,
-                                t.description, t.popular);
+    return Internal::hashFields(
+        seed, t.id, t.name, t.credits, t.price, t.currency, t.billingType, t.description, t.popular);
 }
 
 BillingSubscription BillingSubscription::decode(CloudDecoder &d)
@@ -71,8 +71,8 @@ JSONValue BillingSubscription::encode() const
 
 size_t qHash(const BillingSubscription &s, size_t seed)
 {
-    return Internal::hashFields(seed, s.id, s.status, s.tierId, s.creditsPerPeriod, s.price,
-                                s.currentPeriodEnd, s.cancelAtPeriodEnd);
+    return Internal::hashFields(
+        seed, s.id, s.status, s.tierId, s.creditsPerPeriod, s.price, s.currentPeriodEnd, s.cancelAtPeriodEnd);
 }
 
 BillingTransaction BillingTransaction::decode(CloudDecoder &d)
@@ -170,7 +170,7 @@ JSONValue CreditBalance::encode() const
 
 URLResponse URLResponse::decode(CloudDecoder &d)
 {
-    return URLResponse{d.required<QString>(QStringLiteral("url"))};
+    return URLResponse { d.required<QString>(QStringLiteral("url")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(URLResponse)

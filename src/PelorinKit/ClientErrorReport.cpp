@@ -14,7 +14,8 @@ QString clipToLimit(const QString &text, qsizetype limit)
         return text;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
-    for (qsizetype next = graphemes.toNextBoundary(); next != -1 && next <= limit; next = graphemes.toNextBoundary())
+    for (qsizetype next = graphemes.toNextBoundary(); next != -1 && next <= limit;
+         next = graphemes.toNextBoundary())
         end = next;
     return text.left(end);
 }
@@ -31,8 +32,7 @@ std::optional<QString> clean(const std::optional<QString> &text, qsizetype limit
 } // namespace
 
 ClientErrorReport::ClientErrorReport(std::optional<QString> name, const QString &message,
-                                     std::optional<QString> stack, std::optional<QString> path,
-                                     std::optional<QString> source)
+    std::optional<QString> stack, std::optional<QString> path, std::optional<QString> source)
     : kind(QStringLiteral("error"))
     , name(clean(name, nameLimit))
     , message(*clean(message, messageLimit))
@@ -47,16 +47,16 @@ ClientErrorReport::ClientErrorReport(std::optional<QString> name, const QString 
 JSONValue ClientErrorReport::toJSON() const
 {
     QList<JSONValue::Member> members;
-    members.append({QStringLiteral("kind"), kind});
+    members.append({ QStringLiteral("kind"), kind });
     if (name)
-        members.append({QStringLiteral("name"), *name});
-    members.append({QStringLiteral("message"), message});
+        members.append({ QStringLiteral("name"), *name });
+    members.append({ QStringLiteral("message"), message });
     if (stack)
-        members.append({QStringLiteral("stack"), *stack});
+        members.append({ QStringLiteral("stack"), *stack });
     if (path)
-        members.append({QStringLiteral("path"), *path});
+        members.append({ QStringLiteral("path"), *path });
     if (source)
-        members.append({QStringLiteral("source"), *source});
+        members.append({ QStringLiteral("source"), *source });
     return JSONValue::object(std::move(members));
 }
 

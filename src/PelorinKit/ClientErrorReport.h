@@ -19,7 +19,7 @@ struct ClientErrorReport
 
     // An empty message (after redaction and clipping) becomes "(no message)".
     ClientErrorReport(std::optional<QString> name, const QString &message, std::optional<QString> stack = {},
-                      std::optional<QString> path = {}, std::optional<QString> source = {});
+        std::optional<QString> path = {}, std::optional<QString> source = {});
 
     QString kind; // always "error"
     std::optional<QString> name;

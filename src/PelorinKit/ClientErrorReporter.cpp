@@ -5,9 +5,10 @@
 namespace Pelorin {
 
 ClientErrorReporter::ClientErrorReporter(Clock &clock, QObject *parent)
-    : QObject(parent), m_clock(&clock), m_isEnabled([] { return true; })
-{
-}
+    : QObject(parent)
+    , m_clock(&clock)
+    , m_isEnabled([] { return true; })
+{ }
 
 ClientErrorReporter &ClientErrorReporter::shared()
 {
@@ -94,7 +95,8 @@ ClientErrorReport ClientErrorReporter::reportFor(const CloudError &error, std::o
         message = u"Decoding: " % error.text();
     else
         message = Log::describe(error);
-    return ClientErrorReport(errorTypeName(error), message, stackFor(error), std::move(path), AppInfo::userAgent());
+    return ClientErrorReport(
+        errorTypeName(error), message, stackFor(error), std::move(path), AppInfo::userAgent());
 }
 
 } // namespace Pelorin

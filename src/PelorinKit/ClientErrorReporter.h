@@ -53,8 +53,7 @@ public:
     QCoro::Task<> send(ClientErrorReport report);
 
     // Sends a report built from `error` when shouldReport() accepts it.
-    template<typename E>
-    QCoro::Task<> report(const E &error, std::optional<QString> path = std::nullopt)
+    template<typename E> QCoro::Task<> report(const E &error, std::optional<QString> path = std::nullopt)
     {
         if (!shouldReport(error))
             return nothing();
@@ -65,10 +64,13 @@ public:
     // (unauthorized, payment required, transport, server below 500).
     static bool shouldReport(const CloudError &error);
     static bool shouldReport(QNetworkReply::NetworkError error);
-    template<typename E>
-    static bool shouldReport(const E &error)
+    template<typename E> static bool shouldReport(const E &error)
     {
-        if constexpr (requires { { error.isCancellation() } -> std::convertible_to<bool>; })
+        if constexpr (requires {
+                          {
+                              error.isCancellation()
+                              } -> std::convertible_to<bool>;
+                      })
             return !error.isCancellation();
         else
             return true;
@@ -78,19 +80,17 @@ public:
     // "Decoding: <detail>" for an undecodable reply, else Log::describe), its type name, its
     // domain and code as stack, the path, and the user agent as source.
     static ClientErrorReport reportFor(const CloudError &error, std::optional<QString> path);
-    template<typename E>
-    static ClientErrorReport reportFor(const E &error, std::optional<QString> path)
+    template<typename E> static ClientErrorReport reportFor(const E &error, std::optional<QString> path)
     {
         return ClientErrorReport(errorTypeName(error), Log::describe(error), stackFor(error), std::move(path),
-                                 AppInfo::userAgent());
+            AppInfo::userAgent());
     }
 
     // The user's switch, read at delivery time. Default: always on.
     void setEnabledCheck(std::function<bool()> isEnabled);
 
 private:
-    template<typename E>
-    static QString stackFor(const E &error)
+    template<typename E> static QString stackFor(const E &error)
     {
         return errorDomain(error) % u' ' % QString::number(errorCode(error));
     }

@@ -9,7 +9,7 @@ CloudTask<CreditBalance> CloudAPI::creditBalance(CancellationToken cancel)
     auto summary = co_await billing(std::move(cancel));
     if (!summary)
         co_return std::unexpected(summary.error());
-    co_return CreditBalance{summary->enabled, summary->balance, summary->creditTypeName};
+    co_return CreditBalance { summary->enabled, summary->balance, summary->creditTypeName };
 }
 
 CloudTask<MetricsOverview> CloudAPI::overview(MetricRange range, CancellationToken cancel)
@@ -18,7 +18,7 @@ CloudTask<MetricsOverview> CloudAPI::overview(MetricRange range, CancellationTok
 }
 
 CloudTask<QList<EndUser>> CloudAPI::endUsers(std::optional<QString> appId, std::optional<QString> query,
-                                             EndUserSort sort, qint64 limit, CancellationToken cancel)
+    EndUserSort sort, qint64 limit, CancellationToken cancel)
 {
     auto reply = co_await endUsers(std::move(appId), std::move(query), sort, limit, 0, std::move(cancel));
     if (!reply)
@@ -27,8 +27,7 @@ CloudTask<QList<EndUser>> CloudAPI::endUsers(std::optional<QString> appId, std::
 }
 
 CloudTask<ErrorGroupsResponse> CloudAPI::errorGroups(InsightRange range, std::optional<ErrorStatus> status,
-                                                     bool productionOnly, ErrorSort sort,
-                                                     CancellationToken cancel)
+    bool productionOnly, ErrorSort sort, CancellationToken cancel)
 {
     return errorGroups(range, status, std::nullopt, productionOnly, sort, std::move(cancel));
 }

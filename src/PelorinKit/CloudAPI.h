@@ -37,8 +37,7 @@ namespace Pelorin {
 
 class ClientErrorReporter;
 
-template<class T>
-using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
+template<class T> using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
 
 class CloudAPI
 {
@@ -49,9 +48,11 @@ public:
     virtual CloudTask<MeResponse> me(CancellationToken cancel = {}) = 0;
     virtual CloudTask<QList<MonitoredApp>> apps(CancellationToken cancel = {}) = 0;
     virtual CloudTask<MonitoredApp> app(QString id, CancellationToken cancel = {}) = 0;
-    virtual CloudTask<CreateAppResponse> createApp(CreateAppRequest request, CancellationToken cancel = {}) = 0;
-    virtual CloudTask<MonitoredApp> updateApp(QString id, UpdateAppRequest request,
-                                              CancellationToken cancel = {}) = 0;
+    virtual CloudTask<CreateAppResponse> createApp(CreateAppRequest request, CancellationToken cancel = {})
+        = 0;
+    virtual CloudTask<MonitoredApp> updateApp(
+        QString id, UpdateAppRequest request, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) = 0;
     // The app's new ingest key.
     virtual CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) = 0;
@@ -59,11 +60,12 @@ public:
     virtual CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) = 0;
 
     // Metrics. An app id, even an empty one, is sent as given; nothing means all apps.
-    virtual CloudTask<MetricsOverview> overview(MetricRange range, std::optional<QString> appId,
-                                                CancellationToken cancel = {}) = 0;
+    virtual CloudTask<MetricsOverview> overview(
+        MetricRange range, std::optional<QString> appId, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<MetricQueryResult> query(QString metric, MetricAggregation agg, QString groupBy,
-                                               MetricRange range, std::optional<QString> appId,
-                                               CancellationToken cancel = {}) = 0;
+        MetricRange range, std::optional<QString> appId, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) = 0;
     // Empty when the service sends no tag keys for the metric.
     virtual CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) = 0;
@@ -71,11 +73,11 @@ public:
     // Insights, end users and errors. An empty app id or search text counts as none for end users.
     virtual CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) = 0;
     virtual CloudTask<EndUsersResponse> endUsers(std::optional<QString> appId, std::optional<QString> query,
-                                                 EndUserSort sort, qint64 limit, qint64 offset,
-                                                 CancellationToken cancel = {}) = 0;
+        EndUserSort sort, qint64 limit, qint64 offset, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
-                                                       std::optional<QString> appId, bool productionOnly,
-                                                       ErrorSort sort, CancellationToken cancel = {}) = 0;
+        std::optional<QString> appId, bool productionOnly, ErrorSort sort, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) = 0;
     virtual CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) = 0;
 
@@ -89,7 +91,8 @@ public:
 
     // Projects, App Testing suites, developer tokens, client error reports.
     virtual CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) = 0;
-    virtual CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {})
+        = 0;
     virtual CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) = 0;
     virtual CloudTask<QList<AppTestSuite>> appTestSuites(CancellationToken cancel = {}) = 0;
     virtual CloudTask<QList<ApiToken>> tokens(CancellationToken cancel = {}) = 0;
@@ -103,11 +106,10 @@ public:
     CloudTask<MetricsOverview> overview(MetricRange range, CancellationToken cancel = {});
     // The first page's users.
     CloudTask<QList<EndUser>> endUsers(std::optional<QString> appId, std::optional<QString> query,
-                                       EndUserSort sort, qint64 limit, CancellationToken cancel = {});
+        EndUserSort sort, qint64 limit, CancellationToken cancel = {});
     // All apps.
     CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
-                                               bool productionOnly, ErrorSort sort,
-                                               CancellationToken cancel = {});
+        bool productionOnly, ErrorSort sort, CancellationToken cancel = {});
 };
 
 // Installs as the reporter's sender a function that posts each report through

@@ -49,7 +49,8 @@ bool isAllowedBase(const QUrl &base)
 
 std::optional<QUrl> requestUrl(const QUrl &base, const CloudClient::Call &call)
 {
-    const QString baseText = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    const QString baseText
+        = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     auto url = call.path.appendedTo(baseText);
     if (!url)
         return std::nullopt;
@@ -72,7 +73,7 @@ struct ErrorBody
 {
     QString error;
 
-    static ErrorBody decode(CloudDecoder &decoder) { return {decoder.required<QString>(u"error"_s)}; }
+    static ErrorBody decode(CloudDecoder &decoder) { return { decoder.required<QString>(u"error"_s) }; }
 };
 
 // The service's "error" text when the body is such an object, else the status's phrase.
@@ -114,9 +115,10 @@ QString serverRequestId(const QNetworkReply &reply)
 } // namespace
 
 CloudClient::CloudClient(QUrl baseURL, TokenProvider token, QNetworkAccessManager *session)
-    : m_baseURL(std::move(baseURL)), m_token(std::move(token)), m_session(session)
-{
-}
+    : m_baseURL(std::move(baseURL))
+    , m_token(std::move(token))
+    , m_session(session)
+{ }
 
 QUrl CloudClient::productionBaseURL()
 {
@@ -158,9 +160,9 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(Call call, CancellationTok
     const QString path = call.path.encoded(); // never the query: its values stay out of the log
     QNetworkAccessManager &session = m_session ? *m_session : sharedNetwork();
     const qint64 startMs = monotonicMs();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        call.body ? session.sendCustomRequest(request, call.method, body)
-                  : session.sendCustomRequest(request, call.method, static_cast<QIODevice *>(nullptr)),
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(call.body
+            ? session.sendCustomRequest(request, call.method, body)
+            : session.sendCustomRequest(request, call.method, static_cast<QIODevice *>(nullptr)),
         [](QNetworkReply *r) { r->deleteLater(); });
     co_await awaitReply(reply.get(), cancel);
     // From here on only locals: the client may be gone.
@@ -186,46 +188,45 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(Call call, CancellationTok
     const QString serverId = serverRequestId(*reply);
     const QByteArray replyBody = reply->readAll();
     if (status >= 200 && status <= 299)
-        co_return Exchange{call.method, path, status, replyBody, requestId, serverId, startMs};
+        co_return Exchange { call.method, path, status, replyBody, requestId, serverId, startMs };
 
     // The service's message reaches the caller only, never the log.
     const auto level = status >= 500 ? Log::Level::Error : Log::Level::Notice;
-    Log::cloud().write(level, u"%1 %2 → %3 in %4ms req=%5 server=%6"_s.arg(
-                                  method, path, QString::number(status),
-                                  QString::number(elapsedSince(startMs)), requestId, serverId));
+    Log::cloud().write(level,
+        u"%1 %2 → %3 in %4ms req=%5 server=%6"_s.arg(method, path, QString::number(status),
+            QString::number(elapsedSince(startMs)), requestId, serverId));
     co_return std::unexpected(errorForStatus(status, errorMessage(status, replyBody)));
 }
 
 void CloudClient::logDecoded(const Exchange &exchange)
 {
-    Log::cloud().debug(u"%1 %2 → %3 in %4ms req=%5"_s.arg(
-        QString::fromLatin1(exchange.method), exchange.path, QString::number(exchange.status),
-        QString::number(elapsedSince(exchange.startMs)), exchange.requestId));
+    Log::cloud().debug(u"%1 %2 → %3 in %4ms req=%5"_s.arg(QString::fromLatin1(exchange.method), exchange.path,
+        QString::number(exchange.status), QString::number(elapsedSince(exchange.startMs)),
+        exchange.requestId));
 }
 
-CloudError CloudClient::undecodable(const Exchange &exchange, const QString &replyName,
-                                    const DecodingError &error)
+CloudError CloudClient::undecodable(
+    const Exchange &exchange, const QString &replyName, const DecodingError &error)
 {
-    Log::cloud().fault(u"%1 %2 undecodable %3: %4 req=%5 server=%6"_s.arg(
-        QString::fromLatin1(exchange.method), exchange.path, replyName,
-        Log::describe(error), exchange.requestId, exchange.serverId));
+    Log::cloud().fault(
+        u"%1 %2 undecodable %3: %4 req=%5 server=%6"_s.arg(QString::fromLatin1(exchange.method),
+            exchange.path, replyName, Log::describe(error), exchange.requestId, exchange.serverId));
     return CloudError::decoding(decodingDetail(error));
 }
 
 // ---- Sign-in pair and account ----------------------------------------------------------------
 
-CloudTask<NativeTokenResponse> CloudClient::exchangeNativeCode(QString code, QString verifier,
-                                                               CancellationToken cancel) const
+CloudTask<NativeTokenResponse> CloudClient::exchangeNativeCode(
+    QString code, QString verifier, CancellationToken cancel) const
 {
-    const JSONValue body = JSONValue::object({{u"code"_s, code}, {u"verifier"_s, verifier}});
-    return send<NativeTokenResponse>(
-        {"POST", "/api/native/token", {}, body, false}, std::move(cancel));
+    const JSONValue body = JSONValue::object({ { u"code"_s, code }, { u"verifier"_s, verifier } });
+    return send<NativeTokenResponse>({ "POST", "/api/native/token", {}, body, false }, std::move(cancel));
 }
 
 CloudTask<void> CloudClient::revokeToken(CancellationToken cancel) const
 {
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-    Call call{"POST", "/api/native/revoke"};
+    Call call { "POST", "/api/native/revoke" };
     auto reply = co_await send<EmptyOK>(std::move(call), std::move(cancel));
     if (!reply)
         co_return std::unexpected(reply.error());
@@ -234,7 +235,7 @@ CloudTask<void> CloudClient::revokeToken(CancellationToken cancel) const
 
 CloudTask<MeResponse> CloudClient::me(CancellationToken cancel)
 {
-    return send<MeResponse>({"GET", "/api/me", {}, {}, true}, std::move(cancel));
+    return send<MeResponse>({ "GET", "/api/me", {}, {}, true }, std::move(cancel));
 }
 
 } // namespace Pelorin

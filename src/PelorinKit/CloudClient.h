@@ -51,7 +51,7 @@ public:
     };
 
     // Inactivity limit of one transfer.
-    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    static constexpr std::chrono::milliseconds defaultTimeout { 60'000 };
 
     // `session` defaults to the process-wide sharedNetwork(). No request is made.
     CloudClient(QUrl baseURL, TokenProvider token, QNetworkAccessManager *session = nullptr);
@@ -66,8 +66,8 @@ public:
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // The last step of the browser sign-in: never carries the Authorization header.
-    CloudTask<NativeTokenResponse> exchangeNativeCode(QString code, QString verifier,
-                                                      CancellationToken cancel = {}) const;
+    CloudTask<NativeTokenResponse> exchangeNativeCode(
+        QString code, QString verifier, CancellationToken cancel = {}) const;
     // Invalidates the session's own token at sign-out (not a developer token: revokeToken(id)).
     CloudTask<void> revokeToken(CancellationToken cancel = {}) const;
 
@@ -81,25 +81,23 @@ public:
     CloudTask<QList<MonitoredApp>> apps(CancellationToken cancel = {}) override;
     CloudTask<MonitoredApp> app(QString id, CancellationToken cancel = {}) override;
     CloudTask<CreateAppResponse> createApp(CreateAppRequest request, CancellationToken cancel = {}) override;
-    CloudTask<MonitoredApp> updateApp(QString id, UpdateAppRequest request,
-                                      CancellationToken cancel = {}) override;
+    CloudTask<MonitoredApp> updateApp(
+        QString id, UpdateAppRequest request, CancellationToken cancel = {}) override;
     CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) override;
     CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) override;
     CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) override;
-    CloudTask<MetricsOverview> overview(MetricRange range, std::optional<QString> appId,
-                                        CancellationToken cancel = {}) override;
+    CloudTask<MetricsOverview> overview(
+        MetricRange range, std::optional<QString> appId, CancellationToken cancel = {}) override;
     CloudTask<MetricQueryResult> query(QString metric, MetricAggregation agg, QString groupBy,
-                                       MetricRange range, std::optional<QString> appId,
-                                       CancellationToken cancel = {}) override;
+        MetricRange range, std::optional<QString> appId, CancellationToken cancel = {}) override;
     CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) override;
     CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) override;
     CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) override;
     CloudTask<EndUsersResponse> endUsers(std::optional<QString> appId, std::optional<QString> query,
-                                         EndUserSort sort, qint64 limit, qint64 offset,
-                                         CancellationToken cancel = {}) override;
+        EndUserSort sort, qint64 limit, qint64 offset, CancellationToken cancel = {}) override;
     CloudTask<ErrorGroupsResponse> errorGroups(InsightRange range, std::optional<ErrorStatus> status,
-                                               std::optional<QString> appId, bool productionOnly,
-                                               ErrorSort sort, CancellationToken cancel = {}) override;
+        std::optional<QString> appId, bool productionOnly, ErrorSort sort,
+        CancellationToken cancel = {}) override;
     CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) override;
     CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) override;
     CloudTask<BillingSummary> billing(CancellationToken cancel = {}) override;
@@ -108,7 +106,8 @@ public:
     CloudTask<QUrl> checkoutURL(QString tierId, CancellationToken cancel = {}) override;
     CloudTask<void> cancelSubscription(CancellationToken cancel = {}) override;
     CloudTask<QList<CloudProject>> projects(CancellationToken cancel = {}) override;
-    CloudTask<CloudProject> createProject(CreateProjectRequest request, CancellationToken cancel = {}) override;
+    CloudTask<CloudProject> createProject(
+        CreateProjectRequest request, CancellationToken cancel = {}) override;
     CloudTask<void> deleteProject(QString id, CancellationToken cancel = {}) override;
     CloudTask<QList<AppTestSuite>> appTestSuites(CancellationToken cancel = {}) override;
     CloudTask<QList<ApiToken>> tokens(CancellationToken cancel = {}) override;
@@ -150,15 +149,13 @@ private:
     // every failure (status, transport, refused base) as a CloudError, already logged.
     CloudTask<Exchange> perform(Call call, CancellationToken cancel) const;
 
-    template<class Reply>
-    CloudTask<Reply> send(Call call, CancellationToken cancel) const;
+    template<class Reply> CloudTask<Reply> send(Call call, CancellationToken cancel) const;
 
-    template<class Reply>
-    static std::expected<Reply, CloudError> decodeReply(const Exchange &exchange);
+    template<class Reply> static std::expected<Reply, CloudError> decodeReply(const Exchange &exchange);
 
     static void logDecoded(const Exchange &exchange);
-    static CloudError undecodable(const Exchange &exchange, const QString &replyName,
-                                  const DecodingError &error);
+    static CloudError undecodable(
+        const Exchange &exchange, const QString &replyName, const DecodingError &error);
 
     QUrl m_baseURL;
     TokenProvider m_token;
@@ -166,8 +163,7 @@ private:
     std::chrono::milliseconds m_timeout = defaultTimeout;
 };
 
-template<class Reply>
-CloudTask<Reply> CloudClient::send(Call call, CancellationToken cancel) const
+template<class Reply> CloudTask<Reply> CloudClient::send(Call call, CancellationToken cancel) const
 {
     auto exchange = co_await perform(std::move(call), std::move(cancel));
     // Only the exchange is touched from here on: the client may be gone.
@@ -176,22 +172,21 @@ CloudTask<Reply> CloudClient::send(Call call, CancellationToken cancel) const
     co_return decodeReply<Reply>(*exchange);
 }
 
-template<class Reply>
-std::expected<Reply, CloudError> CloudClient::decodeReply(const Exchange &exchange)
+template<class Reply> std::expected<Reply, CloudError> CloudClient::decodeReply(const Exchange &exchange)
 {
     if constexpr (std::is_same_v<Reply, EmptyOK>) {
         // Zero bytes is success without decoding; anything else must at least be JSON.
         if (exchange.body.isEmpty())
-            return EmptyOK{};
+            return EmptyOK {};
         if (!JSONValue::parse(exchange.body))
             return std::unexpected(undecodable(exchange, QStringLiteral("EmptyOK"), CloudDecoder::notJSON()));
         logDecoded(exchange);
-        return EmptyOK{};
+        return EmptyOK {};
     } else {
         auto record = CloudDecoder::decode<Reply>(QByteArrayView(exchange.body));
         if (!record)
-            return std::unexpected(undecodable(
-                exchange, Internal::shortTypeName(Internal::qualifiedTypeName(typeid(Reply))), record.error()));
+            return std::unexpected(undecodable(exchange,
+                Internal::shortTypeName(Internal::qualifiedTypeName(typeid(Reply))), record.error()));
         logDecoded(exchange);
         return std::move(*record);
     }

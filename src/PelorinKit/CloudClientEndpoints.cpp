@@ -12,7 +12,7 @@ namespace {
 // Read at each call: the user may change the computer's zone while the app runs.
 CloudClient::QueryItem timeZoneItem()
 {
-    return {u"tz"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId())};
+    return { u"tz"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId()) };
 }
 
 template<class Reply, class Pick>
@@ -24,8 +24,7 @@ auto unwrap(CloudTask<Reply> task, Pick pick) -> CloudTask<std::invoke_result_t<
     co_return pick(std::move(*reply));
 }
 
-template<class Reply>
-CloudTask<void> dropReply(CloudTask<Reply> task)
+template<class Reply> CloudTask<void> dropReply(CloudTask<Reply> task)
 {
     auto reply = co_await std::move(task);
     if (!reply)
@@ -45,154 +44,153 @@ std::expected<QUrl, CloudError> browserURL(const URLResponse &reply, const QStri
 
 JSONValue textBody(const QString &key, const QString &value)
 {
-    return JSONValue::object({{key, value}});
+    return JSONValue::object({ { key, value } });
 }
 
 } // namespace
 
 CloudTask<QList<MonitoredApp>> CloudClient::apps(CancellationToken cancel)
 {
-    return unwrap(send<AppsResponse>({"GET", "/api/apps"}, std::move(cancel)),
-                  [](AppsResponse &&reply) { return std::move(reply.apps); });
+    return unwrap(send<AppsResponse>({ "GET", "/api/apps" }, std::move(cancel)),
+        [](AppsResponse &&reply) { return std::move(reply.apps); });
 }
 
 CloudTask<MonitoredApp> CloudClient::app(QString id, CancellationToken cancel)
 {
-    return unwrap(send<AppResponse>({"GET", UrlPath::segments({u"api"_s, u"apps"_s, id})}, std::move(cancel)),
-                  [](AppResponse &&reply) { return std::move(reply.app); });
+    return unwrap(
+        send<AppResponse>({ "GET", UrlPath::segments({ u"api"_s, u"apps"_s, id }) }, std::move(cancel)),
+        [](AppResponse &&reply) { return std::move(reply.app); });
 }
 
 CloudTask<CreateAppResponse> CloudClient::createApp(CreateAppRequest request, CancellationToken cancel)
 {
-    return send<CreateAppResponse>({"POST", "/api/apps", {}, request.encode()}, std::move(cancel));
+    return send<CreateAppResponse>({ "POST", "/api/apps", {}, request.encode() }, std::move(cancel));
 }
 
 CloudTask<MonitoredApp> CloudClient::updateApp(QString id, UpdateAppRequest request, CancellationToken cancel)
 {
-    return unwrap(send<AppResponse>({"PATCH", UrlPath::segments({u"api"_s, u"apps"_s, id}), {}, request.encode()},
-                                    std::move(cancel)),
-                  [](AppResponse &&reply) { return std::move(reply.app); });
+    return unwrap(
+        send<AppResponse>({ "PATCH", UrlPath::segments({ u"api"_s, u"apps"_s, id }), {}, request.encode() },
+            std::move(cancel)),
+        [](AppResponse &&reply) { return std::move(reply.app); });
 }
 
 CloudTask<void> CloudClient::deleteApp(QString id, CancellationToken cancel)
 {
-    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"apps"_s, id})}, std::move(cancel)));
+    return dropReply(
+        send<EmptyOK>({ "DELETE", UrlPath::segments({ u"api"_s, u"apps"_s, id }) }, std::move(cancel)));
 }
 
 CloudTask<QString> CloudClient::rotateIngestKey(QString id, CancellationToken cancel)
 {
-    return unwrap(send<IngestKeyResponse>({"POST", UrlPath::segments({u"api"_s, u"apps"_s, id, u"rotate-key"_s})},
-                                          std::move(cancel)),
-                  [](IngestKeyResponse &&reply) { return std::move(reply.ingestKey); });
+    return unwrap(
+        send<IngestKeyResponse>(
+            { "POST", UrlPath::segments({ u"api"_s, u"apps"_s, id, u"rotate-key"_s }) }, std::move(cancel)),
+        [](IngestKeyResponse &&reply) { return std::move(reply.ingestKey); });
 }
 
 CloudTask<qint64> CloudClient::generateSampleData(QString id, CancellationToken cancel)
 {
-    return unwrap(send<SampleDataResponse>(
-                      {"POST", UrlPath::segments({u"api"_s, u"apps"_s, id, u"sample-data"_s})}, std::move(cancel)),
-                  [](SampleDataResponse &&reply) { return reply.inserted; });
+    return unwrap(
+        send<SampleDataResponse>(
+            { "POST", UrlPath::segments({ u"api"_s, u"apps"_s, id, u"sample-data"_s }) }, std::move(cancel)),
+        [](SampleDataResponse &&reply) { return reply.inserted; });
 }
 
-CloudTask<MetricsOverview> CloudClient::overview(MetricRange range, std::optional<QString> appId,
-                                                 CancellationToken cancel)
+CloudTask<MetricsOverview> CloudClient::overview(
+    MetricRange range, std::optional<QString> appId, CancellationToken cancel)
 {
-    QList<QueryItem> query{{u"range"_s, wireText(range)}, timeZoneItem()};
+    QList<QueryItem> query { { u"range"_s, wireText(range) }, timeZoneItem() };
     if (appId)
-        query.append({u"appId"_s, *appId});
-    return send<MetricsOverview>({"GET", "/api/metrics/overview", query}, std::move(cancel));
+        query.append({ u"appId"_s, *appId });
+    return send<MetricsOverview>({ "GET", "/api/metrics/overview", query }, std::move(cancel));
 }
 
 CloudTask<MetricQueryResult> CloudClient::query(QString metric, MetricAggregation agg, QString groupBy,
-                                                MetricRange range, std::optional<QString> appId,
-                                                CancellationToken cancel)
+    MetricRange range, std::optional<QString> appId, CancellationToken cancel)
 {
-    QList<QueryItem> query{{u"metric"_s, metric},
-                           {u"agg"_s, wireText(agg)},
-                           {u"groupBy"_s, groupBy},
-                           {u"range"_s, wireText(range)},
-                           timeZoneItem()};
+    QList<QueryItem> query { { u"metric"_s, metric }, { u"agg"_s, wireText(agg) }, { u"groupBy"_s, groupBy },
+        { u"range"_s, wireText(range) }, timeZoneItem() };
     if (appId)
-        query.append({u"appId"_s, *appId});
-    return send<MetricQueryResult>({"GET", "/api/metrics/query", query}, std::move(cancel));
+        query.append({ u"appId"_s, *appId });
+    return send<MetricQueryResult>({ "GET", "/api/metrics/query", query }, std::move(cancel));
 }
 
 CloudTask<QList<MetricName>> CloudClient::metricNames(CancellationToken cancel)
 {
-    return unwrap(send<MetricNamesResponse>({"GET", "/api/metrics/names"}, std::move(cancel)),
-                  [](MetricNamesResponse &&reply) { return std::move(reply.metrics); });
+    return unwrap(send<MetricNamesResponse>({ "GET", "/api/metrics/names" }, std::move(cancel)),
+        [](MetricNamesResponse &&reply) { return std::move(reply.metrics); });
 }
 
 CloudTask<QStringList> CloudClient::metricTagKeys(QString metric, CancellationToken cancel)
 {
-    return unwrap(send<MetricNamesResponse>({"GET", "/api/metrics/names", {{u"metric"_s, metric}}},
-                                            std::move(cancel)),
-                  [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QStringList()); });
+    return unwrap(send<MetricNamesResponse>(
+                      { "GET", "/api/metrics/names", { { u"metric"_s, metric } } }, std::move(cancel)),
+        [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QStringList()); });
 }
 
 CloudTask<Insights> CloudClient::insights(InsightRange range, CancellationToken cancel)
 {
-    return send<Insights>({"GET", "/api/v1/insights", {{u"range"_s, wireText(range)}, timeZoneItem()}},
-                          std::move(cancel));
+    return send<Insights>({ "GET", "/api/v1/insights", { { u"range"_s, wireText(range) }, timeZoneItem() } },
+        std::move(cancel));
 }
 
 CloudTask<EndUsersResponse> CloudClient::endUsers(std::optional<QString> appId, std::optional<QString> query,
-                                                  EndUserSort sort, qint64 limit, qint64 offset,
-                                                  CancellationToken cancel)
+    EndUserSort sort, qint64 limit, qint64 offset, CancellationToken cancel)
 {
-    QList<QueryItem> items{{u"sort"_s, wireText(sort)}, {u"limit"_s, QString::number(limit)}};
+    QList<QueryItem> items { { u"sort"_s, wireText(sort) }, { u"limit"_s, QString::number(limit) } };
     if (offset > 0)
-        items.append({u"offset"_s, QString::number(offset)});
+        items.append({ u"offset"_s, QString::number(offset) });
     if (appId && !appId->isEmpty())
-        items.append({u"appId"_s, *appId});
+        items.append({ u"appId"_s, *appId });
     if (query && !query->isEmpty())
-        items.append({u"q"_s, *query});
-    return send<EndUsersResponse>({"GET", "/api/v1/users", items}, std::move(cancel));
+        items.append({ u"q"_s, *query });
+    return send<EndUsersResponse>({ "GET", "/api/v1/users", items }, std::move(cancel));
 }
 
 CloudTask<ErrorGroupsResponse> CloudClient::errorGroups(InsightRange range, std::optional<ErrorStatus> status,
-                                                        std::optional<QString> appId, bool productionOnly,
-                                                        ErrorSort sort, CancellationToken cancel)
+    std::optional<QString> appId, bool productionOnly, ErrorSort sort, CancellationToken cancel)
 {
-    QList<QueryItem> query{{u"range"_s, wireText(range)}, timeZoneItem()};
+    QList<QueryItem> query { { u"range"_s, wireText(range) }, timeZoneItem() };
     if (status)
-        query.append({u"status"_s, wireText(*status)});
+        query.append({ u"status"_s, wireText(*status) });
     if (appId)
-        query.append({u"appId"_s, *appId});
+        query.append({ u"appId"_s, *appId });
     if (!productionOnly)
-        query.append({u"env"_s, u"all"_s});
+        query.append({ u"env"_s, u"all"_s });
     if (sort != ErrorSort::Events) // the service's own default order
-        query.append({u"sort"_s, wireText(sort)});
-    return send<ErrorGroupsResponse>({"GET", "/api/v1/errors", query}, std::move(cancel));
+        query.append({ u"sort"_s, wireText(sort) });
+    return send<ErrorGroupsResponse>({ "GET", "/api/v1/errors", query }, std::move(cancel));
 }
 
 CloudTask<ErrorGroupDetail> CloudClient::errorGroup(qint64 id, CancellationToken cancel)
 {
-    return send<ErrorGroupDetail>({"GET", UrlPath::segments({u"api"_s, u"v1"_s, u"errors"_s, QString::number(id)})},
-                                  std::move(cancel));
+    return send<ErrorGroupDetail>(
+        { "GET", UrlPath::segments({ u"api"_s, u"v1"_s, u"errors"_s, QString::number(id) }) },
+        std::move(cancel));
 }
 
 CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel)
 {
-    return dropReply(send<ErrorStatusUpdate>({"PATCH",
-                                              UrlPath::segments({u"api"_s, u"v1"_s, u"errors"_s, QString::number(id)}),
-                                              {},
-                                              textBody(u"status"_s, wireText(status))},
-                                             std::move(cancel)));
+    return dropReply(send<ErrorStatusUpdate>(
+        { "PATCH", UrlPath::segments({ u"api"_s, u"v1"_s, u"errors"_s, QString::number(id) }), {},
+            textBody(u"status"_s, wireText(status)) },
+        std::move(cancel)));
 }
 
 CloudTask<BillingSummary> CloudClient::billing(CancellationToken cancel)
 {
-    return send<BillingSummary>({"GET", "/api/billing"}, std::move(cancel));
+    return send<BillingSummary>({ "GET", "/api/billing" }, std::move(cancel));
 }
 
 CloudTask<CreditBalance> CloudClient::creditBalance(CancellationToken cancel)
 {
-    return send<CreditBalance>({"GET", "/api/billing/balance"}, std::move(cancel));
+    return send<CreditBalance>({ "GET", "/api/billing/balance" }, std::move(cancel));
 }
 
 CloudTask<QUrl> CloudClient::billingPortalURL(CancellationToken cancel)
 {
-    Call call{"POST", "/api/billing/portal"};
+    Call call { "POST", "/api/billing/portal" };
     auto reply = co_await send<URLResponse>(std::move(call), std::move(cancel));
     if (!reply)
         co_return std::unexpected(reply.error());
@@ -201,7 +199,7 @@ CloudTask<QUrl> CloudClient::billingPortalURL(CancellationToken cancel)
 
 CloudTask<QUrl> CloudClient::checkoutURL(QString tierId, CancellationToken cancel)
 {
-    Call call{"POST", "/api/billing/checkout", {}, textBody(u"tierId"_s, tierId)};
+    Call call { "POST", "/api/billing/checkout", {}, textBody(u"tierId"_s, tierId) };
     auto reply = co_await send<URLResponse>(std::move(call), std::move(cancel));
     if (!reply)
         co_return std::unexpected(reply.error());
@@ -210,51 +208,54 @@ CloudTask<QUrl> CloudClient::checkoutURL(QString tierId, CancellationToken cance
 
 CloudTask<void> CloudClient::cancelSubscription(CancellationToken cancel)
 {
-    return dropReply(send<EmptyOK>({"POST", "/api/billing/cancel"}, std::move(cancel)));
+    return dropReply(send<EmptyOK>({ "POST", "/api/billing/cancel" }, std::move(cancel)));
 }
 
 CloudTask<QList<CloudProject>> CloudClient::projects(CancellationToken cancel)
 {
-    return unwrap(send<ProjectsResponse>({"GET", "/api/projects"}, std::move(cancel)),
-                  [](ProjectsResponse &&reply) { return std::move(reply.projects); });
+    return unwrap(send<ProjectsResponse>({ "GET", "/api/projects" }, std::move(cancel)),
+        [](ProjectsResponse &&reply) { return std::move(reply.projects); });
 }
 
 CloudTask<CloudProject> CloudClient::createProject(CreateProjectRequest request, CancellationToken cancel)
 {
-    return unwrap(send<ProjectResponse>({"POST", "/api/projects", {}, request.encode()}, std::move(cancel)),
-                  [](ProjectResponse &&reply) { return std::move(reply.project); });
+    return unwrap(send<ProjectResponse>({ "POST", "/api/projects", {}, request.encode() }, std::move(cancel)),
+        [](ProjectResponse &&reply) { return std::move(reply.project); });
 }
 
 CloudTask<void> CloudClient::deleteProject(QString id, CancellationToken cancel)
 {
-    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"projects"_s, id})}, std::move(cancel)));
+    return dropReply(
+        send<EmptyOK>({ "DELETE", UrlPath::segments({ u"api"_s, u"projects"_s, id }) }, std::move(cancel)));
 }
 
 CloudTask<QList<AppTestSuite>> CloudClient::appTestSuites(CancellationToken cancel)
 {
-    return unwrap(send<AppTestSuitesResponse>({"GET", "/api/app-testing/projects"}, std::move(cancel)),
-                  [](AppTestSuitesResponse &&reply) { return std::move(reply.projects); });
+    return unwrap(send<AppTestSuitesResponse>({ "GET", "/api/app-testing/projects" }, std::move(cancel)),
+        [](AppTestSuitesResponse &&reply) { return std::move(reply.projects); });
 }
 
 CloudTask<QList<ApiToken>> CloudClient::tokens(CancellationToken cancel)
 {
-    return unwrap(send<TokensResponse>({"GET", "/api/tokens"}, std::move(cancel)),
-                  [](TokensResponse &&reply) { return std::move(reply.tokens); });
+    return unwrap(send<TokensResponse>({ "GET", "/api/tokens" }, std::move(cancel)),
+        [](TokensResponse &&reply) { return std::move(reply.tokens); });
 }
 
 CloudTask<CreateTokenResponse> CloudClient::createToken(QString name, CancellationToken cancel)
 {
-    return send<CreateTokenResponse>({"POST", "/api/tokens", {}, textBody(u"name"_s, name)}, std::move(cancel));
+    return send<CreateTokenResponse>(
+        { "POST", "/api/tokens", {}, textBody(u"name"_s, name) }, std::move(cancel));
 }
 
 CloudTask<void> CloudClient::revokeToken(QString id, CancellationToken cancel)
 {
-    return dropReply(send<EmptyOK>({"DELETE", UrlPath::segments({u"api"_s, u"tokens"_s, id})}, std::move(cancel)));
+    return dropReply(
+        send<EmptyOK>({ "DELETE", UrlPath::segments({ u"api"_s, u"tokens"_s, id }) }, std::move(cancel)));
 }
 
 CloudTask<void> CloudClient::reportClientError(ClientErrorReport report, CancellationToken cancel)
 {
-    return dropReply(send<EmptyOK>({"POST", "/api/client-errors", {}, report.toJSON()}, std::move(cancel)));
+    return dropReply(send<EmptyOK>({ "POST", "/api/client-errors", {}, report.toJSON() }, std::move(cancel)));
 }
 
 } // namespace Pelorin

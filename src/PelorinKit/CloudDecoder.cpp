@@ -12,12 +12,18 @@ constexpr double int64Limit = 9223372036854775808.0;
 const char *typeName(JSONValue::Type type)
 {
     switch (type) {
-    case JSONValue::Type::Bool: return "a boolean";
-    case JSONValue::Type::Number: return "a number";
-    case JSONValue::Type::String: return "a string";
-    case JSONValue::Type::Array: return "an array";
-    case JSONValue::Type::Object: return "an object";
-    case JSONValue::Type::Null: return "null";
+    case JSONValue::Type::Bool:
+        return "a boolean";
+    case JSONValue::Type::Number:
+        return "a number";
+    case JSONValue::Type::String:
+        return "a string";
+    case JSONValue::Type::Array:
+        return "an array";
+    case JSONValue::Type::Object:
+        return "an object";
+    case JSONValue::Type::Null:
+        return "null";
     }
     return "an unknown value";
 }
@@ -27,8 +33,7 @@ const char *typeName(JSONValue::Type type)
 CloudDecoder::CloudDecoder(const JSONValue &value)
     : m_value(value)
     , m_error(&m_ownError)
-{
-}
+{ }
 
 CloudDecoder::CloudDecoder(const JSONValue &value, CloudDecoder &parent, const QString &key)
     : m_value(value)
@@ -40,15 +45,15 @@ CloudDecoder::CloudDecoder(const JSONValue &value, CloudDecoder &parent, const Q
 
 DecodingError CloudDecoder::notJSON()
 {
-    return DecodingError{DecodingError::Kind::DataCorrupted, {}, QStringList(),
-                         QStringLiteral("The given data was not valid JSON.")};
+    return DecodingError { DecodingError::Kind::DataCorrupted, {}, QStringList(),
+        QStringLiteral("The given data was not valid JSON.") };
 }
 
 void CloudDecoder::fail(DecodingError::Kind kind, const QString &debugDescription)
 {
     if (failed())
         return;
-    *m_error = DecodingError{kind, {}, m_path, debugDescription};
+    *m_error = DecodingError { kind, {}, m_path, debugDescription };
 }
 
 void CloudDecoder::failKeyNotFound(const QString &key)
@@ -56,15 +61,15 @@ void CloudDecoder::failKeyNotFound(const QString &key)
     if (failed())
         return;
     // The path names the object that lacks the key, as the key itself is not there.
-    *m_error = DecodingError{DecodingError::Kind::KeyNotFound, key, m_path,
-                             QStringLiteral("No value associated with key ") + key};
+    *m_error = DecodingError { DecodingError::Kind::KeyNotFound, key, m_path,
+        QStringLiteral("No value associated with key ") + key };
 }
 
 void CloudDecoder::failTypeMismatch(const char *expected)
 {
-    fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Expected %1 but found %2")
-                                                .arg(QLatin1StringView(expected),
-                                                     QLatin1StringView(typeName(m_value.type()))));
+    fail(DecodingError::Kind::TypeMismatch,
+        QStringLiteral("Expected %1 but found %2")
+            .arg(QLatin1StringView(expected), QLatin1StringView(typeName(m_value.type()))));
 }
 
 bool CloudDecoder::expectPresent(const char *expected)
@@ -72,7 +77,7 @@ bool CloudDecoder::expectPresent(const char *expected)
     if (!m_value.isNull())
         return true;
     fail(DecodingError::Kind::ValueNotFound,
-         QStringLiteral("Expected %1 but found null").arg(QLatin1StringView(expected)));
+        QStringLiteral("Expected %1 but found null").arg(QLatin1StringView(expected)));
     return false;
 }
 
@@ -121,7 +126,7 @@ qint64 CloudDecoder::readInt64()
     if (!std::isfinite(number) || std::trunc(number) != number || number < -int64Limit
         || number >= int64Limit) {
         fail(DecodingError::Kind::DataCorrupted,
-             QStringLiteral("Parsed JSON number does not fit in a 64-bit integer"));
+            QStringLiteral("Parsed JSON number does not fit in a 64-bit integer"));
         return 0;
     }
     // JSON numbers are held as doubles: integers beyond 2^53 arrive already rounded.

@@ -43,14 +43,15 @@ namespace Pelorin {
 //   template<> struct WireEnum<MetricRange> {
 //       static constexpr std::array cases{std::pair{MetricRange::Hour, "1h"}, ...};
 //   };
-template<class E>
-struct WireEnum;
+template<class E> struct WireEnum;
 
 template<class E>
-concept WireEnumeration = std::is_enum_v<E> && requires { WireEnum<E>::cases; };
+concept WireEnumeration = std::is_enum_v<E> && requires
+{
+    WireEnum<E>::cases;
+};
 
-template<WireEnumeration E>
-QString wireText(E value)
+template<WireEnumeration E> QString wireText(E value)
 {
     for (const auto &[item, text] : WireEnum<E>::cases) {
         if (item == value)
@@ -60,8 +61,7 @@ QString wireText(E value)
 }
 
 // Exact and case-sensitive; nothing for any other text.
-template<WireEnumeration E>
-std::optional<E> fromWireText(QStringView text)
+template<WireEnumeration E> std::optional<E> fromWireText(QStringView text)
 {
     for (const auto &[item, wire] : WireEnum<E>::cases) {
         if (text == QLatin1StringView(wire))
@@ -70,8 +70,7 @@ std::optional<E> fromWireText(QStringView text)
     return std::nullopt;
 }
 
-template<WireEnumeration E>
-QList<E> allCases()
+template<WireEnumeration E> QList<E> allCases()
 {
     QList<E> result;
     for (const auto &entry : WireEnum<E>::cases)
@@ -83,21 +82,29 @@ class CloudDecoder;
 
 // A record decodes through a static `T decode(CloudDecoder &)` that reads its fields from an object.
 template<class T>
-concept DecodableRecord = requires(CloudDecoder &decoder) {
-    { T::decode(decoder) } -> std::same_as<T>;
+concept DecodableRecord = requires(CloudDecoder &decoder)
+{
+    {
+        T::decode(decoder)
+        } -> std::same_as<T>;
 };
 
 namespace Internal {
-template<class T>
-struct IsList : std::false_type {};
-template<class T>
-struct IsList<QList<T>> : std::true_type { using Element = T; };
-template<class T>
-struct IsTextMap : std::false_type {};
-template<class T>
-struct IsTextMap<QMap<QString, T>> : std::true_type { using Element = T; };
-template<class>
-inline constexpr bool alwaysFalse = false;
+template<class T> struct IsList : std::false_type
+{
+};
+template<class T> struct IsList<QList<T>> : std::true_type
+{
+    using Element = T;
+};
+template<class T> struct IsTextMap : std::false_type
+{
+};
+template<class T> struct IsTextMap<QMap<QString, T>> : std::true_type
+{
+    using Element = T;
+};
+template<class> inline constexpr bool alwaysFalse = false;
 } // namespace Internal
 
 class CloudDecoder
@@ -108,8 +115,7 @@ public:
     CloudDecoder &operator=(const CloudDecoder &) = delete;
 
     // Decodes a whole value as T: a record, a list, an enumeration or a scalar.
-    template<class T>
-    static std::expected<T, DecodingError> decode(const JSONValue &value)
+    template<class T> static std::expected<T, DecodingError> decode(const JSONValue &value)
     {
         CloudDecoder decoder(value);
         T result = decoder.read<T>();
@@ -120,8 +126,7 @@ public:
 
     // Parses UTF-8 JSON text first; text that is not JSON (empty included) is DataCorrupted at the
     // top level.
-    template<class T>
-    static std::expected<T, DecodingError> decode(QByteArrayView utf8)
+    template<class T> static std::expected<T, DecodingError> decode(QByteArrayView utf8)
     {
         const auto value = JSONValue::parse(utf8);
         if (!value)
@@ -129,21 +134,19 @@ public:
         return decode<T>(*value);
     }
 
-    template<class T>
-    T required(const QString &key)
+    template<class T> T required(const QString &key)
     {
         if (failed())
-            return T{};
+            return T {};
         if (!m_value.isObject() || !m_value.contains(key)) {
             failKeyNotFound(key);
-            return T{};
+            return T {};
         }
         CloudDecoder child(m_value[key], *this, key);
         return child.read<T>();
     }
 
-    template<class T>
-    std::optional<T> optional(const QString &key)
+    template<class T> std::optional<T> optional(const QString &key)
     {
         if (failed())
             return std::nullopt;
@@ -157,14 +160,14 @@ public:
         return result;
     }
 
-    template<class T>
-    QList<T> requiredArray(const QString &key) { return required<QList<T>>(key); }
-    template<class T>
-    std::optional<QList<T>> optionalArray(const QString &key) { return optional<QList<T>>(key); }
+    template<class T> QList<T> requiredArray(const QString &key) { return required<QList<T>>(key); }
+    template<class T> std::optional<QList<T>> optionalArray(const QString &key)
+    {
+        return optional<QList<T>>(key);
+    }
 
     // Reads this decoder's own value as T; null is ValueNotFound.
-    template<class T>
-    T read();
+    template<class T> T read();
 
     // Records a failure at this decoder's path unless one is already recorded; for rules of a record
     // that the field readers cannot know.
@@ -198,11 +201,10 @@ private:
     std::optional<DecodingError> *m_error;
 };
 
-template<class T>
-T CloudDecoder::read()
+template<class T> T CloudDecoder::read()
 {
     if (failed())
-        return T{};
+        return T {};
     if constexpr (std::is_same_v<T, JSONValue>) {
         return m_value;
     } else if constexpr (std::is_same_v<T, QString>) {
@@ -218,21 +220,21 @@ T CloudDecoder::read()
     } else if constexpr (WireEnumeration<T>) {
         const auto text = readWireText();
         if (!text)
-            return T{};
+            return T {};
         const auto item = fromWireText<T>(*text);
         if (!item) {
             fail(DecodingError::Kind::DataCorrupted,
-                 QStringLiteral("Cannot initialize enumeration from invalid text value ") + *text);
-            return T{};
+                QStringLiteral("Cannot initialize enumeration from invalid text value ") + *text);
+            return T {};
         }
         return *item;
     } else if constexpr (Internal::IsList<T>::value) {
         using Element = typename Internal::IsList<T>::Element;
         if (!expectPresent("an array"))
-            return T{};
+            return T {};
         if (!m_value.isArray()) {
             failTypeMismatch("an array");
-            return T{};
+            return T {};
         }
         T result;
         const QList<JSONValue> elements = m_value.elements();
@@ -241,35 +243,35 @@ T CloudDecoder::read()
             CloudDecoder child(elements.at(i), *this, QString::number(i));
             result.append(child.read<Element>());
             if (failed())
-                return T{};
+                return T {};
         }
         return result;
     } else if constexpr (Internal::IsTextMap<T>::value) {
         using Element = typename Internal::IsTextMap<T>::Element;
         if (!expectPresent("an object"))
-            return T{};
+            return T {};
         if (!m_value.isObject()) {
             failTypeMismatch("an object");
-            return T{};
+            return T {};
         }
         T result;
         for (const auto &[key, member] : m_value.members()) {
             CloudDecoder child(member, *this, key);
             result.insert(key, child.read<Element>());
             if (failed())
-                return T{};
+                return T {};
         }
         return result;
     } else if constexpr (DecodableRecord<T>) {
         if (!expectPresent("an object"))
-            return T{};
+            return T {};
         if (!m_value.isObject()) {
             failTypeMismatch("an object");
-            return T{};
+            return T {};
         }
         T result = T::decode(*this);
         if (failed())
-            return T{};
+            return T {};
         return result;
     } else {
         static_assert(Internal::alwaysFalse<T>, "type has no cloud decoding");
@@ -280,8 +282,8 @@ T CloudDecoder::read()
 
 // Defines a record's `static std::expected<Type, DecodingError> decode(const JSONValue &)` in its .cpp,
 // on top of its `static Type decode(CloudDecoder &)`.
-#define PELORIN_DEFINE_CLOUD_DECODE(Type)                                                           \
-    std::expected<Type, ::Pelorin::DecodingError> Type::decode(const ::Pelorin::JSONValue &value)  \
-    {                                                                                              \
-        return ::Pelorin::CloudDecoder::decode<Type>(value);                                       \
+#define PELORIN_DEFINE_CLOUD_DECODE(Type)                                                                    \
+    std::expected<Type, ::Pelorin::DecodingError> Type::decode(const ::Pelorin::JSONValue &value)            \
+    {                                                                                                        \
+        return ::Pelorin::CloudDecoder::decode<Type>(value);                                                 \
     }

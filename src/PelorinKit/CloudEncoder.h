@@ -21,8 +21,11 @@
 namespace Pelorin {
 
 template<class T>
-concept EncodableRecord = requires(const T &record) {
-    { record.encode() } -> std::same_as<JSONValue>;
+concept EncodableRecord = requires(const T &record)
+{
+    {
+        record.encode()
+        } -> std::same_as<JSONValue>;
 };
 
 class CloudEncoder
@@ -31,8 +34,7 @@ public:
     // "yyyy-MM-ddTHH:mm:ssZ" in UTC; the fraction of the second is dropped.
     static QString dateText(const QDateTime &date);
 
-    template<class T>
-    static JSONValue value(const T &item)
+    template<class T> static JSONValue value(const T &item)
     {
         if constexpr (std::is_same_v<T, JSONValue>) {
             return item;
@@ -58,7 +60,7 @@ public:
             QList<JSONValue::Member> members;
             members.reserve(item.size());
             for (auto it = item.cbegin(); it != item.cend(); ++it)
-                members.append({it.key(), value(it.value())});
+                members.append({ it.key(), value(it.value()) });
             return JSONValue::object(std::move(members));
         } else if constexpr (EncodableRecord<T>) {
             return item.encode();
@@ -67,18 +69,16 @@ public:
         }
     }
 
-    template<class T>
-    CloudEncoder &field(const QString &key, const T &item)
+    template<class T> CloudEncoder &field(const QString &key, const T &item)
     {
-        m_members.append({key, value(item)});
+        m_members.append({ key, value(item) });
         return *this;
     }
 
-    template<class T>
-    CloudEncoder &field(const QString &key, const std::optional<T> &item)
+    template<class T> CloudEncoder &field(const QString &key, const std::optional<T> &item)
     {
         if (item)
-            m_members.append({key, value(*item)});
+            m_members.append({ key, value(*item) });
         return *this;
     }
 
@@ -94,10 +94,11 @@ namespace Internal {
 class RecordHasher
 {
 public:
-    explicit RecordHasher(size_t seed) : m_seed(seed) {}
+    explicit RecordHasher(size_t seed)
+        : m_seed(seed)
+    { }
 
-    template<class T>
-    RecordHasher &add(const T &item)
+    template<class T> RecordHasher &add(const T &item)
     {
         if constexpr (Internal::IsList<T>::value) {
             combine(size_t(item.size()));
@@ -122,8 +123,7 @@ public:
         return *this;
     }
 
-    template<class T>
-    RecordHasher &add(const std::optional<T> &item)
+    template<class T> RecordHasher &add(const std::optional<T> &item)
     {
         combine(item.has_value() ? 1 : 0);
         if (item)
@@ -131,8 +131,7 @@ public:
         return *this;
     }
 
-    template<class... Fields>
-    RecordHasher &all(const Fields &...fields)
+    template<class... Fields> RecordHasher &all(const Fields &...fields)
     {
         (add(fields), ...);
         return *this;
@@ -146,8 +145,7 @@ private:
     size_t m_seed;
 };
 
-template<class... Fields>
-size_t hashFields(size_t seed, const Fields &...fields)
+template<class... Fields> size_t hashFields(size_t seed, const Fields &...fields)
 {
     return RecordHasher(seed).all(fields...).result();
 }

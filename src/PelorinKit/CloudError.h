@@ -46,9 +46,11 @@ public:
 
 private:
     CloudError(Kind kind, int status, QString text, bool cancelled)
-        : m_kind(kind), m_status(status), m_text(std::move(text)), m_cancelled(cancelled)
-    {
-    }
+        : m_kind(kind)
+        , m_status(status)
+        , m_text(std::move(text))
+        , m_cancelled(cancelled)
+    { }
 
     Kind m_kind;
     int m_status;
@@ -69,12 +71,19 @@ inline QString userMessage(const CloudError &error)
     return error.userMessage();
 }
 
-template<typename E>
-QString userMessage(const E &error)
+template<typename E> QString userMessage(const E &error)
 {
-    if constexpr (requires { { error.userMessage() } -> std::convertible_to<QString>; })
+    if constexpr (requires {
+                      {
+                          error.userMessage()
+                          } -> std::convertible_to<QString>;
+                  })
         return error.userMessage();
-    else if constexpr (requires { { error.errorDescription() } -> std::convertible_to<QString>; })
+    else if constexpr (requires {
+                           {
+                               error.errorDescription()
+                               } -> std::convertible_to<QString>;
+                       })
         return error.errorDescription();
     else
         return QStringLiteral("The operation couldn't be completed.");

@@ -35,7 +35,7 @@ size_t qHash(const CloudProject &p, size_t seed)
 
 ProjectsResponse ProjectsResponse::decode(CloudDecoder &d)
 {
-    return ProjectsResponse{d.requiredArray<CloudProject>(QStringLiteral("projects"))};
+    return ProjectsResponse { d.requiredArray<CloudProject>(QStringLiteral("projects")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(ProjectsResponse)
@@ -47,7 +47,7 @@ JSONValue ProjectsResponse::encode() const
 
 ProjectResponse ProjectResponse::decode(CloudDecoder &d)
 {
-    return ProjectResponse{d.required<CloudProject>(QStringLiteral("project"))};
+    return ProjectResponse { d.required<CloudProject>(QStringLiteral("project")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(ProjectResponse)
@@ -107,13 +107,13 @@ JSONValue AppTestSuite::encode() const
 
 size_t qHash(const AppTestSuite &s, size_t seed)
 {
-    return Internal::hashFields(seed, s.id, s.name, s.description, s.githubRepo, s.defaultBranch,
-                                s.totalRuns, s.lastTestedAt, s.createdAt);
+    return Internal::hashFields(seed, s.id, s.name, s.description, s.githubRepo, s.defaultBranch, s.totalRuns,
+        s.lastTestedAt, s.createdAt);
 }
 
 AppTestSuitesResponse AppTestSuitesResponse::decode(CloudDecoder &d)
 {
-    return AppTestSuitesResponse{d.requiredArray<AppTestSuite>(QStringLiteral("projects"))};
+    return AppTestSuitesResponse { d.requiredArray<AppTestSuite>(QStringLiteral("projects")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(AppTestSuitesResponse)

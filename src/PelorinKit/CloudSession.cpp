@@ -6,15 +6,14 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-CloudSession::CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser,
-                           QObject *parent)
-    : QObject(parent),
-      m_baseURL(std::move(baseURL)),
-      m_keychain(std::move(keychain)),
-      m_tokenBox(std::make_shared<TokenBox>()),
-      m_browser(new CloudSignIn(std::move(openBrowser), this))
-{
-}
+CloudSession::CloudSession(
+    QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser, QObject *parent)
+    : QObject(parent)
+    , m_baseURL(std::move(baseURL))
+    , m_keychain(std::move(keychain))
+    , m_tokenBox(std::make_shared<TokenBox>())
+    , m_browser(new CloudSignIn(std::move(openBrowser), this))
+{ }
 
 QCoro::Task<> CloudSession::restore()
 {
@@ -33,7 +32,8 @@ QCoro::Task<> CloudSession::restore()
     auto user = CloudDecoder::decode<CloudUser>(QByteArrayView(text->toUtf8()));
     if (!user) {
         // Both items stay: the token still authorises requests and is revoked at sign-out.
-        Log::auth().error(u"Stored user is unreadable; treating as signed out: "_s + Log::describe(user.error()));
+        Log::auth().error(
+            u"Stored user is unreadable; treating as signed out: "_s + Log::describe(user.error()));
         co_return;
     }
     m_lastSignedInUser = *user;

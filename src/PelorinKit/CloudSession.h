@@ -51,7 +51,10 @@ public:
         friend bool operator==(const State &, const State &) = default;
 
     private:
-        State(Kind kind, std::optional<CloudUser> user) : m_kind(kind), m_user(std::move(user)) {}
+        State(Kind kind, std::optional<CloudUser> user)
+            : m_kind(kind)
+            , m_user(std::move(user))
+        { }
         Kind m_kind;
         std::optional<CloudUser> m_user;
     };
@@ -62,7 +65,7 @@ public:
 
     // `keychain` must be on keychainService. Sends nothing and reads nothing until restore().
     CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser,
-                 QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     QCoro::Task<> restore();
 
@@ -83,8 +86,7 @@ public:
     QCoro::Task<> signOut();
 
     void handle(const CloudError &error);
-    template<typename E>
-    void handle(const E &error)
+    template<typename E> void handle(const E &error)
     {
         Log::ui().error(u"Unhandled store error: " + Log::describe(error));
     }

@@ -35,9 +35,10 @@ QList<QueryItem> queryItems(const QUrl &url)
         const auto equals = part.indexOf(u'=');
         const auto decode = [](QStringView text) { return QUrl::fromPercentEncoding(text.toLatin1()); };
         if (equals < 0)
-            items.append({decode(part), std::nullopt});
+            items.append({ decode(part), std::nullopt });
         else
-            items.append({decode(QStringView(part).left(equals)), decode(QStringView(part).mid(equals + 1))});
+            items.append(
+                { decode(QStringView(part).left(equals)), decode(QStringView(part).mid(equals + 1)) });
     }
     return items;
 }
@@ -64,7 +65,8 @@ QString loggable(QString text)
 
 QString base64Url(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
@@ -101,7 +103,7 @@ QUrl CloudSignIn::authorizeURL(const QUrl &baseURL, const QString &challenge, co
         return name.toByteArray() + '=' + QUrl::toPercentEncoding(value);
     };
     const QByteArray query = item("challenge", challenge) + '&' + item("redirect_uri", callbackURL) + '&'
-                             + item("device", deviceName);
+        + item("device", deviceName);
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     url.setFragment({});
     return url;
@@ -110,10 +112,13 @@ QUrl CloudSignIn::authorizeURL(const QUrl &baseURL, const QString &challenge, co
 bool CloudSignIn::isCallbackURL(const QUrl &url)
 {
     return url.isValid() && url.scheme() == u"pelorin"_s && url.host() == u"auth"_s
-           && url.path() == u"/callback"_s && url.userInfo().isEmpty() && url.port() == -1;
+        && url.path() == u"/callback"_s && url.userInfo().isEmpty() && url.port() == -1;
 }
 
-CloudSignIn::CloudSignIn(BrowserOpener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener)) {}
+CloudSignIn::CloudSignIn(BrowserOpener opener, QObject *parent)
+    : QObject(parent)
+    , m_opener(std::move(opener))
+{ }
 
 QCoro::Task<std::expected<QUrl, CloudSignIn::Failure>> CloudSignIn::run(QUrl url)
 {

@@ -29,7 +29,7 @@ namespace Pelorin {
 // token exchange.
 struct PKCE
 {
-    QString verifier;  // 64 characters of base64url, from 48 secure random bytes
+    QString verifier; // 64 characters of base64url, from 48 secure random bytes
     QString challenge; // 43 characters: base64url of SHA-256(verifier)
 
     static PKCE generate();
@@ -46,7 +46,7 @@ public:
     using BrowserOpener = std::function<bool(const QUrl &)>;
 
     enum class Failure {
-        Cancelled,    // cancel(), or a newer sign-in replaced this one
+        Cancelled, // cancel(), or a newer sign-in replaced this one
         CouldNotOpen, // the opener failed
     };
 

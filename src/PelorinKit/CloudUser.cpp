@@ -35,9 +35,8 @@ std::optional<CloudUser::SignInMethod> CloudUser::signInMethod() const
     if (!providers)
         return std::nullopt;
     if (providers->contains(QStringLiteral("trustkin"))) {
-        return SignInMethod{
-            QStringLiteral("Trustkin"),
-            QStringLiteral("Passkeys, two-factor and connected apps are managed in your Trustkin account.")};
+        return SignInMethod { QStringLiteral("Trustkin"),
+            QStringLiteral("Passkeys, two-factor and connected apps are managed in your Trustkin account.") };
     }
     QStringList names;
     for (const QString &id : *providers) {
@@ -46,10 +45,10 @@ std::optional<CloudUser::SignInMethod> CloudUser::signInMethod() const
             names.append(display);
     }
     if (!names.isEmpty())
-        return SignInMethod{names.join(QStringLiteral(" \u00B7 ")), connectTrustkin};
-    const QString title = hasPassword.value_or(false) ? QStringLiteral("Email and password")
-                                                      : QStringLiteral("Email link");
-    return SignInMethod{title, connectTrustkin};
+        return SignInMethod { names.join(QStringLiteral(" \u00B7 ")), connectTrustkin };
+    const QString title
+        = hasPassword.value_or(false) ? QStringLiteral("Email and password") : QStringLiteral("Email link");
+    return SignInMethod { title, connectTrustkin };
 }
 
 CloudUser CloudUser::decode(CloudDecoder &d)
@@ -80,8 +79,8 @@ JSONValue CloudUser::encode() const
 
 size_t qHash(const CloudUser &user, size_t seed)
 {
-    return Internal::hashFields(seed, user.id, user.name, user.email, user.image, user.providers,
-                                user.hasPassword);
+    return Internal::hashFields(
+        seed, user.id, user.name, user.email, user.image, user.providers, user.hasPassword);
 }
 
 MeResponse::Billing MeResponse::Billing::decode(CloudDecoder &d)
@@ -130,10 +129,7 @@ PELORIN_DEFINE_CLOUD_DECODE(NativeTokenResponse)
 
 JSONValue NativeTokenResponse::encode() const
 {
-    return CloudEncoder()
-        .field(QStringLiteral("token"), token)
-        .field(QStringLiteral("user"), user)
-        .object();
+    return CloudEncoder().field(QStringLiteral("token"), token).field(QStringLiteral("user"), user).object();
 }
 
 } // namespace Pelorin

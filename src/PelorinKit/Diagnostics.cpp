@@ -18,16 +18,16 @@ struct Rule
 };
 
 constexpr Rule rules[] = {
-    {uR"re((?i)(bearer\s+)[A-Za-z0-9._~+/=-]+)re", u"$1[redacted]"},
+    { uR"re((?i)(bearer\s+)[A-Za-z0-9._~+/=-]+)re", u"$1[redacted]" },
     // A double-quoted value after a key word; runs before the unquoted rule so the quotes stay.
-    {uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*)"[^"]*")re",
-     uR"re($1"[redacted]")re"},
-    {uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*["']?)[^\s"',&]+)re",
-     u"$1[redacted]"},
+    { uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*)"[^"]*")re",
+        uR"re($1"[redacted]")re" },
+    { uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*["']?)[^\s"',&]+)re",
+        u"$1[redacted]" },
     // Pelorin's own keys: short form, personal access token, secret key, ingest key.
-    {uR"re((?i)\b(?:pl|pat|sk|ik)_(?:[a-z]+_)?[A-Za-z0-9_-]{8,})re", u"[redacted-key]"},
+    { uR"re((?i)\b(?:pl|pat|sk|ik)_(?:[a-z]+_)?[A-Za-z0-9_-]{8,})re", u"[redacted-key]" },
     // AI providers' secret keys.
-    {uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]"},
+    { uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]" },
     // E-mail addresses come last, from redactEmails().
 };
 
@@ -48,7 +48,7 @@ const std::vector<CompiledRule> &compiledRules()
                 icu::RegexPattern::compile(icu::UnicodeString(rule.pattern), 0, parseError, status));
             if (U_FAILURE(status) || !pattern)
                 qFatal("Redaction rule does not compile: %s", u_errorName(status));
-            list.push_back({std::move(pattern), icu::UnicodeString(rule.replacement)});
+            list.push_back({ std::move(pattern), icu::UnicodeString(rule.replacement) });
         }
         return list;
     }();

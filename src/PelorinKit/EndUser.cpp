@@ -7,9 +7,12 @@ namespace Pelorin {
 QString label(EndUserSort sort)
 {
     switch (sort) {
-    case EndUserSort::Recent: return QStringLiteral("Recently active");
-    case EndUserSort::Spend: return QStringLiteral("Top spend");
-    case EndUserSort::New: return QStringLiteral("Newest");
+    case EndUserSort::Recent:
+        return QStringLiteral("Recently active");
+    case EndUserSort::Spend:
+        return QStringLiteral("Top spend");
+    case EndUserSort::New:
+        return QStringLiteral("Newest");
     }
     return {};
 }
@@ -71,7 +74,7 @@ JSONValue EndUser::encode() const
 size_t qHash(const EndUser &u, size_t seed)
 {
     return Internal::hashFields(seed, u.id, u.appId, u.appName, u.appColor, u.externalId, u.email, u.name,
-                                u.plan, u.firstSeenAt, u.lastSeenAt, u.totalSpend, u.orders);
+        u.plan, u.firstSeenAt, u.lastSeenAt, u.totalSpend, u.orders);
 }
 
 EndUsersResponse EndUsersResponse::decode(CloudDecoder &d)

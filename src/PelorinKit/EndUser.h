@@ -13,12 +13,10 @@ namespace Pelorin {
 
 enum class EndUserSort { Recent, Spend, New };
 
-template<>
-struct WireEnum<EndUserSort>
+template<> struct WireEnum<EndUserSort>
 {
-    static constexpr std::array cases{std::pair{EndUserSort::Recent, "recent"},
-                                      std::pair{EndUserSort::Spend, "spend"},
-                                      std::pair{EndUserSort::New, "new"}};
+    static constexpr std::array cases { std::pair { EndUserSort::Recent, "recent" },
+        std::pair { EndUserSort::Spend, "spend" }, std::pair { EndUserSort::New, "new" } };
 };
 
 // "Recently active", "Top spend", "Newest".

@@ -9,9 +9,12 @@ namespace Pelorin {
 QString label(ErrorStatus status)
 {
     switch (status) {
-    case ErrorStatus::Open: return QStringLiteral("Open");
-    case ErrorStatus::Resolved: return QStringLiteral("Resolved");
-    case ErrorStatus::Ignored: return QStringLiteral("Ignored");
+    case ErrorStatus::Open:
+        return QStringLiteral("Open");
+    case ErrorStatus::Resolved:
+        return QStringLiteral("Resolved");
+    case ErrorStatus::Ignored:
+        return QStringLiteral("Ignored");
     }
     return {};
 }
@@ -28,9 +31,12 @@ ErrorStatus errorStatusFromText(QStringView text)
 QString label(ErrorSort sort)
 {
     switch (sort) {
-    case ErrorSort::Events: return QStringLiteral("Most events");
-    case ErrorSort::Recent: return QStringLiteral("Last seen");
-    case ErrorSort::New: return QStringLiteral("First seen");
+    case ErrorSort::Events:
+        return QStringLiteral("Most events");
+    case ErrorSort::Recent:
+        return QStringLiteral("Last seen");
+    case ErrorSort::New:
+        return QStringLiteral("First seen");
     }
     return {};
 }
@@ -38,9 +44,12 @@ QString label(ErrorSort sort)
 QString systemImage(ErrorSort sort)
 {
     switch (sort) {
-    case ErrorSort::Events: return QStringLiteral("bolt");
-    case ErrorSort::Recent: return QStringLiteral("clock");
-    case ErrorSort::New: return QStringLiteral("sparkle");
+    case ErrorSort::Events:
+        return QStringLiteral("bolt");
+    case ErrorSort::Recent:
+        return QStringLiteral("clock");
+    case ErrorSort::New:
+        return QStringLiteral("sparkle");
     }
     return {};
 }
@@ -120,9 +129,9 @@ JSONValue ErrorGroup::encode() const
 
 size_t qHash(const ErrorGroup &g, size_t seed)
 {
-    return Internal::hashFields(seed, g.id, g.appId, g.appName, g.appColor, g.environment, g.type,
-                                g.message, g.culprit, g.status, g.total, g.events, g.users, g.last24h,
-                                g.firstSeenAt, g.lastSeenAt, g.isNew, g.sparkline);
+    return Internal::hashFields(seed, g.id, g.appId, g.appName, g.appColor, g.environment, g.type, g.message,
+        g.culprit, g.status, g.total, g.events, g.users, g.last24h, g.firstSeenAt, g.lastSeenAt, g.isNew,
+        g.sparkline);
 }
 
 ErrorGroupsResponse ErrorGroupsResponse::decode(CloudDecoder &d)
@@ -182,7 +191,7 @@ JSONValue ErrorGroupRow::encode() const
 size_t qHash(const ErrorGroupRow &r, size_t seed)
 {
     return Internal::hashFields(seed, r.id, r.appId, r.fingerprint, r.type, r.message, r.culprit, r.status,
-                                r.count, r.firstSeenAt, r.lastSeenAt, r.resolvedAt);
+        r.count, r.firstSeenAt, r.lastSeenAt, r.resolvedAt);
 }
 
 ErrorEvent ErrorEvent::decode(CloudDecoder &d)
@@ -215,8 +224,8 @@ JSONValue ErrorEvent::encode() const
 
 size_t qHash(const ErrorEvent &e, size_t seed)
 {
-    return Internal::hashFields(seed, e.id, e.groupId, e.ts, e.message, e.stack, e.url, e.userExternalId,
-                                e.release);
+    return Internal::hashFields(
+        seed, e.id, e.groupId, e.ts, e.message, e.stack, e.url, e.userExternalId, e.release);
 }
 
 std::optional<QString> ErrorGroupDetail::latestStack() const

@@ -17,12 +17,10 @@ namespace Pelorin {
 
 enum class ErrorStatus { Open, Resolved, Ignored };
 
-template<>
-struct WireEnum<ErrorStatus>
+template<> struct WireEnum<ErrorStatus>
 {
-    static constexpr std::array cases{std::pair{ErrorStatus::Open, "open"},
-                                      std::pair{ErrorStatus::Resolved, "resolved"},
-                                      std::pair{ErrorStatus::Ignored, "ignored"}};
+    static constexpr std::array cases { std::pair { ErrorStatus::Open, "open" },
+        std::pair { ErrorStatus::Resolved, "resolved" }, std::pair { ErrorStatus::Ignored, "ignored" } };
 };
 
 // "Open", "Resolved", "Ignored".
@@ -32,12 +30,10 @@ ErrorStatus errorStatusFromText(QStringView text);
 
 enum class ErrorSort { Events, Recent, New };
 
-template<>
-struct WireEnum<ErrorSort>
+template<> struct WireEnum<ErrorSort>
 {
-    static constexpr std::array cases{std::pair{ErrorSort::Events, "events"},
-                                      std::pair{ErrorSort::Recent, "recent"},
-                                      std::pair{ErrorSort::New, "new"}};
+    static constexpr std::array cases { std::pair { ErrorSort::Events, "events" },
+        std::pair { ErrorSort::Recent, "recent" }, std::pair { ErrorSort::New, "new" } };
 };
 
 // "Most events", "Last seen", "First seen".

@@ -5,15 +5,15 @@
 namespace Pelorin {
 
 InMemoryKeychain::InMemoryKeychain(QString service, std::shared_ptr<Store> store)
-    : Keychain(std::move(service)), m_store(std::move(store))
-{
-}
+    : Keychain(std::move(service))
+    , m_store(std::move(store))
+{ }
 
 QCoro::Task<std::optional<QString>> InMemoryKeychain::read(QString account)
 {
     if (!m_store->available)
         co_return std::nullopt;
-    const auto it = m_store->items.constFind({service(), account});
+    const auto it = m_store->items.constFind({ service(), account });
     if (it == m_store->items.cend())
         co_return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -27,7 +27,7 @@ QCoro::Task<std::expected<void, KeychainError>> InMemoryKeychain::write(QString 
 {
     if (!m_store->available)
         co_return std::unexpected(KeychainError(KeychainError::Kind::Unavailable));
-    m_store->items.insert({service(), account}, value.toUtf8());
+    m_store->items.insert({ service(), account }, value.toUtf8());
     co_return {};
 }
 
@@ -35,7 +35,7 @@ QCoro::Task<std::expected<void, KeychainError>> InMemoryKeychain::remove(QString
 {
     if (!m_store->available)
         co_return std::unexpected(KeychainError(KeychainError::Kind::Unavailable));
-    m_store->items.remove({service(), account});
+    m_store->items.remove({ service(), account });
     co_return {};
 }
 

@@ -41,7 +41,7 @@ QList<AppDailySeries> weeklySeries(const QList<AppDailySeries> &series)
     QList<AppDailySeries> result;
     result.reserve(series.size());
     for (const AppDailySeries &app : series)
-        result.append(AppDailySeries{app.appId, app.name, app.color, weeklySums(app.values)});
+        result.append(AppDailySeries { app.appId, app.name, app.color, weeklySums(app.values) });
     return result;
 }
 
@@ -50,11 +50,16 @@ QList<AppDailySeries> weeklySeries(const QList<AppDailySeries> &series)
 int days(InsightRange range)
 {
     switch (range) {
-    case InsightRange::Week: return 7;
-    case InsightRange::Month: return 30;
-    case InsightRange::Quarter: return 90;
-    case InsightRange::HalfYear: return 180;
-    case InsightRange::Year: return 365;
+    case InsightRange::Week:
+        return 7;
+    case InsightRange::Month:
+        return 30;
+    case InsightRange::Quarter:
+        return 90;
+    case InsightRange::HalfYear:
+        return 180;
+    case InsightRange::Year:
+        return 365;
     }
     return 0;
 }
@@ -124,10 +129,9 @@ JSONValue InsightTotals::encode() const
 
 size_t qHash(const InsightTotals &t, size_t seed)
 {
-    return Internal::hashFields(seed, t.totalUsers, t.uniquePeople, t.newUsers, t.prevNewUsers,
-                                t.activeUsers, t.prevActiveUsers, t.dau, t.wau, t.mau, t.revenue,
-                                t.prevRevenue, t.payingUsers, t.prevPayingUsers, t.arpu, t.arppu,
-                                t.lifetimeRevenue);
+    return Internal::hashFields(seed, t.totalUsers, t.uniquePeople, t.newUsers, t.prevNewUsers, t.activeUsers,
+        t.prevActiveUsers, t.dau, t.wau, t.mau, t.revenue, t.prevRevenue, t.payingUsers, t.prevPayingUsers,
+        t.arpu, t.arppu, t.lifetimeRevenue);
 }
 
 double AppDailySeries::total() const
@@ -235,9 +239,8 @@ JSONValue InsightApp::encode() const
 size_t qHash(const InsightApp &a, size_t seed)
 {
     return Internal::hashFields(seed, a.id, a.name, a.color, a.environment, a.totalUsers, a.newUsers,
-                                a.prevNewUsers, a.activeUsers, a.prevActiveUsers, a.revenue,
-                                a.prevRevenue, a.payingUsers, a.arpu, a.usage, a.prevUsage,
-                                a.usageGrowth, a.economics);
+        a.prevNewUsers, a.activeUsers, a.prevActiveUsers, a.revenue, a.prevRevenue, a.payingUsers, a.arpu,
+        a.usage, a.prevUsage, a.usageGrowth, a.economics);
 }
 
 QString TopSpender::displayName() const
@@ -277,8 +280,7 @@ JSONValue TopSpender::encode() const
 
 size_t qHash(const TopSpender &s, size_t seed)
 {
-    return Internal::hashFields(seed, s.personKey, s.email, s.name, s.apps, s.spend, s.orders,
-                                s.lastSeenAt);
+    return Internal::hashFields(seed, s.personKey, s.email, s.name, s.apps, s.spend, s.orders, s.lastSeenAt);
 }
 
 SignInProviderStat SignInProviderStat::decode(CloudDecoder &d)
@@ -343,8 +345,8 @@ InsightSeries Insights::chartSeries() const
 {
     if (!isWeekly())
         return series;
-    return InsightSeries{weeklySeries(series.newUsersByApp), weeklyRoundedMeans(series.activeUsers),
-                         weeklySeries(series.revenueByApp)};
+    return InsightSeries { weeklySeries(series.newUsersByApp), weeklyRoundedMeans(series.activeUsers),
+        weeklySeries(series.revenueByApp) };
 }
 
 QString Insights::signInExclusionNote() const
@@ -355,7 +357,7 @@ QString Insights::signInExclusionNote() const
     if (names.isEmpty())
         return {};
     return QStringLiteral(" \u00B7 excludes sign-in apps (") + names.join(QStringLiteral(", "))
-           + QStringLiteral(")");
+        + QStringLiteral(")");
 }
 
 Insights Insights::decode(CloudDecoder &d)

@@ -20,13 +20,11 @@ namespace Pelorin {
 // Shared by the insights, errors, code activity and page analytics requests.
 enum class InsightRange { Week, Month, Quarter, HalfYear, Year };
 
-template<>
-struct WireEnum<InsightRange>
+template<> struct WireEnum<InsightRange>
 {
-    static constexpr std::array cases{
-        std::pair{InsightRange::Week, "7d"},       std::pair{InsightRange::Month, "30d"},
-        std::pair{InsightRange::Quarter, "90d"},   std::pair{InsightRange::HalfYear, "180d"},
-        std::pair{InsightRange::Year, "1y"}};
+    static constexpr std::array cases { std::pair { InsightRange::Week, "7d" },
+        std::pair { InsightRange::Month, "30d" }, std::pair { InsightRange::Quarter, "90d" },
+        std::pair { InsightRange::HalfYear, "180d" }, std::pair { InsightRange::Year, "1y" } };
 };
 
 int days(InsightRange range);

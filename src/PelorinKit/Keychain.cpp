@@ -6,11 +6,13 @@ QString KeychainError::userMessage() const
 {
     switch (m_kind) {
     case Kind::Unavailable:
-        return QStringLiteral("No system keyring is available, so the sign-in can't be saved. Start a keyring "
-                              "service such as GNOME Keyring or KWallet and sign in again.");
+        return QStringLiteral(
+            "No system keyring is available, so the sign-in can't be saved. Start a keyring "
+            "service such as GNOME Keyring or KWallet and sign in again.");
     case Kind::Denied:
-        return QStringLiteral("The system keyring is locked or refused access, so the sign-in can't be saved. "
-                              "Unlock the keyring and sign in again.");
+        return QStringLiteral(
+            "The system keyring is locked or refused access, so the sign-in can't be saved. "
+            "Unlock the keyring and sign in again.");
     case Kind::Failed:
         break;
     }

@@ -26,11 +26,14 @@ class KeychainError
 public:
     enum class Kind {
         Unavailable, // no secret store is reachable (no session bus, no Secret Service provider)
-        Denied,      // the store is locked or the user refused access
-        Failed,      // the store answered with another error
+        Denied, // the store is locked or the user refused access
+        Failed, // the store answered with another error
     };
 
-    KeychainError(Kind kind, int code = 0) : m_kind(kind), m_code(code) {}
+    KeychainError(Kind kind, int code = 0)
+        : m_kind(kind)
+        , m_code(code)
+    { }
 
     Kind kind() const noexcept { return m_kind; }
     // The secret store's own error number, for logs.
@@ -50,7 +53,9 @@ private:
 class Keychain
 {
 public:
-    explicit Keychain(QString service) : m_service(std::move(service)) {}
+    explicit Keychain(QString service)
+        : m_service(std::move(service))
+    { }
     virtual ~Keychain() = default;
     Keychain(const Keychain &) = delete;
     Keychain &operator=(const Keychain &) = delete;

@@ -13,8 +13,8 @@ namespace Internal {
 QString qualifiedTypeName(const std::type_info &type)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      std::free);
+    std::unique_ptr<char, void (*)(void *)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type.name());
 }
 
@@ -41,11 +41,11 @@ namespace Log {
 
 struct Loggers
 {
-    Logger ui{Category::UI, "ai.pelorin.ui"};
-    Logger app{Category::App, "ai.pelorin.app"};
-    Logger cloud{Category::Cloud, "ai.pelorin.cloud"};
-    Logger auth{Category::Auth, "ai.pelorin.auth"};
-    Logger runner{Category::Runner, "ai.pelorin.runner"};
+    Logger ui { Category::UI, "ai.pelorin.ui" };
+    Logger app { Category::App, "ai.pelorin.app" };
+    Logger cloud { Category::Cloud, "ai.pelorin.cloud" };
+    Logger auth { Category::Auth, "ai.pelorin.auth" };
+    Logger runner { Category::Runner, "ai.pelorin.runner" };
 };
 
 static Loggers &loggers()
@@ -54,11 +54,26 @@ static Loggers &loggers()
     return instance;
 }
 
-const Logger &ui() { return loggers().ui; }
-const Logger &app() { return loggers().app; }
-const Logger &cloud() { return loggers().cloud; }
-const Logger &auth() { return loggers().auth; }
-const Logger &runner() { return loggers().runner; }
+const Logger &ui()
+{
+    return loggers().ui;
+}
+const Logger &app()
+{
+    return loggers().app;
+}
+const Logger &cloud()
+{
+    return loggers().cloud;
+}
+const Logger &auth()
+{
+    return loggers().auth;
+}
+const Logger &runner()
+{
+    return loggers().runner;
+}
 
 const Logger &logger(Category category)
 {
@@ -145,7 +160,7 @@ QtMsgType qtType(Level level)
 
 void Logger::write(Level level, const QString &text) const
 {
-    ring().append(Entry{QDateTime::currentDateTimeUtc(), level, m_id, text});
+    ring().append(Entry { QDateTime::currentDateTimeUtc(), level, m_id, text });
     const QtMsgType type = qtType(level);
     if (!m_category.isEnabled(type))
         return;

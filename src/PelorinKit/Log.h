@@ -79,7 +79,10 @@ public:
 
 private:
     friend struct Loggers;
-    Logger(Category id, const char *name) : m_id(id), m_category(name) {}
+    Logger(Category id, const char *name)
+        : m_id(id)
+        , m_category(name)
+    { }
     Category m_id;
     QLoggingCategory m_category;
 };
@@ -116,16 +119,18 @@ QString describe(const DecodingError &error);
 // - domain: the type's domain() member when it has one, an error_code's category name, else the
 //   qualified type name ("QNetworkReply::NetworkError");
 // - code: the type's code() member, an error_code's value, an enum's value, else 0.
-template<typename E>
-QString errorTypeName(const E &error)
+template<typename E> QString errorTypeName(const E &error)
 {
     return Internal::shortTypeName(Internal::qualifiedTypeName(typeid(error)));
 }
 
-template<typename E>
-QString errorDomain(const E &error)
+template<typename E> QString errorDomain(const E &error)
 {
-    if constexpr (requires { { error.domain() } -> std::convertible_to<QString>; })
+    if constexpr (requires {
+                      {
+                          error.domain()
+                          } -> std::convertible_to<QString>;
+                  })
         return error.domain();
     else if constexpr (std::is_same_v<E, std::error_code>)
         return QString::fromUtf8(error.category().name());
@@ -133,10 +138,13 @@ QString errorDomain(const E &error)
         return Internal::qualifiedTypeName(typeid(error));
 }
 
-template<typename E>
-qint64 errorCode(const E &error)
+template<typename E> qint64 errorCode(const E &error)
 {
-    if constexpr (requires { { error.code() } -> std::convertible_to<qint64>; })
+    if constexpr (requires {
+                      {
+                          error.code()
+                          } -> std::convertible_to<qint64>;
+                  })
         return error.code();
     else if constexpr (std::is_same_v<E, std::error_code>)
         return error.value();
@@ -151,14 +159,17 @@ namespace Log {
 // Any other error: its own logDescription() when the type has one (a type whose log text must say
 // more than its identity, e.g. the runner's errors, adds that member: free overloads of describe()
 // declared in later headers are not seen from templates), else "<TypeName> <domain>(<code>)".
-template<typename E>
-QString describe(const E &error)
+template<typename E> QString describe(const E &error)
 {
-    if constexpr (requires { { error.logDescription() } -> std::convertible_to<QString>; })
+    if constexpr (requires {
+                      {
+                          error.logDescription()
+                          } -> std::convertible_to<QString>;
+                  })
         return error.logDescription();
     else
         return errorTypeName(error) % u' ' % errorDomain(error) % u'(' % QString::number(errorCode(error))
-               % u')';
+            % u')';
 }
 
 } // namespace Log

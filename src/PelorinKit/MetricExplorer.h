@@ -15,14 +15,12 @@ namespace Pelorin {
 
 enum class MetricAggregation { Sum, Avg, Max, Min, P50, P95, P99 };
 
-template<>
-struct WireEnum<MetricAggregation>
+template<> struct WireEnum<MetricAggregation>
 {
-    static constexpr std::array cases{
-        std::pair{MetricAggregation::Sum, "sum"}, std::pair{MetricAggregation::Avg, "avg"},
-        std::pair{MetricAggregation::Max, "max"}, std::pair{MetricAggregation::Min, "min"},
-        std::pair{MetricAggregation::P50, "p50"}, std::pair{MetricAggregation::P95, "p95"},
-        std::pair{MetricAggregation::P99, "p99"}};
+    static constexpr std::array cases { std::pair { MetricAggregation::Sum, "sum" },
+        std::pair { MetricAggregation::Avg, "avg" }, std::pair { MetricAggregation::Max, "max" },
+        std::pair { MetricAggregation::Min, "min" }, std::pair { MetricAggregation::P50, "p50" },
+        std::pair { MetricAggregation::P95, "p95" }, std::pair { MetricAggregation::P99, "p99" } };
 };
 
 struct MetricPoint

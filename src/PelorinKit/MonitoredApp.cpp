@@ -49,12 +49,12 @@ JSONValue MonitoredApp::encode() const
 size_t qHash(const MonitoredApp &app, size_t seed)
 {
     return Internal::hashFields(seed, app.id, app.name, app.slug, app.environment, app.url, app.color,
-                                app.signInProvider, app.ingestKeyPrefix, app.createdAt, app.lastSeenAt);
+        app.signInProvider, app.ingestKeyPrefix, app.createdAt, app.lastSeenAt);
 }
 
 AppsResponse AppsResponse::decode(CloudDecoder &d)
 {
-    return AppsResponse{d.requiredArray<MonitoredApp>(QStringLiteral("apps"))};
+    return AppsResponse { d.requiredArray<MonitoredApp>(QStringLiteral("apps")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(AppsResponse)
@@ -66,7 +66,7 @@ JSONValue AppsResponse::encode() const
 
 AppResponse AppResponse::decode(CloudDecoder &d)
 {
-    return AppResponse{d.required<MonitoredApp>(QStringLiteral("app"))};
+    return AppResponse { d.required<MonitoredApp>(QStringLiteral("app")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(AppResponse)
@@ -131,7 +131,7 @@ JSONValue UpdateAppRequest::encode() const
 
 IngestKeyResponse IngestKeyResponse::decode(CloudDecoder &d)
 {
-    return IngestKeyResponse{d.required<QString>(QStringLiteral("ingestKey"))};
+    return IngestKeyResponse { d.required<QString>(QStringLiteral("ingestKey")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(IngestKeyResponse)
@@ -143,7 +143,7 @@ JSONValue IngestKeyResponse::encode() const
 
 SampleDataResponse SampleDataResponse::decode(CloudDecoder &d)
 {
-    return SampleDataResponse{d.required<qint64>(QStringLiteral("inserted"))};
+    return SampleDataResponse { d.required<qint64>(QStringLiteral("inserted")) };
 }
 
 PELORIN_DEFINE_CLOUD_DECODE(SampleDataResponse)

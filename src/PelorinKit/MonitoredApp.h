@@ -15,12 +15,11 @@ namespace Pelorin {
 
 enum class AppEnvironment { Production, Staging, Development };
 
-template<>
-struct WireEnum<AppEnvironment>
+template<> struct WireEnum<AppEnvironment>
 {
-    static constexpr std::array cases{std::pair{AppEnvironment::Production, "production"},
-                                      std::pair{AppEnvironment::Staging, "staging"},
-                                      std::pair{AppEnvironment::Development, "development"}};
+    static constexpr std::array cases { std::pair { AppEnvironment::Production, "production" },
+        std::pair { AppEnvironment::Staging, "staging" },
+        std::pair { AppEnvironment::Development, "development" } };
 };
 
 // "Production", "Staging", "Development".
@@ -103,7 +102,7 @@ struct UpdateAppRequest
 
     std::optional<QString> name;
     std::optional<AppEnvironment> environment;
-    UrlChange url = Unchanged{};
+    UrlChange url = Unchanged {};
     std::optional<QString> color;
 
     // A request that changes nothing encodes as {}.

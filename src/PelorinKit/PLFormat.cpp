@@ -66,26 +66,26 @@ struct Offset
 Offset largestUnit(const QDateTime &now, const QDateTime &date)
 {
     const double sign = date >= now ? 1 : -1;
-    const qint64 monthEstimate = std::abs(qint64(date.date().year() - now.date().year()) * 12
-                                          + (date.date().month() - now.date().month()));
-    if (const qint64 years = wholeSteps(now, date, monthEstimate / 12,
-                                        [](const QDateTime &d, qint64 n) { return d.addYears(int(n)); }))
-        return {sign * double(years), UDAT_REL_UNIT_YEAR};
-    if (const qint64 months = wholeSteps(now, date, monthEstimate,
-                                         [](const QDateTime &d, qint64 n) { return d.addMonths(int(n)); }))
-        return {sign * double(months), UDAT_REL_UNIT_MONTH};
+    const qint64 monthEstimate = std::abs(
+        qint64(date.date().year() - now.date().year()) * 12 + (date.date().month() - now.date().month()));
+    if (const qint64 years = wholeSteps(
+            now, date, monthEstimate / 12, [](const QDateTime &d, qint64 n) { return d.addYears(int(n)); }))
+        return { sign * double(years), UDAT_REL_UNIT_YEAR };
+    if (const qint64 months = wholeSteps(
+            now, date, monthEstimate, [](const QDateTime &d, qint64 n) { return d.addMonths(int(n)); }))
+        return { sign * double(months), UDAT_REL_UNIT_MONTH };
     const qint64 days = wholeSteps(now, date, std::abs(now.date().daysTo(date.date())),
-                                   [](const QDateTime &d, qint64 n) { return d.addDays(n); });
+        [](const QDateTime &d, qint64 n) { return d.addDays(n); });
     if (days >= 7)
-        return {sign * double(days / 7), UDAT_REL_UNIT_WEEK};
+        return { sign * double(days / 7), UDAT_REL_UNIT_WEEK };
     if (days > 0)
-        return {sign * double(days), UDAT_REL_UNIT_DAY};
+        return { sign * double(days), UDAT_REL_UNIT_DAY };
     const qint64 seconds = std::abs(now.msecsTo(date)) / 1000;
     if (seconds >= 3600)
-        return {sign * double(seconds / 3600), UDAT_REL_UNIT_HOUR};
+        return { sign * double(seconds / 3600), UDAT_REL_UNIT_HOUR };
     if (seconds >= 60)
-        return {sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE};
-    return {seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND};
+        return { sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE };
+    return { seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND };
 }
 
 int hexDigit(QChar c)
@@ -115,7 +115,7 @@ QString compact(double value)
                       .notation(icu::number::Notation::compactShort())
                       .precision(icu::number::Precision::minMaxFraction(0, 1))
                       .roundingMode(UNUM_ROUND_HALFEVEN),
-                  value);
+        value);
 }
 
 QString percent(double fraction)
@@ -126,7 +126,7 @@ QString percent(double fraction)
                       .scale(icu::number::Scale::powerOfTen(2))
                       .precision(icu::number::Precision::fixedFraction(digits))
                       .roundingMode(UNUM_ROUND_HALFEVEN),
-                  fraction);
+        fraction);
 }
 
 QString latency(std::optional<double> milliseconds)
@@ -154,8 +154,8 @@ QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
         return QStringLiteral("never");
     const Offset offset = largestUnit(now.toLocalTime(), date->toLocalTime());
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(currentLocale(), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(
+        currentLocale(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     icu::UnicodeString text;
     if (U_SUCCESS(status))
         formatter.format(offset.value, offset.unit, text, status);
@@ -187,8 +187,8 @@ std::optional<RGB> hexRGB(QStringView text)
     }
     if (sign == u'-' && value != 0)
         return std::nullopt;
-    return RGB{double((value >> 16) & 0xff) / 255.0, double((value >> 8) & 0xff) / 255.0,
-               double(value & 0xff) / 255.0};
+    return RGB { double((value >> 16) & 0xff) / 255.0, double((value >> 8) & 0xff) / 255.0,
+        double(value & 0xff) / 255.0 };
 }
 
 } // namespace Pelorin

@@ -22,7 +22,8 @@ QString latency(std::optional<double> milliseconds);
 QString credits(double amount);
 // "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
 // "in 2 hours"), in the largest calendar unit that is not zero.
-QString relative(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
+QString relative(
+    const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 } // namespace PLFormat
 

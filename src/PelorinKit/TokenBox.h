@@ -10,7 +10,9 @@ namespace Pelorin {
 class TokenBox
 {
 public:
-    explicit TokenBox(std::optional<QString> token = std::nullopt) : m_value(std::move(token)) {}
+    explicit TokenBox(std::optional<QString> token = std::nullopt)
+        : m_value(std::move(token))
+    { }
     TokenBox(const TokenBox &) = delete;
     TokenBox &operator=(const TokenBox &) = delete;
 

@@ -7,12 +7,18 @@ namespace Pelorin {
 QString label(MetricRange range)
 {
     switch (range) {
-    case MetricRange::Hour: return QStringLiteral("Past hour");
-    case MetricRange::Day: return QStringLiteral("Past 24 hours");
-    case MetricRange::Week: return QStringLiteral("Past 7 days");
-    case MetricRange::Month: return QStringLiteral("Past 30 days");
-    case MetricRange::Quarter: return QStringLiteral("Past 90 days");
-    case MetricRange::Year: return QStringLiteral("Past year");
+    case MetricRange::Hour:
+        return QStringLiteral("Past hour");
+    case MetricRange::Day:
+        return QStringLiteral("Past 24 hours");
+    case MetricRange::Week:
+        return QStringLiteral("Past 7 days");
+    case MetricRange::Month:
+        return QStringLiteral("Past 30 days");
+    case MetricRange::Quarter:
+        return QStringLiteral("Past 90 days");
+    case MetricRange::Year:
+        return QStringLiteral("Past year");
     }
     return {};
 }
@@ -53,7 +59,7 @@ JSONValue MetricTotals::encode() const
 size_t qHash(const MetricTotals &t, size_t seed)
 {
     return Internal::hashFields(seed, t.requests, t.errors, t.errorRate, t.p95LatencyMs, t.activeUsers,
-                                t.pageViews, t.apps, t.appsReporting);
+        t.pageViews, t.apps, t.appsReporting);
 }
 
 AppBucketValues AppBucketValues::decode(CloudDecoder &d)
@@ -163,9 +169,8 @@ JSONValue AppSummary::encode() const
 
 size_t qHash(const AppSummary &s, size_t seed)
 {
-    return Internal::hashFields(seed, s.id, s.name, s.color, s.environment, s.requests, s.errors,
-                                s.errorRate, s.p95LatencyMs, s.activeUsers, s.pageViews, s.lastSeenAt,
-                                s.sparkline, s.serverReporting);
+    return Internal::hashFields(seed, s.id, s.name, s.color, s.environment, s.requests, s.errors, s.errorRate,
+        s.p95LatencyMs, s.activeUsers, s.pageViews, s.lastSeenAt, s.sparkline, s.serverReporting);
 }
 
 MetricsOverview MetricsOverview::decode(CloudDecoder &d)

@@ -16,13 +16,12 @@ namespace Pelorin {
 
 enum class MetricRange { Hour, Day, Week, Month, Quarter, Year };
 
-template<>
-struct WireEnum<MetricRange>
+template<> struct WireEnum<MetricRange>
 {
-    static constexpr std::array cases{
-        std::pair{MetricRange::Hour, "1h"},    std::pair{MetricRange::Day, "24h"},
-        std::pair{MetricRange::Week, "7d"},    std::pair{MetricRange::Month, "30d"},
-        std::pair{MetricRange::Quarter, "90d"}, std::pair{MetricRange::Year, "1y"}};
+    static constexpr std::array cases { std::pair { MetricRange::Hour, "1h" },
+        std::pair { MetricRange::Day, "24h" }, std::pair { MetricRange::Week, "7d" },
+        std::pair { MetricRange::Month, "30d" }, std::pair { MetricRange::Quarter, "90d" },
+        std::pair { MetricRange::Year, "1y" } };
 };
 
 // "Past hour", "Past 24 hours", ...

@@ -43,8 +43,7 @@ JSONValue UnitEconomics::encode() const
 size_t qHash(const UnitEconomics &e, size_t seed)
 {
     return Internal::hashFields(seed, e.mrr, e.subscribers, e.customerChurn, e.revenueChurn, e.userChurn,
-                                e.ltv, e.realizedLtv, e.spend, e.cac, e.ltvToCac, e.paybackMonths,
-                                e.missing);
+        e.ltv, e.realizedLtv, e.spend, e.cac, e.ltvToCac, e.paybackMonths, e.missing);
 }
 
 } // namespace Pelorin

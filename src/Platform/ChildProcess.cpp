@@ -39,7 +39,7 @@ void closeFd(int &fd)
 // Collects the child once it has ended; nullopt while it still runs (or if someone else reaped it).
 std::optional<siginfo_t> tryReap(pid_t pid, int pidfd)
 {
-    siginfo_t info{};
+    siginfo_t info {};
     int rc;
     do {
         rc = pidfd >= 0 ? ::waitid(P_PIDFD, id_t(pidfd), &info, WEXITED | WNOHANG)
@@ -88,7 +88,7 @@ struct SpawnResources
 
 ChildProcessError spawnError(int code)
 {
-    return {code, QStringLiteral("posix_spawn failed: ") + QString::fromLocal8Bit(std::strerror(code))};
+    return { code, QStringLiteral("posix_spawn failed: ") + QString::fromLocal8Bit(std::strerror(code)) };
 }
 
 int prepare(SpawnResources &r, int outWrite, int errWrite, const QByteArray &workingDirectory)
@@ -118,8 +118,8 @@ int prepare(SpawnResources &r, int outWrite, int errWrite, const QByteArray &wor
     posix_spawnattr_setsigdefault(&r.attributes, &all);
     posix_spawnattr_setsigmask(&r.attributes, &none);
     posix_spawnattr_setpgroup(&r.attributes, 0);
-    return posix_spawnattr_setflags(&r.attributes,
-                                    POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    return posix_spawnattr_setflags(
+        &r.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 } // namespace
@@ -131,7 +131,7 @@ std::expected<std::unique_ptr<ChildProcess>, ChildProcessError> ChildProcess::sp
     const QByteArray path = QFile::encodeName(QFileInfo(options.executable).absoluteFilePath());
     const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
 
-    std::vector<QByteArray> argStorage{path};
+    std::vector<QByteArray> argStorage { path };
     for (const auto &argument : options.arguments)
         argStorage.push_back(argument.toLocal8Bit());
     std::vector<QByteArray> envStorage;
@@ -145,8 +145,8 @@ std::expected<std::unique_ptr<ChildProcess>, ChildProcessError> ChildProcess::sp
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int out[2] = {-1, -1};
-    int err[2] = {-1, -1};
+    int out[2] = { -1, -1 };
+    int err[2] = { -1, -1 };
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         const int code = errno;
         closeFd(out[0]), closeFd(out[1]), closeFd(err[0]), closeFd(err[1]);
@@ -159,8 +159,8 @@ std::expected<std::unique_ptr<ChildProcess>, ChildProcessError> ChildProcess::sp
         SpawnResources resources;
         rc = prepare(resources, out[1], err[1], workingDirectory);
         if (rc == 0)
-            rc = posix_spawn(&pid, path.constData(), &resources.actions, &resources.attributes, argv.data(),
-                             envp.data());
+            rc = posix_spawn(
+                &pid, path.constData(), &resources.actions, &resources.attributes, argv.data(), envp.data());
     }
     closeFd(out[1]);
     closeFd(err[1]);
@@ -174,7 +174,10 @@ std::expected<std::unique_ptr<ChildProcess>, ChildProcessError> ChildProcess::sp
 }
 
 ChildProcess::ChildProcess(pid_t pid, int pidfd, int out, int err)
-    : m_pid(pid), m_pidfd(pidfd), m_stdout(out), m_stderr(err)
+    : m_pid(pid)
+    , m_pidfd(pidfd)
+    , m_stdout(out)
+    , m_stderr(err)
 {
     if (m_pidfd >= 0) {
         ::fcntl(m_pidfd, F_SETFD, FD_CLOEXEC);

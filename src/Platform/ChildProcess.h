@@ -24,7 +24,7 @@ namespace Pelorin {
 
 struct ChildProcessError
 {
-    int code = 0;        // errno of the failed call
+    int code = 0; // errno of the failed call
     QString description; // "posix_spawn failed: Permission denied"
 };
 
@@ -34,10 +34,10 @@ class ChildProcess final : public QObject
 public:
     struct Options
     {
-        QString executable;                  // path of the program; never searched in PATH
-        QStringList arguments;               // after the program name
+        QString executable; // path of the program; never searched in PATH
+        QStringList arguments; // after the program name
         QHash<QString, QString> environment; // the child's whole environment
-        QString workingDirectory;            // empty: ours
+        QString workingDirectory; // empty: ours
     };
 
     static std::expected<std::unique_ptr<ChildProcess>, ChildProcessError> spawn(const Options &options);

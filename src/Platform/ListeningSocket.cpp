@@ -38,7 +38,8 @@ bool acceptsLoopbackV6(QByteArrayView address)
         w[i] = *v;
     }
     const bool any = w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0;
-    const bool mappedLoopback = w[0] == 0 && w[1] == 0 && w[2] == htonl(0xffff) && w[3] == htonl(INADDR_LOOPBACK);
+    const bool mappedLoopback
+        = w[0] == 0 && w[1] == 0 && w[2] == htonl(0xffff) && w[3] == htonl(INADDR_LOOPBACK);
     return any || mappedLoopback;
 }
 
@@ -95,7 +96,7 @@ std::vector<Listener> loopbackListeners(QByteArrayView table, bool ipv6)
         if (!portOk || !uidOk || port > 0xffff)
             continue;
         if (ipv6 ? acceptsLoopbackV6(address) : acceptsLoopbackV4(address))
-            out.push_back({quint16(port), uid_t(uid)});
+            out.push_back({ quint16(port), uid_t(uid) });
     }
     return out;
 }
@@ -103,26 +104,28 @@ std::vector<Listener> loopbackListeners(QByteArrayView table, bool ipv6)
 Check check(quint16 port, uid_t self, std::optional<QByteArrayView> tcp, std::optional<QByteArrayView> tcp6)
 {
     if (!tcp && !tcp6)
-        return {Owner::Unknown, 0,
-                QStringLiteral("Cannot tell who owns port %1 (socket tables unreadable); not attaching").arg(port)};
+        return {
+            Owner::Unknown, 0,
+            QStringLiteral("Cannot tell who owns port %1 (socket tables unreadable); not attaching").arg(port)
+        };
     bool ours = false;
-    for (const auto &[table, ipv6] : {std::pair{tcp, false}, std::pair{tcp6, true}}) {
+    for (const auto &[table, ipv6] : { std::pair { tcp, false }, std::pair { tcp6, true } }) {
         if (!table)
             continue;
         for (const auto &listener : loopbackListeners(*table, ipv6)) {
             if (listener.port != port)
                 continue;
             if (listener.uid != self)
-                return {Owner::OtherUser, listener.uid,
-                        QStringLiteral("Port %1 is held by another user (uid %2); not attaching")
-                            .arg(port)
-                            .arg(listener.uid)};
+                return { Owner::OtherUser, listener.uid,
+                    QStringLiteral("Port %1 is held by another user (uid %2); not attaching")
+                        .arg(port)
+                        .arg(listener.uid) };
             ours = true;
         }
     }
     if (ours)
-        return {Owner::CurrentUser, 0, {}};
-    return {Owner::Nobody, 0, QStringLiteral("Nothing listens on 127.0.0.1 port %1").arg(port)};
+        return { Owner::CurrentUser, 0, {} };
+    return { Owner::Nobody, 0, QStringLiteral("Nothing listens on 127.0.0.1 port %1").arg(port) };
 }
 
 Check checkLoopbackPort(quint16 port)
@@ -130,7 +133,7 @@ Check checkLoopbackPort(quint16 port)
     const auto tcp = readTable("/proc/net/tcp");
     const auto tcp6 = readTable("/proc/net/tcp6");
     return check(port, ::geteuid(), tcp ? std::optional<QByteArrayView>(*tcp) : std::nullopt,
-                 tcp6 ? std::optional<QByteArrayView>(*tcp6) : std::nullopt);
+        tcp6 ? std::optional<QByteArrayView>(*tcp6) : std::nullopt);
 }
 
 } // namespace Pelorin::ListeningSocket

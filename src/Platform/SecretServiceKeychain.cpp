@@ -25,9 +25,9 @@ struct SecretServiceKeychain::Turns
         Turns &turns;
         bool await_ready() noexcept { return !std::exchange(turns.busy, true); }
         void await_suspend(std::coroutine_handle<> waiter) { turns.waiters.push_back(waiter); }
-        void await_resume() noexcept {}
+        void await_resume() noexcept { }
     };
-    Awaiter take() { return Awaiter{*this}; }
+    Awaiter take() { return Awaiter { *this }; }
 
     void release()
     {
@@ -37,7 +37,8 @@ struct SecretServiceKeychain::Turns
         }
         const auto next = waiters.front();
         waiters.pop_front();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 };
 
@@ -129,9 +130,9 @@ QCoro::Task<std::expected<void, KeychainError>> writeItem(QString service, QStri
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(QString service)
-    : Keychain(std::move(service)), m_turns(std::make_shared<Turns>())
-{
-}
+    : Keychain(std::move(service))
+    , m_turns(std::make_shared<Turns>())
+{ }
 
 // Each operation copies what it needs before its first suspension: the Keychain may be destroyed
 // while the store answers.

@@ -28,7 +28,7 @@ bool isPelorinUrl(const QUrl &url)
 // Only the user who owns this process may hand it anything.
 bool peerIsSameUser(const QLocalSocket *socket)
 {
-    ucred credentials{};
+    ucred credentials {};
     socklen_t length = sizeof(credentials);
     const auto fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -57,9 +57,9 @@ QUrl SingleInstance::urlArgument(const QStringList &arguments)
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject *parent)
-    : QObject(parent), m_serverName(std::move(serverName))
-{
-}
+    : QObject(parent)
+    , m_serverName(std::move(serverName))
+{ }
 
 SingleInstance::~SingleInstance() = default;
 
@@ -95,8 +95,7 @@ bool SingleInstance::forward(const QUrl &url)
     qToBigEndian(quint32(payload.size()), message.data());
     message += payload;
     socket.write(message);
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(connectTimeoutMs)) {
-    }
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(connectTimeoutMs)) { }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(connectTimeoutMs);

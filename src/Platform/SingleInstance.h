@@ -22,7 +22,7 @@ class SingleInstance : public QObject
     Q_OBJECT
 public:
     enum class Role {
-        Primary,   // this process runs the application (and listens, when it could)
+        Primary, // this process runs the application (and listens, when it could)
         Forwarded, // another instance took the message; this process should exit
     };
 

@@ -22,7 +22,8 @@ Delivery &delivery()
 
 void deliver(const QString &name, const QString &message, std::optional<QString> stack)
 {
-    const ClientErrorReport report(name, message, std::move(stack), QStringLiteral("runner"), AppInfo::userAgent());
+    const ClientErrorReport report(
+        name, message, std::move(stack), QStringLiteral("runner"), AppInfo::userAgent());
     if (delivery()) {
         delivery()(report);
         return;
@@ -57,8 +58,8 @@ void reportRunnerExit(const QString &description, int restarts)
 {
     if (!enabled())
         return;
-    deliver(QStringLiteral("RunnerExit"), u"Runner sidecar exited unexpectedly: " % Diagnostics::redact(description),
-            restartsText(restarts));
+    deliver(QStringLiteral("RunnerExit"),
+        u"Runner sidecar exited unexpectedly: " % Diagnostics::redact(description), restartsText(restarts));
 }
 
 void reportRunnerWatchdog(const QString &reason, int restarts)
@@ -66,7 +67,7 @@ void reportRunnerWatchdog(const QString &reason, int restarts)
     if (!enabled())
         return;
     deliver(QStringLiteral("RunnerUnresponsive"), u"Runner sidecar restarted by the watchdog: " % reason,
-            restartsText(restarts));
+        restartsText(restarts));
 }
 
 void reportRunner(const RunnerError &error)
@@ -74,8 +75,8 @@ void reportRunner(const RunnerError &error)
     if (!enabled() || !error.isServer() || error.status() < 500)
         return;
     deliver(QStringLiteral("RunnerError"),
-            u"Runner HTTP " % QString::number(error.status()) % u": " % Diagnostics::redact(error.message()),
-            std::nullopt);
+        u"Runner HTTP " % QString::number(error.status()) % u": " % Diagnostics::redact(error.message()),
+        std::nullopt);
 }
 
 } // namespace Pelorin::ErrorReporting

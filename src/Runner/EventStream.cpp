@@ -24,16 +24,19 @@ struct SocketEvent
 class SocketEvents
 {
 public:
-    explicit SocketEvents(QWebSocket *socket) : m_queue(maxPendingFrames), m_writer(m_queue.writer())
+    explicit SocketEvents(QWebSocket *socket)
+        : m_queue(maxPendingFrames)
+        , m_writer(m_queue.writer())
     {
-        QObject::connect(socket, &QWebSocket::connected, &m_context, [this] { push(SocketEvent::Kind::opened); });
+        QObject::connect(
+            socket, &QWebSocket::connected, &m_context, [this] { push(SocketEvent::Kind::opened); });
         QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context,
-                         [this](const QString &text) { pushFrame(text.toUtf8()); });
+            [this](const QString &text) { pushFrame(text.toUtf8()); });
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context,
-                         [this](const QByteArray &bytes) { pushFrame(bytes); });
+            [this](const QByteArray &bytes) { pushFrame(bytes); });
         QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] { end(); });
         QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &m_context,
-                         [this] { end(); });
+            [this] { end(); });
     }
 
     // True once the handshake is done; false when it fails, times out or `token` is cancelled.
@@ -84,7 +87,7 @@ private:
     void push(SocketEvent::Kind kind, QByteArray bytes = {})
     {
         if (!m_ended)
-            m_writer.push(SocketEvent{kind, std::move(bytes)});
+            m_writer.push(SocketEvent { kind, std::move(bytes) });
     }
     void pushFrame(QByteArray bytes)
     {
@@ -115,9 +118,10 @@ struct NextTurn
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace Internal
@@ -165,9 +169,10 @@ void abortAbnormally(QWebSocket *socket)
 } // namespace
 
 EventStream::EventStream(Clock &clock, RandomSource &random, QObject *parent)
-    : QObject(parent), m_clock(clock), m_random(random)
-{
-}
+    : QObject(parent)
+    , m_clock(clock)
+    , m_random(random)
+{ }
 
 EventStream::~EventStream()
 {
@@ -228,7 +233,8 @@ void EventStream::setState(State state)
 std::chrono::milliseconds EventStream::reconnectDelay() const
 {
     // n earlier consecutive failures: an upper bound of 0.5 s * 2^n, capped at 30 s.
-    const double upper = std::max(0.25, std::min(30.0, std::ldexp(0.5, int(std::min<qint64>(m_attempt, 16)))));
+    const double upper
+        = std::max(0.25, std::min(30.0, std::ldexp(0.5, int(std::min<qint64>(m_attempt, 16)))));
     const double seconds = m_random.uniform(0.25, upper);
     return std::chrono::milliseconds(std::llround(std::clamp(seconds, 0.25, upper) * 1000.0));
 }

@@ -54,12 +54,12 @@ public:
     static constexpr quint64 maxIncomingMessageBytes = 64 * 1024 * 1024;
     // Qt 6.4 has no handshake timeout; a runner that accepts the TCP connection and never answers
     // the upgrade would otherwise hold the stream in `connecting` forever.
-    static constexpr std::chrono::milliseconds handshakeTimeout{60'000};
+    static constexpr std::chrono::milliseconds handshakeTimeout { 60'000 };
 
     // The clock and random source decide the reconnect waits; tests inject their own. Both must
     // outlive the stream.
     explicit EventStream(Clock &clock = Clock::system(), RandomSource &random = RandomSource::system(),
-                         QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~EventStream() override;
 
     // Starts (or restarts) the receive loop for `endpoint` and returns at once. Does nothing while
@@ -109,9 +109,9 @@ private:
     QList<RunnerEvent> m_recent;
     std::shared_ptr<const std::function<void(const RunnerEvent &)>> m_onEvent;
     std::optional<RunnerEndpoint> m_endpoint; // kept after disconnect()
-    QPointer<QWebSocket> m_socket;            // the current attempt's socket
+    QPointer<QWebSocket> m_socket; // the current attempt's socket
     std::optional<CancellationSource> m_loop; // present from connect() to the next disconnect()
-    qint64 m_attempt = 0;                     // consecutive failed attempts
+    qint64 m_attempt = 0; // consecutive failed attempts
     // Few, walked for every event: a vector, not a hash (whose walk visits every empty slot).
     std::vector<std::pair<quint64, Subscription::Writer>> m_subscribers;
     quint64 m_nextSubscriberId = 0;

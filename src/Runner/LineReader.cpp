@@ -29,7 +29,7 @@ void LineBatch::append(LineBatch &&other)
     text.append(other.text);
     lines.reserve(lines.size() + other.lines.size());
     for (const auto &entry : other.lines)
-        lines.push_back({entry.stream, entry.offset + base, entry.length});
+        lines.push_back({ entry.stream, entry.offset + base, entry.length });
 }
 
 void LineBatch::appendTo(std::vector<OutputLine> &out) const
@@ -37,7 +37,7 @@ void LineBatch::appendTo(std::vector<OutputLine> &out) const
     out.reserve(out.size() + lines.size());
     const QChar *base = text.constData();
     for (const auto &entry : lines)
-        out.push_back({entry.stream, QString(base + entry.offset, entry.length)});
+        out.push_back({ entry.stream, QString(base + entry.offset, entry.length) });
 }
 
 qsizetype LineReader::emit(QByteArrayView bytes, bool truncated, LineBatch &out)
@@ -60,7 +60,7 @@ qsizetype LineReader::emit(QByteArrayView bytes, bool truncated, LineBatch &out)
         end += markerSize;
     }
     out.text.resize(end - out.text.constData());
-    out.lines.push_back({m_stream, offset, qsizetype(end - begin)});
+    out.lines.push_back({ m_stream, offset, qsizetype(end - begin) });
     return bytes.size();
 }
 

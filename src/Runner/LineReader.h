@@ -42,7 +42,9 @@ public:
     static constexpr qsizetype maxLineBytes = 16 * 1024;
     static constexpr char16_t truncationMarker[] = u" \u2026 [line truncated]";
 
-    explicit LineReader(LogStream stream) : m_stream(stream) {}
+    explicit LineReader(LogStream stream)
+        : m_stream(stream)
+    { }
 
     // Appends the complete lines in `data` to `out`; returns the bytes of text emitted.
     qsizetype consume(const char *data, qsizetype size, LineBatch &out);
@@ -57,11 +59,11 @@ private:
     qsizetype emit(QByteArrayView bytes, bool truncated, LineBatch &out);
 
     LogStream m_stream;
-    QByteArray m_buffer;      // bytes after the last line feed
+    QByteArray m_buffer; // bytes after the last line feed
     bool m_discarding = false; // inside the dropped tail of a cut line
     // Stateless: each line decodes alone, as QString::fromUtf8 does it (a sequence cut at its end
     // becomes U+FFFD, a leading byte order mark is dropped).
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QStringDecoder m_decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
 };
 
 } // namespace Pelorin::Internal

@@ -30,7 +30,10 @@ QString logStreamName(LogStream stream)
     return QStringLiteral("system");
 }
 
-LogBuffer::LogBuffer(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+LogBuffer::LogBuffer(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{ }
 
 const QRegularExpression &LogBuffer::ansi()
 {
@@ -52,7 +55,7 @@ bool LogBuffer::add(LogStream stream, const QString &text, const QDateTime &date
     QString cleaned = withoutControlSequences(text);
     if (isBlank(cleaned))
         return false;
-    m_lines.push_back({m_nextID++, date, stream, std::move(cleaned)});
+    m_lines.push_back({ m_nextID++, date, stream, std::move(cleaned) });
     return true;
 }
 
@@ -101,8 +104,8 @@ QString LogBuffer::exportText() const
     QStringList out;
     out.reserve(size());
     for (const auto &line : m_lines)
-        out.append(line.date.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral(" [") + logStreamName(line.stream)
-                   + QStringLiteral("] ") + line.text);
+        out.append(line.date.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral(" [")
+            + logStreamName(line.stream) + QStringLiteral("] ") + line.text);
     return out.join(u'\n');
 }
 

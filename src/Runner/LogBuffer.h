@@ -30,10 +30,10 @@ struct OutputLine
 
 struct LogLine
 {
-    qint64 id = 0;   // unique for the life of the ring, from 0 up
-    QDateTime date;  // when it was added, UTC
+    qint64 id = 0; // unique for the life of the ring, from 0 up
+    QDateTime date; // when it was added, UTC
     LogStream stream = LogStream::System;
-    QString text;    // as received minus terminal control sequences; blanks kept
+    QString text; // as received minus terminal control sequences; blanks kept
 
     friend bool operator==(const LogLine &, const LogLine &) = default;
 };

@@ -1,9 +1,10 @@
 #include "RunnerAuth.h"
 
-
 namespace Pelorin {
 
-RunnerAuth::RunnerAuth(QObject *parent) : QObject(parent) {}
+RunnerAuth::RunnerAuth(QObject *parent)
+    : QObject(parent)
+{ }
 
 void RunnerAuth::setState(State state)
 {

@@ -28,9 +28,9 @@ public:
         Kind kind = Kind::Unknown;
         QString value; // the challenge token of Mfa, the name of SignedIn; empty otherwise
 
-        static State mfa(QString challengeToken) { return {Kind::Mfa, std::move(challengeToken)}; }
-        static State signedIn(QString name) { return {Kind::SignedIn, std::move(name)}; }
-        static State of(Kind kind) { return {kind, {}}; }
+        static State mfa(QString challengeToken) { return { Kind::Mfa, std::move(challengeToken) }; }
+        static State signedIn(QString name) { return { Kind::SignedIn, std::move(name) }; }
+        static State of(Kind kind) { return { kind, {} }; }
         bool isSignedIn() const { return kind == Kind::SignedIn; }
         friend bool operator==(const State &, const State &) = default;
     };

@@ -39,14 +39,16 @@ QString waitText(double seconds)
 
 RunnerError serverError(int status, const QNetworkReply &reply, const JSONValue &body)
 {
-    QString message = body["error"].string().value_or(body["message"].string().value_or(httpReasonPhrase(status)));
+    QString message
+        = body["error"].string().value_or(body["message"].string().value_or(httpReasonPhrase(status)));
     std::optional<double> retryAfter;
     if (status == 429) {
         retryAfter = retryAfterSeconds(reply, body);
         if (retryAfter)
             message += u" Try again in " % waitText(*retryAfter) % u'.';
     }
-    return RunnerError::server(status, message, RunnerErrorDetail{body["code"].string(), retryAfter, body});
+    return RunnerError::server(
+        status, message, RunnerErrorDetail { body["code"].string(), retryAfter, body });
 }
 
 QByteArray encodeQuery(const QMap<QString, QString> &query)
@@ -65,10 +67,9 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>>
-perform(RunnerEndpoint endpoint, RunnerClient::TokenProvider token, QString method, UrlPath path,
-        QMap<QString, QString> query, std::optional<JSONValue> body, bool authenticated, double timeoutSeconds,
-        CancellationToken cancel)
+QCoro::Task<std::expected<JSONValue, RunnerError>> perform(RunnerEndpoint endpoint,
+    RunnerClient::TokenProvider token, QString method, UrlPath path, QMap<QString, QString> query,
+    std::optional<JSONValue> body, bool authenticated, double timeoutSeconds, CancellationToken cancel)
 {
     std::optional<QUrl> url = path.appendedTo(endpoint.api().toString(QUrl::FullyEncoded));
     if (!url) // a "." or ".." segment: sending it would reach another endpoint
@@ -90,8 +91,9 @@ perform(RunnerEndpoint endpoint, RunnerClient::TokenProvider token, QString meth
         payload = body->serialize().value_or(QByteArray());
     }
 
-    std::unique_ptr<QNetworkReply> reply(body ? sharedNetwork().sendCustomRequest(request, method.toLatin1(), payload)
-                                              : sharedNetwork().sendCustomRequest(request, method.toLatin1()));
+    std::unique_ptr<QNetworkReply> reply(body
+            ? sharedNetwork().sendCustomRequest(request, method.toLatin1(), payload)
+            : sharedNetwork().sendCustomRequest(request, method.toLatin1()));
     co_await awaitReply(reply.get(), cancel);
 
     if (wasCancelled(reply.get(), cancel))
@@ -116,13 +118,13 @@ perform(RunnerEndpoint endpoint, RunnerClient::TokenProvider token, QString meth
 
 QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
 {
-    const auto reply = co_await client.send(QStringLiteral("GET"), "/health", {}, std::nullopt, false, 2, cancel);
+    const auto reply
+        = co_await client.send(QStringLiteral("GET"), "/health", {}, std::nullopt, false, 2, cancel);
     if (reply)
         co_return RunnerHealth::fromJSON(*reply);
     if (reply.error().isServer() && reply.error().status() == 503) {
-        co_return RunnerHealth::fromJSON(JSONValue::object({{QStringLiteral("status"), "degraded"},
-                                                            {QStringLiteral("database"),
-                                                             JSONValue::object({{QStringLiteral("status"), "error"}})}}));
+        co_return RunnerHealth::fromJSON(JSONValue::object({ { QStringLiteral("status"), "degraded" },
+            { QStringLiteral("database"), JSONValue::object({ { QStringLiteral("status"), "error" } }) } }));
     }
     co_return std::nullopt;
 }
@@ -132,16 +134,15 @@ QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, Cancellation
 RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
     : m_endpoint(endpoint)
     , m_token(std::move(token))
-{
-}
+{ }
 
 // Not coroutines themselves: the task must not depend on this client outliving the call.
-QCoro::Task<std::expected<JSONValue, RunnerError>>
-RunnerClient::send(QString method, UrlPath path, QMap<QString, QString> query, std::optional<JSONValue> body,
-                   bool authenticated, double timeoutSeconds, CancellationToken cancel) const
+QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(QString method, UrlPath path,
+    QMap<QString, QString> query, std::optional<JSONValue> body, bool authenticated, double timeoutSeconds,
+    CancellationToken cancel) const
 {
     return perform(m_endpoint, m_token, std::move(method), std::move(path), std::move(query), std::move(body),
-                   authenticated, timeoutSeconds, std::move(cancel));
+        authenticated, timeoutSeconds, std::move(cancel));
 }
 
 QCoro::Task<std::optional<RunnerHealth>> RunnerClient::health(CancellationToken cancel) const

@@ -38,9 +38,9 @@ public:
     // sorted by key; the bearer token only when `authenticated` and the callable yields one.
     // `timeoutSeconds` is the longest pause in the transfer. Cancelling `cancel` aborts the
     // request at once; it then fails as unreachable, recognised by isCancellation().
-    QCoro::Task<std::expected<JSONValue, RunnerError>>
-    send(QString method, UrlPath path, QMap<QString, QString> query = {}, std::optional<JSONValue> body = std::nullopt,
-         bool authenticated = true, double timeoutSeconds = 30, CancellationToken cancel = {}) const;
+    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QString method, UrlPath path,
+        QMap<QString, QString> query = {}, std::optional<JSONValue> body = std::nullopt,
+        bool authenticated = true, double timeoutSeconds = 30, CancellationToken cancel = {}) const;
 
     // GET /api/health, unauthenticated, 2 s time-out. A 503 answer is a degraded runner
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.

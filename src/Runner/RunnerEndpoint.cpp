@@ -94,7 +94,8 @@ std::optional<int> RunnerEndpoint::portFromFile()
     const QString path = pelorinHome() + u'/' + portFileName;
     // A FIFO or device in its place must not block or flood the caller.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()), error))
+    if (!std::filesystem::is_regular_file(
+            std::filesystem::path(QFile::encodeName(path).toStdString()), error))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -14,11 +14,13 @@ public:
     static constexpr int defaultPort = 3847;
 
     constexpr RunnerEndpoint() = default;
-    constexpr explicit RunnerEndpoint(int port) : m_port(port) {}
+    constexpr explicit RunnerEndpoint(int port)
+        : m_port(port)
+    { }
 
     int port() const { return m_port; }
 
-    QUrl api() const;    // http://127.0.0.1:<port>/api
+    QUrl api() const; // http://127.0.0.1:<port>/api
     QUrl events() const; // ws://127.0.0.1:<port>/events
     // The http(s) URL a record gives, or the runner's /artifacts URL for a path under the home
     // folder. Nothing for an empty path, an unparsable URL, or a path whose "." or ".." segments
@@ -34,7 +36,10 @@ public:
     static std::optional<int> portFromFile();
 
     friend bool operator==(RunnerEndpoint, RunnerEndpoint) = default;
-    friend size_t qHash(RunnerEndpoint endpoint, size_t seed = 0) noexcept { return qHash(endpoint.m_port, seed); }
+    friend size_t qHash(RunnerEndpoint endpoint, size_t seed = 0) noexcept
+    {
+        return qHash(endpoint.m_port, seed);
+    }
 
 private:
     QString base(QStringView scheme) const;

@@ -45,7 +45,8 @@ QString RunnerError::errorDescription() const
 
 bool operator==(const RunnerError &a, const RunnerError &b)
 {
-    return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_text == b.m_text && a.m_detail == b.m_detail;
+    return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_text == b.m_text
+        && a.m_detail == b.m_detail;
 }
 
 } // namespace Pelorin

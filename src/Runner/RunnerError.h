@@ -15,9 +15,9 @@ namespace Pelorin {
 
 struct RunnerErrorDetail
 {
-    std::optional<QString> code;      // the answer's "code" member in text form
+    std::optional<QString> code; // the answer's "code" member in text form
     std::optional<double> retryAfter; // seconds; only for status 429
-    JSONValue body;                   // the whole parsed answer; null when it was not JSON
+    JSONValue body; // the whole parsed answer; null when it was not JSON
 
     friend bool operator==(const RunnerErrorDetail &, const RunnerErrorDetail &) = default;
 };
@@ -28,7 +28,8 @@ public:
     enum class Kind { Unreachable, Server, Unauthorized };
 
     static RunnerError unreachable(QString detail);
-    static RunnerError server(int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
+    static RunnerError server(
+        int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
     static RunnerError unauthorized();
     // The transport error of a request whose cancellation token was cancelled.
     static RunnerError cancelled(QString transportText);
@@ -39,8 +40,8 @@ public:
     bool isUnauthorized() const { return m_kind == Kind::Unauthorized; }
 
     QString unreachableDetail() const { return m_text; } // unreachable only
-    int status() const { return m_status; }               // server only, else 0
-    QString message() const { return m_text; }            // server only
+    int status() const { return m_status; } // server only, else 0
+    QString message() const { return m_text; } // server only
     const std::optional<RunnerErrorDetail> &detail() const { return m_detail; }
 
     // The user-visible text.
@@ -53,7 +54,9 @@ public:
     friend bool isCancellation(const RunnerError &error) { return error.m_cancelled; }
 
 private:
-    RunnerError(Kind kind) : m_kind(kind) {}
+    RunnerError(Kind kind)
+        : m_kind(kind)
+    { }
     Kind m_kind;
     int m_status = 0;
     QString m_text;
@@ -63,6 +66,5 @@ private:
 
 // True when the call failed because its cancellation token was cancelled.
 bool isCancellation(const RunnerError &error);
-
 
 } // namespace Pelorin

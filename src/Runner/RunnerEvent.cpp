@@ -14,10 +14,10 @@ QUuid newEventId()
     static QRandomGenerator64 generator(QRandomGenerator::system()->generate());
     quint64 high = generator.generate64();
     quint64 low = generator.generate64();
-    high = (high & ~quint64(0xf000)) | 0x4000;                          // version 4
-    low = (low & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56);       // RFC 4122 variant
+    high = (high & ~quint64(0xf000)) | 0x4000; // version 4
+    low = (low & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
-                 uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+        uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 } // namespace
@@ -30,7 +30,8 @@ const QSet<QString> RunnerEvent::terminalStatuses = {
 
 RunnerEvent::RunnerEvent()
 {
-    static const auto empty = std::make_shared<const Data>(Data{{}, QStringLiteral("unknown"), {}, {}, {}, {}});
+    static const auto empty
+        = std::make_shared<const Data>(Data { {}, QStringLiteral("unknown"), {}, {}, {}, {} });
     d = empty;
 }
 
@@ -39,7 +40,7 @@ RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
     auto type = payload["type"].string();
     auto runId = payload["runId"].string();
     auto projectId = payload["projectId"].string();
-    return RunnerEvent(std::make_shared<const Data>(Data{
+    return RunnerEvent(std::make_shared<const Data>(Data {
         newEventId(),
         type ? std::move(*type) : QStringLiteral("unknown"),
         std::move(runId),

@@ -25,7 +25,7 @@ public:
     // The event's "type" (a number or boolean as its text); "unknown" when absent, null, an array
     // or an object.
     const QString &type() const { return d->type; }
-    const std::optional<QString> &runId() const { return d->runId; }         // "runId" when a scalar
+    const std::optional<QString> &runId() const { return d->runId; } // "runId" when a scalar
     const std::optional<QString> &projectId() const { return d->projectId; } // "projectId" when a scalar
     QDateTime receivedAt() const { return d->receivedAt; }
     // The whole "event" member, unchanged; may be a non-object.
@@ -47,7 +47,9 @@ private:
         QDateTime receivedAt;
         JSONValue payload;
     };
-    explicit RunnerEvent(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+    explicit RunnerEvent(std::shared_ptr<const Data> data)
+        : d(std::move(data))
+    { }
     std::shared_ptr<const Data> d;
 };
 

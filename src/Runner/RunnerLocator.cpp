@@ -53,17 +53,17 @@ int naturalCompare(QStringView a, QStringView b)
 
 QStringList toolFolders(const QString &home)
 {
-    QStringList folders{QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
-                        home + QStringLiteral("/.local/bin"), home + QStringLiteral("/.bun/bin"),
-                        home + QStringLiteral("/Library/pnpm"), home + QStringLiteral("/.local/share/pnpm"),
-                        home + QStringLiteral("/.volta/bin")};
+    QStringList folders { QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
+        home + QStringLiteral("/.local/bin"), home + QStringLiteral("/.bun/bin"),
+        home + QStringLiteral("/Library/pnpm"), home + QStringLiteral("/.local/share/pnpm"),
+        home + QStringLiteral("/.volta/bin") };
     const QString nvm = home + QStringLiteral("/.nvm/versions/node");
     QStringList versions;
     for (const QString &entry : QDir(nvm).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         if (isExecutableFile(nvm + u'/' + entry + QStringLiteral("/bin/pnpm")))
             versions.append(entry);
     std::sort(versions.begin(), versions.end(),
-              [](const QString &a, const QString &b) { return naturalCompare(a, b) > 0; });
+        [](const QString &a, const QString &b) { return naturalCompare(a, b) > 0; });
     for (const QString &version : versions)
         folders.append(nvm + u'/' + version + QStringLiteral("/bin"));
     return folders;
@@ -79,7 +79,8 @@ Context currentContext(const QString &runnerPathOverride)
         context.environment.insert(name, system.value(name));
     context.runnerPathOverride = runnerPathOverride;
     context.homeFolder = QDir::homePath();
-    context.applicationFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    context.applicationFolder
+        = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     return context;
 }
 
@@ -87,22 +88,24 @@ std::optional<Resolution> resolve(const Context &context)
 {
     const QString fromEnvironment = context.environment.value(QStringLiteral("PELORIN_RUNNER_PATH"));
     if (isExecutableFile(fromEnvironment))
-        return Resolution{QFileInfo(fromEnvironment).absoluteFilePath(), QStringLiteral("$PELORIN_RUNNER_PATH")};
+        return Resolution { QFileInfo(fromEnvironment).absoluteFilePath(),
+            QStringLiteral("$PELORIN_RUNNER_PATH") };
 
     QString override = context.runnerPathOverride;
     if (override == u'~' || override.startsWith(QStringLiteral("~/")))
         override = context.homeFolder + override.mid(1);
     if (isExecutableFile(override))
-        return Resolution{QFileInfo(override).absoluteFilePath(), QStringLiteral("Settings override")};
+        return Resolution { QFileInfo(override).absoluteFilePath(), QStringLiteral("Settings override") };
 
     if (!context.applicationFolder.isEmpty()) {
         const QString bundled[] = {
             context.applicationFolder + u'/' + QLatin1String(bundledName),
-            QDir::cleanPath(context.applicationFolder + QStringLiteral("/../lib/pelorin/") + QLatin1String(bundledName)),
+            QDir::cleanPath(
+                context.applicationFolder + QStringLiteral("/../lib/pelorin/") + QLatin1String(bundledName)),
         };
         for (const QString &candidate : bundled)
             if (isExecutableFile(candidate))
-                return Resolution{candidate, QStringLiteral("Bundled sidecar")};
+                return Resolution { candidate, QStringLiteral("Bundled sidecar") };
     }
     return std::nullopt;
 }
@@ -111,8 +114,9 @@ QHash<QString, QString> environment(const Context &context)
 {
     QHash<QString, QString> env = context.environment;
     const auto path = context.environment.constFind(QStringLiteral("PATH"));
-    QStringList parts = (path == context.environment.cend() ? QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin") : *path)
-                            .split(u':', Qt::SkipEmptyParts);
+    QStringList parts
+        = (path == context.environment.cend() ? QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin") : *path)
+              .split(u':', Qt::SkipEmptyParts);
     for (const QString &folder : toolFolders(context.homeFolder))
         if (!parts.contains(folder))
             parts.append(folder);

@@ -22,16 +22,16 @@ inline constexpr char bundledName[] = "pelorin-runner";
 struct Resolution
 {
     QString executable; // absolute path
-    QString source;     // "$PELORIN_RUNNER_PATH", "Settings override" or "Bundled sidecar"
+    QString source; // "$PELORIN_RUNNER_PATH", "Settings override" or "Bundled sidecar"
 };
 
 // Everything the search and the environment read, so tests can set it up.
 struct Context
 {
     QHash<QString, QString> environment; // the application's own
-    QString runnerPathOverride;          // the setting; empty when unset
+    QString runnerPathOverride; // the setting; empty when unset
     QString homeFolder;
-    QString applicationFolder;           // folder of our own executable
+    QString applicationFolder; // folder of our own executable
 };
 
 // The live context: this process's environment, home folder and executable folder.

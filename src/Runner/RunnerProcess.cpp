@@ -25,7 +25,8 @@ class OutputPump
 public:
     using Post = std::function<void()>; // asks the main thread to call take()
 
-    OutputPump(int out, int err, Post post) : m_state(std::make_shared<State>())
+    OutputPump(int out, int err, Post post)
+        : m_state(std::make_shared<State>())
     {
         m_state->fds[0] = out;
         m_state->fds[1] = err;
@@ -66,7 +67,7 @@ public:
 private:
     struct State
     {
-        int fds[2] = {-1, -1};
+        int fds[2] = { -1, -1 };
         int wake = -1;
         std::mutex mutex;
         std::condition_variable drained;
@@ -89,15 +90,14 @@ private:
 
     static void run(State &state)
     {
-        LineReader readers[2] = {LineReader(LogStream::Stdout), LineReader(LogStream::Stderr)};
-        bool open[2] = {state.fds[0] >= 0, state.fds[1] >= 0};
+        LineReader readers[2] = { LineReader(LogStream::Stdout), LineReader(LogStream::Stderr) };
+        bool open[2] = { state.fds[0] >= 0, state.fds[1] >= 0 };
         std::vector<char> chunk(64 * 1024);
         LineBatch lines;
         bool detached = false;
         while (open[0] || open[1]) {
-            pollfd fds[3] = {{open[0] ? state.fds[0] : -1, POLLIN, 0},
-                             {open[1] ? state.fds[1] : -1, POLLIN, 0},
-                             {detached ? -1 : state.wake, POLLIN, 0}};
+            pollfd fds[3] = { { open[0] ? state.fds[0] : -1, POLLIN, 0 },
+                { open[1] ? state.fds[1] : -1, POLLIN, 0 }, { detached ? -1 : state.wake, POLLIN, 0 } };
             if (::poll(fds, 3, -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -154,26 +154,28 @@ private:
 
 } // namespace Internal
 
-std::expected<std::unique_ptr<RunnerProcess>, ChildProcessError>
-RunnerProcess::spawn(const QString &executable, const QStringList &arguments,
-                     const QHash<QString, QString> &environment, const QString &workingDirectory,
-                     OutputHandler onOutput, ExitHandler onExit)
+std::expected<std::unique_ptr<RunnerProcess>, ChildProcessError> RunnerProcess::spawn(
+    const QString &executable, const QStringList &arguments, const QHash<QString, QString> &environment,
+    const QString &workingDirectory, OutputHandler onOutput, ExitHandler onExit)
 {
-    auto child = ChildProcess::spawn({executable, arguments, environment, workingDirectory});
+    auto child = ChildProcess::spawn({ executable, arguments, environment, workingDirectory });
     if (!child)
         return std::unexpected(child.error());
-    return std::unique_ptr<RunnerProcess>(new RunnerProcess(std::move(*child), std::move(onOutput), std::move(onExit)));
+    return std::unique_ptr<RunnerProcess>(
+        new RunnerProcess(std::move(*child), std::move(onOutput), std::move(onExit)));
 }
 
 RunnerProcess::RunnerProcess(std::unique_ptr<ChildProcess> child, OutputHandler onOutput, ExitHandler onExit)
-    : m_child(std::move(child)), m_onOutput(std::move(onOutput)), m_onExit(std::move(onExit))
+    : m_child(std::move(child))
+    , m_onOutput(std::move(onOutput))
+    , m_onExit(std::move(onExit))
 {
     // Called from the reader thread, never after our destructor began; a queued call still
     // pending when we go is dropped with us.
     auto post = [this] { QMetaObject::invokeMethod(this, &RunnerProcess::drain, Qt::QueuedConnection); };
     m_pump = std::make_shared<Internal::OutputPump>(m_child->takeStdout(), m_child->takeStderr(), post);
     connect(m_child.get(), &ChildProcess::exited, this, [this](int value, bool signalled) {
-        m_exit = {value, signalled};
+        m_exit = { value, signalled };
         Q_EMIT childExited();
         if (m_outputDone) {
             QMetaObject::invokeMethod(this, &RunnerProcess::deliverExit, Qt::QueuedConnection);

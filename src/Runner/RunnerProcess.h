@@ -41,9 +41,9 @@ public:
     using ExitHandler = std::function<void(int value, bool signalled)>;
 
     // Fails with "posix_spawn failed: <system text>"; no callback is ever called then.
-    static std::expected<std::unique_ptr<RunnerProcess>, ChildProcessError>
-    spawn(const QString &executable, const QStringList &arguments, const QHash<QString, QString> &environment,
-          const QString &workingDirectory, OutputHandler onOutput, ExitHandler onExit);
+    static std::expected<std::unique_ptr<RunnerProcess>, ChildProcessError> spawn(const QString &executable,
+        const QStringList &arguments, const QHash<QString, QString> &environment,
+        const QString &workingDirectory, OutputHandler onOutput, ExitHandler onExit);
     ~RunnerProcess() override;
 
     pid_t pid() const { return m_child->pid(); }

@@ -99,15 +99,20 @@ double RunnerSupervisor::shutdownGraceFrom(const std::optional<QByteArray> &mill
 double RunnerSupervisor::shutdownGrace()
 {
     static const double grace = shutdownGraceFrom(qEnvironmentVariableIsSet("PELORIN_SHUTDOWN_GRACE_MS")
-                                                      ? std::optional(qgetenv("PELORIN_SHUTDOWN_GRACE_MS"))
-                                                      : std::nullopt);
+            ? std::optional(qgetenv("PELORIN_SHUTDOWN_GRACE_MS"))
+            : std::nullopt);
     return grace;
 }
 
-RunnerSupervisor::RunnerSupervisor() : RunnerSupervisor(Dependencies{}) {}
+RunnerSupervisor::RunnerSupervisor()
+    : RunnerSupervisor(Dependencies {})
+{ }
 
 RunnerSupervisor::RunnerSupervisor(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_clock(*m_deps.clock), m_logs(*m_deps.clock)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_clock(*m_deps.clock)
+    , m_logs(*m_deps.clock)
 {
     if (!m_deps.reportExit)
         m_deps.reportExit = [](const QString &description, int restarts) {
@@ -199,7 +204,7 @@ QCoro::Task<std::optional<RunnerSupervisor::Found>> RunnerSupervisor::probeExist
     QList<int> candidates;
     if (const auto filePort = RunnerEndpoint::portFromFile())
         candidates.append(*filePort);
-    for (int port : {m_endpoint.port(), m_deps.defaultPort})
+    for (int port : { m_endpoint.port(), m_deps.defaultPort })
         if (!candidates.contains(port))
             candidates.append(port);
     for (int port : candidates) {
@@ -207,7 +212,7 @@ QCoro::Task<std::optional<RunnerSupervisor::Found>> RunnerSupervisor::probeExist
         if (!self)
             co_return std::nullopt;
         if (health)
-            co_return Found{port, *health};
+            co_return Found { port, *health };
     }
     co_return std::nullopt;
 }
@@ -216,7 +221,8 @@ QCoro::Task<> RunnerSupervisor::tick()
 {
     QPointer self(this);
     auto idle = [this] {
-        return m_phase.kind() == Phase::Kind::Restarting || m_phase.kind() == Phase::Kind::Stopped || m_userStopped;
+        return m_phase.kind() == Phase::Kind::Restarting || m_phase.kind() == Phase::Kind::Stopped
+            || m_userStopped;
     };
     if (idle())
         co_return;
@@ -272,7 +278,8 @@ QCoro::Task<> RunnerSupervisor::handleFailure()
     case Ownership::Managed:
         if (m_phase.kind() == Phase::Kind::Starting) {
             if (m_startDeadline && m_clock.monotonicMs() > *m_startDeadline) {
-                log(QStringLiteral("Runner did not become healthy within %1s; restarting").arg(StartDeadlineMs / 1000));
+                log(QStringLiteral("Runner did not become healthy within %1s; restarting")
+                        .arg(StartDeadlineMs / 1000));
                 co_await killAndRestart(QStringLiteral("startup timeout"));
             }
             co_return;
@@ -324,9 +331,10 @@ QCoro::Task<> RunnerSupervisor::start()
         if (found)
             attach(found->port, found->health);
         else if (m_connectionMode == ConnectionMode::AttachOnly)
-            setPhase(Phase::failed(QStringLiteral("No runner is listening on port %1. Start one with `pnpm --filter "
-                                                  "@pelorin/runner dev`.")
-                                       .arg(m_endpoint.port())));
+            setPhase(Phase::failed(
+                QStringLiteral("No runner is listening on port %1. Start one with `pnpm --filter "
+                               "@pelorin/runner dev`.")
+                    .arg(m_endpoint.port())));
         else
             spawn();
     }
@@ -343,7 +351,8 @@ void RunnerSupervisor::attach(int port, const RunnerHealth &health)
     setPhase(Phase::running());
     m_healthySince = m_clock.monotonicMs();
     m_consecutiveFailures = 0;
-    assign(m_executableDescription, std::optional(QStringLiteral("Existing runner (not managed by this app)")));
+    assign(
+        m_executableDescription, std::optional(QStringLiteral("Existing runner (not managed by this app)")));
     log(QStringLiteral("Attached to existing runner on port %1").arg(port));
     if (m_onHealthy)
         m_onHealthy(m_endpoint);
@@ -351,15 +360,18 @@ void RunnerSupervisor::attach(int port, const RunnerHealth &health)
 
 void RunnerSupervisor::spawn()
 {
-    const auto resolution =
-        RunnerLocator::resolve(m_deps.runnerPathOverride ? m_deps.runnerPathOverride() : QString());
+    const auto resolution
+        = RunnerLocator::resolve(m_deps.runnerPathOverride ? m_deps.runnerPathOverride() : QString());
     if (!resolution) {
-        setPhase(Phase::failed(QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export "
-                                              "PELORIN_RUNNER_PATH.")));
-        log(QStringLiteral("No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)"));
+        setPhase(Phase::failed(
+            QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export "
+                           "PELORIN_RUNNER_PATH.")));
+        log(QStringLiteral(
+            "No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)"));
         return;
     }
-    assign(m_executableDescription, std::optional<QString>(resolution->source + QStringLiteral(": ") + resolution->executable));
+    assign(m_executableDescription,
+        std::optional<QString>(resolution->source + QStringLiteral(": ") + resolution->executable));
     const QFileInfo executable(resolution->executable);
     log(QStringLiteral("Launching %1 [%2]").arg(executable.fileName(), resolution->source));
     setPhase(Phase::starting());
@@ -416,7 +428,7 @@ void RunnerSupervisor::processExited(const RunnerProcess *process, int value, bo
             exit += QStringLiteral(": ") + *m_lastStderr;
         assign(m_lastExit, std::optional(exit));
         const bool expected = m_terminationRequested || (!signalled && value == 0)
-                           || (signalled && (value == SIGHUP || value == SIGINT || value == SIGTERM));
+            || (signalled && (value == SIGHUP || value == SIGINT || value == SIGTERM));
         if (expected)
             log(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(exit));
         else
@@ -518,8 +530,8 @@ QCoro::Task<> RunnerSupervisor::stop()
         const auto token = m_tokenProvider ? m_tokenProvider() : std::nullopt;
         if (token) {
             RunnerClient client(endpoint, [token] { return token; });
-            co_await client.send(QStringLiteral("POST"), UrlPath("/shutdown"), {}, JSONValue::object({}), true, 30,
-                                 m_lifetime.token());
+            co_await client.send(QStringLiteral("POST"), UrlPath("/shutdown"), {}, JSONValue::object({}),
+                true, 30, m_lifetime.token());
         }
         if (!self)
             co_return;
@@ -551,15 +563,17 @@ QCoro::Task<> RunnerSupervisor::terminateProcess()
     // Wake at once when the exit has been handled, else look again every 0.1 s. The caller's
     // cancellation does not cut the grace period short.
     CancellationSource exitHandled;
-    const auto connection = connect(this, &RunnerSupervisor::processExitHandled, this, [&exitHandled] {
-        exitHandled.cancel();
-    });
+    const auto connection = connect(
+        this, &RunnerSupervisor::processExitHandled, this, [&exitHandled] { exitHandled.cancel(); });
     const qint64 deadline = m_clock.monotonicMs() + qint64(graceMs);
-    auto settled = [&] { return !self || m_process != process || (process->hasExited() && exitHandled.isCancelled()); };
+    auto settled = [&] {
+        return !self || m_process != process || (process->hasExited() && exitHandled.isCancelled());
+    };
     while (!settled() && m_clock.monotonicMs() < deadline) {
         const auto left = std::chrono::milliseconds(deadline - m_clock.monotonicMs());
-        co_await m_clock.sleep(process->hasExited() ? std::min<std::chrono::milliseconds>(ExitPoll, left) : left,
-                               exitHandled.token());
+        co_await m_clock.sleep(
+            process->hasExited() ? std::min<std::chrono::milliseconds>(ExitPoll, left) : left,
+            exitHandled.token());
     }
     if (!self)
         co_return;

@@ -46,12 +46,22 @@ public:
         static Phase starting() { return Phase(Kind::Starting); }
         static Phase running() { return Phase(Kind::Running); }
         static Phase unhealthy() { return Phase(Kind::Unhealthy); }
-        static Phase restarting(const QDateTime &at) { Phase p(Kind::Restarting); p.m_at = at; return p; }
+        static Phase restarting(const QDateTime &at)
+        {
+            Phase p(Kind::Restarting);
+            p.m_at = at;
+            return p;
+        }
         static Phase stopped() { return Phase(Kind::Stopped); }
-        static Phase failed(const QString &message) { Phase p(Kind::Failed); p.m_message = message; return p; }
+        static Phase failed(const QString &message)
+        {
+            Phase p(Kind::Failed);
+            p.m_message = message;
+            return p;
+        }
 
         Kind kind() const { return m_kind; }
-        QDateTime restartAt() const { return m_at; }   // Restarting only
+        QDateTime restartAt() const { return m_at; } // Restarting only
         QString message() const { return m_message; } // Failed only
         // "Idle", "Starting…", "Running", "Not responding", "Restarting…", "Stopped", "Failed".
         QString label() const;
@@ -59,7 +69,9 @@ public:
         friend bool operator==(const Phase &, const Phase &) = default;
 
     private:
-        explicit Phase(Kind kind) : m_kind(kind) {}
+        explicit Phase(Kind kind)
+            : m_kind(kind)
+        { }
         Kind m_kind = Kind::Idle;
         QDateTime m_at;
         QString m_message;
@@ -78,10 +90,10 @@ public:
     {
         Clock *clock = &Clock::system();
         RandomSource *random = &RandomSource::system();
-        std::function<QString()> storedConnectionMode;              // empty when absent
+        std::function<QString()> storedConnectionMode; // empty when absent
         std::function<void(const QString &)> storeConnectionMode;
-        std::function<QString()> runnerPathOverride;                // empty when unset
-        std::function<void(const QString &, int)> reportExit;     // default: ErrorReporting
+        std::function<QString()> runnerPathOverride; // empty when unset
+        std::function<void(const QString &, int)> reportExit; // default: ErrorReporting
         std::function<void(const QString &, int)> reportWatchdog; // default: ErrorReporting
         std::function<ListeningSocket::Check(quint16)> listenerOwner = ListeningSocket::checkLoopbackPort;
         int defaultPort = RunnerEndpoint::defaultPort;
@@ -112,7 +124,10 @@ public:
     // become running.
     void setOnHealthy(std::function<void(RunnerEndpoint)> onHealthy) { m_onHealthy = std::move(onHealthy); }
     // The local runner session token, or nothing; used only to ask an attached runner to shut down.
-    void setTokenProvider(std::function<std::optional<QString>()> provider) { m_tokenProvider = std::move(provider); }
+    void setTokenProvider(std::function<std::optional<QString>()> provider)
+    {
+        m_tokenProvider = std::move(provider);
+    }
 
     // A client for the current endpoint that sends no session token.
     RunnerClient client() const { return RunnerClient(m_endpoint); }
@@ -133,9 +148,9 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
-    void changed();                 // any other published value
-    void processExitHandled();      // after the launched runner's exit was taken into account
-    void startSettled();            // a start() finished attaching or launching
+    void changed(); // any other published value
+    void processExitHandled(); // after the launched runner's exit was taken into account
+    void startSettled(); // a start() finished attaching or launching
 
 private:
     struct Found
@@ -162,8 +177,7 @@ private:
     void log(const QString &text) { m_logs.system(text); }
 
     void setPhase(const Phase &phase);
-    template<typename T>
-    void assign(T &member, const T &value)
+    template<typename T> void assign(T &member, const T &value)
     {
         if (member == value)
             return;
@@ -202,8 +216,8 @@ private:
     bool m_terminationRequested = false;
     bool m_startInProgress = false;
     std::optional<qint64> m_startDeadline; // monotonic ms
-    std::optional<qint64> m_healthySince;  // monotonic ms
-    QHash<int, QString> m_refusedPorts;    // last refusal reason logged per port
+    std::optional<qint64> m_healthySince; // monotonic ms
+    QHash<int, QString> m_refusedPorts; // last refusal reason logged per port
 };
 
 } // namespace Pelorin

@@ -30,8 +30,7 @@
 
 namespace Pelorin {
 
-template<typename T>
-class AsyncQueue
+template<typename T> class AsyncQueue
 {
     struct Channel;
 
@@ -55,14 +54,15 @@ public:
 
     private:
         friend class AsyncQueue;
-        explicit Writer(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+        explicit Writer(std::shared_ptr<Channel> channel)
+            : m_channel(std::move(channel))
+        { }
         std::shared_ptr<Channel> m_channel;
     };
 
     explicit AsyncQueue(qsizetype capacity = defaultCapacity)
         : m_channel(std::make_shared<Channel>(qMax<qsizetype>(1, capacity)))
-    {
-    }
+    { }
     AsyncQueue(AsyncQueue &&other) noexcept = default;
     AsyncQueue &operator=(AsyncQueue &&other) noexcept
     {
@@ -98,7 +98,7 @@ public:
         auto channel = m_channel; // the handle may be destroyed while we wait
         if (!channel->waiter) {
             // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
-            WaitAwaiter awaiter{channel, token};
+            WaitAwaiter awaiter { channel, token };
             co_await awaiter;
         }
         if (channel->closed || token.isCancelled() || channel->buffer.empty())
@@ -143,7 +143,9 @@ private:
 
     struct Channel
     {
-        explicit Channel(qsizetype capacity) : capacity(capacity) {}
+        explicit Channel(qsizetype capacity)
+            : capacity(capacity)
+        { }
 
         qsizetype capacity;
         std::deque<T> buffer;

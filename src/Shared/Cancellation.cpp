@@ -51,17 +51,18 @@ CancellationToken::Registration CancellationToken::onCancel(std::function<void()
         return registration;
     }
     registration.m_id = m_state->nextId++;
-    registration.m_state = std::make_shared<Registration::State>(Registration::State{m_state});
+    registration.m_state = std::make_shared<Registration::State>(Registration::State { m_state });
     m_state->handlers.emplace(registration.m_id, std::move(handler));
     return registration;
 }
 
-CancellationSource::CancellationSource() : m_state(std::make_shared<CancellationToken::State>()) {}
+CancellationSource::CancellationSource()
+    : m_state(std::make_shared<CancellationToken::State>())
+{ }
 
 CancellationSource::CancellationSource(CancellationSource &&other) noexcept
     : m_state(std::exchange(other.m_state, std::make_shared<CancellationToken::State>()))
-{
-}
+{ }
 
 CancellationSource &CancellationSource::operator=(CancellationSource &&other) noexcept
 {

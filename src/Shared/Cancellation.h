@@ -50,7 +50,9 @@ public:
 
 private:
     friend class CancellationSource;
-    explicit CancellationToken(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit CancellationToken(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    { }
     std::shared_ptr<State> m_state;
 };
 

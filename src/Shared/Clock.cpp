@@ -116,7 +116,7 @@ QCoro::Task<bool> Clock::sleep(std::chrono::milliseconds delay, CancellationToke
 {
     if (token.isCancelled())
         co_return false;
-    SleepAwaiter awaiter{*this, std::max(delay, std::chrono::milliseconds(0)), token};
+    SleepAwaiter awaiter { *this, std::max(delay, std::chrono::milliseconds(0)), token };
     auto state = awaiter.state; // keeps the state alive across the resume
     co_return co_await awaiter;
 }

@@ -8,8 +8,8 @@
 //   if (!elapsed) co_return;           // cancelled: the sleep ended at once
 #include "Cancellation.h"
 
-#include <QDateTime>
 #include <QCoroTask>
+#include <QDateTime>
 #include <chrono>
 #include <functional>
 
@@ -35,7 +35,8 @@ public:
     public:
         virtual ~Timer() = default;
     };
-    virtual std::unique_ptr<Timer> startTimer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+    virtual std::unique_ptr<Timer> startTimer(std::chrono::milliseconds delay, std::function<void()> fire)
+        = 0;
 
     // The real clock (QElapsedTimer, QDateTime, QTimer). Process-wide, main thread.
     static Clock &system();

@@ -64,10 +64,14 @@ bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node 
     if (a.type != b.type)
         return false;
     switch (a.type) {
-    case JSONValue::Type::Null: return true;
-    case JSONValue::Type::Bool: return a.boolean == b.boolean;
-    case JSONValue::Type::Number: return a.number == b.number;
-    case JSONValue::Type::String: return Internal::canonicallyEqual(sa->textOf(a), sb->textOf(b));
+    case JSONValue::Type::Null:
+        return true;
+    case JSONValue::Type::Bool:
+        return a.boolean == b.boolean;
+    case JSONValue::Type::Number:
+        return a.number == b.number;
+    case JSONValue::Type::String:
+        return Internal::canonicallyEqual(sa->textOf(a), sb->textOf(b));
     case JSONValue::Type::Array:
         if (a.size != b.size)
             return false;
@@ -84,7 +88,7 @@ bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node 
             quint32 j = sb->findKey(b, key);
             if (j == Storage::NotFound) {
                 // Keys may be canonically equivalent without being byte-equal, in either direction.
-                for (j = 0; j < b.size && !Internal::canonicallyEqual(sb->keyAt(b, j), key); ++j) {}
+                for (j = 0; j < b.size && !Internal::canonicallyEqual(sb->keyAt(b, j), key); ++j) { }
                 if (j == b.size)
                     return false;
             }
@@ -115,8 +119,10 @@ size_t hashText(std::string_view text, bool ascii, size_t seed)
 size_t hashNode(const Storage *s, const Node &node, size_t seed)
 {
     switch (node.type) {
-    case JSONValue::Type::Null: return mix(seed, 0);
-    case JSONValue::Type::Bool: return mix(mix(seed, 1), node.boolean);
+    case JSONValue::Type::Null:
+        return mix(seed, 0);
+    case JSONValue::Type::Bool:
+        return mix(mix(seed, 1), node.boolean);
     case JSONValue::Type::Number: {
         const double value = node.number == 0 ? 0.0 : node.number;
         return mix(mix(seed, 2), std::bit_cast<quint64>(value));
@@ -134,7 +140,8 @@ size_t hashNode(const Storage *s, const Node &node, size_t seed)
         size_t sum = 0;
         for (quint32 i = 0; i < node.size; ++i) {
             const std::string_view key = s->keyAt(node, i);
-            sum += mix(hashText(key, Internal::isAscii(key), 0), hashNode(s, s->nodes[node.ref.first + i], 0));
+            sum += mix(
+                hashText(key, Internal::isAscii(key), 0), hashNode(s, s->nodes[node.ref.first + i], 0));
         }
         return mix(mix(mix(seed, 5), node.size), sum);
     }
@@ -149,8 +156,7 @@ JSONValue::JSONValue() noexcept = default;
 JSONValue::JSONValue(std::shared_ptr<const Storage> storage, quint32 node) noexcept
     : m_storage(std::move(storage))
     , m_node(node)
-{
-}
+{ }
 
 JSONValue::JSONValue(bool value)
 {
@@ -164,9 +170,13 @@ JSONValue::JSONValue(bool value)
     m_node = value ? 1 : 0;
 }
 
-JSONValue::JSONValue(int value) : JSONValue(number(double(value))) {}
+JSONValue::JSONValue(int value)
+    : JSONValue(number(double(value)))
+{ }
 
-JSONValue::JSONValue(qint64 value) : JSONValue(number(double(value))) {}
+JSONValue::JSONValue(qint64 value)
+    : JSONValue(number(double(value)))
+{ }
 
 JSONValue::JSONValue(const char *utf8)
 {
@@ -179,7 +189,9 @@ JSONValue::JSONValue(const char *utf8)
         *this = JSONValue(QString::fromUtf8(utf8));
 }
 
-JSONValue::JSONValue(const QString &text) : JSONValue(QStringView(text)) {}
+JSONValue::JSONValue(const QString &text)
+    : JSONValue(QStringView(text))
+{ }
 
 JSONValue::JSONValue(QStringView text)
 {
@@ -278,7 +290,7 @@ bool JSONValue::contains(QStringView key) const
     QVarLengthArray<char, 128> utf8;
     Internal::appendUtf8(utf8, key);
     return m_storage->findEquivalentKey(nodeOf(*this), std::string_view(utf8.data(), size_t(utf8.size())))
-           != Storage::NotFound;
+        != Storage::NotFound;
 }
 
 qsizetype JSONValue::count() const noexcept
@@ -330,7 +342,8 @@ QList<JSONValue::Member> JSONValue::members() const
     result.reserve(node.size);
     for (quint32 i = 0; i < node.size; ++i) {
         const std::string_view key = m_storage->keyAt(node, i);
-        result.append({QString::fromUtf8(key.data(), qsizetype(key.size())), JSONValue(m_storage, node.ref.first + i)});
+        result.append({ QString::fromUtf8(key.data(), qsizetype(key.size())),
+            JSONValue(m_storage, node.ref.first + i) });
     }
     return result;
 }
@@ -346,9 +359,12 @@ std::optional<QString> stringOf(const Storage *storage, const Node &node)
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
-    case Type::Bool: return node.boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number: return numberToText(node.number);
-    default: return std::nullopt;
+    case Type::Bool:
+        return node.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Number:
+        return numberToText(node.number);
+    default:
+        return std::nullopt;
     }
 }
 } // namespace
@@ -362,13 +378,16 @@ std::optional<bool> JSONValue::boolValue() const
 {
     const Node &node = nodeOf(*this);
     switch (node.type) {
-    case Type::Bool: return node.boolean;
-    case Type::Number: return node.number != 0;
+    case Type::Bool:
+        return node.boolean;
+    case Type::Number:
+        return node.number != 0;
     case Type::String: {
         const std::string_view text = m_storage->textOf(node);
         return asciiLowerEquals(text, "true") || text == "1" || asciiLowerEquals(text, "yes");
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -376,10 +395,14 @@ std::optional<double> JSONValue::doubleValue() const
 {
     const Node &node = nodeOf(*this);
     switch (node.type) {
-    case Type::Number: return node.number;
-    case Type::Bool: return node.boolean ? 1.0 : 0.0;
-    case Type::String: return Internal::numericUtf8(m_storage->textOf(node));
-    default: return std::nullopt;
+    case Type::Number:
+        return node.number;
+    case Type::Bool:
+        return node.boolean ? 1.0 : 0.0;
+    case Type::String:
+        return Internal::numericUtf8(m_storage->textOf(node));
+    default:
+        return std::nullopt;
     }
 }
 

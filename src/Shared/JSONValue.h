@@ -27,7 +27,9 @@ public:
     using Member = std::pair<QString, JSONValue>;
 
     JSONValue() noexcept; // null
-    JSONValue(std::nullptr_t) noexcept : JSONValue() {}
+    JSONValue(std::nullptr_t) noexcept
+        : JSONValue()
+    { }
     JSONValue(bool value);
     JSONValue(int value);
     JSONValue(qint64 value);
@@ -52,8 +54,8 @@ public:
     enum class Format { Compact, Pretty };
     enum class KeyOrder { Unsorted, Sorted };
     // Nothing when the value holds a number that is not finite (JSON cannot carry it).
-    std::optional<QByteArray> serialize(Format format = Format::Compact,
-                                        KeyOrder order = KeyOrder::Unsorted) const;
+    std::optional<QByteArray> serialize(
+        Format format = Format::Compact, KeyOrder order = KeyOrder::Unsorted) const;
 
     Type type() const noexcept;
     bool isNull() const noexcept { return type() == Type::Null; }
@@ -65,7 +67,10 @@ public:
 
     // Member lookup; null when missing or when this is not an object.
     JSONValue operator[](QStringView key) const;
-    JSONValue operator[](const char *key) const { return member(key ? std::string_view(key) : std::string_view()); }
+    JSONValue operator[](const char *key) const
+    {
+        return member(key ? std::string_view(key) : std::string_view());
+    }
     JSONValue operator[](const QString &key) const { return (*this)[QStringView(key)]; }
     bool contains(QStringView key) const;
 
@@ -132,8 +137,7 @@ constexpr bool operator==(std::coroutine_handle<Promise> handle, std::nullptr_t)
 
 } // namespace Pelorin
 
-template<>
-struct std::hash<Pelorin::JSONValue>
+template<> struct std::hash<Pelorin::JSONValue>
 {
     size_t operator()(const Pelorin::JSONValue &value) const noexcept { return qHash(value); }
 };

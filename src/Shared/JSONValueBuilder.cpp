@@ -169,13 +169,13 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
         quint32 slotCount = 1;
         while (slotCount < capacity * 2)
             slotCount <<= 1;
-        s.keys.push_back({quint32(s.buckets.size()), slotCount});
+        s.keys.push_back({ quint32(s.buckets.size()), slotCount });
         s.buckets.resize(s.buckets.size() + slotCount, 0);
         flags = Storage::Indexed;
     }
     const auto keys = quint32(s.keys.size());
     s.keys.resize(s.keys.size() + capacity);
-    m_open.push_back({node, 0});
+    m_open.push_back({ node, 0 });
     Node &n = s.nodes[node];
     n = Node();
     n.type = Type::Object;
@@ -187,8 +187,9 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
 namespace {
 quint64 keyFilterBit(std::string_view key)
 {
-    const size_t h = key.empty() ? 0 : key.size() * 7 + static_cast<unsigned char>(key.front())
-                                           + static_cast<unsigned char>(key.back()) * 3;
+    const size_t h = key.empty() ? 0
+                                 : key.size() * 7 + static_cast<unsigned char>(key.front())
+            + static_cast<unsigned char>(key.back()) * 3;
     return quint64(1) << (h & 63);
 }
 } // namespace
@@ -208,7 +209,7 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
         for (const Interned &entry : old) {
             if (entry.size) {
                 bool unused;
-                internKey(m_storage->keyText({entry.offset, entry.size}), unused);
+                internKey(m_storage->keyText({ entry.offset, entry.size }), unused);
             }
         }
     }
@@ -226,7 +227,7 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
         head = first | (quint64(last) << 32);
     } else {
         head = quint64(static_cast<unsigned char>(p[0])) | quint64(static_cast<unsigned char>(p[n / 2])) << 8
-               | quint64(static_cast<unsigned char>(p[n - 1])) << 16;
+            | quint64(static_cast<unsigned char>(p[n - 1])) << 16;
     }
     quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ n;
     h ^= h >> 32;
@@ -234,13 +235,13 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
     for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
         Interned &entry = m_interned[i];
         if (entry.size == 0) {
-            entry = {head, tail, addText(key), quint32(n), isAscii(key)};
+            entry = { head, tail, addText(key), quint32(n), isAscii(key) };
             ++m_internedCount;
             ascii = entry.ascii;
             return entry.offset;
         }
         if (entry.size == n && entry.head == head && entry.tail == tail
-            && (n <= 16 || m_storage->keyText({entry.offset, entry.size}) == key)) {
+            && (n <= 16 || m_storage->keyText({ entry.offset, entry.size }) == key)) {
             ascii = entry.ascii;
             return entry.offset;
         }
@@ -271,7 +272,7 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
     const quint32 offset = internKey(key, ascii);
     Node &o = s.nodes[object];
     const quint32 index = o.size++;
-    s.keys[o.ref.keys + index] = {offset, quint32(key.size())};
+    s.keys[o.ref.keys + index] = { offset, quint32(key.size()) };
     if (!ascii)
         o.flags |= Storage::NonAscii;
     if (o.flags & Storage::Indexed) {

@@ -39,14 +39,13 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 
 unsigned daysInMonth(unsigned year, unsigned month)
 {
-    static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr unsigned days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
 // YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM), the whole text.
-template<typename Char>
-std::optional<QDateTime> parseInternetDateTime(const Char *p, size_t n)
+template<typename Char> std::optional<QDateTime> parseInternetDateTime(const Char *p, size_t n)
 {
     size_t i = 0;
     const auto at = [&](char c) { return i < n && unsigned(p[i]) == unsigned(char16_t(c)) && (++i, true); };
@@ -80,14 +79,15 @@ std::optional<QDateTime> parseInternetDateTime(const Char *p, size_t n)
         if (!plus && !at('-'))
             return std::nullopt;
         unsigned zoneHours, zoneMinutes;
-        if (!number(2, zoneHours) || !at(':') || !number(2, zoneMinutes) || zoneHours > 23 || zoneMinutes > 59)
+        if (!number(2, zoneHours) || !at(':') || !number(2, zoneMinutes) || zoneHours > 23
+            || zoneMinutes > 59)
             return std::nullopt;
         offsetMinutes = (plus ? 1 : -1) * qint64(zoneHours * 60 + zoneMinutes);
     }
     if (i != n)
         return std::nullopt;
-    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
-                           - offsetMinutes * 60;
+    const qint64 seconds
+        = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetMinutes * 60;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millis, Qt::UTC);
 }
 

@@ -2,7 +2,6 @@
 
 #include <simdjson.h>
 
-
 namespace Pelorin {
 
 namespace {
@@ -22,8 +21,7 @@ public:
         : m_tape(doc.tape.get())
         , m_strings(doc.string_buf.get())
         , m_builder(builder)
-    {
-    }
+    { }
 
     void readRoot(quint32 node) { value(1, node); }
 
@@ -35,15 +33,21 @@ private:
         const uint8_t *at = m_strings + (m_tape[i] & simdjson::internal::JSON_VALUE_MASK);
         uint32_t length;
         std::memcpy(&length, at, sizeof length);
-        return {reinterpret_cast<const char *>(at + sizeof length), length};
+        return { reinterpret_cast<const char *>(at + sizeof length), length };
     }
 
     size_t after(size_t i) const
     {
         switch (char(m_tape[i] >> 56)) {
-        case '[': case '{': return uint32_t(m_tape[i]);
-        case 'l': case 'u': case 'd': return i + 2;
-        default: return i + 1;
+        case '[':
+        case '{':
+            return uint32_t(m_tape[i]);
+        case 'l':
+        case 'u':
+        case 'd':
+            return i + 2;
+        default:
+            return i + 1;
         }
     }
 
@@ -59,8 +63,7 @@ private:
         return n;
     }
 
-    template<typename T>
-    T payload(size_t i) const
+    template<typename T> T payload(size_t i) const
     {
         T value;
         std::memcpy(&value, &m_tape[i + 1], sizeof value);
@@ -87,13 +90,27 @@ private:
             m_builder.endObject();
             return uint32_t(m_tape[i]);
         }
-        case '"': m_builder.setString(node, string(i)); return i + 1;
-        case 'l': m_builder.setNumber(node, double(payload<int64_t>(i))); return i + 2;
-        case 'u': m_builder.setNumber(node, double(payload<uint64_t>(i))); return i + 2;
-        case 'd': m_builder.setNumber(node, payload<double>(i)); return i + 2;
-        case 't': m_builder.setBool(node, true); return i + 1;
-        case 'f': m_builder.setBool(node, false); return i + 1;
-        default: m_builder.setNull(node); return i + 1;
+        case '"':
+            m_builder.setString(node, string(i));
+            return i + 1;
+        case 'l':
+            m_builder.setNumber(node, double(payload<int64_t>(i)));
+            return i + 2;
+        case 'u':
+            m_builder.setNumber(node, double(payload<uint64_t>(i)));
+            return i + 2;
+        case 'd':
+            m_builder.setNumber(node, payload<double>(i));
+            return i + 2;
+        case 't':
+            m_builder.setBool(node, true);
+            return i + 1;
+        case 'f':
+            m_builder.setBool(node, false);
+            return i + 1;
+        default:
+            m_builder.setNull(node);
+            return i + 1;
         }
     }
 
@@ -109,7 +126,10 @@ private:
 class FallbackReader
 {
 public:
-    explicit FallbackReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+    explicit FallbackReader(std::string_view text)
+        : m_p(text.data())
+        , m_end(text.data() + text.size())
+    { }
 
     struct Item
     {
@@ -152,13 +172,26 @@ private:
         if (m_p == m_end)
             return false;
         switch (*m_p) {
-        case '{': return object(item, depth);
-        case '[': return array(item, depth);
-        case '"': item.type = Type::String; return string(item.text);
-        case 't': item.type = Type::Bool; item.boolean = true; return literal("true");
-        case 'f': item.type = Type::Bool; return literal("false");
-        case 'n': item.type = Type::Null; return literal("null");
-        default: item.type = Type::Number; return number(item.number);
+        case '{':
+            return object(item, depth);
+        case '[':
+            return array(item, depth);
+        case '"':
+            item.type = Type::String;
+            return string(item.text);
+        case 't':
+            item.type = Type::Bool;
+            item.boolean = true;
+            return literal("true");
+        case 'f':
+            item.type = Type::Bool;
+            return literal("false");
+        case 'n':
+            item.type = Type::Null;
+            return literal("null");
+        default:
+            item.type = Type::Number;
+            return number(item.number);
         }
     }
 
@@ -239,14 +272,30 @@ private:
         if (m_p == m_end)
             return false;
         switch (const char c = *m_p++) {
-        case '"': case '\\': case '/': out.push_back(c); return true;
-        case 'b': out.push_back('\b'); return true;
-        case 'f': out.push_back('\f'); return true;
-        case 'n': out.push_back('\n'); return true;
-        case 'r': out.push_back('\r'); return true;
-        case 't': out.push_back('\t'); return true;
-        case 'u': break;
-        default: return false;
+        case '"':
+        case '\\':
+        case '/':
+            out.push_back(c);
+            return true;
+        case 'b':
+            out.push_back('\b');
+            return true;
+        case 'f':
+            out.push_back('\f');
+            return true;
+        case 'n':
+            out.push_back('\n');
+            return true;
+        case 'r':
+            out.push_back('\r');
+            return true;
+        case 't':
+            out.push_back('\t');
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
         }
         char32_t code;
         if (!hex4(code))
@@ -262,8 +311,8 @@ private:
                 return false;
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
-        const char16_t units[2] = {char16_t(code > 0xFFFF ? QChar::highSurrogate(code) : code),
-                                   QChar::lowSurrogate(code)};
+        const char16_t units[2]
+            = { char16_t(code > 0xFFFF ? QChar::highSurrogate(code) : code), QChar::lowSurrogate(code) };
         Internal::appendUtf8(out, QStringView(units, code > 0xFFFF ? 2 : 1));
         return true;
     }
@@ -316,7 +365,8 @@ private:
             if (!digits())
                 return false;
         }
-        const std::optional<double> value = Internal::numericUtf8(std::string_view(start, size_t(m_p - start)));
+        const std::optional<double> value
+            = Internal::numericUtf8(std::string_view(start, size_t(m_p - start)));
         if (!value)
             return false;
         out = *value;
@@ -330,10 +380,18 @@ private:
 void fromItem(JSONBuilder &builder, const FallbackReader::Item &item, quint32 node)
 {
     switch (item.type) {
-    case Type::Null: builder.setNull(node); return;
-    case Type::Bool: builder.setBool(node, item.boolean); return;
-    case Type::Number: builder.setNumber(node, item.number); return;
-    case Type::String: builder.setString(node, item.text); return;
+    case Type::Null:
+        builder.setNull(node);
+        return;
+    case Type::Bool:
+        builder.setBool(node, item.boolean);
+        return;
+    case Type::Number:
+        builder.setNumber(node, item.number);
+        return;
+    case Type::String:
+        builder.setString(node, item.text);
+        return;
     case Type::Array:
         builder.beginArray(node, quint32(item.children.size()));
         for (quint32 i = 0; i < item.children.size(); ++i)

@@ -20,15 +20,11 @@ namespace Internal {
 void *allocateBlock(size_t bytes);
 void freeBlock(void *block) noexcept;
 
-template<typename T>
-struct RecyclingAllocator
+template<typename T> struct RecyclingAllocator
 {
     using value_type = T;
     RecyclingAllocator() noexcept = default;
-    template<typename U>
-    RecyclingAllocator(const RecyclingAllocator<U> &) noexcept
-    {
-    }
+    template<typename U> RecyclingAllocator(const RecyclingAllocator<U> &) noexcept { }
     T *allocate(size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T))); }
     void deallocate(T *p, size_t) noexcept { freeBlock(p); }
     friend bool operator==(RecyclingAllocator, RecyclingAllocator) noexcept { return true; }
@@ -38,8 +34,7 @@ struct RecyclingAllocator
 
 struct JSONValue::Storage
 {
-    template<typename T>
-    using Vector = std::vector<T, Internal::RecyclingAllocator<T>>;
+    template<typename T> using Vector = std::vector<T, Internal::RecyclingAllocator<T>>;
 
     struct Node
     {
@@ -52,14 +47,16 @@ struct JSONValue::Storage
             struct
             {
                 quint32 first; // text offset, or index of the first child node
-                quint32 keys;  // objects: index of the first key
+                quint32 keys; // objects: index of the first key
             } ref;
         };
-        Node() : ref{0, 0} {}
+        Node()
+            : ref { 0, 0 }
+        { }
     };
     enum Flag : quint8 {
-        Indexed = 1,   // object: a hash index of its keys exists
-        NonAscii = 2,  // string: holds non-ASCII text; object: some key does
+        Indexed = 1, // object: a hash index of its keys exists
+        NonAscii = 2, // string: holds non-ASCII text; object: some key does
     };
     struct Key
     {
@@ -76,8 +73,8 @@ struct JSONValue::Storage
     Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
     std::basic_string<char, std::char_traits<char>, Internal::RecyclingAllocator<char>> text;
 
-    std::string_view textOf(const Node &node) const { return {text.data() + node.ref.first, node.size}; }
-    std::string_view keyText(const Key &key) const { return {text.data() + key.offset, key.size}; }
+    std::string_view textOf(const Node &node) const { return { text.data() + node.ref.first, node.size }; }
+    std::string_view keyText(const Key &key) const { return { text.data() + key.offset, key.size }; }
     std::string_view keyAt(const Node &object, quint32 i) const { return keyText(keys[object.ref.keys + i]); }
 
     // Index of the member with exactly this key (byte for byte), or NotFound.
@@ -137,8 +134,7 @@ inline bool isAscii(std::string_view text) noexcept
 // Equal as Unicode text: byte-equal, or the same after NFC normalisation.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // Appends UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
-template<typename Out>
-void appendUtf8(Out &out, QStringView text)
+template<typename Out> void appendUtf8(Out &out, QStringView text)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -244,7 +240,8 @@ inline quint32 JSONValue::Storage::findKey(const Node &object, std::string_view 
     const Key *k = keys.data() + object.ref.keys;
     const quint32 n = object.size;
     const auto matches = [&](quint32 i) {
-        return k[i].size == key.size() && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
+        return k[i].size == key.size()
+            && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
     };
     const quint32 start = nextGuess < n ? nextGuess : 0;
     for (quint32 i = start; i < n; ++i) {
@@ -281,7 +278,10 @@ struct JSONValueAccess
     {
         return JSONValue(std::move(storage), node);
     }
-    static const JSONValue::Storage *storage(const JSONValue &value) noexcept { return value.m_storage.get(); }
+    static const JSONValue::Storage *storage(const JSONValue &value) noexcept
+    {
+        return value.m_storage.get();
+    }
     static quint32 node(const JSONValue &value) noexcept { return value.m_node; }
 };
 

@@ -18,15 +18,18 @@ public:
         : m_storage(storage)
         , m_pretty(pretty)
         , m_sorted(sorted)
-    {
-    }
+    { }
 
     // False when a number cannot be written.
     bool write(const Node &node, int depth)
     {
         switch (node.type) {
-        case Type::Null: m_out.append("null"); return true;
-        case Type::Bool: m_out.append(node.boolean ? "true" : "false"); return true;
+        case Type::Null:
+            m_out.append("null");
+            return true;
+        case Type::Bool:
+            m_out.append(node.boolean ? "true" : "false");
+            return true;
         case Type::Number: {
             if (!std::isfinite(node.number))
                 return false;
@@ -34,9 +37,13 @@ public:
             m_out.append(buf, Internal::numberChars(node.number, buf));
             return true;
         }
-        case Type::String: writeString(m_storage.textOf(node)); return true;
-        case Type::Array: return writeArray(node, depth);
-        case Type::Object: return writeObject(node, depth);
+        case Type::String:
+            writeString(m_storage.textOf(node));
+            return true;
+        case Type::Array:
+            return writeArray(node, depth);
+        case Type::Object:
+            return writeObject(node, depth);
         }
         return false;
     }
@@ -66,15 +73,29 @@ private:
             m_out.append(run, p - run);
             run = p + 1;
             switch (c) {
-            case '"': m_out.append("\\\""); break;
-            case '\\': m_out.append("\\\\"); break;
-            case '\b': m_out.append("\\b"); break;
-            case '\f': m_out.append("\\f"); break;
-            case '\n': m_out.append("\\n"); break;
-            case '\r': m_out.append("\\r"); break;
-            case '\t': m_out.append("\\t"); break;
+            case '"':
+                m_out.append("\\\"");
+                break;
+            case '\\':
+                m_out.append("\\\\");
+                break;
+            case '\b':
+                m_out.append("\\b");
+                break;
+            case '\f':
+                m_out.append("\\f");
+                break;
+            case '\n':
+                m_out.append("\\n");
+                break;
+            case '\r':
+                m_out.append("\\r");
+                break;
+            case '\t':
+                m_out.append("\\t");
+                break;
             default: {
-                const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                const char escaped[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
                 m_out.append(escaped, 6);
             }
             }
@@ -106,9 +127,8 @@ private:
             order[i] = i;
         if (m_sorted) {
             // Byte order of UTF-8 is code point order.
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                return m_storage.keyAt(node, a) < m_storage.keyAt(node, b);
-            });
+            std::sort(order.begin(), order.end(),
+                [&](quint32 a, quint32 b) { return m_storage.keyAt(node, a) < m_storage.keyAt(node, b); });
         }
         m_out.append('{');
         for (quint32 i = 0; i < node.size; ++i) {

@@ -37,8 +37,8 @@ struct ReplyAwaiter
             if (*done)
                 return;
             *done = true;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         };
         finished = QObject::connect(reply, &QNetworkReply::finished, resume);
         destroyed = QObject::connect(reply, &QObject::destroyed, resume);
@@ -62,7 +62,7 @@ QCoro::Task<> awaitReply(QNetworkReply *reply, CancellationToken token)
         if (guard && !guard->isFinished())
             guard->abort();
     });
-    co_await ReplyAwaiter{reply, {}, {}};
+    co_await ReplyAwaiter { reply, {}, {} };
 }
 
 bool wasCancelled(const QNetworkReply *reply, const CancellationToken &token)

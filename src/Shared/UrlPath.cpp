@@ -32,7 +32,9 @@ QString encodeText(const QString &text, bool keepSlash)
 
 } // namespace
 
-UrlPath::UrlPath(const QString &literal) : m_encoded(encodeText(literal, true)) {}
+UrlPath::UrlPath(const QString &literal)
+    : m_encoded(encodeText(literal, true))
+{ }
 
 UrlPath UrlPath::segments(const QStringList &segments)
 {

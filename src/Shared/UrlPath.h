@@ -22,7 +22,9 @@ class UrlPath
 public:
     UrlPath() = default;
     UrlPath(const QString &literal);
-    UrlPath(const char *literal) : UrlPath(QString::fromUtf8(literal)) {}
+    UrlPath(const char *literal)
+        : UrlPath(QString::fromUtf8(literal))
+    { }
 
     static UrlPath segments(const QStringList &segments);
 

@@ -31,8 +31,8 @@ public:
             qFatal("fake cloud cannot listen");
         cloud.server().route("GET", QStringLiteral("/native/authorize"), [this](const FakeRequest &request) {
             issuedChallenges.append(request.queryValue(QStringLiteral("challenge")));
-            return FakeResponse::empty(302).withHeader(
-                "Location", "pelorin://auth/callback" + (callbackQuery.isNull() ? QByteArray() : "?" + callbackQuery));
+            return FakeResponse::empty(302).withHeader("Location",
+                "pelorin://auth/callback" + (callbackQuery.isNull() ? QByteArray() : "?" + callbackQuery));
         });
         cloud.server().route("POST", QStringLiteral("/api/native/token"), [this](const FakeRequest &request) {
             if (tokenReply)

@@ -15,7 +15,7 @@ private Q_SLOTS:
     void userAgentNamesVersionBuildSystemAndModel()
     {
         QCOMPARE(Internal::userAgent("2.1.0", "57", "6.1.0", "ThinkPad X1 Carbon"),
-                 QStringLiteral("Pelorin-Linux/2.1.0 (57; Linux 6.1.0; ThinkPad X1 Carbon)"));
+            QStringLiteral("Pelorin-Linux/2.1.0 (57; Linux 6.1.0; ThinkPad X1 Carbon)"));
         QVERIFY(Internal::userAgent("0", "0", "6.1.0", "").startsWith(u"Pelorin-Linux/0 (0; Linux "));
     }
 
@@ -25,7 +25,9 @@ private Q_SLOTS:
         QVERIFY(!AppInfo::build().isEmpty());
         QCOMPARE(AppInfo::bundleID(), QStringLiteral("ai.pelorin"));
         QCOMPARE(AppInfo::platform(), QStringLiteral("Linux"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::osVersion()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(AppInfo::osVersion())
+                    .hasMatch());
         QVERIFY(AppInfo::userAgent().startsWith(u"Pelorin-Linux/" % AppInfo::version() % u" ("));
         QVERIFY(AppInfo::userAgent().contains(u"; Linux " % AppInfo::osVersion() % u"; "));
     }
@@ -34,13 +36,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("release");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("debian kernel") << "6.1.0-18-amd64" << "6.1.0";
-        QTest::newRow("two numbers") << "5.15" << "5.15.0";
-        QTest::newRow("patch with suffix") << "6.8.12+rpt-rpi-v8" << "6.8.12";
-        QTest::newRow("suffix ends the version") << "6-rc1.2" << "6.0.0";
-        QTest::newRow("four numbers") << "4.19.0.5" << "4.19.0";
-        QTest::newRow("garbage") << "unknown" << "0.0.0";
-        QTest::newRow("empty") << "" << "0.0.0";
+        QTest::newRow("debian kernel") << "6.1.0-18-amd64"
+                                       << "6.1.0";
+        QTest::newRow("two numbers") << "5.15"
+                                     << "5.15.0";
+        QTest::newRow("patch with suffix") << "6.8.12+rpt-rpi-v8"
+                                           << "6.8.12";
+        QTest::newRow("suffix ends the version") << "6-rc1.2"
+                                                 << "6.0.0";
+        QTest::newRow("four numbers") << "4.19.0.5"
+                                      << "4.19.0";
+        QTest::newRow("garbage") << "unknown"
+                                 << "0.0.0";
+        QTest::newRow("empty") << ""
+                               << "0.0.0";
     }
     void osVersionKeepsThreeNumbersOfTheKernelRelease()
     {
@@ -86,11 +95,13 @@ private Q_SLOTS:
         const QUrlQuery query(url);
         QCOMPARE(query.queryItems().size(), 2);
         QCOMPARE(query.queryItems().at(0).first, QStringLiteral("subject"));
-        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Pelorin Linux 2.1.0 problem report"));
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded),
+            QStringLiteral("Pelorin Linux 2.1.0 problem report"));
         const QString body = query.queryItemValue("body", QUrl::FullyDecoded);
-        QCOMPARE(body, QString(u"What happened, and what did you expect?\n\n\n\u2014\n" % agent
-                               % u"\nPlease attach the diagnostics report (Settings \u2192 Share diagnostics / "
-                                 u"Help \u2192 Export Diagnostics\u2026)."));
+        QCOMPARE(body,
+            QString(u"What happened, and what did you expect?\n\n\n\u2014\n" % agent
+                % u"\nPlease attach the diagnostics report (Settings \u2192 Share diagnostics / "
+                  u"Help \u2192 Export Diagnostics\u2026)."));
         QVERIFY(!url.toString(QUrl::FullyEncoded).contains(u' '));
     }
 };

@@ -1,5 +1,5 @@
-#include "PelorinKit/ClientErrorReporter.h"
 #include "ManualClock.h"
+#include "PelorinKit/ClientErrorReporter.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -37,7 +37,7 @@ struct Recorder
             delivered.append(report);
             if (failure)
                 co_return std::unexpected(*failure);
-            co_return Delivery{};
+            co_return Delivery {};
         };
     }
     QStringList names() const
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void reportRedactsAndClipsEachField()
     {
         const ClientErrorReport report(u"Name jane@example.com"_qs, u"token=abc " % QString(1200, u'x'),
-                                       QString(5000, u's'), QString(400, u'p'), QString(600, u'u'));
+            QString(5000, u's'), QString(400, u'p'), QString(600, u'u'));
         QCOMPARE(report.kind, QStringLiteral("error"));
         QCOMPARE(*report.name, QStringLiteral("Name [email]"));
         QCOMPARE(report.message.size(), ClientErrorReport::messageLimit);
@@ -85,9 +85,10 @@ private Q_SLOTS:
         const QString family = QStringLiteral(u"👩\u200D👩\u200D👧");
         QTest::newRow("short text stays") << "abc" << qsizetype(5) << "abc";
         QTest::newRow("exact fit stays") << "abcde" << qsizetype(5) << "abcde";
-        QTest::newRow("emoji across the limit is left out") << QString(u"abcd" % emoji) << qsizetype(5) << "abcd";
-        QTest::newRow("emoji that fits is kept") << QString(u"abc" % emoji % u"z") << qsizetype(5)
-                                                << QString(u"abc" % emoji);
+        QTest::newRow("emoji across the limit is left out")
+            << QString(u"abcd" % emoji) << qsizetype(5) << "abcd";
+        QTest::newRow("emoji that fits is kept")
+            << QString(u"abc" % emoji % u"z") << qsizetype(5) << QString(u"abc" % emoji);
         QTest::newRow("combined cluster is left out whole") << QString(u"a" % family) << qsizetype(6) << "a";
         QTest::newRow("accent stays with its letter") << QStringLiteral(u"abe\u0301") << qsizetype(3) << "ab";
     }
@@ -104,21 +105,19 @@ private Q_SLOTS:
         const ClientErrorReport report(std::nullopt, QString());
         QCOMPARE(report.message, QStringLiteral("(no message)"));
         QVERIFY(!report.name && !report.stack && !report.path && !report.source);
-        QCOMPARE(report.toJSON().keys(), QStringList({"kind", "message"}));
+        QCOMPARE(report.toJSON().keys(), QStringList({ "kind", "message" }));
         QCOMPARE(report.toJSON()["kind"].string(), std::optional<QString>(u"error"_qs));
     }
 
     void reportEncodesItsFieldsUnderTheirKeys()
     {
         const ClientErrorReport report(u"CloudError"_qs, u"HTTP 500: Boom"_qs, u"Pelorin::CloudError 1"_qs,
-                                       u"apps"_qs, u"Pelorin-Linux/1"_qs);
+            u"apps"_qs, u"Pelorin-Linux/1"_qs);
         const JSONValue json = report.toJSON();
-        QCOMPARE(json, JSONValue::object({{"kind", "error"},
-                                          {"name", "CloudError"},
-                                          {"message", "HTTP 500: Boom"},
-                                          {"stack", "Pelorin::CloudError 1"},
-                                          {"path", "apps"},
-                                          {"source", "Pelorin-Linux/1"}}));
+        QCOMPARE(json,
+            JSONValue::object({ { "kind", "error" }, { "name", "CloudError" },
+                { "message", "HTTP 500: Boom" }, { "stack", "Pelorin::CloudError 1" }, { "path", "apps" },
+                { "source", "Pelorin-Linux/1" } }));
     }
 
     // ---- what is worth reporting ----
@@ -134,21 +133,23 @@ private Q_SLOTS:
         QVERIFY(!ClientErrorReporter::shouldReport(CloudError::unauthorized()));
         QVERIFY(!ClientErrorReporter::shouldReport(QNetworkReply::OperationCanceledError));
         QVERIFY(ClientErrorReporter::shouldReport(QNetworkReply::TimeoutError));
-        QVERIFY(!ClientErrorReporter::shouldReport(CancelledJob{}));
-        QVERIFY(ClientErrorReporter::shouldReport(CancelledJob{false}));
-        QVERIFY(ClientErrorReporter::shouldReport(OtherError{}));
+        QVERIFY(!ClientErrorReporter::shouldReport(CancelledJob {}));
+        QVERIFY(ClientErrorReporter::shouldReport(CancelledJob { false }));
+        QVERIFY(ClientErrorReporter::shouldReport(OtherError {}));
     }
 
     void reportForNamesTheErrorWithoutLeakingIt()
     {
-        const auto server = ClientErrorReporter::reportFor(CloudError::server(503, "down, token=abc"), u"apps"_qs);
+        const auto server
+            = ClientErrorReporter::reportFor(CloudError::server(503, "down, token=abc"), u"apps"_qs);
         QCOMPARE(server.name, std::optional<QString>(u"CloudError"_qs));
         QCOMPARE(server.message, QStringLiteral("HTTP 503: down, token=[redacted]"));
         QCOMPARE(server.stack, std::optional<QString>(u"Pelorin::CloudError 1"_qs));
         QCOMPARE(server.path, std::optional<QString>(u"apps"_qs));
         QCOMPARE(server.source, std::optional<QString>(AppInfo::userAgent()));
 
-        const auto decoding = ClientErrorReporter::reportFor(CloudError::decoding("keyNotFound(id)"), std::nullopt);
+        const auto decoding
+            = ClientErrorReporter::reportFor(CloudError::decoding("keyNotFound(id)"), std::nullopt);
         QCOMPARE(decoding.message, QStringLiteral("Decoding: keyNotFound(id)"));
         QVERIFY(!decoding.path);
 
@@ -184,7 +185,7 @@ private Q_SLOTS:
         sendAll(reporter, reports);
         Recorder recorder;
         QCoro::waitFor(reporter.configure(recorder.sender()));
-        QCOMPARE(recorder.names(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(recorder.names(), QStringList({ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
     }
 
     void onlyTwentyFiveReportsLeaveTheProcessAndRepeatsDoNotCount()
@@ -264,8 +265,8 @@ private Q_SLOTS:
         QCoro::waitFor(reporter.send(reportNamed(u"A"_qs)));
         QCoro::waitFor(reporter.configure(second.sender()));
         QCoro::waitFor(reporter.send(reportNamed(u"B"_qs)));
-        QCOMPARE(first.names(), QStringList{"A"});
-        QCOMPARE(second.names(), QStringList{"B"});
+        QCOMPARE(first.names(), QStringList { "A" });
+        QCOMPARE(second.names(), QStringList { "B" });
     }
 
     void laterReportsGoOutWhileADeliveryIsAwaited()
@@ -276,11 +277,11 @@ private Q_SLOTS:
         QCoro::waitFor(reporter.configure([&](ClientErrorReport report) -> QCoro::Task<Delivery> {
             started << *report.name;
             co_await clock.sleep(std::chrono::seconds(5));
-            co_return Delivery{};
+            co_return Delivery {};
         }));
         auto slow = reporter.send(reportNamed(u"slow"_qs));
         auto next = reporter.send(reportNamed(u"next"_qs));
-        QCOMPARE(started, QStringList({"slow", "next"}));
+        QCOMPARE(started, QStringList({ "slow", "next" }));
         clock.advance(5000);
         QVERIFY(slow.isReady() && next.isReady());
     }

@@ -42,8 +42,7 @@ struct Instance
     bool authenticated = true;
 };
 
-template<class T>
-JSONValue toJSON(const T &value)
+template<class T> JSONValue toJSON(const T &value)
 {
     if constexpr (std::is_same_v<T, QUrl>)
         return JSONValue(value.toString());
@@ -51,16 +50,15 @@ JSONValue toJSON(const T &value)
         return CloudEncoder::value(value);
 }
 
-template<class T>
-QCoro::Task<Outcome> asJSON(CloudTask<T> task)
+template<class T> QCoro::Task<Outcome> asJSON(CloudTask<T> task)
 {
     auto result = co_await std::move(task);
     if (!result)
-        co_return Outcome{{}, result.error()};
+        co_return Outcome { {}, result.error() };
     if constexpr (std::is_void_v<T>)
-        co_return Outcome{};
+        co_return Outcome {};
     else
-        co_return Outcome{toJSON(*result), std::nullopt};
+        co_return Outcome { toJSON(*result), std::nullopt };
 }
 
 QString timeZone()
@@ -70,7 +68,8 @@ QString timeZone()
 
 QString text(const JSONValue &value)
 {
-    return QString::fromUtf8(value.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted).value_or("?"));
+    return QString::fromUtf8(
+        value.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted).value_or("?"));
 }
 
 JSONValue parsed(const char *json)
@@ -110,153 +109,176 @@ private Q_SLOTS:
         const QString tz = timeZone();
 
         row("exchangeNativeCode",
-            {[](CloudClient &c) { return asJSON(c.exchangeNativeCode(u"c0de"_s, u"v3r"_s)); }, "POST",
-             "/api/native/token", {}, parsed(R"({"code":"c0de","verifier":"v3r"})"),
-             FakeCloud::sampleNativeToken().encode(), false, false});
+            { [](CloudClient &c) { return asJSON(c.exchangeNativeCode(u"c0de"_s, u"v3r"_s)); }, "POST",
+                "/api/native/token", {}, parsed(R"({"code":"c0de","verifier":"v3r"})"),
+                FakeCloud::sampleNativeToken().encode(), false, false });
         row("revokeToken()",
-            {[](CloudClient &c) { return asJSON(c.revokeToken()); }, "POST", "/api/native/revoke", {}, {}, {}, true});
-        row("me", {[](CloudClient &c) { return asJSON(c.me()); }, "GET", "/api/me", {}, {},
-                   FakeCloud::sampleMe().encode()});
+            { [](CloudClient &c) { return asJSON(c.revokeToken()); }, "POST", "/api/native/revoke", {}, {},
+                {}, true });
+        row("me",
+            { [](CloudClient &c) { return asJSON(c.me()); }, "GET", "/api/me", {}, {},
+                FakeCloud::sampleMe().encode() });
 
-        row("apps", {[](CloudClient &c) { return asJSON(c.apps()); }, "GET", "/api/apps", {}, {},
-                     toJSON(FakeCloud::sampleApps().apps)});
-        row("app", {[](CloudClient &c) { return asJSON(c.app(u"app_1"_s)); }, "GET", "/api/apps/app_1", {}, {},
-                    FakeCloud::sampleApp().encode()});
-        const CreateAppRequest create{u"Shop"_s, AppEnvironment::Staging, u"https://shop.example.com"_s, {}};
-        row("createApp", {[create](CloudClient &c) { return asJSON(c.createApp(create)); }, "POST", "/api/apps",
-                          {}, create.encode(), FakeCloud::sampleCreatedApp().encode()});
+        row("apps",
+            { [](CloudClient &c) { return asJSON(c.apps()); }, "GET", "/api/apps", {}, {},
+                toJSON(FakeCloud::sampleApps().apps) });
+        row("app",
+            { [](CloudClient &c) { return asJSON(c.app(u"app_1"_s)); }, "GET", "/api/apps/app_1", {}, {},
+                FakeCloud::sampleApp().encode() });
+        const CreateAppRequest create { u"Shop"_s, AppEnvironment::Staging, u"https://shop.example.com"_s,
+            {} };
+        row("createApp",
+            { [create](CloudClient &c) { return asJSON(c.createApp(create)); }, "POST", "/api/apps", {},
+                create.encode(), FakeCloud::sampleCreatedApp().encode() });
         UpdateAppRequest update;
         update.name = u"Shop 2"_s;
-        update.url = UpdateAppRequest::Cleared{};
+        update.url = UpdateAppRequest::Cleared {};
         row("updateApp",
-            {[update](CloudClient &c) { return asJSON(c.updateApp(u"app_1"_s, update)); }, "PATCH",
-             "/api/apps/app_1", {}, parsed(R"({"name":"Shop 2","url":null})"), FakeCloud::sampleApp().encode()});
-        row("deleteApp", {[](CloudClient &c) { return asJSON(c.deleteApp(u"app_1"_s)); }, "DELETE",
-                          "/api/apps/app_1", {}, {}, {}, true});
-        row("rotateIngestKey", {[](CloudClient &c) { return asJSON(c.rotateIngestKey(u"app_1"_s)); }, "POST",
-                                "/api/apps/app_1/rotate-key", {}, {}, JSONValue(u"pk_live_rotated_secret"_s)});
-        row("generateSampleData", {[](CloudClient &c) { return asJSON(c.generateSampleData(u"app_1"_s)); },
-                                   "POST", "/api/apps/app_1/sample-data", {}, {}, JSONValue(qint64(420))});
+            { [update](CloudClient &c) { return asJSON(c.updateApp(u"app_1"_s, update)); }, "PATCH",
+                "/api/apps/app_1", {}, parsed(R"({"name":"Shop 2","url":null})"),
+                FakeCloud::sampleApp().encode() });
+        row("deleteApp",
+            { [](CloudClient &c) { return asJSON(c.deleteApp(u"app_1"_s)); }, "DELETE", "/api/apps/app_1", {},
+                {}, {}, true });
+        row("rotateIngestKey",
+            { [](CloudClient &c) { return asJSON(c.rotateIngestKey(u"app_1"_s)); }, "POST",
+                "/api/apps/app_1/rotate-key", {}, {}, JSONValue(u"pk_live_rotated_secret"_s) });
+        row("generateSampleData",
+            { [](CloudClient &c) { return asJSON(c.generateSampleData(u"app_1"_s)); }, "POST",
+                "/api/apps/app_1/sample-data", {}, {}, JSONValue(qint64(420)) });
 
-        row("overview", {[](CloudClient &c) { return asJSON(c.overview(MetricRange::Week, u"app_1"_s)); }, "GET",
-                         "/api/metrics/overview", {{u"range"_s, u"7d"_s}, {u"tz"_s, tz}, {u"appId"_s, u"app_1"_s}},
-                         {}, FakeCloud::sampleOverview().encode()});
+        row("overview",
+            { [](CloudClient &c) { return asJSON(c.overview(MetricRange::Week, u"app_1"_s)); }, "GET",
+                "/api/metrics/overview",
+                { { u"range"_s, u"7d"_s }, { u"tz"_s, tz }, { u"appId"_s, u"app_1"_s } }, {},
+                FakeCloud::sampleOverview().encode() });
         row("overview shorthand: all apps",
-            {[](CloudClient &c) { return asJSON(c.overview(MetricRange::Hour)); }, "GET", "/api/metrics/overview",
-             {{u"range"_s, u"1h"_s}, {u"tz"_s, tz}}, {}, FakeCloud::sampleOverview().encode()});
+            { [](CloudClient &c) { return asJSON(c.overview(MetricRange::Hour)); }, "GET",
+                "/api/metrics/overview", { { u"range"_s, u"1h"_s }, { u"tz"_s, tz } }, {},
+                FakeCloud::sampleOverview().encode() });
         row("query",
-            {[](CloudClient &c) {
-                 return asJSON(c.query(u"checkout.duration"_s, MetricAggregation::P95, u"app"_s, MetricRange::Month,
-                                       u"app_1"_s));
+            { [](CloudClient &c) {
+                 return asJSON(c.query(u"checkout.duration"_s, MetricAggregation::P95, u"app"_s,
+                     MetricRange::Month, u"app_1"_s));
              },
-             "GET",
-             "/api/metrics/query",
-             {{u"metric"_s, u"checkout.duration"_s},
-              {u"agg"_s, u"p95"_s},
-              {u"groupBy"_s, u"app"_s},
-              {u"range"_s, u"30d"_s},
-              {u"tz"_s, tz},
-              {u"appId"_s, u"app_1"_s}},
-             {},
-             FakeCloud::sampleQueryResult().encode()});
-        row("metricNames", {[](CloudClient &c) { return asJSON(c.metricNames()); }, "GET", "/api/metrics/names",
-                            {}, {}, toJSON(FakeCloud::sampleMetricNames().metrics)});
-        row("metricTagKeys", {[](CloudClient &c) { return asJSON(c.metricTagKeys(u"checkout.duration"_s)); },
-                              "GET", "/api/metrics/names", {{u"metric"_s, u"checkout.duration"_s}}, {},
-                              JSONValue::strings({u"route"_s, u"status"_s})});
+                "GET", "/api/metrics/query",
+                { { u"metric"_s, u"checkout.duration"_s }, { u"agg"_s, u"p95"_s }, { u"groupBy"_s, u"app"_s },
+                    { u"range"_s, u"30d"_s }, { u"tz"_s, tz }, { u"appId"_s, u"app_1"_s } },
+                {}, FakeCloud::sampleQueryResult().encode() });
+        row("metricNames",
+            { [](CloudClient &c) { return asJSON(c.metricNames()); }, "GET", "/api/metrics/names", {}, {},
+                toJSON(FakeCloud::sampleMetricNames().metrics) });
+        row("metricTagKeys",
+            { [](CloudClient &c) { return asJSON(c.metricTagKeys(u"checkout.duration"_s)); }, "GET",
+                "/api/metrics/names", { { u"metric"_s, u"checkout.duration"_s } }, {},
+                JSONValue::strings({ u"route"_s, u"status"_s }) });
 
-        row("insights", {[](CloudClient &c) { return asJSON(c.insights(InsightRange::HalfYear)); }, "GET",
-                         "/api/v1/insights", {{u"range"_s, u"180d"_s}, {u"tz"_s, tz}}, {},
-                         FakeCloud::sampleInsights().encode()});
+        row("insights",
+            { [](CloudClient &c) { return asJSON(c.insights(InsightRange::HalfYear)); }, "GET",
+                "/api/v1/insights", { { u"range"_s, u"180d"_s }, { u"tz"_s, tz } }, {},
+                FakeCloud::sampleInsights().encode() });
         row("endUsers",
-            {[](CloudClient &c) {
+            { [](CloudClient &c) {
                  return asJSON(c.endUsers(u"app_1"_s, u"ada"_s, EndUserSort::Spend, 25, 100));
              },
-             "GET",
-             "/api/v1/users",
-             {{u"sort"_s, u"spend"_s},
-              {u"limit"_s, u"25"_s},
-              {u"offset"_s, u"100"_s},
-              {u"appId"_s, u"app_1"_s},
-              {u"q"_s, u"ada"_s}},
-             {},
-             FakeCloud::sampleEndUsers().encode()});
+                "GET", "/api/v1/users",
+                { { u"sort"_s, u"spend"_s }, { u"limit"_s, u"25"_s }, { u"offset"_s, u"100"_s },
+                    { u"appId"_s, u"app_1"_s }, { u"q"_s, u"ada"_s } },
+                {}, FakeCloud::sampleEndUsers().encode() });
         row("endUsers shorthand: first page, users only",
-            {[](CloudClient &c) { return asJSON(c.endUsers(std::nullopt, std::nullopt, EndUserSort::New, 50)); },
-             "GET", "/api/v1/users", {{u"sort"_s, u"new"_s}, {u"limit"_s, u"50"_s}}, {},
-             toJSON(FakeCloud::sampleEndUsers().users)});
-        row("errorGroups",
-            {[](CloudClient &c) {
-                 return asJSON(c.errorGroups(InsightRange::Month, ErrorStatus::Resolved, u"app_1"_s, false,
-                                             ErrorSort::New));
+            { [](CloudClient &c) {
+                 return asJSON(c.endUsers(std::nullopt, std::nullopt, EndUserSort::New, 50));
              },
-             "GET",
-             "/api/v1/errors",
-             {{u"range"_s, u"30d"_s},
-              {u"tz"_s, tz},
-              {u"status"_s, u"resolved"_s},
-              {u"appId"_s, u"app_1"_s},
-              {u"env"_s, u"all"_s},
-              {u"sort"_s, u"new"_s}},
-             {},
-             FakeCloud::sampleErrorGroups().encode()});
+                "GET", "/api/v1/users", { { u"sort"_s, u"new"_s }, { u"limit"_s, u"50"_s } }, {},
+                toJSON(FakeCloud::sampleEndUsers().users) });
+        row("errorGroups",
+            { [](CloudClient &c) {
+                 return asJSON(c.errorGroups(
+                     InsightRange::Month, ErrorStatus::Resolved, u"app_1"_s, false, ErrorSort::New));
+             },
+                "GET", "/api/v1/errors",
+                { { u"range"_s, u"30d"_s }, { u"tz"_s, tz }, { u"status"_s, u"resolved"_s },
+                    { u"appId"_s, u"app_1"_s }, { u"env"_s, u"all"_s }, { u"sort"_s, u"new"_s } },
+                {}, FakeCloud::sampleErrorGroups().encode() });
         row("errorGroups shorthand: all apps",
-            {[](CloudClient &c) {
+            { [](CloudClient &c) {
                  return asJSON(c.errorGroups(InsightRange::Week, ErrorStatus::Open, true, ErrorSort::Recent));
              },
-             "GET", "/api/v1/errors",
-             {{u"range"_s, u"7d"_s}, {u"tz"_s, tz}, {u"status"_s, u"open"_s}, {u"sort"_s, u"recent"_s}}, {},
-             FakeCloud::sampleErrorGroups().encode()});
-        row("errorGroup", {[](CloudClient &c) { return asJSON(c.errorGroup(42)); }, "GET", "/api/v1/errors/42", {},
-                           {}, FakeCloud::sampleErrorGroupDetail().encode()});
+                "GET", "/api/v1/errors",
+                { { u"range"_s, u"7d"_s }, { u"tz"_s, tz }, { u"status"_s, u"open"_s },
+                    { u"sort"_s, u"recent"_s } },
+                {}, FakeCloud::sampleErrorGroups().encode() });
+        row("errorGroup",
+            { [](CloudClient &c) { return asJSON(c.errorGroup(42)); }, "GET", "/api/v1/errors/42", {}, {},
+                FakeCloud::sampleErrorGroupDetail().encode() });
         row("setErrorStatus: the reply is read, then dropped",
-            {[](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Ignored)); }, "PATCH",
-             "/api/v1/errors/42", {}, parsed(R"({"status":"ignored"})"), {}});
+            { [](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Ignored)); }, "PATCH",
+                "/api/v1/errors/42", {}, parsed(R"({"status":"ignored"})"), {} });
 
-        row("billing", {[](CloudClient &c) { return asJSON(c.billing()); }, "GET", "/api/billing", {}, {},
-                        FakeCloud::sampleBilling().encode()});
-        row("creditBalance", {[](CloudClient &c) { return asJSON(c.creditBalance()); }, "GET",
-                              "/api/billing/balance", {}, {}, FakeCloud::sampleBalance().encode()});
+        row("billing",
+            { [](CloudClient &c) { return asJSON(c.billing()); }, "GET", "/api/billing", {}, {},
+                FakeCloud::sampleBilling().encode() });
+        row("creditBalance",
+            { [](CloudClient &c) { return asJSON(c.creditBalance()); }, "GET", "/api/billing/balance", {}, {},
+                FakeCloud::sampleBalance().encode() });
         row("creditBalance by default: taken from the summary",
-            {[](CloudClient &c) { return asJSON(c.CloudAPI::creditBalance()); }, "GET", "/api/billing", {}, {},
-             CreditBalance{true, 1250.5, u"credits"_s}.encode()});
-        row("billingPortalURL", {[](CloudClient &c) { return asJSON(c.billingPortalURL()); }, "POST",
-                                 "/api/billing/portal", {}, {}, JSONValue(FakeCloud::samplePortal().url)});
-        row("checkoutURL", {[](CloudClient &c) { return asJSON(c.checkoutURL(u"tier_pro"_s)); }, "POST",
-                            "/api/billing/checkout", {}, parsed(R"({"tierId":"tier_pro"})"),
-                            JSONValue(FakeCloud::sampleCheckout().url)});
+            { [](CloudClient &c) { return asJSON(c.CloudAPI::creditBalance()); }, "GET", "/api/billing", {},
+                {}, CreditBalance { true, 1250.5, u"credits"_s }.encode() });
+        row("billingPortalURL",
+            { [](CloudClient &c) { return asJSON(c.billingPortalURL()); }, "POST", "/api/billing/portal", {},
+                {}, JSONValue(FakeCloud::samplePortal().url) });
+        row("checkoutURL",
+            { [](CloudClient &c) { return asJSON(c.checkoutURL(u"tier_pro"_s)); }, "POST",
+                "/api/billing/checkout", {}, parsed(R"({"tierId":"tier_pro"})"),
+                JSONValue(FakeCloud::sampleCheckout().url) });
         row("checkoutURL with an empty tier id: still a body",
-            {[](CloudClient &c) { return asJSON(c.checkoutURL(u""_s)); }, "POST", "/api/billing/checkout", {},
-             parsed(R"({"tierId":""})"), JSONValue(FakeCloud::sampleCheckout().url)});
-        row("cancelSubscription", {[](CloudClient &c) { return asJSON(c.cancelSubscription()); }, "POST",
-                                   "/api/billing/cancel", {}, {}, {}, true});
+            { [](CloudClient &c) { return asJSON(c.checkoutURL(u""_s)); }, "POST", "/api/billing/checkout",
+                {}, parsed(R"({"tierId":""})"), JSONValue(FakeCloud::sampleCheckout().url) });
+        row("cancelSubscription",
+            { [](CloudClient &c) { return asJSON(c.cancelSubscription()); }, "POST", "/api/billing/cancel",
+                {}, {}, {}, true });
 
-        row("projects", {[](CloudClient &c) { return asJSON(c.projects()); }, "GET", "/api/projects", {}, {},
-                         toJSON(FakeCloud::sampleProjects().projects)});
+        row("projects",
+            { [](CloudClient &c) { return asJSON(c.projects()); }, "GET", "/api/projects", {}, {},
+                toJSON(FakeCloud::sampleProjects().projects) });
         row("createProject",
-            {[](CloudClient &c) { return asJSON(c.createProject({u"Checkout flows"_s, u"Smoke tests"_s})); },
-             "POST", "/api/projects", {}, parsed(R"({"name":"Checkout flows","description":"Smoke tests"})"),
-             FakeCloud::sampleProject().encode()});
+            { [](CloudClient &c) {
+                 return asJSON(c.createProject({ u"Checkout flows"_s, u"Smoke tests"_s }));
+             },
+                "POST", "/api/projects", {},
+                parsed(R"({"name":"Checkout flows","description":"Smoke tests"})"),
+                FakeCloud::sampleProject().encode() });
         row("createProject without description: name alone",
-            {[](CloudClient &c) { return asJSON(c.createProject({u"Bare"_s, std::nullopt})); }, "POST",
-             "/api/projects", {}, parsed(R"({"name":"Bare"})"), FakeCloud::sampleProject().encode()});
+            { [](CloudClient &c) {
+                 return asJSON(c.createProject({ u"Bare"_s, std::nullopt }));
+             },
+                "POST", "/api/projects", {}, parsed(R"({"name":"Bare"})"),
+                FakeCloud::sampleProject().encode() });
         row("createProject with empty description: sent as empty text",
-            {[](CloudClient &c) { return asJSON(c.createProject({u"Bare"_s, u""_s})); }, "POST", "/api/projects",
-             {}, parsed(R"({"name":"Bare","description":""})"), FakeCloud::sampleProject().encode()});
-        row("deleteProject", {[](CloudClient &c) { return asJSON(c.deleteProject(u"prj_1"_s)); }, "DELETE",
-                              "/api/projects/prj_1", {}, {}, {}, true});
-        row("appTestSuites", {[](CloudClient &c) { return asJSON(c.appTestSuites()); }, "GET",
-                              "/api/app-testing/projects", {}, {}, toJSON(FakeCloud::sampleSuites().projects)});
-        row("tokens", {[](CloudClient &c) { return asJSON(c.tokens()); }, "GET", "/api/tokens", {}, {},
-                       toJSON(FakeCloud::sampleTokens().tokens)});
+            { [](CloudClient &c) {
+                 return asJSON(c.createProject({ u"Bare"_s, u""_s }));
+             },
+                "POST", "/api/projects", {}, parsed(R"({"name":"Bare","description":""})"),
+                FakeCloud::sampleProject().encode() });
+        row("deleteProject",
+            { [](CloudClient &c) { return asJSON(c.deleteProject(u"prj_1"_s)); }, "DELETE",
+                "/api/projects/prj_1", {}, {}, {}, true });
+        row("appTestSuites",
+            { [](CloudClient &c) { return asJSON(c.appTestSuites()); }, "GET", "/api/app-testing/projects",
+                {}, {}, toJSON(FakeCloud::sampleSuites().projects) });
+        row("tokens",
+            { [](CloudClient &c) { return asJSON(c.tokens()); }, "GET", "/api/tokens", {}, {},
+                toJSON(FakeCloud::sampleTokens().tokens) });
         row("createToken: name sent unchanged",
-            {[](CloudClient &c) { return asJSON(c.createToken(u"  CI token "_s)); }, "POST", "/api/tokens", {},
-             parsed(R"({"name":"  CI token "})"), FakeCloud::sampleCreatedToken().encode()});
-        row("revokeToken(id)", {[](CloudClient &c) { return asJSON(c.revokeToken(u"tok_1"_s)); }, "DELETE",
-                                "/api/tokens/tok_1", {}, {}, {}, true});
+            { [](CloudClient &c) { return asJSON(c.createToken(u"  CI token "_s)); }, "POST", "/api/tokens",
+                {}, parsed(R"({"name":"  CI token "})"), FakeCloud::sampleCreatedToken().encode() });
+        row("revokeToken(id)",
+            { [](CloudClient &c) { return asJSON(c.revokeToken(u"tok_1"_s)); }, "DELETE", "/api/tokens/tok_1",
+                {}, {}, {}, true });
         const ClientErrorReport report(u"CloudError"_s, u"Unexpected response"_s, std::nullopt, u"/apps"_s);
-        row("reportClientError", {[report](CloudClient &c) { return asJSON(c.reportClientError(report)); },
-                                  "POST", "/api/client-errors", {}, report.toJSON(), {}, true});
+        row("reportClientError",
+            { [report](CloudClient &c) { return asJSON(c.reportClientError(report)); }, "POST",
+                "/api/client-errors", {}, report.toJSON(), {}, true });
     }
 
     void everyEndpointSendsItsRequestAndReturnsItsRecord()
@@ -267,14 +289,16 @@ private Q_SLOTS:
         const Outcome result = QCoro::waitFor(instance.call(cloud));
 
         QVERIFY2(result, qPrintable(result ? QString() : result.error->userMessage()));
-        QVERIFY2(result.value == instance.result, qPrintable(text(result.value) + u" != "_s + text(instance.result)));
+        QVERIFY2(result.value == instance.result,
+            qPrintable(text(result.value) + u" != "_s + text(instance.result)));
         QCOMPARE(m_cloud->requestCount(), 1);
         const FakeRequest request = m_cloud->lastRequest();
         QCOMPARE(request.method, instance.method);
         QCOMPARE(request.rawPath, instance.rawPath);
         QCOMPARE(request.hasQuery, !instance.query.isEmpty());
         QCOMPARE(request.query, instance.query);
-        QCOMPARE(request.header("authorization"), instance.authenticated ? QByteArray("Bearer tok_123") : QByteArray());
+        QCOMPARE(request.header("authorization"),
+            instance.authenticated ? QByteArray("Bearer tok_123") : QByteArray());
         if (instance.body) {
             QCOMPARE(request.header("content-type"), QByteArray("application/json"));
             const auto sent = JSONValue::parse(request.body);
@@ -307,41 +331,41 @@ private Q_SLOTS:
 
         QTest::newRow("overview, no app: range and tz")
             << Call([](CloudClient &c) { return asJSON(c.overview(MetricRange::Day, std::nullopt)); })
-            << Query{{u"range"_s, u"24h"_s}, {u"tz"_s, tz}};
+            << Query { { u"range"_s, u"24h"_s }, { u"tz"_s, tz } };
         QTest::newRow("overview, empty app id: still sent")
             << Call([](CloudClient &c) { return asJSON(c.overview(MetricRange::Year, u""_s)); })
-            << Query{{u"range"_s, u"1y"_s}, {u"tz"_s, tz}, {u"appId"_s, u""_s}};
+            << Query { { u"range"_s, u"1y"_s }, { u"tz"_s, tz }, { u"appId"_s, u""_s } };
         QTest::newRow("query, empty group-by and app id: both sent")
             << Call([](CloudClient &c) {
                    return asJSON(c.query(u"m"_s, MetricAggregation::Sum, u""_s, MetricRange::Quarter, u""_s));
                })
-            << Query{{u"metric"_s, u"m"_s}, {u"agg"_s, u"sum"_s}, {u"groupBy"_s, u""_s},
-                     {u"range"_s, u"90d"_s}, {u"tz"_s, tz},     {u"appId"_s, u""_s}};
+            << Query { { u"metric"_s, u"m"_s }, { u"agg"_s, u"sum"_s }, { u"groupBy"_s, u""_s },
+                   { u"range"_s, u"90d"_s }, { u"tz"_s, tz }, { u"appId"_s, u""_s } };
         QTest::newRow("query, no app id")
             << Call([](CloudClient &c) {
-                   return asJSON(c.query(u"m"_s, MetricAggregation::Avg, u"none"_s, MetricRange::Hour, std::nullopt));
+                   return asJSON(
+                       c.query(u"m"_s, MetricAggregation::Avg, u"none"_s, MetricRange::Hour, std::nullopt));
                })
-            << Query{{u"metric"_s, u"m"_s},    {u"agg"_s, u"avg"_s}, {u"groupBy"_s, u"none"_s},
-                     {u"range"_s, u"1h"_s}, {u"tz"_s, tz}};
-        QTest::newRow("endUsers, no app, empty search, offset 0: sort and limit only")
-            << Call([](CloudClient &c) { return asJSON(c.endUsers(std::nullopt, u""_s, EndUserSort::Recent, 50, 0)); })
-            << Query{{u"sort"_s, u"recent"_s}, {u"limit"_s, u"50"_s}};
-        QTest::newRow("endUsers, empty app id and negative offset: left out")
-            << Call([](CloudClient &c) { return asJSON(c.endUsers(u""_s, std::nullopt, EndUserSort::New, 10, -5)); })
-            << Query{{u"sort"_s, u"new"_s}, {u"limit"_s, u"10"_s}};
-        QTest::newRow("errorGroups, production only, default order: range and tz")
-            << Call([](CloudClient &c) {
-                   return asJSON(c.errorGroups(InsightRange::Week, std::nullopt, std::nullopt, true, ErrorSort::Events));
-               })
-            << Query{{u"range"_s, u"7d"_s}, {u"tz"_s, tz}};
-        QTest::newRow("errorGroups, empty app id: still sent")
-            << Call([](CloudClient &c) {
-                   return asJSON(c.errorGroups(InsightRange::Year, std::nullopt, u""_s, true, ErrorSort::Events));
-               })
-            << Query{{u"range"_s, u"1y"_s}, {u"tz"_s, tz}, {u"appId"_s, u""_s}};
+            << Query { { u"metric"_s, u"m"_s }, { u"agg"_s, u"avg"_s }, { u"groupBy"_s, u"none"_s },
+                   { u"range"_s, u"1h"_s }, { u"tz"_s, tz } };
+        QTest::newRow("endUsers, no app, empty search, offset 0: sort and limit only") << Call(
+            [](CloudClient &c) {
+                return asJSON(c.endUsers(std::nullopt, u""_s, EndUserSort::Recent, 50, 0));
+            }) << Query { { u"sort"_s, u"recent"_s }, { u"limit"_s, u"50"_s } };
+        QTest::newRow("endUsers, empty app id and negative offset: left out") << Call([](CloudClient &c) {
+            return asJSON(c.endUsers(u""_s, std::nullopt, EndUserSort::New, 10, -5));
+        }) << Query { { u"sort"_s, u"new"_s }, { u"limit"_s, u"10"_s } };
+        QTest::newRow("errorGroups, production only, default order: range and tz") << Call(
+            [](CloudClient &c) {
+                return asJSON(
+                    c.errorGroups(InsightRange::Week, std::nullopt, std::nullopt, true, ErrorSort::Events));
+            }) << Query { { u"range"_s, u"7d"_s }, { u"tz"_s, tz } };
+        QTest::newRow("errorGroups, empty app id: still sent") << Call([](CloudClient &c) {
+            return asJSON(c.errorGroups(InsightRange::Year, std::nullopt, u""_s, true, ErrorSort::Events));
+        }) << Query { { u"range"_s, u"1y"_s }, { u"tz"_s, tz }, { u"appId"_s, u""_s } };
         QTest::newRow("query values are encoded, not interpreted")
             << Call([](CloudClient &c) { return asJSON(c.metricTagKeys(u"a b&c=d/é+%#"_s)); })
-            << Query{{u"metric"_s, u"a b&c=d/é+%#"_s}};
+            << Query { { u"metric"_s, u"a b&c=d/é+%#"_s } };
     }
 
     void queryItemsFollowTheOmissionRules()
@@ -421,7 +445,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, accepted);
-        const auto body = FakeCloud::reply(URLResponse{url}.encode());
+        const auto body = FakeCloud::reply(URLResponse { url }.encode());
         m_cloud->answer("POST", u"/api/billing/portal"_s, body);
         m_cloud->answer("POST", u"/api/billing/checkout"_s, body);
         auto cloud = client();
@@ -466,14 +490,14 @@ private Q_SLOTS:
         const Call projects = [](CloudClient &c) { return asJSON(c.projects()); };
         const Call suites = [](CloudClient &c) { return asJSON(c.appTestSuites()); };
         const Call tokens = [](CloudClient &c) { return asJSON(c.tokens()); };
-        QTest::newRow("empty project list") << u"/api/projects"_s << FakeResponse::json(R"({"projects":[]})")
-                                            << projects << true;
-        QTest::newRow("empty token list") << u"/api/tokens"_s << FakeResponse::json(R"({"tokens":[]})") << tokens
-                                          << true;
-        QTest::newRow("empty object") << u"/api/projects"_s << FakeCloud::body(FakeCloud::Body::EmptyObject)
-                                       << projects << false;
-        QTest::newRow("null list") << u"/api/projects"_s << FakeResponse::json(R"({"projects":null})") << projects
-                                   << false;
+        QTest::newRow("empty project list")
+            << u"/api/projects"_s << FakeResponse::json(R"({"projects":[]})") << projects << true;
+        QTest::newRow("empty token list")
+            << u"/api/tokens"_s << FakeResponse::json(R"({"tokens":[]})") << tokens << true;
+        QTest::newRow("empty object")
+            << u"/api/projects"_s << FakeCloud::body(FakeCloud::Body::EmptyObject) << projects << false;
+        QTest::newRow("null list") << u"/api/projects"_s << FakeResponse::json(R"({"projects":null})")
+                                   << projects << false;
         QTest::newRow("suites under another key")
             << u"/api/app-testing/projects"_s << FakeResponse::json(R"({"suites":[]})") << suites << false;
     }
@@ -516,7 +540,7 @@ private Q_SLOTS:
     void createdTokenNeedsItsSecret()
     {
         m_cloud->answer("POST", u"/api/tokens"_s,
-                        FakeCloud::withoutKey(FakeCloud::sampleCreatedToken().encode(), u"token"_s));
+            FakeCloud::withoutKey(FakeCloud::sampleCreatedToken().encode(), u"token"_s));
         auto cloud = client();
 
         const auto result = QCoro::waitFor(cloud.createToken(u"CI"_s));

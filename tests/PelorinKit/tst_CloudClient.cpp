@@ -117,19 +117,22 @@ private Q_SLOTS:
 
         const auto token = std::optional<QString>(u"tok_123"_s);
         const auto none = std::optional<QString>();
-        QTest::newRow("authenticated, token held") << Call::Me << token << QByteArray("Bearer tok_123") << 1
-                                                   << QByteArray() << QByteArray("GET") << QByteArray("/api/me");
+        QTest::newRow("authenticated, token held")
+            << Call::Me << token << QByteArray("Bearer tok_123") << 1 << QByteArray() << QByteArray("GET")
+            << QByteArray("/api/me");
         QTest::newRow("authenticated, signed out: sent without Authorization")
-            << Call::Me << none << QByteArray() << 1 << QByteArray() << QByteArray("GET") << QByteArray("/api/me");
+            << Call::Me << none << QByteArray() << 1 << QByteArray() << QByteArray("GET")
+            << QByteArray("/api/me");
         QTest::newRow("authenticated, empty token: Bearer alone")
             << Call::Me << std::optional<QString>(u""_s) << QByteArray("Bearer") << 1 << QByteArray()
             << QByteArray("GET") << QByteArray("/api/me");
         QTest::newRow("code exchange never asks for the token")
-            << Call::Exchange << token << QByteArray() << 0 << QByteArray(R"({"code":"c0de","verifier":"v3rifier"})")
-            << QByteArray("POST") << QByteArray("/api/native/token");
-        QTest::newRow("revoke: POST without a body") << Call::Revoke << token << QByteArray("Bearer tok_123") << 1
-                                                     << QByteArray() << QByteArray("POST")
-                                                     << QByteArray("/api/native/revoke");
+            << Call::Exchange << token << QByteArray() << 0
+            << QByteArray(R"({"code":"c0de","verifier":"v3rifier"})") << QByteArray("POST")
+            << QByteArray("/api/native/token");
+        QTest::newRow("revoke: POST without a body")
+            << Call::Revoke << token << QByteArray("Bearer tok_123") << 1 << QByteArray()
+            << QByteArray("POST") << QByteArray("/api/native/revoke");
     }
 
     void everyRequestCarriesTheEnvelope()
@@ -183,8 +186,10 @@ private Q_SLOTS:
         const auto lines = linesOf(id2);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().level, Log::Level::Debug);
-        QVERIFY2(QRegularExpression(u"^GET /api/me → 200 in \\d+ms req="_s).match(lines.first().message).hasMatch(),
-                 qPrintable(lines.first().message));
+        QVERIFY2(QRegularExpression(u"^GET /api/me → 200 in \\d+ms req="_s)
+                     .match(lines.first().message)
+                     .hasMatch(),
+            qPrintable(lines.first().message));
     }
 
     void statusesMapToErrors_data()
@@ -198,30 +203,32 @@ private Q_SLOTS:
         const auto me = FakeCloud::sampleMe().encode();
         using K = CloudError::Kind;
         using L = Log::Level;
-        QTest::newRow("200 succeeds") << FakeCloud::reply(me, 200) << true << K::Server << QString() << L::Debug;
-        QTest::newRow("299 succeeds") << FakeCloud::reply(me, 299) << true << K::Server << QString() << L::Debug;
+        QTest::newRow("200 succeeds")
+            << FakeCloud::reply(me, 200) << true << K::Server << QString() << L::Debug;
+        QTest::newRow("299 succeeds")
+            << FakeCloud::reply(me, 299) << true << K::Server << QString() << L::Debug;
         QTest::newRow("300 is an error answer")
             << FakeCloud::reply(me, 300) << false << K::Server << u"Multiple Choices"_s << L::Notice;
-        QTest::newRow("401 drops the message")
-            << FakeCloud::errorReply(401, u"token revoked"_s) << false << K::Unauthorized << QString() << L::Notice;
+        QTest::newRow("401 drops the message") << FakeCloud::errorReply(401, u"token revoked"_s) << false
+                                               << K::Unauthorized << QString() << L::Notice;
         QTest::newRow("402 keeps the service's text")
-            << FakeCloud::errorReply(402, u"Out of credits"_s) << false << K::PaymentRequired << u"Out of credits"_s
-            << L::Notice;
+            << FakeCloud::errorReply(402, u"Out of credits"_s) << false << K::PaymentRequired
+            << u"Out of credits"_s << L::Notice;
         QTest::newRow("402 not JSON: status phrase")
-            << FakeCloud::body(FakeCloud::Body::NotJSON, 402) << false << K::PaymentRequired << u"Payment Required"_s
-            << L::Notice;
-        QTest::newRow("404 with error text")
-            << FakeCloud::errorReply(404, u"No such app"_s) << false << K::Server << u"No such app"_s << L::Notice;
-        QTest::newRow("404 HTML: status phrase")
-            << FakeCloud::body(FakeCloud::Body::Html, 404) << false << K::Server << u"Not Found"_s << L::Notice;
+            << FakeCloud::body(FakeCloud::Body::NotJSON, 402) << false << K::PaymentRequired
+            << u"Payment Required"_s << L::Notice;
+        QTest::newRow("404 with error text") << FakeCloud::errorReply(404, u"No such app"_s) << false
+                                             << K::Server << u"No such app"_s << L::Notice;
+        QTest::newRow("404 HTML: status phrase") << FakeCloud::body(FakeCloud::Body::Html, 404) << false
+                                                 << K::Server << u"Not Found"_s << L::Notice;
         QTest::newRow("429 object without error: status phrase")
-            << FakeCloud::reply(JSONValue::object({{u"message"_s, u"slow down"_s}}), 429) << false << K::Server
-            << u"Too Many Requests"_s << L::Notice;
+            << FakeCloud::reply(JSONValue::object({ { u"message"_s, u"slow down"_s } }), 429) << false
+            << K::Server << u"Too Many Requests"_s << L::Notice;
         QTest::newRow("500 empty: status phrase, error level")
-            << FakeCloud::body(FakeCloud::Body::Empty, 500) << false << K::Server << u"Internal Server Error"_s
-            << L::Error;
+            << FakeCloud::body(FakeCloud::Body::Empty, 500) << false << K::Server
+            << u"Internal Server Error"_s << L::Error;
         QTest::newRow("500 non-text error: status phrase")
-            << FakeCloud::reply(JSONValue::object({{u"error"_s, 5}}), 500) << false << K::Server
+            << FakeCloud::reply(JSONValue::object({ { u"error"_s, 5 } }), 500) << false << K::Server
             << u"Internal Server Error"_s << L::Error;
         QTest::newRow("503 with error text, error level")
             << FakeCloud::errorReply(503, u"down for maintenance"_s) << false << K::Server
@@ -247,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(lines.first().level, level);
         if (!succeeds) {
             QVERIFY2(lines.first().message.startsWith(u"GET /api/me → "_s + QString::number(response.status)),
-                     qPrintable(lines.first().message));
+                qPrintable(lines.first().message));
             // The service's text reaches the user, never the log.
             const auto body = JSONValue::parse(response.body);
             if (body && (*body)[u"error"_s].isString())
@@ -268,7 +275,8 @@ private Q_SLOTS:
         QTest::newRow("200 with no bytes") << FakeCloud::body(B::Empty, 200) << true << false;
         QTest::newRow("empty object") << FakeCloud::body(B::EmptyObject) << true << true;
         QTest::newRow("object with any fields")
-            << FakeCloud::reply(JSONValue::object({{u"ok"_s, true}, {u"revoked"_s, 3}})) << true << true;
+            << FakeCloud::reply(JSONValue::object({ { u"ok"_s, true }, { u"revoked"_s, 3 } })) << true
+            << true;
         QTest::newRow("array") << FakeCloud::body(B::Array) << true << true;
         QTest::newRow("string") << FakeCloud::body(B::Text) << true << true;
         QTest::newRow("null") << FakeCloud::body(B::Null) << true << true;
@@ -303,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(meLines.size(), 1);
         QCOMPARE(meLines.first().level, Log::Level::Fault);
         QVERIFY2(meLines.first().message.startsWith(u"GET /api/me undecodable MeResponse: DecodingError."_s),
-                 qPrintable(meLines.first().message));
+            qPrintable(meLines.first().message));
     }
 
     void undecodableReplyNamesTheKeyPath()
@@ -312,7 +320,7 @@ private Q_SLOTS:
         QList<JSONValue::Member> user = me[u"user"_s].members();
         user.removeIf([](const JSONValue::Member &member) { return member.first == u"id"; });
         m_cloud->answer("GET", u"/api/me"_s,
-                        FakeCloud::reply(FakeCloud::replaced(me, u"user"_s, JSONValue::object(user))));
+            FakeCloud::reply(FakeCloud::replaced(me, u"user"_s, JSONValue::object(user))));
 
         const auto result = run(Call::Me, client());
 
@@ -322,25 +330,27 @@ private Q_SLOTS:
         QVERIFY(result.error().userMessage().startsWith(u"Unexpected response from Pelorin Cloud ("_s));
         const auto lines = linesOf(m_cloud->lastRequest().header("x-request-id"));
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().message.contains(u"undecodable MeResponse: DecodingError.keyNotFound(id) at user req="_s),
-                 qPrintable(lines.first().message));
+        QVERIFY2(lines.first().message.contains(
+                     u"undecodable MeResponse: DecodingError.keyNotFound(id) at user req="_s),
+            qPrintable(lines.first().message));
         QVERIFY(lines.first().message.endsWith(u" server=-"_s));
     }
 
     void datesDecodeWithAndWithoutFraction_data()
     {
         QTest::addColumn<QByteArray>("createdAt"); // as JSON
-        QTest::addColumn<QDateTime>("expected");   // invalid: the reply is undecodable
+        QTest::addColumn<QDateTime>("expected"); // invalid: the reply is undecodable
         QTest::addColumn<QString>("detail");
 
         const QDateTime at(QDate(2026, 3, 1), QTime(9, 30, 0), Qt::UTC);
-        QTest::newRow("fraction and Z") << QByteArray(R"("2026-03-01T09:30:00.250Z")") << at.addMSecs(250) << QString();
+        QTest::newRow("fraction and Z")
+            << QByteArray(R"("2026-03-01T09:30:00.250Z")") << at.addMSecs(250) << QString();
         QTest::newRow("no fraction") << QByteArray(R"("2026-03-01T09:30:00Z")") << at << QString();
         QTest::newRow("numeric offset") << QByteArray(R"("2026-03-01T11:30:00+02:00")") << at << QString();
-        QTest::newRow("bare calendar date") << QByteArray(R"("2026-03-01")") << QDateTime()
-                                            << u"Bad date 2026-03-01 at tokens.0.createdAt"_s;
-        QTest::newRow("seconds since the epoch") << QByteArray("1772357400") << QDateTime()
-                                                 << u"at tokens.0.createdAt"_s;
+        QTest::newRow("bare calendar date")
+            << QByteArray(R"("2026-03-01")") << QDateTime() << u"Bad date 2026-03-01 at tokens.0.createdAt"_s;
+        QTest::newRow("seconds since the epoch")
+            << QByteArray("1772357400") << QDateTime() << u"at tokens.0.createdAt"_s;
     }
 
     void datesDecodeWithAndWithoutFraction()
@@ -349,8 +359,9 @@ private Q_SLOTS:
         QFETCH(QDateTime, expected);
         QFETCH(QString, detail);
         m_cloud->answer("GET", u"/api/tokens"_s,
-                        FakeResponse::json(R"({"tokens":[{"id":"t1","name":"CI","kind":"api","tokenPrefix":"plt_",)"
-                                           R"("createdAt":)" + createdAt + "}]}"));
+            FakeResponse::json(R"({"tokens":[{"id":"t1","name":"CI","kind":"api","tokenPrefix":"plt_",)"
+                               R"("createdAt":)"
+                + createdAt + "}]}"));
 
         auto cloud = client();
         const auto tokens = QCoro::waitFor(cloud.tokens());
@@ -373,12 +384,13 @@ private Q_SLOTS:
         QTest::addColumn<Headers>("headers");
         QTest::addColumn<QString>("serverId");
 
-        QTest::newRow("x-request-id") << Headers{{"x-request-id", "srv-1"}} << u"srv-1"_s;
-        QTest::newRow("name in any case") << Headers{{"X-Request-ID", "srv-2"}} << u"srv-2"_s;
-        QTest::newRow("x-vercel-id when no request id") << Headers{{"x-vercel-id", "fra1::abc"}} << u"fra1::abc"_s;
+        QTest::newRow("x-request-id") << Headers { { "x-request-id", "srv-1" } } << u"srv-1"_s;
+        QTest::newRow("name in any case") << Headers { { "X-Request-ID", "srv-2" } } << u"srv-2"_s;
+        QTest::newRow("x-vercel-id when no request id")
+            << Headers { { "x-vercel-id", "fra1::abc" } } << u"fra1::abc"_s;
         QTest::newRow("request id wins over vercel id")
-            << Headers{{"x-vercel-id", "fra1::abc"}, {"x-request-id", "srv-3"}} << u"srv-3"_s;
-        QTest::newRow("neither") << Headers{} << u"-"_s;
+            << Headers { { "x-vercel-id", "fra1::abc" }, { "x-request-id", "srv-3" } } << u"srv-3"_s;
+        QTest::newRow("neither") << Headers {} << u"-"_s;
     }
 
     void serverRequestIdFallsBack()
@@ -400,7 +412,8 @@ private Q_SLOTS:
     void transferTimeOutFailsAsTransport_data()
     {
         QTest::addColumn<FakeResponse>("response");
-        QTest::newRow("answer comes after the time-out") << FakeCloud::reply(FakeCloud::sampleMe().encode()).withDelay(1500);
+        QTest::newRow("answer comes after the time-out")
+            << FakeCloud::reply(FakeCloud::sampleMe().encode()).withDelay(1500);
         QTest::newRow("no answer at all") << FakeResponse::neverAnswer();
     }
 
@@ -423,7 +436,7 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(u"^GET /api/me transport failure URLError\\(4\\) after \\d+ms req="_s)
                      .match(lines.first().message)
                      .hasMatch(),
-                 qPrintable(lines.first().message));
+            qPrintable(lines.first().message));
     }
 
     void cancellingAbortsTheRequestAndLogsOnlyTheCancelledLine()
@@ -469,7 +482,8 @@ private Q_SLOTS:
         QTest::newRow("http to localhost") << u"http://localhost:%1"_s << false;
         QTest::newRow("http to another host") << u"http://cloud.example.com"_s << true;
         QTest::newRow("http to a LAN address") << u"http://192.168.1.10:%1"_s << true;
-        QTest::newRow("a name that merely starts with localhost") << u"http://localhost.example.com"_s << true;
+        QTest::newRow("a name that merely starts with localhost")
+            << u"http://localhost.example.com"_s << true;
         QTest::newRow("not http at all") << u"ftp://127.0.0.1:%1"_s << true;
         QTest::newRow("no host") << u"https:///api"_s << true;
     }
@@ -489,7 +503,8 @@ private Q_SLOTS:
 
         if (refused) {
             QVERIFY(!result);
-            QCOMPARE(result.error(), CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
+            QCOMPARE(result.error(),
+                CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
             QCOMPARE(m_tokenAsked, 0);
             QCOMPARE(m_cloud->requestCount(), 0);
         } else {

@@ -25,7 +25,10 @@ struct Item
     }
     JSONValue encode() const
     {
-        return CloudEncoder().field(QStringLiteral("id"), id).field(QStringLiteral("weight"), weight).object();
+        return CloudEncoder()
+            .field(QStringLiteral("id"), id)
+            .field(QStringLiteral("weight"), weight)
+            .object();
     }
     friend bool operator==(const Item &, const Item &) = default;
 };
@@ -85,10 +88,10 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second, in
 
 } // namespace
 
-template<>
-struct Pelorin::WireEnum<Shade>
+template<> struct Pelorin::WireEnum<Shade>
 {
-    static constexpr std::array cases{std::pair{Shade::Light, "light"}, std::pair{Shade::Dark, "dark"}};
+    static constexpr std::array cases { std::pair { Shade::Light, "light" },
+        std::pair { Shade::Dark, "dark" } };
 };
 
 Q_DECLARE_METATYPE(DecodingError::Kind)
@@ -107,31 +110,80 @@ private Q_SLOTS:
         using K = DecodingError::Kind;
         const auto ok = K::Unknown;
 
-        QTest::newRow("every key present") << QByteArray(R"({"id":"a","name":"n","count":3,"flag":true,"items":[{"id":"x"}]})") << ok << "" << "";
-        QTest::newRow("unknown keys are ignored") << QByteArray(R"({"id":"a","count":3,"items":[],"extra":{"deep":[1]}})") << ok << "" << "";
-        QTest::newRow("optional missing or null") << QByteArray(R"({"id":"a","name":null,"count":3,"items":[],"flag":null})") << ok << "" << "";
-        QTest::newRow("required key missing") << QByteArray(R"({"count":3,"items":[]})") << K::KeyNotFound << "" << "id";
-        QTest::newRow("required key null") << QByteArray(R"({"id":null,"count":3,"items":[]})") << K::ValueNotFound << "id" << "";
-        QTest::newRow("required text is a number") << QByteArray(R"({"id":7,"count":3,"items":[]})") << K::TypeMismatch << "id" << "";
-        QTest::newRow("present optional of another type") << QByteArray(R"({"id":"a","name":5,"count":3,"items":[]})") << K::TypeMismatch << "name" << "";
-        QTest::newRow("flag written as a word") << QByteArray(R"({"id":"a","count":3,"items":[],"flag":"yes"})") << K::TypeMismatch << "flag" << "";
-        QTest::newRow("flag written as a number") << QByteArray(R"({"id":"a","count":3,"items":[],"flag":1})") << K::TypeMismatch << "flag" << "";
-        QTest::newRow("integer as a string") << QByteArray(R"({"id":"a","count":"3","items":[]})") << K::TypeMismatch << "count" << "";
-        QTest::newRow("integer with a fraction") << QByteArray(R"({"id":"a","count":3.5,"items":[]})") << K::DataCorrupted << "count" << "";
-        QTest::newRow("integer beyond 64 bits") << QByteArray(R"({"id":"a","count":1e19,"items":[]})") << K::DataCorrupted << "count" << "";
-        QTest::newRow("negative integer") << QByteArray(R"({"id":"a","count":-3,"items":[]})") << ok << "" << "";
-        QTest::newRow("integral number written with exponent") << QByteArray(R"({"id":"a","count":3e2,"items":[]})") << ok << "" << "";
-        QTest::newRow("array missing") << QByteArray(R"({"id":"a","count":3})") << K::KeyNotFound << "" << "items";
-        QTest::newRow("array is an object") << QByteArray(R"({"id":"a","count":3,"items":{}})") << K::TypeMismatch << "items" << "";
-        QTest::newRow("key missing in third element") << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},{"id":"y"},{}]})") << K::KeyNotFound << "items.2" << "id";
-        QTest::newRow("wrong type in third element") << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},{"id":"y"},{"id":false}]})") << K::TypeMismatch << "items.2.id" << "";
-        QTest::newRow("null element") << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},null]})") << K::ValueNotFound << "items.1" << "";
-        QTest::newRow("element is not an object") << QByteArray(R"({"id":"a","count":3,"items":["x"]})") << K::TypeMismatch << "items.0" << "";
-        QTest::newRow("map member breaks a key") << QByteArray(R"({"id":"a","count":3,"items":[],"byKey":{"k1":{"id":"x"},"k2":{"weight":2}}})") << K::KeyNotFound << "byKey.k2" << "id";
-        QTest::newRow("unknown enumeration text") << QByteArray(R"({"id":"a","count":3,"items":[],"shade":"Dark"})") << K::DataCorrupted << "shade" << "";
-        QTest::newRow("top level is an array") << QByteArray(R"([{"id":"a"}])") << K::TypeMismatch << "" << "";
-        QTest::newRow("top level is null") << QByteArray("null") << K::ValueNotFound << "" << "";
-        QTest::newRow("first failure is kept") << QByteArray(R"({"name":5,"count":"x","items":[]})") << K::KeyNotFound << "" << "id";
+        QTest::newRow("every key present")
+            << QByteArray(R"({"id":"a","name":"n","count":3,"flag":true,"items":[{"id":"x"}]})") << ok << ""
+            << "";
+        QTest::newRow("unknown keys are ignored")
+            << QByteArray(R"({"id":"a","count":3,"items":[],"extra":{"deep":[1]}})") << ok << ""
+            << "";
+        QTest::newRow("optional missing or null")
+            << QByteArray(R"({"id":"a","name":null,"count":3,"items":[],"flag":null})") << ok << ""
+            << "";
+        QTest::newRow("required key missing")
+            << QByteArray(R"({"count":3,"items":[]})") << K::KeyNotFound << ""
+            << "id";
+        QTest::newRow("required key null")
+            << QByteArray(R"({"id":null,"count":3,"items":[]})") << K::ValueNotFound << "id"
+            << "";
+        QTest::newRow("required text is a number")
+            << QByteArray(R"({"id":7,"count":3,"items":[]})") << K::TypeMismatch << "id"
+            << "";
+        QTest::newRow("present optional of another type")
+            << QByteArray(R"({"id":"a","name":5,"count":3,"items":[]})") << K::TypeMismatch << "name"
+            << "";
+        QTest::newRow("flag written as a word")
+            << QByteArray(R"({"id":"a","count":3,"items":[],"flag":"yes"})") << K::TypeMismatch << "flag"
+            << "";
+        QTest::newRow("flag written as a number")
+            << QByteArray(R"({"id":"a","count":3,"items":[],"flag":1})") << K::TypeMismatch << "flag"
+            << "";
+        QTest::newRow("integer as a string")
+            << QByteArray(R"({"id":"a","count":"3","items":[]})") << K::TypeMismatch << "count"
+            << "";
+        QTest::newRow("integer with a fraction")
+            << QByteArray(R"({"id":"a","count":3.5,"items":[]})") << K::DataCorrupted << "count"
+            << "";
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray(R"({"id":"a","count":1e19,"items":[]})") << K::DataCorrupted << "count"
+            << "";
+        QTest::newRow("negative integer") << QByteArray(R"({"id":"a","count":-3,"items":[]})") << ok << ""
+                                          << "";
+        QTest::newRow("integral number written with exponent")
+            << QByteArray(R"({"id":"a","count":3e2,"items":[]})") << ok << ""
+            << "";
+        QTest::newRow("array missing") << QByteArray(R"({"id":"a","count":3})") << K::KeyNotFound << ""
+                                       << "items";
+        QTest::newRow("array is an object")
+            << QByteArray(R"({"id":"a","count":3,"items":{}})") << K::TypeMismatch << "items"
+            << "";
+        QTest::newRow("key missing in third element")
+            << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},{"id":"y"},{}]})") << K::KeyNotFound
+            << "items.2"
+            << "id";
+        QTest::newRow("wrong type in third element")
+            << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},{"id":"y"},{"id":false}]})")
+            << K::TypeMismatch << "items.2.id"
+            << "";
+        QTest::newRow("null element") << QByteArray(R"({"id":"a","count":3,"items":[{"id":"x"},null]})")
+                                      << K::ValueNotFound << "items.1"
+                                      << "";
+        QTest::newRow("element is not an object")
+            << QByteArray(R"({"id":"a","count":3,"items":["x"]})") << K::TypeMismatch << "items.0"
+            << "";
+        QTest::newRow("map member breaks a key")
+            << QByteArray(R"({"id":"a","count":3,"items":[],"byKey":{"k1":{"id":"x"},"k2":{"weight":2}}})")
+            << K::KeyNotFound << "byKey.k2"
+            << "id";
+        QTest::newRow("unknown enumeration text")
+            << QByteArray(R"({"id":"a","count":3,"items":[],"shade":"Dark"})") << K::DataCorrupted << "shade"
+            << "";
+        QTest::newRow("top level is an array") << QByteArray(R"([{"id":"a"}])") << K::TypeMismatch << ""
+                                               << "";
+        QTest::newRow("top level is null") << QByteArray("null") << K::ValueNotFound << ""
+                                           << "";
+        QTest::newRow("first failure is kept")
+            << QByteArray(R"({"name":5,"count":"x","items":[]})") << K::KeyNotFound << ""
+            << "id";
     }
 
     void failuresCarryTheirKindAndKeyPath()
@@ -155,9 +207,9 @@ private Q_SLOTS:
 
     void decodedValuesKeepTheirTypes()
     {
-        const auto result = CloudDecoder::decode<Sample>(parsed(
-            R"({"id":"a","count":-9007199254740992,"items":[{"id":"x","weight":12},{"id":"y"}],)"
-            R"("shade":"dark","byKey":{"k":{"id":"z","weight":null}}})"));
+        const auto result = CloudDecoder::decode<Sample>(
+            parsed(R"({"id":"a","count":-9007199254740992,"items":[{"id":"x","weight":12},{"id":"y"}],)"
+                   R"("shade":"dark","byKey":{"k":{"id":"z","weight":null}}})"));
         QVERIFY(result.has_value());
         QCOMPARE(result->count, Q_INT64_C(-9007199254740992));
         QCOMPARE(result->items.size(), 2);
@@ -173,9 +225,12 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("expected"); // invalid: the decode fails as corrupted data
 
         QTest::newRow("plain with Z") << QByteArray("2026-03-01T09:30:00Z") << utc(2026, 3, 1, 9, 30, 0);
-        QTest::newRow("fraction with Z") << QByteArray("2026-03-01T09:30:00.250Z") << utc(2026, 3, 1, 9, 30, 0, 250);
-        QTest::newRow("numeric offset") << QByteArray("2026-03-01T11:30:00+02:00") << utc(2026, 3, 1, 9, 30, 0);
-        QTest::newRow("fraction and offset") << QByteArray("2026-03-01T11:30:00.5+02:00") << utc(2026, 3, 1, 9, 30, 0, 500);
+        QTest::newRow("fraction with Z")
+            << QByteArray("2026-03-01T09:30:00.250Z") << utc(2026, 3, 1, 9, 30, 0, 250);
+        QTest::newRow("numeric offset")
+            << QByteArray("2026-03-01T11:30:00+02:00") << utc(2026, 3, 1, 9, 30, 0);
+        QTest::newRow("fraction and offset")
+            << QByteArray("2026-03-01T11:30:00.5+02:00") << utc(2026, 3, 1, 9, 30, 0, 500);
         QTest::newRow("bare calendar date") << QByteArray("2026-03-01") << QDateTime();
         QTest::newRow("no zone") << QByteArray("2026-03-01T09:30:00") << QDateTime();
         QTest::newRow("empty text") << QByteArray("") << QDateTime();
@@ -228,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(fromWireText<Shade>(u"Light"), std::nullopt);
         QCOMPARE(fromWireText<Shade>(u""), std::nullopt);
         QCOMPARE(wireText(Shade::Dark), QStringLiteral("dark"));
-        QCOMPARE(allCases<Shade>(), (QList<Shade>{Shade::Light, Shade::Dark}));
+        QCOMPARE(allCases<Shade>(), (QList<Shade> { Shade::Light, Shade::Dark }));
     }
 
     void encoderLeavesAbsentOptionalsOutAndWritesDatesInUTCWithoutFraction()
@@ -238,8 +293,9 @@ private Q_SLOTS:
         sample.count = 4;
         sample.at = QDateTime(QDate(2026, 3, 1), QTime(11, 30, 0, 750), QTimeZone(7200));
         const JSONValue json = sample.encode();
-        QCOMPARE(json.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("count"), QStringLiteral("items"),
-                                           QStringLiteral("at")}));
+        QCOMPARE(json.keys(),
+            (QStringList { QStringLiteral("id"), QStringLiteral("count"), QStringLiteral("items"),
+                QStringLiteral("at") }));
         QCOMPARE(json["at"].string(), std::optional<QString>(QStringLiteral("2026-03-01T09:30:00Z")));
         QVERIFY(!json.serialize()->contains("null"));
     }
@@ -251,10 +307,10 @@ private Q_SLOTS:
         sample.name = QString(); // present but empty stays present
         sample.count = -12;
         sample.flag = false;
-        sample.items = {Item{QStringLiteral("x"), 2.5}, Item{QStringLiteral("y"), std::nullopt}};
+        sample.items = { Item { QStringLiteral("x"), 2.5 }, Item { QStringLiteral("y"), std::nullopt } };
         sample.at = utc(2026, 1, 2, 3, 4, 5);
         sample.shade = Shade::Light;
-        sample.byKey = QMap<QString, Item>{{QStringLiteral("k"), Item{QStringLiteral("z"), 1}}};
+        sample.byKey = QMap<QString, Item> { { QStringLiteral("k"), Item { QStringLiteral("z"), 1 } } };
 
         const auto text = sample.encode().serialize();
         QVERIFY(text);

@@ -26,9 +26,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userText");
 
         QTest::newRow("payment required carries the message alone")
-            << CloudError::paymentRequired("Out of credits.") << "Out of credits." << "Out of credits.";
-        QTest::newRow("server carries the message alone")
-            << CloudError::server(500, "Boom") << "Boom" << "Boom";
+            << CloudError::paymentRequired("Out of credits.") << "Out of credits."
+            << "Out of credits.";
+        QTest::newRow("server carries the message alone") << CloudError::server(500, "Boom") << "Boom"
+                                                          << "Boom";
         QTest::newRow("transport adds the reach sentence only to the user text")
             << CloudError::transport("The request timed out.") << "The request timed out."
             << "Can't reach Pelorin Cloud. The request timed out.";
@@ -69,8 +70,8 @@ private Q_SLOTS:
 
     void userMessageOfOtherErrorsIsTheirDescription()
     {
-        QCOMPARE(userMessage(DescribedError{}), QStringLiteral("The disk is full."));
-        QCOMPARE(userMessage(PlainError{}), QStringLiteral("The operation couldn't be completed."));
+        QCOMPARE(userMessage(DescribedError {}), QStringLiteral("The disk is full."));
+        QCOMPARE(userMessage(PlainError {}), QStringLiteral("The operation couldn't be completed."));
     }
 };
 

@@ -27,8 +27,7 @@ JSONValue parsed(const QByteArray &text)
 }
 
 // Decodes, re-encodes through JSON text and decodes again; both decodes must succeed.
-template<class T>
-std::optional<T> roundTrip(const T &record)
+template<class T> std::optional<T> roundTrip(const T &record)
 {
     const auto text = record.encode().serialize();
     if (!text)
@@ -39,8 +38,7 @@ std::optional<T> roundTrip(const T &record)
     return *decoded;
 }
 
-template<class T>
-QString failurePath(const QByteArray &json)
+template<class T> QString failurePath(const QByteArray &json)
 {
     const auto result = CloudDecoder::decode<T>(parsed(json));
     if (result)
@@ -57,12 +55,12 @@ JSONValue patched(const JSONValue &object, const QString &key, const std::option
         if (member.first != key) {
             members.append(member);
         } else if (value) {
-            members.append({key, *value});
+            members.append({ key, *value });
             replaced = true;
         }
     }
     if (value && !replaced)
-        members.append({key, *value});
+        members.append({ key, *value });
     return JSONValue::object(members);
 }
 
@@ -76,8 +74,7 @@ QString failurePathOf(const std::optional<DecodingError> &error)
 // Decodes a reply and encodes it again.
 using Reencode = std::function<std::expected<JSONValue, DecodingError>(const JSONValue &)>;
 
-template<class T>
-Reencode reencode()
+template<class T> Reencode reencode()
 {
     return [](const JSONValue &value) -> std::expected<JSONValue, DecodingError> {
         const auto record = T::decode(value);
@@ -89,8 +86,7 @@ Reencode reencode()
 
 using Decode = std::function<std::optional<DecodingError>(const JSONValue &)>;
 
-template<class T>
-std::optional<DecodingError> errorOf(const JSONValue &value)
+template<class T> std::optional<DecodingError> errorOf(const JSONValue &value)
 {
     const auto result = CloudDecoder::decode<T>(value);
     if (result)
@@ -119,11 +115,12 @@ const char *const endUserJson = R"({"id":42,"appId":"app1","appName":"Shop","app
                                 R"("firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-02-01T00:00:00Z",)"
                                 R"("totalSpend":19.5,"orders":3})";
 
-const char *const errorGroupJson = R"({"id":7,"appId":"app1","appName":"Shop","appColor":"#12ab34",)"
-                                   R"("environment":"production","type":"TypeError","message":"x is undefined",)"
-                                   R"("culprit":"cart.js","status":"open","total":12,"events":5,"users":2,)"
-                                   R"("last24h":1,"firstSeenAt":"2026-01-01T00:00:00Z",)"
-                                   R"("lastSeenAt":"2026-02-01T00:00:00Z","isNew":false,"sparkline":[0,1,4]})";
+const char *const errorGroupJson
+    = R"({"id":7,"appId":"app1","appName":"Shop","appColor":"#12ab34",)"
+      R"("environment":"production","type":"TypeError","message":"x is undefined",)"
+      R"("culprit":"cart.js","status":"open","total":12,"events":5,"users":2,)"
+      R"("last24h":1,"firstSeenAt":"2026-01-01T00:00:00Z",)"
+      R"("lastSeenAt":"2026-02-01T00:00:00Z","isNew":false,"sparkline":[0,1,4]})";
 
 const char *const tierJson = R"({"id":"tier1","name":"Starter","credits":500,"price":19,"currency":"usd",)"
                              R"("billingType":"recurring","description":"For small teams","popular":true})";
@@ -139,9 +136,9 @@ JSONValue insightsJson(int dayCount)
         active.append(JSONValue(qint64(i + 1)));
         values.append(JSONValue(qint64(1)));
     }
-    const JSONValue appSeries = JSONValue::object(
-        {{QStringLiteral("appId"), "app1"}, {QStringLiteral("name"), "Shop"},
-         {QStringLiteral("color"), "#12ab34"}, {QStringLiteral("values"), JSONValue::array(values)}});
+    const JSONValue appSeries
+        = JSONValue::object({ { QStringLiteral("appId"), "app1" }, { QStringLiteral("name"), "Shop" },
+            { QStringLiteral("color"), "#12ab34" }, { QStringLiteral("values"), JSONValue::array(values) } });
     auto base = JSONValue::parse(
         R"({"range":"1y","totals":{"totalUsers":10,"uniquePeople":8,"newUsers":3,"prevNewUsers":2,)"
         R"("activeUsers":6,"prevActiveUsers":5,"dau":2,"wau":4,"mau":8,"revenue":99.5,"prevRevenue":80,)"
@@ -156,9 +153,9 @@ JSONValue insightsJson(int dayCount)
         R"("economics":{"mrr":50,"subscribers":5,"customerChurn":0.05,"spend":100,"missing":{}}})");
     JSONValue result = patched(*base, QStringLiteral("days"), JSONValue::strings(days));
     return patched(result, QStringLiteral("series"),
-                   JSONValue::object({{QStringLiteral("newUsersByApp"), JSONValue::array({appSeries})},
-                                      {QStringLiteral("activeUsers"), JSONValue::array(active)},
-                                      {QStringLiteral("revenueByApp"), JSONValue::array({appSeries})}}));
+        JSONValue::object({ { QStringLiteral("newUsersByApp"), JSONValue::array({ appSeries }) },
+            { QStringLiteral("activeUsers"), JSONValue::array(active) },
+            { QStringLiteral("revenueByApp"), JSONValue::array({ appSeries }) } }));
 }
 
 } // namespace
@@ -194,9 +191,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
         QTest::newRow("name wins") << QByteArray(R"({"id":"u","name":"Ada","email":"a@x.io"})") << "Ada";
-        QTest::newRow("empty name still wins") << QByteArray(R"({"id":"u","name":"","email":"a@x.io"})") << "";
+        QTest::newRow("empty name still wins")
+            << QByteArray(R"({"id":"u","name":"","email":"a@x.io"})") << "";
         QTest::newRow("email without name") << QByteArray(R"({"id":"u","email":"a@x.io"})") << "a@x.io";
-        QTest::newRow("null name falls through") << QByteArray(R"({"id":"u","name":null,"email":"a@x.io"})") << "a@x.io";
+        QTest::newRow("null name falls through")
+            << QByteArray(R"({"id":"u","name":null,"email":"a@x.io"})") << "a@x.io";
         QTest::newRow("neither") << QByteArray(R"({"id":"u"})") << "Account";
     }
 
@@ -215,18 +214,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title"); // empty: no method
         QTest::addColumn<QString>("detail");
         const QString connect = QStringLiteral("Connect Trustkin for passkeys and two-factor sign-in.");
-        const QString managed = QStringLiteral("Passkeys, two-factor and connected apps are managed in your Trustkin account.");
-        QTest::newRow("no providers") << QByteArray(R"({"id":"u","hasPassword":true})") << "" << "";
-        QTest::newRow("github and google") << QByteArray(R"({"id":"u","providers":["github","google"]})") << QStringLiteral("GitHub \u00B7 Google") << connect;
-        QTest::newRow("email links merge") << QByteArray(R"({"id":"u","providers":["email","nodemailer","github"]})") << QStringLiteral("Email link \u00B7 GitHub") << connect;
-        QTest::newRow("trustkin anywhere wins") << QByteArray(R"({"id":"u","providers":["google","trustkin"]})") << "Trustkin" << managed;
-        QTest::newRow("trustkin match is case-sensitive") << QByteArray(R"({"id":"u","providers":["Trustkin"]})") << "Trustkin" << connect;
-        QTest::newRow("unknown id as itself") << QByteArray(R"({"id":"u","providers":["apple"]})") << "apple" << connect;
-        QTest::newRow("repeated display name once") << QByteArray(R"({"id":"u","providers":["GitHub","github"]})") << "GitHub" << connect;
-        QTest::newRow("empty list with password") << QByteArray(R"({"id":"u","providers":[],"hasPassword":true})") << "Email and password" << connect;
-        QTest::newRow("empty list without password") << QByteArray(R"({"id":"u","providers":[],"hasPassword":false})") << "Email link" << connect;
-        QTest::newRow("empty list, password unknown") << QByteArray(R"({"id":"u","providers":[]})") << "Email link" << connect;
-        QTest::newRow("password counts only for an empty list") << QByteArray(R"({"id":"u","providers":["email"],"hasPassword":true})") << "Email link" << connect;
+        const QString managed
+            = QStringLiteral("Passkeys, two-factor and connected apps are managed in your Trustkin account.");
+        QTest::newRow("no providers") << QByteArray(R"({"id":"u","hasPassword":true})") << ""
+                                      << "";
+        QTest::newRow("github and google") << QByteArray(R"({"id":"u","providers":["github","google"]})")
+                                           << QStringLiteral("GitHub \u00B7 Google") << connect;
+        QTest::newRow("email links merge")
+            << QByteArray(R"({"id":"u","providers":["email","nodemailer","github"]})")
+            << QStringLiteral("Email link \u00B7 GitHub") << connect;
+        QTest::newRow("trustkin anywhere wins")
+            << QByteArray(R"({"id":"u","providers":["google","trustkin"]})") << "Trustkin" << managed;
+        QTest::newRow("trustkin match is case-sensitive")
+            << QByteArray(R"({"id":"u","providers":["Trustkin"]})") << "Trustkin" << connect;
+        QTest::newRow("unknown id as itself")
+            << QByteArray(R"({"id":"u","providers":["apple"]})") << "apple" << connect;
+        QTest::newRow("repeated display name once")
+            << QByteArray(R"({"id":"u","providers":["GitHub","github"]})") << "GitHub" << connect;
+        QTest::newRow("empty list with password")
+            << QByteArray(R"({"id":"u","providers":[],"hasPassword":true})") << "Email and password"
+            << connect;
+        QTest::newRow("empty list without password")
+            << QByteArray(R"({"id":"u","providers":[],"hasPassword":false})") << "Email link" << connect;
+        QTest::newRow("empty list, password unknown")
+            << QByteArray(R"({"id":"u","providers":[]})") << "Email link" << connect;
+        QTest::newRow("password counts only for an empty list")
+            << QByteArray(R"({"id":"u","providers":["email"],"hasPassword":true})") << "Email link"
+            << connect;
     }
 
     void userSignInMethod()
@@ -249,11 +263,11 @@ private Q_SLOTS:
     void userRoundTripKeepsAbsentAndEmptyProvidersApart_data()
     {
         QTest::addColumn<CloudUser>("user");
-        CloudUser bare{QStringLiteral("u1")};
+        CloudUser bare { QStringLiteral("u1") };
         CloudUser empty = bare;
         empty.providers = QStringList();
-        CloudUser full{QStringLiteral("u2"), QStringLiteral("Ada"), QStringLiteral("a@x.io"),
-                       QStringLiteral("https://x.io/a.png"), QStringList{QStringLiteral("github")}, false};
+        CloudUser full { QStringLiteral("u2"), QStringLiteral("Ada"), QStringLiteral("a@x.io"),
+            QStringLiteral("https://x.io/a.png"), QStringList { QStringLiteral("github") }, false };
         QTest::newRow("only id") << bare;
         QTest::newRow("empty providers") << empty;
         QTest::newRow("every field") << full;
@@ -273,7 +287,7 @@ private Q_SLOTS:
 
     void userFieldsCompareAndHashTogether()
     {
-        CloudUser a{QStringLiteral("u"), QStringLiteral("Ada")};
+        CloudUser a { QStringLiteral("u"), QStringLiteral("Ada") };
         CloudUser b = a;
         b.providers = QStringList();
         QVERIFY(a != b);
@@ -284,11 +298,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("me decodes") << QByteArray(R"({"user":{"id":"u"},"billing":{"enabled":true,"balance":12}})") << "<decoded>";
-        QTest::newRow("me without balance") << QByteArray(R"({"user":{"id":"u"},"billing":{"enabled":true}})") << "billing/balance";
-        QTest::newRow("me user without id") << QByteArray(R"({"user":{"name":"A"},"billing":{"enabled":true,"balance":1}})") << "user/id";
-        QTest::newRow("me balance as text") << QByteArray(R"({"user":{"id":"u"},"billing":{"enabled":true,"balance":"1"}})") << "billing.balance/";
-        QTest::newRow("me user null") << QByteArray(R"({"user":null,"billing":{"enabled":true,"balance":1}})") << "user/";
+        QTest::newRow("me decodes") << QByteArray(
+            R"({"user":{"id":"u"},"billing":{"enabled":true,"balance":12}})")
+                                    << "<decoded>";
+        QTest::newRow("me without balance")
+            << QByteArray(R"({"user":{"id":"u"},"billing":{"enabled":true}})") << "billing/balance";
+        QTest::newRow("me user without id")
+            << QByteArray(R"({"user":{"name":"A"},"billing":{"enabled":true,"balance":1}})") << "user/id";
+        QTest::newRow("me balance as text")
+            << QByteArray(R"({"user":{"id":"u"},"billing":{"enabled":true,"balance":"1"}})")
+            << "billing.balance/";
+        QTest::newRow("me user null")
+            << QByteArray(R"({"user":null,"billing":{"enabled":true,"balance":1}})") << "user/";
     }
 
     void accountRepliesFailOnBrokenRequiredKeys()
@@ -300,7 +321,8 @@ private Q_SLOTS:
 
     void meBalanceReadsAnIntegerAsANumber()
     {
-        const auto me = MeResponse::decode(parsed(R"({"user":{"id":"u"},"billing":{"enabled":false,"balance":12}})"));
+        const auto me
+            = MeResponse::decode(parsed(R"({"user":{"id":"u"},"billing":{"enabled":false,"balance":12}})"));
         QVERIFY(me.has_value());
         QCOMPARE(me->billing.balance, 12.0);
         QCOMPARE(me->billing.enabled, false);
@@ -330,46 +352,101 @@ private Q_SLOTS:
         QTest::addColumn<Reencode>("reencode");
         QTest::addColumn<JSONValue>("reply");
         const auto json = [](const QByteArray &text) { return parsed(text); };
-        QTest::newRow("me") << reencode<MeResponse>() << json(R"({"user":{"id":"u","name":"Ada","providers":[]},"billing":{"enabled":true,"balance":12.5}})");
-        QTest::newRow("native token") << reencode<NativeTokenResponse>() << json(R"({"token":"pat_1","user":{"id":"u","hasPassword":true}})");
-        QTest::newRow("apps") << reencode<AppsResponse>() << JSONValue::object({{QStringLiteral("apps"), JSONValue::array({parsed(appJson)})}});
-        QTest::newRow("app") << reencode<AppResponse>() << JSONValue::object({{QStringLiteral("app"), parsed(appJson)}});
-        QTest::newRow("created app") << reencode<CreateAppResponse>() << JSONValue::object({{QStringLiteral("app"), parsed(appJson)}, {QStringLiteral("ingestKey"), "ik_full"}});
-        QTest::newRow("create app body") << reencode<CreateAppRequest>() << json(R"({"name":"Shop","environment":"development","color":"\u0023aabbcc"})");
+        QTest::newRow("me")
+            << reencode<MeResponse>()
+            << json(
+                   R"({"user":{"id":"u","name":"Ada","providers":[]},"billing":{"enabled":true,"balance":12.5}})");
+        QTest::newRow("native token") << reencode<NativeTokenResponse>()
+                                      << json(R"({"token":"pat_1","user":{"id":"u","hasPassword":true}})");
+        QTest::newRow("apps") << reencode<AppsResponse>()
+                              << JSONValue::object(
+                                     { { QStringLiteral("apps"), JSONValue::array({ parsed(appJson) }) } });
+        QTest::newRow("app") << reencode<AppResponse>()
+                             << JSONValue::object({ { QStringLiteral("app"), parsed(appJson) } });
+        QTest::newRow("created app") << reencode<CreateAppResponse>()
+                                     << JSONValue::object({ { QStringLiteral("app"), parsed(appJson) },
+                                            { QStringLiteral("ingestKey"), "ik_full" } });
+        QTest::newRow("create app body")
+            << reencode<CreateAppRequest>()
+            << json(R"({"name":"Shop","environment":"development","color":"\u0023aabbcc"})");
         QTest::newRow("ingest key") << reencode<IngestKeyResponse>() << json(R"({"ingestKey":"ik_new"})");
         QTest::newRow("sample data") << reencode<SampleDataResponse>() << json(R"({"inserted":250})");
-        QTest::newRow("tokens") << reencode<TokensResponse>() << JSONValue::object({{QStringLiteral("tokens"), JSONValue::array({parsed(tokenJson)})}});
-        QTest::newRow("created token") << reencode<CreateTokenResponse>() << JSONValue::object({{QStringLiteral("token"), "pat_full"}, {QStringLiteral("apiToken"), parsed(tokenJson)}});
-        QTest::newRow("overview") << reencode<MetricsOverview>() << JSONValue::object({
-            {QStringLiteral("range"), "7d"}, {QStringLiteral("bucketSeconds"), qint64(3600)},
-            {QStringLiteral("from"), "2026-01-01T00:00:00Z"}, {QStringLiteral("to"), "2026-01-08T00:00:00Z"},
-            {QStringLiteral("totals"), parsed(totalsJson)}, {QStringLiteral("previous"), parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1})")},
-            {QStringLiteral("timeseries"), json(R"([{"t":"2026-01-01T00:00:00Z","byApp":{"app1":{"requests":10,"errors":1,"p95LatencyMs":80},"app2":{"requests":5,"errors":0}}}])")},
-            {QStringLiteral("apps"), JSONValue::array({parsed(summaryJson)})}});
-        QTest::newRow("metric query") << reencode<MetricQueryResult>() << json(R"({"metric":"http.requests","agg":"p95","groupBy":"tag:route","bucketSeconds":60,)"
-                                                                               R"("series":[{"key":"/a","label":"/a","color":"\u0023ff0000","points":[{"t":"2026-01-01T00:00:00Z","v":3},{"t":"2026-01-01T00:01:00Z"}]}]})");
-        QTest::newRow("metric names") << reencode<MetricNamesResponse>() << json(R"({"metrics":[{"name":"http.requests","type":"counter","apps":2}],"tagKeys":["route","status"]})");
-        QTest::newRow("projects") << reencode<ProjectsResponse>() << json(R"({"projects":[{"id":"p1","name":"Checkout","description":"d","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}]})");
-        QTest::newRow("project") << reencode<ProjectResponse>() << json(R"({"project":{"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}})");
-        QTest::newRow("suites") << reencode<AppTestSuitesResponse>() << json(R"({"projects":[{"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"lastTestedAt":"2026-01-05T00:00:00Z","createdAt":"2026-01-01T00:00:00Z"}]})");
+        QTest::newRow("tokens") << reencode<TokensResponse>()
+                                << JSONValue::object({ { QStringLiteral("tokens"),
+                                       JSONValue::array({ parsed(tokenJson) }) } });
+        QTest::newRow("created token") << reencode<CreateTokenResponse>()
+                                       << JSONValue::object({ { QStringLiteral("token"), "pat_full" },
+                                              { QStringLiteral("apiToken"), parsed(tokenJson) } });
+        QTest::newRow("overview")
+            << reencode<MetricsOverview>()
+            << JSONValue::object({ { QStringLiteral("range"), "7d" },
+                   { QStringLiteral("bucketSeconds"), qint64(3600) },
+                   { QStringLiteral("from"), "2026-01-01T00:00:00Z" },
+                   { QStringLiteral("to"), "2026-01-08T00:00:00Z" },
+                   { QStringLiteral("totals"), parsed(totalsJson) },
+                   { QStringLiteral("previous"),
+                       parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1})") },
+                   { QStringLiteral("timeseries"),
+                       json(
+                           R"([{"t":"2026-01-01T00:00:00Z","byApp":{"app1":{"requests":10,"errors":1,"p95LatencyMs":80},"app2":{"requests":5,"errors":0}}}])") },
+                   { QStringLiteral("apps"), JSONValue::array({ parsed(summaryJson) }) } });
+        QTest::newRow("metric query")
+            << reencode<MetricQueryResult>()
+            << json(
+                   R"({"metric":"http.requests","agg":"p95","groupBy":"tag:route","bucketSeconds":60,)"
+                   R"("series":[{"key":"/a","label":"/a","color":"\u0023ff0000","points":[{"t":"2026-01-01T00:00:00Z","v":3},{"t":"2026-01-01T00:01:00Z"}]}]})");
+        QTest::newRow("metric names")
+            << reencode<MetricNamesResponse>()
+            << json(
+                   R"({"metrics":[{"name":"http.requests","type":"counter","apps":2}],"tagKeys":["route","status"]})");
+        QTest::newRow("projects")
+            << reencode<ProjectsResponse>()
+            << json(
+                   R"({"projects":[{"id":"p1","name":"Checkout","description":"d","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}]})");
+        QTest::newRow("project")
+            << reencode<ProjectResponse>()
+            << json(
+                   R"({"project":{"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"}})");
+        QTest::newRow("suites")
+            << reencode<AppTestSuitesResponse>()
+            << json(
+                   R"({"projects":[{"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"lastTestedAt":"2026-01-05T00:00:00Z","createdAt":"2026-01-01T00:00:00Z"}]})");
         QTest::newRow("insights") << reencode<Insights>() << insightsJson(3);
-        QTest::newRow("end users") << reencode<EndUsersResponse>() << JSONValue::object({{QStringLiteral("users"), JSONValue::array({parsed(endUserJson)})}, {QStringLiteral("total"), qint64(31)}, {QStringLiteral("hasMore"), true}});
-        QTest::newRow("error groups") << reencode<ErrorGroupsResponse>() << JSONValue::object({
-            {QStringLiteral("range"), "90d"},
-            {QStringLiteral("summary"), json(R"({"openIssues":3,"newIssues":1,"events":40,"usersAffected":7,"last24h":2})")},
-            {QStringLiteral("groups"), JSONValue::array({parsed(errorGroupJson)})}});
-        QTest::newRow("error detail") << reencode<ErrorGroupDetail>() << json(R"({"g":{"id":7,"appId":"app1","fingerprint":"f","type":"TypeError","message":"m","status":"resolved",)"
-                                                                              R"("count":12,"firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-02-01T00:00:00Z","resolvedAt":"2026-02-02T00:00:00Z"},)"
-                                                                              R"("appName":"Shop","appColor":"\u002312ab34","environment":"production",)"
-                                                                              R"("events":[{"id":1,"groupId":7,"ts":"2026-02-01T00:00:00Z","message":"m","stack":"at x","url":"https:\/\/a","userExternalId":"u1","release":"1.2"}]})");
-        QTest::newRow("status update") << reencode<ErrorStatusUpdate>() << json(R"({"id":7,"status":"resolved"})");
-        QTest::newRow("billing") << reencode<BillingSummary>() << JSONValue::object({
-            {QStringLiteral("enabled"), true}, {QStringLiteral("balance"), JSONValue::number(1250.5)}, {QStringLiteral("creditTypeName"), "credits"},
-            {QStringLiteral("tiers"), JSONValue::array({parsed(tierJson)})},
-            {QStringLiteral("subscription"), json(R"({"id":"sub1","status":"active","tierId":"tier1","creditsPerPeriod":500,"price":19,"currentPeriodEnd":"2026-03-01T00:00:00Z","cancelAtPeriodEnd":false})")},
-            {QStringLiteral("transactions"), json(R"([{"id":"tx1","type":"plan_grant","amount":-20.5,"reason":"Run","createdAt":"2026-01-01T00:00:00Z"}])")}});
-        QTest::newRow("balance") << reencode<CreditBalance>() << json(R"({"enabled":false,"balance":0,"creditTypeName":"credits"})");
-        QTest::newRow("address") << reencode<URLResponse>() << json(R"({"url":"https:\/\/pay.example/portal"})");
+        QTest::newRow("end users")
+            << reencode<EndUsersResponse>()
+            << JSONValue::object({ { QStringLiteral("users"), JSONValue::array({ parsed(endUserJson) }) },
+                   { QStringLiteral("total"), qint64(31) }, { QStringLiteral("hasMore"), true } });
+        QTest::newRow("error groups")
+            << reencode<ErrorGroupsResponse>()
+            << JSONValue::object({ { QStringLiteral("range"), "90d" },
+                   { QStringLiteral("summary"),
+                       json(R"({"openIssues":3,"newIssues":1,"events":40,"usersAffected":7,"last24h":2})") },
+                   { QStringLiteral("groups"), JSONValue::array({ parsed(errorGroupJson) }) } });
+        QTest::newRow("error detail")
+            << reencode<ErrorGroupDetail>()
+            << json(
+                   R"({"g":{"id":7,"appId":"app1","fingerprint":"f","type":"TypeError","message":"m","status":"resolved",)"
+                   R"("count":12,"firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-02-01T00:00:00Z","resolvedAt":"2026-02-02T00:00:00Z"},)"
+                   R"("appName":"Shop","appColor":"\u002312ab34","environment":"production",)"
+                   R"("events":[{"id":1,"groupId":7,"ts":"2026-02-01T00:00:00Z","message":"m","stack":"at x","url":"https:\/\/a","userExternalId":"u1","release":"1.2"}]})");
+        QTest::newRow("status update")
+            << reencode<ErrorStatusUpdate>() << json(R"({"id":7,"status":"resolved"})");
+        QTest::newRow("billing")
+            << reencode<BillingSummary>()
+            << JSONValue::object({ { QStringLiteral("enabled"), true },
+                   { QStringLiteral("balance"), JSONValue::number(1250.5) },
+                   { QStringLiteral("creditTypeName"), "credits" },
+                   { QStringLiteral("tiers"), JSONValue::array({ parsed(tierJson) }) },
+                   { QStringLiteral("subscription"),
+                       json(
+                           R"({"id":"sub1","status":"active","tierId":"tier1","creditsPerPeriod":500,"price":19,"currentPeriodEnd":"2026-03-01T00:00:00Z","cancelAtPeriodEnd":false})") },
+                   { QStringLiteral("transactions"),
+                       json(
+                           R"([{"id":"tx1","type":"plan_grant","amount":-20.5,"reason":"Run","createdAt":"2026-01-01T00:00:00Z"}])") } });
+        QTest::newRow("balance") << reencode<CreditBalance>()
+                                 << json(R"({"enabled":false,"balance":0,"creditTypeName":"credits"})");
+        QTest::newRow("address") << reencode<URLResponse>()
+                                 << json(R"({"url":"https:\/\/pay.example/portal"})");
     }
 
     void repliesSurviveAnEncodeDecodeRoundTrip()
@@ -379,7 +456,7 @@ private Q_SLOTS:
         const auto encoded = reencode(reply);
         QVERIFY2(encoded.has_value(), encoded ? "" : qPrintable(failurePathOf(encoded.error())));
         QCOMPARE(*encoded->serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
-                 *reply.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted));
+            *reply.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted));
         const auto again = reencode(*encoded);
         QVERIFY(again.has_value());
         QVERIFY(*again == *encoded);
@@ -394,106 +471,203 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         const JSONValue app = parsed(appJson);
         const auto apps = [](const JSONValue &one, const JSONValue &two = parsed(appJson)) {
-            return JSONValue::object({{QStringLiteral("apps"), JSONValue::array({two, one})}});
+            return JSONValue::object({ { QStringLiteral("apps"), JSONValue::array({ two, one }) } });
         };
         const Decode appsReply = errorOf<AppsResponse>;
         const QString ok = QStringLiteral("<decoded>");
 
-        QTest::newRow("app without url, sign-in flag and last seen") << appsReply
+        QTest::newRow("app without url, sign-in flag and last seen")
+            << appsReply
             << apps(patched(patched(patched(app, "url", {}), "signInProvider", {}), "lastSeenAt", {})) << ok;
         QTest::newRow("app without slug") << appsReply << apps(patched(app, "slug", {})) << "apps.1/slug";
         QTest::newRow("app without color") << appsReply << apps(patched(app, "color", {})) << "apps.1/color";
-        QTest::newRow("app without createdAt") << appsReply << apps(patched(app, "createdAt", {})) << "apps.1/createdAt";
-        QTest::newRow("app without ingest key prefix") << appsReply << apps(patched(app, "ingestKeyPrefix", {})) << "apps.1/ingestKeyPrefix";
-        QTest::newRow("environment capitalised") << appsReply << apps(patched(app, "environment", "Production")) << "apps.1.environment/";
-        QTest::newRow("environment unknown") << appsReply << apps(patched(app, "environment", "test")) << "apps.1.environment/";
-        QTest::newRow("last seen with fraction") << appsReply << apps(patched(app, "lastSeenAt", "2026-02-03T04:05:06.123Z")) << ok;
+        QTest::newRow("app without createdAt")
+            << appsReply << apps(patched(app, "createdAt", {})) << "apps.1/createdAt";
+        QTest::newRow("app without ingest key prefix")
+            << appsReply << apps(patched(app, "ingestKeyPrefix", {})) << "apps.1/ingestKeyPrefix";
+        QTest::newRow("environment capitalised")
+            << appsReply << apps(patched(app, "environment", "Production")) << "apps.1.environment/";
+        QTest::newRow("environment unknown")
+            << appsReply << apps(patched(app, "environment", "test")) << "apps.1.environment/";
+        QTest::newRow("last seen with fraction")
+            << appsReply << apps(patched(app, "lastSeenAt", "2026-02-03T04:05:06.123Z")) << ok;
         QTest::newRow("no apps key") << appsReply << parsed("{}") << "/apps";
         QTest::newRow("empty apps") << appsReply << parsed(R"({"apps":[]})") << ok;
-        QTest::newRow("inserted as text") << Decode(errorOf<SampleDataResponse>) << parsed(R"({"inserted":"250"})") << "inserted/";
+        QTest::newRow("inserted as text")
+            << Decode(errorOf<SampleDataResponse>) << parsed(R"({"inserted":"250"})") << "inserted/";
 
         const JSONValue token = parsed(tokenJson);
-        const auto tokens = [](const JSONValue &one) { return JSONValue::object({{QStringLiteral("tokens"), JSONValue::array({one})}}); };
+        const auto tokens = [](const JSONValue &one) {
+            return JSONValue::object({ { QStringLiteral("tokens"), JSONValue::array({ one }) } });
+        };
         const Decode tokensReply = errorOf<TokensResponse>;
         QTest::newRow("no tokens key") << tokensReply << parsed("{}") << "/tokens";
-        QTest::newRow("token last used null") << tokensReply << tokens(patched(token, "lastUsedAt", JSONValue())) << ok;
-        QTest::newRow("token without createdAt") << tokensReply << tokens(patched(token, "createdAt", {})) << "tokens.0/createdAt";
-        QTest::newRow("token kind upper case") << tokensReply << tokens(patched(token, "kind", "API")) << "tokens.0.kind/";
-        QTest::newRow("token kind unknown") << tokensReply << tokens(patched(token, "kind", "service")) << "tokens.0.kind/";
-        QTest::newRow("token without prefix") << tokensReply << tokens(patched(token, "tokenPrefix", {})) << "tokens.0/tokenPrefix";
-        QTest::newRow("created token without secret") << Decode(errorOf<CreateTokenResponse>) << JSONValue::object({{QStringLiteral("apiToken"), token}}) << "/token";
-        QTest::newRow("created token without name") << Decode(errorOf<CreateTokenResponse>) << JSONValue::object({{QStringLiteral("token"), "pat"}, {QStringLiteral("apiToken"), patched(token, "name", {})}}) << "apiToken/name";
+        QTest::newRow("token last used null")
+            << tokensReply << tokens(patched(token, "lastUsedAt", JSONValue())) << ok;
+        QTest::newRow("token without createdAt")
+            << tokensReply << tokens(patched(token, "createdAt", {})) << "tokens.0/createdAt";
+        QTest::newRow("token kind upper case")
+            << tokensReply << tokens(patched(token, "kind", "API")) << "tokens.0.kind/";
+        QTest::newRow("token kind unknown")
+            << tokensReply << tokens(patched(token, "kind", "service")) << "tokens.0.kind/";
+        QTest::newRow("token without prefix")
+            << tokensReply << tokens(patched(token, "tokenPrefix", {})) << "tokens.0/tokenPrefix";
+        QTest::newRow("created token without secret")
+            << Decode(errorOf<CreateTokenResponse>)
+            << JSONValue::object({ { QStringLiteral("apiToken"), token } }) << "/token";
+        QTest::newRow("created token without name")
+            << Decode(errorOf<CreateTokenResponse>)
+            << JSONValue::object({ { QStringLiteral("token"), "pat" },
+                   { QStringLiteral("apiToken"), patched(token, "name", {}) } })
+            << "apiToken/name";
 
         const JSONValue summary = parsed(summaryJson);
         const Decode summaryRow = errorOf<AppSummary>;
-        QTest::newRow("bucket seconds with fraction") << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"24h","bucketSeconds":3600.5})") << "bucketSeconds/";
-        QTest::newRow("overview range unknown") << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"2h"})") << "range/";
-        QTest::newRow("totals without optional figures") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0,"activeUsers":1})") << ok;
-        QTest::newRow("totals without active users") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0})") << "/activeUsers";
-        QTest::newRow("totals apps with fraction") << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1,"apps":2.5})") << "apps/";
-        QTest::newRow("summary without sparkline") << summaryRow << patched(summary, "sparkline", {}) << "/sparkline";
-        QTest::newRow("summary with empty sparkline") << summaryRow << patched(summary, "sparkline", JSONValue::array({})) << ok;
-        QTest::newRow("summary last seen null") << summaryRow << patched(summary, "lastSeenAt", JSONValue()) << ok;
-        QTest::newRow("summary environment unknown") << summaryRow << patched(summary, "environment", "qa") << "environment/";
+        QTest::newRow("bucket seconds with fraction")
+            << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"24h","bucketSeconds":3600.5})")
+            << "bucketSeconds/";
+        QTest::newRow("overview range unknown")
+            << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"2h"})") << "range/";
+        QTest::newRow("totals without optional figures")
+            << Decode(errorOf<MetricTotals>)
+            << parsed(R"({"requests":12,"errors":0,"errorRate":0,"activeUsers":1})") << ok;
+        QTest::newRow("totals without active users")
+            << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0})")
+            << "/activeUsers";
+        QTest::newRow("totals apps with fraction")
+            << Decode(errorOf<MetricTotals>)
+            << parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1,"apps":2.5})") << "apps/";
+        QTest::newRow("summary without sparkline")
+            << summaryRow << patched(summary, "sparkline", {}) << "/sparkline";
+        QTest::newRow("summary with empty sparkline")
+            << summaryRow << patched(summary, "sparkline", JSONValue::array({})) << ok;
+        QTest::newRow("summary last seen null")
+            << summaryRow << patched(summary, "lastSeenAt", JSONValue()) << ok;
+        QTest::newRow("summary environment unknown")
+            << summaryRow << patched(summary, "environment", "qa") << "environment/";
 
         const Decode query = errorOf<MetricQueryResult>;
-        const JSONValue queryBase = parsed(R"({"metric":"m","agg":"sum","groupBy":"none","bucketSeconds":60,"series":[]})");
+        const JSONValue queryBase
+            = parsed(R"({"metric":"m","agg":"sum","groupBy":"none","bucketSeconds":60,"series":[]})");
         QTest::newRow("query with empty series") << query << queryBase << ok;
         QTest::newRow("query without series") << query << patched(queryBase, "series", {}) << "/series";
         QTest::newRow("query agg upper case") << query << patched(queryBase, "agg", "SUM") << "agg/";
-        QTest::newRow("series without color") << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l","points":[{"t":"2026-01-01T00:00:00Z","v":null}]}])")) << ok;
-        QTest::newRow("series without points") << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l"}])")) << "series.0/points";
+        QTest::newRow("series without color")
+            << query
+            << patched(queryBase, "series",
+                   parsed(R"([{"key":"k","label":"l","points":[{"t":"2026-01-01T00:00:00Z","v":null}]}])"))
+            << ok;
+        QTest::newRow("series without points")
+            << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l"}])"))
+            << "series.0/points";
         const Decode names = errorOf<MetricNamesResponse>;
         QTest::newRow("catalogue of only metrics") << names << parsed(R"({"metrics":[]})") << ok;
         QTest::newRow("catalogue of only tag keys") << names << parsed(R"({"tagKeys":["a"]})") << "/metrics";
-        QTest::newRow("catalogue apps with fraction") << names << parsed(R"({"metrics":[{"name":"m","type":"gauge","apps":2.5}]})") << "metrics.0.apps/";
+        QTest::newRow("catalogue apps with fraction")
+            << names << parsed(R"({"metrics":[{"name":"m","type":"gauge","apps":2.5}]})")
+            << "metrics.0.apps/";
 
         const Decode projects = errorOf<ProjectsResponse>;
-        const JSONValue project = parsed(R"({"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"})");
+        const JSONValue project = parsed(
+            R"({"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"})");
         QTest::newRow("no projects key") << projects << parsed("{}") << "/projects";
-        QTest::newRow("project description null") << projects << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(project, "description", JSONValue())})}}) << ok;
-        QTest::newRow("project bad timestamp") << projects << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({project, patched(project, "updatedAt", "yesterday")})}}) << "projects.1.updatedAt/";
-        QTest::newRow("created project without envelope") << Decode(errorOf<ProjectResponse>) << project << "/project";
+        QTest::newRow("project description null")
+            << projects
+            << JSONValue::object({ { QStringLiteral("projects"),
+                   JSONValue::array({ patched(project, "description", JSONValue()) }) } })
+            << ok;
+        QTest::newRow("project bad timestamp")
+            << projects
+            << JSONValue::object({ { QStringLiteral("projects"),
+                   JSONValue::array({ project, patched(project, "updatedAt", "yesterday") }) } })
+            << "projects.1.updatedAt/";
+        QTest::newRow("created project without envelope")
+            << Decode(errorOf<ProjectResponse>) << project << "/project";
         const Decode suites = errorOf<AppTestSuitesResponse>;
-        const JSONValue suite = parsed(R"({"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"createdAt":"2026-01-01T00:00:00Z"})");
-        QTest::newRow("suite never tested") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({suite})}}) << ok;
-        QTest::newRow("suite without repository") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(suite, "githubRepo", {})})}}) << "projects.0/githubRepo";
-        QTest::newRow("suite runs with fraction") << suites << JSONValue::object({{QStringLiteral("projects"), JSONValue::array({patched(suite, "totalRuns", JSONValue::number(1.5))})}}) << "projects.0.totalRuns/";
+        const JSONValue suite = parsed(
+            R"({"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"createdAt":"2026-01-01T00:00:00Z"})");
+        QTest::newRow("suite never tested")
+            << suites << JSONValue::object({ { QStringLiteral("projects"), JSONValue::array({ suite }) } })
+            << ok;
+        QTest::newRow("suite without repository")
+            << suites
+            << JSONValue::object(
+                   { { QStringLiteral("projects"), JSONValue::array({ patched(suite, "githubRepo", {}) }) } })
+            << "projects.0/githubRepo";
+        QTest::newRow("suite runs with fraction")
+            << suites
+            << JSONValue::object({ { QStringLiteral("projects"),
+                   JSONValue::array({ patched(suite, "totalRuns", JSONValue::number(1.5)) }) } })
+            << "projects.0.totalRuns/";
 
         const Decode insights = errorOf<Insights>;
-        QTest::newRow("insights range unknown") << insights << patched(insightsJson(3), "range", "14d") << "range/";
-        QTest::newRow("insights without top spenders") << insights << patched(insightsJson(3), "topSpenders", {}) << "/topSpenders";
-        QTest::newRow("insights without providers and economics") << insights << patched(patched(insightsJson(3), "signInProviders", {}), "economics", {}) << ok;
-        QTest::newRow("economics without missing") << insights << patched(insightsJson(3), "economics", parsed(R"({"spend":0})")) << "economics/missing";
+        QTest::newRow("insights range unknown")
+            << insights << patched(insightsJson(3), "range", "14d") << "range/";
+        QTest::newRow("insights without top spenders")
+            << insights << patched(insightsJson(3), "topSpenders", {}) << "/topSpenders";
+        QTest::newRow("insights without providers and economics")
+            << insights << patched(patched(insightsJson(3), "signInProviders", {}), "economics", {}) << ok;
+        QTest::newRow("economics without missing")
+            << insights << patched(insightsJson(3), "economics", parsed(R"({"spend":0})"))
+            << "economics/missing";
 
         const Decode users = errorOf<EndUsersResponse>;
-        QTest::newRow("page without total and more flag") << users << JSONValue::object({{QStringLiteral("users"), JSONValue::array({parsed(endUserJson)})}}) << ok;
+        QTest::newRow("page without total and more flag")
+            << users
+            << JSONValue::object({ { QStringLiteral("users"), JSONValue::array({ parsed(endUserJson) }) } })
+            << ok;
         QTest::newRow("page without users") << users << parsed(R"({"total":3})") << "/users";
-        QTest::newRow("end user without last seen") << users << JSONValue::object({{QStringLiteral("users"), JSONValue::array({patched(parsed(endUserJson), "lastSeenAt", {})})}}) << "users.0/lastSeenAt";
+        QTest::newRow("end user without last seen")
+            << users
+            << JSONValue::object({ { QStringLiteral("users"),
+                   JSONValue::array({ patched(parsed(endUserJson), "lastSeenAt", {}) }) } })
+            << "users.0/lastSeenAt";
 
         const Decode errors = errorOf<ErrorGroupsResponse>;
         const auto errorList = [](const JSONValue &group) {
-            return JSONValue::object({{QStringLiteral("range"), "7d"},
-                                      {QStringLiteral("summary"), parsed(R"({"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0})")},
-                                      {QStringLiteral("groups"), JSONValue::array({group})}});
+            return JSONValue::object({ { QStringLiteral("range"), "7d" },
+                { QStringLiteral("summary"),
+                    parsed(R"({"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0})") },
+                { QStringLiteral("groups"), JSONValue::array({ group }) } });
         };
         const JSONValue group = parsed(errorGroupJson);
         QTest::newRow("group without culprit") << errors << errorList(patched(group, "culprit", {})) << ok;
-        QTest::newRow("group culprit null") << errors << errorList(patched(group, "culprit", JSONValue())) << ok;
-        QTest::newRow("group without sparkline") << errors << errorList(patched(group, "sparkline", {})) << "groups.0/sparkline";
-        QTest::newRow("group unknown status") << errors << errorList(patched(group, "status", "snoozed")) << ok;
-        QTest::newRow("error list range unknown") << errors << patched(errorList(group), "range", "24h") << "range/";
-        QTest::newRow("status change reply") << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"id":7,"status":"resolved"})") << ok;
-        QTest::newRow("status change without id") << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"status":"resolved"})") << "/id";
+        QTest::newRow("group culprit null")
+            << errors << errorList(patched(group, "culprit", JSONValue())) << ok;
+        QTest::newRow("group without sparkline")
+            << errors << errorList(patched(group, "sparkline", {})) << "groups.0/sparkline";
+        QTest::newRow("group unknown status")
+            << errors << errorList(patched(group, "status", "snoozed")) << ok;
+        QTest::newRow("error list range unknown")
+            << errors << patched(errorList(group), "range", "24h") << "range/";
+        QTest::newRow("status change reply")
+            << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"id":7,"status":"resolved"})") << ok;
+        QTest::newRow("status change without id")
+            << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"status":"resolved"})") << "/id";
 
         const Decode billing = errorOf<BillingSummary>;
-        const JSONValue summaryBase = parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","tiers":[],"transactions":[]})");
+        const JSONValue summaryBase = parsed(
+            R"({"enabled":true,"balance":1250,"creditTypeName":"credits","tiers":[],"transactions":[]})");
         QTest::newRow("billing without subscription") << billing << summaryBase << ok;
-        QTest::newRow("billing subscription null") << billing << patched(summaryBase, "subscription", JSONValue()) << ok;
+        QTest::newRow("billing subscription null")
+            << billing << patched(summaryBase, "subscription", JSONValue()) << ok;
         QTest::newRow("billing without tiers") << billing << patched(summaryBase, "tiers", {}) << "/tiers";
-        QTest::newRow("subscription without tier and period end") << billing << patched(summaryBase, "subscription", parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19,"cancelAtPeriodEnd":true})")) << ok;
-        QTest::newRow("subscription without cancel flag") << billing << patched(summaryBase, "subscription", parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19})")) << "subscription/cancelAtPeriodEnd";
-        QTest::newRow("tier popular as text") << billing << patched(summaryBase, "tiers", JSONValue::array({patched(parsed(tierJson), "popular", "yes")})) << "tiers.0.popular/";
+        QTest::newRow("subscription without tier and period end")
+            << billing
+            << patched(summaryBase, "subscription",
+                   parsed(
+                       R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19,"cancelAtPeriodEnd":true})"))
+            << ok;
+        QTest::newRow("subscription without cancel flag")
+            << billing
+            << patched(summaryBase, "subscription",
+                   parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19})"))
+            << "subscription/cancelAtPeriodEnd";
+        QTest::newRow("tier popular as text")
+            << billing
+            << patched(
+                   summaryBase, "tiers", JSONValue::array({ patched(parsed(tierJson), "popular", "yes") }))
+            << "tiers.0.popular/";
         QTest::newRow("checkout reply without url") << Decode(errorOf<URLResponse>) << parsed("{}") << "/url";
     }
 
@@ -509,13 +683,16 @@ private Q_SLOTS:
 
     void enumerationsListTheirCasesAndLabelsInOrder()
     {
-        QCOMPARE(allCases<AppEnvironment>(), (QList{AppEnvironment::Production, AppEnvironment::Staging, AppEnvironment::Development}));
+        QCOMPARE(allCases<AppEnvironment>(),
+            (QList { AppEnvironment::Production, AppEnvironment::Staging, AppEnvironment::Development }));
         QCOMPARE(label(AppEnvironment::Production), QStringLiteral("Production"));
         QCOMPARE(label(AppEnvironment::Staging), QStringLiteral("Staging"));
         QCOMPARE(label(AppEnvironment::Development), QStringLiteral("Development"));
         QCOMPARE(fromWireText<AppEnvironment>(u"test"), std::nullopt);
 
-        QCOMPARE(allCases<MetricRange>(), (QList{MetricRange::Hour, MetricRange::Day, MetricRange::Week, MetricRange::Month, MetricRange::Quarter, MetricRange::Year}));
+        QCOMPARE(allCases<MetricRange>(),
+            (QList { MetricRange::Hour, MetricRange::Day, MetricRange::Week, MetricRange::Month,
+                MetricRange::Quarter, MetricRange::Year }));
         QCOMPARE(fromWireText<MetricRange>(u"24h"), std::optional(MetricRange::Day));
         QCOMPARE(fromWireText<MetricRange>(u"30d"), std::optional(MetricRange::Month));
         QCOMPARE(fromWireText<MetricRange>(u"24H"), std::nullopt);
@@ -528,31 +705,38 @@ private Q_SLOTS:
         QStringList aggregations;
         for (MetricAggregation agg : allCases<MetricAggregation>())
             aggregations.append(wireText(agg));
-        QCOMPARE(aggregations, (QStringList{"sum", "avg", "max", "min", "p50", "p95", "p99"}));
+        QCOMPARE(aggregations, (QStringList { "sum", "avg", "max", "min", "p50", "p95", "p99" }));
         QCOMPARE(fromWireText<MetricAggregation>(u"SUM"), std::nullopt);
 
         QStringList insightLabels;
         for (InsightRange range : allCases<InsightRange>())
             insightLabels.append(wireText(range) + u'=' + label(range) + u'/' + QString::number(days(range)));
-        QCOMPARE(insightLabels, (QStringList{"7d=Past 7 days/7", "30d=Past 30 days/30", "90d=Past 90 days/90",
-                                             "180d=Past 180 days/180", "1y=Past year/365"}));
+        QCOMPARE(insightLabels,
+            (QStringList { "7d=Past 7 days/7", "30d=Past 30 days/30", "90d=Past 90 days/90",
+                "180d=Past 180 days/180", "1y=Past year/365" }));
         QCOMPARE(shortLabel(InsightRange::HalfYear), QStringLiteral("180d"));
 
-        QCOMPARE(allCases<EndUserSort>(), (QList{EndUserSort::Recent, EndUserSort::Spend, EndUserSort::New}));
+        QCOMPARE(
+            allCases<EndUserSort>(), (QList { EndUserSort::Recent, EndUserSort::Spend, EndUserSort::New }));
         QCOMPARE(label(EndUserSort::Recent), QStringLiteral("Recently active"));
         QCOMPARE(label(EndUserSort::Spend), QStringLiteral("Top spend"));
         QCOMPARE(label(EndUserSort::New), QStringLiteral("Newest"));
 
-        QCOMPARE(allCases<ErrorStatus>(), (QList{ErrorStatus::Open, ErrorStatus::Resolved, ErrorStatus::Ignored}));
+        QCOMPARE(allCases<ErrorStatus>(),
+            (QList { ErrorStatus::Open, ErrorStatus::Resolved, ErrorStatus::Ignored }));
         QCOMPARE(label(ErrorStatus::Ignored), QStringLiteral("Ignored"));
         QCOMPARE(fromWireText<ErrorStatus>(u"Resolved"), std::nullopt);
-        QCOMPARE(allCases<ErrorSort>(), (QList{ErrorSort::Events, ErrorSort::Recent, ErrorSort::New}));
-        QCOMPARE(label(ErrorSort::Events) + u'/' + systemImage(ErrorSort::Events), QStringLiteral("Most events/bolt"));
-        QCOMPARE(label(ErrorSort::Recent) + u'/' + systemImage(ErrorSort::Recent), QStringLiteral("Last seen/clock"));
-        QCOMPARE(label(ErrorSort::New) + u'/' + systemImage(ErrorSort::New), QStringLiteral("First seen/sparkle"));
+        QCOMPARE(allCases<ErrorSort>(), (QList { ErrorSort::Events, ErrorSort::Recent, ErrorSort::New }));
+        QCOMPARE(label(ErrorSort::Events) + u'/' + systemImage(ErrorSort::Events),
+            QStringLiteral("Most events/bolt"));
+        QCOMPARE(label(ErrorSort::Recent) + u'/' + systemImage(ErrorSort::Recent),
+            QStringLiteral("Last seen/clock"));
+        QCOMPARE(
+            label(ErrorSort::New) + u'/' + systemImage(ErrorSort::New), QStringLiteral("First seen/sparkle"));
 
         QCOMPARE(fromWireText<ApiToken::Kind>(u"service"), std::nullopt);
-        const auto tokens = TokensResponse::decode(parsed(R"({"tokens":[)"
+        const auto tokens = TokensResponse::decode(parsed(
+            R"({"tokens":[)"
             R"({"id":"a","name":"n","kind":"api","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
             R"({"id":"b","name":"n","kind":"device","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
             R"({"id":"c","name":"n","kind":"api","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"}]})"));
@@ -571,20 +755,34 @@ private Q_SLOTS:
         UpdateAppRequest colour;
         colour.color = QStringLiteral("#aabbcc");
         UpdateAppRequest clear;
-        clear.url = UpdateAppRequest::Cleared{};
+        clear.url = UpdateAppRequest::Cleared {};
         UpdateAppRequest setUrl;
         setUrl.url = QStringLiteral("https://shop.example");
-        UpdateAppRequest all{QStringLiteral("Shop"), AppEnvironment::Staging, UpdateAppRequest::Cleared{}, QStringLiteral("#000000")};
+        UpdateAppRequest all { QStringLiteral("Shop"), AppEnvironment::Staging, UpdateAppRequest::Cleared {},
+            QStringLiteral("#000000") };
 
         QTest::newRow("update nothing") << UpdateAppRequest().encode() << QByteArray("{}");
         QTest::newRow("update colour only") << colour.encode() << QByteArray(R"({"color":"\u0023aabbcc"})");
         QTest::newRow("update clears the address") << clear.encode() << QByteArray(R"({"url":null})");
-        QTest::newRow("update sets the address") << setUrl.encode() << QByteArray(R"({"url":"https:\/\/shop.example"})");
-        QTest::newRow("update everything") << all.encode() << QByteArray(R"({"name":"Shop","environment":"staging","url":null,"color":"\u0023000000"})");
-        QTest::newRow("create app, name and environment") << CreateAppRequest{QStringLiteral("Shop"), AppEnvironment::Development}.encode() << QByteArray(R"({"name":"Shop","environment":"development"})");
-        QTest::newRow("create project without description") << CreateProjectRequest{QStringLiteral("Checkout regression suite")}.encode() << QByteArray(R"({"name":"Checkout regression suite"})");
-        QTest::newRow("create project with description") << CreateProjectRequest{QStringLiteral("Checkout regression suite"), QStringLiteral("What this project tests")}.encode() << QByteArray(R"({"name":"Checkout regression suite","description":"What this project tests"})");
-        QTest::newRow("create project with empty description") << CreateProjectRequest{QString(), QString()}.encode() << QByteArray(R"({"name":"","description":""})");
+        QTest::newRow("update sets the address")
+            << setUrl.encode() << QByteArray(R"({"url":"https:\/\/shop.example"})");
+        QTest::newRow("update everything")
+            << all.encode()
+            << QByteArray(R"({"name":"Shop","environment":"staging","url":null,"color":"\u0023000000"})");
+        QTest::newRow("create app, name and environment")
+            << CreateAppRequest { QStringLiteral("Shop"), AppEnvironment::Development }.encode()
+            << QByteArray(R"({"name":"Shop","environment":"development"})");
+        QTest::newRow("create project without description")
+            << CreateProjectRequest { QStringLiteral("Checkout regression suite") }.encode()
+            << QByteArray(R"({"name":"Checkout regression suite"})");
+        QTest::newRow("create project with description")
+            << CreateProjectRequest { QStringLiteral("Checkout regression suite"),
+                   QStringLiteral("What this project tests") }
+                   .encode()
+            << QByteArray(R"({"name":"Checkout regression suite","description":"What this project tests"})");
+        QTest::newRow("create project with empty description")
+            << CreateProjectRequest { QString(), QString() }.encode()
+            << QByteArray(R"({"name":"","description":""})");
     }
 
     void requestBodiesWriteOnlyWhatIsSet()
@@ -615,11 +813,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("activeUsers");
         QTest::addColumn<bool>("browserOnly");
         QTest::addColumn<bool>("browserData");
-        QTest::newRow("browser only, no data") << std::optional(false) << std::optional<double>() << 0.0 << true << false;
-        QTest::newRow("browser only with page views") << std::optional(false) << std::optional(3.0) << 0.0 << true << true;
-        QTest::newRow("server reporting unknown") << std::optional<bool>() << std::optional<double>() << 0.0 << false << false;
-        QTest::newRow("server reporting") << std::optional(true) << std::optional(0.0) << 0.0 << false << false;
-        QTest::newRow("no page views but users") << std::optional(false) << std::optional(0.0) << 2.0 << true << true;
+        QTest::newRow("browser only, no data")
+            << std::optional(false) << std::optional<double>() << 0.0 << true << false;
+        QTest::newRow("browser only with page views")
+            << std::optional(false) << std::optional(3.0) << 0.0 << true << true;
+        QTest::newRow("server reporting unknown")
+            << std::optional<bool>() << std::optional<double>() << 0.0 << false << false;
+        QTest::newRow("server reporting")
+            << std::optional(true) << std::optional(0.0) << 0.0 << false << false;
+        QTest::newRow("no page views but users")
+            << std::optional(false) << std::optional(0.0) << 2.0 << true << true;
     }
 
     void browserOnlyAppsAndBrowserData()
@@ -642,7 +845,8 @@ private Q_SLOTS:
         const auto point = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":3})"));
         QVERIFY(point.has_value());
         QCOMPARE(point->v, std::optional(3.0));
-        const auto noValue = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":null})"));
+        const auto noValue
+            = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":null})"));
         QVERIFY(noValue.has_value() && !noValue->v);
         const auto overview = CloudDecoder::decode<MetricsOverview>(parsed(
             R"({"range":"24h","bucketSeconds":3600,"from":"2026-01-01T00:00:00Z","to":"2026-01-02T00:00:00.5Z",)"
@@ -658,11 +862,11 @@ private Q_SLOTS:
 
     void seriesWithTheSameKeyShareIdentityButNotEquality()
     {
-        const MetricSeries a{QStringLiteral("k"), QStringLiteral("One"), std::nullopt, {}};
-        const MetricSeries b{QStringLiteral("k"), QStringLiteral("Two"), std::nullopt, {}};
+        const MetricSeries a { QStringLiteral("k"), QStringLiteral("One"), std::nullopt, {} };
+        const MetricSeries b { QStringLiteral("k"), QStringLiteral("Two"), std::nullopt, {} };
         QCOMPARE(a.key, b.key);
         QVERIFY(a != b);
-        const CloudProject p{QStringLiteral("p"), QStringLiteral("A")};
+        const CloudProject p { QStringLiteral("p"), QStringLiteral("A") };
         CloudProject q = p;
         q.name = QStringLiteral("B");
         QVERIFY(p != q);
@@ -712,9 +916,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<double>>("week");
         QTest::addColumn<double>("expected");
-        QTest::newRow("13/7 rounds to 2") << QList<double>{1, 2, 2, 2, 2, 2, 2} << 2.0;
-        QTest::newRow("2.5 rounds up") << QList<double>{2, 3, 2, 3, 2, 3, 2.5} << 3.0;
-        QTest::newRow("2.4 rounds down") << QList<double>{2.4, 2.4, 2.4, 2.4, 2.4, 2.4, 2.4} << 2.0;
+        QTest::newRow("13/7 rounds to 2") << QList<double> { 1, 2, 2, 2, 2, 2, 2 } << 2.0;
+        QTest::newRow("2.5 rounds up") << QList<double> { 2, 3, 2, 3, 2, 3, 2.5 } << 3.0;
+        QTest::newRow("2.4 rounds down") << QList<double> { 2.4, 2.4, 2.4, 2.4, 2.4, 2.4, 2.4 } << 2.0;
     }
 
     void weeklyActiveUsersAreRoundedMeansHalfAwayFromZero()
@@ -725,18 +929,21 @@ private Q_SLOTS:
         for (int i = 0; i < 121; ++i)
             insights.days.append(QDate(2025, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd")));
         insights.series.activeUsers = week;
-        QCOMPARE(insights.chartSeries().activeUsers, QList<double>{expected});
+        QCOMPARE(insights.chartSeries().activeUsers, QList<double> { expected });
     }
 
     void insightsDerivedValues()
     {
         Insights insights;
-        insights.days = {QStringLiteral("2025-01-01"), QStringLiteral("2025-02-30"), QStringLiteral("2025-01-03")};
-        QCOMPARE(insights.dayDates(), (QList{QDate(2025, 1, 1).startOfDay(), QDate(2025, 1, 3).startOfDay()}));
+        insights.days
+            = { QStringLiteral("2025-01-01"), QStringLiteral("2025-02-30"), QStringLiteral("2025-01-03") };
+        QCOMPARE(
+            insights.dayDates(), (QList { QDate(2025, 1, 1).startOfDay(), QDate(2025, 1, 3).startOfDay() }));
         QCOMPARE(insights.signInExclusionNote(), QString());
         insights.signInProviders = QList<SignInProviderStat>();
         QCOMPARE(insights.signInExclusionNote(), QString());
-        insights.signInProviders = QList{SignInProviderStat{QStringLiteral("a"), QStringLiteral("A")}, SignInProviderStat{QStringLiteral("b"), QStringLiteral("B")}};
+        insights.signInProviders = QList { SignInProviderStat { QStringLiteral("a"), QStringLiteral("A") },
+            SignInProviderStat { QStringLiteral("b"), QStringLiteral("B") } };
         QCOMPARE(insights.signInExclusionNote(), QStringLiteral(" \u00B7 excludes sign-in apps (A, B)"));
 
         InsightTotals totals;
@@ -747,7 +954,7 @@ private Q_SLOTS:
         totals.dau = 2;
         QCOMPARE(totals.stickiness(), std::optional(0.25));
 
-        QCOMPARE((AppDailySeries{{}, {}, {}, {1.5, 2, 3}}).total(), 6.5);
+        QCOMPARE((AppDailySeries { {}, {}, {}, { 1.5, 2, 3 } }).total(), 6.5);
         QCOMPARE(AppDailySeries().total(), 0.0);
 
         TopSpender spender;
@@ -776,11 +983,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("secondaryLine");
         const std::optional<QString> none;
-        QTest::newRow("name and email") << std::optional<QString>("Ada") << std::optional<QString>("a@x.io") << "Ada" << "a@x.io";
-        QTest::newRow("email only") << none << std::optional<QString>("a@x.io") << "a@x.io" << "id ext-7";
-        QTest::newRow("neither") << none << none << "ext-7" << "id ext-7";
-        QTest::newRow("empty name and email") << std::optional<QString>(QString()) << std::optional<QString>("a@x.io") << "" << "a@x.io";
-        QTest::newRow("name only") << std::optional<QString>("Ada") << none << "Ada" << "id ext-7";
+        QTest::newRow("name and email")
+            << std::optional<QString>("Ada") << std::optional<QString>("a@x.io") << "Ada"
+            << "a@x.io";
+        QTest::newRow("email only") << none << std::optional<QString>("a@x.io") << "a@x.io"
+                                    << "id ext-7";
+        QTest::newRow("neither") << none << none << "ext-7"
+                                 << "id ext-7";
+        QTest::newRow("empty name and email")
+            << std::optional<QString>(QString()) << std::optional<QString>("a@x.io") << ""
+            << "a@x.io";
+        QTest::newRow("name only") << std::optional<QString>("Ada") << none << "Ada"
+                                   << "id ext-7";
     }
 
     void endUserNameAndSecondLine()
@@ -824,8 +1038,9 @@ private Q_SLOTS:
     void errorCountsKeepTheirWireTypes()
     {
         const auto groups = ErrorGroupsResponse::decode(patched(
-            parsed(R"({"range":"30d","summary":{"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0}})"),
-            QStringLiteral("groups"), JSONValue::array({parsed(errorGroupJson)})));
+            parsed(
+                R"({"range":"30d","summary":{"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0}})"),
+            QStringLiteral("groups"), JSONValue::array({ parsed(errorGroupJson) })));
         QVERIFY(groups.has_value());
         QCOMPARE(groups->groups.first().total, 12.0);
         QCOMPARE(groups->range, InsightRange::Month);
@@ -843,21 +1058,34 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("latestStack");
         QTest::addColumn<qint64>("recentUsers");
         QTest::addColumn<QStringList>("releases");
-        const auto event = [](std::optional<QString> stack, std::optional<QString> user, std::optional<QString> release) {
-            ErrorEvent e;
-            e.stack = stack;
-            e.userExternalId = user;
-            e.release = release;
-            return e;
-        };
+        const auto event
+            = [](std::optional<QString> stack, std::optional<QString> user, std::optional<QString> release) {
+                  ErrorEvent e;
+                  e.stack = stack;
+                  e.userExternalId = user;
+                  e.release = release;
+                  return e;
+              };
         const std::optional<QString> none;
         QTest::newRow("no events") << QList<ErrorEvent>() << none << qint64(0) << QStringList();
-        QTest::newRow("first event without stack") << QList{event(none, none, none), event(QStringLiteral("at b"), none, none)} << none << qint64(0) << QStringList();
-        QTest::newRow("first event's stack") << QList{event(QStringLiteral("at a"), none, none), event(QStringLiteral("at b"), none, none)} << std::optional<QString>("at a") << qint64(0) << QStringList();
-        QTest::newRow("users a, b, a and none") << QList{event(none, "a", none), event(none, "b", none), event(none, "a", none), event(none, none, none)} << none << qint64(2) << QStringList();
-        QTest::newRow("empty user id counts") << QList{event(none, QString(), none), event(none, "a", none)} << none << qint64(2) << QStringList();
-        QTest::newRow("releases 1.2, none, 1.1, 1.2") << QList{event(none, none, "1.2"), event(none, none, none), event(none, none, "1.1"), event(none, none, "1.2")} << none << qint64(0) << QStringList{"1.2", "1.1"};
-        QTest::newRow("empty release kept") << QList{event(none, none, QString()), event(none, none, "1.0")} << none << qint64(0) << QStringList{"", "1.0"};
+        QTest::newRow("first event without stack")
+            << QList { event(none, none, none), event(QStringLiteral("at b"), none, none) } << none
+            << qint64(0) << QStringList();
+        QTest::newRow("first event's stack")
+            << QList { event(QStringLiteral("at a"), none, none), event(QStringLiteral("at b"), none, none) }
+            << std::optional<QString>("at a") << qint64(0) << QStringList();
+        QTest::newRow("users a, b, a and none") << QList { event(none, "a", none), event(none, "b", none),
+            event(none, "a", none), event(none, none, none) }
+                                                << none << qint64(2) << QStringList();
+        QTest::newRow("empty user id counts")
+            << QList { event(none, QString(), none), event(none, "a", none) } << none << qint64(2)
+            << QStringList();
+        QTest::newRow("releases 1.2, none, 1.1, 1.2") << QList { event(none, none, "1.2"),
+            event(none, none, none), event(none, none, "1.1"), event(none, none, "1.2") }
+                                                      << none << qint64(0) << QStringList { "1.2", "1.1" };
+        QTest::newRow("empty release kept")
+            << QList { event(none, none, QString()), event(none, none, "1.0") } << none << qint64(0)
+            << QStringList { "", "1.0" };
     }
 
     void errorDetailDerivedValues()
@@ -876,31 +1104,35 @@ private Q_SLOTS:
     void billingPlansAndPacks()
     {
         const auto tier = [](const char *id, const char *type) {
-            return BillingTier{QString::fromLatin1(id), {}, 0, 0, QStringLiteral("usd"), QString::fromLatin1(type)};
+            return BillingTier { QString::fromLatin1(id), {}, 0, 0, QStringLiteral("usd"),
+                QString::fromLatin1(type) };
         };
         BillingSummary summary;
-        summary.tiers = {tier("plan", "recurring"), tier("pack", "one_time"), tier("odd", "annual"), tier("case", "ONE_TIME"), tier("empty", "")};
+        summary.tiers = { tier("plan", "recurring"), tier("pack", "one_time"), tier("odd", "annual"),
+            tier("case", "ONE_TIME"), tier("empty", "") };
         const auto ids = [](const QList<BillingTier> &tiers) {
             QStringList result;
             for (const auto &t : tiers)
                 result.append(t.id);
             return result;
         };
-        QCOMPARE(ids(summary.plans()), (QStringList{"plan", "odd", "case", "empty"}));
-        QCOMPARE(ids(summary.packs()), (QStringList{"pack", "odd", "case", "empty"}));
+        QCOMPARE(ids(summary.plans()), (QStringList { "plan", "odd", "case", "empty" }));
+        QCOMPARE(ids(summary.packs()), (QStringList { "pack", "odd", "case", "empty" }));
         for (const BillingTier &t : summary.tiers)
             QCOMPARE(t.isRecurring(), summary.plans().contains(t));
         QVERIFY(BillingSummary().plans().isEmpty() && BillingSummary().packs().isEmpty());
 
-        const auto decoded = BillingSummary::decode(patched(
-            parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","transactions":[]})"), QStringLiteral("tiers"),
-            JSONValue::array({patched(parsed(tierJson), QStringLiteral("popular"), std::nullopt)})));
+        const auto decoded = BillingSummary::decode(
+            patched(parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","transactions":[]})"),
+                QStringLiteral("tiers"),
+                JSONValue::array({ patched(parsed(tierJson), QStringLiteral("popular"), std::nullopt) })));
         QVERIFY(decoded.has_value());
         QCOMPARE(decoded->balance, 1250.0);
         QCOMPARE(decoded->tiers.first().price, 19.0);
         QVERIFY(!decoded->tiers.first().popular);
         QVERIFY(!decoded->subscription);
-        QCOMPARE((CreditBalance{true, 3.5, QStringLiteral("credits")}), *CreditBalance::decode(parsed(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
+        QCOMPARE((CreditBalance { true, 3.5, QStringLiteral("credits") }),
+            *CreditBalance::decode(parsed(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
     }
 };
 

@@ -40,13 +40,14 @@ class tst_CloudSession : public QObject
     Q_OBJECT
 
     // Items of the session's service in a store of its own.
-    static std::shared_ptr<InMemoryKeychain> keychainWith(std::optional<QByteArray> token, std::optional<QByteArray> user)
+    static std::shared_ptr<InMemoryKeychain> keychainWith(
+        std::optional<QByteArray> token, std::optional<QByteArray> user)
     {
         auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
         if (token)
-            keychain->store()->items.insert({CloudSession::keychainService, u"pat"_s}, *token);
+            keychain->store()->items.insert({ CloudSession::keychainService, u"pat"_s }, *token);
         if (user)
-            keychain->store()->items.insert({CloudSession::keychainService, u"user"_s}, *user);
+            keychain->store()->items.insert({ CloudSession::keychainService, u"user"_s }, *user);
         return keychain;
     }
 
@@ -89,9 +90,10 @@ private Q_SLOTS:
             QCOMPARE(session.user(), std::optional(expected));
         }
         // The token serves requests even when the user could not be restored.
-        QCOMPARE(session.tokenBox()->value(), token ? std::optional(QString::fromUtf8(*token)) : std::nullopt);
+        QCOMPARE(
+            session.tokenBox()->value(), token ? std::optional(QString::fromUtf8(*token)) : std::nullopt);
         QCOMPARE(logged(before, u"Stored user is unreadable; treating as signed out: DecodingError."_s),
-                 unreadableLogged);
+            unreadableLogged);
         QCOMPARE(keychain->store()->items, itemsBefore); // restore never deletes
     }
 
@@ -101,7 +103,8 @@ private Q_SLOTS:
         fixture.signIn();
         CloudClient client = fixture.session->client(); // taken before the sign-out
         QVERIFY(QCoro::waitFor(client.me()).has_value());
-        QCOMPARE(fixture.cloud.lastRequest().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
+        QCOMPARE(
+            fixture.cloud.lastRequest().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
 
         QCoro::waitFor(fixture.session->signOut());
         QCoro::waitFor(client.me());
@@ -115,12 +118,12 @@ private Q_SLOTS:
         QStringList events;
         fixture.session->willSignOut = [&](QString token) -> QCoro::Task<> {
             events << u"willSignOut "_s + token + u" after "_s
-                          + QString::number(fixture.requestsTo(u"/api/native/revoke"_s).size()) + u" revokes"_s;
+                    + QString::number(fixture.requestsTo(u"/api/native/revoke"_s).size()) + u" revokes"_s;
             co_return;
         };
         fixture.session->sessionEnded = [&](const CloudUser &user) {
             events << u"sessionEnded "_s + user.id + u" state "_s
-                          + QString::number(int(fixture.session->state().kind()));
+                    + QString::number(int(fixture.session->state().kind()));
         };
         const auto before = Log::recentEntries().size();
         QCoro::waitFor(fixture.session->signOut());
@@ -129,9 +132,10 @@ private Q_SLOTS:
         QCOMPARE(revokes.size(), 1);
         QCOMPARE(revokes.first().method, "POST");
         QCOMPARE(revokes.first().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
-        QCOMPARE(events, (QStringList{u"willSignOut "_s + fixture.issued.token + u" after 0 revokes"_s,
-                                      u"sessionEnded "_s + fixture.issued.user.id + u" state "_s
-                                          + QString::number(int(Kind::SignedOut))}));
+        QCOMPARE(events,
+            (QStringList { u"willSignOut "_s + fixture.issued.token + u" after 0 revokes"_s,
+                u"sessionEnded "_s + fixture.issued.user.id + u" state "_s
+                    + QString::number(int(Kind::SignedOut)) }));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
         QVERIFY(logged(before, u"Signed out"_s));
@@ -145,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("described");
         QTest::newRow("server error") << FakeCloud::errorReply(500, u"down"_s) << u"CloudError.server(500)"_s;
         QTest::newRow("already revoked") << FakeResponse::empty(401) << u"CloudError.unauthorized"_s;
-        QTest::newRow("connection dropped") << FakeResponse::closeWithoutAnswer() << u"CloudError.transport"_s;
+        QTest::newRow("connection dropped")
+            << FakeResponse::closeWithoutAnswer() << u"CloudError.transport"_s;
     }
 
     void failedRevokeStillSignsOut()
@@ -222,7 +227,7 @@ private Q_SLOTS:
         fixture.session->handle(CloudError::transport(u"offline"_s));
         fixture.session->handle(CloudError::paymentRequired(u"pay"_s));
         QCOMPARE(entriesSince(before).size(), 0);
-        fixture.session->handle(NotACloudError{});
+        fixture.session->handle(NotACloudError {});
         const auto entries = entriesSince(before);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().category, Log::Category::UI);
@@ -236,7 +241,7 @@ private Q_SLOTS:
         fixture.signIn();
         QList<QPair<QString, Kind>> ended;
         fixture.session->sessionEnded = [&](const CloudUser &user) {
-            ended.append({user.id, fixture.session->state().kind()});
+            ended.append({ user.id, fixture.session->state().kind() });
         };
         fixture.issued.user.name = u"Renamed"_s;
         fixture.signIn();
@@ -247,7 +252,7 @@ private Q_SLOTS:
         fixture.issued.user.id = u"another-user"_s;
         fixture.issued.token = u"tok-other"_s;
         fixture.signIn();
-        QCOMPARE(ended, (QList<QPair<QString, Kind>>{{firstId, Kind::SignedIn}}));
+        QCOMPARE(ended, (QList<QPair<QString, Kind>> { { firstId, Kind::SignedIn } }));
         QCOMPARE(fixture.session->user()->id, u"another-user"_s);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::optional(u"tok-other"_s));
     }

@@ -42,10 +42,10 @@ private Q_SLOTS:
     void pkceMatchesTheRfc7636Example()
     {
         // RFC 7636, appendix B.
-        const unsigned char octets[] = {116, 24,  223, 180, 151, 153, 224, 37,  79,  250, 96,
-                                        125, 216, 173, 187, 186, 22,  212, 37,  77,  105, 214,
-                                        191, 240, 91,  88,  5,   88,  83,  132, 141, 121};
-        const auto pair = PKCE::fromBytes(QByteArrayView(reinterpret_cast<const char *>(octets), sizeof(octets)));
+        const unsigned char octets[] = { 116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173,
+            187, 186, 22, 212, 37, 77, 105, 214, 191, 240, 91, 88, 5, 88, 83, 132, 141, 121 };
+        const auto pair
+            = PKCE::fromBytes(QByteArrayView(reinterpret_cast<const char *>(octets), sizeof(octets)));
         QCOMPARE(pair.verifier, u"dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"_s);
         QCOMPARE(pair.challenge, u"E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"_s);
     }
@@ -55,7 +55,7 @@ private Q_SLOTS:
         const QRegularExpression base64Url(u"^[A-Za-z0-9_-]+$"_s);
         const auto first = PKCE::generate();
         const auto second = PKCE::generate();
-        for (const auto &pair : {first, second}) {
+        for (const auto &pair : { first, second }) {
             QCOMPARE(pair.verifier.size(), 64);
             QCOMPARE(pair.challenge.size(), 43);
             QVERIFY(base64Url.match(pair.verifier).hasMatch());
@@ -68,18 +68,19 @@ private Q_SLOTS:
     void authorizeAddressCarriesExactlyChallengeRedirectAndDevice()
     {
         const QString device = u"Pelorin for computer (a&b=c+d #e/f?)"_s;
-        const QUrl url = CloudSignIn::authorizeURL(QUrl(u"https://cloud.example.com/base?old=1#frag"_s),
-                                                   u"CHALLENGE-_x"_s, device);
+        const QUrl url = CloudSignIn::authorizeURL(
+            QUrl(u"https://cloud.example.com/base?old=1#frag"_s), u"CHALLENGE-_x"_s, device);
         QCOMPARE(url.scheme(), u"https"_s);
         QCOMPARE(url.host(), u"cloud.example.com"_s);
         QCOMPARE(url.path(), u"/base/native/authorize"_s);
         QVERIFY(!url.hasFragment());
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        const QList<std::pair<QString, QString>> expected{
-            {u"challenge"_s, u"CHALLENGE-_x"_s}, {u"redirect_uri"_s, u"pelorin://auth/callback"_s}, {u"device"_s, device}};
+        const QList<std::pair<QString, QString>> expected { { u"challenge"_s, u"CHALLENGE-_x"_s },
+            { u"redirect_uri"_s, u"pelorin://auth/callback"_s }, { u"device"_s, device } };
         QCOMPARE(items, expected);
         // The device name's "&", "=", "+" and "#" stay inside its value on the wire.
-        QVERIFY(url.toEncoded().endsWith("&device=Pelorin%20for%20computer%20%28a%26b%3Dc%2Bd%20%23e%2Ff%3F%29"));
+        QVERIFY(
+            url.toEncoded().endsWith("&device=Pelorin%20for%20computer%20%28a%26b%3Dc%2Bd%20%23e%2Ff%3F%29"));
     }
 
     void signInThroughTheBrowserStoresTokenAndUser()
@@ -96,17 +97,18 @@ private Q_SLOTS:
         QCOMPARE(stored(fixture, u"pat"_s), std::optional(fixture.issued.token));
         const auto user = stored(fixture, u"user"_s);
         QVERIFY(user);
-        QCOMPARE(CloudDecoder::decode<CloudUser>(QByteArrayView(user->toUtf8())).value(), fixture.issued.user);
+        QCOMPARE(
+            CloudDecoder::decode<CloudUser>(QByteArrayView(user->toUtf8())).value(), fixture.issued.user);
 
         QCOMPARE(fixture.opened.size(), 1);
         QCOMPARE(QUrlQuery(fixture.opened.first()).queryItemValue(u"device"_s, QUrl::FullyDecoded),
-                 u"Pelorin for computer (desk)"_s);
+            u"Pelorin for computer (desk)"_s);
         const auto exchanges = fixture.requestsTo(u"/api/native/token"_s);
         QCOMPARE(exchanges.size(), 1);
         QVERIFY(!exchanges.first().hasHeader("authorization"));
         const auto body = JSONValue::parse(exchanges.first().body);
         QVERIFY(body);
-        QCOMPARE(body->keys(), (QStringList{u"code"_s, u"verifier"_s}));
+        QCOMPARE(body->keys(), (QStringList { u"code"_s, u"verifier"_s }));
 
         const auto lines = authEntriesSince(before);
         QVERIFY(lines.contains(u"Signed in user="_s + fixture.issued.user.id));
@@ -125,19 +127,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
 
         const QString notCompleted = u"Sign-in was not completed."_s;
-        QTest::newRow("code") << QByteArray("code=one-time-code") << u"one-time-code"_s << true << QString() << QString();
-        QTest::newRow("extra items are ignored")
-            << QByteArray("state=x&code=one-time-code&extra=1") << u"one-time-code"_s << true << QString() << QString();
+        QTest::newRow("code") << QByteArray("code=one-time-code") << u"one-time-code"_s << true << QString()
+                              << QString();
+        QTest::newRow("extra items are ignored") << QByteArray("state=x&code=one-time-code&extra=1")
+                                                 << u"one-time-code"_s << true << QString() << QString();
         QTest::newRow("the first of two codes is used")
-            << QByteArray("code=one-time-code&code=other") << u"one-time-code"_s << true << QString() << QString();
+            << QByteArray("code=one-time-code&code=other") << u"one-time-code"_s << true << QString()
+            << QString();
         QTest::newRow("error item and no code")
             << QByteArray("error=access_denied") << QString() << false << notCompleted
             << u"Sign-in callback without a code: access_denied"_s;
         QTest::newRow("no query at all") << QByteArray() << QString() << false << notCompleted
                                          << u"Sign-in callback without a code: no code"_s;
-        QTest::newRow("code without a value")
-            << QByteArray("code&error=denied") << QString() << false << notCompleted
-            << u"Sign-in callback without a code: denied"_s;
+        QTest::newRow("code without a value") << QByteArray("code&error=denied") << QString() << false
+                                              << notCompleted << u"Sign-in callback without a code: denied"_s;
         QTest::newRow("empty code goes to the exchange")
             << QByteArray("code=") << u""_s << false << u"invalid code"_s
             << u"Sign-in failed at exchange: CloudError.server(400)"_s;
@@ -159,11 +162,13 @@ private Q_SLOTS:
         const auto exchanges = fixture.requestsTo(u"/api/native/token"_s);
         QCOMPARE(exchanges.size(), sentCode.isNull() ? 0 : 1);
         if (!sentCode.isNull())
-            QCOMPARE(JSONValue::parse(exchanges.first().body).value()["code"].string(), std::optional(sentCode));
+            QCOMPARE(
+                JSONValue::parse(exchanges.first().body).value()["code"].string(), std::optional(sentCode));
         QCOMPARE(fixture.session->state().kind(), signedIn ? Kind::SignedIn : Kind::SignedOut);
         QCOMPARE(fixture.session->lastError(), lastError.isNull() ? std::nullopt : std::optional(lastError));
         if (!logged.isEmpty())
-            QVERIFY2(authEntriesSince(before).contains(logged), qPrintable(authEntriesSince(before).join(u'\n')));
+            QVERIFY2(
+                authEntriesSince(before).contains(logged), qPrintable(authEntriesSince(before).join(u'\n')));
         if (!signedIn)
             QCOMPARE(stored(fixture, u"pat"_s), std::nullopt);
     }
@@ -191,7 +196,7 @@ private Q_SLOTS:
         const auto before = Log::recentEntries().size();
         QVERIFY(!fixture.session->handleCallback(QUrl(url)));
         const auto lines = authEntriesSince(before);
-        QCOMPARE(lines, QStringList{u"Ignored a URL that is not the sign-in callback"_s});
+        QCOMPARE(lines, QStringList { u"Ignored a URL that is not the sign-in callback"_s });
         QCOMPARE(fixture.session->state().kind(), Kind::SigningIn);
 
         // The real callback still completes the waiting sign-in.
@@ -206,7 +211,8 @@ private Q_SLOTS:
         const QUrl callback(u"pelorin://auth/callback?code=one-time-code"_s);
         const auto before = Log::recentEntries().size();
         QVERIFY(!fixture.session->handleCallback(callback)); // nothing waits yet
-        QCOMPARE(authEntriesSince(before), QStringList{u"Ignored a sign-in callback: no sign-in is waiting"_s});
+        QCOMPARE(
+            authEntriesSince(before), QStringList { u"Ignored a sign-in callback: no sign-in is waiting"_s });
         QCOMPARE(fixture.session->state().kind(), Kind::SignedOut);
 
         fixture.follow = false;
@@ -233,7 +239,7 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(signIn));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->lastError(), std::nullopt);
-        QCOMPARE(authEntriesSince(before), QStringList{u"Sign-in cancelled by user"_s});
+        QCOMPARE(authEntriesSince(before), QStringList { u"Sign-in cancelled by user"_s });
         // The earlier token stays in the box and the store, so the next launch restores it.
         QCOMPARE(fixture.session->tokenBox()->value(), std::optional(fixture.issued.token));
         auto next = fixture.makeSession();
@@ -260,7 +266,8 @@ private Q_SLOTS:
         fixture.openSucceeds = false;
         fixture.signIn();
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
-        QCOMPARE(fixture.session->lastError(), std::optional(u"Couldn't open the sign-in window. Try again."_s));
+        QCOMPARE(
+            fixture.session->lastError(), std::optional(u"Couldn't open the sign-in window. Try again."_s));
     }
 
     void exchangeFailures_data()
@@ -307,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.session->state().kind(), Kind::SigningIn); // the older flow ended quietly
         QCOMPARE(fixture.opened.size(), 2);
         QVERIFY(QUrlQuery(fixture.opened.at(0)).queryItemValue(u"challenge"_s)
-                != QUrlQuery(fixture.opened.at(1)).queryItemValue(u"challenge"_s));
+            != QUrlQuery(fixture.opened.at(1)).queryItemValue(u"challenge"_s));
         QVERIFY(fixture.session->handleCallback(QUrl(u"pelorin://auth/callback?code=x"_s)));
         QCoro::waitFor(std::move(second));
         QCOMPARE(fixture.requestsTo(u"/api/native/token"_s).size(), 1);
@@ -322,7 +329,7 @@ private Q_SLOTS:
         // Signed in for this launch, and told that it will not survive a restart.
         QCOMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
         QCOMPARE(fixture.session->lastError(),
-                 std::optional(KeychainError(KeychainError::Kind::Unavailable).userMessage()));
+            std::optional(KeychainError(KeychainError::Kind::Unavailable).userMessage()));
         QVERIFY(keychain->store()->items.isEmpty());
     }
 };

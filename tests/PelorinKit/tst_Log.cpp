@@ -48,8 +48,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<CloudError>("error");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("payment") << CloudError::paymentRequired("secret text") << "CloudError.paymentRequired";
-        QTest::newRow("server keeps the status") << CloudError::server(503, "token=abc") << "CloudError.server(503)";
+        QTest::newRow("payment") << CloudError::paymentRequired("secret text")
+                                 << "CloudError.paymentRequired";
+        QTest::newRow("server keeps the status")
+            << CloudError::server(503, "token=abc") << "CloudError.server(503)";
         QTest::newRow("transport") << CloudError::transport("https://x?token=1") << "CloudError.transport";
         QTest::newRow("decoding") << CloudError::decoding("value 42 at id") << "CloudError.decoding";
         QTest::newRow("unauthorized") << CloudError::unauthorized() << "CloudError.unauthorized";
@@ -73,17 +75,17 @@ private Q_SLOTS:
         QTest::addColumn<DecodingError>("error");
         QTest::addColumn<QString>("expected");
         using K = DecodingError::Kind;
-        QTest::newRow("missing key inside the third element")
-            << DecodingError{K::KeyNotFound, "id", QStringList{"items", "2"}, "secret debug"}
-            << "DecodingError.keyNotFound(id) at items.2";
+        QTest::newRow("missing key inside the third element") << DecodingError { K::KeyNotFound, "id",
+            QStringList { "items", "2" }, "secret debug" } << "DecodingError.keyNotFound(id) at items.2";
         QTest::newRow("type mismatch at the top level ends with a blank")
-            << DecodingError{K::TypeMismatch, {}, QStringList{}, {}} << "DecodingError.typeMismatch at ";
-        QTest::newRow("value not found") << DecodingError{K::ValueNotFound, {}, QStringList{"user", "name"}, {}}
-                                         << "DecodingError.valueNotFound at user.name";
-        QTest::newRow("data corrupted") << DecodingError{K::DataCorrupted, {}, QStringList{"createdAt"}, {}}
-                                        << "DecodingError.dataCorrupted at createdAt";
+            << DecodingError { K::TypeMismatch, {}, QStringList {}, {} } << "DecodingError.typeMismatch at ";
+        QTest::newRow("value not found")
+            << DecodingError { K::ValueNotFound, {}, QStringList { "user", "name" }, {} }
+            << "DecodingError.valueNotFound at user.name";
+        QTest::newRow("data corrupted") << DecodingError { K::DataCorrupted, {}, QStringList { "createdAt" },
+            {} } << "DecodingError.dataCorrupted at createdAt";
         QTest::newRow("no context gives a question mark")
-            << DecodingError{K::Unknown, {}, std::nullopt, {}} << "DecodingError.unknown at ?";
+            << DecodingError { K::Unknown, {}, std::nullopt, {} } << "DecodingError.unknown at ?";
     }
     void describeDecodingErrorsWithKeyPath()
     {
@@ -94,11 +96,11 @@ private Q_SLOTS:
 
     void describeOtherErrorsByTypeDomainAndCode()
     {
-        QCOMPARE(Log::describe(Test::DiskError{}), QStringLiteral("DiskError Disk(28)"));
-        QCOMPARE(Log::describe(Test::Anonymous{}), QStringLiteral("Anonymous Pelorin::Test::Anonymous(0)"));
-        QCOMPARE(Log::describe(Test::SelfDescribing{}), QStringLiteral("SelfDescribing.broken(7)"));
+        QCOMPARE(Log::describe(Test::DiskError {}), QStringLiteral("DiskError Disk(28)"));
+        QCOMPARE(Log::describe(Test::Anonymous {}), QStringLiteral("Anonymous Pelorin::Test::Anonymous(0)"));
+        QCOMPARE(Log::describe(Test::SelfDescribing {}), QStringLiteral("SelfDescribing.broken(7)"));
         QCOMPARE(Log::describe(std::make_error_code(std::errc::permission_denied)),
-                 QStringLiteral("error_code generic(13)"));
+            QStringLiteral("error_code generic(13)"));
     }
 
     void shortTypeNameDropsNamespacesButNotTemplateArguments()

@@ -142,13 +142,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<RGB>>("expected");
-        const std::optional<RGB> blue = RGB{37 / 255.0, 99 / 255.0, 235 / 255.0};
+        const std::optional<RGB> blue = RGB { 37 / 255.0, 99 / 255.0, 235 / 255.0 };
         QTest::newRow("with hash") << "#2563eb" << blue;
         QTest::newRow("upper case, no hash, blanks around") << " 2563EB " << blue;
         QTest::newRow("tab and no-break space around") << QStringLiteral(u"\t#2563eb\u00A0") << blue;
-        QTest::newRow("black") << "#000000" << std::optional(RGB{0, 0, 0});
-        QTest::newRow("white") << "ffffff" << std::optional(RGB{1, 1, 1});
-        QTest::newRow("plus sign in place of a digit") << "+563eb" << std::optional(RGB{5 / 255.0, 99 / 255.0, 235 / 255.0});
+        QTest::newRow("black") << "#000000" << std::optional(RGB { 0, 0, 0 });
+        QTest::newRow("white") << "ffffff" << std::optional(RGB { 1, 1, 1 });
+        QTest::newRow("plus sign in place of a digit")
+            << "+563eb" << std::optional(RGB { 5 / 255.0, 99 / 255.0, 235 / 255.0 });
         QTest::newRow("minus sign on a non-zero value") << "-563eb" << std::optional<RGB>();
         QTest::newRow("five digits") << "#2563e" << std::optional<RGB>();
         QTest::newRow("eight digits") << "#2563ebff" << std::optional<RGB>();

@@ -18,13 +18,13 @@ namespace {
 
 QHash<QString, QString> plainEnvironment()
 {
-    return {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}};
+    return { { QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin") } };
 }
 
 std::unique_ptr<ChildProcess> shell(const QString &script, const QString &workingDirectory = {})
 {
-    auto child = ChildProcess::spawn(
-        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, plainEnvironment(), workingDirectory});
+    auto child = ChildProcess::spawn({ QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script },
+        plainEnvironment(), workingDirectory });
     return child ? std::move(*child) : nullptr;
 }
 
@@ -34,7 +34,7 @@ QByteArray readAll(int fd, int timeoutMs = 5000)
     QByteArray out;
     char buffer[4096];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p { fd, POLLIN, 0 };
         if (::poll(&p, 1, timeoutMs) <= 0)
             break;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -50,7 +50,7 @@ QByteArray firstLine(int fd)
     QByteArray out;
     char c;
     while (out.size() < 200) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p { fd, POLLIN, 0 };
         if (::poll(&p, 1, 5000) <= 0 || ::read(fd, &c, 1) != 1 || c == '\n')
             break;
         out.append(c);
@@ -82,7 +82,7 @@ std::optional<Finished> waitForExit(ChildProcess &child)
         return std::nullopt;
     if (spy.isEmpty())
         return std::nullopt;
-    return Finished{spy.at(0).at(0).toInt(), spy.at(0).at(1).toBool()};
+    return Finished { spy.at(0).at(0).toInt(), spy.at(0).at(1).toBool() };
 }
 
 } // namespace
@@ -133,7 +133,7 @@ private Q_SLOTS:
         auto child = shell(QStringLiteral("read stat < /proc/$$/stat; echo \"$stat\"; "
                                           "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls /proc/$$/fd; pwd; "
                                           "if read line; then echo stdin-data; else echo stdin-eof; fi"),
-                           folder.path());
+            folder.path());
         std::signal(SIGUSR2, previousUsr2);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         ::close(leaked);
@@ -186,7 +186,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("#!/bin/sh\nexit 0\n");
         }
-        const auto result = ChildProcess::spawn({path, {}, plainEnvironment(), folder.path()});
+        const auto result = ChildProcess::spawn({ path, {}, plainEnvironment(), folder.path() });
         QVERIFY(!result);
         QCOMPARE(result.error().description, description);
     }

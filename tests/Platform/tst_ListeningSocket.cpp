@@ -11,20 +11,27 @@ using namespace Pelorin::ListeningSocket;
 namespace {
 // Port 3847 is 0x0F07. Rows: a listener on 127.0.0.1 of uid 1000, one on 0.0.0.0:3848 of uid 0,
 // an established connection on 3849 (not a listener), a listener on 10.0.0.5:3850.
-constexpr char Tcp[] =
-    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 0100007F:0F07 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0 100 0 0 10 0\n"
-    "   1: 00000000:0F08 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 2 1 0 100 0 0 10 0\n"
-    "   2: 0100007F:0F09 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1001        0 3 1 0 100 0 0 10 0\n"
-    "   3: 0500000A:0F0A 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 4 1 0 100 0 0 10 0\n"
-    "garbage line\n";
+constexpr char Tcp[]
+    = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:0F07 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0 100 "
+      "0 0 10 0\n"
+      "   1: 00000000:0F08 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 2 1 0 100 "
+      "0 0 10 0\n"
+      "   2: 0100007F:0F09 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1001        0 3 1 0 100 "
+      "0 0 10 0\n"
+      "   3: 0500000A:0F0A 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 4 1 0 100 "
+      "0 0 10 0\n"
+      "garbage line\n";
 // A dual-stack listener on [::]:3851 of uid 1001 and a v4-mapped loopback one on 3852 of uid 1000,
 // and one on ::1 (not reachable through 127.0.0.1).
-constexpr char Tcp6[] =
-    "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 00000000000000000000000000000000:0F0B 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 5 1 0 100 0 0 10 0\n"
-    "   1: 0000000000000000FFFF00000100007F:0F0C 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 6 1 0 100 0 0 10 0\n"
-    "   2: 00000000000000000000000001000000:0F0D 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 7 1 0 100 0 0 10 0\n";
+constexpr char Tcp6[] = "  sl  local_address                         remote_address                        "
+                        "st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                        "   0: 00000000000000000000000000000000:0F0B 00000000000000000000000000000000:0000 "
+                        "0A 00000000:00000000 00:00000000 00000000  1001        0 5 1 0 100 0 0 10 0\n"
+                        "   1: 0000000000000000FFFF00000100007F:0F0C 00000000000000000000000000000000:0000 "
+                        "0A 00000000:00000000 00:00000000 00000000  1000        0 6 1 0 100 0 0 10 0\n"
+                        "   2: 00000000000000000000000001000000:0F0D 00000000000000000000000000000000:0000 "
+                        "0A 00000000:00000000 00:00000000 00000000  1001        0 7 1 0 100 0 0 10 0\n";
 } // namespace
 
 class tst_ListeningSocket : public QObject
@@ -60,7 +67,8 @@ private Q_SLOTS:
         const auto result = check(3847, 1000, QByteArrayView(Tcp), QByteArrayView(tcp6));
         QCOMPARE(result.owner, Owner::OtherUser);
         QCOMPARE(result.otherUid, uid_t(1001));
-        QCOMPARE(result.reason, QStringLiteral("Port 3847 is held by another user (uid 1001); not attaching"));
+        QCOMPARE(
+            result.reason, QStringLiteral("Port 3847 is held by another user (uid 1001); not attaching"));
     }
 
     void unreadableTablesAreNotTrusted()

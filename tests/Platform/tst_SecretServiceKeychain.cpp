@@ -33,7 +33,7 @@ qsizetype authEntriesSince(qsizetype before)
 int storedItemCount(const QString &service, const QString &account)
 {
     QProcess tool;
-    tool.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"server"_s, service, u"user"_s, account});
+    tool.start(u"secret-tool"_s, { u"search"_s, u"--all"_s, u"server"_s, service, u"user"_s, account });
     if (!tool.waitForFinished(10000))
         return -1;
     int items = 0;
@@ -67,10 +67,10 @@ private Q_SLOTS:
     void init()
     {
         SecretServiceKeychain keychain(testService);
-        for (const auto &account : {u"pat"_s, u"user"_s, u"session"_s})
+        for (const auto &account : { u"pat"_s, u"user"_s, u"session"_s })
             QVERIFY(QCoro::waitFor(keychain.remove(account)).has_value());
         SecretServiceKeychain cloud(CloudSession::keychainService);
-        for (const auto &account : {CloudSession::tokenAccount, CloudSession::userAccount})
+        for (const auto &account : { CloudSession::tokenAccount, CloudSession::userAccount })
             QVERIFY(QCoro::waitFor(cloud.remove(account)).has_value());
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto &name : {u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s})
+        for (const auto &name : { u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s })
             environment.insert(name, home.path());
         if (!desktop.isEmpty()) {
             environment.insert(u"XDG_CURRENT_DESKTOP"_s, desktop);
@@ -194,7 +194,8 @@ private Q_SLOTS:
                        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
             file.close();
-            bus.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--print-address"_s, u"--nofork"_s});
+            bus.start(
+                u"dbus-daemon"_s, { u"--config-file="_s + config, u"--print-address"_s, u"--nofork"_s });
             QVERIFY(bus.waitForReadyRead(10000));
             environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromUtf8(bus.readLine().trimmed()));
             QFile::remove(config);
@@ -204,7 +205,7 @@ private Q_SLOTS:
 
         QProcess peer;
         peer.setProcessEnvironment(environment);
-        peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), {u"--keychain"_s, testService});
+        peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), { u"--keychain"_s, testService });
         QVERIFY(peer.waitForFinished(60000));
         bus.kill();
         bus.waitForFinished();

@@ -61,7 +61,8 @@ private Q_SLOTS:
     {
         // A runtime folder of our own, so no real instance of the application can answer.
         QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     }
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void secondProcessHandsItsUrlToTheFirstAndExits()
     {
         SingleInstance first;
-        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         QVERIFY(first.isListening());
         QVERIFY(first.serverName().startsWith(m_runtime.path()));
         QVERIFY(first.serverName().contains(QString::number(::getuid())));
@@ -79,7 +80,7 @@ private Q_SLOTS:
         // QProcess waits without running our event loop, so the peer's hand-over completes
         // in the kernel's socket buffer and is read once we return to the loop.
         const QString url = u"pelorin://auth/callback?code=abc%20def&x=1"_s;
-        QCOMPARE(launchPeer({url}), 0);
+        QCOMPARE(launchPeer({ url }), 0);
         QVERIFY(received.wait(5000));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toUrl(), QUrl(url, QUrl::StrictMode));
@@ -88,28 +89,28 @@ private Q_SLOTS:
     void launchWithoutUrlAsksTheRunningInstanceToComeForward()
     {
         SingleInstance first;
-        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         QSignalSpy activated(&first, &SingleInstance::activationRequested);
         QSignalSpy received(&first, &SingleInstance::urlReceived);
-        QCOMPARE(launchPeer({u"--some-flag"_s}), 0);
+        QCOMPARE(launchPeer({ u"--some-flag"_s }), 0);
         QVERIFY(activated.wait(5000));
         QCOMPARE(received.size(), 0);
     }
 
     void firstProcessWithNothingRunningBecomesPrimary()
     {
-        QCOMPARE(launchPeer({u"pelorin://auth/callback?code=1"_s}), 3);
+        QCOMPARE(launchPeer({ u"pelorin://auth/callback?code=1"_s }), 3);
     }
 
     void socketIsPrivateToTheUser()
     {
         SingleInstance first;
-        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         const QFileInfo info(first.serverName());
         QVERIFY(info.exists());
         QCOMPARE(info.ownerId(), ::getuid());
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
     }
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
         // A bound socket file that nobody listens on, as a crashed instance leaves behind.
         const QByteArray path = SingleInstance::defaultServerName().toUtf8();
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
         QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
@@ -126,10 +127,10 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QString::fromUtf8(path)));
 
         SingleInstance first;
-        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         QVERIFY(first.isListening());
         QSignalSpy received(&first, &SingleInstance::urlReceived);
-        QCOMPARE(launchPeer({u"pelorin://auth/callback?code=2"_s}), 0);
+        QCOMPARE(launchPeer({ u"pelorin://auth/callback?code=2"_s }), 0);
         QVERIFY(received.wait(5000));
     }
 
@@ -149,7 +150,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         SingleInstance first;
-        QCOMPARE(first.start({u"pelorin"_s}), SingleInstance::Role::Primary);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         QSignalSpy received(&first, &SingleInstance::urlReceived);
         QSignalSpy activated(&first, &SingleInstance::activationRequested);
         sendRaw(first.serverName(), bytes);

@@ -34,12 +34,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<std::optional<QString>>("stack");
 
-        QTest::newRow("exit") << 0 << "RunnerExit" << "Runner sidecar exited unexpectedly: exit code 1"
-                                        << std::optional<QString>("restarts so far: 2");
-        QTest::newRow("watchdog") << 1 << "RunnerUnresponsive" << "Runner sidecar restarted by the watchdog: startup timeout"
+        QTest::newRow("exit") << 0 << "RunnerExit"
+                              << "Runner sidecar exited unexpectedly: exit code 1"
+                              << std::optional<QString>("restarts so far: 2");
+        QTest::newRow("watchdog") << 1 << "RunnerUnresponsive"
+                                  << "Runner sidecar restarted by the watchdog: startup timeout"
                                   << std::optional<QString>("restarts so far: 0");
-        QTest::newRow("server 503") << 2 << "RunnerError" << "Runner HTTP 503: database locked"
-                                    << std::optional<QString>();
+        QTest::newRow("server 503") << 2 << "RunnerError"
+                                    << "Runner HTTP 503: database locked" << std::optional<QString>();
     }
     void runnerFailuresBuildTheirReports()
     {

@@ -1,6 +1,6 @@
-#include "Runner/EventStream.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "Runner/EventStream.h"
 #include "TestRegistry.h"
 
 #include <QCryptographicHash>
@@ -43,7 +43,7 @@ struct Subscriber
         : subscription(std::move(s))
     {
         [](std::shared_ptr<Record> record, EventStream::Subscription *subscription,
-           std::function<void(const RunnerEvent &)> onEach) -> QCoro::Task<> {
+            std::function<void(const RunnerEvent &)> onEach) -> QCoro::Task<> {
             while (auto event = co_await subscription->next()) {
                 record->received.append(*event);
                 if (onEach)
@@ -67,7 +67,7 @@ public:
                     continue;
                 m_seen.append(socket);
                 QObject::connect(socket, &QWebSocket::disconnected, this,
-                                 [this, socket] { codes.append(int(socket->closeCode())); });
+                    [this, socket] { codes.append(int(socket->closeCode())); });
             }
         });
     }
@@ -107,12 +107,12 @@ private:
             if (line.toLower().startsWith("sec-websocket-key:"))
                 key = line.mid(line.indexOf(':') + 1).trimmed();
         }
-        const QByteArray accept = QCryptographicHash::hash(QByteArray(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"),
-                                                           QCryptographicHash::Sha1)
+        const QByteArray accept = QCryptographicHash::hash(
+            QByteArray(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"), QCryptographicHash::Sha1)
                                       .toBase64();
         socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Accept: "
-                      + accept + "\r\n\r\n");
+            + accept + "\r\n\r\n");
         // A final binary frame, unmasked, with a 64-bit length of 1 TiB.
         QByteArray header("\x82\x7f", 2);
         const quint64 length = quint64(1) << 40;
@@ -127,7 +127,8 @@ private:
 // One stream on an injected clock and random source, talking to a fake runner.
 struct Fixture
 {
-    explicit Fixture(double randomFraction = 1.0) : random(randomFraction)
+    explicit Fixture(double randomFraction = 1.0)
+        : random(randomFraction)
     {
         server.acceptWebSockets(QStringLiteral("/events"));
         if (!server.listen())
@@ -165,7 +166,7 @@ struct Fixture
     Test::ManualClock clock;
     Test::FixedRandom random;
     Test::FakeServer server;
-    EventStream stream{clock, random};
+    EventStream stream { clock, random };
 };
 
 QStringList numberedEvents(int count, const QString &type = QStringLiteral("run_progress"))
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QSignalSpy states(&f.stream, &EventStream::stateChanged);
         f.stream.connect(f.endpoint());
         QCOMPARE(f.stream.state(), EventStream::State::disconnected); // returns at once
-        QTRY_COMPARE(f.server.receivedTextFrames(), QStringList{subscribeFrame});
+        QTRY_COMPARE(f.server.receivedTextFrames(), QStringList { subscribeFrame });
         QCOMPARE(f.stream.state(), EventStream::State::connected);
         QCOMPARE(states.size(), 2);
         QCOMPARE(states.at(0).at(0).value<EventStream::State>(), EventStream::State::connecting);
@@ -213,9 +214,8 @@ private Q_SLOTS:
         Fixture f;
         QStringList log;
         QObject::connect(&f.stream, &EventStream::recentChanged, [&] { log << "recent"; });
-        QObject::connect(&f.stream, &EventStream::eventCountChanged, [&](qint64 n) {
-            log << QStringLiteral("count %1").arg(n);
-        });
+        QObject::connect(&f.stream, &EventStream::eventCountChanged,
+            [&](qint64 n) { log << QStringLiteral("count %1").arg(n); });
         QList<QUuid> seenByModel;
         f.stream.setOnEvent([&](const RunnerEvent &event) {
             // The model sees the event already recorded and counted.
@@ -223,17 +223,18 @@ private Q_SLOTS:
             log << "onEvent";
             seenByModel << event.id();
         });
-        QObject::connect(&f.stream, &EventStream::eventReceived, [&](const RunnerEvent &) { log << "signal"; });
+        QObject::connect(
+            &f.stream, &EventStream::eventReceived, [&](const RunnerEvent &) { log << "signal"; });
         // Subscribed while disconnected: the subscription starts now and flows once connected.
         Subscriber first(f.stream.events(), [&](const RunnerEvent &) { log << "subscriber"; });
         Subscriber second(f.stream.events(), [&](const RunnerEvent &) { log << "subscriber"; });
 
         QVERIFY(f.connectAndSubscribe());
-        QVERIFY(f.send({eventFrame("run_started", 1)}, 1));
+        QVERIFY(f.send({ eventFrame("run_started", 1) }, 1));
         QTRY_COMPARE(second.received().size(), 1);
         QTRY_COMPARE(first.received().size(), 1);
 
-        QCOMPARE(log, (QStringList{"recent", "count 1", "onEvent", "signal", "subscriber", "subscriber"}));
+        QCOMPARE(log, (QStringList { "recent", "count 1", "onEvent", "signal", "subscriber", "subscriber" }));
         QCOMPARE(first.received().first().id(), seenByModel.first());
         QCOMPARE(second.received().first().id(), seenByModel.first());
         QCOMPARE(first.received().first().type(), QStringLiteral("run_started"));
@@ -265,7 +266,7 @@ private Q_SLOTS:
         f.stream.setOnEvent([&](const RunnerEvent &) { ++modelCalls; });
         Subscriber subscriber(f.stream.events());
         QVERIFY(f.connectAndSubscribe());
-        QVERIFY(f.send({eventFrame("run_started", 1), eventFrame(type, 2)}, 2));
+        QVERIFY(f.send({ eventFrame("run_started", 1), eventFrame(type, 2) }, 2));
         QCOMPARE(f.stream.recent().size(), 1);
         QCOMPARE(f.stream.recent().first().type(), QStringLiteral("run_started"));
         QCOMPARE(modelCalls, 2);
@@ -320,9 +321,10 @@ private Q_SLOTS:
         QTest::newRow("empty text") << QByteArray("") << false;
         QTest::newRow("top-level array") << QByteArray(R"([{"type":"event","event":{}}])") << false;
         QTest::newRow("top-level number") << QByteArray("42") << false;
-        QTest::newRow("another envelope type") << QByteArray(R"({"type":"hello","event":{"type":"x"}})") << false;
-        QTest::newRow("envelope type in other case") << QByteArray(R"({"type":"Event","event":{"type":"x"}})")
-                                                     << false;
+        QTest::newRow("another envelope type")
+            << QByteArray(R"({"type":"hello","event":{"type":"x"}})") << false;
+        QTest::newRow("envelope type in other case")
+            << QByteArray(R"({"type":"Event","event":{"type":"x"}})") << false;
         QTest::newRow("no envelope type") << QByteArray(R"({"event":{"type":"x"}})") << false;
         QTest::newRow("no event member") << QByteArray(R"({"type":"event"})") << false;
         QTest::newRow("null event") << QByteArray(R"({"type":"event","event":null})") << false;
@@ -339,7 +341,7 @@ private Q_SLOTS:
             f.server.sendBinary(frame);
         else
             f.server.sendText(QString::fromUtf8(frame));
-        QVERIFY(f.send({eventFrame("marker", 1)}, 1)); // arrives after the bad frame, on the same socket
+        QVERIFY(f.send({ eventFrame("marker", 1) }, 1)); // arrives after the bad frame, on the same socket
         QCOMPARE(f.stream.eventCount(), 1);
         QCOMPARE(f.stream.recent().first().type(), QStringLiteral("marker"));
         QCOMPARE(f.stream.state(), EventStream::State::connected);
@@ -351,14 +353,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<bool>("binary");
         QTest::addColumn<QString>("type");
-        QTest::newRow("binary envelope") << QByteArray(R"({"type":"event","event":{"type":"run_started"}})")
-                                         << true << "run_started";
-        QTest::newRow("event without type") << QByteArray(R"({"type":"event","event":{"runId":"r1"}})") << false
-                                            << "unknown";
-        QTest::newRow("event that is a bare string") << QByteArray(R"({"type":"event","event":"ping"})") << false
-                                                     << "unknown";
-        QTest::newRow("extra envelope members") << QByteArray(R"({"type":"event","id":7,"event":{"type":"a"}})")
-                                                << false << "a";
+        QTest::newRow("binary envelope")
+            << QByteArray(R"({"type":"event","event":{"type":"run_started"}})") << true << "run_started";
+        QTest::newRow("event without type")
+            << QByteArray(R"({"type":"event","event":{"runId":"r1"}})") << false << "unknown";
+        QTest::newRow("event that is a bare string")
+            << QByteArray(R"({"type":"event","event":"ping"})") << false << "unknown";
+        QTest::newRow("extra envelope members")
+            << QByteArray(R"({"type":"event","id":7,"event":{"type":"a"}})") << false << "a";
     }
 
     void looseButValidEnvelopesAreAccepted()
@@ -381,14 +383,15 @@ private Q_SLOTS:
         Fixture f(1.0); // the upper end of every interval
         f.server.setWebSocketMode(Test::FakeServer::WebSocketMode::Refuse);
         f.stream.connect(f.endpoint());
-        const QList<qint64> expected{500, 1000, 2000, 4000, 8000, 16000, 30000, 30000};
+        const QList<qint64> expected { 500, 1000, 2000, 4000, 8000, 16000, 30000, 30000 };
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QCOMPARE(f.backoffWait(), expected.at(i));
             QCOMPARE(f.server.webSocketAttempts(), i + 1);
             f.clock.advance(expected.at(i) - 1);
             QCOMPARE(f.server.webSocketAttempts(), i + 1); // not a moment early
             f.clock.advance(1);
-            QTRY_VERIFY(f.stream.state() == EventStream::State::connecting || f.server.webSocketAttempts() > i + 1);
+            QTRY_VERIFY(
+                f.stream.state() == EventStream::State::connecting || f.server.webSocketAttempts() > i + 1);
         }
 
         // A new endpoint after a long outage keeps the count: its first wait is as long as the last.
@@ -463,7 +466,7 @@ private Q_SLOTS:
         QSignalSpy states(&f.stream, &EventStream::stateChanged);
         f.stream.disconnect();
         QCOMPARE(f.stream.state(), EventStream::State::disconnected);
-        QTRY_COMPARE(closes.codes, QList<int>{1001});
+        QTRY_COMPARE(closes.codes, QList<int> { 1001 });
         f.stream.disconnect(); // any number of times
         QCOMPARE(states.size(), 1);
         QTest::qWait(20);
@@ -497,15 +500,15 @@ private Q_SLOTS:
         CloseCodeRecorder oldCloses(f.server);
         Subscriber subscriber(f.stream.events());
         QVERIFY(f.connectAndSubscribe());
-        QVERIFY(f.send({eventFrame("before", 1)}, 1));
+        QVERIFY(f.send({ eventFrame("before", 1) }, 1));
 
         Test::FakeServer moved;
         moved.acceptWebSockets();
         QVERIFY(moved.listen());
         QSignalSpy states(&f.stream, &EventStream::stateChanged);
         f.stream.connect(RunnerEndpoint(moved.port()));
-        QTRY_COMPARE(moved.receivedTextFrames(), QStringList{subscribeFrame});
-        QTRY_COMPARE(oldCloses.codes, QList<int>{1001});
+        QTRY_COMPARE(moved.receivedTextFrames(), QStringList { subscribeFrame });
+        QTRY_COMPARE(oldCloses.codes, QList<int> { 1001 });
         QCOMPARE(states.size(), 3);
         QCOMPARE(states.at(0).at(0).value<EventStream::State>(), EventStream::State::disconnected);
         QCOMPARE(states.at(1).at(0).value<EventStream::State>(), EventStream::State::connecting);
@@ -578,7 +581,7 @@ private Q_SLOTS:
         server.sendText(eventFrame("a", 1));
         server.sendText(eventFrame("b", 2));
         QTRY_VERIFY(!stream);
-        QTRY_COMPARE(closes.codes, QList<int>{1001});
+        QTRY_COMPARE(closes.codes, QList<int> { 1001 });
         QTest::qWait(20);
         QCOMPARE(calls, 1);
         QVERIFY(subscriber.received().isEmpty()); // the stream went before it served anyone

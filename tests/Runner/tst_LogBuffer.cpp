@@ -23,9 +23,12 @@ private Q_SLOTS:
         QTest::newRow("coloured word") << QStringLiteral(u"\u001b[31mError\u001b[0m: boom") << "Error: boom";
         QTest::newRow("cursor sequence with ? and intermediates")
             << QStringLiteral(u"a\u001b[?25lb\u001b[1 qc") << "abc";
-        QTest::newRow("leading blanks stay") << "   indented " << "   indented ";
-        QTest::newRow("carriage return is text") << "x\r" << "x\r";
-        QTest::newRow("replacement character kept") << QStringLiteral(u"bad \ufffd byte") << QStringLiteral(u"bad \ufffd byte");
+        QTest::newRow("leading blanks stay") << "   indented "
+                                             << "   indented ";
+        QTest::newRow("carriage return is text") << "x\r"
+                                                 << "x\r";
+        QTest::newRow("replacement character kept")
+            << QStringLiteral(u"bad \ufffd byte") << QStringLiteral(u"bad \ufffd byte");
     }
     void linesAreCleanedOrDropped()
     {
@@ -57,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(buffer.at(1999).id, 2000);
         QCOMPARE(buffer.lines().first().text, QStringLiteral("1"));
 
-        std::vector<OutputLine> batch(4500, OutputLine{LogStream::Stderr, QStringLiteral("b")});
+        std::vector<OutputLine> batch(4500, OutputLine { LogStream::Stderr, QStringLiteral("b") });
         batch[4499].text = QStringLiteral("last");
         changed.clear();
         buffer.append(batch);
@@ -82,15 +85,17 @@ private Q_SLOTS:
         QCOMPARE(buffer.exportText(), QStringLiteral("2026-12-15T18:04:05.123Z [stderr] boom"));
         clock.advance(1000);
         buffer.append(LogStream::Stdout, QStringLiteral("ok"));
-        QCOMPARE(buffer.exportText(), QStringLiteral("2026-12-15T18:04:05.123Z [stderr] boom\n"
-                                                     "2026-12-15T18:04:06.123Z [stdout] ok"));
+        QCOMPARE(buffer.exportText(),
+            QStringLiteral("2026-12-15T18:04:05.123Z [stderr] boom\n"
+                           "2026-12-15T18:04:06.123Z [stdout] ok"));
     }
 
     void systemLinesAlsoGoToTheRunnerLog()
     {
         Test::ManualClock clock;
         LogBuffer buffer(clock);
-        const QString text = QStringLiteral("Runner spawned (pid 42, process group 42) %1").arg(quintptr(this));
+        const QString text
+            = QStringLiteral("Runner spawned (pid 42, process group 42) %1").arg(quintptr(this));
         buffer.system(text);
         QCOMPARE(buffer.size(), 1);
         QCOMPARE(buffer.at(0).stream, LogStream::System);

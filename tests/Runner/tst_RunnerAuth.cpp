@@ -60,10 +60,9 @@ private Q_SLOTS:
     void otherErrorsKeepTheSession()
     {
         QFETCH(int, row);
-        const RunnerError errors[] = {RunnerError::unreachable("Connection refused"),
-                                      RunnerError::server(401, "Wrong password"),
-                                      RunnerError::server(500, "Internal Server Error"),
-                                      RunnerError::cancelled("Operation canceled")};
+        const RunnerError errors[] = { RunnerError::unreachable("Connection refused"),
+            RunnerError::server(401, "Wrong password"), RunnerError::server(500, "Internal Server Error"),
+            RunnerError::cancelled("Operation canceled") };
         RunnerAuth auth;
         auth.tokenBox()->setValue(QStringLiteral("good"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));

@@ -34,7 +34,8 @@ Result run(const RunnerClient &client, const Call &call, CancellationToken cance
         client.send(call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel));
 }
 
-RunnerClient clientFor(const FakeServer &server, std::optional<QString> token = QStringLiteral("secret-token"))
+RunnerClient clientFor(
+    const FakeServer &server, std::optional<QString> token = QStringLiteral("secret-token"))
 {
     return RunnerClient(RunnerEndpoint(server.port()), [token] { return token; });
 }
@@ -79,17 +80,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasQuery");
 
         QTest::newRow("plain, no query: no question mark")
-            << UrlPath("/runs") << Query{} << QByteArray("/api/runs") << QByteArray() << false;
+            << UrlPath("/runs") << Query {} << QByteArray("/api/runs") << QByteArray() << false;
         QTest::newRow("keys sorted whatever the insertion")
-            << UrlPath("/runs") << Query{{"status", "done"}, {"limit", "5"}, {"after", "x"}}
+            << UrlPath("/runs") << Query { { "status", "done" }, { "limit", "5" }, { "after", "x" } }
             << QByteArray("/api/runs") << QByteArray("after=x&limit=5&status=done") << true;
         QTest::newRow("space and question mark stay in the path")
-            << UrlPath("/my runs?x") << Query{} << QByteArray("/api/my%20runs%3Fx") << QByteArray() << false;
+            << UrlPath("/my runs?x") << Query {} << QByteArray("/api/my%20runs%3Fx") << QByteArray() << false;
         QTest::newRow("segment holding slash and hash")
-            << UrlPath::segments({"runs", "a/b#c", "logs"}) << Query{}
+            << UrlPath::segments({ "runs", "a/b#c", "logs" }) << Query {}
             << QByteArray("/api/runs/a%2Fb%23c/logs") << QByteArray() << false;
         QTest::newRow("segment is not encoded twice")
-            << UrlPath::segments({"runs", "50% off"}) << Query{} << QByteArray("/api/runs/50%25%20off")
+            << UrlPath::segments({ "runs", "50% off" }) << Query {} << QByteArray("/api/runs/50%25%20off")
             << QByteArray() << false;
     }
     void requestLineCarriesEncodedPathAndSortedQuery()
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rawPath);
         QFETCH(QByteArray, rawQuery);
         QFETCH(bool, hasQuery);
-        QVERIFY(run(clientFor(m_server), {.path = path, .query = query}));
+        QVERIFY(run(clientFor(m_server), { .path = path, .query = query }));
         const FakeRequest request = m_server.lastRequest();
         QCOMPARE(request.rawPath, rawPath);
         QCOMPARE(request.rawQuery, rawQuery);
@@ -109,7 +110,7 @@ private Q_SLOTS:
     void queryTextReachesTheRunnerUnchanged()
     {
         const QString tricky = QStringLiteral("a&b=c#d%e f+g/h?\u00e9");
-        QVERIFY(run(clientFor(m_server), {.query = {{"q", tricky}, {"k&=", "v"}}}));
+        QVERIFY(run(clientFor(m_server), { .query = { { "q", tricky }, { "k&=", "v" } } }));
         const FakeRequest request = m_server.lastRequest();
         QCOMPARE(request.query.size(), 2);
         QCOMPARE(request.queryValue("k&="), QStringLiteral("v"));
@@ -119,7 +120,7 @@ private Q_SLOTS:
     // A "." or ".." id would be normalised into a request to another endpoint.
     void dotSegmentIdsAreNeverSent()
     {
-        const Result result = run(clientFor(m_server), {.path = UrlPath::segments({"runs", ".."})});
+        const Result result = run(clientFor(m_server), { .path = UrlPath::segments({ "runs", ".." }) });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QCOMPARE(m_server.requestCount(), 0);
@@ -133,10 +134,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<bool>("tokenAsked");
 
-        QTest::newRow("authenticated with token") << true << true << false << QByteArray("Bearer secret-token") << true;
+        QTest::newRow("authenticated with token")
+            << true << true << false << QByteArray("Bearer secret-token") << true;
         QTest::newRow("authenticated, signed out") << true << false << false << QByteArray() << true;
         QTest::newRow("unauthenticated never asks") << false << true << false << QByteArray() << false;
-        QTest::newRow("body adds content type only") << true << true << true << QByteArray("Bearer secret-token") << true;
+        QTest::newRow("body adds content type only")
+            << true << true << true << QByteArray("Bearer secret-token") << true;
     }
     void headersFollowTheTokenRules()
     {
@@ -151,9 +154,9 @@ private Q_SLOTS:
             ++asked;
             return hasToken ? std::optional(QStringLiteral("secret-token")) : std::nullopt;
         });
-        Call call{.method = withBody ? "POST" : "GET", .authenticated = authenticated};
+        Call call { .method = withBody ? "POST" : "GET", .authenticated = authenticated };
         if (withBody)
-            call.body = JSONValue::object({{"name", "x"}});
+            call.body = JSONValue::object({ { "name", "x" } });
         QVERIFY(run(client, call));
 
         const FakeRequest request = m_server.lastRequest();
@@ -172,16 +175,18 @@ private Q_SLOTS:
         QTest::addColumn<JSONValue>("body");
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("object in insertion order")
-            << JSONValue::object({{"b", 1}, {"a", JSONValue::array({true, nullptr})}}) << QByteArray(R"({"b":1,"a":[true,null]})");
+            << JSONValue::object({ { "b", 1 }, { "a", JSONValue::array({ true, nullptr }) } })
+            << QByteArray(R"({"b":1,"a":[true,null]})");
         QTest::newRow("top-level scalar") << JSONValue("text") << QByteArray(R"("text")");
         QTest::newRow("empty object") << JSONValue::object({}) << QByteArray("{}");
-        QTest::newRow("number that is not finite") << JSONValue::object({{"x", JSONValue::number(qInf())}}) << QByteArray();
+        QTest::newRow("number that is not finite")
+            << JSONValue::object({ { "x", JSONValue::number(qInf()) } }) << QByteArray();
     }
     void bodyIsCompactJsonAndUnwritableValuesSendNothing()
     {
         QFETCH(JSONValue, body);
         QFETCH(QByteArray, sent);
-        QVERIFY(run(clientFor(m_server), {.method = "PUT", .body = body}));
+        QVERIFY(run(clientFor(m_server), { .method = "PUT", .body = body }));
         QCOMPARE(m_server.lastRequest().body, sent);
         QCOMPARE(m_server.lastRequest().header("content-type"), QByteArray("application/json"));
     }
@@ -200,34 +205,55 @@ private Q_SLOTS:
 
         QTest::newRow("200 JSON") << FakeResponse::json(R"({"runs":[1,2]})") << true
                                   << ok(parsed(R"({"runs":[1,2]})")) << noError;
-        QTest::newRow("201 top-level scalar") << FakeResponse::json("42", 201) << true << ok(JSONValue(42)) << noError;
+        QTest::newRow("201 top-level scalar")
+            << FakeResponse::json("42", 201) << true << ok(JSONValue(42)) << noError;
         QTest::newRow("204 is null") << FakeResponse::empty(204) << true << ok(JSONValue()) << noError;
-        QTest::newRow("200 not JSON is null") << FakeResponse::text("<html>hi</html>") << true << ok(JSONValue()) << noError;
-        QTest::newRow("200 truncated JSON is null") << FakeResponse::json(R"({"a":[1,)") << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 not JSON is null")
+            << FakeResponse::text("<html>hi</html>") << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 truncated JSON is null")
+            << FakeResponse::json(R"({"a":[1,)") << true << ok(JSONValue()) << noError;
 
-        QTest::newRow("404 error text") << FakeResponse::json(R"({"error":"Run not found"})", 404) << true << noValue
-            << fails(RunnerError::server(404, "Run not found", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":"Run not found"})")}));
-        QTest::newRow("500 empty body: reason phrase") << FakeResponse::empty(500) << true << noValue
-            << fails(RunnerError::server(500, "Internal Server Error", RunnerErrorDetail{}));
-        QTest::newRow("400 message and numeric code") << FakeResponse::json(R"({"message":"Bad name","code":42})", 400) << true << noValue
-            << fails(RunnerError::server(400, "Bad name", RunnerErrorDetail{"42", std::nullopt, parsed(R"({"message":"Bad name","code":42})")}));
-        QTest::newRow("error wins over message") << FakeResponse::json(R"({"error":"E","message":"M","code":"busy"})", 409) << true << noValue
-            << fails(RunnerError::server(409, "E", RunnerErrorDetail{"busy", std::nullopt, parsed(R"({"error":"E","message":"M","code":"busy"})")}));
-        QTest::newRow("numeric error member counts") << FakeResponse::json(R"({"error":7})", 422) << true << noValue
-            << fails(RunnerError::server(422, "7", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":7})")}));
-        QTest::newRow("object error member does not count") << FakeResponse::json(R"({"error":{"x":1},"message":"M"})", 400) << true << noValue
-            << fails(RunnerError::server(400, "M", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":{"x":1},"message":"M"})")}));
-        QTest::newRow("array body: reason phrase") << FakeResponse::json("[1]", 502) << true << noValue
-            << fails(RunnerError::server(502, "Bad Gateway", RunnerErrorDetail{std::nullopt, std::nullopt, parsed("[1]")}));
-        QTest::newRow("unknown 4xx status") << FakeResponse::empty(499) << true << noValue
-            << fails(RunnerError::server(499, "Client Error", RunnerErrorDetail{}));
+        QTest::newRow("404 error text")
+            << FakeResponse::json(R"({"error":"Run not found"})", 404) << true << noValue
+            << fails(RunnerError::server(404, "Run not found",
+                   RunnerErrorDetail { std::nullopt, std::nullopt, parsed(R"({"error":"Run not found"})") }));
+        QTest::newRow("500 empty body: reason phrase")
+            << FakeResponse::empty(500) << true << noValue
+            << fails(RunnerError::server(500, "Internal Server Error", RunnerErrorDetail {}));
+        QTest::newRow("400 message and numeric code")
+            << FakeResponse::json(R"({"message":"Bad name","code":42})", 400) << true << noValue
+            << fails(RunnerError::server(400, "Bad name",
+                   RunnerErrorDetail { "42", std::nullopt, parsed(R"({"message":"Bad name","code":42})") }));
+        QTest::newRow("error wins over message")
+            << FakeResponse::json(R"({"error":"E","message":"M","code":"busy"})", 409) << true << noValue
+            << fails(RunnerError::server(409, "E",
+                   RunnerErrorDetail {
+                       "busy", std::nullopt, parsed(R"({"error":"E","message":"M","code":"busy"})") }));
+        QTest::newRow("numeric error member counts")
+            << FakeResponse::json(R"({"error":7})", 422) << true << noValue
+            << fails(RunnerError::server(
+                   422, "7", RunnerErrorDetail { std::nullopt, std::nullopt, parsed(R"({"error":7})") }));
+        QTest::newRow("object error member does not count")
+            << FakeResponse::json(R"({"error":{"x":1},"message":"M"})", 400) << true << noValue
+            << fails(RunnerError::server(400, "M",
+                   RunnerErrorDetail {
+                       std::nullopt, std::nullopt, parsed(R"({"error":{"x":1},"message":"M"})") }));
+        QTest::newRow("array body: reason phrase")
+            << FakeResponse::json("[1]", 502) << true << noValue
+            << fails(RunnerError::server(
+                   502, "Bad Gateway", RunnerErrorDetail { std::nullopt, std::nullopt, parsed("[1]") }));
+        QTest::newRow("unknown 4xx status") << FakeResponse::empty(
+            499) << true << noValue << fails(RunnerError::server(499, "Client Error", RunnerErrorDetail {}));
 
-        QTest::newRow("401 authenticated") << FakeResponse::json(R"({"error":"no session"})", 401) << true << noValue
-            << fails(RunnerError::unauthorized());
-        QTest::newRow("401 unauthenticated is a server error") << FakeResponse::json(R"({"error":"Wrong password"})", 401) << false << noValue
-            << fails(RunnerError::server(401, "Wrong password", RunnerErrorDetail{std::nullopt, std::nullopt, parsed(R"({"error":"Wrong password"})")}));
-        QTest::newRow("401 unauthenticated, no body") << FakeResponse::empty(401) << false << noValue
-            << fails(RunnerError::server(401, "Unauthorized", RunnerErrorDetail{}));
+        QTest::newRow("401 authenticated") << FakeResponse::json(R"({"error":"no session"})", 401) << true
+                                           << noValue << fails(RunnerError::unauthorized());
+        QTest::newRow("401 unauthenticated is a server error")
+            << FakeResponse::json(R"({"error":"Wrong password"})", 401) << false << noValue
+            << fails(RunnerError::server(401, "Wrong password",
+                   RunnerErrorDetail {
+                       std::nullopt, std::nullopt, parsed(R"({"error":"Wrong password"})") }));
+        QTest::newRow("401 unauthenticated, no body") << FakeResponse::empty(
+            401) << false << noValue << fails(RunnerError::server(401, "Unauthorized", RunnerErrorDetail {}));
     }
     void answersMapToValuesAndErrors()
     {
@@ -237,7 +263,7 @@ private Q_SLOTS:
         QFETCH(std::optional<RunnerError>, error);
         m_server.route("GET", "/api/runs", response);
 
-        const Result result = run(clientFor(m_server), {.authenticated = authenticated});
+        const Result result = run(clientFor(m_server), { .authenticated = authenticated });
         if (value) {
             QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
             QCOMPARE(*result, *value);
@@ -265,19 +291,22 @@ private Q_SLOTS:
             << FakeResponse::empty(429).withHeader("Retry-After", "120")
             << "Too Many Requests Try again in 2 minutes." << std::optional(120.0);
         QTest::newRow("HTTP-date header does not count, retryAfter does")
-            << limited(R"({"error":"Wait","retryAfter":"1"})").withHeader("Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT")
+            << limited(R"({"error":"Wait","retryAfter":"1"})")
+                   .withHeader("Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT")
             << "Wait Try again in 1 second." << std::optional(1.0);
         QTest::newRow("below a second rounds up to one") << limited(R"({"error":"x","retryAfterMs":200})")
                                                          << "x Try again in 1 second." << std::optional(0.2);
-        QTest::newRow("89 seconds") << limited(R"({"error":"x","retryAfter":89})") << "x Try again in 89 seconds."
-                                    << std::optional(89.0);
+        QTest::newRow("89 seconds") << limited(R"({"error":"x","retryAfter":89})")
+                                    << "x Try again in 89 seconds." << std::optional(89.0);
         QTest::newRow("90 seconds are 2 minutes") << limited(R"({"error":"x","retryAfter":90})")
                                                   << "x Try again in 2 minutes." << std::optional(90.0);
         QTest::newRow("121 seconds are 3 minutes") << limited(R"({"error":"x","retryAfter":121})")
                                                    << "x Try again in 3 minutes." << std::optional(121.0);
-        QTest::newRow("negative is unusable") << limited(R"({"error":"x","retryAfter":-5})") << "x" << std::optional<double>();
-        QTest::newRow("huge wait does not overflow") << limited(R"({"error":"x","retryAfter":1e300})")
-                                                     << "x Try again in 153722867280912931 minutes." << std::optional(1e300);
+        QTest::newRow("negative is unusable")
+            << limited(R"({"error":"x","retryAfter":-5})") << "x" << std::optional<double>();
+        QTest::newRow("huge wait does not overflow")
+            << limited(R"({"error":"x","retryAfter":1e300})") << "x Try again in 153722867280912931 minutes."
+            << std::optional(1e300);
         QTest::newRow("no delay at all") << limited(R"({"error":"x"})") << "x" << std::optional<double>();
     }
     void tooManyRequestsAppendsTheWait()
@@ -297,7 +326,8 @@ private Q_SLOTS:
 
     void otherStatusesNeverCarryARetryDelay()
     {
-        m_server.route("GET", "/api/runs", FakeResponse::json(R"({"error":"down","retryAfterMs":5000})", 503));
+        m_server.route(
+            "GET", "/api/runs", FakeResponse::json(R"({"error":"down","retryAfterMs":5000})", 503));
         const Result result = run(clientFor(m_server), {});
         QVERIFY(!result);
         QCOMPARE(result.error().message(), QStringLiteral("down"));
@@ -312,18 +342,19 @@ private Q_SLOTS:
         QTest::newRow("not HTTP") << FakeResponse::rawBytes("SSH-2.0-OpenSSH_9.2\r\n");
         QTest::newRow("garbage without a line end") << FakeResponse::rawBytes("\x00\x01\x02garbage");
         QTest::newRow("closed without an answer") << FakeResponse::closeWithoutAnswer();
-        QTest::newRow("truncated body") << FakeResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{}");
+        QTest::newRow("truncated body")
+            << FakeResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{}");
     }
     void transportFailuresAreUnreachable()
     {
         QFETCH(FakeResponse, response);
         m_server.route("GET", "/api/runs", response);
-        const Result result = run(clientFor(m_server), {.timeout = 5});
+        const Result result = run(clientFor(m_server), { .timeout = 5 });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!result.error().unreachableDetail().isEmpty());
         QCOMPARE(result.error().errorDescription(),
-                 u"The runner is not reachable (" + result.error().unreachableDetail() + u").");
+            u"The runner is not reachable (" + result.error().unreachableDetail() + u").");
         QVERIFY(!isCancellation(result.error()));
     }
 
@@ -344,7 +375,7 @@ private Q_SLOTS:
         m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
         QElapsedTimer elapsed;
         elapsed.start();
-        const Result result = run(clientFor(m_server), {.timeout = 0.3});
+        const Result result = run(clientFor(m_server), { .timeout = 0.3 });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!isCancellation(result.error()));
@@ -358,7 +389,8 @@ private Q_SLOTS:
         CancellationSource source;
         std::optional<Result> result;
         // Parameters, not captures: a coroutine lambda's captures die with the temporary lambda.
-        auto task = [](std::optional<Result> &out, RunnerClient client, CancellationToken token) -> QCoro::Task<> {
+        auto task
+            = [](std::optional<Result> &out, RunnerClient client, CancellationToken token) -> QCoro::Task<> {
             out = co_await client.send("GET", "/runs", {}, {}, true, 30, token);
         }(result, clientFor(m_server), source.token());
         QTRY_COMPARE(m_server.requestCount(), 1);
@@ -389,12 +421,14 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("response");
         QTest::addColumn<std::optional<RunnerHealth>>("health");
 
-        QTest::newRow("healthy") << FakeResponse::json(R"({"status":"ok","activeRuns":3,"database":{"status":"connected"},"timestamp":"2026-03-01T10:00:00Z"})")
-                                 << std::optional(RunnerHealth{"ok", 3, "connected", QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)});
-        QTest::newRow("empty object gives defaults") << FakeResponse::json("{}")
-                                                     << std::optional(RunnerHealth{"unknown", 0, "unknown", std::nullopt});
-        QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})", 503)
-                                         << std::optional(RunnerHealth{"degraded", 0, "error", std::nullopt});
+        QTest::newRow("healthy") << FakeResponse::json(
+            R"({"status":"ok","activeRuns":3,"database":{"status":"connected"},"timestamp":"2026-03-01T10:00:00Z"})")
+                                 << std::optional(RunnerHealth { "ok", 3, "connected",
+                                        QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC) });
+        QTest::newRow("empty object gives defaults") << FakeResponse::json(
+            "{}") << std::optional(RunnerHealth { "unknown", 0, "unknown", std::nullopt });
+        QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})",
+            503) << std::optional(RunnerHealth { "degraded", 0, "error", std::nullopt });
         QTest::newRow("500 is down") << FakeResponse::empty(500) << std::optional<RunnerHealth>();
         QTest::newRow("401 is down") << FakeResponse::empty(401) << std::optional<RunnerHealth>();
         QTest::newRow("not HTTP is down") << FakeResponse::rawBytes("hello") << std::optional<RunnerHealth>();
@@ -427,7 +461,8 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 closedPort = probe.serverPort();
         probe.close();
-        QCOMPARE(QCoro::waitFor(RunnerClient(RunnerEndpoint(closedPort)).health()), std::optional<RunnerHealth>());
+        QCOMPARE(
+            QCoro::waitFor(RunnerClient(RunnerEndpoint(closedPort)).health()), std::optional<RunnerHealth>());
     }
 
     void clientMayGoAwayWhileItsRequestRuns()

@@ -54,7 +54,9 @@ private Q_SLOTS:
         QTest::newRow("lowest") << QByteArray("1") << std::optional(1);
         QTest::newRow("highest") << QByteArray("65535") << std::optional(65535);
         QTest::newRow("leading zeros") << QByteArray("003847") << std::optional(3847);
-        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF" "5000") << std::optional(5000);
+        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                             "5000")
+                                               << std::optional(5000);
         QTest::newRow("zero") << QByteArray("0") << none;
         QTest::newRow("above range") << QByteArray("65536") << none;
         QTest::newRow("negative") << QByteArray("-1") << none;
@@ -70,7 +72,9 @@ private Q_SLOTS:
         QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999999") << none;
         QTest::newRow("64-bit minimum") << QByteArray("-9223372036854775808") << none;
         QTest::newRow("non-ASCII digits") << QByteArray("\xD9\xA3\xD9\xA8\xD9\xA4\xD9\xA7") << none;
-        QTest::newRow("not UTF-8") << QByteArray("38\xFF" "47") << none;
+        QTest::newRow("not UTF-8") << QByteArray("38\xFF"
+                                                 "47")
+                                   << none;
         QTest::newRow("NUL byte") << QByteArray("3847\0", 5) << none;
     }
     void portFileIsReadStrictly()
@@ -101,7 +105,8 @@ private Q_SLOTS:
         QTest::newRow("unset: user's home") << QByteArray() << "/home/someone/.pelorin";
         QTest::newRow("absolute, verbatim") << QByteArray("/srv/pelorin data/") << "/srv/pelorin data/";
         QTest::newRow("tilde is not expanded") << QByteArray("~/runner") << QDir::currentPath() + "/~/runner";
-        QTest::newRow("relative to the current folder") << QByteArray("state") << QDir::currentPath() + "/state";
+        QTest::newRow("relative to the current folder")
+            << QByteArray("state") << QDir::currentPath() + "/state";
     }
     void homeFolderComesFromTheEnvironment()
     {
@@ -136,18 +141,27 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("path");
         QTest::addColumn<QString>("url"); // empty: nothing
         const QString base = QStringLiteral("http://127.0.0.1:3847/artifacts/");
-        QTest::newRow("under the home: runs") << std::optional<QString>("/Users/a/.pelorin/runs/r1/shot.png") << base + "runs/r1/shot.png";
-        QTest::newRow("under the home: recordings kept") << std::optional<QString>("/home/a/.pelorin/recordings/s1/f.png") << base + "recordings/s1/f.png";
-        QTest::newRow("relative gets runs/") << std::optional<QString>("r1/shot.png") << base + "runs/r1/shot.png";
-        QTest::newRow("slashes trimmed") << std::optional<QString>("/r1/shot.png/") << base + "runs/r1/shot.png";
-        QTest::newRow("already under runs") << std::optional<QString>("runs/r1/shot.png") << base + "runs/r1/shot.png";
-        QTest::newRow("space and marks encoded") << std::optional<QString>("r1/my shot?#%.png") << base + "runs/r1/my%20shot%3F%23%25.png";
-        QTest::newRow("https kept") << std::optional<QString>("https://cdn.example.com/a.png?x=1") << "https://cdn.example.com/a.png?x=1";
-        QTest::newRow("scheme is case-sensitive") << std::optional<QString>("HTTPS://cdn.example.com/a.png") << base + "runs/HTTPS://cdn.example.com/a.png";
+        QTest::newRow("under the home: runs")
+            << std::optional<QString>("/Users/a/.pelorin/runs/r1/shot.png") << base + "runs/r1/shot.png";
+        QTest::newRow("under the home: recordings kept")
+            << std::optional<QString>("/home/a/.pelorin/recordings/s1/f.png") << base + "recordings/s1/f.png";
+        QTest::newRow("relative gets runs/")
+            << std::optional<QString>("r1/shot.png") << base + "runs/r1/shot.png";
+        QTest::newRow("slashes trimmed")
+            << std::optional<QString>("/r1/shot.png/") << base + "runs/r1/shot.png";
+        QTest::newRow("already under runs")
+            << std::optional<QString>("runs/r1/shot.png") << base + "runs/r1/shot.png";
+        QTest::newRow("space and marks encoded")
+            << std::optional<QString>("r1/my shot?#%.png") << base + "runs/r1/my%20shot%3F%23%25.png";
+        QTest::newRow("https kept") << std::optional<QString>("https://cdn.example.com/a.png?x=1")
+                                    << "https://cdn.example.com/a.png?x=1";
+        QTest::newRow("scheme is case-sensitive") << std::optional<QString>("HTTPS://cdn.example.com/a.png")
+                                                  << base + "runs/HTTPS://cdn.example.com/a.png";
         QTest::newRow("unparsable URL") << std::optional<QString>("http://exa mple.com/") << QString();
         QTest::newRow("empty") << std::optional<QString>("") << QString();
         QTest::newRow("none") << std::optional<QString>() << QString();
-        QTest::newRow("climbing out of artifacts") << std::optional<QString>("runs/../../api/shutdown") << QString();
+        QTest::newRow("climbing out of artifacts")
+            << std::optional<QString>("runs/../../api/shutdown") << QString();
     }
     void artifactURLs()
     {

@@ -32,26 +32,27 @@ private Q_SLOTS:
         QTest::newRow("ordinary run event")
             << QByteArray(R"({"type":"run_completed","runId":"r1","projectId":"p1","status":"completed"})")
             << "run_completed" << Text("r1") << Text("p1") << Text("completed");
-        QTest::newRow("numeric run id becomes its text")
-            << QByteArray(R"({"type":"run_started","runId":42})") << "run_started" << Text("42") << Text() << Text();
-        QTest::newRow("missing type is unknown") << QByteArray(R"({"runId":"r2"})") << "unknown" << Text("r2")
-                                                 << Text() << Text();
-        QTest::newRow("null type is unknown") << QByteArray(R"({"type":null})") << "unknown" << Text() << Text()
-                                              << Text();
-        QTest::newRow("array type is unknown") << QByteArray(R"({"type":["a"]})") << "unknown" << Text() << Text()
-                                               << Text();
-        QTest::newRow("object type is unknown") << QByteArray(R"({"type":{}})") << "unknown" << Text() << Text()
-                                                << Text();
-        QTest::newRow("boolean type becomes its text") << QByteArray(R"({"type":true})") << "true" << Text()
-                                                       << Text() << Text();
+        QTest::newRow("numeric run id becomes its text") << QByteArray(R"({"type":"run_started","runId":42})")
+                                                         << "run_started" << Text("42") << Text() << Text();
+        QTest::newRow("missing type is unknown")
+            << QByteArray(R"({"runId":"r2"})") << "unknown" << Text("r2") << Text() << Text();
+        QTest::newRow("null type is unknown")
+            << QByteArray(R"({"type":null})") << "unknown" << Text() << Text() << Text();
+        QTest::newRow("array type is unknown")
+            << QByteArray(R"({"type":["a"]})") << "unknown" << Text() << Text() << Text();
+        QTest::newRow("object type is unknown")
+            << QByteArray(R"({"type":{}})") << "unknown" << Text() << Text() << Text();
+        QTest::newRow("boolean type becomes its text")
+            << QByteArray(R"({"type":true})") << "true" << Text() << Text() << Text();
         QTest::newRow("non-scalar ids are absent")
-            << QByteArray(R"({"type":"x","runId":{"id":1},"projectId":[1]})") << "x" << Text() << Text() << Text();
-        QTest::newRow("boolean status becomes its text") << QByteArray(R"({"type":"x","status":true})") << "x"
-                                                         << Text() << Text() << Text("true");
+            << QByteArray(R"({"type":"x","runId":{"id":1},"projectId":[1]})") << "x" << Text() << Text()
+            << Text();
+        QTest::newRow("boolean status becomes its text")
+            << QByteArray(R"({"type":"x","status":true})") << "x" << Text() << Text() << Text("true");
         QTest::newRow("whole-number status becomes its integer text")
             << QByteArray(R"({"type":"x","status":3})") << "x" << Text() << Text() << Text("3");
-        QTest::newRow("null status is absent") << QByteArray(R"({"type":"x","status":null})") << "x" << Text()
-                                               << Text() << Text();
+        QTest::newRow("null status is absent")
+            << QByteArray(R"({"type":"x","status":null})") << "x" << Text() << Text() << Text();
         QTest::newRow("a bare string event has nothing but its payload")
             << QByteArray(R"("hello")") << "unknown" << Text() << Text() << Text();
     }
@@ -81,7 +82,7 @@ private Q_SLOTS:
 
     void terminalStatusesMatchExactly()
     {
-        QCOMPARE(RunnerEvent::terminalStatuses, (QSet<QString>{"completed", "failed", "stopped"}));
+        QCOMPARE(RunnerEvent::terminalStatuses, (QSet<QString> { "completed", "failed", "stopped" }));
         QVERIFY(!RunnerEvent::terminalStatuses.contains("Completed"));
         QVERIFY(!RunnerEvent::terminalStatuses.contains("running"));
     }

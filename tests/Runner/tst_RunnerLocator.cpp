@@ -57,25 +57,38 @@ class tst_RunnerLocator : public QObject
 private Q_SLOTS:
     void firstExecutableCandidateWins_data()
     {
-        QTest::addColumn<QString>("envPath");   // relative to the root; "*" prefix: not executable
+        QTest::addColumn<QString>("envPath"); // relative to the root; "*" prefix: not executable
         QTest::addColumn<QString>("override");
         QTest::addColumn<QStringList>("bundled"); // files created under the root
-        QTest::addColumn<QString>("expected");    // relative to the root, empty: nothing
+        QTest::addColumn<QString>("expected"); // relative to the root, empty: nothing
         QTest::addColumn<QString>("source");
 
         const QStringList none;
-        QTest::newRow("environment first") << "a/runner" << "home/b" << QStringList{"usr/bin/pelorin-runner"}
-                                           << "a/runner" << "$PELORIN_RUNNER_PATH";
-        QTest::newRow("non-executable environment path falls to the override")
-            << "*a/runner" << "~/b" << none << "home/b" << "Settings override";
-        QTest::newRow("environment path with a tilde is literal") << "~/b" << "" << none << "" << "";
-        QTest::newRow("environment path naming a folder") << "a" << "" << none << "" << "";
-        QTest::newRow("empty override is ignored") << "" << "" << QStringList{"usr/lib/pelorin/pelorin-runner"}
-                                                   << "usr/lib/pelorin/pelorin-runner" << "Bundled sidecar";
+        QTest::newRow("environment first")
+            << "a/runner"
+            << "home/b" << QStringList { "usr/bin/pelorin-runner" } << "a/runner"
+            << "$PELORIN_RUNNER_PATH";
+        QTest::newRow("non-executable environment path falls to the override") << "*a/runner"
+                                                                               << "~/b" << none << "home/b"
+                                                                               << "Settings override";
+        QTest::newRow("environment path with a tilde is literal") << "~/b"
+                                                                  << "" << none << ""
+                                                                  << "";
+        QTest::newRow("environment path naming a folder") << "a"
+                                                          << "" << none << ""
+                                                          << "";
+        QTest::newRow("empty override is ignored")
+            << ""
+            << "" << QStringList { "usr/lib/pelorin/pelorin-runner" } << "usr/lib/pelorin/pelorin-runner"
+            << "Bundled sidecar";
         QTest::newRow("beside our executable before the prefix")
-            << QString() << QString() << QStringList{"usr/bin/pelorin-runner", "usr/lib/pelorin/pelorin-runner"}
-            << "usr/bin/pelorin-runner" << "Bundled sidecar";
-        QTest::newRow("nothing qualifies") << "*a/runner" << "~/missing" << none << "" << "";
+            << QString() << QString()
+            << QStringList { "usr/bin/pelorin-runner", "usr/lib/pelorin/pelorin-runner" }
+            << "usr/bin/pelorin-runner"
+            << "Bundled sidecar";
+        QTest::newRow("nothing qualifies") << "*a/runner"
+                                           << "~/missing" << none << ""
+                                           << "";
     }
     void firstExecutableCandidateWins()
     {
@@ -114,25 +127,27 @@ private Q_SLOTS:
     {
         Fixture f;
         // nvm: two versions with pnpm, one without.
-        for (const char *version : {"v18.20.1", "v20.11.0", "v9.11.2"})
+        for (const char *version : { "v18.20.1", "v20.11.0", "v9.11.2" })
             f.file(QStringLiteral("home/.nvm/versions/node/%1/bin/pnpm").arg(QLatin1String(version)));
         f.file(QStringLiteral("home/.nvm/versions/node/v16.0.0/bin/node"));
         auto context = f.context();
         context.environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin::/usr/bin"));
         const QString path = RunnerLocator::environment(context).value(QStringLiteral("PATH"));
         const QString nvm = f.home + QStringLiteral("/.nvm/versions/node/");
-        QCOMPARE(path, QStringList({QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"),
-                                    QStringLiteral("/opt/homebrew/bin"), f.home + QStringLiteral("/.local/bin"),
-                                    f.home + QStringLiteral("/.bun/bin"), f.home + QStringLiteral("/Library/pnpm"),
-                                    f.home + QStringLiteral("/.local/share/pnpm"), f.home + QStringLiteral("/.volta/bin"),
-                                    nvm + QStringLiteral("v20.11.0/bin"), nvm + QStringLiteral("v18.20.1/bin"),
-                                    nvm + QStringLiteral("v9.11.2/bin")})
-                           .join(u':'));
+        QCOMPARE(path,
+            QStringList({ QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"),
+                            QStringLiteral("/opt/homebrew/bin"), f.home + QStringLiteral("/.local/bin"),
+                            f.home + QStringLiteral("/.bun/bin"), f.home + QStringLiteral("/Library/pnpm"),
+                            f.home + QStringLiteral("/.local/share/pnpm"),
+                            f.home + QStringLiteral("/.volta/bin"), nvm + QStringLiteral("v20.11.0/bin"),
+                            nvm + QStringLiteral("v18.20.1/bin"), nvm + QStringLiteral("v9.11.2/bin") })
+                .join(u':'));
 
         context.environment.remove(QStringLiteral("PATH"));
         QVERIFY(RunnerLocator::environment(context)
                     .value(QStringLiteral("PATH"))
-                    .startsWith(QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/usr/local/bin:")));
+                    .startsWith(
+                        QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/usr/local/bin:")));
     }
 
     void childEnvironmentTurnsColourOffAndNamesItsLauncher()

@@ -22,14 +22,14 @@ struct Recorder
 std::unique_ptr<RunnerProcess> run(const QString &script, Recorder &recorder)
 {
     auto process = RunnerProcess::spawn(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}},
-        {},
+        QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script },
+        { { QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin") } }, {},
         [&recorder](std::span<const OutputLine> lines) {
             for (const auto &line : lines)
-                recorder.lines.append({line.stream, line.text});
+                recorder.lines.append({ line.stream, line.text });
         },
         [&recorder](int value, bool signalled) {
-            recorder.exit = {value, signalled};
+            recorder.exit = { value, signalled };
             recorder.linesAtExit = int(recorder.lines.size());
             ++recorder.exits;
         });
@@ -55,12 +55,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("last line without line feed comes at the end") << QByteArray("a\nb") << QStringList{"a", "b"};
-        QTest::newRow("carriage return stays") << QByteArray("x\r\n") << QStringList{"x\r"};
-        QTest::newRow("empty lines are lines") << QByteArray("\n\n") << QStringList{"", ""};
-        QTest::newRow("invalid UTF-8 replaced") << QByteArray("\xff ok\n") << QStringList{QStringLiteral(u"\ufffd ok")};
+        QTest::newRow("last line without line feed comes at the end")
+            << QByteArray("a\nb") << QStringList { "a", "b" };
+        QTest::newRow("carriage return stays") << QByteArray("x\r\n") << QStringList { "x\r" };
+        QTest::newRow("empty lines are lines") << QByteArray("\n\n") << QStringList { "", "" };
+        QTest::newRow("invalid UTF-8 replaced")
+            << QByteArray("\xff ok\n") << QStringList { QStringLiteral(u"\ufffd ok") };
         QTest::newRow("character split across chunks")
-            << QByteArray("caf\xc3\xa9\n") << QStringList{QStringLiteral(u"caf\u00e9")};
+            << QByteArray("caf\xc3\xa9\n") << QStringList { QStringLiteral(u"caf\u00e9") };
     }
     void bytesBecomeLines()
     {
@@ -104,7 +106,8 @@ private Q_SLOTS:
         for (const auto &each : out)
             got.append(each.text);
         const QString expected = QString::fromUtf8(line);
-        QCOMPARE(got, (QStringList{QStringLiteral("before"), expected, QStringLiteral("after"), expected}));
+        QCOMPARE(
+            got, (QStringList { QStringLiteral("before"), expected, QStringLiteral("after"), expected }));
     }
 
     void overlongLineIsCutAndItsTailDropped()
@@ -122,7 +125,8 @@ private Q_SLOTS:
         reader.consume("b\nnext\n", 7, out);
         reader.finish(out);
         QCOMPARE(out.size(), size_t(2));
-        QCOMPARE(out[0].text, QString(LineReader::maxLineBytes - 1, u'a') + QStringView(LineReader::truncationMarker));
+        QCOMPARE(out[0].text,
+            QString(LineReader::maxLineBytes - 1, u'a') + QStringView(LineReader::truncationMarker));
         QCOMPARE(out[1].text, QStringLiteral("next"));
 
         // One chunk holding an overlong line with its line feed is cut the same way.
@@ -142,8 +146,8 @@ private Q_SLOTS:
         QVERIFY(process->pid() > 0);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.exits, 1, 10000);
         QCOMPARE(recorder.exit, std::optional(std::pair(3, false)));
-        QCOMPARE(texts(recorder, LogStream::Stdout), QStringList({"a", "b"}));
-        QCOMPARE(texts(recorder, LogStream::Stderr), QStringList({"FATAL: boom"}));
+        QCOMPARE(texts(recorder, LogStream::Stdout), QStringList({ "a", "b" }));
+        QCOMPARE(texts(recorder, LogStream::Stderr), QStringList({ "FATAL: boom" }));
         QCOMPARE(recorder.linesAtExit, 3); // everything written before the exit came first
         QVERIFY(process->hasExited());
         QTest::qWait(50);
@@ -166,7 +170,7 @@ private Q_SLOTS:
         auto process = run(QStringLiteral("sleep 30 & echo started"), recorder);
         QVERIFY(process);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.exits, 1, 5000);
-        QCOMPARE(texts(recorder, LogStream::Stdout), QStringList{"started"});
+        QCOMPARE(texts(recorder, LogStream::Stdout), QStringList { "started" });
         QVERIFY(process->signalGroup(SIGKILL)); // the sleeper is still in the group
         process.reset(); // the pipe is still open: dropping must not wait for it
     }
@@ -176,7 +180,8 @@ private Q_SLOTS:
         Recorder recorder;
         auto process = RunnerProcess::spawn(QStringLiteral("/nonexistent/runner"), {}, {}, {}, {}, {});
         QVERIFY(!process);
-        QCOMPARE(process.error().description, QStringLiteral("posix_spawn failed: No such file or directory"));
+        QCOMPARE(
+            process.error().description, QStringLiteral("posix_spawn failed: No such file or directory"));
     }
 
     void droppingTheObjectStopsCallbacksButNotTheChild()
@@ -202,8 +207,9 @@ private Q_SLOTS:
         qsizetype largestBatch = 0;
         int lines = 0;
         auto process = RunnerProcess::spawn(
-            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("yes 0123456789 | head -n 200000")},
-            {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}}, {},
+            QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("yes 0123456789 | head -n 200000") },
+            { { QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin") } }, {},
             [&](std::span<const OutputLine> batch) {
                 largestBatch = std::max<qsizetype>(largestBatch, qsizetype(batch.size()));
                 lines += int(batch.size());

@@ -1,5 +1,5 @@
-#include "ManualClock.h"
 #include "FakeServer.h"
+#include "ManualClock.h"
 #include "Runner/RunnerSupervisor.h"
 #include "TestRegistry.h"
 
@@ -40,7 +40,7 @@ struct Harness
 {
     QTemporaryDir home;
     Test::ManualClock clock;
-    Test::FixedRandom random{1.0};
+    Test::FixedRandom random { 1.0 };
     int defaultPort = freePort();
     QString storedMode;
     QStringList storedModes;
@@ -51,18 +51,15 @@ struct Harness
     std::function<ListeningSocket::Check(quint16)> owner; // default: the live tables
     std::unique_ptr<RunnerSupervisor> supervisor;
 
-    Harness()
-    {
-        qputenv("PELORIN_HOME", home.path().toUtf8());
-    }
+    Harness() { qputenv("PELORIN_HOME", home.path().toUtf8()); }
     ~Harness()
     {
         // Never leave a runner behind, whatever the test did.
         if (supervisor && supervisor->pid())
             ::kill(pid_t(-*supervisor->pid()), SIGKILL);
         supervisor.reset(); // an unreaped child goes to the orphan watch
-        for (const char *name : {"FAKE_RUNNER_MODE", "FAKE_RUNNER_PORT", "FAKE_RUNNER_PORT_FILE", "PELORIN_HOME",
-                                 "FAKE_RUNNER_EXIT_CODE"})
+        for (const char *name : { "FAKE_RUNNER_MODE", "FAKE_RUNNER_PORT", "FAKE_RUNNER_PORT_FILE",
+                 "PELORIN_HOME", "FAKE_RUNNER_EXIT_CODE" })
             qunsetenv(name);
     }
 
@@ -74,8 +71,12 @@ struct Harness
         deps.storedConnectionMode = [this] { return storedMode; };
         deps.storeConnectionMode = [this](const QString &mode) { storedModes.append(mode); };
         deps.runnerPathOverride = [this] { return runnerPath; };
-        deps.reportExit = [this](const QString &text, int restarts) { exitReports.append({text, restarts}); };
-        deps.reportWatchdog = [this](const QString &text, int restarts) { watchdogReports.append({text, restarts}); };
+        deps.reportExit = [this](const QString &text, int restarts) {
+            exitReports.append({ text, restarts });
+        };
+        deps.reportWatchdog = [this](const QString &text, int restarts) {
+            watchdogReports.append({ text, restarts });
+        };
         if (owner)
             deps.listenerOwner = owner;
         deps.defaultPort = defaultPort;
@@ -123,7 +124,8 @@ struct Harness
     bool loggedStart(const QString &prefix) const
     {
         const auto lines = systemLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
     }
     Kind kind() const { return supervisor->phase().kind(); }
 };
@@ -146,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(RunnerSupervisor::Phase::unhealthy().label(), QStringLiteral("Not responding"));
         QCOMPARE(RunnerSupervisor::Phase::restarting({}).label(), QStringLiteral(u"Restarting\u2026"));
         QCOMPARE(RunnerSupervisor::Phase::failed(QStringLiteral("x")).label(), QStringLiteral("Failed"));
-        QVERIFY(RunnerSupervisor::Phase::failed(QStringLiteral("a")) != RunnerSupervisor::Phase::failed(QStringLiteral("b")));
+        QVERIFY(RunnerSupervisor::Phase::failed(QStringLiteral("a"))
+            != RunnerSupervisor::Phase::failed(QStringLiteral("b")));
         QCOMPARE(RunnerSupervisor::ownershipName(Ownership::Attached), QStringLiteral("attached"));
     }
 
@@ -169,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(int(s.connectionMode()), mode);
         s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
         s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
-        QCOMPARE(h.storedModes, QStringList({"attachOnly", "attachOnly"}));
+        QCOMPARE(h.storedModes, QStringList({ "attachOnly", "attachOnly" }));
     }
 
     void freshSupervisorUsesThePortFileOrTheDefault()
@@ -217,7 +220,8 @@ private Q_SLOTS:
     {
         Harness h;
         Test::FakeServer runner;
-        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json(R"({"status":"ok","activeRuns":2})"));
+        runner.route("GET", QStringLiteral("/api/health"),
+            Test::FakeResponse::json(R"({"status":"ok","activeRuns":2})"));
         QVERIFY(runner.listen(quint16(h.defaultPort)));
         auto &s = h.make();
         s.boot();
@@ -225,8 +229,9 @@ private Q_SLOTS:
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         QCOMPARE(s.ownership(), Ownership::Attached);
         QCOMPARE(s.health()->activeRuns, 2);
-        QCOMPARE(s.executableDescription(), std::optional(QStringLiteral("Existing runner (not managed by this app)")));
-        QCOMPARE(h.healthyPorts, QList<int>{h.defaultPort});
+        QCOMPARE(s.executableDescription(),
+            std::optional(QStringLiteral("Existing runner (not managed by this app)")));
+        QCOMPARE(h.healthyPorts, QList<int> { h.defaultPort });
         QVERIFY(h.logged(QStringLiteral("Attached to existing runner on port %1").arg(h.defaultPort)));
         QCOMPARE(h.systemLines().filter(QStringLiteral("starting; looking for a runner")).size(), 1);
 
@@ -253,19 +258,22 @@ private Q_SLOTS:
         Harness h;
         h.storedMode = QStringLiteral("attachOnly");
         h.owner = [](quint16 port) {
-            return ListeningSocket::Check{ListeningSocket::Owner::OtherUser, 4242,
-                                          QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(port)};
+            return ListeningSocket::Check { ListeningSocket::Owner::OtherUser, 4242,
+                QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(port) };
         };
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
         QVERIFY(runner.listen(quint16(h.defaultPort)));
         auto &s = h.make();
         finish(s.start());
-        QCOMPARE(s.phase(), RunnerSupervisor::Phase::failed(
-                                QStringLiteral("No runner is listening on port %1. Start one with `pnpm --filter "
-                                               "@pelorin/runner dev`.").arg(h.defaultPort)));
+        QCOMPARE(s.phase(),
+            RunnerSupervisor::Phase::failed(
+                QStringLiteral("No runner is listening on port %1. Start one with `pnpm --filter "
+                               "@pelorin/runner dev`.")
+                    .arg(h.defaultPort)));
         QCOMPARE(s.ownership(), Ownership::None);
-        QVERIFY(h.logged(QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(h.defaultPort)));
+        QVERIFY(h.logged(
+            QStringLiteral("Port %1 is held by another user (uid 4242); not attaching").arg(h.defaultPort)));
         finish(s.start());
         QCOMPARE(h.systemLines().filter(QStringLiteral("held by another user")).size(), 1); // said once
     }
@@ -294,12 +302,16 @@ private Q_SLOTS:
         QVERIFY(h.logged(QStringLiteral("Lost attached runner on port %1").arg(h.defaultPort)));
         QVERIFY(!s.health());
         if (attachOnly) {
-            QCOMPARE(s.phase(), RunnerSupervisor::Phase::failed(QStringLiteral("Runner on port %1 went away.").arg(h.defaultPort)));
+            QCOMPARE(s.phase(),
+                RunnerSupervisor::Phase::failed(
+                    QStringLiteral("Runner on port %1 went away.").arg(h.defaultPort)));
         } else {
             QVERIFY(h.runUntil([&] { return h.kind() == Kind::Failed; }));
             QCOMPARE(s.phase().message(),
-                     QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export PELORIN_RUNNER_PATH."));
-            QVERIFY(h.logged(QStringLiteral("No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
+                QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export "
+                               u"PELORIN_RUNNER_PATH."));
+            QVERIFY(h.logged(QStringLiteral(
+                "No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
         }
         // A runner started by hand on the expected port is adopted within about a second.
         Test::FakeServer again;
@@ -335,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(h.logged(QStringLiteral("Detached from runner on port %1").arg(h.defaultPort)));
         const auto requests = runner.requests();
         const auto shutdowns = std::count_if(requests.begin(), requests.end(),
-                                             [](const Test::FakeRequest &r) { return r.path == QLatin1String("/api/shutdown"); });
+            [](const Test::FakeRequest &r) { return r.path == QLatin1String("/api/shutdown"); });
         QCOMPARE(shutdowns, withToken ? 1 : 0);
         if (withToken) {
             QCOMPARE(runner.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));
@@ -366,14 +378,17 @@ private Q_SLOTS:
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         QCOMPARE(s.ownership(), Ownership::Managed);
         QVERIFY(s.pid());
-        QCOMPARE(s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
+        QCOMPARE(
+            s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
         QVERIFY(h.logged(QStringLiteral("Launching pelorin-fake-runner [Settings override]")));
         QVERIFY(h.logged(QStringLiteral("Runner spawned (pid %1, process group %1)").arg(*s.pid())));
         QVERIFY(h.logged(QStringLiteral("Runner healthy on port %1 (managed)").arg(h.defaultPort)));
-        QCOMPARE(h.healthyPorts, QList<int>{h.defaultPort});
-        QTRY_VERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] PELORIN_LAUNCHED_BY=pelorin-mac")));
+        QCOMPARE(h.healthyPorts, QList<int> { h.defaultPort });
+        QTRY_VERIFY(
+            s.logs().exportText().contains(QStringLiteral("[stdout] PELORIN_LAUNCHED_BY=pelorin-mac")));
         QVERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] NO_COLOR=1")));
-        QVERIFY(s.logs().exportText().contains(QStringLiteral("[stdout] cwd=") + QFileInfo(h.runnerPath).absolutePath()));
+        QVERIFY(s.logs().exportText().contains(
+            QStringLiteral("[stdout] cwd=") + QFileInfo(h.runnerPath).absolutePath()));
 
         // start() while it runs changes nothing.
         const auto pid = s.pid();
@@ -405,7 +420,7 @@ private Q_SLOTS:
         s.boot();
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         QVERIFY(s.endpoint().port() != h.defaultPort);
-        QCOMPARE(h.healthyPorts, QList<int>{s.endpoint().port()});
+        QCOMPARE(h.healthyPorts, QList<int> { s.endpoint().port() });
         finish(s.shutdownForQuit());
     }
 
@@ -417,7 +432,8 @@ private Q_SLOTS:
         s.boot();
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         QString grandchildLine;
-        QTRY_VERIFY(!(grandchildLine = s.logs().exportText().section(QStringLiteral("grandchild="), 1, 1)).isEmpty());
+        QTRY_VERIFY(
+            !(grandchildLine = s.logs().exportText().section(QStringLiteral("grandchild="), 1, 1)).isEmpty());
         const pid_t grandchild = grandchildLine.section(u'\n', 0, 0).toInt();
         const auto pid = *s.pid();
         finish(s.stop());
@@ -459,11 +475,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("exitLine");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("crash");
-        QTest::newRow("exit 1") << "exit=1" << "Runner exited with code 1" << "exit 1" << true;
-        QTest::newRow("exit 0 is deliberate") << "exit=0" << "Runner exited with code 0" << "exit 0" << false;
-        QTest::newRow("signal 9") << "signal=9" << "Runner terminated by signal 9" << "signal 9" << true;
-        QTest::newRow("signal 11") << "signal=11" << "Runner terminated by signal 11" << "signal 11" << true;
-        QTest::newRow("signal 15") << "signal=15" << "Runner terminated by signal 15" << "signal 15" << false;
+        QTest::newRow("exit 1") << "exit=1"
+                                << "Runner exited with code 1"
+                                << "exit 1" << true;
+        QTest::newRow("exit 0 is deliberate") << "exit=0"
+                                              << "Runner exited with code 0"
+                                              << "exit 0" << false;
+        QTest::newRow("signal 9") << "signal=9"
+                                  << "Runner terminated by signal 9"
+                                  << "signal 9" << true;
+        QTest::newRow("signal 11") << "signal=11"
+                                   << "Runner terminated by signal 11"
+                                   << "signal 11" << true;
+        QTest::newRow("signal 15") << "signal=15"
+                                   << "Runner terminated by signal 15"
+                                   << "signal 15" << false;
     }
     void exitsAreReportedAndRestarted()
     {
@@ -480,15 +506,17 @@ private Q_SLOTS:
         QVERIFY(h.logged(exitLine));
         QCOMPARE(h.exitReports.size(), crash ? 1 : 0);
         const bool fatalLine = mode.startsWith(QLatin1String("exit"));
-        const QString exitText = (mode.startsWith(QLatin1String("exit")) ? QStringLiteral("Exited with code ")
-                                                                        : QStringLiteral("Terminated by signal "))
-                               + reason.section(u' ', 1)
-                               + (fatalLine ? QStringLiteral(": FATAL: exiting with ") + reason.section(u' ', 1) : QString());
+        const QString exitText
+            = (mode.startsWith(QLatin1String("exit")) ? QStringLiteral("Exited with code ")
+                                                      : QStringLiteral("Terminated by signal "))
+            + reason.section(u' ', 1)
+            + (fatalLine ? QStringLiteral(": FATAL: exiting with ") + reason.section(u' ', 1) : QString());
         QCOMPARE(s.lastExit(), std::optional(exitText));
         if (crash)
             QCOMPARE(h.exitReports.first(), std::pair(exitText, 0));
         else
-            QVERIFY(h.logged(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(exitText)));
+            QVERIFY(h.logged(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting")
+                                 .arg(exitText)));
         QVERIFY(h.logged(QStringLiteral("Restarting in 1.0s (%1, attempt 1)").arg(reason)));
         QCOMPARE(s.phase().restartAt(), h.restartingSince.addMSecs(1000));
         QCOMPARE(s.restartCount(), 1);
@@ -503,10 +531,11 @@ private Q_SLOTS:
         auto &s = h.make();
         finish(s.start());
         // With the random source at the top of its range the delays are 1, 2, 4, 8, 16, 30, 30.
-        const QList<double> expected{1, 2, 4, 8, 16, 30, 30};
+        const QList<double> expected { 1, 2, 4, 8, 16, 30, 30 };
         for (int attempt = 1; attempt <= expected.size(); ++attempt) {
-            QVERIFY2(h.runUntil([&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; }, 40'000, 250),
-                     qPrintable(QString::number(attempt)));
+            QVERIFY2(h.runUntil([&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; },
+                         40'000, 250),
+                qPrintable(QString::number(attempt)));
             const qint64 delay = h.restartingSince.msecsTo(s.phase().restartAt());
             QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
         }
@@ -616,7 +645,8 @@ private Q_SLOTS:
         auto &s = h.make();
         finish(s.start());
         QCOMPARE(s.phase().kind(), Kind::Failed);
-        QVERIFY(h.logged(QStringLiteral("No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
+        QVERIFY(h.logged(QStringLiteral(
+            "No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
         h.clock.advance(5000);
         QTest::qWait(20);
         QCOMPARE(s.restartCount(), 0);

@@ -90,7 +90,7 @@ private Q_SLOTS:
         reader.start(queue);
         queue.writer().push(7);
         QVERIFY(reader.received().isEmpty()); // the producer never runs consumer code
-        QTRY_COMPARE(reader.received(), QList<int>{7});
+        QTRY_COMPARE(reader.received(), QList<int> { 7 });
         QVERIFY(!reader.ended());
     }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         first.start(queue);
         QCOMPARE(QCoro::waitFor(queue.next()), std::optional<int>());
         queue.writer().push(9);
-        QTRY_COMPARE(first.received(), QList<int>{9});
+        QTRY_COMPARE(first.received(), QList<int> { 9 });
     }
 };
 

@@ -1,5 +1,5 @@
-#include "Shared/Clock.h"
 #include "ManualClock.h"
+#include "Shared/Clock.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 namespace {
 // A free coroutine, not a capturing lambda: a lambda's captures die with the temporary closure
 // before the coroutine resumes.
-QCoro::Task<> sleepInto(Clock *clock, std::chrono::milliseconds delay, CancellationToken token,
-                        std::optional<bool> *result)
+QCoro::Task<> sleepInto(
+    Clock *clock, std::chrono::milliseconds delay, CancellationToken token, std::optional<bool> *result)
 {
     *result = co_await clock->sleep(delay, token);
 }

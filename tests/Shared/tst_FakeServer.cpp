@@ -35,7 +35,7 @@ private Q_SLOTS:
 
         client.sendTextMessage(R"({"type":"subscribe"})");
         client.sendBinaryMessage("\x01\x02");
-        QTRY_COMPARE(server.receivedTextFrames(), QStringList{R"({"type":"subscribe"})"});
+        QTRY_COMPARE(server.receivedTextFrames(), QStringList { R"({"type":"subscribe"})" });
         QTRY_COMPARE(server.receivedBinaryFrames().size(), 1);
 
         QSignalSpy received(&client, &QWebSocket::textMessageReceived);
@@ -97,7 +97,8 @@ private Q_SLOTS:
     {
         FakeServer server;
         QVERIFY(server.listen());
-        server.route("POST", "/echo", [](const FakeRequest &request) { return FakeResponse::json(request.body); });
+        server.route(
+            "POST", "/echo", [](const FakeRequest &request) { return FakeResponse::json(request.body); });
         QNetworkAccessManager network;
         const QByteArray big(200'000, 'x');
         for (int i = 0; i < 3; ++i) {

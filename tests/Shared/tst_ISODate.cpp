@@ -19,11 +19,13 @@ private Q_SLOTS:
         QTest::newRow("plain") << "2024-03-01T12:30:45Z" << utc(2024, 3, 1, 12, 30, 45);
         QTest::newRow("milliseconds") << "2024-03-01T12:30:45.123Z" << utc(2024, 3, 1, 12, 30, 45, 123);
         QTest::newRow("one fraction digit") << "2024-03-01T12:30:45.5Z" << utc(2024, 3, 1, 12, 30, 45, 500);
-        QTest::newRow("microseconds keep the milliseconds") << "2024-03-01T12:30:45.123999Z"
-                                                           << utc(2024, 3, 1, 12, 30, 45, 123);
+        QTest::newRow("microseconds keep the milliseconds")
+            << "2024-03-01T12:30:45.123999Z" << utc(2024, 3, 1, 12, 30, 45, 123);
         QTest::newRow("positive offset") << "2024-03-01T14:30:45+02:00" << utc(2024, 3, 1, 12, 30, 45);
-        QTest::newRow("negative offset crosses midnight") << "2024-03-01T22:15:00-05:30" << utc(2024, 3, 2, 3, 45, 0);
-        QTest::newRow("offset with fraction") << "2024-03-01T12:30:45.250+00:00" << utc(2024, 3, 1, 12, 30, 45, 250);
+        QTest::newRow("negative offset crosses midnight")
+            << "2024-03-01T22:15:00-05:30" << utc(2024, 3, 2, 3, 45, 0);
+        QTest::newRow("offset with fraction")
+            << "2024-03-01T12:30:45.250+00:00" << utc(2024, 3, 1, 12, 30, 45, 250);
         QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << utc(2024, 2, 29, 0, 0, 0);
         QTest::newRow("leap day of 2000") << "2000-02-29T23:59:59Z" << utc(2000, 2, 29, 23, 59, 59);
         QTest::newRow("before 1970") << "1969-12-31T23:59:59.999Z" << utc(1969, 12, 31, 23, 59, 59, 999);

@@ -23,12 +23,27 @@ JSONValue parsed(const char *json)
 }
 
 // Shapes every accessor is tried on.
-JSONValue objectValue() { return JSONValue::object({{"a", 1}}); }
-JSONValue arrayValue() { return JSONValue::array({1, "x"}); }
+JSONValue objectValue()
+{
+    return JSONValue::object({ { "a", 1 } });
+}
+JSONValue arrayValue()
+{
+    return JSONValue::array({ 1, "x" });
+}
 
-QVariant opt(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<bool> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant opt(const std::optional<QString> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+QVariant opt(const std::optional<bool> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+QVariant opt(const std::optional<qint64> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
 
 } // namespace
 
@@ -85,13 +100,16 @@ private Q_SLOTS:
         QTest::newRow("1e-4 stays decimal") << JSONValue::number(0.0001) << QVariant("0.0001");
         QTest::newRow("beyond 64 bits") << JSONValue::number(1e20) << QVariant("1e+20");
         QTest::newRow("just beyond 2^63") << JSONValue::number(9.3e18) << QVariant("9.3e+18");
-        QTest::newRow("2^63 itself") << JSONValue::number(9223372036854775808.0) << QVariant("9.223372036854776e+18");
-        QTest::newRow("-2^63 is an integer") << JSONValue::number(-9223372036854775808.0)
-                                              << QVariant("-9223372036854775808");
-        QTest::newRow("shortest round trip") << JSONValue::number(0.1 + 0.2) << QVariant("0.30000000000000004");
-        QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant("inf");
-        QTest::newRow("minus infinity") << JSONValue::number(-std::numeric_limits<double>::infinity())
-                                        << QVariant("-inf");
+        QTest::newRow("2^63 itself") << JSONValue::number(9223372036854775808.0)
+                                     << QVariant("9.223372036854776e+18");
+        QTest::newRow("-2^63 is an integer")
+            << JSONValue::number(-9223372036854775808.0) << QVariant("-9223372036854775808");
+        QTest::newRow("shortest round trip")
+            << JSONValue::number(0.1 + 0.2) << QVariant("0.30000000000000004");
+        QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity())
+                                  << QVariant("inf");
+        QTest::newRow("minus infinity")
+            << JSONValue::number(-std::numeric_limits<double>::infinity()) << QVariant("-inf");
         QTest::newRow("nan") << JSONValue::number(-std::nan("")) << QVariant("nan");
         QTest::newRow("object") << objectValue() << QVariant();
         QTest::newRow("array") << arrayValue() << QVariant();
@@ -141,7 +159,8 @@ private Q_SLOTS:
         QTest::newRow("plus sign") << JSONValue("+5") << QVariant(5.0);
         QTest::newRow("bare fraction") << JSONValue(".5") << QVariant(0.5);
         QTest::newRow("hexadecimal") << JSONValue("0x1p4") << QVariant(16.0);
-        QTest::newRow("infinity word") << JSONValue("-Infinity") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("infinity word")
+            << JSONValue("-Infinity") << QVariant(-std::numeric_limits<double>::infinity());
         QTest::newRow("leading space") << JSONValue(" 1") << QVariant();
         QTest::newRow("trailing space") << JSONValue("1 ") << QVariant();
         QTest::newRow("trailing newline") << JSONValue("1\n") << QVariant();
@@ -198,15 +217,22 @@ private Q_SLOTS:
         QTest::addColumn<JSONValue>("value");
         QTest::addColumn<QVariant>("expectedMillis");
         QTest::newRow("seconds") << JSONValue(1700000000) << QVariant(qint64(1700000000000));
-        QTest::newRow("fractional seconds") << JSONValue::number(1700000000.25) << QVariant(qint64(1700000000250));
-        QTest::newRow("exactly 1e10 is seconds") << JSONValue::number(1e10) << QVariant(qint64(10000000000000));
-        QTest::newRow("just above 1e10 is milliseconds") << JSONValue::number(1e10 + 1) << QVariant(qint64(10000000001));
+        QTest::newRow("fractional seconds")
+            << JSONValue::number(1700000000.25) << QVariant(qint64(1700000000250));
+        QTest::newRow("exactly 1e10 is seconds")
+            << JSONValue::number(1e10) << QVariant(qint64(10000000000000));
+        QTest::newRow("just above 1e10 is milliseconds")
+            << JSONValue::number(1e10 + 1) << QVariant(qint64(10000000001));
         QTest::newRow("milliseconds") << JSONValue(qint64(1700000000123)) << QVariant(qint64(1700000000123));
         QTest::newRow("text 1e10 is seconds") << JSONValue("10000000000") << QVariant(qint64(10000000000000));
-        QTest::newRow("text above 1e10 is milliseconds") << JSONValue("10000000001") << QVariant(qint64(10000000001));
-        QTest::newRow("ISO with fraction") << JSONValue("2024-03-01T12:30:45.123Z") << QVariant(qint64(1709296245123));
-        QTest::newRow("ISO without fraction") << JSONValue("2024-03-01T12:30:45Z") << QVariant(qint64(1709296245000));
-        QTest::newRow("ISO with offset") << JSONValue("2024-03-01T14:30:45+02:00") << QVariant(qint64(1709296245000));
+        QTest::newRow("text above 1e10 is milliseconds")
+            << JSONValue("10000000001") << QVariant(qint64(10000000001));
+        QTest::newRow("ISO with fraction")
+            << JSONValue("2024-03-01T12:30:45.123Z") << QVariant(qint64(1709296245123));
+        QTest::newRow("ISO without fraction")
+            << JSONValue("2024-03-01T12:30:45Z") << QVariant(qint64(1709296245000));
+        QTest::newRow("ISO with offset")
+            << JSONValue("2024-03-01T14:30:45+02:00") << QVariant(qint64(1709296245000));
         QTest::newRow("yesterday") << JSONValue("yesterday") << QVariant();
         QTest::newRow("bool") << JSONValue(true) << QVariant();
         QTest::newRow("array") << arrayValue() << QVariant();
@@ -227,18 +253,18 @@ private Q_SLOTS:
     void stringArrayKeepsOnlyScalarElements()
     {
         const JSONValue value = parsed(R"(["text", 1, true, null, {"a": 1}, [2], 2.5])");
-        QCOMPARE(value.stringArray(), QStringList({"text", "1", "true", "2.5"}));
+        QCOMPARE(value.stringArray(), QStringList({ "text", "1", "true", "2.5" }));
         QVERIFY(JSONValue("text").stringArray().isEmpty());
         QVERIFY(objectValue().stringArray().isEmpty());
-        QCOMPARE(JSONValue::strings({"a", "b"}).stringArray(), QStringList({"a", "b"}));
-        QCOMPARE(JSONValue::list({"a"}), JSONValue::array({"a"}));
+        QCOMPARE(JSONValue::strings({ "a", "b" }).stringArray(), QStringList({ "a", "b" }));
+        QCOMPARE(JSONValue::list({ "a" }), JSONValue::array({ "a" }));
     }
 
     void laterDuplicateKeyWins_data()
     {
         QTest::addColumn<JSONValue>("value");
         QTest::addColumn<int>("count");
-        QTest::newRow("literal") << JSONValue::object({{"a", 1}, {"b", 2}, {"a", 3}}) << 2;
+        QTest::newRow("literal") << JSONValue::object({ { "a", 1 }, { "b", 2 }, { "a", 3 } }) << 2;
         QTest::newRow("parsed") << parsed(R"({"a": 1, "b": 2, "a": 3})") << 2;
         QTest::newRow("parsed, earlier value a container") << parsed(R"({"a": [1, 2], "b": 2, "a": 3})") << 2;
         QString big = "{";
@@ -261,10 +287,10 @@ private Q_SLOTS:
     {
         QList<JSONValue::Member> members;
         for (int i = 0; i < 500; ++i)
-            members.append({QStringLiteral("key%1").arg(i), i});
+            members.append({ QStringLiteral("key%1").arg(i), i });
         const JSONValue built = JSONValue::object(members);
         const JSONValue reparsed = parsed(built.serialize()->constData());
-        for (const JSONValue &value : {built, reparsed}) {
+        for (const JSONValue &value : { built, reparsed }) {
             QCOMPARE(value.count(), 500);
             for (int i = 0; i < 500; ++i)
                 QCOMPARE(value[QStringLiteral("key%1").arg(i)].intValue(), std::optional<qint64>(i));
@@ -276,10 +302,9 @@ private Q_SLOTS:
     void similarKeysStayApart()
     {
         // Keys alike at both ends, of every length class the parser treats differently.
-        const QStringList keys = {"a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde",
-                                  "abcdefgh", "abcdefghi", "abcdefgXhi", "abcdefgYhi",
-                                  "0123456789abcdefXYZ", "0123456789abcdefxYZ", QString(40, 'k'),
-                                  QString(41, 'k')};
+        const QStringList keys = { "a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde",
+            "abcdefgh", "abcdefghi", "abcdefgXhi", "abcdefgYhi", "0123456789abcdefXYZ", "0123456789abcdefxYZ",
+            QString(40, 'k'), QString(41, 'k') };
         QByteArray json = "[";
         for (int copy = 0; copy < 3; ++copy) {
             json += copy ? ",{" : "{";
@@ -303,7 +328,8 @@ private Q_SLOTS:
             "wide":{"a":0,"abcd":1,"0123456X89abcdef":2,"0123456Y89abcdef":3,"abcdefghijklmnopq":4,"z":5}})");
         const JSONValue small = value["small"];
         const JSONValue wide = value["wide"];
-        const char *const wideKeys[] = {"a", "abcd", "0123456X89abcdef", "0123456Y89abcdef", "abcdefghijklmnopq", "z"};
+        const char *const wideKeys[]
+            = { "a", "abcd", "0123456X89abcdef", "0123456Y89abcdef", "abcdefghijklmnopq", "z" };
         for (int round = 0; round < 2; ++round) {
             for (int i = 5; i >= 0; --i) {
                 QCOMPARE(wide[wideKeys[i]].intValue(), std::optional<qint64>(i));
@@ -329,13 +355,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<double>("expected");
-        QTest::newRow("id above 2^53 comes back rounded") << QByteArray("9007199254740993") << 9007199254740992.0;
-        QTest::newRow("largest unsigned 64-bit") << QByteArray("18446744073709551615") << 18446744073709551615.0;
+        QTest::newRow("id above 2^53 comes back rounded")
+            << QByteArray("9007199254740993") << 9007199254740992.0;
+        QTest::newRow("largest unsigned 64-bit")
+            << QByteArray("18446744073709551615") << 18446744073709551615.0;
         QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551616") << 18446744073709551616.0;
-        QTest::newRow("thirty digits") << QByteArray("123456789012345678901234567890") << 1.2345678901234568e29;
+        QTest::newRow("thirty digits")
+            << QByteArray("123456789012345678901234567890") << 1.2345678901234568e29;
         QTest::newRow("below -2^63") << QByteArray("-9223372036854775809") << -9223372036854775808.0;
-        QTest::newRow("beyond the double range") << QByteArray("1e400") << std::numeric_limits<double>::infinity();
-        QTest::newRow("negative beyond the range") << QByteArray("[-1e400]") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("beyond the double range")
+            << QByteArray("1e400") << std::numeric_limits<double>::infinity();
+        QTest::newRow("negative beyond the range")
+            << QByteArray("[-1e400]") << -std::numeric_limits<double>::infinity();
         QTest::newRow("underflow") << QByteArray("1e-400") << 0.0;
         QTest::newRow("negative zero") << QByteArray("-0.0") << 0.0;
         QTest::newRow("exponent") << QByteArray("2.5E+3") << 2500.0;
@@ -410,7 +441,8 @@ private Q_SLOTS:
         QTest::newRow("bad escape") << QByteArray("[\"\\x\"]");
         QTest::newRow("deep nesting") << QByteArray(100000, '[');
         QTest::newRow("deep nesting, closed") << QByteArray(5000, '[') + QByteArray(5000, ']');
-        QTest::newRow("deep nesting beside a big number") << QByteArray("[1e400," + QByteArray(5000, '[') + QByteArray(5001, ']'));
+        QTest::newRow("deep nesting beside a big number")
+            << QByteArray("[1e400," + QByteArray(5000, '[') + QByteArray(5001, ']'));
     }
     void badInputGivesNothing()
     {
@@ -445,10 +477,10 @@ private Q_SLOTS:
         QTest::addColumn<JSONValue>("value");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("null") << JSONValue() << QByteArray("null");
-        QTest::newRow("scalars") << JSONValue::array({true, false, JSONValue(), 3, JSONValue::number(-0.0)})
+        QTest::newRow("scalars") << JSONValue::array({ true, false, JSONValue(), 3, JSONValue::number(-0.0) })
                                  << QByteArray("[true,false,null,3,0]");
-        QTest::newRow("numbers") << JSONValue::array({JSONValue::number(2.5), JSONValue::number(1e-7),
-                                                      JSONValue::number(1e20), JSONValue(qint64(9007199254740993))})
+        QTest::newRow("numbers") << JSONValue::array({ JSONValue::number(2.5), JSONValue::number(1e-7),
+            JSONValue::number(1e20), JSONValue(qint64(9007199254740993)) })
                                  << QByteArray("[2.5,1e-07,1e+20,9007199254740992]");
         QTest::newRow("escapes") << JSONValue(QString::fromUtf8("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é😀"))
                                  << QByteArray("\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é😀\"");
@@ -480,9 +512,10 @@ private Q_SLOTS:
                                     "  ],\n"
                                     "  \"é\": 1\n"
                                     "}";
-        QCOMPARE(value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted), std::optional(expected));
+        QCOMPARE(
+            value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted), std::optional(expected));
         QCOMPARE(value.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
-                 std::optional(QByteArray(R"({"B":{},"a":"x","b":[1,{"y":[],"z":1}],"é":1})")));
+            std::optional(QByteArray(R"({"B":{},"a":"x","b":[1,{"y":[],"z":1}],"é":1})")));
     }
 
     void notFiniteNumberCannotBeWritten_data()
@@ -490,8 +523,9 @@ private Q_SLOTS:
         QTest::addColumn<JSONValue>("value");
         const JSONValue inf = JSONValue::number(std::numeric_limits<double>::infinity());
         QTest::newRow("top level") << inf;
-        QTest::newRow("nan in an array") << JSONValue::array({1, JSONValue::number(std::nan(""))});
-        QTest::newRow("deep in an object") << JSONValue::object({{"a", JSONValue::object({{"b", inf}})}});
+        QTest::newRow("nan in an array") << JSONValue::array({ 1, JSONValue::number(std::nan("")) });
+        QTest::newRow("deep in an object")
+            << JSONValue::object({ { "a", JSONValue::object({ { "b", inf } }) } });
         QTest::newRow("parsed out-of-range number") << parsed("[1e999]");
     }
     void notFiniteNumberCannotBeWritten()
@@ -504,15 +538,15 @@ private Q_SLOTS:
     void writingThenParsingGivesAnEqualValue()
     {
         const JSONValue value = JSONValue::object({
-            {"id", "run-1"},
-            {"count", 12},
-            {"ratio", JSONValue::number(0.1)},
-            {"tiny", JSONValue::number(5e-324)},
-            {"huge", JSONValue::number(1.7976931348623157e308)},
-            {"tags", JSONValue::strings({"a", "ü", ""})},
-            {"nested", JSONValue::object({{"flag", false}, {"none", nullptr}, {"ctl", "\x02\t"}})},
+            { "id", "run-1" },
+            { "count", 12 },
+            { "ratio", JSONValue::number(0.1) },
+            { "tiny", JSONValue::number(5e-324) },
+            { "huge", JSONValue::number(1.7976931348623157e308) },
+            { "tags", JSONValue::strings({ "a", "ü", "" }) },
+            { "nested", JSONValue::object({ { "flag", false }, { "none", nullptr }, { "ctl", "\x02\t" } }) },
         });
-        for (auto format : {JSONValue::Format::Compact, JSONValue::Format::Pretty}) {
+        for (auto format : { JSONValue::Format::Compact, JSONValue::Format::Pretty }) {
             const std::optional<QByteArray> text = value.serialize(format);
             QVERIFY(text);
             const std::optional<JSONValue> back = JSONValue::parse(*text);
@@ -534,22 +568,25 @@ private Q_SLOTS:
         QTest::newRow("element order matters") << parsed("[1, 2]") << parsed("[2, 1]") << false;
         QTest::newRow("zero and negative zero") << JSONValue::number(0.0) << JSONValue::number(-0.0) << true;
         QTest::newRow("integer and double") << JSONValue(3) << JSONValue::number(3.0) << true;
-        QTest::newRow("nan is not itself") << JSONValue::number(std::nan("")) << JSONValue::number(std::nan("")) << false;
-        QTest::newRow("composed and decomposed text") << JSONValue(u"\u00e9"_s) << JSONValue(u"e\u0301"_s) << true;
+        QTest::newRow("nan is not itself")
+            << JSONValue::number(std::nan("")) << JSONValue::number(std::nan("")) << false;
+        QTest::newRow("composed and decomposed text")
+            << JSONValue(u"\u00e9"_s) << JSONValue(u"e\u0301"_s) << true;
         QTest::newRow("kelvin sign and K") << JSONValue(u"\u212a"_s) << JSONValue("K") << true;
-        QTest::newRow("canonically equivalent keys") << JSONValue::object({{u"\u00e9"_s, 1}})
-                                                     << JSONValue::object({{u"e\u0301"_s, 1}}) << true;
+        QTest::newRow("canonically equivalent keys") << JSONValue::object({ { u"\u00e9"_s, 1 } })
+                                                     << JSONValue::object({ { u"e\u0301"_s, 1 } }) << true;
         QTest::newRow("different texts") << JSONValue("a") << JSONValue("b") << false;
         QTest::newRow("text and number") << JSONValue("1") << JSONValue(1) << false;
         QTest::newRow("true and one") << JSONValue(true) << JSONValue(1) << false;
         QTest::newRow("null and false") << JSONValue() << JSONValue(false) << false;
         QTest::newRow("extra member") << parsed(R"({"a": 1})") << parsed(R"({"a": 1, "b": 2})") << false;
-        QTest::newRow("different member value") << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 1, "b": 3})")
-                                                << false;
-        QTest::newRow("same keys, swapped values") << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 2, "b": 1})")
-                                                   << false;
-        QTest::newRow("sub-value and literal") << parsed(R"({"x": {"k": [true]}})")["x"]
-                                               << JSONValue::object({{"k", JSONValue::array({true})}}) << true;
+        QTest::newRow("different member value")
+            << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 1, "b": 3})") << false;
+        QTest::newRow("same keys, swapped values")
+            << parsed(R"({"a": 1, "b": 2})") << parsed(R"({"a": 2, "b": 1})") << false;
+        QTest::newRow("sub-value and literal")
+            << parsed(R"({"x": {"k": [true]}})")["x"]
+            << JSONValue::object({ { "k", JSONValue::array({ true }) } }) << true;
     }
     void equality()
     {
@@ -576,7 +613,7 @@ private Q_SLOTS:
         set.insert(JSONValue(false));
         set.insert(JSONValue());
         QCOMPARE(set.size(), 4);
-        QVERIFY(set.contains(JSONValue::object({{"b", 2}, {"a", 1}})));
+        QVERIFY(set.contains(JSONValue::object({ { "b", 2 }, { "a", 1 } })));
     }
 
     void subValueOutlivesItsDocument()
@@ -587,7 +624,7 @@ private Q_SLOTS:
             run = doc["runs"].at(0);
         }
         QCOMPARE(run["id"].string(), std::optional<QString>("r1"));
-        QCOMPARE(run["steps"].stringArray(), QStringList({"a", "b"}));
+        QCOMPARE(run["steps"].stringArray(), QStringList({ "a", "b" }));
         const JSONValue copy = run;
         QVERIFY(copy == run);
     }
@@ -595,12 +632,13 @@ private Q_SLOTS:
     void buildingFromSubValuesCopiesThem()
     {
         const JSONValue doc = parsed(R"({"a": {"x": [1, "two"]}, "b": "é"})");
-        const JSONValue built = JSONValue::object({{"first", doc["a"]}, {"second", doc["b"]}, {"none", doc["zz"]}});
+        const JSONValue built
+            = JSONValue::object({ { "first", doc["a"] }, { "second", doc["b"] }, { "none", doc["zz"] } });
         QCOMPARE(built.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
-                 std::optional<QByteArray>(R"({"first":{"x":[1,"two"]},"none":null,"second":"é"})"));
+            std::optional<QByteArray>(R"({"first":{"x":[1,"two"]},"none":null,"second":"é"})"));
         QCOMPARE(built.members().size(), 3);
         QCOMPARE(built.elements().size(), 0);
-        QCOMPARE(doc["a"]["x"].elements(), QList<JSONValue>({1, "two"}));
+        QCOMPARE(doc["a"]["x"].elements(), QList<JSONValue>({ 1, "two" }));
     }
 
     void keyLookupTakesAnyKeyForm()

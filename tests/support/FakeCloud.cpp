@@ -32,7 +32,7 @@ FakeResponse FakeCloud::reply(const JSONValue &value, int status)
 
 FakeResponse FakeCloud::errorReply(int status, const QString &message)
 {
-    return reply(JSONValue::object({{u"error"_s, message}}), status);
+    return reply(JSONValue::object({ { u"error"_s, message } }), status);
 }
 
 FakeResponse FakeCloud::body(Body shape, int status)
@@ -69,7 +69,7 @@ JSONValue FakeCloud::replaced(const JSONValue &record, const QString &key, const
         }
     }
     if (!found)
-        members.append({key, value});
+        members.append({ key, value });
     return JSONValue::object(std::move(members));
 }
 
@@ -96,7 +96,7 @@ CloudUser FakeCloud::sampleUser()
     user.id = u"u_1"_s;
     user.name = u"Ada Example"_s;
     user.email = u"ada@example.com"_s;
-    user.providers = QStringList{u"github"_s, u"email"_s};
+    user.providers = QStringList { u"github"_s, u"email"_s };
     user.hasPassword = true;
     return user;
 }
@@ -143,22 +143,22 @@ AppsResponse FakeCloud::sampleApps()
     bare.color = u"#aa0000"_s;
     bare.ingestKeyPrefix = u"pk_live_cd34"_s;
     bare.createdAt = sampleDate().addDays(-30);
-    return AppsResponse{{sampleApp(), bare}};
+    return AppsResponse { { sampleApp(), bare } };
 }
 
 CreateAppResponse FakeCloud::sampleCreatedApp()
 {
-    return CreateAppResponse{sampleApp(), u"pk_live_ab12_full_secret"_s};
+    return CreateAppResponse { sampleApp(), u"pk_live_ab12_full_secret"_s };
 }
 
 IngestKeyResponse FakeCloud::sampleIngestKey()
 {
-    return IngestKeyResponse{u"pk_live_rotated_secret"_s};
+    return IngestKeyResponse { u"pk_live_rotated_secret"_s };
 }
 
 SampleDataResponse FakeCloud::sampleInserted()
 {
-    return SampleDataResponse{420};
+    return SampleDataResponse { 420 };
 }
 
 MetricsOverview FakeCloud::sampleOverview()
@@ -180,8 +180,8 @@ MetricsOverview FakeCloud::sampleOverview()
     overview.previous.activeUsers = 30;
     TimeseriesBucket bucket;
     bucket.t = sampleDate().addSecs(-3600);
-    bucket.byApp.insert(u"app_1"_s, AppBucketValues{50, 1, 120.0});
-    overview.timeseries = {bucket};
+    bucket.byApp.insert(u"app_1"_s, AppBucketValues { 50, 1, 120.0 });
+    overview.timeseries = { bucket };
     AppSummary summary;
     summary.id = u"app_1"_s;
     summary.name = u"Shop"_s;
@@ -191,8 +191,8 @@ MetricsOverview FakeCloud::sampleOverview()
     summary.errorRate = 0.01;
     summary.activeUsers = 37;
     summary.lastSeenAt = sampleDate();
-    summary.sparkline = {1, 2, 3.5};
-    overview.apps = {summary};
+    summary.sparkline = { 1, 2, 3.5 };
+    overview.apps = { summary };
     return overview;
 }
 
@@ -206,27 +206,29 @@ MetricQueryResult FakeCloud::sampleQueryResult()
     MetricSeries series;
     series.key = u"app_1"_s;
     series.label = u"Shop"_s;
-    series.points = {MetricPoint{sampleDate(), 12.25}, MetricPoint{sampleDate().addSecs(300), std::nullopt}};
-    result.series = {series};
+    series.points
+        = { MetricPoint { sampleDate(), 12.25 }, MetricPoint { sampleDate().addSecs(300), std::nullopt } };
+    result.series = { series };
     return result;
 }
 
 MetricNamesResponse FakeCloud::sampleMetricNames()
 {
-    return MetricNamesResponse{{MetricName{u"checkout.duration"_s, u"histogram"_s, 2},
-                                MetricName{u"signup"_s, u"counter"_s, 1}},
-                               QStringList{u"route"_s, u"status"_s}};
+    return MetricNamesResponse { { MetricName { u"checkout.duration"_s, u"histogram"_s, 2 },
+                                     MetricName { u"signup"_s, u"counter"_s, 1 } },
+        QStringList { u"route"_s, u"status"_s } };
 }
 
 CloudProject FakeCloud::sampleProject()
 {
-    return CloudProject{u"prj_1"_s, u"Checkout flows"_s, u"Smoke tests"_s, sampleDate(), sampleDate().addDays(2)};
+    return CloudProject { u"prj_1"_s, u"Checkout flows"_s, u"Smoke tests"_s, sampleDate(),
+        sampleDate().addDays(2) };
 }
 
 ProjectsResponse FakeCloud::sampleProjects()
 {
-    return ProjectsResponse{
-        {sampleProject(), CloudProject{u"prj_2"_s, u"Bare"_s, std::nullopt, sampleDate(), sampleDate()}}};
+    return ProjectsResponse { { sampleProject(),
+        CloudProject { u"prj_2"_s, u"Bare"_s, std::nullopt, sampleDate(), sampleDate() } } };
 }
 
 AppTestSuitesResponse FakeCloud::sampleSuites()
@@ -239,51 +241,53 @@ AppTestSuitesResponse FakeCloud::sampleSuites()
     suite.totalRuns = 17;
     suite.lastTestedAt = sampleDate();
     suite.createdAt = sampleDate().addDays(-3);
-    return AppTestSuitesResponse{{suite}};
+    return AppTestSuitesResponse { { suite } };
 }
 
 ApiToken FakeCloud::sampleToken()
 {
-    return ApiToken{u"tok_1"_s, u"CI"_s, ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(), sampleDate().addDays(1)};
+    return ApiToken { u"tok_1"_s, u"CI"_s, ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(),
+        sampleDate().addDays(1) };
 }
 
 TokensResponse FakeCloud::sampleTokens()
 {
-    return TokensResponse{
-        {sampleToken(),
-         ApiToken{u"dev_1"_s, u"Work laptop"_s, ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(), std::nullopt}}};
+    return TokensResponse { { sampleToken(),
+        ApiToken { u"dev_1"_s, u"Work laptop"_s, ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(),
+            std::nullopt } } };
 }
 
 CreateTokenResponse FakeCloud::sampleCreatedToken()
 {
-    return CreateTokenResponse{u"plt_ab_full_secret"_s, sampleToken()};
+    return CreateTokenResponse { u"plt_ab_full_secret"_s, sampleToken() };
 }
 
 Insights FakeCloud::sampleInsights()
 {
     Insights insights;
     insights.range = InsightRange::Week;
-    insights.days = {u"2026-02-28"_s, u"2026-03-01"_s};
+    insights.days = { u"2026-02-28"_s, u"2026-03-01"_s };
     insights.totals.totalUsers = 120;
     insights.totals.newUsers = 8;
     insights.totals.revenue = 99.5;
-    insights.series.newUsersByApp = {AppDailySeries{u"app_1"_s, u"Shop"_s, u"#3366ff"_s, {3, 5}}};
-    insights.series.activeUsers = {40, 42};
+    insights.series.newUsersByApp = { AppDailySeries { u"app_1"_s, u"Shop"_s, u"#3366ff"_s, { 3, 5 } } };
+    insights.series.activeUsers = { 40, 42 };
     InsightApp app;
     app.id = u"app_1"_s;
     app.name = u"Shop"_s;
     app.color = u"#3366ff"_s;
     app.totalUsers = 120;
-    insights.apps = {app};
+    insights.apps = { app };
     TopSpender spender;
     spender.personKey = u"p_1"_s;
     spender.email = u"big@example.com"_s;
-    spender.apps = {u"app_1"_s};
+    spender.apps = { u"app_1"_s };
     spender.spend = 250;
     spender.orders = 3;
     spender.lastSeenAt = sampleDate();
-    insights.topSpenders = {spender};
-    insights.signInProviders = QList<SignInProviderStat>{SignInProviderStat{u"app_1"_s, u"Shop"_s, 4, 1}};
+    insights.topSpenders = { spender };
+    insights.signInProviders
+        = QList<SignInProviderStat> { SignInProviderStat { u"app_1"_s, u"Shop"_s, 4, 1 } };
     return insights;
 }
 
@@ -301,14 +305,14 @@ EndUsersResponse FakeCloud::sampleEndUsers()
     user.lastSeenAt = sampleDate();
     user.totalSpend = 48.25;
     user.orders = 2;
-    return EndUsersResponse{{user}, 1, false};
+    return EndUsersResponse { { user }, 1, false };
 }
 
 ErrorGroupsResponse FakeCloud::sampleErrorGroups()
 {
     ErrorGroupsResponse response;
     response.range = InsightRange::Week;
-    response.summary = ErrorSummary{3, 1, 40, 9, 5};
+    response.summary = ErrorSummary { 3, 1, 40, 9, 5 };
     ErrorGroup group;
     group.id = 42;
     group.appId = u"app_1"_s;
@@ -326,8 +330,8 @@ ErrorGroupsResponse FakeCloud::sampleErrorGroups()
     group.firstSeenAt = sampleDate().addDays(-2);
     group.lastSeenAt = sampleDate();
     group.isNew = true;
-    group.sparkline = {0, 2, 10};
-    response.groups = {group};
+    group.sparkline = { 0, 2, 10 };
+    response.groups = { group };
     return response;
 }
 
@@ -354,13 +358,13 @@ ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
     event.message = u"x is undefined"_s;
     event.stack = u"at checkout (checkout.js:10)"_s;
     event.release = u"1.2.0"_s;
-    detail.events = {event};
+    detail.events = { event };
     return detail;
 }
 
 ErrorStatusUpdate FakeCloud::sampleStatusUpdate()
 {
-    return ErrorStatusUpdate{42, u"resolved"_s};
+    return ErrorStatusUpdate { 42, u"resolved"_s };
 }
 
 BillingSummary FakeCloud::sampleBilling()
@@ -369,27 +373,29 @@ BillingSummary FakeCloud::sampleBilling()
     summary.enabled = true;
     summary.balance = 1250.5;
     summary.creditTypeName = u"credits"_s;
-    summary.tiers = {BillingTier{u"tier_pro"_s, u"Pro"_s, 5000, 49, u"usd"_s, u"recurring"_s, u"For teams"_s, true},
-                     BillingTier{u"pack_1k"_s, u"1k pack"_s, 1000, 10, u"USD"_s, u"one_time"_s, {}, {}}};
-    summary.subscription =
-        BillingSubscription{u"sub_1"_s, u"active"_s, u"tier_pro"_s, 5000, 49, sampleDate().addDays(20), false};
-    summary.transactions = {BillingTransaction{u"tx_1"_s, u"usage_charge"_s, -12.5, u"Agent run"_s, sampleDate()}};
+    summary.tiers
+        = { BillingTier { u"tier_pro"_s, u"Pro"_s, 5000, 49, u"usd"_s, u"recurring"_s, u"For teams"_s, true },
+              BillingTier { u"pack_1k"_s, u"1k pack"_s, 1000, 10, u"USD"_s, u"one_time"_s, {}, {} } };
+    summary.subscription = BillingSubscription { u"sub_1"_s, u"active"_s, u"tier_pro"_s, 5000, 49,
+        sampleDate().addDays(20), false };
+    summary.transactions
+        = { BillingTransaction { u"tx_1"_s, u"usage_charge"_s, -12.5, u"Agent run"_s, sampleDate() } };
     return summary;
 }
 
 CreditBalance FakeCloud::sampleBalance()
 {
-    return CreditBalance{true, 980.25, u"credits"_s};
+    return CreditBalance { true, 980.25, u"credits"_s };
 }
 
 URLResponse FakeCloud::samplePortal()
 {
-    return URLResponse{u"https://billing.example.com/portal/session_1"_s};
+    return URLResponse { u"https://billing.example.com/portal/session_1"_s };
 }
 
 URLResponse FakeCloud::sampleCheckout()
 {
-    return URLResponse{u"https://billing.example.com/checkout/cs_1"_s};
+    return URLResponse { u"https://billing.example.com/checkout/cs_1"_s };
 }
 
 void FakeCloud::routeEveryEndpoint()
@@ -401,8 +407,8 @@ void FakeCloud::routeEveryEndpoint()
 
     answer("GET", u"/api/apps"_s, reply(sampleApps().encode()));
     answer("POST", u"/api/apps"_s, reply(sampleCreatedApp().encode(), 201));
-    answerPrefix("GET", u"/api/apps/"_s, reply(AppResponse{sampleApp()}.encode()));
-    answerPrefix("PATCH", u"/api/apps/"_s, reply(AppResponse{sampleApp()}.encode()));
+    answerPrefix("GET", u"/api/apps/"_s, reply(AppResponse { sampleApp() }.encode()));
+    answerPrefix("PATCH", u"/api/apps/"_s, reply(AppResponse { sampleApp() }.encode()));
     answerPrefix("DELETE", u"/api/apps/"_s, noContent);
     m_server.routePrefix("POST", u"/api/apps/"_s, [](const FakeRequest &request) {
         if (request.rawPath.endsWith("/rotate-key"))
@@ -429,7 +435,7 @@ void FakeCloud::routeEveryEndpoint()
     answer("POST", u"/api/billing/cancel"_s, noContent);
 
     answer("GET", u"/api/projects"_s, reply(sampleProjects().encode()));
-    answer("POST", u"/api/projects"_s, reply(ProjectResponse{sampleProject()}.encode(), 201));
+    answer("POST", u"/api/projects"_s, reply(ProjectResponse { sampleProject() }.encode(), 201));
     answerPrefix("DELETE", u"/api/projects/"_s, noContent);
     answer("GET", u"/api/app-testing/projects"_s, reply(sampleSuites().encode()));
     answer("GET", u"/api/tokens"_s, reply(sampleTokens().encode()));

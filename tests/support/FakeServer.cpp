@@ -61,8 +61,8 @@ std::optional<Head> parseHead(const QByteArray &bytes, bool &bad)
             if (pair.isEmpty())
                 continue;
             const qsizetype equals = pair.indexOf('=');
-            request.query.append({decodeQueryText(equals < 0 ? pair : pair.left(equals)),
-                                  equals < 0 ? QString() : decodeQueryText(pair.mid(equals + 1))});
+            request.query.append({ decodeQueryText(equals < 0 ? pair : pair.left(equals)),
+                equals < 0 ? QString() : decodeQueryText(pair.mid(equals + 1)) });
         }
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -70,7 +70,7 @@ std::optional<Head> parseHead(const QByteArray &bytes, bool &bad)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
     }
     bool ok = true;
     const QByteArray length = request.header("content-length");
@@ -231,7 +231,7 @@ void FakeServer::dropConnections()
 
 void FakeServer::route(const QByteArray &method, const QString &rawPath, Handler handler)
 {
-    m_routes.append({method, rawPath, false, std::move(handler)});
+    m_routes.append({ method, rawPath, false, std::move(handler) });
 }
 
 void FakeServer::route(const QByteArray &method, const QString &rawPath, FakeResponse response)
@@ -241,7 +241,7 @@ void FakeServer::route(const QByteArray &method, const QString &rawPath, FakeRes
 
 void FakeServer::routePrefix(const QByteArray &method, const QString &rawPrefix, Handler handler)
 {
-    m_routes.append({method, rawPrefix, true, std::move(handler)});
+    m_routes.append({ method, rawPrefix, true, std::move(handler) });
 }
 
 void FakeServer::routePrefix(const QByteArray &method, const QString &rawPrefix, FakeResponse response)
@@ -291,7 +291,8 @@ void FakeServer::onNewConnection()
         socket->setParent(connection);
         m_connections.append(connection);
         connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { process(connection); });
-        connect(socket, &QTcpSocket::disconnected, connection, [this, connection] { removeConnection(connection); });
+        connect(socket, &QTcpSocket::disconnected, connection,
+            [this, connection] { removeConnection(connection); });
         if (socket->bytesAvailable() > 0)
             process(connection);
     }
@@ -322,8 +323,8 @@ void FakeServer::process(Connection *connection)
         request.connection = connection->id;
 
         const bool upgrade = request.method == "GET"
-                             && request.header("upgrade").toLower().contains("websocket")
-                             && m_webSocketPaths.contains(QString::fromLatin1(request.rawPath));
+            && request.header("upgrade").toLower().contains("websocket")
+            && m_webSocketPaths.contains(QString::fromLatin1(request.rawPath));
         if (upgrade) {
             ++m_webSocketAttempts;
             m_requests.append(request);
@@ -334,8 +335,7 @@ void FakeServer::process(Connection *connection)
                 return;
             case WebSocketMode::Refuse:
                 socket->read(head->headBytes);
-                answer(connection, request,
-                       FakeResponse::empty(503).withHeader("Connection", "close"));
+                answer(connection, request, FakeResponse::empty(503).withHeader("Connection", "close"));
                 return;
             case WebSocketMode::Stall:
                 socket->read(head->headBytes);
@@ -358,14 +358,14 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
     if (response.kind == FakeResponse::Kind::Never)
         return;
 
-    const bool closeAfter = request.header("connection").toLower() == "close"
-                            || response.kind != FakeResponse::Kind::Http;
+    const bool closeAfter
+        = request.header("connection").toLower() == "close" || response.kind != FakeResponse::Kind::Http;
     QByteArray bytes;
     if (response.kind == FakeResponse::Kind::Raw) {
         bytes = response.raw;
     } else if (response.kind == FakeResponse::Kind::Http) {
         bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
+            + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
         bool hasLength = false;
         bool hasConnection = false;
         for (const auto &[name, value] : response.headers) {
@@ -462,7 +462,7 @@ QList<QWebSocket *> FakeServer::targets(int client) const
     }
     if (client < 0)
         return alive;
-    return client < alive.size() ? QList<QWebSocket *>{alive.at(client)} : QList<QWebSocket *>{};
+    return client < alive.size() ? QList<QWebSocket *> { alive.at(client) } : QList<QWebSocket *> {};
 }
 
 void FakeServer::sendText(const QString &text, int client)

@@ -42,8 +42,8 @@ namespace Pelorin::Test {
 struct FakeRequest
 {
     QByteArray method;
-    QByteArray rawPath;  // as on the request line, without the query; percent-encoded
-    QString path;        // rawPath percent-decoded (UTF-8)
+    QByteArray rawPath; // as on the request line, without the query; percent-encoded
+    QString path; // rawPath percent-decoded (UTF-8)
     QByteArray rawQuery; // the text after "?", empty when there was none
     bool hasQuery = false;
     QList<std::pair<QString, QString>> query; // decoded, in the order sent
@@ -61,18 +61,18 @@ struct FakeRequest
 struct FakeResponse
 {
     enum class Kind {
-        Http,        // status line, headers, body
-        Raw,         // `raw` written as is, then the connection closes
-        Close,       // the connection closes without an answer
-        Never,       // no answer ever; the connection stays open
+        Http, // status line, headers, body
+        Raw, // `raw` written as is, then the connection closes
+        Close, // the connection closes without an answer
+        Never, // no answer ever; the connection stays open
     };
 
     Kind kind = Kind::Http;
     int status = 200;
     QByteArray reason; // empty: the standard phrase
     QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;   // "Content-Length" is added unless a header sets it
-    int delayMs = 0;   // real time before the answer (or the close) goes out
+    QByteArray body; // "Content-Length" is added unless a header sets it
+    int delayMs = 0; // real time before the answer (or the close) goes out
     QByteArray raw;
 
     static FakeResponse json(QByteArray body, int status = 200);
@@ -100,7 +100,7 @@ public:
     // 127.0.0.1 only. False when the port cannot be bound.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    QString baseUrl() const;           // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
     QUrl url(const QString &path) const; // baseUrl() + path (path given encoded)
     // Stops listening and drops every connection, HTTP and WebSocket (a runner that died).
     void close();
@@ -118,7 +118,7 @@ public:
     // Every request received, HTTP and WebSocket upgrade, in arrival order.
     QList<FakeRequest> requests() const { return m_requests; }
     qsizetype requestCount() const { return m_requests.size(); }
-    FakeRequest lastRequest() const { return m_requests.isEmpty() ? FakeRequest{} : m_requests.last(); }
+    FakeRequest lastRequest() const { return m_requests.isEmpty() ? FakeRequest {} : m_requests.last(); }
     void clearRequests() { m_requests.clear(); }
     // TCP connections accepted so far.
     int connectionCount() const { return m_connectionCount; }
@@ -137,7 +137,7 @@ public:
     void sendText(const QString &text, int client = -1);
     void sendBinary(const QByteArray &bytes, int client = -1);
     void closeClients(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
-                      const QString &reason = {}, int client = -1);
+        const QString &reason = {}, int client = -1);
     // Drops clients' TCP connections without a closing handshake.
     void abortClients(int client = -1);
 

@@ -14,8 +14,7 @@ class ManualClock final : public Clock
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC))
         : m_start(std::move(start))
-    {
-    }
+    { }
 
     qint64 monotonicMs() const override { return m_now; }
     QDateTime now() const override { return m_start.addMSecs(m_now); }
@@ -50,7 +49,10 @@ private:
     using Key = std::pair<qint64, quint64>;
     struct Handle final : Timer
     {
-        Handle(ManualClock *clock, Key key) : clock(clock), key(key) {}
+        Handle(ManualClock *clock, Key key)
+            : clock(clock)
+            , key(key)
+        { }
         ~Handle() override { clock->m_timers.erase(key); }
         ManualClock *clock;
         Key key;
@@ -71,7 +73,9 @@ class FixedRandom final : public RandomSource
 {
 public:
     // 0 gives the low end, 1 the high end of every interval.
-    explicit FixedRandom(double fraction = 1.0) : fraction(fraction) {}
+    explicit FixedRandom(double fraction = 1.0)
+        : fraction(fraction)
+    { }
     double uniform(double low, double high) override { return low + fraction * (high - low); }
     double fraction;
 };

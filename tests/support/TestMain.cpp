@@ -24,7 +24,8 @@ bool registerTest(const char *name, Factory factory)
 // argv[1], when it names a registered class, selects it; the remaining arguments go to QTest.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     auto &tests = Pelorin::Test::registry();
     QStringList args = app.arguments();

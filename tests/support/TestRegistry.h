@@ -10,6 +10,6 @@ using Factory = std::function<std::unique_ptr<QObject>()>;
 bool registerTest(const char *name, Factory factory);
 }
 
-#define PELORIN_TEST(Class)                                                                         \
-    static const bool Class##_registered = ::Pelorin::Test::registerTest(                          \
-        #Class, [] { return std::unique_ptr<QObject>(new Class); });
+#define PELORIN_TEST(Class)                                                                                  \
+    static const bool Class##_registered                                                                     \
+        = ::Pelorin::Test::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -6,8 +6,8 @@
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QTextStream>
 
 using namespace Pelorin;
@@ -15,17 +15,25 @@ using namespace Pelorin;
 static int probeKeychain(const QString &service)
 {
     SecretServiceKeychain keychain(service);
-    const auto written = QCoro::waitFor(keychain.write(QStringLiteral("probe-value"), QStringLiteral("probe")));
+    const auto written
+        = QCoro::waitFor(keychain.write(QStringLiteral("probe-value"), QStringLiteral("probe")));
     const auto value = QCoro::waitFor(keychain.read(QStringLiteral("probe")));
     QString write = QStringLiteral("ok");
     if (!written) {
         switch (written.error().kind()) {
-        case KeychainError::Kind::Unavailable: write = QStringLiteral("unavailable"); break;
-        case KeychainError::Kind::Denied: write = QStringLiteral("denied"); break;
-        case KeychainError::Kind::Failed: write = QStringLiteral("failed"); break;
+        case KeychainError::Kind::Unavailable:
+            write = QStringLiteral("unavailable");
+            break;
+        case KeychainError::Kind::Denied:
+            write = QStringLiteral("denied");
+            break;
+        case KeychainError::Kind::Failed:
+            write = QStringLiteral("failed");
+            break;
         }
     }
-    QTextStream(stdout) << "write=" << write << " read=" << value.value_or(QStringLiteral("none")) << Qt::endl;
+    QTextStream(stdout) << "write=" << write << " read=" << value.value_or(QStringLiteral("none"))
+                        << Qt::endl;
     return 0;
 }
 

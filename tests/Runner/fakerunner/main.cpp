@@ -64,7 +64,7 @@ void writeAll(int fd, const QByteArray &bytes)
 void misbehaveAtStart(const QMap<QString, QString> &mode)
 {
     if (mode.contains(QStringLiteral("echo-env"))) {
-        for (const char *name : {"PELORIN_LAUNCHED_BY", "NO_COLOR", "FORCE_COLOR"})
+        for (const char *name : { "PELORIN_LAUNCHED_BY", "NO_COLOR", "FORCE_COLOR" })
             std::printf("%s=%s\n", name, qgetenv(name).constData());
         std::printf("cwd=%s\n", QDir::currentPath().toLocal8Bit().constData());
         std::fflush(stdout);
@@ -87,7 +87,7 @@ void misbehaveAtStart(const QMap<QString, QString> &mode)
         std::signal(SIGTERM, SIG_IGN);
     if (mode.contains(QStringLiteral("grandchild"))) {
         pid_t pid;
-        const char *argv[] = {"sleep", "300", nullptr};
+        const char *argv[] = { "sleep", "300", nullptr };
         posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char **>(argv), environ);
         std::printf("grandchild=%d\n", pid);
         std::fflush(stdout);
@@ -129,11 +129,11 @@ int main(int argc, char **argv)
         if (degraded)
             return FakeResponse::json(R"({"status":"degraded"})", 503);
         return FakeResponse::json(R"({"status":"ok","activeRuns":0,"database":{"status":"ok"},"timestamp":")"
-                                  + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "\"}");
+            + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "\"}");
     });
     server.route("POST", QStringLiteral("/api/shutdown"), [](const FakeRequest &request) {
         std::printf("shutdown requested auth=%s body=%s\n", request.header("authorization").constData(),
-                    request.body.constData());
+            request.body.constData());
         std::fflush(stdout);
         QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
         return FakeResponse::json("{}");
@@ -151,7 +151,8 @@ int main(int argc, char **argv)
         if (!portFile.isEmpty()) {
             QFile file(qEnvironmentVariable("PELORIN_HOME") + QStringLiteral("/runner.port"));
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(portFile == QLatin1String("1") ? QByteArray::number(server.port()) + '\n' : portFile.toUtf8());
+                file.write(portFile == QLatin1String("1") ? QByteArray::number(server.port()) + '\n'
+                                                          : portFile.toUtf8());
         }
     }
 
