@@ -1,6 +1,9 @@
-# Helpers so that a new folder is a few lines: pelorin_add_library(Name DEPENDS ...) and
-# pelorin_add_test(Name DEPENDS ...). Without SOURCES, a library takes every .cpp/.h in its folder
-# and a test takes every tst_*.cpp (one executable per folder, one CTest entry per test class).
+# Helpers so that a new folder is a few lines:
+#   pelorin_add_library(Name DEPENDS ...)
+#   pelorin_add_page(Name MODEL a.cpp ... VIEW b.cpp ... DEPENDS ...)
+#   pelorin_add_test(Name DEPENDS ... [WRAPPER script WRAPPED Class ...])
+# Without SOURCES, a library takes every .cpp/.h in its folder and a test takes every tst_*.cpp (one
+# executable per folder, one CTest entry per test class).
 
 set(PELORIN_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QHash> <QDateTime> <QPointer> <QCoroTask> <memory> <optional> <expected> <vector> <functional>)
 
@@ -40,8 +43,30 @@ function(pelorin_add_library name)
     pelorin_set_flags(${name})
 endfunction()
 
+# A page: `<Name>Model` holds its models and sheet models and may use Core, Gui and Network but never
+# Widgets (a widget header there fails to compile); `<Name>` holds the thin views over them and links
+# the shared Widgets library. MODEL and VIEW list files relative to the folder.
+function(pelorin_add_page name)
+    cmake_parse_arguments(ARG "" "" "MODEL;VIEW;DEPENDS" ${ARGN})
+    add_library(${name}Model STATIC ${ARG_MODEL})
+    target_include_directories(${name}Model PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+    target_link_libraries(${name}Model PUBLIC Shared Qt6::Core Qt6::Gui Qt6::Network ${ARG_DEPENDS})
+    # Qt's widget headers open with this guard; defining it makes any of them fail to compile here.
+    target_compile_definitions(${name}Model PRIVATE QTWIDGETSGLOBAL_H)
+    target_precompile_headers(${name}Model PRIVATE ${PELORIN_PCH_HEADERS})
+    pelorin_set_flags(${name}Model)
+    if(ARG_VIEW)
+        add_library(${name} STATIC ${ARG_VIEW})
+        target_link_libraries(${name} PUBLIC ${name}Model Widgets)
+        target_precompile_headers(${name} PRIVATE ${PELORIN_PCH_HEADERS} <QWidget>)
+        pelorin_set_flags(${name})
+    endif()
+endfunction()
+
+# WRAPPER runs the named test classes (WRAPPED) through a script: `script <executable> <class>`,
+# e.g. tests/support/run-with-keyring.sh for a private D-Bus session with an unlocked keyring.
 function(pelorin_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;DEPENDS;WRAPPED" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     endif()
@@ -57,7 +82,11 @@ function(pelorin_add_test name)
     foreach(src ${ARG_SOURCES})
         get_filename_component(base ${src} NAME_WE)
         if(base MATCHES "^tst_(.+)$")
-            add_test(NAME ${name}.${CMAKE_MATCH_1} COMMAND ${exe} ${CMAKE_MATCH_1})
+            if(CMAKE_MATCH_1 IN_LIST ARG_WRAPPED)
+                add_test(NAME ${name}.${CMAKE_MATCH_1} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${exe}> ${CMAKE_MATCH_1})
+            else()
+                add_test(NAME ${name}.${CMAKE_MATCH_1} COMMAND ${exe} ${CMAKE_MATCH_1})
+            endif()
             set_tests_properties(${name}.${CMAKE_MATCH_1} PROPERTIES
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
                 TIMEOUT 300)

@@ -11,11 +11,11 @@
 // The user's switch ("Send error reports") is read when a report is about to be handed on; when it
 // is off the report counts as handed on but the sender is not called. Until the typed user-defaults
 // store exists the switch is an injected check, true by default (setEnabledCheck).
-#include "PelorinKit/AppInfo.h"
-#include "PelorinKit/ClientErrorReport.h"
 #include "PelorinKit/CloudError.h"
-#include "PelorinKit/Log.h"
+#include "Shared/AppInfo.h"
+#include "Shared/ClientErrorReport.h"
 #include "Shared/Clock.h"
+#include "Shared/Log.h"
 
 #include <QCoroTask>
 #include <QHash>

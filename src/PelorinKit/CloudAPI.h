@@ -11,7 +11,6 @@
 // twice); `CreateProjectRequest request{name, {}}; co_await api.createProject(request);` is fine.
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/Billing.h"
-#include "PelorinKit/ClientErrorReport.h"
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
@@ -22,6 +21,7 @@
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/TrafficOverview.h"
 #include "Shared/Cancellation.h"
+#include "Shared/ClientErrorReport.h"
 
 #include <QCoroTask>
 #include <QList>

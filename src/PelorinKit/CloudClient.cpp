@@ -1,8 +1,8 @@
 #include "CloudClient.h"
 
-#include "PelorinKit/AppInfo.h"
-#include "PelorinKit/Log.h"
+#include "Shared/AppInfo.h"
 #include "Shared/HttpStatus.h"
+#include "Shared/Log.h"
 #include "Shared/Network.h"
 
 #include <QHostAddress>

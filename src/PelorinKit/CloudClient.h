@@ -17,9 +17,9 @@
 #include "PelorinKit/CloudAPI.h"
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudUser.h"
-#include "PelorinKit/Log.h"
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Log.h"
 #include "Shared/UrlPath.h"
 
 #include <QByteArray>

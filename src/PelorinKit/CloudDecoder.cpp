@@ -1,4 +1,5 @@
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/ISODate.h"
 
 #include <cmath>
 

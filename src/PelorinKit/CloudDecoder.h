@@ -20,7 +20,7 @@
 // - keys not read are ignored.
 //
 // Thread-safety: a decoder is a short-lived local; distinct decoders may run on any threads.
-#include "PelorinKit/DecodingError.h"
+#include "Shared/DecodingError.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>

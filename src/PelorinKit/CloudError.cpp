@@ -55,4 +55,21 @@ QString CloudError::userMessage() const
     return errorDescription();
 }
 
+QString CloudError::logDescription() const
+{
+    switch (kind()) {
+    case CloudError::Kind::PaymentRequired:
+        return QStringLiteral("CloudError.paymentRequired");
+    case CloudError::Kind::Server:
+        return u"CloudError.server(" % QString::number(status()) % u')';
+    case CloudError::Kind::Transport:
+        return QStringLiteral("CloudError.transport");
+    case CloudError::Kind::Decoding:
+        return QStringLiteral("CloudError.decoding");
+    case CloudError::Kind::Unauthorized:
+        return QStringLiteral("CloudError.unauthorized");
+    }
+    return QStringLiteral("CloudError");
+}
+
 } // namespace Pelorin

@@ -35,6 +35,9 @@ public:
 
     // The localized description of the error.
     QString errorDescription() const;
+    // "CloudError.paymentRequired", "CloudError.server(503)", "CloudError.transport",
+    // "CloudError.decoding", "CloudError.unauthorized": the case, never the text (Log::describe).
+    QString logDescription() const;
     // One sentence for the user.
     QString userMessage() const;
 

@@ -17,10 +17,10 @@
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudSignIn.h"
 #include "PelorinKit/CloudUser.h"
-#include "PelorinKit/Keychain.h"
-#include "PelorinKit/Log.h"
-#include "PelorinKit/TokenBox.h"
 #include "Shared/Cancellation.h"
+#include "Shared/Keychain.h"
+#include "Shared/Log.h"
+#include "Shared/TokenBox.h"
 
 #include <QObject>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "PelorinKit/CloudSignIn.h"
 
 #include "PelorinKit/CloudSession.h"
-#include "PelorinKit/Log.h"
+#include "Shared/Log.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>

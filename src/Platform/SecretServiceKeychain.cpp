@@ -1,6 +1,6 @@
 #include "Platform/SecretServiceKeychain.h"
 
-#include "PelorinKit/Log.h"
+#include "Shared/Log.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

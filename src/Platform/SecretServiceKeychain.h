@@ -6,7 +6,7 @@
 // and writes fail with KeychainError::Kind::Unavailable; nothing is written anywhere else.
 // Main thread only. Operations complete in the order they were started (qtkeychain runs its jobs
 // one at a time).
-#include "PelorinKit/Keychain.h"
+#include "Shared/Keychain.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Platform/SingleInstance.h"
 
-#include "PelorinKit/Log.h"
+#include "Shared/Log.h"
 
 #include <QDir>
 #include <QLocalServer>

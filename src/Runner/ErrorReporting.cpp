@@ -1,8 +1,7 @@
 #include "ErrorReporting.h"
 
-#include "PelorinKit/AppInfo.h"
-#include "PelorinKit/ClientErrorReporter.h"
-#include "PelorinKit/Diagnostics.h"
+#include "Shared/AppInfo.h"
+#include "Shared/Redaction.h"
 
 namespace Pelorin::ErrorReporting {
 
@@ -24,12 +23,8 @@ void deliver(const QString &name, const QString &message, std::optional<QString>
 {
     const ClientErrorReport report(
         name, message, std::move(stack), QStringLiteral("runner"), AppInfo::userAgent());
-    if (delivery()) {
+    if (delivery())
         delivery()(report);
-        return;
-    }
-    // Fire and forget: the reporter queues, throttles and logs a failed delivery itself.
-    [[maybe_unused]] auto task = ClientErrorReporter::shared().send(report);
 }
 
 QString restartsText(int restarts)

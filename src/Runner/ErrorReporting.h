@@ -2,8 +2,8 @@
 // Reports of runner failures to Pelorin Cloud's client error log. Each call returns at once and
 // never fails; the report is handed on in its own task. Nothing is sent while error reporting is
 // switched off. Main thread.
-#include "PelorinKit/ClientErrorReport.h"
 #include "Runner/RunnerError.h"
+#include "Shared/ClientErrorReport.h"
 
 #include <QString>
 #include <functional>
@@ -22,8 +22,8 @@ void reportRunnerWatchdog(const QString &reason, int restarts);
 // "RunnerError": only a server error of status 500 or above; every other error is ignored.
 void reportRunner(const RunnerError &error);
 
-// Where built reports go. Default (or an empty function): a new task on the shared
-// ClientErrorReporter, not awaited. Tests install their own to see what would be sent.
+// Where built reports go: the application hands them to the cloud's client error reporter; with
+// no delivery installed they are dropped. Tests install their own to see what would be sent.
 using Delivery = std::function<void(const ClientErrorReport &)>;
 void setDelivery(Delivery delivery);
 

@@ -1,6 +1,6 @@
 #include "LogBuffer.h"
 
-#include "PelorinKit/Log.h"
+#include "Shared/Log.h"
 
 namespace Pelorin {
 

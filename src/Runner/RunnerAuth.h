@@ -3,8 +3,8 @@
 // the authenticated client built on it, and signing out locally when the runner rejects the token.
 // A stand-in until the account subsystem (sign-in forms, Keychain storage, refresh) lands; it keeps
 // the names and the contract callers rely on.
-#include "PelorinKit/TokenBox.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/TokenBox.h"
 
 #include <QObject>
 

@@ -4,6 +4,7 @@
 // non-object, yields null, so chains like v["a"]["b"].string() are safe. The lenient accessors
 // (string(), boolValue(), doubleValue(), intValue(), date(), stringArray()) define how tolerant the
 // client is of the runner's data.
+#include "Shared/Gcc12Coroutines.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -118,22 +119,6 @@ QString numberToText(double value);
 // True when the whole text is one number as strtod reads it in the C locale (no leading or trailing
 // whitespace, not empty).
 std::optional<double> numericText(QStringView text);
-
-namespace ISODate {
-// ISO 8601 internet date-time, with fractional seconds or without; a zone designator is required.
-// Thread-safe.
-std::optional<QDateTime> parse(QStringView text);
-} // namespace ISODate
-
-// QCoro compares its task handles with nullptr. For a task whose result holds a JSONValue (say
-// Task<std::expected<JSONValue, E>>), the std::expected comparison (reachable because JSONValue
-// converts from nullptr) would otherwise be chosen and recurse in GCC 12's library; this exact
-// match, found through the Pelorin types in the promise, wins instead.
-template<typename Promise>
-constexpr bool operator==(std::coroutine_handle<Promise> handle, std::nullptr_t) noexcept
-{
-    return !handle;
-}
 
 } // namespace Pelorin
 

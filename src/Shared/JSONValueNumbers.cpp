@@ -1,5 +1,6 @@
 // Number and date texts shared by the JSON value: numeric text, number to text, saturation and
 // the internet date-time parser.
+#include "Shared/ISODate.h"
 #include "Shared/JSONValueStorage.h"
 
 #include <QVarLengthArray>
@@ -169,11 +170,9 @@ std::optional<double> numericText(QStringView text)
     return Internal::numericUtf8(std::string_view(latin1.data(), size_t(latin1.size())));
 }
 
-namespace ISODate {
-std::optional<QDateTime> parse(QStringView text)
+std::optional<QDateTime> ISODate::parse(QStringView text)
 {
     return parseInternetDateTime(text.utf16(), size_t(text.size()));
 }
-} // namespace ISODate
 
 } // namespace Pelorin

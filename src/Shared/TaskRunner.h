@@ -36,7 +36,7 @@ public:
     ~TaskRunner() { cancel(); }
 
     template<typename F>
-        requires std::invocable<F, CancellationToken>
+    requires std::invocable<F, CancellationToken>
     void start(F &&make)
     {
         m_source = CancellationSource(); // cancels the previous task
@@ -80,8 +80,7 @@ private:
 
 // Lets `task` run to its end with nobody awaiting it. See the header comment for when.
 // A QCoro task that is destroyed before it finishes runs on and frees itself at its end.
-template<typename T>
-void detach(QCoro::Task<T> &&task)
+template<typename T> void detach(QCoro::Task<T> &&task)
 {
     [[maybe_unused]] QCoro::Task<T> running(std::move(task));
 }

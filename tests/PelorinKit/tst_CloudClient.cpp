@@ -3,9 +3,9 @@
 #include "FakeCloud.h"
 #include "TestRegistry.h"
 
-#include "PelorinKit/AppInfo.h"
 #include "PelorinKit/CloudClient.h"
-#include "PelorinKit/Log.h"
+#include "Shared/AppInfo.h"
+#include "Shared/Log.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>

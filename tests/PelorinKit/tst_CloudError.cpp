@@ -1,4 +1,5 @@
 #include "PelorinKit/CloudError.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -19,6 +20,25 @@ class tst_CloudError : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void describeCloudErrorsNamesTheCaseWithoutTheMessage_data()
+    {
+        QTest::addColumn<CloudError>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("payment") << CloudError::paymentRequired("secret text")
+                                 << "CloudError.paymentRequired";
+        QTest::newRow("server keeps the status")
+            << CloudError::server(503, "token=abc") << "CloudError.server(503)";
+        QTest::newRow("transport") << CloudError::transport("https://x?token=1") << "CloudError.transport";
+        QTest::newRow("decoding") << CloudError::decoding("value 42 at id") << "CloudError.decoding";
+        QTest::newRow("unauthorized") << CloudError::unauthorized() << "CloudError.unauthorized";
+    }
+    void describeCloudErrorsNamesTheCaseWithoutTheMessage()
+    {
+        QFETCH(CloudError, error);
+        QFETCH(QString, expected);
+        QCOMPARE(Log::describe(error), expected);
+    }
+
     void textsOfEachCase_data()
     {
         QTest::addColumn<CloudError>("error");

@@ -1,8 +1,8 @@
 // Runs against a real Secret Service: CTest starts it through run-with-keyring.sh.
 #include "Platform/SecretServiceKeychain.h"
 
-#include "../PelorinKit/SignInFixture.h"
-#include "PelorinKit/Log.h"
+#include "Shared/Log.h"
+#include "SignInFixture.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>

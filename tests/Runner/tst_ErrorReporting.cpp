@@ -1,5 +1,5 @@
-#include "PelorinKit/AppInfo.h"
 #include "Runner/ErrorReporting.h"
+#include "Shared/AppInfo.h"
 #include "TestRegistry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "ManualClock.h"
-#include "PelorinKit/Log.h"
 #include "Runner/LogBuffer.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>

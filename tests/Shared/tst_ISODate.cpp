@@ -1,3 +1,4 @@
+#include "Shared/ISODate.h"
 #include "Shared/JSONValue.h"
 #include "TestRegistry.h"
 

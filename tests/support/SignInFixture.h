@@ -7,7 +7,7 @@
 // hands the redirect's Location to the session the way the scheme handler would.
 #include "FakeCloud.h"
 #include "PelorinKit/CloudSession.h"
-#include "PelorinKit/InMemoryKeychain.h"
+#include "Shared/InMemoryKeychain.h"
 #include "Shared/Network.h"
 
 #include <QCoroTask>

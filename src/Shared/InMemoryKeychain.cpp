@@ -1,4 +1,4 @@
-#include "PelorinKit/InMemoryKeychain.h"
+#include "Shared/InMemoryKeychain.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "PelorinKit/Keychain.h"
+#include "Shared/Keychain.h"
 
 namespace Pelorin {
 

@@ -1,4 +1,4 @@
-#include "PelorinKit/AppInfo.h"
+#include "Shared/AppInfo.h"
 #include "TestRegistry.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "Shared/Log.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -181,55 +181,14 @@ void Logger::write(Level level, const QString &text) const
     }
 }
 
-QList<Entry> recentEntries(qsizetype limit)
-{
-    return ring().newest(limit);
-}
-
-QString describe(const CloudError &error)
-{
-    switch (error.kind()) {
-    case CloudError::Kind::PaymentRequired:
-        return QStringLiteral("CloudError.paymentRequired");
-    case CloudError::Kind::Server:
-        return u"CloudError.server(" % QString::number(error.status()) % u')';
-    case CloudError::Kind::Transport:
-        return QStringLiteral("CloudError.transport");
-    case CloudError::Kind::Decoding:
-        return QStringLiteral("CloudError.decoding");
-    case CloudError::Kind::Unauthorized:
-        return QStringLiteral("CloudError.unauthorized");
-    }
-    return QStringLiteral("CloudError");
-}
-
 QString describe(QNetworkReply::NetworkError error)
 {
     return u"URLError(" % QString::number(int(error)) % u')';
 }
 
-QString describe(const DecodingError &error)
+QList<Entry> recentEntries(qsizetype limit)
 {
-    QString kind;
-    switch (error.kind) {
-    case DecodingError::Kind::TypeMismatch:
-        kind = QStringLiteral("typeMismatch");
-        break;
-    case DecodingError::Kind::ValueNotFound:
-        kind = QStringLiteral("valueNotFound");
-        break;
-    case DecodingError::Kind::KeyNotFound:
-        kind = u"keyNotFound(" % error.key % u')';
-        break;
-    case DecodingError::Kind::DataCorrupted:
-        kind = QStringLiteral("dataCorrupted");
-        break;
-    case DecodingError::Kind::Unknown:
-        kind = QStringLiteral("unknown");
-        break;
-    }
-    const QString path = error.path ? error.path->join(u'.') : QStringLiteral("?");
-    return u"DecodingError." % kind % u" at " % path;
+    return ring().newest(limit);
 }
 
 } // namespace Log

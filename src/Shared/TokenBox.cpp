@@ -1,4 +1,4 @@
-#include "PelorinKit/TokenBox.h"
+#include "Shared/TokenBox.h"
 
 namespace Pelorin {
 

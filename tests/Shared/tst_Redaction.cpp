@@ -1,11 +1,11 @@
-#include "PelorinKit/Diagnostics.h"
+#include "Shared/Redaction.h"
 #include "TestRegistry.h"
 
 #include <QTest>
 
 using namespace Pelorin;
 
-class tst_Diagnostics : public QObject
+class tst_Redaction : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -85,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-PELORIN_TEST(tst_Diagnostics)
-#include "tst_Diagnostics.moc"
+PELORIN_TEST(tst_Redaction)
+#include "tst_Redaction.moc"

@@ -2,7 +2,7 @@
 // A Keychain held in memory, for tests and for code that must run without a secret store.
 // Several InMemoryKeychain objects that share one Store see each other's items per service, the
 // way two processes see the same desktop keyring. Completes every operation without suspending.
-#include "PelorinKit/Keychain.h"
+#include "Shared/Keychain.h"
 
 #include <QByteArray>
 #include <QMap>

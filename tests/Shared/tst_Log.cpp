@@ -1,4 +1,6 @@
-#include "PelorinKit/Log.h"
+#include "Shared/DecodingError.h"
+#include "Shared/Log.h"
+#include "Shared/Network.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -42,25 +44,6 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(Log::runner().category().categoryName()), "ai.pelorin.runner");
         QCOMPARE(&Log::logger(Log::Category::Cloud), &Log::cloud());
         QCOMPARE(Log::categoryName(Log::Category::Runner), QStringLiteral("runner"));
-    }
-
-    void describeCloudErrorsNamesTheCaseWithoutTheMessage_data()
-    {
-        QTest::addColumn<CloudError>("error");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("payment") << CloudError::paymentRequired("secret text")
-                                 << "CloudError.paymentRequired";
-        QTest::newRow("server keeps the status")
-            << CloudError::server(503, "token=abc") << "CloudError.server(503)";
-        QTest::newRow("transport") << CloudError::transport("https://x?token=1") << "CloudError.transport";
-        QTest::newRow("decoding") << CloudError::decoding("value 42 at id") << "CloudError.decoding";
-        QTest::newRow("unauthorized") << CloudError::unauthorized() << "CloudError.unauthorized";
-    }
-    void describeCloudErrorsNamesTheCaseWithoutTheMessage()
-    {
-        QFETCH(CloudError, error);
-        QFETCH(QString, expected);
-        QCOMPARE(Log::describe(error), expected);
     }
 
     void describeNetworkErrorsByQtCode()

@@ -1,4 +1,4 @@
-#include "Diagnostics.h"
+#include "Shared/Redaction.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>

@@ -1,6 +1,6 @@
-#include "ClientErrorReport.h"
+#include "Shared/ClientErrorReport.h"
 
-#include "Diagnostics.h"
+#include "Shared/Redaction.h"
 
 #include <QTextBoundaryFinder>
 

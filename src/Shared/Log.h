@@ -15,9 +15,6 @@
 //
 // Thread-safety: every function here may be called from any thread. The loggers are created once,
 // on first use, and live for the whole process.
-#include "PelorinKit/CloudError.h"
-#include "PelorinKit/DecodingError.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QLoggingCategory>
@@ -94,23 +91,15 @@ const Logger &auth();
 const Logger &runner();
 const Logger &logger(Category category);
 
-// The ring keeps this launch's newest entries, at most this many.
-inline constexpr qsizetype ringCapacity = 2000;
-// The newest `limit` entries of this launch, oldest first.
-QList<Entry> recentEntries(qsizetype limit = ringCapacity);
-
-// ---- Log::describe: an error as one log-safe line (kind and numeric codes only) ----
-
-// "CloudError.paymentRequired", "CloudError.server(503)", "CloudError.transport",
-// "CloudError.decoding", "CloudError.unauthorized".
-QString describe(const CloudError &error);
 // Qt's network error stands in for the platform's URL-loading error: "URLError(<code>)" with
 // Qt's own numeric code (QNetworkReply::TimeoutError is "URLError(4)", a cancelled request
 // "URLError(5)").
 QString describe(QNetworkReply::NetworkError error);
-// "DecodingError.keyNotFound(id) at items.2"; the path is "?" without context and empty (the text
-// then ends with " at ") at the top level.
-QString describe(const DecodingError &error);
+
+// The ring keeps this launch's newest entries, at most this many.
+inline constexpr qsizetype ringCapacity = 2000;
+// The newest `limit` entries of this launch, oldest first.
+QList<Entry> recentEntries(qsizetype limit = ringCapacity);
 
 } // namespace Log
 
@@ -156,9 +145,10 @@ template<typename E> qint64 errorCode(const E &error)
 
 namespace Log {
 
-// Any other error: its own logDescription() when the type has one (a type whose log text must say
-// more than its identity, e.g. the runner's errors, adds that member: free overloads of describe()
-// declared in later headers are not seen from templates), else "<TypeName> <domain>(<code>)".
+// An error as one log-safe line (kind and numeric codes only): its own logDescription() when the
+// type has one (CloudError, DecodingError, RunnerError: a type whose log text must say more than
+// its identity adds that member; free overloads of describe() declared in later headers are not
+// seen from templates), else "<TypeName> <domain>(<code>)".
 template<typename E> QString describe(const E &error)
 {
     if constexpr (requires {

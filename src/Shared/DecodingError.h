@@ -20,6 +20,10 @@ struct DecodingError
     // For developers; never logged and never shown.
     QString debugDescription;
 
+    // "DecodingError.keyNotFound(id) at items.2"; the path is "?" without context and empty (the
+    // text then ends with " at ") at the top level. Never the offending value (Log::describe).
+    QString logDescription() const;
+
     friend bool operator==(const DecodingError &, const DecodingError &) = default;
 };
 
