@@ -1,13 +1,22 @@
 #include "ClientErrorReporter.h"
 
+#include "Shared/UserDefaults.h"
+
 #include <QPointer>
 
 namespace Pelorin {
 
+namespace {
+bool storedSwitch()
+{
+    return UserDefaults::standard().get(errorReportsEnabled);
+}
+} // namespace
+
 ClientErrorReporter::ClientErrorReporter(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(&clock)
-    , m_isEnabled([] { return true; })
+    , m_isEnabled(storedSwitch)
 { }
 
 ClientErrorReporter &ClientErrorReporter::shared()
@@ -18,7 +27,7 @@ ClientErrorReporter &ClientErrorReporter::shared()
 
 void ClientErrorReporter::setEnabledCheck(std::function<bool()> isEnabled)
 {
-    m_isEnabled = isEnabled ? std::move(isEnabled) : [] { return true; };
+    m_isEnabled = isEnabled ? std::move(isEnabled) : storedSwitch;
 }
 
 QCoro::Task<> ClientErrorReporter::nothing()

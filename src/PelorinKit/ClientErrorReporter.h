@@ -9,8 +9,8 @@
 //   auto task = ClientErrorReporter::shared().report(cloudError, u"apps"_s);   // fire and forget
 //
 // The user's switch ("Send error reports") is read when a report is about to be handed on; when it
-// is off the report counts as handed on but the sender is not called. Until the typed user-defaults
-// store exists the switch is an injected check, true by default (setEnabledCheck).
+// is off the report counts as handed on but the sender is not called. The switch is
+// `errorReportsEnabled` in the standard settings store unless a test installs its own check.
 #include "PelorinKit/CloudError.h"
 #include "Shared/AppInfo.h"
 #include "Shared/ClientErrorReport.h"
@@ -86,7 +86,7 @@ public:
             AppInfo::userAgent());
     }
 
-    // The user's switch, read at delivery time. Default: always on.
+    // The user's switch, read at delivery time. Empty: the standard settings store.
     void setEnabledCheck(std::function<bool()> isEnabled);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Shared/AppInfo.h"
 #include "Shared/Redaction.h"
+#include "Shared/UserDefaults.h"
 
 namespace Pelorin::ErrorReporting {
 
@@ -36,7 +37,7 @@ QString restartsText(int restarts)
 
 bool enabled()
 {
-    return !enabledCheck() || enabledCheck()();
+    return enabledCheck() ? enabledCheck()() : UserDefaults::standard().get(errorReportsEnabled);
 }
 
 void setEnabledCheck(std::function<bool()> isEnabled)

@@ -10,8 +10,8 @@
 
 namespace Pelorin::ErrorReporting {
 
-// The user's "errorReportsEnabled" switch (on by default). Until the settings store exists the
-// switch is this injected check.
+// The user's switch, `errorReportsEnabled` in the standard settings store, unless a test
+// installs its own check (an empty one goes back to the store).
 bool enabled();
 void setEnabledCheck(std::function<bool()> isEnabled);
 

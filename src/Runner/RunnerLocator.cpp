@@ -71,13 +71,13 @@ QStringList toolFolders(const QString &home)
 
 } // namespace
 
-Context currentContext(const QString &runnerPathOverride)
+Context currentContext(const QString &pathOverride)
 {
     Context context;
     const auto system = QProcessEnvironment::systemEnvironment();
     for (const QString &name : system.keys())
         context.environment.insert(name, system.value(name));
-    context.runnerPathOverride = runnerPathOverride;
+    context.runnerPathOverride = pathOverride;
     context.homeFolder = QDir::homePath();
     context.applicationFolder
         = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();

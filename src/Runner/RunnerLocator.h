@@ -9,8 +9,10 @@
 //      the install prefix's lib/pelorin/ (the prefix being the folder above our bin folder).
 // A candidate that is set but not an executable file is passed over silently.
 //
-// There is no user-defaults store yet: the caller passes the override's current value in.
-// Stateless; safe from any thread.
+// The caller passes the override's current value in (the supervisor reads it from the settings
+// store on the main thread). Stateless; safe from any thread.
+#include "Shared/UserDefaults.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -18,6 +20,9 @@
 namespace Pelorin::RunnerLocator {
 
 inline constexpr char bundledName[] = "pelorin-runner";
+
+// Written by the Runner settings pane; empty when unset.
+inline const Setting<QString> runnerPathOverride { "runnerPathOverride", {} };
 
 struct Resolution
 {
@@ -35,12 +40,12 @@ struct Context
 };
 
 // The live context: this process's environment, home folder and executable folder.
-Context currentContext(const QString &runnerPathOverride);
+Context currentContext(const QString &pathOverride);
 
 std::optional<Resolution> resolve(const Context &context);
-inline std::optional<Resolution> resolve(const QString &runnerPathOverride)
+inline std::optional<Resolution> resolve(const QString &pathOverride)
 {
-    return resolve(currentContext(runnerPathOverride));
+    return resolve(currentContext(pathOverride));
 }
 
 // The runner child's whole environment: ours, PATH extended with common tool folders, colour off,

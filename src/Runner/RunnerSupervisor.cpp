@@ -126,9 +126,16 @@ RunnerSupervisor::RunnerSupervisor(Dependencies dependencies, QObject *parent)
         m_deps.random = &RandomSource::system();
     if (!m_deps.listenerOwner)
         m_deps.listenerOwner = ListeningSocket::checkLoopbackPort;
+    if (!m_deps.storedConnectionMode)
+        m_deps.storedConnectionMode = [] { return UserDefaults::standard().get(runnerConnectionMode); };
+    if (!m_deps.storeConnectionMode)
+        m_deps.storeConnectionMode
+            = [](const QString &mode) { UserDefaults::standard().set(runnerConnectionMode, mode); };
+    if (!m_deps.runnerPathOverride)
+        m_deps.runnerPathOverride
+            = [] { return UserDefaults::standard().get(RunnerLocator::runnerPathOverride); };
     m_endpoint = RunnerEndpoint(RunnerEndpoint::portFromFile().value_or(m_deps.defaultPort));
-    if (m_deps.storedConnectionMode)
-        m_connectionMode = connectionModeFromName(m_deps.storedConnectionMode());
+    m_connectionMode = connectionModeFromName(m_deps.storedConnectionMode());
 }
 
 RunnerSupervisor::~RunnerSupervisor()
@@ -141,8 +148,7 @@ RunnerSupervisor::~RunnerSupervisor()
 
 void RunnerSupervisor::setConnectionMode(ConnectionMode mode)
 {
-    if (m_deps.storeConnectionMode)
-        m_deps.storeConnectionMode(connectionModeName(mode));
+    m_deps.storeConnectionMode(connectionModeName(mode));
     assign(m_connectionMode, mode);
 }
 
@@ -360,8 +366,7 @@ void RunnerSupervisor::attach(int port, const RunnerHealth &health)
 
 void RunnerSupervisor::spawn()
 {
-    const auto resolution
-        = RunnerLocator::resolve(m_deps.runnerPathOverride ? m_deps.runnerPathOverride() : QString());
+    const auto resolution = RunnerLocator::resolve(m_deps.runnerPathOverride());
     if (!resolution) {
         setPhase(Phase::failed(
             QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export "

@@ -20,6 +20,7 @@
 #include "Runner/RunnerHealth.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/UserDefaults.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -31,6 +32,9 @@
 namespace Pelorin {
 
 class RunnerProcess;
+
+// "automatic" or "attachOnly" (RunnerSupervisor::ConnectionMode); anything else reads as automatic.
+inline const Setting<QString> runnerConnectionMode { "runnerConnectionMode", QStringLiteral("automatic") };
 
 class RunnerSupervisor final : public QObject
 {
@@ -84,8 +88,8 @@ public:
     static QString connectionModeName(ConnectionMode mode); // "automatic", "attachOnly"
     static ConnectionMode connectionModeFromName(const QString &name); // unknown: Automatic
 
-    // What the supervisor reads from outside. There is no user-defaults store yet: the
-    // `runnerConnectionMode` and `runnerPathOverride` settings come in through these functions.
+    // What the supervisor reads from outside. The settings functions left empty read and write
+    // `runnerConnectionMode` and `runnerPathOverride` in the standard settings store.
     struct Dependencies
     {
         Clock *clock = &Clock::system();

@@ -2,11 +2,15 @@
 // One client error report, the body of POST /api/client-errors. Building it redacts and clips
 // every field, so a report is safe to send whatever text it was built from.
 #include "Shared/JSONValue.h"
+#include "Shared/UserDefaults.h"
 
 #include <QString>
 #include <optional>
 
 namespace Pelorin {
+
+// The user's "Send error reports" switch; both reporters (the runner's and the cloud's) read it.
+inline const Setting<bool> errorReportsEnabled { "errorReportsEnabled", true };
 
 struct ClientErrorReport
 {

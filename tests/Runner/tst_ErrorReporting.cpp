@@ -1,5 +1,6 @@
 #include "Runner/ErrorReporting.h"
 #include "Shared/AppInfo.h"
+#include "Shared/UserDefaults.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -95,6 +96,18 @@ private Q_SLOTS:
         ErrorReporting::reportRunnerWatchdog("unresponsive", 1);
         ErrorReporting::reportRunner(RunnerError::server(500, "boom"));
         QVERIFY(m_sent.isEmpty());
+    }
+
+    void theStoredSwitchDecidesWithoutAnInjectedCheck()
+    {
+        UserDefaults &settings = UserDefaults::standard();
+        settings.set(errorReportsEnabled, false);
+        ErrorReporting::reportRunnerExit("signal 9", 1);
+        QVERIFY(m_sent.isEmpty());
+        settings.set(errorReportsEnabled, true);
+        ErrorReporting::reportRunnerExit("signal 9", 1);
+        QCOMPARE(m_sent.size(), 1);
+        settings.remove(errorReportsEnabled);
     }
 };
 

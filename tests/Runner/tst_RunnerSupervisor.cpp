@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "Runner/RunnerLocator.h"
 #include "Runner/RunnerSupervisor.h"
 #include "TestRegistry.h"
 
@@ -173,6 +174,31 @@ private Q_SLOTS:
         s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
         s.setConnectionMode(RunnerSupervisor::ConnectionMode::AttachOnly);
         QCOMPARE(h.storedModes, QStringList({ "attachOnly", "attachOnly" }));
+    }
+
+    void settingsComeFromTheStoreWhenNotInjected()
+    {
+        UserDefaults &settings = UserDefaults::standard();
+        Harness h;
+        h.runner(QStringLiteral("silent"));
+        settings.set(runnerConnectionMode, QStringLiteral("attachOnly"));
+        settings.set(RunnerLocator::runnerPathOverride, h.runnerPath);
+        RunnerSupervisor::Dependencies deps;
+        deps.clock = &h.clock;
+        deps.defaultPort = h.defaultPort;
+        h.supervisor = std::make_unique<RunnerSupervisor>(deps);
+        auto &s = *h.supervisor;
+        QCOMPARE(s.connectionMode(), RunnerSupervisor::ConnectionMode::AttachOnly);
+        s.setConnectionMode(RunnerSupervisor::ConnectionMode::Automatic);
+        QCOMPARE(settings.get(runnerConnectionMode), QStringLiteral("automatic"));
+
+        s.boot();
+        QTRY_VERIFY(s.pid());
+        QCOMPARE(
+            s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
+        finish(s.shutdownForQuit());
+        settings.remove(runnerConnectionMode);
+        settings.remove(RunnerLocator::runnerPathOverride);
     }
 
     void freshSupervisorUsesThePortFileOrTheDefault()
