@@ -27,4 +27,11 @@ void RunnerAuth::handle(const RunnerError &error)
     setState(State::of(State::Kind::NeedsLogin));
 }
 
+QCoro::Task<> RunnerAuth::refresh(RunnerEndpoint)
+{
+    // The account's own sign-in flow lands with the account pages; until then the state is what the
+    // token box and handle() made it.
+    co_return;
+}
+
 } // namespace Pelorin

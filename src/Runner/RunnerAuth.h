@@ -6,6 +6,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/TokenBox.h"
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
 
     // A client for `endpoint` whose token is the current session token (nothing while signed out).
     RunnerClient client(RunnerEndpoint endpoint) const;
+
+    // Re-reads the account state from the runner at `endpoint`. Never fails.
+    QCoro::Task<> refresh(RunnerEndpoint endpoint);
 
     // After a failed runner call: an unauthorized answer clears the session token and asks the
     // user to sign in again. Every other error is ignored.

@@ -38,7 +38,7 @@ public:
     friend bool operator==(RunnerEndpoint, RunnerEndpoint) = default;
     friend size_t qHash(RunnerEndpoint endpoint, size_t seed = 0) noexcept
     {
-        return qHash(endpoint.m_port, seed);
+        return ::qHash(endpoint.m_port, seed);
     }
 
 private:

@@ -1,0 +1,59 @@
+#pragma once
+// Local user notifications as the application model uses them: post one, hear which was opened.
+// The desktop's notification service is reached through `deliver`, which the shell installs; until
+// then posting only records nothing. Main thread.
+#include "App/NotificationRoute.h"
+#include "Shared/UserDefaults.h"
+
+#include <QMap>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace Pelorin {
+
+class Notifier : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const Setting<bool> notificationsEnabledSetting { "notificationsEnabled", true };
+
+    struct Notification
+    {
+        QString title;
+        QString body;
+        QMap<QString, QString> userInfo; // NotificationRoute::encoded(), or empty
+    };
+
+    using QObject::QObject;
+
+    // The "notificationsEnabled" switch: true when absent or not a boolean.
+    static bool enabled(const UserDefaults &defaults) { return defaults.get(notificationsEnabledSetting); }
+
+    // Asks the desktop whether notifications may be shown; the answer lands in authorized().
+    void requestAuthorization();
+    bool authorized() const { return m_authorized; }
+
+    // Shows a notification at once; a failure to deliver is not observed.
+    void post(const Notification &notification);
+    std::function<void(const Notification &)> deliver;
+    std::function<bool()> askAuthorization;
+
+    // Called each time the user opens one of our notifications, after pendingRoute was set.
+    std::function<void()> onOpen;
+    // The run a tapped notification (or a link) asks the main window to open.
+    const std::optional<NotificationRoute> &pendingRoute() const { return m_pendingRoute; }
+    void setPendingRoute(std::optional<NotificationRoute> route);
+    // The user opened a notification carrying `userInfo`.
+    void opened(const QMap<QString, QString> &userInfo);
+
+Q_SIGNALS:
+    void pendingRouteChanged();
+    void authorizedChanged();
+
+private:
+    std::optional<NotificationRoute> m_pendingRoute;
+    bool m_authorized = false;
+};
+
+} // namespace Pelorin

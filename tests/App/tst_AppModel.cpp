@@ -1,0 +1,647 @@
+#include "App/AppModel.h"
+#include "App/DeepLinks.h"
+#include "App/Notifier.h"
+#include "App/RunsNavigation.h"
+#include "FakeCloud.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerEvent.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/InMemoryKeychain.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+struct FixedRandom final : RandomSource
+{
+    double uniform(double low, double) override { return low; }
+};
+
+class FakeWindows final : public WindowHost
+{
+public:
+    MainWindow window = MainWindow::None;
+    bool active = false;
+    QStringList calls;
+
+    MainWindow mainWindow() const override { return window; }
+    void showMainWindow(bool activate) override
+    {
+        calls.append(activate ? QStringLiteral("show+activate") : QStringLiteral("show"));
+    }
+    void activateApplication() override { calls.append(QStringLiteral("activate")); }
+    bool isApplicationActive() const override { return active; }
+    void requestAttention() override { calls.append(QStringLiteral("attention")); }
+};
+
+// A model over a temporary defaults file, attached (never launching) to a fake runner on a free
+// port, with a fake cloud and a manual clock.
+struct Harness
+{
+    QTemporaryDir dir;
+    Test::ManualClock clock;
+    FixedRandom random;
+    Test::FakeServer runner;
+    Test::FakeCloud cloud;
+    std::shared_ptr<InMemoryKeychain> keychain
+        = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppModel> model;
+    FakeWindows windows;
+    QList<Notifier::Notification> posted;
+    QList<QUrl> opened;
+    int port = freePort();
+
+    Harness()
+    {
+        qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json(R"({"status":"ok"})"));
+        runner.acceptWebSockets();
+        cloud.listen();
+    }
+    ~Harness()
+    {
+        model.reset();
+        qunsetenv("PELORIN_HOME");
+    }
+
+    AppModel &make()
+    {
+        AppModel::Dependencies deps;
+        deps.defaults = defaults.get();
+        deps.clock = &clock;
+        deps.random = &random;
+        deps.supervisor.defaultPort = port;
+        deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
+        deps.cloudBaseURL = cloud.baseUrl();
+        deps.cloudKeychain = keychain;
+        deps.openExternal = [this](const QUrl &url) { opened.append(url); };
+        model = std::make_unique<AppModel>(std::move(deps));
+        model->setWindowHost(&windows);
+        model->notifier().deliver = [this](const Notifier::Notification &n) { posted.append(n); };
+        return *model;
+    }
+
+    // The runner attached and its account signed in; `cloudUser` signed in to the cloud first.
+    AppModel &ready(const QString &cloudUser = {})
+    {
+        if (!runner.listen(quint16(port)))
+            qFatal("fake runner cannot listen");
+        auto &m = make();
+        if (!cloudUser.isEmpty())
+            signInToCloud(cloudUser);
+        m.auth().tokenBox()->setValue(QStringLiteral("session-token"));
+        m.auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        m.launch();
+        runUntil([&] { return m.isRunnerReady(); });
+        settle();
+        return m;
+    }
+
+    bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10000)
+    {
+        for (qint64 t = 0; t <= maxVirtualMs; t += 100) {
+            for (int i = 0; i < 20 && !done(); ++i)
+                QTest::qWait(5);
+            if (done())
+                return true;
+            clock.advance(100);
+        }
+        return done();
+    }
+
+    // Moves the clock in steps, letting requests answer in between.
+    void advance(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 500) {
+            clock.advance(500);
+            for (int i = 0; i < 10; ++i)
+                QTest::qWait(2);
+        }
+    }
+
+    // Lets requests in flight finish without moving the clock.
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i)
+            QTest::qWait(5);
+    }
+
+    QStringList paths(const QByteArray &method = "GET") const
+    {
+        QStringList out;
+        for (const auto &request : runner.requests()) {
+            if (request.method == method && request.rawPath != "/api/health" && request.rawPath != "/events")
+                out.append(QString::fromUtf8(request.rawPath));
+        }
+        return out;
+    }
+
+    void signInToCloud(const QString &id)
+    {
+        CloudUser user = Test::FakeCloud::sampleMe().user;
+        user.id = id;
+        QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
+        QCoro::waitFor(
+            keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+        QCoro::waitFor(model->cloud().restore());
+    }
+};
+
+RunnerEvent runnerEvent(const QByteArray &json)
+{
+    return RunnerEvent::fromPayload(*JSONValue::parse(json), QDateTime::currentDateTimeUtc());
+}
+
+} // namespace
+
+class tst_AppModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void storedAppearanceAndStartPage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<SidebarItem>("page");
+        QTest::addColumn<bool>("agentOpen");
+        QTest::newRow("nothing stored")
+            << QByteArray("{}") << Appearance::System << SidebarItem::Overview << false;
+        QTest::newRow("dark, workflows, agent open")
+            << QByteArray(R"({"appearance":"dark","initialSection":"workflows","agentOpen":true})")
+            << Appearance::Dark << SidebarItem::Workflows << true;
+        QTest::newRow("case differs: no match")
+            << QByteArray(R"({"appearance":"Dark","initialSection":"Workflows"})") << Appearance::System
+            << SidebarItem::Overview << false;
+        QTest::newRow("wrong types") << QByteArray(
+            R"({"appearance":1,"initialSection":["runs"],"agentOpen":"yes"})")
+                                     << Appearance::System << SidebarItem::Overview << false;
+    }
+    void storedAppearanceAndStartPage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Appearance, appearance);
+        QFETCH(SidebarItem, page);
+        QFETCH(bool, agentOpen);
+        Harness h;
+        QFile f(h.dir.filePath(QStringLiteral("defaults.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        h.defaults = std::make_unique<UserDefaults>(f.fileName(), h.clock);
+        auto &m = h.make();
+        QCOMPARE(m.appearance(), appearance);
+        QCOMPARE(m.selection(), std::optional(page));
+        QCOMPARE(m.agentOpen(), agentOpen);
+    }
+
+    void selectingAPageClearsDetailNoticeAndTargets()
+    {
+        Harness h;
+        auto &m = h.make();
+        m.setSelection(SidebarItem::CloudErrors);
+        m.setPinnedDetail(PinnedDetail(PinnedError { 42 }));
+        QCOMPARE(m.webPath(), QStringLiteral("/errors/42"));
+        m.setNavigationNotice(QStringLiteral("gone"));
+        m.deepLinks().setId(DeepLinks::Target::AppTestRun, QStringLiteral("r1"));
+        QSignalSpy selection(&m, &AppModel::selectionChanged);
+        m.setSelection(SidebarItem::CloudErrors); // the same page again
+        QCOMPARE(selection.size(), 0);
+        QVERIFY(!m.pinnedDetail());
+        QVERIFY(!m.navigationNotice());
+        QVERIFY(!m.deepLinks().id(DeepLinks::Target::AppTestRun));
+        QCOMPARE(m.webPath(), QStringLiteral("/errors"));
+
+        QSignalSpy runs(&m, &AppModel::activeRunsChanged);
+        m.setActiveWorkflowRuns({ "a", "b" });
+        m.setActiveWorkflowRuns({ "a", "b" });
+        m.setActiveWorkflowRuns({ "b", "a" });
+        m.setActiveBetaTestRuns({ "c" });
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(m.runningJobs(), 3);
+
+        m.setAgentOpen(false); // equal, still stored
+        QCOMPARE(h.defaults->raw(QStringLiteral("agentOpen")), std::optional(JSONValue(false)));
+    }
+
+    void runEndingsNotifyOnceAndRefreshActivity_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("title"); // empty: no notification
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("app test still running")
+            << QByteArray(R"({"type":"app_test_progress","runId":"r","status":"running"})") << QString()
+            << QString() << false;
+        QTest::newRow("app test passed, total from counts") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"completed","scenariosPassed":8})")
+                                                            << "App test passed"
+                                                            << "8 of 8 scenarios passed, 0 failed." << true;
+        QTest::newRow("app test failed") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"completed","scenariosPassed":8,"scenariosFailed":2})")
+                                         << "App test failed"
+                                         << "8 of 10 scenarios passed, 2 failed." << true;
+        QTest::newRow("app test without run id")
+            << QByteArray(R"({"type":"app_test_progress","status":"completed"})") << QString() << QString()
+            << false;
+        QTest::newRow("beta finished, counts missing") << QByteArray(
+            R"({"type":"beta_test_progress","runId":"b","status":"completed","findingsCount":1})")
+                                                       << "Beta test finished"
+                                                       << "1 findings (0 critical) across 0 pages." << true;
+        QTest::newRow("beta failed, phase detail") << QByteArray(
+            R"({"type":"beta_test_progress","runId":"b","status":"failed","phaseDetail":"crawl"})")
+                                                   << "Beta test failed"
+                                                   << "crawl" << true;
+        QTest::newRow("workflow timed out")
+            << QByteArray(R"({"type":"run_timed_out","runId":"w"})") << "Workflow run timed out"
+            << "The workflow did not finish." << true;
+        QTest::newRow("workflow complete without status")
+            << QByteArray(R"({"type":"run_complete","runId":"w"})") << "Workflow run completed"
+            << "All steps completed." << true;
+        QTest::newRow("workflow failed, nested error")
+            << QByteArray(R"({"type":"run_failed","runId":"w","payload":{"error":"boom"}})")
+            << "Workflow run failed"
+            << "boom" << true;
+        QTest::newRow("workflow ending without run id")
+            << QByteArray(R"({"type":"run_failed"})") << QString() << QString() << false;
+        QTest::newRow("ill-typed members") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"completed","scenariosPassed":"x","error":[1]})")
+                                           << "App test passed"
+                                           << "0 of 0 scenarios passed, 0 failed." << true;
+        QTest::newRow("run started") << QByteArray(R"({"type":"run_started","runId":"w"})") << QString()
+                                     << QString() << true;
+        QTest::newRow("step completed")
+            << QByteArray(R"({"type":"step_completed"})") << QString() << QString() << false;
+    }
+    void runEndingsNotifyOnceAndRefreshActivity()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, refresh);
+        Harness h;
+        auto &m = h.ready();
+        h.runner.clearRequests();
+        m.handle(runnerEvent(json));
+        m.handle(runnerEvent(json)); // delivered twice: one notification
+        h.settle();
+        QCOMPARE(h.posted.size(), title.isEmpty() ? 0 : 1);
+        if (!title.isEmpty()) {
+            QCOMPARE(h.posted[0].title, title);
+            QCOMPARE(h.posted[0].body, body);
+        }
+        QCOMPARE(h.paths().contains(QStringLiteral("/api/active")), refresh);
+    }
+
+    void workflowRunNotifiesForTheFirstEndingOnly()
+    {
+        Harness h;
+        auto &m = h.make();
+        m.handle(runnerEvent(R"({"type":"run_failed","runId":"w"})"));
+        m.handle(runnerEvent(R"({"type":"run_stopped","runId":"w"})"));
+        QCOMPARE(h.posted.size(), 1);
+        QCOMPARE(h.posted[0].userInfo.value(QStringLiteral("kind")), QStringLiteral("workflow"));
+    }
+
+    void switchedOffNotificationsStillPostApprovals()
+    {
+        Harness h;
+        h.defaults->set(Notifier::notificationsEnabledSetting, false);
+        auto &m = h.make();
+        m.handle(runnerEvent(R"({"type":"run_completed","runId":"w"})"));
+        QCOMPARE(h.posted.size(), 0);
+        QVERIFY(m.notified().contains(QStringLiteral("w-wf")));
+
+        h.windows.window = WindowHost::MainWindow::Minimised;
+        h.windows.active = true;
+        m.confirmationArrived(QStringLiteral("Approve?"), QStringLiteral("Click"), std::nullopt);
+        QCOMPARE(h.posted.size(), 1);
+        QCOMPARE(h.windows.calls, QStringList({ "show", "attention" }));
+
+        h.windows.calls.clear();
+        h.windows.window = WindowHost::MainWindow::Visible;
+        m.confirmationArrived(QStringLiteral("Approve?"), QStringLiteral("Click"), std::nullopt);
+        QCOMPARE(h.posted.size(), 1); // seen already: no alert
+        QVERIFY(h.windows.calls.isEmpty());
+    }
+
+    void activityListsFollowTheRunner()
+    {
+        Harness h;
+        h.runner.route(
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":[42,"w2"]})"));
+        h.runner.route("GET", QStringLiteral("/api/app-testing/active"), Test::FakeResponse::json("{}", 500));
+        h.runner.route("GET", QStringLiteral("/api/beta-testing/active"), Test::FakeResponse::json(R"([1])"));
+        h.runner.route(
+            "GET", QStringLiteral("/api/notifications"), Test::FakeResponse::json(R"({"unreadCount":4})"));
+        auto &m = h.ready();
+        QVERIFY(h.runUntil([&] { return m.unreadNotifications() == 4; }));
+        QCOMPARE(m.activeWorkflowRuns(), QStringList({ "42", "w2" }));
+        QVERIFY(m.activeAppTestRuns().isEmpty());
+        QVERIFY(m.activeBetaTestRuns().isEmpty());
+
+        // The unread count is asked again only after 30 s, whatever the 5 s poll does.
+        h.runner.clearRequests();
+        h.advance(25000);
+        h.settle();
+        QCOMPARE(h.paths().count(QStringLiteral("/api/notifications")), 0);
+        QVERIFY(h.paths().count(QStringLiteral("/api/active")) >= 4);
+        QVERIFY(h.runUntil([&] { return h.paths().contains(QStringLiteral("/api/notifications")); }, 10000));
+
+        // A notification event asks at once.
+        h.runner.clearRequests();
+        m.handle(runnerEvent(R"({"type":"notification"})"));
+        QVERIFY(h.runUntil([&] { return h.paths().contains(QStringLiteral("/api/notifications")); }, 0));
+
+        // The runner gone: lists and count empty, nothing sent.
+        m.auth().setState(RunnerAuth::State::of(RunnerAuth::State::Kind::NeedsLogin));
+        h.runner.clearRequests();
+        h.advance(5000);
+        h.settle();
+        QVERIFY(m.activeWorkflowRuns().isEmpty());
+        QCOMPARE(m.unreadNotifications(), 0);
+        QVERIFY(h.paths().isEmpty());
+    }
+
+    void eventBurstDoesNotFloodTheRunner()
+    {
+        Harness h;
+        h.runner.route("GET", QStringLiteral("/api/active"),
+            Test::FakeResponse::json(R"({"activeRuns":["w"]})").withDelay(20));
+        auto &m = h.ready();
+        h.runner.clearRequests();
+        for (int i = 0; i < 200; ++i)
+            m.handle(runnerEvent(R"({"type":"load_test_progress","runId":"l"})"));
+        h.settle();
+        h.settle();
+        QVERIFY(h.paths().count(QStringLiteral("/api/active")) <= 2);
+        QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w" }));
+    }
+
+    void openHandlesOnlyOurSchemeAndKnownHosts_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("page"); // raw value; empty: unchanged (overview)
+        QTest::addColumn<QString>("route"); // "kind:id"; empty: none
+        QTest::newRow("open runs") << "pelorin://open/runs"
+                                   << "runs" << QString();
+        QTest::newRow("open with extra") << "pelorin://open/runs/extra"
+                                         << "runs" << QString();
+        QTest::newRow("case of page") << "pelorin://open/Runs" << QString() << QString();
+        QTest::newRow("no page") << "pelorin://open" << QString() << QString();
+        QTest::newRow("scheme case") << "PELORIN://open/runs"
+                                     << "runs" << QString();
+        QTest::newRow("other scheme") << "https://open/runs" << QString() << QString();
+        QTest::newRow("workflow run") << "pelorin://run/workflow/abc" << QString() << "workflow:abc";
+        QTest::newRow("beta, extra part") << "pelorin://run/beta/x/y" << QString() << "beta:x";
+        QTest::newRow("run without id") << "pelorin://run/app" << QString() << QString();
+        QTest::newRow("unknown kind") << "pelorin://run/build/7" << QString() << QString();
+        QTest::newRow("auth callback") << "pelorin://auth/callback?code=1" << QString() << QString();
+        QTest::newRow("escaped slash in id") << "pelorin://run/app/a%2Fb" << QString() << "app:a/b";
+    }
+    void openHandlesOnlyOurSchemeAndKnownHosts()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, page);
+        QFETCH(QString, route);
+        Harness h;
+        auto &m = h.make();
+        m.open(QUrl(url));
+        QCOMPARE(
+            m.selection(), SidebarItems::fromRawValue(page.isEmpty() ? QStringLiteral("overview") : page));
+        QCOMPARE(m.notifier().pendingRoute(), NotificationRoute::fromPath(route));
+    }
+
+    void navigateOpensPagesDetailsAndRuns_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<int>("status"); // the runner's answer to the probe
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("probe"); // the path the runner saw; empty: none
+        QTest::addColumn<QString>("target"); // "<deep link index>=<id>", "runs=<id>", "pinned=<web path>"
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("app with query") << "/apps/site-1?tab=pages#top" << false << 0 << "cloudApps"
+                                        << QString() << "pinned=/apps/site-1" << QString();
+        QTest::newRow("error digits")
+            << "/errors/0012" << false << 0 << "cloudErrors" << QString() << "pinned=/errors/12" << QString();
+        QTest::newRow("error not digits")
+            << "/errors/12a" << false << 0 << "cloudErrors" << QString() << QString() << QString();
+        QTest::newRow("other host") << "//apps" << false << 0 << "overview" << QString() << QString()
+                                    << QString();
+        QTest::newRow("case") << "/Apps" << false << 0 << "overview" << QString() << QString() << QString();
+        QTest::newRow("runner stopped: no probe")
+            << "/runs/app_test/42" << false << 0 << "appTesting" << QString() << "0=42" << QString();
+        QTest::newRow("report of a load test")
+            << "/reports/load_test/7" << true << 200 << "runs" << QString() << QString() << QString();
+        QTest::newRow("beta report probed") << "/reports/beta_test/7" << true << 200 << "betaTesting"
+                                            << "/api/beta-testing/runs/7"
+                                            << "8=7" << QString();
+        QTest::newRow("workflow run missing")
+            << "/runs/workflow/42" << true << 404 << "runs"
+            << "/api/runs/42" << QString()
+            << "That workflow run isn't on this computer, so you're seeing the list instead.";
+        QTest::newRow("workflow run found") << "/runs/workflow/42" << true << 200 << "runs"
+                                            << "/api/runs/42"
+                                            << "runs=42" << QString();
+        QTest::newRow("id holding a question mark") << "/runs/workflow/a%3Fb" << true << 200 << "runs"
+                                                    << "/api/runs/a%3Fb"
+                                                    << "runs=a?b" << QString();
+        QTest::newRow("id holding a slash")
+            << "/runs/load_test/a%2Fb" << true << 200 << "runs" << QString() << QString() << QString();
+        QTest::newRow("server error")
+            << "/runs/browser_test/9" << true << 500 << "browserTesting"
+            << "/api/browser-testing/runs/9" << QString() << "Couldn't open that browser test run: ";
+        QTest::newRow("long id") << QString(u"/runs/auto_test/" + QString(2000, u'x')) << false << 0 << "runs"
+                                 << QString() << QString() << QString();
+        QTest::newRow("nul in id") << "/runs/workflow/a%00b" << false << 0 << "runs" << QString() << QString()
+                                   << QString();
+        QTest::newRow("inbox") << "/inbox" << false << 0 << "notifications" << QString() << QString()
+                               << QString();
+    }
+    void navigateOpensPagesDetailsAndRuns()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, ready);
+        QFETCH(int, status);
+        QFETCH(QString, page);
+        QFETCH(QString, probe);
+        QFETCH(QString, target);
+        QFETCH(QString, notice);
+        Harness h;
+        auto &m = ready ? h.ready() : h.make();
+        h.runner.setFallback([status](const Test::FakeRequest &) {
+            return Test::FakeResponse::json(R"({"error":"nope"})", status);
+        });
+        h.runner.clearRequests();
+        RunsNavigation::shared().setPending(std::nullopt);
+        m.navigate(href);
+        h.settle();
+        QCOMPARE(m.selection(), SidebarItems::fromRawValue(page));
+        QStringList probes = h.paths();
+        probes.removeAll(QStringLiteral("/api/active"));
+        probes.removeAll(QStringLiteral("/api/app-testing/active"));
+        probes.removeAll(QStringLiteral("/api/beta-testing/active"));
+        probes.removeAll(QStringLiteral("/api/notifications"));
+        QCOMPARE(probes, probe.isEmpty() ? QStringList() : QStringList { probe });
+        QString seen;
+        for (int i = 0; i <= int(DeepLinks::Target::BetaTestReport); ++i) {
+            if (const auto id = m.deepLinks().id(DeepLinks::Target(i));
+                i != int(DeepLinks::Target::BetaFinding) && id)
+                seen = QString::number(i) + u'=' + *id;
+        }
+        if (const auto &pending = RunsNavigation::shared().pending())
+            seen = u"runs=" + pending->runId;
+        if (m.pinnedDetail())
+            seen = u"pinned=" + m.webPath();
+        QCOMPARE(seen, target);
+        QVERIFY(m.navigationNotice().value_or(QString()).startsWith(notice));
+        QCOMPARE(m.navigationNotice().has_value(), !notice.isEmpty());
+    }
+
+    void pageChangeDropsARunningProbe()
+    {
+        Harness h;
+        auto &m = h.ready();
+        h.runner.setFallback(
+            [](const Test::FakeRequest &) { return Test::FakeResponse::json("{}", 404).withDelay(50); });
+        m.navigate(QStringLiteral("/runs/app_test/1"));
+        m.setSelection(SidebarItem::Logs);
+        h.settle();
+        h.settle();
+        QVERIFY(!m.navigationNotice());
+        QVERIFY(!m.deepLinks().id(DeepLinks::Target::AppTestRun));
+        QCOMPARE(m.selection(), std::optional(SidebarItem::Logs));
+    }
+
+    void agentDocsAndSettingsRoutes()
+    {
+        Harness h;
+        auto &m = h.make();
+        m.setSelection(SidebarItem::Runs);
+        m.navigate(QStringLiteral("/agent"));
+        QVERIFY(m.agentOpen());
+        QCOMPARE(m.selection(), std::optional(SidebarItem::Runs));
+        m.navigate(QStringLiteral("/docs"));
+        QCOMPARE(h.opened, QList<QUrl>({ QUrl(h.cloud.baseUrl().toString() + QStringLiteral("/docs")) }));
+        m.navigate(QStringLiteral("/macs"));
+        QCOMPARE(m.selection(), std::optional(SidebarItem::Settings));
+        QCOMPARE(h.defaults->get(AppSettings::settingsTab), QStringLiteral("accounts"));
+    }
+
+    void cloudSyncUnlink_data()
+    {
+        QTest::addColumn<QString>("marker"); // "user:<id>", "legacy", "" for none
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("signedIn"); // the cloud user now; empty: none
+        QTest::addColumn<int>("deleteStatus");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("markerAfter");
+        const QByteArray linkedToA = "{\"connected\":true,\"agentId\":\"ag\",\"account\":{\"id\":\"A\"},"
+                                     "\"baseUrl\":\"https:\\/\\/c.example:8443/x\"}";
+        QTest::newRow("A's link, A left") << "user:A" << linkedToA << QString() << 200 << true << false;
+        QTest::newRow("B's link, A left")
+            << "user:A" << QByteArray(R"({"connected":true,"account":{"id":"B"}})") << "B" << 200 << false
+            << false;
+        QTest::newRow("legacy, linked to the user now")
+            << "legacy" << linkedToA << "A" << 200 << false << false;
+        QTest::newRow("legacy, nobody signed in")
+            << "legacy" << linkedToA << QString() << 200 << true << false;
+        QTest::newRow("not linked") << "user:A" << QByteArray(R"({"connected":false})") << QString() << 200
+                                    << false << false;
+        QTest::newRow("agent id only")
+            << "user:A" << QByteArray(R"({"agentId":"x"})") << QString() << 200 << true << false;
+        QTest::newRow("delete 404") << "user:A" << linkedToA << QString() << 404 << true << false;
+        QTest::newRow("delete 500 keeps the marker")
+            << "user:A" << linkedToA << QString() << 500 << true << true;
+        QTest::newRow("account an array") << "user:A" << QByteArray(R"({"connected":true,"account":[1]})")
+                                          << QString() << 200 << true << false;
+        QTest::newRow("nothing pending") << QString() << linkedToA << QString() << 200 << false << false;
+    }
+    void cloudSyncUnlink()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, signedIn);
+        QFETCH(int, deleteStatus);
+        QFETCH(bool, deleted);
+        QFETCH(bool, markerAfter);
+        Harness h;
+        if (marker == u"legacy")
+            h.defaults->set(AppSettings::pendingCloudSyncDisconnect, true);
+        else if (!marker.isEmpty())
+            h.defaults->set(AppSettings::pendingCloudSyncDisconnectUser, std::optional(marker.mid(5)));
+        h.defaults->flush();
+        h.runner.route("GET", QStringLiteral("/api/cloud/connect"), Test::FakeResponse::json(reply));
+        h.runner.route(
+            "DELETE", QStringLiteral("/api/cloud/connect"), Test::FakeResponse::json("{}", deleteStatus));
+        // The model is made again over the same defaults file: the marker survives a restart.
+        h.defaults = std::make_unique<UserDefaults>(h.dir.filePath(QStringLiteral("defaults.json")), h.clock);
+        // The runner becoming healthy carries out what is pending.
+        h.ready(signedIn);
+        if (!marker.isEmpty())
+            QVERIFY(h.runUntil([&] { return h.paths().contains(QStringLiteral("/api/cloud/connect")); }, 0));
+        h.settle();
+        QCOMPARE(h.paths("DELETE").size(), deleted ? 1 : 0);
+        const bool pending = h.defaults->contains(QStringLiteral("pendingCloudSyncDisconnectUser"))
+            || h.defaults->contains(QStringLiteral("pendingCloudSyncDisconnect"));
+        QCOMPARE(pending, markerAfter);
+    }
+
+    void cloudSignOutLeavesAMarkerThatWaitsForTheRunner()
+    {
+        Harness h;
+        auto &m = h.make(); // runner not ready
+        m.launch();
+        h.signInToCloud(QStringLiteral("A"));
+        QCoro::waitFor(m.cloud().signOut());
+        QCOMPARE(
+            h.defaults->get(AppSettings::pendingCloudSyncDisconnectUser), std::optional(QStringLiteral("A")));
+        QVERIFY(h.paths().isEmpty());
+    }
+
+    void rememberedAgentIdsAreKeyedByOrigin()
+    {
+        Harness h;
+        auto &m = h.make();
+        m.rememberCloudAgentId(*JSONValue::parse("{\"agentId\":7,\"account\":{\"id\":\"acc\"},\"baseUrl\":"
+                                                 "\"https:\\/\\/cloud.example:8443/path?q=1\"}"));
+        QCOMPARE(
+            m.cloudSyncAgentId(QStringLiteral("https://cloud.example:8443/other"), QStringLiteral("acc")),
+            std::optional(QStringLiteral("7")));
+        m.rememberCloudAgentId(*JSONValue::parse(R"({"agentId":null,"account":{"id":"b"},"baseUrl":"x"})"));
+        QVERIFY(!m.cloudSyncAgentId(QStringLiteral("x"), QStringLiteral("b")));
+    }
+
+    void cloudSyncTokenIsOnlyAPersonalAccessToken()
+    {
+        Harness h;
+        auto &m = h.make();
+        QVERIFY(!m.cloudSyncToken());
+        h.signInToCloud(QStringLiteral("A"));
+        QCOMPARE(m.cloudSyncToken(), std::optional(QStringLiteral("pl_pat_secret")));
+        m.cloud().tokenBox()->setValue(QStringLiteral("other"));
+        QVERIFY(!m.cloudSyncToken());
+    }
+};
+
+PELORIN_TEST(tst_AppModel)
+#include "tst_AppModel.moc"
