@@ -8,9 +8,9 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
-#include "Shared/AppUpdater.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
+#include "Update/AppUpdater.h"
 
 #include <QPointer>
 
@@ -38,8 +38,17 @@ std::optional<Appearance> appearanceFromRawValue(QStringView text)
     return std::nullopt;
 }
 
+namespace {
+AppModel::Dependencies configured()
+{
+    AppModel::Dependencies deps;
+    deps.updateFeed = AppUpdater::feedURL();
+    return deps;
+}
+} // namespace
+
 AppModel::AppModel()
-    : AppModel(Dependencies {})
+    : AppModel(configured())
 { }
 
 AppModel::AppModel(Dependencies dependencies, QObject *parent)
@@ -81,6 +90,7 @@ void AppModel::createServices()
     m_workflowConfirmations = &WorkflowConfirmationCenter::shared();
 
     AppUpdater::Dependencies updaterDeps;
+    updaterDeps.feed = m_deps.updateFeed;
     updaterDeps.defaults = m_defaults;
     updaterDeps.clock = m_deps.clock;
     m_updater = std::make_unique<AppUpdater>(std::move(updaterDeps));

@@ -80,6 +80,8 @@ public:
         std::function<void(const QUrl &)> openExternal;
         // Applies the appearance to the application's windows.
         std::function<void(Appearance)> applyAppearance;
+        // The software update feed; nothing: updates off (tests). AppModel() takes the configured one.
+        std::optional<QUrl> updateFeed;
         // The cloud relay's finding fetch: the run id of a beta finding, nothing when it has none.
         FindingRunFetcher fetchFindingRun;
     };
