@@ -3,15 +3,9 @@
 #include "Shared/AppInfo.h"
 #include "Shared/HttpStatus.h"
 #include "Shared/Log.h"
-#include "Shared/Network.h"
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -45,27 +39,6 @@ bool isAllowedBase(const QUrl &base)
         return false;
     const QString scheme = base.scheme().toLower();
     return scheme == u"https" || (scheme == u"http" && isLoopbackHost(base.host()));
-}
-
-std::optional<QUrl> requestUrl(const QUrl &base, const CloudClient::Call &call)
-{
-    const QString baseText
-        = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-    auto url = call.path.appendedTo(baseText);
-    if (!url)
-        return std::nullopt;
-    if (!call.query.isEmpty()) {
-        QByteArray query;
-        for (const auto &item : call.query) {
-            if (!query.isEmpty())
-                query += '&';
-            query += QUrl::toPercentEncoding(item.name) + '=' + QUrl::toPercentEncoding(item.value);
-        }
-        url->setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-        if (!url->isValid())
-            return std::nullopt;
-    }
-    return url;
 }
 
 // The standard reason phrase, for error answers whose body carries no message of its own.
@@ -103,12 +76,12 @@ QString decodingDetail(const DecodingError &error)
     return error.debugDescription % u" at "_s % path.join(u'.');
 }
 
-QString serverRequestId(const QNetworkReply &reply)
+QString serverRequestId(const HttpReply &reply)
 {
-    if (reply.hasRawHeader("x-request-id"))
-        return QString::fromUtf8(reply.rawHeader("x-request-id"));
-    if (reply.hasRawHeader("x-vercel-id"))
-        return QString::fromUtf8(reply.rawHeader("x-vercel-id"));
+    if (reply.hasHeader("x-request-id"))
+        return QString::fromUtf8(reply.header("x-request-id"));
+    if (reply.hasHeader("x-vercel-id"))
+        return QString::fromUtf8(reply.header("x-vercel-id"));
     return u"-"_s;
 }
 
@@ -131,71 +104,52 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(Call call, CancellationTok
     if (!isAllowedBase(m_baseURL))
         co_return std::unexpected(
             CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
-    const auto url = requestUrl(m_baseURL, call);
-    if (!url)
-        co_return std::unexpected(CloudError::transport(u"The request address is not valid."_s));
 
-    QNetworkRequest request(*url);
-    request.setTransferTimeout(int(m_timeout.count()));
-    // Never follow a redirect: the token must not reach another address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    if (call.authenticated && m_token) {
-        if (const auto token = m_token())
-            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    }
-    QByteArray body;
-    if (call.body) {
-        const auto encoded = call.body->serialize();
-        if (!encoded) // a number JSON cannot carry; nothing is sent or logged
-            co_return std::unexpected(CloudError::transport(u"The request could not be encoded."_s));
-        body = *encoded;
-        request.setRawHeader("Content-Type", "application/json");
-    }
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    request.setRawHeader("X-Request-Id", requestId.toLatin1());
-    request.setRawHeader("User-Agent", AppInfo::userAgent().toUtf8());
-
+    call.timeout = m_timeout;
+    call.cancel = std::move(cancel);
+    call.headers
+        = { { "X-Request-Id", requestId.toLatin1() }, { "User-Agent", AppInfo::userAgent().toUtf8() } };
+    const QByteArray methodBytes = call.method;
     const QString method = QString::fromLatin1(call.method);
     const QString path = call.path.encoded(); // never the query: its values stay out of the log
-    QNetworkAccessManager &session = m_session ? *m_session : sharedNetwork();
+    const HttpCall http(m_baseURL, m_token, m_session);
     const qint64 startMs = monotonicMs();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(call.body
-            ? session.sendCustomRequest(request, call.method, body)
-            : session.sendCustomRequest(request, call.method, static_cast<QIODevice *>(nullptr)),
-        [](QNetworkReply *r) { r->deleteLater(); });
-    co_await awaitReply(reply.get(), cancel);
+    const HttpCall::Result result = co_await http.send(std::move(call));
     // From here on only locals: the client may be gone.
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (wasCancelled(reply.get(), cancel)) {
-        Log::cloud().debug(u"%1 %2 cancelled req=%3"_s.arg(method, path, requestId));
-        co_return std::unexpected(CloudError::transport(reply->errorString(), true));
-    }
-    if (!statusAttribute.isValid()) {
-        if (reply->error() == QNetworkReply::NoError)
-            co_return std::unexpected(CloudError::transport(u"No HTTP response"_s));
-        // Qt aborts a timed-out transfer with the code of a cancel; ours was not cancelled.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        const auto code = timedOut ? QNetworkReply::TimeoutError : reply->error();
+    if (!result) {
+        const HttpFailure &failure = result.error();
+        switch (failure.kind) {
+        case HttpFailure::Kind::InvalidAddress:
+            co_return std::unexpected(CloudError::transport(u"The request address is not valid."_s));
+        case HttpFailure::Kind::UnwritableBody: // a number JSON cannot carry; nothing is sent or logged
+            co_return std::unexpected(CloudError::transport(u"The request could not be encoded."_s));
+        case HttpFailure::Kind::Transport:
+            break;
+        }
+        if (failure.cancelled) {
+            Log::cloud().debug(u"%1 %2 cancelled req=%3"_s.arg(method, path, requestId));
+            co_return std::unexpected(CloudError::transport(failure.text, true));
+        }
         Log::cloud().error(u"%1 %2 transport failure %3 after %4ms req=%5"_s.arg(
-            method, path, Log::describe(code), QString::number(elapsedSince(startMs)), requestId));
+            method, path, Log::describe(failure.error), QString::number(elapsedSince(startMs)), requestId));
+        const bool timedOut = failure.error == QNetworkReply::TimeoutError;
         co_return std::unexpected(
-            CloudError::transport(timedOut ? u"The request timed out."_s : reply->errorString()));
+            CloudError::transport(timedOut ? u"The request timed out."_s : failure.text));
     }
 
-    const int status = statusAttribute.toInt();
-    const QString serverId = serverRequestId(*reply);
-    const QByteArray replyBody = reply->readAll();
+    const int status = result->status;
+    const QString serverId = serverRequestId(*result);
     if (status >= 200 && status <= 299)
-        co_return Exchange { call.method, path, status, replyBody, requestId, serverId, startMs };
+        co_return Exchange { methodBytes, path, status, result->body, requestId, serverId, startMs };
 
     // The service's message reaches the caller only, never the log.
     const auto level = status >= 500 ? Log::Level::Error : Log::Level::Notice;
     Log::cloud().write(level,
         u"%1 %2 → %3 in %4ms req=%5 server=%6"_s.arg(method, path, QString::number(status),
             QString::number(elapsedSince(startMs)), requestId, serverId));
-    co_return std::unexpected(errorForStatus(status, errorMessage(status, replyBody)));
+    co_return std::unexpected(errorForStatus(status, errorMessage(status, result->body)));
 }
 
 void CloudClient::logDecoded(const Exchange &exchange)

@@ -18,6 +18,7 @@
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudUser.h"
 #include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Log.h"
 #include "Shared/UrlPath.h"
@@ -30,7 +31,6 @@
 
 #include <chrono>
 #include <expected>
-#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -42,7 +42,7 @@ class CloudClient : public CloudAPI
 public:
     // Yields the current bearer token, or nothing when signed out. Asked once per authenticated
     // request, when the request is built.
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = HttpCall::TokenProvider;
 
     // The reply of calls whose content nobody reads (deletes, revokes, cancel, reports): a 2xx
     // with no bytes at all, or with any JSON value.
@@ -116,21 +116,11 @@ public:
     CloudTask<void> reportClientError(ClientErrorReport report, CancellationToken cancel = {}) override;
 
     // One query item of a request; the value is sent percent-encoded, in the order given.
-    struct QueryItem
-    {
-        QString name;
-        QString value;
-    };
+    using QueryItem = HttpQueryItem;
 
-    // What one call of the request operation sends.
-    struct Call
-    {
-        QByteArray method;
-        UrlPath path;
-        QList<QueryItem> query;
-        std::optional<JSONValue> body; // nothing: no body and no Content-Type
-        bool authenticated = true;
-    };
+    // What one call of the request operation sends: method, path, query, body, authenticated.
+    // The client sets its time-out, the cancellation token and its own headers.
+    using Call = HttpRequest;
 
 private:
     // A 2xx reply on its way to the decoder, with what its log lines need.
@@ -145,8 +135,8 @@ private:
         qint64 startMs;
     };
 
-    // The request operation: build, send, and sort the reply. A 2xx comes back as an Exchange;
-    // every failure (status, transport, refused base) as a CloudError, already logged.
+    // The request operation: build, send, and sort the reply. A whole 2xx comes back as an
+    // Exchange; every failure (status, transport, refused base) as a CloudError, already logged.
     CloudTask<Exchange> perform(Call call, CancellationToken cancel) const;
 
     template<class Reply> CloudTask<Reply> send(Call call, CancellationToken cancel) const;

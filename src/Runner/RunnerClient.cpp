@@ -1,24 +1,23 @@
 #include "RunnerClient.h"
 
 #include "Shared/HttpStatus.h"
-#include "Shared/Network.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace Pelorin {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // The first source that yields a number decides; an unusable number does not fall back.
-std::optional<double> retryAfterSeconds(const QNetworkReply &reply, const JSONValue &body)
+std::optional<double> retryAfterSeconds(const HttpReply &reply, const JSONValue &body)
 {
     std::optional<double> seconds;
     if (const auto ms = body["retryAfterMs"].doubleValue())
         seconds = *ms / 1000;
-    else if (const auto header = numericText(QString::fromLatin1(reply.rawHeader("Retry-After"))))
+    else if (const auto header = numericText(QString::fromLatin1(reply.header("Retry-After"))))
         seconds = *header;
     else
         seconds = body["retryAfter"].doubleValue();
@@ -37,8 +36,9 @@ QString waitText(double seconds)
     return QString::number(n) + (n == 1 ? u" second" : u" seconds");
 }
 
-RunnerError serverError(int status, const QNetworkReply &reply, const JSONValue &body)
+RunnerError serverError(const HttpReply &reply, const JSONValue &body)
 {
+    const int status = reply.status;
     QString message
         = body["error"].string().value_or(body["message"].string().value_or(httpReasonPhrase(status)));
     std::optional<double> retryAfter;
@@ -51,75 +51,50 @@ RunnerError serverError(int status, const QNetworkReply &reply, const JSONValue 
         status, message, RunnerErrorDetail { body["code"].string(), retryAfter, body });
 }
 
-QByteArray encodeQuery(const QMap<QString, QString> &query)
+RunnerError failureError(const HttpFailure &failure)
 {
-    QByteArray text;
-    for (auto it = query.cbegin(); it != query.cend(); ++it) {
-        if (!text.isEmpty())
-            text += '&';
-        text += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    switch (failure.kind) {
+    case HttpFailure::Kind::InvalidAddress:
+        return RunnerError::unreachable(QStringLiteral("invalid request path"));
+    case HttpFailure::Kind::UnwritableBody:
+        return RunnerError::unreachable(QStringLiteral("request body could not be encoded"));
+    case HttpFailure::Kind::Transport:
+        break;
     }
-    return text;
+    if (failure.cancelled)
+        return RunnerError::cancelled(failure.text);
+    if (failure.error == QNetworkReply::TimeoutError)
+        return RunnerError::unreachable(QStringLiteral("request timed out"));
+    // Connection and proxy failures carry Qt's text; anything else never was an HTTP answer.
+    if (failure.error < QNetworkReply::ContentAccessDenied)
+        return RunnerError::unreachable(failure.text);
+    return RunnerError::unreachable(QStringLiteral("no HTTP response"));
 }
 
-bool isTransportError(QNetworkReply::NetworkError error)
+QCoro::Task<std::expected<JSONValue, RunnerError>> perform(HttpCall http, HttpRequest request)
 {
-    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
+    // Sorted by name, so the same query always reads the same on the wire.
+    std::stable_sort(request.query.begin(), request.query.end(),
+        [](const HttpQueryItem &a, const HttpQueryItem &b) { return a.name < b.name; });
+    const bool authenticated = request.authenticated;
+    const HttpCall::Result result = co_await http.send(std::move(request));
+    if (!result)
+        co_return std::unexpected(failureError(result.error()));
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> perform(RunnerEndpoint endpoint,
-    RunnerClient::TokenProvider token, QString method, UrlPath path, QMap<QString, QString> query,
-    std::optional<JSONValue> body, bool authenticated, double timeoutSeconds, CancellationToken cancel)
-{
-    std::optional<QUrl> url = path.appendedTo(endpoint.api().toString(QUrl::FullyEncoded));
-    if (!url) // a "." or ".." segment: sending it would reach another endpoint
-        co_return std::unexpected(RunnerError::unreachable(QStringLiteral("invalid request path")));
-    if (!query.isEmpty())
-        url->setQuery(QString::fromLatin1(encodeQuery(query)), QUrl::StrictMode);
-
-    QNetworkRequest request(*url);
-    const double ms = std::clamp(timeoutSeconds * 1000, 1.0, double(std::numeric_limits<int>::max()));
-    request.setTransferTimeout(int(ms));
-    request.setRawHeader("Accept", "application/json");
-    if (authenticated && token) {
-        if (const std::optional<QString> bearer = token())
-            request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    }
-    QByteArray payload;
-    if (body) {
-        request.setRawHeader("Content-Type", "application/json");
-        payload = body->serialize().value_or(QByteArray());
-    }
-
-    std::unique_ptr<QNetworkReply> reply(body
-            ? sharedNetwork().sendCustomRequest(request, method.toLatin1(), payload)
-            : sharedNetwork().sendCustomRequest(request, method.toLatin1()));
-    co_await awaitReply(reply.get(), cancel);
-
-    if (wasCancelled(reply.get(), cancel))
-        co_return std::unexpected(RunnerError::cancelled(reply->errorString()));
-    // Qt aborts a timed-out transfer as if it were cancelled; "Operation canceled" would mislead.
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        co_return std::unexpected(RunnerError::unreachable(QStringLiteral("request timed out")));
-    if (isTransportError(reply->error()))
-        co_return std::unexpected(RunnerError::unreachable(reply->errorString()));
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid())
-        co_return std::unexpected(RunnerError::unreachable(QStringLiteral("no HTTP response")));
-
-    const int status = statusAttribute.toInt();
-    const JSONValue json = JSONValue::parse(reply->readAll()).value_or(JSONValue());
-    if (status >= 200 && status <= 299)
+    const JSONValue json = JSONValue::parse(result->body).value_or(JSONValue());
+    if (result->status >= 200 && result->status <= 299)
         co_return json;
-    if (status == 401 && authenticated)
+    if (result->status == 401 && authenticated)
         co_return std::unexpected(RunnerError::unauthorized());
-    co_return std::unexpected(serverError(status, *reply, json));
+    co_return std::unexpected(serverError(*result, json));
 }
 
 QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
 {
-    const auto reply
-        = co_await client.send(QStringLiteral("GET"), "/health", {}, std::nullopt, false, 2, cancel);
+    HttpRequest request {
+        .path = "/health", .authenticated = false, .timeout = 2s, .cancel = std::move(cancel)
+    };
+    const auto reply = co_await client.send(std::move(request));
     if (reply)
         co_return RunnerHealth::fromJSON(*reply);
     if (reply.error().isServer() && reply.error().status() == 503) {
@@ -133,16 +108,13 @@ QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, Cancellation
 
 RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
     : m_endpoint(endpoint)
-    , m_token(std::move(token))
+    , m_http(endpoint.api(), std::move(token))
 { }
 
 // Not coroutines themselves: the task must not depend on this client outliving the call.
-QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(QString method, UrlPath path,
-    QMap<QString, QString> query, std::optional<JSONValue> body, bool authenticated, double timeoutSeconds,
-    CancellationToken cancel) const
+QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpRequest request) const
 {
-    return perform(m_endpoint, m_token, std::move(method), std::move(path), std::move(query), std::move(body),
-        authenticated, timeoutSeconds, std::move(cancel));
+    return perform(m_http, std::move(request));
 }
 
 QCoro::Task<std::optional<RunnerHealth>> RunnerClient::health(CancellationToken cancel) const

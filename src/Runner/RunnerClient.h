@@ -7,20 +7,20 @@
 // A cheap immutable value: copy it into tasks freely. Requests run on the process-wide shared
 // session (main thread). The token callable may be called from any thread.
 //
-//   auto reply = co_await client.send("GET", UrlPath::segments({"runs", id}), {}, {}, true, 30, token);
+//   HttpRequest request { .path = UrlPath::segments({ "runs", id }), .cancel = token };
+//   auto reply = co_await client.send(std::move(request));   // named: see Gcc12Coroutines.h
 //   if (!self) co_return;
 //   if (!reply) { if (!isCancellation(reply.error())) showError(reply.error().errorDescription()); ... }
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerHealth.h"
 #include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
-#include <QMap>
 #include <expected>
-#include <functional>
 #include <optional>
 
 namespace Pelorin {
@@ -28,19 +28,18 @@ namespace Pelorin {
 class RunnerClient
 {
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = HttpCall::TokenProvider;
 
     explicit RunnerClient(RunnerEndpoint endpoint, TokenProvider token = {});
 
     RunnerEndpoint endpoint() const { return m_endpoint; }
 
-    // `path` is relative to /api ("/runs"); ids go in as UrlPath::segments(). Query pairs are sent
-    // sorted by key; the bearer token only when `authenticated` and the callable yields one.
-    // `timeoutSeconds` is the longest pause in the transfer. Cancelling `cancel` aborts the
-    // request at once; it then fails as unreachable, recognised by isCancellation().
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QString method, UrlPath path,
-        QMap<QString, QString> query = {}, std::optional<JSONValue> body = std::nullopt,
-        bool authenticated = true, double timeoutSeconds = 30, CancellationToken cancel = {}) const;
+    // `request.path` is relative to /api ("/runs"); ids go in as UrlPath::segments(). Query items
+    // are sent sorted by name; the bearer token only when `authenticated` and the callable yields
+    // one. The time-out defaults to 30 s. Cancelling `request.cancel` aborts the request at once;
+    // it then fails as unreachable, recognised by isCancellation(). A body JSON cannot carry is
+    // refused (unreachable), never sent.
+    QCoro::Task<std::expected<JSONValue, RunnerError>> send(HttpRequest request) const;
 
     // GET /api/health, unauthenticated, 2 s time-out. A 503 answer is a degraded runner
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.
@@ -48,7 +47,7 @@ public:
 
 private:
     RunnerEndpoint m_endpoint;
-    TokenProvider m_token;
+    HttpCall m_http;
 };
 
 } // namespace Pelorin

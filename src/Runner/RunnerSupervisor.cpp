@@ -535,8 +535,11 @@ QCoro::Task<> RunnerSupervisor::stop()
         const auto token = m_tokenProvider ? m_tokenProvider() : std::nullopt;
         if (token) {
             RunnerClient client(endpoint, [token] { return token; });
-            co_await client.send(QStringLiteral("POST"), UrlPath("/shutdown"), {}, JSONValue::object({}),
-                true, 30, m_lifetime.token());
+            HttpRequest shutdown { .method = "POST",
+                .path = "/shutdown",
+                .body = JSONValue::object({}),
+                .cancel = m_lifetime.token() };
+            co_await client.send(std::move(shutdown));
         }
         if (!self)
             co_return;

@@ -8,7 +8,8 @@
 //
 //   CancellationSource m_reload;                 // member of the owner; destroyed -> cancelled
 //   m_reload.cancel(); m_reload = {};            // newest load wins
-//   auto reply = co_await client.send("GET", "/runs", {}, {}, true, 30, m_reload.token());
+//   HttpRequest request { .path = "/runs", .cancel = m_reload.token() };
+//   auto reply = co_await client.send(std::move(request));
 //
 // The guard for a coroutine owned by a QObject: hold a QPointer to the owner and check it after
 // every co_await before touching the owner; keep the CancellationSource a member of the owner, so

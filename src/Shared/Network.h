@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide HTTP session and the one way to await a reply with cancellation.
+// The process-wide HTTP session and the one way to await a reply with cancellation. REST calls go
+// through HttpCall, which builds on these; use them directly only for other kinds of transfer.
 //
 //   QNetworkReply *reply = sharedNetwork().get(request);
 //   co_await awaitReply(reply, token);          // cancelling `token` aborts the reply at once

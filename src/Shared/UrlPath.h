@@ -2,8 +2,8 @@
 // An already percent-encoded URL path. Everything that puts text into a request path goes through
 // this type, so an id holding "/", "..", "?" or "#" can never reach another endpoint.
 //
-//   client.send("GET", "/runs");                                  // literal path text
-//   client.send("GET", UrlPath::segments({"runs", runId}));       // "/runs/<runId as one segment>"
+//   client.send({ .path = "/runs" });                             // literal path text
+//   client.send({ .path = UrlPath::segments({"runs", runId}) });  // "/runs/<runId as one segment>"
 //
 // Literal text (the implicit constructors) keeps "/" as the separator and percent-encodes every
 // other character a path cannot hold ("?", "#", "%", space, non-ASCII as UTF-8 bytes, ...); a "%"

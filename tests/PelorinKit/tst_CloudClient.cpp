@@ -8,6 +8,7 @@
 #include "Shared/Log.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -437,6 +438,82 @@ private Q_SLOTS:
                      .match(lines.first().message)
                      .hasMatch(),
             qPrintable(lines.first().message));
+    }
+
+    // The headers of a 200 arrive, the promised body does not: neither a revoke that succeeded on
+    // no bytes nor a record that failed to decode, but a transfer that failed.
+    void transferFailingAfterTheHeadersIsATransportFailure_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<bool>("closes"); // else the body stalls past the time-out
+
+        for (const Call call : { Call::Me, Call::Revoke }) {
+            const char *name = call == Call::Me ? "me" : "revoke";
+            QTest::addRow("%s, connection closes mid-body", name) << call << true;
+            QTest::addRow("%s, body stalls past the time-out", name) << call << false;
+        }
+    }
+
+    void transferFailingAfterTheHeadersIsATransportFailure()
+    {
+        QFETCH(Call, call);
+        QFETCH(bool, closes);
+        FakeResponse promised = FakeResponse::json(R"({"user":{)").withHeader("Content-Length", "100");
+        if (closes)
+            promised.thenClose();
+        m_cloud->answer("GET", u"/api/me"_s, promised);
+        m_cloud->answer("POST", u"/api/native/revoke"_s, promised);
+        auto timed = client();
+        timed.setTimeout(std::chrono::milliseconds(300));
+
+        const auto result = run(call, timed);
+
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind(), CloudError::Kind::Transport);
+        QVERIFY(!result.error().isCancellation());
+        if (closes)
+            QVERIFY(result.error().text() != u"The request timed out."_s && !result.error().text().isEmpty());
+        else
+            QCOMPARE(result.error(), CloudError::transport(u"The request timed out."_s));
+        const auto lines = linesOf(m_cloud->lastRequest().header("x-request-id"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().level, Log::Level::Error);
+        QVERIFY2(lines.first().message.contains(u" transport failure URLError("_s),
+            qPrintable(lines.first().message));
+    }
+
+    // The token must not reach whatever address an answer names, whatever the session's own policy.
+    void redirectsAreNeverFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ownSession"); // a session that follows redirects by default
+        for (const int status : { 301, 302, 303, 307, 308 })
+            QTest::addRow("%d", status) << status << false;
+        QTest::newRow("307, own session") << 307 << true;
+    }
+
+    void redirectsAreNeverFollowed()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ownSession);
+        FakeServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        m_cloud->answer("GET", u"/api/me"_s,
+            FakeResponse::empty(status).withHeader("Location", elsewhere.url(u"/api/me"_s).toEncoded()));
+        QNetworkAccessManager session;
+        CloudClient client(
+            m_cloud->baseUrl(), [] { return std::optional<QString>(u"tok_123"_s); },
+            ownSession ? &session : nullptr);
+
+        const auto result = run(Call::Me, client);
+
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind(), CloudError::Kind::Server);
+        QCOMPARE(result.error().status(), status);
+        QCOMPARE(m_cloud->requestCount(), 1);
+        QCOMPARE(m_cloud->lastRequest().header("authorization"), QByteArray("Bearer tok_123"));
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(elsewhere.connectionCount(), 0);
     }
 
     void cancellingAbortsTheRequestAndLogsOnlyTheCancelledLine()

@@ -20,11 +20,11 @@ private Q_SLOTS:
         RunnerAuth auth;
         const RunnerClient client = auth.client(RunnerEndpoint(server.port()));
 
-        QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
+        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
         QVERIFY(!server.lastRequest().hasHeader("authorization")); // signed out
 
         auth.tokenBox()->setValue(QStringLiteral("t1"));
-        QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
+        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
         QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer t1"));
     }
 
@@ -38,7 +38,8 @@ private Q_SLOTS:
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
         QSignalSpy changed(&auth, &RunnerAuth::stateChanged);
 
-        const auto reply = QCoro::waitFor(auth.client(RunnerEndpoint(server.port())).send("GET", "/runs"));
+        const auto reply
+            = QCoro::waitFor(auth.client(RunnerEndpoint(server.port())).send({ .path = "/runs" }));
         QVERIFY(!reply);
         auth.handle(reply.error());
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
         auth->tokenBox()->setValue(QStringLiteral("t"));
         const RunnerClient client = auth->client(RunnerEndpoint(server.port()));
         auth.reset();
-        QVERIFY(QCoro::waitFor(client.send("GET", "/runs")));
+        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
         QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer t"));
     }
 };

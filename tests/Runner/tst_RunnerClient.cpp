@@ -12,26 +12,27 @@ using Test::FakeRequest;
 using Test::FakeResponse;
 using Test::FakeServer;
 
-using Query = QMap<QString, QString>;
+using namespace std::chrono_literals;
+using Query = QList<HttpQueryItem>;
 using Result = std::expected<JSONValue, RunnerError>;
 
 namespace {
 
 struct Call
 {
-    QString method = QStringLiteral("GET");
+    QByteArray method = "GET";
     UrlPath path = "/runs";
     Query query;
     std::optional<JSONValue> body;
     bool authenticated = true;
-    double timeout = 30;
+    std::chrono::milliseconds timeout = 30s;
 };
 
 // Blocks on the task while the event loop runs (the fake server lives on this thread too).
 Result run(const RunnerClient &client, const Call &call, CancellationToken cancel = {})
 {
-    return QCoro::waitFor(
-        client.send(call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel));
+    return QCoro::waitFor(client.send(
+        { call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel }));
 }
 
 RunnerClient clientFor(
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(!request.header("user-agent").startsWith("Pelorin"));
     }
 
-    void bodyIsCompactJsonAndUnwritableValuesSendNothing_data()
+    void bodyIsCompactJson_data()
     {
         QTest::addColumn<JSONValue>("body");
         QTest::addColumn<QByteArray>("sent");
@@ -179,16 +180,33 @@ private Q_SLOTS:
             << QByteArray(R"({"b":1,"a":[true,null]})");
         QTest::newRow("top-level scalar") << JSONValue("text") << QByteArray(R"("text")");
         QTest::newRow("empty object") << JSONValue::object({}) << QByteArray("{}");
-        QTest::newRow("number that is not finite")
-            << JSONValue::object({ { "x", JSONValue::number(qInf()) } }) << QByteArray();
     }
-    void bodyIsCompactJsonAndUnwritableValuesSendNothing()
+    void bodyIsCompactJson()
     {
         QFETCH(JSONValue, body);
         QFETCH(QByteArray, sent);
         QVERIFY(run(clientFor(m_server), { .method = "PUT", .body = body }));
         QCOMPARE(m_server.lastRequest().body, sent);
         QCOMPARE(m_server.lastRequest().header("content-type"), QByteArray("application/json"));
+    }
+
+    // Sent empty, a body would ask the runner for something nobody meant.
+    void bodyJsonCannotCarryIsRefusedAndNothingSent_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::newRow("infinity") << qInf();
+        QTest::newRow("not a number") << qQNaN();
+    }
+    void bodyJsonCannotCarryIsRefusedAndNothingSent()
+    {
+        QFETCH(double, number);
+        const JSONValue body
+            = JSONValue::object({ { "runs", JSONValue::array({ JSONValue::number(number) }) } });
+        const Result result = run(clientFor(m_server), { .method = "PUT", .body = body });
+        QVERIFY(!result);
+        QCOMPARE(result.error(), RunnerError::unreachable("request body could not be encoded"));
+        QVERIFY(!isCancellation(result.error()));
+        QCOMPARE(m_server.requestCount(), 0);
     }
 
     void answersMapToValuesAndErrors_data()
@@ -349,13 +367,65 @@ private Q_SLOTS:
     {
         QFETCH(FakeResponse, response);
         m_server.route("GET", "/api/runs", response);
-        const Result result = run(clientFor(m_server), { .timeout = 5 });
+        const Result result = run(clientFor(m_server), { .timeout = 5s });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!result.error().unreachableDetail().isEmpty());
         QCOMPARE(result.error().errorDescription(),
             u"The runner is not reachable (" + result.error().unreachableDetail() + u").");
         QVERIFY(!isCancellation(result.error()));
+    }
+
+    // The headers of a 200 arrive, the promised body does not: never a short success.
+    void transferFailingAfterTheHeadersIsUnreachable_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("detail"); // empty: the transport's own text
+
+        const auto promised
+            = [] { return FakeResponse::json(R"({"runs":[1,2,)").withHeader("Content-Length", "100"); };
+        QTest::newRow("connection closes mid-body") << promised().thenClose() << QString();
+        QTest::newRow("body stalls past the time-out") << promised() << QStringLiteral("request timed out");
+    }
+    void transferFailingAfterTheHeadersIsUnreachable()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, detail);
+        m_server.route("GET", "/api/runs", response);
+        const Result result = run(clientFor(m_server), { .timeout = 300ms });
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QVERIFY(!isCancellation(result.error()));
+        if (detail.isEmpty())
+            QVERIFY(!result.error().unreachableDetail().isEmpty());
+        else
+            QCOMPARE(result.error().unreachableDetail(), detail);
+    }
+
+    // The token must not reach whatever address an answer names, so a redirect is only an answer.
+    void redirectsAreNeverFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : { 301, 302, 303, 307, 308 })
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+    void redirectsAreNeverFollowed()
+    {
+        QFETCH(int, status);
+        FakeServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        m_server.route("GET", "/api/runs",
+            FakeResponse::empty(status).withHeader("Location", elsewhere.url("/api/runs").toEncoded()));
+
+        const Result result = run(clientFor(m_server), {});
+
+        QVERIFY(!result);
+        QVERIFY(result.error().isServer());
+        QCOMPARE(result.error().status(), status);
+        QCOMPARE(m_server.requestCount(), 1);
+        QCOMPARE(m_server.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(elsewhere.connectionCount(), 0);
     }
 
     void refusedPortIsUnreachable()
@@ -375,7 +445,7 @@ private Q_SLOTS:
         m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
         QElapsedTimer elapsed;
         elapsed.start();
-        const Result result = run(clientFor(m_server), { .timeout = 0.3 });
+        const Result result = run(clientFor(m_server), { .timeout = 300ms });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!isCancellation(result.error()));
@@ -391,7 +461,8 @@ private Q_SLOTS:
         // Parameters, not captures: a coroutine lambda's captures die with the temporary lambda.
         auto task
             = [](std::optional<Result> &out, RunnerClient client, CancellationToken token) -> QCoro::Task<> {
-            out = co_await client.send("GET", "/runs", {}, {}, true, 30, token);
+            HttpRequest request { .path = "/runs", .cancel = token };
+            out = co_await client.send(std::move(request));
         }(result, clientFor(m_server), source.token());
         QTRY_COMPARE(m_server.requestCount(), 1);
         QElapsedTimer elapsed;
@@ -468,7 +539,7 @@ private Q_SLOTS:
     void clientMayGoAwayWhileItsRequestRuns()
     {
         m_server.route("GET", "/api/runs", FakeResponse::json("[]").withDelay(50));
-        auto task = std::make_unique<RunnerClient>(clientFor(m_server))->send("GET", "/runs");
+        auto task = std::make_unique<RunnerClient>(clientFor(m_server))->send({ .path = "/runs" });
         const Result result = QCoro::waitFor(std::move(task));
         QVERIFY(result);
         QCOMPARE(m_server.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));

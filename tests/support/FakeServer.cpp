@@ -172,6 +172,12 @@ FakeResponse &FakeResponse::withReason(QByteArray phrase)
     return *this;
 }
 
+FakeResponse &FakeResponse::thenClose()
+{
+    closeAfter = true;
+    return *this;
+}
+
 // One accepted TCP connection; the parent of its socket, so a pending delayed answer dies with it.
 struct FakeServer::Connection : QObject
 {
@@ -358,8 +364,8 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
     if (response.kind == FakeResponse::Kind::Never)
         return;
 
-    const bool closeAfter
-        = request.header("connection").toLower() == "close" || response.kind != FakeResponse::Kind::Http;
+    const bool closeAfter = request.header("connection").toLower() == "close"
+        || response.kind != FakeResponse::Kind::Http || response.closeAfter;
     QByteArray bytes;
     if (response.kind == FakeResponse::Kind::Raw) {
         bytes = response.raw;

@@ -74,6 +74,10 @@ struct FakeResponse
     QByteArray body; // "Content-Length" is added unless a header sets it
     int delayMs = 0; // real time before the answer (or the close) goes out
     QByteArray raw;
+    bool closeAfter = false; // Http: the connection closes once the answer is out
+
+    // A body shorter than a Content-Length header set by the test leaves the client waiting for
+    // the rest (the connection stays open and silent), or, with thenClose(), sees it drop mid-body.
 
     static FakeResponse json(QByteArray body, int status = 200);
     static FakeResponse text(QByteArray body, int status = 200, QByteArray contentType = "text/plain");
@@ -85,6 +89,7 @@ struct FakeResponse
     FakeResponse &withHeader(QByteArray name, QByteArray value);
     FakeResponse &withDelay(int ms);
     FakeResponse &withReason(QByteArray phrase);
+    FakeResponse &thenClose();
 };
 
 class FakeServer : public QObject

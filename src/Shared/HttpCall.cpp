@@ -1,0 +1,139 @@
+#include "HttpCall.h"
+
+#include "Shared/Network.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <algorithm>
+#include <limits>
+
+namespace Pelorin {
+
+namespace {
+
+std::optional<QUrl> requestUrl(const QUrl &base, const HttpRequest &request)
+{
+    const QString baseText
+        = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    std::optional<QUrl> url = request.path.appendedTo(baseText);
+    if (!url || request.query.isEmpty())
+        return url;
+    QByteArray query;
+    for (const HttpQueryItem &item : request.query) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QUrl::toPercentEncoding(item.name) + '=' + QUrl::toPercentEncoding(item.value);
+    }
+    url->setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    if (!url->isValid())
+        return std::nullopt;
+    return url;
+}
+
+// Errors of the connection itself (1-99) and of a proxy (101-199), and a broken answer (a bad chunk,
+// undecodable compression): the answer, if any, did not arrive whole. Qt's other codes are only its
+// reading of a complete answer's status (404 is ContentNotFoundError), which the caller judges.
+bool brokeTheTransfer(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+HttpFailure transportFailure(QNetworkReply::NetworkError error, QString text, bool cancelled = false)
+{
+    return { HttpFailure::Kind::Transport, error, std::move(text), cancelled };
+}
+
+// Deleted later, not at once: a task's frame can be destroyed from anywhere, even from inside one of
+// the reply's own signals.
+struct ReplyOwner
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyOwner()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QCoro::Task<HttpCall::Result> perform(
+    QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
+{
+    const std::optional<QUrl> url = requestUrl(base, call);
+    if (!url) // a "." or ".." segment would be sent as a request to another endpoint
+        co_return std::unexpected(HttpFailure { HttpFailure::Kind::InvalidAddress });
+    std::optional<QByteArray> body;
+    if (call.body) {
+        body = call.body->serialize();
+        if (!body) // never sent empty: the service would act on a request nobody made
+            co_return std::unexpected(HttpFailure { HttpFailure::Kind::UnwritableBody });
+    }
+
+    QNetworkRequest request(*url);
+    const auto ms = std::clamp<qint64>(call.timeout.count(), 1, std::numeric_limits<int>::max());
+    request.setTransferTimeout(int(ms));
+    // Never follow a redirect: the bearer token must not travel to another address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    if (call.authenticated && token) {
+        if (const std::optional<QString> bearer = token())
+            request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
+    }
+    if (body)
+        request.setRawHeader("Content-Type", "application/json");
+    for (const auto &[name, value] : call.headers)
+        request.setRawHeader(name, value);
+
+    QNetworkAccessManager &network = session ? *session : sharedNetwork();
+    ReplyOwner owner { body ? network.sendCustomRequest(request, call.method, *body)
+                            : network.sendCustomRequest(request, call.method) };
+    co_await awaitReply(owner.reply, call.cancel);
+
+    QNetworkReply *reply = owner.reply;
+    if (!reply) // its session went away first
+        co_return std::unexpected(transportFailure(QNetworkReply::OperationCanceledError,
+            QStringLiteral("Operation canceled"), call.cancel.isCancelled()));
+    if (wasCancelled(reply, call.cancel))
+        co_return std::unexpected(
+            transportFailure(QNetworkReply::OperationCanceledError, reply->errorString(), true));
+    // Qt aborts a timed-out transfer as if it were cancelled; ours was not.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        co_return std::unexpected(transportFailure(QNetworkReply::TimeoutError, reply->errorString()));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::NoError)
+            co_return std::unexpected(
+                transportFailure(QNetworkReply::ProtocolFailure, QStringLiteral("No HTTP response")));
+        co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
+    }
+    if (brokeTheTransfer(reply->error()))
+        co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
+
+    co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), reply->readAll() };
+}
+
+} // namespace
+
+QByteArray HttpReply::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value.isNull() ? QByteArray("") : value;
+    }
+    return {};
+}
+
+HttpCall::HttpCall(QUrl base, TokenProvider token, QNetworkAccessManager *session)
+    : m_base(std::move(base))
+    , m_token(std::move(token))
+    , m_session(session)
+{ }
+
+// Not a coroutine itself: the task must not depend on this HttpCall outliving the call.
+QCoro::Task<HttpCall::Result> HttpCall::send(HttpRequest request) const
+{
+    return perform(m_base, m_token, m_session, std::move(request));
+}
+
+} // namespace Pelorin

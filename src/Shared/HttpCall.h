@@ -1,0 +1,108 @@
+#pragma once
+// The one HTTP exchange of the runner and cloud clients: it builds the request, sends it, applies the
+// time-out and the cancellation, never follows a redirect, and reads the whole answer. It knows no
+// service: each client maps the result to its own error values.
+//
+//   HttpCall http(endpoint.api(), [box] { return box->value(); });
+//   HttpRequest request { .method = "POST", .path = UrlPath::segments({ "runs", id }), .body = body,
+//       .cancel = token };
+//   auto result = co_await http.send(std::move(request));
+//   if (!result) ... result.error().kind, .error, .cancelled ...
+//   else ... result->status, result->body, result->header("Retry-After") ...
+//
+// An answer is a reply only when it arrived whole: a transfer that fails after the headers (the
+// connection drops mid-body, the time-out fires while the body trickles in) is a transport failure,
+// never a short 2xx.
+//
+// A cheap value; send() copies what it needs before it first suspends, so the HttpCall may go away
+// while a request is in flight. Main thread only (the shared network session lives there).
+#include "Shared/Cancellation.h"
+#include "Shared/JSONValue.h"
+#include "Shared/UrlPath.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Pelorin {
+
+// One query item; names and values are sent percent-encoded.
+struct HttpQueryItem
+{
+    QString name;
+    QString value;
+};
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// What a client's caller asks for. Aggregate order is the order clients spell it in:
+// `{ "GET", "/api/me" }`, `{ "POST", "/api/apps", {}, body }`.
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    UrlPath path; // appended to the base; ids go in as UrlPath::segments()
+    QList<HttpQueryItem> query; // sent in this order; nothing: no "?"
+    std::optional<JSONValue> body; // compact JSON with Content-Type; nothing: no body at all
+    bool authenticated = true; // asks the token source once, and sends "Authorization: Bearer <token>"
+    std::chrono::milliseconds timeout { 30'000 }; // the longest pause in the transfer
+    CancellationToken cancel; // aborts the request at once
+    HttpHeaders headers; // sent after the standard ones
+};
+
+// A whole answer, whatever its status (3xx included: redirects are the caller's to judge).
+struct HttpReply
+{
+    int status = 0;
+    HttpHeaders headers; // repeated names joined by ", "
+    QByteArray body;
+
+    // Case-insensitive; a null QByteArray when absent.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const { return !header(name).isNull(); }
+};
+
+struct HttpFailure
+{
+    enum class Kind {
+        InvalidAddress, // the path (a "." or ".." segment) or the query makes no valid URL; nothing sent
+        UnwritableBody, // the body holds a value JSON cannot carry (a non-finite number); nothing sent
+        Transport, // no whole answer: network failure, time-out, cancellation, not HTTP
+    };
+
+    Kind kind = Kind::Transport;
+    // Transport: Qt's error. A time-out is TimeoutError (Qt reports it as a cancel); ProtocolFailure
+    // also stands for an answer that was not HTTP at all.
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString text; // Transport: Qt's description ("No HTTP response" when Qt gave none)
+    bool cancelled = false; // Transport: ended because `cancel` was cancelled
+};
+
+class HttpCall
+{
+public:
+    // Yields the bearer token, or nothing (then no Authorization header). May be empty.
+    using TokenProvider = std::function<std::optional<QString>()>;
+    using Result = std::expected<HttpReply, HttpFailure>;
+
+    // `base`: an absolute URL the request paths are appended to (its query and fragment are
+    // dropped). `session` defaults to sharedNetwork(). Sends nothing.
+    explicit HttpCall(QUrl base, TokenProvider token = {}, QNetworkAccessManager *session = nullptr);
+
+    QCoro::Task<Result> send(HttpRequest request) const;
+
+private:
+    QUrl m_base;
+    TokenProvider m_token;
+    QNetworkAccessManager *m_session;
+};
+
+} // namespace Pelorin
