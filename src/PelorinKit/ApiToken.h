@@ -22,13 +22,16 @@ struct ApiToken
     QDateTime createdAt;
     std::optional<QDateTime> lastUsedAt;
 
-    static ApiToken decode(CloudDecoder &decoder);
-    static std::expected<ApiToken, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-
-    friend bool operator==(const ApiToken &, const ApiToken &) = default;
+    PELORIN_JSON_RECORD(ApiToken)
+    static constexpr std::tuple fields {
+        field("id", &ApiToken::id),
+        field("name", &ApiToken::name),
+        field("kind", &ApiToken::kind),
+        field("tokenPrefix", &ApiToken::tokenPrefix),
+        field("createdAt", &ApiToken::createdAt),
+        field("lastUsedAt", &ApiToken::lastUsedAt),
+    };
 };
-size_t qHash(const ApiToken &token, size_t seed = 0);
 
 template<> struct WireEnum<ApiToken::Kind>
 {
@@ -40,9 +43,10 @@ struct TokensResponse
 {
     QList<ApiToken> tokens;
 
-    static TokensResponse decode(CloudDecoder &decoder);
-    static std::expected<TokensResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(TokensResponse)
+    static constexpr std::tuple fields {
+        field("tokens", &TokensResponse::tokens),
+    };
 };
 
 struct CreateTokenResponse
@@ -50,9 +54,11 @@ struct CreateTokenResponse
     QString token; // the full secret: shown once, never logged
     ApiToken apiToken;
 
-    static CreateTokenResponse decode(CloudDecoder &decoder);
-    static std::expected<CreateTokenResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(CreateTokenResponse)
+    static constexpr std::tuple fields {
+        field("token", &CreateTokenResponse::token),
+        field("apiToken", &CreateTokenResponse::apiToken),
+    };
 };
 
 } // namespace Pelorin

@@ -27,11 +27,18 @@ struct BillingTier
     // Not exactly "one_time".
     bool isRecurring() const;
 
-    static BillingTier decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const BillingTier &, const BillingTier &) = default;
+    PELORIN_JSON_RECORD(BillingTier)
+    static constexpr std::tuple fields {
+        field("id", &BillingTier::id),
+        field("name", &BillingTier::name),
+        field("credits", &BillingTier::credits),
+        field("price", &BillingTier::price),
+        field("currency", &BillingTier::currency),
+        field("billingType", &BillingTier::billingType),
+        field("description", &BillingTier::description),
+        field("popular", &BillingTier::popular),
+    };
 };
-size_t qHash(const BillingTier &tier, size_t seed = 0);
 
 struct BillingSubscription
 {
@@ -43,11 +50,17 @@ struct BillingSubscription
     std::optional<QDateTime> currentPeriodEnd;
     bool cancelAtPeriodEnd = false;
 
-    static BillingSubscription decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const BillingSubscription &, const BillingSubscription &) = default;
+    PELORIN_JSON_RECORD(BillingSubscription)
+    static constexpr std::tuple fields {
+        field("id", &BillingSubscription::id),
+        field("status", &BillingSubscription::status),
+        field("tierId", &BillingSubscription::tierId),
+        field("creditsPerPeriod", &BillingSubscription::creditsPerPeriod),
+        field("price", &BillingSubscription::price),
+        field("currentPeriodEnd", &BillingSubscription::currentPeriodEnd),
+        field("cancelAtPeriodEnd", &BillingSubscription::cancelAtPeriodEnd),
+    };
 };
-size_t qHash(const BillingSubscription &subscription, size_t seed = 0);
 
 struct BillingTransaction
 {
@@ -57,11 +70,15 @@ struct BillingTransaction
     std::optional<QString> reason;
     QDateTime createdAt;
 
-    static BillingTransaction decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const BillingTransaction &, const BillingTransaction &) = default;
+    PELORIN_JSON_RECORD(BillingTransaction)
+    static constexpr std::tuple fields {
+        field("id", &BillingTransaction::id),
+        field("type", &BillingTransaction::type),
+        field("amount", &BillingTransaction::amount),
+        field("reason", &BillingTransaction::reason),
+        field("createdAt", &BillingTransaction::createdAt),
+    };
 };
-size_t qHash(const BillingTransaction &transaction, size_t seed = 0);
 
 struct BillingSummary
 {
@@ -77,9 +94,15 @@ struct BillingSummary
     QList<BillingTier> plans() const;
     QList<BillingTier> packs() const;
 
-    static BillingSummary decode(CloudDecoder &decoder);
-    static std::expected<BillingSummary, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(BillingSummary)
+    static constexpr std::tuple fields {
+        field("enabled", &BillingSummary::enabled),
+        field("balance", &BillingSummary::balance),
+        field("creditTypeName", &BillingSummary::creditTypeName),
+        field("tiers", &BillingSummary::tiers),
+        field("subscription", &BillingSummary::subscription),
+        field("transactions", &BillingSummary::transactions),
+    };
 };
 
 struct CreditBalance
@@ -88,19 +111,22 @@ struct CreditBalance
     double balance = 0;
     QString creditTypeName;
 
-    static CreditBalance decode(CloudDecoder &decoder);
-    static std::expected<CreditBalance, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-    friend bool operator==(const CreditBalance &, const CreditBalance &) = default;
+    PELORIN_JSON_RECORD(CreditBalance)
+    static constexpr std::tuple fields {
+        field("enabled", &CreditBalance::enabled),
+        field("balance", &CreditBalance::balance),
+        field("creditTypeName", &CreditBalance::creditTypeName),
+    };
 };
 
 struct URLResponse
 {
     QString url;
 
-    static URLResponse decode(CloudDecoder &decoder);
-    static std::expected<URLResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(URLResponse)
+    static constexpr std::tuple fields {
+        field("url", &URLResponse::url),
+    };
 };
 
 } // namespace Pelorin

@@ -20,29 +20,34 @@ struct CloudProject
     QDateTime createdAt;
     QDateTime updatedAt;
 
-    static CloudProject decode(CloudDecoder &decoder);
-    static std::expected<CloudProject, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-    friend bool operator==(const CloudProject &, const CloudProject &) = default;
+    PELORIN_JSON_RECORD(CloudProject)
+    static constexpr std::tuple fields {
+        field("id", &CloudProject::id),
+        field("name", &CloudProject::name),
+        field("description", &CloudProject::description),
+        field("createdAt", &CloudProject::createdAt),
+        field("updatedAt", &CloudProject::updatedAt),
+    };
 };
-size_t qHash(const CloudProject &project, size_t seed = 0);
 
 struct ProjectsResponse
 {
     QList<CloudProject> projects;
 
-    static ProjectsResponse decode(CloudDecoder &decoder);
-    static std::expected<ProjectsResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(ProjectsResponse)
+    static constexpr std::tuple fields {
+        field("projects", &ProjectsResponse::projects),
+    };
 };
 
 struct ProjectResponse
 {
     CloudProject project;
 
-    static ProjectResponse decode(CloudDecoder &decoder);
-    static std::expected<ProjectResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(ProjectResponse)
+    static constexpr std::tuple fields {
+        field("project", &ProjectResponse::project),
+    };
 };
 
 // Texts go out unchanged: trimming and checking the user's input is the page's. An empty description
@@ -52,9 +57,11 @@ struct CreateProjectRequest
     QString name;
     std::optional<QString> description;
 
-    static CreateProjectRequest decode(CloudDecoder &decoder);
-    static std::expected<CreateProjectRequest, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(CreateProjectRequest)
+    static constexpr std::tuple fields {
+        field("name", &CreateProjectRequest::name),
+        field("description", &CreateProjectRequest::description),
+    };
 };
 
 struct AppTestSuite
@@ -68,20 +75,27 @@ struct AppTestSuite
     std::optional<QDateTime> lastTestedAt;
     QDateTime createdAt;
 
-    static AppTestSuite decode(CloudDecoder &decoder);
-    static std::expected<AppTestSuite, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-    friend bool operator==(const AppTestSuite &, const AppTestSuite &) = default;
+    PELORIN_JSON_RECORD(AppTestSuite)
+    static constexpr std::tuple fields {
+        field("id", &AppTestSuite::id),
+        field("name", &AppTestSuite::name),
+        field("description", &AppTestSuite::description),
+        field("githubRepo", &AppTestSuite::githubRepo),
+        field("defaultBranch", &AppTestSuite::defaultBranch),
+        field("totalRuns", &AppTestSuite::totalRuns),
+        field("lastTestedAt", &AppTestSuite::lastTestedAt),
+        field("createdAt", &AppTestSuite::createdAt),
+    };
 };
-size_t qHash(const AppTestSuite &suite, size_t seed = 0);
 
 struct AppTestSuitesResponse
 {
     QList<AppTestSuite> projects;
 
-    static AppTestSuitesResponse decode(CloudDecoder &decoder);
-    static std::expected<AppTestSuitesResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(AppTestSuitesResponse)
+    static constexpr std::tuple fields {
+        field("projects", &AppTestSuitesResponse::projects),
+    };
 };
 
 } // namespace Pelorin

@@ -1,7 +1,5 @@
 #include "PelorinKit/CloudUser.h"
 
-#include "PelorinKit/CloudEncoder.h"
-
 namespace Pelorin {
 
 namespace {
@@ -49,87 +47,6 @@ std::optional<CloudUser::SignInMethod> CloudUser::signInMethod() const
     const QString title
         = hasPassword.value_or(false) ? QStringLiteral("Email and password") : QStringLiteral("Email link");
     return SignInMethod { title, connectTrustkin };
-}
-
-CloudUser CloudUser::decode(CloudDecoder &d)
-{
-    CloudUser user;
-    user.id = d.required<QString>(QStringLiteral("id"));
-    user.name = d.optional<QString>(QStringLiteral("name"));
-    user.email = d.optional<QString>(QStringLiteral("email"));
-    user.image = d.optional<QString>(QStringLiteral("image"));
-    user.providers = d.optional<QStringList>(QStringLiteral("providers"));
-    user.hasPassword = d.optional<bool>(QStringLiteral("hasPassword"));
-    return user;
-}
-
-PELORIN_DEFINE_CLOUD_DECODE(CloudUser)
-
-JSONValue CloudUser::encode() const
-{
-    return CloudEncoder()
-        .field(QStringLiteral("id"), id)
-        .field(QStringLiteral("name"), name)
-        .field(QStringLiteral("email"), email)
-        .field(QStringLiteral("image"), image)
-        .field(QStringLiteral("providers"), providers)
-        .field(QStringLiteral("hasPassword"), hasPassword)
-        .object();
-}
-
-size_t qHash(const CloudUser &user, size_t seed)
-{
-    return Internal::hashFields(
-        seed, user.id, user.name, user.email, user.image, user.providers, user.hasPassword);
-}
-
-MeResponse::Billing MeResponse::Billing::decode(CloudDecoder &d)
-{
-    Billing billing;
-    billing.enabled = d.required<bool>(QStringLiteral("enabled"));
-    billing.balance = d.required<double>(QStringLiteral("balance"));
-    return billing;
-}
-
-JSONValue MeResponse::Billing::encode() const
-{
-    return CloudEncoder()
-        .field(QStringLiteral("enabled"), enabled)
-        .field(QStringLiteral("balance"), balance)
-        .object();
-}
-
-MeResponse MeResponse::decode(CloudDecoder &d)
-{
-    MeResponse reply;
-    reply.user = d.required<CloudUser>(QStringLiteral("user"));
-    reply.billing = d.required<Billing>(QStringLiteral("billing"));
-    return reply;
-}
-
-PELORIN_DEFINE_CLOUD_DECODE(MeResponse)
-
-JSONValue MeResponse::encode() const
-{
-    return CloudEncoder()
-        .field(QStringLiteral("user"), user)
-        .field(QStringLiteral("billing"), billing)
-        .object();
-}
-
-NativeTokenResponse NativeTokenResponse::decode(CloudDecoder &d)
-{
-    NativeTokenResponse reply;
-    reply.token = d.required<QString>(QStringLiteral("token"));
-    reply.user = d.required<CloudUser>(QStringLiteral("user"));
-    return reply;
-}
-
-PELORIN_DEFINE_CLOUD_DECODE(NativeTokenResponse)
-
-JSONValue NativeTokenResponse::encode() const
-{
-    return CloudEncoder().field(QStringLiteral("token"), token).field(QStringLiteral("user"), user).object();
 }
 
 } // namespace Pelorin

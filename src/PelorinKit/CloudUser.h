@@ -33,13 +33,16 @@ struct CloudUser
     // How the user signs in, for the account pane; nothing when the cloud sent no providers.
     std::optional<SignInMethod> signInMethod() const;
 
-    static CloudUser decode(CloudDecoder &decoder);
-    static std::expected<CloudUser, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-
-    friend bool operator==(const CloudUser &, const CloudUser &) = default;
+    PELORIN_JSON_RECORD(CloudUser)
+    static constexpr std::tuple fields {
+        field("id", &CloudUser::id),
+        field("name", &CloudUser::name),
+        field("email", &CloudUser::email),
+        field("image", &CloudUser::image),
+        field("providers", &CloudUser::providers),
+        field("hasPassword", &CloudUser::hasPassword),
+    };
 };
-size_t qHash(const CloudUser &user, size_t seed = 0);
 
 struct MeResponse
 {
@@ -48,16 +51,21 @@ struct MeResponse
         bool enabled = false;
         double balance = 0;
 
-        static Billing decode(CloudDecoder &decoder);
-        JSONValue encode() const;
+        PELORIN_JSON_RECORD(Billing)
+        static constexpr std::tuple fields {
+            field("enabled", &Billing::enabled),
+            field("balance", &Billing::balance),
+        };
     };
 
     CloudUser user;
     Billing billing;
 
-    static MeResponse decode(CloudDecoder &decoder);
-    static std::expected<MeResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(MeResponse)
+    static constexpr std::tuple fields {
+        field("user", &MeResponse::user),
+        field("billing", &MeResponse::billing),
+    };
 };
 
 struct NativeTokenResponse
@@ -65,9 +73,11 @@ struct NativeTokenResponse
     QString token; // the bearer token: keep it out of logs
     CloudUser user;
 
-    static NativeTokenResponse decode(CloudDecoder &decoder);
-    static std::expected<NativeTokenResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(NativeTokenResponse)
+    static constexpr std::tuple fields {
+        field("token", &NativeTokenResponse::token),
+        field("user", &NativeTokenResponse::user),
+    };
 };
 
 } // namespace Pelorin

@@ -42,12 +42,22 @@ struct EndUser
     // The e-mail when it is not already the display name, else "id <externalId>".
     QString secondaryLine() const;
 
-    static EndUser decode(CloudDecoder &decoder);
-    static std::expected<EndUser, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-    friend bool operator==(const EndUser &, const EndUser &) = default;
+    PELORIN_JSON_RECORD(EndUser)
+    static constexpr std::tuple fields {
+        field("id", &EndUser::id),
+        field("appId", &EndUser::appId),
+        field("appName", &EndUser::appName),
+        field("appColor", &EndUser::appColor),
+        field("externalId", &EndUser::externalId),
+        field("email", &EndUser::email),
+        field("name", &EndUser::name),
+        field("plan", &EndUser::plan),
+        field("firstSeenAt", &EndUser::firstSeenAt),
+        field("lastSeenAt", &EndUser::lastSeenAt),
+        field("totalSpend", &EndUser::totalSpend),
+        field("orders", &EndUser::orders),
+    };
 };
-size_t qHash(const EndUser &user, size_t seed = 0);
 
 struct EndUsersResponse
 {
@@ -55,9 +65,12 @@ struct EndUsersResponse
     std::optional<qint64> total;
     std::optional<bool> hasMore;
 
-    static EndUsersResponse decode(CloudDecoder &decoder);
-    static std::expected<EndUsersResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(EndUsersResponse)
+    static constexpr std::tuple fields {
+        field("users", &EndUsersResponse::users),
+        field("total", &EndUsersResponse::total),
+        field("hasMore", &EndUsersResponse::hasMore),
+    };
 };
 
 } // namespace Pelorin

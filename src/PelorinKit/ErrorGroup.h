@@ -49,11 +49,15 @@ struct ErrorSummary
     double usersAffected = 0;
     double last24h = 0;
 
-    static ErrorSummary decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const ErrorSummary &, const ErrorSummary &) = default;
+    PELORIN_JSON_RECORD(ErrorSummary)
+    static constexpr std::tuple fields {
+        field("openIssues", &ErrorSummary::openIssues),
+        field("newIssues", &ErrorSummary::newIssues),
+        field("events", &ErrorSummary::events),
+        field("usersAffected", &ErrorSummary::usersAffected),
+        field("last24h", &ErrorSummary::last24h),
+    };
 };
-size_t qHash(const ErrorSummary &summary, size_t seed = 0);
 
 struct ErrorGroup
 {
@@ -77,11 +81,27 @@ struct ErrorGroup
 
     ErrorStatus errorStatus() const { return errorStatusFromText(status); }
 
-    static ErrorGroup decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const ErrorGroup &, const ErrorGroup &) = default;
+    PELORIN_JSON_RECORD(ErrorGroup)
+    static constexpr std::tuple fields {
+        field("id", &ErrorGroup::id),
+        field("appId", &ErrorGroup::appId),
+        field("appName", &ErrorGroup::appName),
+        field("appColor", &ErrorGroup::appColor),
+        field("environment", &ErrorGroup::environment),
+        field("type", &ErrorGroup::type),
+        field("message", &ErrorGroup::message),
+        field("culprit", &ErrorGroup::culprit),
+        field("status", &ErrorGroup::status),
+        field("total", &ErrorGroup::total),
+        field("events", &ErrorGroup::events),
+        field("users", &ErrorGroup::users),
+        field("last24h", &ErrorGroup::last24h),
+        field("firstSeenAt", &ErrorGroup::firstSeenAt),
+        field("lastSeenAt", &ErrorGroup::lastSeenAt),
+        field("isNew", &ErrorGroup::isNew),
+        field("sparkline", &ErrorGroup::sparkline),
+    };
 };
-size_t qHash(const ErrorGroup &group, size_t seed = 0);
 
 struct ErrorGroupsResponse
 {
@@ -89,9 +109,12 @@ struct ErrorGroupsResponse
     ErrorSummary summary;
     QList<ErrorGroup> groups;
 
-    static ErrorGroupsResponse decode(CloudDecoder &decoder);
-    static std::expected<ErrorGroupsResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(ErrorGroupsResponse)
+    static constexpr std::tuple fields {
+        field("range", &ErrorGroupsResponse::range),
+        field("summary", &ErrorGroupsResponse::summary),
+        field("groups", &ErrorGroupsResponse::groups),
+    };
 };
 
 struct ErrorGroupRow
@@ -110,11 +133,21 @@ struct ErrorGroupRow
 
     ErrorStatus errorStatus() const { return errorStatusFromText(status); }
 
-    static ErrorGroupRow decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const ErrorGroupRow &, const ErrorGroupRow &) = default;
+    PELORIN_JSON_RECORD(ErrorGroupRow)
+    static constexpr std::tuple fields {
+        field("id", &ErrorGroupRow::id),
+        field("appId", &ErrorGroupRow::appId),
+        field("fingerprint", &ErrorGroupRow::fingerprint),
+        field("type", &ErrorGroupRow::type),
+        field("message", &ErrorGroupRow::message),
+        field("culprit", &ErrorGroupRow::culprit),
+        field("status", &ErrorGroupRow::status),
+        field("count", &ErrorGroupRow::count),
+        field("firstSeenAt", &ErrorGroupRow::firstSeenAt),
+        field("lastSeenAt", &ErrorGroupRow::lastSeenAt),
+        field("resolvedAt", &ErrorGroupRow::resolvedAt),
+    };
 };
-size_t qHash(const ErrorGroupRow &row, size_t seed = 0);
 
 struct ErrorEvent
 {
@@ -127,11 +160,18 @@ struct ErrorEvent
     std::optional<QString> userExternalId;
     std::optional<QString> release;
 
-    static ErrorEvent decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const ErrorEvent &, const ErrorEvent &) = default;
+    PELORIN_JSON_RECORD(ErrorEvent)
+    static constexpr std::tuple fields {
+        field("id", &ErrorEvent::id),
+        field("groupId", &ErrorEvent::groupId),
+        field("ts", &ErrorEvent::ts),
+        field("message", &ErrorEvent::message),
+        field("stack", &ErrorEvent::stack),
+        field("url", &ErrorEvent::url),
+        field("userExternalId", &ErrorEvent::userExternalId),
+        field("release", &ErrorEvent::release),
+    };
 };
-size_t qHash(const ErrorEvent &event, size_t seed = 0);
 
 struct ErrorGroupDetail
 {
@@ -148,9 +188,14 @@ struct ErrorGroupDetail
     // Distinct releases in order of first appearance (absent skipped, an empty text kept).
     QStringList releases() const;
 
-    static ErrorGroupDetail decode(CloudDecoder &decoder);
-    static std::expected<ErrorGroupDetail, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(ErrorGroupDetail)
+    static constexpr std::tuple fields {
+        field("g", &ErrorGroupDetail::g),
+        field("appName", &ErrorGroupDetail::appName),
+        field("appColor", &ErrorGroupDetail::appColor),
+        field("environment", &ErrorGroupDetail::environment),
+        field("events", &ErrorGroupDetail::events),
+    };
 };
 
 struct ErrorStatusUpdate
@@ -158,9 +203,11 @@ struct ErrorStatusUpdate
     qint64 id = 0;
     QString status;
 
-    static ErrorStatusUpdate decode(CloudDecoder &decoder);
-    static std::expected<ErrorStatusUpdate, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(ErrorStatusUpdate)
+    static constexpr std::tuple fields {
+        field("id", &ErrorStatusUpdate::id),
+        field("status", &ErrorStatusUpdate::status),
+    };
 };
 
 } // namespace Pelorin

@@ -55,11 +55,26 @@ struct InsightTotals
     // dau / mau; nothing unless mau is above 0.
     std::optional<double> stickiness() const;
 
-    static InsightTotals decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const InsightTotals &, const InsightTotals &) = default;
+    PELORIN_JSON_RECORD(InsightTotals)
+    static constexpr std::tuple fields {
+        field("totalUsers", &InsightTotals::totalUsers),
+        field("uniquePeople", &InsightTotals::uniquePeople),
+        field("newUsers", &InsightTotals::newUsers),
+        field("prevNewUsers", &InsightTotals::prevNewUsers),
+        field("activeUsers", &InsightTotals::activeUsers),
+        field("prevActiveUsers", &InsightTotals::prevActiveUsers),
+        field("dau", &InsightTotals::dau),
+        field("wau", &InsightTotals::wau),
+        field("mau", &InsightTotals::mau),
+        field("revenue", &InsightTotals::revenue),
+        field("prevRevenue", &InsightTotals::prevRevenue),
+        field("payingUsers", &InsightTotals::payingUsers),
+        field("prevPayingUsers", &InsightTotals::prevPayingUsers),
+        field("arpu", &InsightTotals::arpu),
+        field("arppu", &InsightTotals::arppu),
+        field("lifetimeRevenue", &InsightTotals::lifetimeRevenue),
+    };
 };
-size_t qHash(const InsightTotals &totals, size_t seed = 0);
 
 struct AppDailySeries
 {
@@ -70,11 +85,14 @@ struct AppDailySeries
 
     double total() const;
 
-    static AppDailySeries decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const AppDailySeries &, const AppDailySeries &) = default;
+    PELORIN_JSON_RECORD(AppDailySeries)
+    static constexpr std::tuple fields {
+        field("appId", &AppDailySeries::appId),
+        field("name", &AppDailySeries::name),
+        field("color", &AppDailySeries::color),
+        field("values", &AppDailySeries::values),
+    };
 };
-size_t qHash(const AppDailySeries &series, size_t seed = 0);
 
 struct InsightSeries
 {
@@ -82,11 +100,13 @@ struct InsightSeries
     QList<double> activeUsers;
     QList<AppDailySeries> revenueByApp;
 
-    static InsightSeries decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const InsightSeries &, const InsightSeries &) = default;
+    PELORIN_JSON_RECORD(InsightSeries)
+    static constexpr std::tuple fields {
+        field("newUsersByApp", &InsightSeries::newUsersByApp),
+        field("activeUsers", &InsightSeries::activeUsers),
+        field("revenueByApp", &InsightSeries::revenueByApp),
+    };
 };
-size_t qHash(const InsightSeries &series, size_t seed = 0);
 
 struct InsightApp
 {
@@ -108,11 +128,27 @@ struct InsightApp
     std::optional<double> usageGrowth;
     std::optional<UnitEconomics> economics;
 
-    static InsightApp decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const InsightApp &, const InsightApp &) = default;
+    PELORIN_JSON_RECORD(InsightApp)
+    static constexpr std::tuple fields {
+        field("id", &InsightApp::id),
+        field("name", &InsightApp::name),
+        field("color", &InsightApp::color),
+        field("environment", &InsightApp::environment),
+        field("totalUsers", &InsightApp::totalUsers),
+        field("newUsers", &InsightApp::newUsers),
+        field("prevNewUsers", &InsightApp::prevNewUsers),
+        field("activeUsers", &InsightApp::activeUsers),
+        field("prevActiveUsers", &InsightApp::prevActiveUsers),
+        field("revenue", &InsightApp::revenue),
+        field("prevRevenue", &InsightApp::prevRevenue),
+        field("payingUsers", &InsightApp::payingUsers),
+        field("arpu", &InsightApp::arpu),
+        field("usage", &InsightApp::usage),
+        field("prevUsage", &InsightApp::prevUsage),
+        field("usageGrowth", &InsightApp::usageGrowth),
+        field("economics", &InsightApp::economics),
+    };
 };
-size_t qHash(const InsightApp &app, size_t seed = 0);
 
 struct TopSpender
 {
@@ -127,11 +163,17 @@ struct TopSpender
     // The name, else the e-mail, else "Anonymous"; an empty text counts as present.
     QString displayName() const;
 
-    static TopSpender decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const TopSpender &, const TopSpender &) = default;
+    PELORIN_JSON_RECORD(TopSpender)
+    static constexpr std::tuple fields {
+        field("personKey", &TopSpender::personKey),
+        field("email", &TopSpender::email),
+        field("name", &TopSpender::name),
+        field("apps", &TopSpender::apps),
+        field("spend", &TopSpender::spend),
+        field("orders", &TopSpender::orders),
+        field("lastSeenAt", &TopSpender::lastSeenAt),
+    };
 };
-size_t qHash(const TopSpender &spender, size_t seed = 0);
 
 struct SignInProviderStat
 {
@@ -140,11 +182,14 @@ struct SignInProviderStat
     qint64 newAccounts = 0;
     qint64 forOtherApps = 0;
 
-    static SignInProviderStat decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const SignInProviderStat &, const SignInProviderStat &) = default;
+    PELORIN_JSON_RECORD(SignInProviderStat)
+    static constexpr std::tuple fields {
+        field("appId", &SignInProviderStat::appId),
+        field("name", &SignInProviderStat::name),
+        field("newAccounts", &SignInProviderStat::newAccounts),
+        field("forOtherApps", &SignInProviderStat::forOtherApps),
+    };
 };
-size_t qHash(const SignInProviderStat &stat, size_t seed = 0);
 
 struct Insights
 {
@@ -173,9 +218,17 @@ struct Insights
     // " · excludes sign-in apps (A, B)", or empty when there are no sign-in provider apps.
     QString signInExclusionNote() const;
 
-    static Insights decode(CloudDecoder &decoder);
-    static std::expected<Insights, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(Insights)
+    static constexpr std::tuple fields {
+        field("range", &Insights::range),
+        field("days", &Insights::days),
+        field("totals", &Insights::totals),
+        field("series", &Insights::series),
+        field("apps", &Insights::apps),
+        field("topSpenders", &Insights::topSpenders),
+        field("signInProviders", &Insights::signInProviders),
+        field("economics", &Insights::economics),
+    };
 };
 
 } // namespace Pelorin

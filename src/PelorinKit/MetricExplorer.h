@@ -28,11 +28,12 @@ struct MetricPoint
     QDateTime t;
     std::optional<double> v; // absent when the bucket holds no value
 
-    static MetricPoint decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const MetricPoint &, const MetricPoint &) = default;
+    PELORIN_JSON_RECORD(MetricPoint)
+    static constexpr std::tuple fields {
+        field("t", &MetricPoint::t),
+        field("v", &MetricPoint::v),
+    };
 };
-size_t qHash(const MetricPoint &point, size_t seed = 0);
 
 struct MetricSeries
 {
@@ -41,11 +42,14 @@ struct MetricSeries
     std::optional<QString> color;
     QList<MetricPoint> points;
 
-    static MetricSeries decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const MetricSeries &, const MetricSeries &) = default;
+    PELORIN_JSON_RECORD(MetricSeries)
+    static constexpr std::tuple fields {
+        field("key", &MetricSeries::key),
+        field("label", &MetricSeries::label),
+        field("color", &MetricSeries::color),
+        field("points", &MetricSeries::points),
+    };
 };
-size_t qHash(const MetricSeries &series, size_t seed = 0);
 
 struct MetricQueryResult
 {
@@ -55,9 +59,14 @@ struct MetricQueryResult
     qint64 bucketSeconds = 0;
     QList<MetricSeries> series;
 
-    static MetricQueryResult decode(CloudDecoder &decoder);
-    static std::expected<MetricQueryResult, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(MetricQueryResult)
+    static constexpr std::tuple fields {
+        field("metric", &MetricQueryResult::metric),
+        field("agg", &MetricQueryResult::agg),
+        field("groupBy", &MetricQueryResult::groupBy),
+        field("bucketSeconds", &MetricQueryResult::bucketSeconds),
+        field("series", &MetricQueryResult::series),
+    };
 };
 
 struct MetricName
@@ -66,20 +75,24 @@ struct MetricName
     QString type;
     qint64 apps = 0;
 
-    static MetricName decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const MetricName &, const MetricName &) = default;
+    PELORIN_JSON_RECORD(MetricName)
+    static constexpr std::tuple fields {
+        field("name", &MetricName::name),
+        field("type", &MetricName::type),
+        field("apps", &MetricName::apps),
+    };
 };
-size_t qHash(const MetricName &name, size_t seed = 0);
 
 struct MetricNamesResponse
 {
     QList<MetricName> metrics;
     std::optional<QStringList> tagKeys;
 
-    static MetricNamesResponse decode(CloudDecoder &decoder);
-    static std::expected<MetricNamesResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(MetricNamesResponse)
+    static constexpr std::tuple fields {
+        field("metrics", &MetricNamesResponse::metrics),
+        field("tagKeys", &MetricNamesResponse::tagKeys),
+    };
 };
 
 } // namespace Pelorin

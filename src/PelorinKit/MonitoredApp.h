@@ -38,30 +38,39 @@ struct MonitoredApp
     QDateTime createdAt;
     std::optional<QDateTime> lastSeenAt;
 
-    static MonitoredApp decode(CloudDecoder &decoder);
-    static std::expected<MonitoredApp, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
-
-    friend bool operator==(const MonitoredApp &, const MonitoredApp &) = default;
+    PELORIN_JSON_RECORD(MonitoredApp)
+    static constexpr std::tuple fields {
+        field("id", &MonitoredApp::id),
+        field("name", &MonitoredApp::name),
+        field("slug", &MonitoredApp::slug),
+        field("environment", &MonitoredApp::environment),
+        field("url", &MonitoredApp::url),
+        field("color", &MonitoredApp::color),
+        field("signInProvider", &MonitoredApp::signInProvider),
+        field("ingestKeyPrefix", &MonitoredApp::ingestKeyPrefix),
+        field("createdAt", &MonitoredApp::createdAt),
+        field("lastSeenAt", &MonitoredApp::lastSeenAt),
+    };
 };
-size_t qHash(const MonitoredApp &app, size_t seed = 0);
 
 struct AppsResponse
 {
     QList<MonitoredApp> apps;
 
-    static AppsResponse decode(CloudDecoder &decoder);
-    static std::expected<AppsResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(AppsResponse)
+    static constexpr std::tuple fields {
+        field("apps", &AppsResponse::apps),
+    };
 };
 
 struct AppResponse
 {
     MonitoredApp app;
 
-    static AppResponse decode(CloudDecoder &decoder);
-    static std::expected<AppResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(AppResponse)
+    static constexpr std::tuple fields {
+        field("app", &AppResponse::app),
+    };
 };
 
 struct CreateAppRequest
@@ -71,9 +80,13 @@ struct CreateAppRequest
     std::optional<QString> url;
     std::optional<QString> color;
 
-    static CreateAppRequest decode(CloudDecoder &decoder);
-    static std::expected<CreateAppRequest, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(CreateAppRequest)
+    static constexpr std::tuple fields {
+        field("name", &CreateAppRequest::name),
+        field("environment", &CreateAppRequest::environment),
+        field("url", &CreateAppRequest::url),
+        field("color", &CreateAppRequest::color),
+    };
 };
 
 struct CreateAppResponse
@@ -81,9 +94,11 @@ struct CreateAppResponse
     MonitoredApp app;
     QString ingestKey; // secret: shown once, never logged
 
-    static CreateAppResponse decode(CloudDecoder &decoder);
-    static std::expected<CreateAppResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(CreateAppResponse)
+    static constexpr std::tuple fields {
+        field("app", &CreateAppResponse::app),
+        field("ingestKey", &CreateAppResponse::ingestKey),
+    };
 };
 
 // A change to an app: only the fields set are sent. The address can also be cleared, which is the
@@ -113,18 +128,20 @@ struct IngestKeyResponse
 {
     QString ingestKey; // secret: shown once, never logged
 
-    static IngestKeyResponse decode(CloudDecoder &decoder);
-    static std::expected<IngestKeyResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(IngestKeyResponse)
+    static constexpr std::tuple fields {
+        field("ingestKey", &IngestKeyResponse::ingestKey),
+    };
 };
 
 struct SampleDataResponse
 {
     qint64 inserted = 0;
 
-    static SampleDataResponse decode(CloudDecoder &decoder);
-    static std::expected<SampleDataResponse, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(SampleDataResponse)
+    static constexpr std::tuple fields {
+        field("inserted", &SampleDataResponse::inserted),
+    };
 };
 
 } // namespace Pelorin

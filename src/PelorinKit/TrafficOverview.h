@@ -40,11 +40,18 @@ struct MetricTotals
     std::optional<qint64> apps;
     std::optional<qint64> appsReporting;
 
-    static MetricTotals decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const MetricTotals &, const MetricTotals &) = default;
+    PELORIN_JSON_RECORD(MetricTotals)
+    static constexpr std::tuple fields {
+        field("requests", &MetricTotals::requests),
+        field("errors", &MetricTotals::errors),
+        field("errorRate", &MetricTotals::errorRate),
+        field("p95LatencyMs", &MetricTotals::p95LatencyMs),
+        field("activeUsers", &MetricTotals::activeUsers),
+        field("pageViews", &MetricTotals::pageViews),
+        field("apps", &MetricTotals::apps),
+        field("appsReporting", &MetricTotals::appsReporting),
+    };
 };
-size_t qHash(const MetricTotals &totals, size_t seed = 0);
 
 struct AppBucketValues
 {
@@ -52,11 +59,13 @@ struct AppBucketValues
     double errors = 0;
     std::optional<double> p95LatencyMs;
 
-    static AppBucketValues decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const AppBucketValues &, const AppBucketValues &) = default;
+    PELORIN_JSON_RECORD(AppBucketValues)
+    static constexpr std::tuple fields {
+        field("requests", &AppBucketValues::requests),
+        field("errors", &AppBucketValues::errors),
+        field("p95LatencyMs", &AppBucketValues::p95LatencyMs),
+    };
 };
-size_t qHash(const AppBucketValues &values, size_t seed = 0);
 
 struct TimeseriesBucket
 {
@@ -67,11 +76,12 @@ struct TimeseriesBucket
     double requests() const;
     double errors() const;
 
-    static TimeseriesBucket decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const TimeseriesBucket &, const TimeseriesBucket &) = default;
+    PELORIN_JSON_RECORD(TimeseriesBucket)
+    static constexpr std::tuple fields {
+        field("t", &TimeseriesBucket::t),
+        field("byApp", &TimeseriesBucket::byApp),
+    };
 };
-size_t qHash(const TimeseriesBucket &bucket, size_t seed = 0);
 
 struct AppSummary
 {
@@ -94,11 +104,23 @@ struct AppSummary
     // Page views above 0, or active users above 0.
     bool hasBrowserData() const;
 
-    static AppSummary decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const AppSummary &, const AppSummary &) = default;
+    PELORIN_JSON_RECORD(AppSummary)
+    static constexpr std::tuple fields {
+        field("id", &AppSummary::id),
+        field("name", &AppSummary::name),
+        field("color", &AppSummary::color),
+        field("environment", &AppSummary::environment),
+        field("requests", &AppSummary::requests),
+        field("errors", &AppSummary::errors),
+        field("errorRate", &AppSummary::errorRate),
+        field("p95LatencyMs", &AppSummary::p95LatencyMs),
+        field("activeUsers", &AppSummary::activeUsers),
+        field("pageViews", &AppSummary::pageViews),
+        field("lastSeenAt", &AppSummary::lastSeenAt),
+        field("sparkline", &AppSummary::sparkline),
+        field("serverReporting", &AppSummary::serverReporting),
+    };
 };
-size_t qHash(const AppSummary &summary, size_t seed = 0);
 
 struct MetricsOverview
 {
@@ -111,9 +133,17 @@ struct MetricsOverview
     QList<TimeseriesBucket> timeseries;
     QList<AppSummary> apps;
 
-    static MetricsOverview decode(CloudDecoder &decoder);
-    static std::expected<MetricsOverview, DecodingError> decode(const JSONValue &value);
-    JSONValue encode() const;
+    PELORIN_JSON_RECORD(MetricsOverview)
+    static constexpr std::tuple fields {
+        field("range", &MetricsOverview::range),
+        field("bucketSeconds", &MetricsOverview::bucketSeconds),
+        field("from", &MetricsOverview::from),
+        field("to", &MetricsOverview::to),
+        field("totals", &MetricsOverview::totals),
+        field("previous", &MetricsOverview::previous),
+        field("timeseries", &MetricsOverview::timeseries),
+        field("apps", &MetricsOverview::apps),
+    };
 };
 
 } // namespace Pelorin

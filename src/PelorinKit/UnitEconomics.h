@@ -26,10 +26,21 @@ struct UnitEconomics
     // The server's reason for each figure it left uncalculated, keyed by the figure's key.
     QMap<QString, QString> missing;
 
-    static UnitEconomics decode(CloudDecoder &decoder);
-    JSONValue encode() const;
-    friend bool operator==(const UnitEconomics &, const UnitEconomics &) = default;
+    PELORIN_JSON_RECORD(UnitEconomics)
+    static constexpr std::tuple fields {
+        field("mrr", &UnitEconomics::mrr),
+        field("subscribers", &UnitEconomics::subscribers),
+        field("customerChurn", &UnitEconomics::customerChurn),
+        field("revenueChurn", &UnitEconomics::revenueChurn),
+        field("userChurn", &UnitEconomics::userChurn),
+        field("ltv", &UnitEconomics::ltv),
+        field("realizedLtv", &UnitEconomics::realizedLtv),
+        field("spend", &UnitEconomics::spend),
+        field("cac", &UnitEconomics::cac),
+        field("ltvToCac", &UnitEconomics::ltvToCac),
+        field("paybackMonths", &UnitEconomics::paybackMonths),
+        field("missing", &UnitEconomics::missing),
+    };
 };
-size_t qHash(const UnitEconomics &economics, size_t seed = 0);
 
 } // namespace Pelorin

@@ -1,6 +1,6 @@
 #pragma once
 // The runner's answer to GET /api/health.
-#include "Shared/JSONValue.h"
+#include "Shared/JSONRecord.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,10 +15,20 @@ struct RunnerHealth
     QString database = QStringLiteral("unknown");
     std::optional<QDateTime> timestamp;
 
-    // Lenient: every missing or unreadable member keeps its default above.
-    static RunnerHealth fromJSON(const JSONValue &json);
+    static constexpr std::tuple fields {
+        field("status", &RunnerHealth::status),
+        field("activeRuns", &RunnerHealth::activeRuns),
+        field("database", &RunnerHealth::database, Wire::InObject { "status" }),
+        field("timestamp", &RunnerHealth::timestamp),
+    };
 
-    friend bool operator==(const RunnerHealth &, const RunnerHealth &) = default;
+    // Lenient: every missing or unreadable member keeps its default above.
+    static RunnerHealth fromJSON(const JSONValue &json)
+    {
+        return *JSONDecoder::decode<RunnerHealth>(json, JSONDecoder::Mode::Lenient);
+    }
+
+    friend bool operator==(const RunnerHealth &a, const RunnerHealth &b) { return JSONRecord::equal(a, b); }
 };
 
 } // namespace Pelorin

@@ -1,8 +1,8 @@
-#include "PelorinKit/CloudEncoder.h"
+#include "Shared/JSONEncoder.h"
 
 namespace Pelorin {
 
-QString CloudEncoder::dateText(const QDateTime &date)
+QString JSONEncoder::dateText(const QDateTime &date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
