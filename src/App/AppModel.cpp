@@ -6,6 +6,7 @@
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
+#include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/InMemoryKeychain.h"
@@ -76,6 +77,10 @@ void AppModel::createServices()
     RunnerSupervisor::Dependencies supervisorDeps = m_deps.supervisor;
     supervisorDeps.clock = m_deps.clock;
     supervisorDeps.random = m_deps.random;
+    if (!supervisorDeps.reportExit)
+        supervisorDeps.reportExit = ErrorReporting::reportRunnerExit;
+    if (!supervisorDeps.reportWatchdog)
+        supervisorDeps.reportWatchdog = ErrorReporting::reportRunnerWatchdog;
     m_supervisor = std::make_unique<RunnerSupervisor>(std::move(supervisorDeps));
     m_auth = std::make_unique<RunnerAuth>();
     m_events = std::make_unique<EventStream>(*m_deps.clock, *m_deps.random);

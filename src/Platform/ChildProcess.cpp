@@ -219,7 +219,12 @@ void ChildProcess::reap()
 
 bool ChildProcess::signalGroup(int signal) const
 {
-    return m_pid > 0 && ::kill(-m_pid, signal) == 0;
+    return signalProcessGroup(m_pid, signal);
+}
+
+bool ChildProcess::signalProcessGroup(pid_t group, int signal)
+{
+    return group > 1 && ::kill(-group, signal) == 0;
 }
 
 bool ChildProcess::signalProcess(int signal) const

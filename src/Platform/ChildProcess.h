@@ -55,6 +55,8 @@ public:
     bool signalGroup(int signal) const;
     // Signals the child alone; false when the call failed or the child was already reaped.
     bool signalProcess(int signal) const;
+    // Signals every process left in `group`, also after its leader was reaped; false when none is.
+    static bool signalProcessGroup(pid_t group, int signal);
 
 Q_SIGNALS:
     // Emitted once, after the child was reaped: the exit status (low 8 bits) and false, or the

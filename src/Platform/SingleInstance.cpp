@@ -2,14 +2,21 @@
 
 #include "Shared/Log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +26,19 @@ namespace Pelorin {
 namespace {
 
 constexpr qsizetype headerBytes = 4;
+constexpr int claimRetryMs = 20;
 
 bool isPelorinUrl(const QUrl &url)
 {
     return url.isValid() && url.scheme().compare(u"pelorin"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The lock file beside the socket; QLocalServer puts a bare name in the temporary folder.
+QString lockPath(const QString &serverName)
+{
+    const QString socket
+        = QDir::isAbsolutePath(serverName) ? serverName : QDir::tempPath() + u'/' + serverName;
+    return socket + u".lock"_s;
 }
 
 // Only the user who owns this process may hand it anything.
@@ -61,7 +77,13 @@ SingleInstance::SingleInstance(QString serverName, QObject *parent)
     , m_serverName(std::move(serverName))
 { }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    delete m_server; // closes the socket while we still hold the lock
+    m_server = nullptr;
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
 
 bool SingleInstance::isListening() const
 {
@@ -71,15 +93,50 @@ bool SingleInstance::isListening() const
 SingleInstance::Role SingleInstance::start(const QStringList &arguments)
 {
     const QUrl url = urlArgument(arguments);
-    if (forward(url))
-        return Role::Forwarded;
-    if (listen())
-        return Role::Primary;
-    // Another process may have started listening between our connect and our listen.
-    if (forward(url))
-        return Role::Forwarded;
+    // The lock's holder is a primary that is about to listen (or does, and our connect failed):
+    // ask again until it answers or the time is up.
+    const QDeadlineTimer deadline(connectTimeoutMs);
+    for (;;) {
+        if (forward(url))
+            return Role::Forwarded;
+        const Claim claimed = claim();
+        if (claimed == Claim::Listening)
+            return Role::Primary;
+        if (claimed == Claim::Failed || deadline.hasExpired())
+            break;
+        QThread::msleep(claimRetryMs);
+    }
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
     Log::app().error(u"Single-instance socket unavailable; running without it"_s);
     return Role::Primary;
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (m_lock < 0) {
+        const QByteArray path = QFile::encodeName(lockPath(m_serverName));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat info;
+        // In a shared temporary folder another user could plant the file and hold its lock.
+        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            Log::app().error(u"Single-instance lock file unusable: "_s + QFile::decodeName(path));
+            return Claim::Failed;
+        }
+        m_lock = fd;
+    }
+    int rc;
+    do {
+        rc = ::flock(m_lock, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return errno == EWOULDBLOCK ? Claim::Taken : Claim::Failed;
+    if (listen())
+        return Claim::Listening;
+    ::close(std::exchange(m_lock, -1)); // lets another instance try
+    return Claim::Failed;
 }
 
 bool SingleInstance::forward(const QUrl &url)
@@ -107,7 +164,7 @@ bool SingleInstance::listen()
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered on the socket, so a file left there belongs to a process that died.
+    // We hold the lock, so no live instance owns a socket file left there.
     QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
         delete m_server;

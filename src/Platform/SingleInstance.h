@@ -7,7 +7,12 @@
 // UTF-8: a `pelorin:` URL, or nothing to ask the running instance to come forward. Messages longer
 // than maxMessageBytes, malformed ones and connections from another user are dropped.
 //
-// Main thread only. start() blocks briefly (at most connectTimeout) before the event loop runs.
+// Claiming the socket: the primary holds an exclusive lock (flock) on "<socket>.lock" beside the
+// socket for as long as it lives, and the kernel drops it when the process ends. A socket file is
+// removed and listened on only under that lock, so two instances starting together can never both
+// become primary by removing each other's socket, and a live primary's socket is never removed.
+//
+// Main thread only. start() blocks briefly (about connectTimeout) before the event loop runs.
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -51,13 +56,17 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    enum class Claim { Listening, Taken, Failed };
+
     bool forward(const QUrl &url);
+    Claim claim();
     bool listen();
     void accept();
     void readMessage(QLocalSocket *socket);
 
     QString m_serverName;
     QLocalServer *m_server = nullptr;
+    int m_lock = -1; // held while we are the primary
 };
 
 } // namespace Pelorin

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWebSocket>
-#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -230,15 +229,6 @@ void EventStream::setState(State state)
     Q_EMIT stateChanged(state);
 }
 
-std::chrono::milliseconds EventStream::reconnectDelay() const
-{
-    // n earlier consecutive failures: an upper bound of 0.5 s * 2^n, capped at 30 s.
-    const double upper
-        = std::max(0.25, std::min(30.0, std::ldexp(0.5, int(std::min<qint64>(m_attempt, 16)))));
-    const double seconds = m_random.uniform(0.25, upper);
-    return std::chrono::milliseconds(std::llround(std::clamp(seconds, 0.25, upper) * 1000.0));
-}
-
 // The guard pattern for a coroutine owned by a QObject, which later code copies:
 //  - the owner keeps a CancellationSource member (m_loop) and every wait takes its token, so
 //    destroying the owner (or stopping the loop) ends every wait at once;
@@ -267,7 +257,7 @@ QCoro::Task<> EventStream::run(CancellationToken token)
             co_return; // disconnect() has closed the socket with 1001
         if (open && socket->sendTextMessage(subscribeFrame) == subscribeFrame.size()) {
             setState(State::connected);
-            m_attempt = 0;
+            m_backoff.reset();
             co_await receive(events, token);
             if (!self || token.isCancelled())
                 co_return;
@@ -275,8 +265,7 @@ QCoro::Task<> EventStream::run(CancellationToken token)
 
         abortAbnormally(socket);
         setState(State::disconnected);
-        const auto delay = reconnectDelay();
-        ++m_attempt;
+        const auto delay = m_backoff.next(m_random);
         co_await m_clock.sleep(delay, token);
         if (!self)
             co_return;

@@ -14,6 +14,7 @@
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/AsyncQueue.h"
+#include "Shared/Backoff.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
 
@@ -100,7 +101,6 @@ private:
     void deliver(const RunnerEvent &event);
     void setState(State state);
     void stopLoop();
-    std::chrono::milliseconds reconnectDelay() const;
 
     Clock &m_clock;
     RandomSource &m_random;
@@ -111,7 +111,10 @@ private:
     std::optional<RunnerEndpoint> m_endpoint; // kept after disconnect()
     QPointer<QWebSocket> m_socket; // the current attempt's socket
     std::optional<CancellationSource> m_loop; // present from connect() to the next disconnect()
-    qint64 m_attempt = 0; // consecutive failed attempts
+    // Waits from a quarter second up to 0.5 s * 2^n after n earlier failures, at most 30 s.
+    Backoff m_backoff {
+        { .firstSeconds = 0.5, .capSeconds = 30, .floorSeconds = 0.25, .jitterFromSeconds = 0.25 }
+    };
     // Few, walked for every event: a vector, not a hash (whose walk visits every empty slot).
     std::vector<std::pair<quint64, Subscription::Writer>> m_subscribers;
     quint64 m_nextSubscriberId = 0;

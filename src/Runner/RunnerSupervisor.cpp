@@ -1,6 +1,5 @@
 #include "RunnerSupervisor.h"
 
-#include "Runner/ErrorReporting.h"
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 
@@ -25,11 +24,11 @@ constexpr int UnhealthyFailureCount = 3;
 constexpr int KillFailureCount = 20;
 constexpr qint64 StartDeadlineMs = 120'000;
 constexpr qint64 HealthyResetMs = 60'000;
-constexpr double RestartDelayCap = 30.0;
-constexpr double RestartDelayFloor = 1.0;
 constexpr auto ManualRestartPause = 400ms;
-constexpr auto ExitPoll = 100ms;
-constexpr auto AfterKillPause = 200ms;
+// After SIGKILL: a runner the kernel has not let go of by then is left to it (and the orphan watch).
+constexpr auto KillWait = 5000ms;
+// Long enough never to end first: the wait for an exit report after the reap ends on the report.
+constexpr auto UntilReported = std::chrono::milliseconds(std::chrono::hours(24));
 
 bool containsErrorWord(const QString &line)
 {
@@ -115,13 +114,9 @@ RunnerSupervisor::RunnerSupervisor(Dependencies dependencies, QObject *parent)
     , m_logs(*m_deps.clock)
 {
     if (!m_deps.reportExit)
-        m_deps.reportExit = [](const QString &description, int restarts) {
-            ErrorReporting::reportRunnerExit(description, restarts);
-        };
+        m_deps.reportExit = [](const QString &, int) {};
     if (!m_deps.reportWatchdog)
-        m_deps.reportWatchdog = [](const QString &reason, int restarts) {
-            ErrorReporting::reportRunnerWatchdog(reason, restarts);
-        };
+        m_deps.reportWatchdog = [](const QString &, int) {};
     if (!m_deps.random)
         m_deps.random = &RandomSource::system();
     if (!m_deps.listenerOwner)
@@ -141,8 +136,8 @@ RunnerSupervisor::RunnerSupervisor(Dependencies dependencies, QObject *parent)
 RunnerSupervisor::~RunnerSupervisor()
 {
     // Cancel first: coroutines resumed by the cancellation find the object gone.
-    m_monitorTask.cancel();
-    m_restartTask.cancel();
+    m_monitor.cancel();
+    m_restart.cancel();
     m_lifetime.cancel();
 }
 
@@ -170,7 +165,7 @@ void RunnerSupervisor::boot()
     m_monitorStarted = true;
     log(QStringLiteral("Pelorin ") + RunnerLocator::shortVersion()
         + QStringLiteral(" starting; looking for a runner on 127.0.0.1"));
-    monitor(m_monitorTask.token());
+    m_monitor.start([this](CancellationToken token) { return monitor(token); });
 }
 
 QCoro::Task<> RunnerSupervisor::monitor(CancellationToken token)
@@ -267,7 +262,7 @@ QCoro::Task<> RunnerSupervisor::tick()
             m_onHealthy(m_endpoint);
     }
     if (m_healthySince && m_clock.monotonicMs() - *m_healthySince > HealthyResetMs)
-        m_restartAttempt = 0;
+        m_restartBackoff.reset();
 }
 
 QCoro::Task<> RunnerSupervisor::handleFailure()
@@ -320,10 +315,19 @@ QCoro::Task<> RunnerSupervisor::handleFailure()
 QCoro::Task<> RunnerSupervisor::start()
 {
     QPointer self(this);
+    ++m_intent;
     m_userStopped = false;
-    cancelRestartTask();
-    if (m_process && !m_process->hasExited())
-        co_return;
+    m_restart.cancel();
+    // A runner that has ended but whose exit is still on its way is reported first: replacing it
+    // now would lose a crash.
+    while (m_process) {
+        if (!m_process->hasExited())
+            co_return; // still running
+        co_await exitReported(m_process, 0ms);
+        if (!self)
+            co_return;
+        m_restart.cancel(); // the report may have scheduled a restart: this start is it
+    }
     if (m_startInProgress) {
         co_await qCoro(this, &RunnerSupervisor::startSettled);
         co_return;
@@ -384,12 +388,20 @@ void RunnerSupervisor::spawn()
     if (m_endpoint.port() != m_deps.defaultPort)
         assign(m_endpoint, RunnerEndpoint(m_deps.defaultPort));
 
-    // The process is ours and dies with us, so its callbacks never outlive `this`.
+    // A released process lives on until the next turn, and a waiting coroutine may hold it after
+    // we are gone: its callbacks hold us weakly.
     std::shared_ptr<const RunnerProcess *> identity = std::make_shared<const RunnerProcess *>(nullptr);
+    QPointer self(this);
     auto result = RunnerProcess::spawn(
         executable.absoluteFilePath(), {}, RunnerLocator::environment(), executable.absolutePath(),
-        [this](std::span<const OutputLine> lines) { onOutput(lines); },
-        [this, identity](int value, bool signalled) { processExited(*identity, value, signalled); });
+        [self](std::span<const OutputLine> lines) {
+            if (self)
+                self->onOutput(lines);
+        },
+        [self, identity](int value, bool signalled) {
+            if (self)
+                self->processExited(*identity, value, signalled);
+        });
     if (!result) {
         setPhase(Phase::failed(result.error().description));
         log(QStringLiteral("Spawn failed: ") + result.error().description);
@@ -440,6 +452,7 @@ void RunnerSupervisor::processExited(const RunnerProcess *process, int value, bo
             m_deps.reportExit(exit, m_restartCount);
     }
     m_terminationRequested = false;
+    const qint64 group = process->pid();
     releaseProcess();
     if (m_ownership == Ownership::Managed)
         assign(m_ownership, Ownership::None);
@@ -448,7 +461,46 @@ void RunnerSupervisor::processExited(const RunnerProcess *process, int value, bo
         scheduleRestart(signalled ? QStringLiteral("signal ") + number : QStringLiteral("exit ") + number);
     else
         setPhase(Phase::stopped());
+    if (!m_quitting)
+        detach(endProcessGroup(group));
     Q_EMIT processExitHandled();
+}
+
+// Returns once `process` is no longer ours because its exit was reported, or once `limit` has
+// passed on our clock while it was still unreaped. After the reap the report follows within
+// RunnerProcess::exitFlushMs whatever the clock says, so it is always waited for.
+QCoro::Task<> RunnerSupervisor::exitReported(
+    std::shared_ptr<RunnerProcess> process, std::chrono::milliseconds limit)
+{
+    QPointer self(this);
+    const qint64 deadline = m_clock.monotonicMs() + limit.count();
+    while (m_process == process && (process->hasExited() || m_clock.monotonicMs() < deadline)) {
+        CancellationSource wake;
+        const auto reported
+            = connect(this, &RunnerSupervisor::processExitHandled, this, [&wake] { wake.cancel(); });
+        const auto gone = m_lifetime.token().onCancel([&wake] { wake.cancel(); });
+        co_await m_clock.sleep(process->hasExited()
+                ? UntilReported
+                : std::chrono::milliseconds(deadline - m_clock.monotonicMs()),
+            wake.token());
+        if (!self)
+            co_return;
+        disconnect(reported);
+    }
+}
+
+// The runner's group id is its pid, which the kernel gives no new process while a member lives.
+QCoro::Task<> RunnerSupervisor::endProcessGroup(qint64 group)
+{
+    QPointer self(this);
+    if (!ChildProcess::signalProcessGroup(pid_t(group), SIGTERM))
+        co_return; // nothing left
+    log(QStringLiteral("Ending what is left of process group %1 (SIGTERM)").arg(group));
+    co_await m_clock.sleep(std::chrono::milliseconds(qint64(shutdownGrace() * 1000)), m_lifetime.token());
+    if (!self)
+        co_return;
+    if (ChildProcess::signalProcessGroup(pid_t(group), SIGKILL))
+        log(QStringLiteral("Process group %1 outlived the grace period; sending SIGKILL").arg(group));
 }
 
 void RunnerSupervisor::releaseProcess()
@@ -461,27 +513,18 @@ void RunnerSupervisor::releaseProcess()
     m_process.reset();
 }
 
-void RunnerSupervisor::cancelRestartTask()
-{
-    m_restartTask = CancellationSource(); // cancels the pending one
-}
-
 void RunnerSupervisor::scheduleRestart(const QString &reason)
 {
     if (m_quitting || m_userStopped)
         return;
-    const double base = std::min(std::pow(2.0, m_restartAttempt), RestartDelayCap);
-    double delay = m_deps.random->uniform(0, base);
-    ++m_restartAttempt;
+    const auto delay = m_restartBackoff.next(*m_deps.random);
     ++m_restartCount;
     Q_EMIT changed();
-    delay = std::max(delay, RestartDelayFloor);
-    const auto delayMs = std::chrono::milliseconds(qint64(std::llround(delay * 1000)));
-    setPhase(Phase::restarting(m_clock.now().addMSecs(delayMs.count())));
+    setPhase(Phase::restarting(m_clock.now().addMSecs(delay.count())));
     log(QStringLiteral("Restarting in %1s (%2, attempt %3)")
-            .arg(QString::number(delay, 'f', 1), reason, QString::number(m_restartAttempt)));
-    cancelRestartTask();
-    delayedRestart(delayMs, m_restartTask.token());
+            .arg(QString::number(double(delay.count()) / 1000.0, 'f', 1), reason,
+                QString::number(m_restartBackoff.failures())));
+    m_restart.start([this, delay](CancellationToken token) { return delayedRestart(delay, token); });
 }
 
 QCoro::Task<> RunnerSupervisor::delayedRestart(std::chrono::milliseconds delay, CancellationToken token)
@@ -512,7 +555,7 @@ QCoro::Task<> RunnerSupervisor::restart()
     co_await stop();
     if (!self)
         co_return;
-    m_restartAttempt = 0;
+    m_restartBackoff.reset();
     co_await m_clock.sleep(ManualRestartPause, m_lifetime.token());
     if (!self)
         co_return;
@@ -524,8 +567,9 @@ QCoro::Task<> RunnerSupervisor::restart()
 QCoro::Task<> RunnerSupervisor::stop()
 {
     QPointer self(this);
+    const quint64 intent = ++m_intent;
     m_userStopped = true;
-    cancelRestartTask();
+    m_restart.cancel();
     switch (m_ownership) {
     case Ownership::Managed:
         co_await terminateProcess();
@@ -541,15 +585,15 @@ QCoro::Task<> RunnerSupervisor::stop()
                 .cancel = m_lifetime.token() };
             co_await client.send(std::move(shutdown));
         }
-        if (!self)
-            co_return;
+        if (!self || intent != m_intent)
+            co_return; // a later start() or stop() has taken over
         log(QStringLiteral("Detached from runner on port %1").arg(endpoint.port()));
         break;
     }
     case Ownership::None:
         break;
     }
-    if (!self)
+    if (!self || intent != m_intent)
         co_return;
     assign(m_ownership, Ownership::None);
     assign(m_health, std::optional<RunnerHealth>());
@@ -562,50 +606,33 @@ QCoro::Task<> RunnerSupervisor::terminateProcess()
     const auto process = m_process;
     if (!process)
         co_return;
-    const double graceMs = shutdownGrace() * 1000;
-    log(QStringLiteral("Stopping runner (SIGTERM, %1ms grace)").arg(qint64(graceMs)));
+    const auto grace = std::chrono::milliseconds(qint64(shutdownGrace() * 1000));
+    log(QStringLiteral("Stopping runner (SIGTERM, %1ms grace)").arg(grace.count()));
     m_terminationRequested = true;
     if (!process->hasExited() && !process->signalGroup(SIGTERM))
         process->signalProcess(SIGTERM);
-
-    // Wake at once when the exit has been handled, else look again every 0.1 s. The caller's
-    // cancellation does not cut the grace period short.
-    CancellationSource exitHandled;
-    const auto connection = connect(
-        this, &RunnerSupervisor::processExitHandled, this, [&exitHandled] { exitHandled.cancel(); });
-    const qint64 deadline = m_clock.monotonicMs() + qint64(graceMs);
-    auto settled = [&] {
-        return !self || m_process != process || (process->hasExited() && exitHandled.isCancelled());
-    };
-    while (!settled() && m_clock.monotonicMs() < deadline) {
-        const auto left = std::chrono::milliseconds(deadline - m_clock.monotonicMs());
-        co_await m_clock.sleep(
-            process->hasExited() ? std::min<std::chrono::milliseconds>(ExitPoll, left) : left,
-            exitHandled.token());
-    }
-    if (!self)
+    // The caller's cancellation does not cut the grace period short.
+    co_await exitReported(process, grace);
+    if (!self || m_process != process)
         co_return;
-    disconnect(connection);
-    if (process->hasExited()) {
-        if (m_process == process)
-            releaseProcess();
-        co_return;
-    }
     log(QStringLiteral("Runner exceeded grace period; sending SIGKILL"));
-    if (!process->hasExited() && !process->signalGroup(SIGKILL))
+    if (!process->signalGroup(SIGKILL))
         process->signalProcess(SIGKILL);
-    co_await m_clock.sleep(AfterKillPause, m_lifetime.token());
-    if (!self)
+    co_await exitReported(process, KillWait);
+    if (!self || m_process != process)
         co_return;
-    if (m_process == process)
-        releaseProcess();
+    log(QStringLiteral("Runner did not end after SIGKILL; leaving it to the system"));
+    releaseProcess();
+    if (m_ownership == Ownership::Managed)
+        assign(m_ownership, Ownership::None);
+    assign(m_health, std::optional<RunnerHealth>());
 }
 
 QCoro::Task<> RunnerSupervisor::shutdownForQuit()
 {
     m_quitting = true;
-    m_monitorTask.cancel();
-    cancelRestartTask();
+    m_monitor.cancel();
+    m_restart.cancel();
     if (m_ownership == Ownership::Managed)
         co_await terminateProcess();
 }

@@ -4,22 +4,32 @@
 // after a randomised growing delay when it dies or hangs, and stops it.
 //
 // Main thread only. Published state changes notify through `changed()` (and `phaseChanged()`)
-// only when a value really changes. Coroutines hold the object weakly: destroying the supervisor
-// cancels its monitor, its pending restart and its requests, and never signals the runner.
+// only when a value really changes. Coroutines and the runner's callbacks hold the object weakly:
+// destroying the supervisor cancels its monitor, its pending restart and its requests, and never
+// signals the runner.
+//
+// A launched runner counts as gone only once its exit was reported (logged, published, reported
+// as a crash when it was one), never merely when it was reaped. After it has gone, whatever is
+// left of its process group (workers it started) gets SIGTERM, then SIGKILL after the grace, so
+// they do not pile up across restarts; at quit only the runner's own termination is awaited.
 //
 // Safety: we send session tokens to the runner we attach to, so a health answer counts only when
 // the listener on that port belongs to our own user (ListeningSocket); a port held by another user
 // counts as not listening, and the reason goes into `logs()`.
 //
 // `start()` is serialised: a call made while another is attaching or launching waits for it and
-// then returns, so two overlapping starts never launch two runners.
+// then returns, so two overlapping starts never launch two runners. Of `start()` and `stop()`,
+// the call made last decides the state: a stop still waiting for its runner to end leaves alone
+// what a later start set up.
 #include "Platform/ListeningSocket.h"
 #include "Runner/LogBuffer.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerHealth.h"
+#include "Shared/Backoff.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 
 #include <QCoroTask>
@@ -97,8 +107,10 @@ public:
         std::function<QString()> storedConnectionMode; // empty when absent
         std::function<void(const QString &)> storeConnectionMode;
         std::function<QString()> runnerPathOverride; // empty when unset
-        std::function<void(const QString &, int)> reportExit; // default: ErrorReporting
-        std::function<void(const QString &, int)> reportWatchdog; // default: ErrorReporting
+        // Crash and watchdog reports (description or reason, restarts so far); empty: not reported.
+        // The application passes ErrorReporting's.
+        std::function<void(const QString &, int)> reportExit;
+        std::function<void(const QString &, int)> reportWatchdog;
         std::function<ListeningSocket::Check(quint16)> listenerOwner = ListeningSocket::checkLoopbackPort;
         int defaultPort = RunnerEndpoint::defaultPort;
     };
@@ -172,12 +184,13 @@ private:
     void spawn();
     void onOutput(std::span<const OutputLine> lines);
     void processExited(const RunnerProcess *process, int value, bool signalled);
+    QCoro::Task<> exitReported(std::shared_ptr<RunnerProcess> process, std::chrono::milliseconds limit);
+    QCoro::Task<> endProcessGroup(qint64 group);
     void scheduleRestart(const QString &reason);
     QCoro::Task<> delayedRestart(std::chrono::milliseconds delay, CancellationToken token);
     QCoro::Task<> killAndRestart(QString reason);
     QCoro::Task<> terminateProcess();
     void releaseProcess();
-    void cancelRestartTask();
     void log(const QString &text) { m_logs.system(text); }
 
     void setPhase(const Phase &phase);
@@ -208,13 +221,17 @@ private:
     std::function<void(RunnerEndpoint)> m_onHealthy;
     std::function<std::optional<QString>()> m_tokenProvider;
 
-    std::shared_ptr<RunnerProcess> m_process;
+    std::shared_ptr<RunnerProcess> m_process; // until its exit was reported
     bool m_monitorStarted = false;
-    CancellationSource m_monitorTask;
-    CancellationSource m_restartTask;
-    CancellationSource m_lifetime; // requests and waits that end with us
+    TaskRunner m_monitor;
+    TaskRunner m_restart; // the pending delayed restart
+    CancellationSource m_lifetime; // requests and waits of awaited calls, which end with us
     int m_consecutiveFailures = 0;
-    int m_restartAttempt = 0;
+    // Restart waits: full jitter below 2^n s after n crashes, at least 1 s, at most 30 s.
+    Backoff m_restartBackoff {
+        { .firstSeconds = 1, .capSeconds = 30, .floorSeconds = 1, .jitterFromSeconds = 0 }
+    };
+    quint64 m_intent = 0; // counts start() and stop() calls: the newest decides
     bool m_userStopped = false;
     bool m_quitting = false;
     bool m_terminationRequested = false;

@@ -39,7 +39,11 @@ public:
     requires std::invocable<F, CancellationToken>
     void start(F &&make)
     {
-        m_source = CancellationSource(); // cancels the previous task
+        // A cancelled await may resume its task right here, and that task may call start() again;
+        // this call is the newer one, so whatever such a call began is cancelled in turn.
+        CancellationSource previous(std::move(m_source));
+        previous.cancel();
+        m_source = CancellationSource();
         const quint64 generation = ++m_state->generation;
         m_state->running = true;
         track(std::invoke(std::forward<F>(make), m_source.token()), m_state, generation);
@@ -48,9 +52,11 @@ public:
     // Cancels the running task, if any; its awaits end at once. Safe to call repeatedly.
     void cancel()
     {
-        m_source.cancel();
+        // Before cancelling: a task resumed by it may start a new one, which must count as running.
         ++m_state->generation;
         m_state->running = false;
+        const CancellationToken keep = m_source.token(); // outlives a start() made meanwhile
+        m_source.cancel();
     }
 
     // True from start() until the newest task has returned or was cancelled.

@@ -129,11 +129,16 @@ private Q_SLOTS:
         auto previousUsr2 = std::signal(SIGUSR2, SIG_IGN);
         const int leaked = ::open("/dev/null", O_RDONLY); // deliberately without O_CLOEXEC
 
+        // The masks are read with shell built-ins before anything is forked: a shell waiting for a
+        // child it forked may block signals, and that would show in its own mask.
         QTemporaryDir folder;
-        auto child = shell(QStringLiteral("read stat < /proc/$$/stat; echo \"$stat\"; "
-                                          "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls /proc/$$/fd; pwd; "
-                                          "if read line; then echo stdin-data; else echo stdin-eof; fi"),
-            folder.path());
+        auto child
+            = shell(QStringLiteral("read stat < /proc/$$/stat; echo \"$stat\"; "
+                                   "while read key value; do case $key in SigBlk:|SigIgn:) "
+                                   "printf '%s\\t%s\\n' \"$key\" \"$value\";; esac; done < /proc/$$/status; "
+                                   "ls /proc/$$/fd; pwd; "
+                                   "if read line; then echo stdin-data; else echo stdin-eof; fi"),
+                folder.path());
         std::signal(SIGUSR2, previousUsr2);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         ::close(leaked);

@@ -134,6 +134,45 @@ private Q_SLOTS:
         QVERIFY(received.wait(5000));
     }
 
+    void instancesStartingTogetherElectExactlyOnePrimary()
+    {
+        // Launched at once, every instance but one must find the one that listens: two that each
+        // removed the other's socket would both run, and one of them could never be reached.
+        constexpr int peers = 8;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<std::unique_ptr<QProcess>> launched;
+            for (int i = 0; i < peers; ++i) {
+                launched.push_back(std::make_unique<QProcess>());
+                launched.back()->setProcessChannelMode(QProcess::SeparateChannels);
+                launched.back()->start(QStringLiteral(PELORIN_PLATFORM_PEER), { u"--hold"_s });
+            }
+            QProcess *primary = nullptr;
+            int forwarded = 0;
+            for (auto &peer : launched) {
+                while (!peer->canReadLine() && peer->waitForReadyRead(30000)) { }
+                const QByteArray role = peer->readLine().trimmed();
+                if (role == "forwarded") {
+                    ++forwarded;
+                    QVERIFY(peer->waitForFinished(30000));
+                    QCOMPARE(peer->exitCode(), 0);
+                } else {
+                    QCOMPARE(role, QByteArray("primary"));
+                    QVERIFY2(!primary, "two instances became primary");
+                    primary = peer.get();
+                }
+            }
+            QVERIFY(primary);
+            QCOMPARE(forwarded, peers - 1);
+            // Each hand-over reached the primary.
+            QByteArray activations;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (activations += primary->readAll()).count("activated\n") == peers - 1, 10000);
+            primary->closeWriteChannel();
+            QVERIFY(primary->waitForFinished(30000));
+            QCOMPARE(primary->exitCode(), 0);
+        }
+    }
+
     void badMessagesAreDroppedAndTheServerKeepsWorking_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -1,6 +1,7 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "Runner/RunnerLocator.h"
+#include "Runner/RunnerProcess.h"
 #include "Runner/RunnerSupervisor.h"
 #include "TestRegistry.h"
 
@@ -49,15 +50,22 @@ struct Harness
     QList<std::pair<QString, int>> exitReports, watchdogReports;
     QList<int> healthyPorts;
     QDateTime restartingSince; // clock time when the phase last became Restarting
+    QList<RunnerSupervisor::Phase> phases; // every phase entered, in order
+    QList<pid_t> strays; // processes the fake runner started, ended with the harness
     std::function<ListeningSocket::Check(quint16)> owner; // default: the live tables
     std::unique_ptr<RunnerSupervisor> supervisor;
 
     Harness() { qputenv("PELORIN_HOME", home.path().toUtf8()); }
     ~Harness()
     {
-        // Never leave a runner behind, whatever the test did.
-        if (supervisor && supervisor->pid())
-            ::kill(pid_t(-*supervisor->pid()), SIGKILL);
+        // Never leave a runner or one of its children behind, whatever the test did.
+        if (supervisor) {
+            noteStrays();
+            if (supervisor->pid())
+                ::kill(pid_t(-*supervisor->pid()), SIGKILL);
+        }
+        for (pid_t pid : std::as_const(strays))
+            ::kill(pid, SIGKILL);
         supervisor.reset(); // an unreaped child goes to the orphan watch
         for (const char *name : { "FAKE_RUNNER_MODE", "FAKE_RUNNER_PORT", "FAKE_RUNNER_PORT_FILE",
                  "PELORIN_HOME", "FAKE_RUNNER_EXIT_CODE" })
@@ -86,10 +94,57 @@ struct Harness
         // The clock may move on before the test looks (a busy machine delays the exit), so delays
         // are measured from the moment the phase was entered.
         QObject::connect(supervisor.get(), &RunnerSupervisor::phaseChanged, supervisor.get(), [this] {
+            phases.append(supervisor->phase());
             if (kind() == Kind::Restarting)
                 restartingSince = clock.now();
         });
         return *supervisor;
+    }
+
+    // The pids the fake runner printed as "grandchild=" or "detached=", in order.
+    QList<pid_t> printedPids(const QString &key) const
+    {
+        QList<pid_t> pids;
+        for (const auto &line : supervisor->logs().lines())
+            if (line.stream == LogStream::Stdout && line.text.startsWith(key + u'='))
+                pids.append(pid_t(line.text.mid(key.size() + 1).toInt()));
+        return pids;
+    }
+    void noteStrays()
+    {
+        for (const char *key : { "grandchild", "detached" })
+            for (pid_t pid : printedPids(QLatin1String(key)))
+                if (pid > 1 && !strays.contains(pid))
+                    strays.append(pid);
+    }
+    // Waits until the runner printed `key`=<pid>, and returns that pid (0 when it never did).
+    pid_t waitForPrinted(const QString &key)
+    {
+        (void)QTest::qWaitFor([&] { return !printedPids(key).isEmpty(); }, 10000);
+        noteStrays();
+        const auto pids = printedPids(key);
+        return pids.isEmpty() ? 0 : pids.last();
+    }
+
+    void writePortFile(int port)
+    {
+        QFile file(home.filePath(QStringLiteral("runner.port")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(port) + '\n');
+    }
+
+    // Lets the monitor probe until `ms` of clock time have passed, moving the clock to the
+    // monitor's next probe as soon as it sleeps, so no real time is spent waiting for the clock.
+    bool probeFor(qint64 ms)
+    {
+        auto sleeping = [&] { return QTest::qWaitFor([&] { return clock.pendingTimers() > 0; }, 10000); };
+        const qint64 target = clock.monotonicMs() + ms;
+        while (clock.monotonicMs() < target) {
+            if (!sleeping())
+                return false;
+            clock.advance(clock.nextTimerIn());
+        }
+        return sleeping(); // the last probe has been answered
     }
 
     // The fake runner listens on the default port unless told otherwise.
@@ -676,6 +731,261 @@ private Q_SLOTS:
         h.clock.advance(5000);
         QTest::qWait(20);
         QCOMPARE(s.restartCount(), 0);
+    }
+
+    void launchFailureIsRetriedWithGrowingDelays_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not a program")
+            << QByteArray("\x01\x02 not a program\n") << "posix_spawn failed: Exec format error";
+        QTest::newRow("missing interpreter")
+            << QByteArray("#!/nonexistent/interpreter\n") << "posix_spawn failed: No such file or directory";
+    }
+    void launchFailureIsRetriedWithGrowingDelays()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        Harness h;
+        h.runnerPath = h.home.filePath(QStringLiteral("runner"));
+        QFile file(h.runnerPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto &s = h.make();
+        finish(s.start());
+        QCOMPARE(h.phases.value(0), RunnerSupervisor::Phase::starting());
+        QCOMPARE(h.phases.value(1), RunnerSupervisor::Phase::failed(error));
+        QCOMPARE(s.phase().kind(), Kind::Restarting);
+        QCOMPARE(
+            s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
+        QVERIFY(h.logged(QStringLiteral("Spawn failed: ") + error));
+        QVERIFY(h.logged(QStringLiteral("Restarting in 1.0s (spawn failed, attempt 1)")));
+        QCOMPARE(s.ownership(), Ownership::None);
+        QVERIFY(!s.pid());
+        h.clock.advance(1000);
+        QTRY_COMPARE(s.restartCount(), 2);
+        QVERIFY(h.logged(QStringLiteral("Restarting in 2.0s (spawn failed, attempt 2)")));
+        QVERIFY(h.exitReports.isEmpty()); // nothing ran, so nothing crashed
+        finish(s.stop());
+    }
+
+    void restartDelayStartsOverAfterAMinuteOfHealth()
+    {
+        Harness h;
+        h.runner(QString());
+        auto &s = h.make();
+        s.boot();
+        // Crashes on request; returns the delay chosen for the restart that follows.
+        auto running = [&] { return h.runUntil([&] { return h.kind() == Kind::Running; }, 10'000, 500); };
+        auto crash = [&](int restarts) -> qint64 {
+            if (!running())
+                return -1;
+            h.noteStrays();
+            ::kill(pid_t(*s.pid()), SIGUSR2);
+            if (!h.runUntil(
+                    [&] { return s.restartCount() == restarts && h.kind() == Kind::Restarting; }, 10'000, 10))
+                return -1;
+            return h.restartingSince.msecsTo(s.phase().restartAt());
+        };
+        QCOMPARE(crash(1), 1000);
+        QCOMPARE(crash(2), 2000); // healthy for moments only: the delay grows
+        QVERIFY(running());
+        QVERIFY(h.probeFor(61'000));
+        QCOMPARE(s.lastHealthAt(), std::optional(h.clock.now())); // still healthy at the end
+        QCOMPARE(crash(3), 1000);
+        QCOMPARE(h.exitReports.size(), 3);
+        finish(s.shutdownForQuit());
+    }
+
+    void existingRunnerCandidatesAreTriedInOrder_data()
+    {
+        // Three ports: 0 is the one runner.port names now, 1 the one it named when the supervisor
+        // was made (its endpoint), 2 the default port.
+        QTest::addColumn<QList<int>>("listening");
+        QTest::addColumn<QList<int>>("ours"); // listeners that belong to our user
+        QTest::addColumn<QList<int>>("probed"); // answers checked for their owner, in order
+        QTest::addColumn<int>("attached"); // -1: none
+        QTest::newRow("announced only in runner.port") << QList { 0 } << QList { 0 } << QList { 0 } << 0;
+        QTest::newRow("runner.port first") << QList { 0, 1, 2 } << QList { 0, 1, 2 } << QList { 0 } << 0;
+        QTest::newRow("then the last endpoint") << QList { 0, 1, 2 } << QList { 1, 2 } << QList { 0, 1 } << 1;
+        QTest::newRow("then the default port") << QList { 0, 1, 2 } << QList { 2 } << QList { 0, 1, 2 } << 2;
+        QTest::newRow("none of ours") << QList { 0, 1, 2 } << QList<int>() << QList { 0, 1, 2 } << -1;
+    }
+    void existingRunnerCandidatesAreTriedInOrder()
+    {
+        QFETCH(QList<int>, listening);
+        QFETCH(QList<int>, ours);
+        QFETCH(QList<int>, probed);
+        QFETCH(int, attached);
+        Harness h;
+        h.storedMode = QStringLiteral("attachOnly");
+        const QList<int> ports { freePort(), freePort(), h.defaultPort };
+        std::vector<std::unique_ptr<Test::FakeServer>> servers;
+        for (int index : listening) {
+            servers.push_back(std::make_unique<Test::FakeServer>());
+            servers.back()->route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+            QVERIFY(servers.back()->listen(quint16(ports[index])));
+        }
+        QList<int> checked;
+        h.owner = [&](quint16 port) {
+            const int index = int(ports.indexOf(port));
+            checked.append(index);
+            return ListeningSocket::Check { ours.contains(index) ? ListeningSocket::Owner::CurrentUser
+                                                                 : ListeningSocket::Owner::OtherUser,
+                ours.contains(index) ? ::getuid() : 4242, QStringLiteral("held by another user") };
+        };
+        h.writePortFile(ports[1]);
+        auto &s = h.make();
+        QCOMPARE(s.endpoint().port(), ports[1]);
+        h.writePortFile(ports[0]);
+        finish(s.start());
+        QCOMPARE(checked, probed);
+        if (attached < 0) {
+            QCOMPARE(s.phase().kind(), Kind::Failed);
+            QCOMPARE(s.ownership(), Ownership::None);
+        } else {
+            QCOMPARE(s.phase().kind(), Kind::Running);
+            QCOMPARE(s.ownership(), Ownership::Attached);
+            QCOMPARE(s.endpoint().port(), ports[attached]);
+            QCOMPARE(h.healthyPorts, QList { ports[attached] });
+        }
+    }
+
+    // The exit of a runner whose output pipes a child of its own still holds is reported only
+    // after RunnerProcess::exitFlushMs of real time; the clock racing ahead must not lose it.
+    void exitReportThatFollowsTheReapIsNeverLostOnStop_data()
+    {
+        QTest::addColumn<bool>("ignoresTerm");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("within the grace") << false << SIGTERM;
+        QTest::newRow("after SIGKILL") << true << SIGKILL;
+    }
+    void exitReportThatFollowsTheReapIsNeverLostOnStop()
+    {
+        QFETCH(bool, ignoresTerm);
+        QFETCH(int, signal);
+        Harness h;
+        h.runner(
+            ignoresTerm ? QStringLiteral("ignore-term,detached-child") : QStringLiteral("detached-child"));
+        auto &s = h.make();
+        finish(s.start());
+        const auto pid = pid_t(*s.pid());
+        QVERIFY(h.waitForPrinted(QStringLiteral("detached")) > 0);
+        QSignalSpy handled(&s, &RunnerSupervisor::processExitHandled);
+        auto stopping = s.stop();
+        if (ignoresTerm)
+            QVERIFY(h.runUntil(
+                [&] { return h.logged(QStringLiteral("Runner exceeded grace period; sending SIGKILL")); },
+                10'000, 500));
+        QTRY_COMPARE(::kill(pid, 0), -1); // reaped; the report waits for the pipes
+        h.clock.advance(10'000); // past the grace and any wait after SIGKILL
+        QTRY_VERIFY(stopping.isReady());
+        QCOMPARE(handled.size(), 1);
+        QVERIFY(h.logged(QStringLiteral("Runner terminated by signal %1").arg(signal)));
+        QCOMPARE(s.phase(), RunnerSupervisor::Phase::stopped());
+        QVERIFY(!s.pid());
+        QVERIFY(h.exitReports.isEmpty());
+    }
+
+    void startRightAfterACrashReportsTheCrashFirst()
+    {
+        Harness h;
+        h.runner(QStringLiteral("detached-child"));
+        auto &s = h.make();
+        finish(s.start());
+        const auto pid = pid_t(*s.pid());
+        QVERIFY(h.waitForPrinted(QStringLiteral("detached")) > 0);
+        ::kill(pid, SIGUSR2); // exits with 1
+        QTRY_COMPARE(::kill(pid, 0), -1); // reaped; the report waits for the pipes
+        QVERIFY(h.exitReports.isEmpty());
+        finish(s.start());
+        QCOMPARE(h.exitReports,
+            (QList<std::pair<QString, int>> {
+                { QStringLiteral("Exited with code 1: FATAL: requested exit"), 0 } }));
+        QVERIFY(h.logged(QStringLiteral("Runner exited with code 1")));
+        QVERIFY(s.pid() && *s.pid() != pid); // and the new runner took its place
+        QCOMPARE(s.ownership(), Ownership::Managed);
+        QCOMPARE(s.phase().kind(), Kind::Starting);
+        h.clock.advance(60'000); // the restart the crash scheduled was this start
+        QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 2);
+        h.noteStrays();
+        finish(s.shutdownForQuit());
+    }
+
+    void destroyingTheSupervisorWhileItStopsTheRunnerIsSafe()
+    {
+        Harness h;
+        h.runner(QStringLiteral("ignore-term,detached-child"));
+        auto &s = h.make();
+        finish(s.start());
+        const auto pid = pid_t(*s.pid());
+        QVERIFY(h.waitForPrinted(QStringLiteral("detached")) > 0);
+        auto stopping = s.stop(); // waits out the grace: the runner ignores SIGTERM
+        QVERIFY(h.logged(QStringLiteral("Stopping runner (SIGTERM, 3000ms grace)")));
+        h.supervisor.reset();
+        QTRY_VERIFY(stopping.isReady()); // the wait ended with the supervisor
+        ::kill(pid, SIGKILL);
+        QTRY_COMPARE(::kill(pid, 0), -1); // reaped by the orphan watch
+        // Where a callback would land if anything still held the process.
+        QTest::qWait(2 * RunnerProcess::exitFlushMs);
+        QVERIFY(h.exitReports.isEmpty());
+    }
+
+    void stopOfAnAttachedRunnerLeavesAStartMadeMeanwhile()
+    {
+        Harness h;
+        Test::FakeServer runner;
+        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
+        runner.route("POST", QStringLiteral("/api/shutdown"), Test::FakeResponse::neverAnswer());
+        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        auto &s = h.make();
+        s.setTokenProvider([] { return std::optional(QStringLiteral("secret-token")); });
+        finish(s.start());
+        QCOMPARE(s.ownership(), Ownership::Attached);
+        auto stopping = s.stop();
+        QTRY_COMPARE(runner.lastRequest().path, QStringLiteral("/api/shutdown"));
+        finish(s.start()); // the runner still answers: adopted again
+        QCOMPARE(s.phase().kind(), Kind::Running);
+        runner.close(); // the shutdown request fails (a dropped request alone may be sent again)
+        QTRY_VERIFY(stopping.isReady());
+        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.ownership(), Ownership::Attached);
+        QVERIFY(s.health());
+        QVERIFY(!h.logged(QStringLiteral("Detached from runner on port %1").arg(h.defaultPort)));
+    }
+
+    void leftoversOfAnEndedRunnersGroupAreEnded_data()
+    {
+        QTest::addColumn<bool>("ignoresTerm");
+        QTest::newRow("ending on SIGTERM") << false;
+        QTest::newRow("ignoring SIGTERM: killed after the grace") << true;
+    }
+    void leftoversOfAnEndedRunnersGroupAreEnded()
+    {
+        QFETCH(bool, ignoresTerm);
+        Harness h;
+        h.runner(ignoresTerm ? QStringLiteral("ignore-term,grandchild") : QStringLiteral("grandchild"));
+        auto &s = h.make();
+        finish(s.start());
+        const auto pid = pid_t(*s.pid());
+        const pid_t grandchild = h.waitForPrinted(QStringLiteral("grandchild"));
+        QVERIFY(grandchild > 0);
+        ::kill(pid, SIGKILL); // the runner alone dies, as in a crash
+        QTRY_COMPARE(s.phase().kind(), Kind::Restarting);
+        QCOMPARE(h.exitReports.size(), 1);
+        QVERIFY(h.logged(QStringLiteral("Ending what is left of process group %1 (SIGTERM)").arg(pid)));
+        finish(s.stop()); // no restart in the way; the group's end goes on
+        if (ignoresTerm) {
+            QVERIFY(alive(grandchild));
+            h.clock.advance(qint64(RunnerSupervisor::shutdownGrace() * 1000) - 1);
+            QVERIFY(alive(grandchild));
+            h.clock.advance(1);
+            QVERIFY(h.logged(
+                QStringLiteral("Process group %1 outlived the grace period; sending SIGKILL").arg(pid)));
+        }
+        QTRY_VERIFY(!alive(grandchild));
     }
 };
 

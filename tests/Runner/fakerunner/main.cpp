@@ -12,7 +12,10 @@
 //     exit=N           write "FATAL: exiting with N" to stderr and exit with N at once
 //     signal=N         die by signal N at once
 //     ignore-term      ignore SIGTERM
-//     grandchild       start a "sleep 300" in our process group
+//     grandchild       start a "sleep 300" in our process group (ignoring SIGTERM after
+//                      ignore-term); prints "grandchild=<pid>"
+//     detached-child   start a "sleep 300" in a process group of its own that holds our output
+//                      pipes open after we end; prints "detached=<pid>"
 //     flood=BYTES      write BYTES of numbered lines to stdout at start
 //     nonewline=BYTES  write BYTES to stderr without a line feed, then "\nafter"
 //     nonutf8          write a line holding invalid UTF-8 to stdout
@@ -90,6 +93,18 @@ void misbehaveAtStart(const QMap<QString, QString> &mode)
         const char *argv[] = { "sleep", "300", nullptr };
         posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char **>(argv), environ);
         std::printf("grandchild=%d\n", pid);
+        std::fflush(stdout);
+    }
+    if (mode.contains(QStringLiteral("detached-child"))) {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        pid_t pid;
+        const char *argv[] = { "sleep", "300", nullptr };
+        posix_spawnp(&pid, "sleep", nullptr, &attributes, const_cast<char **>(argv), environ);
+        posix_spawnattr_destroy(&attributes);
+        std::printf("detached=%d\n", pid);
         std::fflush(stdout);
     }
     if (mode.contains(QStringLiteral("exit"))) {
