@@ -316,8 +316,10 @@ QString AppModel::cloudErrorHandler(const CloudError &error) const
 QCoro::Task<std::expected<JSONValue, RunnerError>> AppModel::runnerCall(QString method, UrlPath path)
 {
     const RunnerClient client = m_auth->client(m_supervisor->endpoint());
-    co_return co_await client.send(std::move(method), std::move(path), {}, std::nullopt, true,
-        double(runnerTimeout.count()), m_lifetime.token());
+    HttpRequest request { method.toLatin1(), std::move(path) };
+    request.timeout = runnerTimeout;
+    request.cancel = m_lifetime.token();
+    co_return co_await client.send(std::move(request));
 }
 
 } // namespace Pelorin

@@ -202,8 +202,10 @@ QCoro::Task<std::optional<QString>> AppModel::localRunMissing(
 {
     const RunnerClient client = m_auth->client(m_supervisor->endpoint());
     QPointer self(this);
-    const auto reply = co_await client.send(QStringLiteral("GET"), probePath(kind, id), {}, std::nullopt,
-        true, double(runnerTimeout.count()), cancel);
+    HttpRequest request { "GET", probePath(kind, id) };
+    request.timeout = runnerTimeout;
+    request.cancel = cancel;
+    const auto reply = co_await client.send(std::move(request));
     if (reply)
         co_return std::nullopt;
     if (self)
