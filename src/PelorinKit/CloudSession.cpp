@@ -152,7 +152,13 @@ void CloudSession::handle(const CloudError &error)
             Log::auth().notice(u"Session rejected (401); signing out"_s);
         detach(clear()); // the deletes finish on their own
     }
-    detach(m_reporter->report(error));
+    if (ClientErrorReporter::shouldReport(error))
+        sendReport(ClientErrorReporter::reportFor(error, std::nullopt));
+}
+
+void CloudSession::sendReport(ClientErrorReport report)
+{
+    detach(m_reporter->send(std::move(report)));
 }
 
 } // namespace Pelorin

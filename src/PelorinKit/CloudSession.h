@@ -98,7 +98,8 @@ public:
     template<typename E> void handle(const E &error)
     {
         Log::ui().error(u"Unhandled store error: " + Log::describe(error));
-        detach(m_reporter->report(error));
+        if (ClientErrorReporter::shouldReport(error))
+            sendReport(ClientErrorReporter::reportFor(error, std::nullopt));
     }
 
     // Called with the token before it is revoked at sign-out.
@@ -122,6 +123,9 @@ private:
     QCoro::Task<> clear();
     void failSignIn(const QString &stage, const CloudError &error);
     void endSignInAsCancelled();
+    // Hands the report to the reporter and does not wait. Out of line: GCC 12 with the sanitizers
+    // warns falsely (maybe-uninitialized) when the report's absent path is moved in an inlined call.
+    void sendReport(ClientErrorReport report);
 
     QUrl m_baseURL;
     std::shared_ptr<Keychain> m_keychain;

@@ -249,8 +249,8 @@ void CloudSession::failSignIn(const QString &stage, const CloudError &error)
     setLastError(error.errorDescription());
     setState(State::signedOut());
     if (ClientErrorReporter::shouldReport(error))
-        detach(m_reporter->send(ClientErrorReport(
-            u"SignInFailed"_s, described, std::nullopt, u"sign-in"_s, AppInfo::userAgent())));
+        sendReport(ClientErrorReport(
+            u"SignInFailed"_s, described, std::nullopt, u"sign-in"_s, AppInfo::userAgent()));
 }
 
 } // namespace Pelorin
