@@ -6,7 +6,7 @@
 // for shared()). Reports are handed to the sender in the order send() is called; while one
 // delivery is awaited, further calls are processed (and may be delivered) at once.
 //
-//   auto task = ClientErrorReporter::shared().report(cloudError, u"apps"_s);   // fire and forget
+//   detach(ClientErrorReporter::shared().report(cloudError, u"apps"_s));   // fire and forget
 //
 // The user's switch ("Send error reports") is read when a report is about to be handed on; when it
 // is off the report counts as handed on but the sender is not called. The switch is

@@ -1,33 +1,45 @@
 #include "PelorinKit/CloudSession.h"
 
+#include "PelorinKit/CloudAPI.h"
+
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-CloudSession::CloudSession(
-    QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser, QObject *parent)
+CloudSession::CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain,
+    CloudSignIn::BrowserOpener openBrowser, ClientErrorReporter &reporter, QObject *parent)
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_keychain(std::move(keychain))
     , m_tokenBox(std::make_shared<TokenBox>())
+    , m_reporter(&reporter)
     , m_browser(new CloudSignIn(std::move(openBrowser), this))
 { }
 
 QCoro::Task<> CloudSession::restore()
 {
+    return m_restore.start([this](CancellationToken cancel) { return restoreFromKeychain(cancel); });
+}
+
+// `cancel` is cancelled by store() and clear(): a sign-in, sign-out or rejected session that
+// happened while the Keychain answered must not be undone by what it answered.
+QCoro::Task<> CloudSession::restoreFromKeychain(CancellationToken cancel)
+{
     QPointer self(this);
     const auto keychain = m_keychain;
     auto token = co_await keychain->read(tokenAccount);
-    if (!self || !token)
+    if (!self)
         co_return;
-    // A sign-in that finished meanwhile owns the box now.
-    if (m_tokenBox->value() || m_state.kind() != State::Kind::SignedOut)
+    if (token && !cancel.isCancelled() && !m_tokenBox->value() && m_state.kind() == State::Kind::SignedOut)
+        m_tokenBox->setValue(token);
+    // After the box is filled, so that reports queued before leave with the restored token.
+    detach(configureReporter(*m_reporter, std::make_shared<CloudClient>(client())));
+    if (!token || m_tokenBox->value() != token)
         co_return;
-    m_tokenBox->setValue(token);
     const auto text = co_await keychain->read(userAccount);
-    if (!self || !text || m_state.kind() != State::Kind::SignedOut || m_tokenBox->value() != token)
+    if (!self || cancel.isCancelled() || !text || m_state.kind() != State::Kind::SignedOut)
         co_return;
     auto user = CloudDecoder::decode<CloudUser>(QByteArrayView(text->toUtf8()));
     if (!user) {
@@ -73,6 +85,7 @@ QCoro::Task<> CloudSession::store(QString token, CloudUser user)
     if (encoded)
         wroteUser.emplace(keychain->write(QString::fromUtf8(*encoded), userAccount));
 
+    m_restore.cancel();
     m_tokenBox->setValue(token);
     // state() shows signingIn by now, so the replaced session is the last one that was signed in.
     const auto previous = std::exchange(m_lastSignedInUser, user);
@@ -103,6 +116,7 @@ QCoro::Task<> CloudSession::clear()
     // before clear() returns, so callers that do not wait still see the new state at once.
     auto token = keychain->remove(tokenAccount);
     auto storedUser = keychain->remove(userAccount);
+    m_restore.cancel();
     m_tokenBox->setValue(std::nullopt);
     m_lastSignedInUser.reset();
     setState(State::signedOut());
@@ -133,11 +147,18 @@ QCoro::Task<> CloudSession::signOut()
 
 void CloudSession::handle(const CloudError &error)
 {
-    if (error.kind() != CloudError::Kind::Unauthorized)
-        return;
-    if (m_state.kind() == State::Kind::SignedIn)
-        Log::auth().notice(u"Session rejected (401); signing out"_s);
-    clear(); // the deletes finish on their own
+    if (error.kind() == CloudError::Kind::Unauthorized) {
+        if (m_state.kind() == State::Kind::SignedIn)
+            Log::auth().notice(u"Session rejected (401); signing out"_s);
+        detach(clear()); // the deletes finish on their own
+    }
+    if (ClientErrorReporter::shouldReport(error))
+        sendReport(ClientErrorReporter::reportFor(error, std::nullopt));
+}
+
+void CloudSession::sendReport(ClientErrorReport report)
+{
+    detach(m_reporter->send(std::move(report)));
 }
 
 } // namespace Pelorin

@@ -3,16 +3,21 @@
 // token that authorises cloud requests. One per process, on the main thread.
 //
 // - restore() reads the token ("pat") and the cached user ("user") of the Keychain service
-//   "ai.pelorin.cloud" at start-up; the owner calls it once, right after construction.
+//   "ai.pelorin.cloud" at start-up; the owner calls it once, right after construction. Once the
+//   token is read it installs a client of this session as the error reporter's sender, so reports
+//   leave the process with whatever token the box holds when each is sent. A sign-in, sign-out or
+//   rejected session meanwhile wins over it: restore() then changes nothing.
 // - client() hands out a fresh CloudClient that reads the token box at each request, so a sign-out
 //   takes effect for requests built after it.
 // - signIn() runs the browser sign-in (CloudSignIn.cpp); handleCallback() feeds it the
 //   pelorin://auth/callback URL; cancelSignIn() is the user's cancel.
 // - signOut() revokes the token on the server and forgets the session whatever the revoke does.
-// - handle() is the sink for errors of cloud calls: an unauthorized reply signs out locally.
+// - handle() is the sink for errors of cloud calls: an unauthorized reply signs out locally, and
+//   every error worth reporting goes to the error reporter. A failed sign-in reports itself.
 //
 // The Keychain writes and deletes run after the state has changed; they complete in the order
 // started. stateChanged and lastErrorChanged are emitted only when the value differs.
+#include "PelorinKit/ClientErrorReporter.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudSignIn.h"
@@ -20,6 +25,7 @@
 #include "Shared/Cancellation.h"
 #include "Shared/Keychain.h"
 #include "Shared/Log.h"
+#include "Shared/TaskRunner.h"
 #include "Shared/TokenBox.h"
 
 #include <QObject>
@@ -63,9 +69,10 @@ public:
     static inline const QString tokenAccount = QStringLiteral("pat");
     static inline const QString userAccount = QStringLiteral("user");
 
-    // `keychain` must be on keychainService. Sends nothing and reads nothing until restore().
+    // `keychain` must be on keychainService; `reporter` must outlive the session. Sends nothing and
+    // reads nothing until restore().
     CloudSession(QUrl baseURL, std::shared_ptr<Keychain> keychain, CloudSignIn::BrowserOpener openBrowser,
-        QObject *parent = nullptr);
+        ClientErrorReporter &reporter = ClientErrorReporter::shared(), QObject *parent = nullptr);
 
     QCoro::Task<> restore();
 
@@ -76,7 +83,9 @@ public:
     const std::shared_ptr<TokenBox> &tokenBox() const noexcept { return m_tokenBox; }
     CloudClient client() const;
 
-    // The browser sign-in. Never fails: the outcome shows in state() and lastError().
+    // The browser sign-in. Never fails: the outcome shows in state() and lastError(). A newer
+    // sign-in replaces one still running, which then ends quietly. The task always completes, also
+    // when the session is destroyed first.
     QCoro::Task<> signIn(QString deviceName);
     // Ends a waiting sign-in (or its code exchange) as cancelled by the user.
     void cancelSignIn();
@@ -89,6 +98,8 @@ public:
     template<typename E> void handle(const E &error)
     {
         Log::ui().error(u"Unhandled store error: " + Log::describe(error));
+        if (ClientErrorReporter::shouldReport(error))
+            sendReport(ClientErrorReporter::reportFor(error, std::nullopt));
     }
 
     // Called with the token before it is revoked at sign-out.
@@ -106,22 +117,29 @@ Q_SIGNALS:
 private:
     void setState(State state);
     void setLastError(std::optional<QString> text);
+    QCoro::Task<> restoreFromKeychain(CancellationToken cancel);
+    QCoro::Task<> runSignIn(QString deviceName, CancellationToken cancel);
     QCoro::Task<> store(QString token, CloudUser user);
     QCoro::Task<> clear();
     void failSignIn(const QString &stage, const CloudError &error);
     void endSignInAsCancelled();
-    bool isCurrentSignIn(quint64 attempt) const { return attempt == m_signInAttempt; }
+    // Hands the report to the reporter and does not wait. Out of line: GCC 12 with the sanitizers
+    // warns falsely (maybe-uninitialized) when the report's absent path is moved in an inlined call.
+    void sendReport(ClientErrorReport report);
 
     QUrl m_baseURL;
     std::shared_ptr<Keychain> m_keychain;
     std::shared_ptr<TokenBox> m_tokenBox;
+    ClientErrorReporter *m_reporter;
     CloudSignIn *m_browser;
     State m_state = State::signedOut();
     std::optional<QString> m_lastError;
     // The user of the session whose token the box holds; outlives a failed or cancelled sign-in.
     std::optional<CloudUser> m_lastSignedInUser;
-    quint64 m_signInAttempt = 0;
-    CancellationSource m_exchange;
+    // store() and clear() cancel a running restore: the later change wins.
+    TaskRunner m_restore;
+    // A newer sign-in cancels the older one; cancelSignIn() cancels it.
+    TaskRunner m_signIn;
 };
 
 } // namespace Pelorin

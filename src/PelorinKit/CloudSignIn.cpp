@@ -3,7 +3,6 @@
 #include "PelorinKit/CloudSession.h"
 #include "Shared/Log.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -120,27 +119,26 @@ CloudSignIn::CloudSignIn(BrowserOpener opener, QObject *parent)
     , m_opener(std::move(opener))
 { }
 
-QCoro::Task<std::expected<QUrl, CloudSignIn::Failure>> CloudSignIn::run(QUrl url)
+QCoro::Task<std::expected<QUrl, CloudSignIn::Failure>> CloudSignIn::run(QUrl url, CancellationToken cancel)
 {
-    cancel(); // a newer sign-in replaces the one still waiting
-    const quint64 run = ++m_run;
+    m_callback = AsyncQueue<QUrl>(1); // a newer sign-in replaces the one still waiting
+    m_cancel = cancel;
     m_waiting = true;
     if (!m_opener || !m_opener(url)) {
-        if (run == m_run)
-            m_waiting = false;
+        m_waiting = false;
         co_return std::unexpected(Failure::CouldNotOpen);
     }
-    QPointer self(this);
-    while (self && !m_outcomes.contains(run))
-        co_await qCoro(this, &CloudSignIn::settled);
-    if (!self)
+    // The queue's wait ends when a callback arrives, the queue is closed or replaced, or the token
+    // is cancelled; it does not depend on this object outliving it.
+    auto callback = co_await m_callback.next(cancel);
+    if (!callback)
         co_return std::unexpected(Failure::Cancelled);
-    co_return m_outcomes.take(run);
+    co_return *callback;
 }
 
 bool CloudSignIn::deliver(const QUrl &url)
 {
-    if (!m_waiting) {
+    if (!isWaiting()) {
         Log::auth().notice(u"Ignored a sign-in callback: no sign-in is waiting"_s);
         return false;
     }
@@ -149,30 +147,32 @@ bool CloudSignIn::deliver(const QUrl &url)
         return false;
     }
     Log::auth().info(u"Sign-in browser returned a callback"_s);
-    settle(url);
+    m_waiting = false;
+    m_callback.writer().push(url);
     return true;
 }
 
 void CloudSignIn::cancel()
 {
-    if (m_waiting)
-        settle(std::unexpected(Failure::Cancelled));
-}
-
-void CloudSignIn::settle(std::expected<QUrl, Failure> outcome)
-{
+    if (!m_waiting)
+        return;
     m_waiting = false;
-    m_outcomes.insert(m_run, std::move(outcome));
-    Q_EMIT settled();
+    m_callback.close();
 }
 
 // ---- The sign-in flow of CloudSession ----
 
 QCoro::Task<> CloudSession::signIn(QString deviceName)
 {
+    return m_signIn.start(
+        [this, deviceName](CancellationToken cancel) { return runSignIn(deviceName, cancel); });
+}
+
+// `cancel` is cancelled by a newer sign-in, by cancelSignIn() (which ends the attempt itself) and by
+// destroying the session: the flow then applies nothing.
+QCoro::Task<> CloudSession::runSignIn(QString deviceName, CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 attempt = ++m_signInAttempt;
-    m_exchange = CancellationSource(); // a newer sign-in abandons an older exchange
     setState(State::signingIn());
     setLastError(std::nullopt);
 
@@ -182,8 +182,8 @@ QCoro::Task<> CloudSession::signIn(QString deviceName)
     Log::auth().notice(u"Sign-in started ("_s + host + u", anchor: none)"_s);
 
     // Stage "browser".
-    const auto callback = co_await m_browser->run(authorize);
-    if (!self || !isCurrentSignIn(attempt))
+    const auto callback = co_await m_browser->run(authorize, cancel);
+    if (!self || cancel.isCancelled())
         co_return;
     if (!callback) {
         if (callback.error() == CloudSignIn::Failure::Cancelled) {
@@ -207,14 +207,11 @@ QCoro::Task<> CloudSession::signIn(QString deviceName)
 
     // Stage "exchange", without the token of any earlier session.
     const CloudClient exchangeClient(m_baseURL, [] { return std::optional<QString>(); });
-    const auto reply = co_await exchangeClient.exchangeNativeCode(*code, pkce.verifier, m_exchange.token());
-    if (!self || !isCurrentSignIn(attempt))
+    const auto reply = co_await exchangeClient.exchangeNativeCode(*code, pkce.verifier, cancel);
+    if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        if (reply.error().isCancellation() && m_exchange.isCancelled())
-            endSignInAsCancelled();
-        else
-            failSignIn(u"exchange"_s, reply.error());
+        failSignIn(u"exchange"_s, reply.error());
         co_return;
     }
     const QString userId = reply->user.id;
@@ -228,10 +225,10 @@ void CloudSession::cancelSignIn()
 {
     if (m_state.kind() != State::Kind::SigningIn)
         return;
-    if (m_browser->isWaiting())
-        m_browser->cancel();
-    else
-        m_exchange.cancel();
+    // Ends the browser wait or aborts the exchange; the flow then returns without a word.
+    m_signIn.cancel();
+    m_browser->cancel();
+    endSignInAsCancelled();
 }
 
 bool CloudSession::handleCallback(const QUrl &url)
@@ -247,9 +244,13 @@ void CloudSession::endSignInAsCancelled()
 
 void CloudSession::failSignIn(const QString &stage, const CloudError &error)
 {
-    Log::auth().error(u"Sign-in failed at "_s + stage + u": "_s + Log::describe(error));
+    const QString described = u"Sign-in failed at "_s + stage + u": "_s + Log::describe(error);
+    Log::auth().error(described);
     setLastError(error.errorDescription());
     setState(State::signedOut());
+    if (ClientErrorReporter::shouldReport(error))
+        sendReport(ClientErrorReport(
+            u"SignInFailed"_s, described, std::nullopt, u"sign-in"_s, AppInfo::userAgent()));
 }
 
 } // namespace Pelorin

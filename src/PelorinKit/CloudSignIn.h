@@ -13,9 +13,11 @@
 // by the user.
 //
 // Main thread only.
+#include "Shared/AsyncQueue.h"
+#include "Shared/Cancellation.h"
+
 #include <QByteArrayView>
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -46,7 +48,7 @@ public:
     using BrowserOpener = std::function<bool(const QUrl &)>;
 
     enum class Failure {
-        Cancelled, // cancel(), or a newer sign-in replaced this one
+        Cancelled, // cancel(), its token, a newer run, or this object destroyed
         CouldNotOpen, // the opener failed
     };
 
@@ -60,25 +62,22 @@ public:
     explicit CloudSignIn(BrowserOpener opener, QObject *parent = nullptr);
 
     // Opens `url` and completes with the callback URL, or a failure. A waiting run is cancelled
-    // first. Completes on a later turn of the event loop than the callback that ended it.
-    QCoro::Task<std::expected<QUrl, Failure>> run(QUrl url);
+    // first. Completes on a later turn of the event loop than the callback, cancel() or
+    // cancellation that ended it; it always completes, also when this object is destroyed first.
+    QCoro::Task<std::expected<QUrl, Failure>> run(QUrl url, CancellationToken cancel = {});
 
-    bool isWaiting() const { return m_waiting; }
+    bool isWaiting() const { return m_waiting && !m_cancel.isCancelled(); }
     // True when the URL was taken as the callback of the waiting sign-in.
     bool deliver(const QUrl &url);
     // Ends a waiting sign-in as cancelled; does nothing when none waits.
     void cancel();
 
-Q_SIGNALS:
-    void settled();
-
 private:
-    void settle(std::expected<QUrl, Failure> outcome);
-
     BrowserOpener m_opener;
     bool m_waiting = false;
-    quint64 m_run = 0;
-    QHash<quint64, std::expected<QUrl, Failure>> m_outcomes;
+    CancellationToken m_cancel;
+    // The waiting run's callback. Replacing or destroying the queue ends that run's wait.
+    AsyncQueue<QUrl> m_callback { 1 };
 };
 
 } // namespace Pelorin

@@ -10,6 +10,9 @@
 //   TaskRunner m_load;                                   // member of the owner
 //   m_load.start([this](CancellationToken cancel) { return load(cancel); });
 //
+// start() returns a task that ends when the started one does, for a caller that must wait (a
+// sign-in button's test, a start-up step); dropping it leaves the task running.
+//
 // `make` runs at once and must return the task of a member or free coroutine: a capturing lambda
 // that is itself a coroutine would lose its captures when it returns.
 //
@@ -36,8 +39,7 @@ public:
     ~TaskRunner() { cancel(); }
 
     template<typename F>
-    requires std::invocable<F, CancellationToken>
-    void start(F &&make)
+    requires std::invocable<F, CancellationToken> QCoro::Task<> start(F &&make)
     {
         // A cancelled await may resume its task right here, and that task may call start() again;
         // this call is the newer one, so whatever such a call began is cancelled in turn.
@@ -46,7 +48,7 @@ public:
         m_source = CancellationSource();
         const quint64 generation = ++m_state->generation;
         m_state->running = true;
-        track(std::invoke(std::forward<F>(make), m_source.token()), m_state, generation);
+        return track(std::invoke(std::forward<F>(make), m_source.token()), m_state, generation);
     }
 
     // Cancels the running task, if any; its awaits end at once. Safe to call repeatedly.

@@ -1,6 +1,7 @@
 #include "PelorinKit/CloudSession.h"
 
 #include "SignInFixture.h"
+#include "SuspendingKeychain.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -32,6 +33,14 @@ struct NotACloudError
 {
     int code() const { return 7; }
 };
+
+QStringList messages(const QList<ClientErrorReport> &reports)
+{
+    QStringList list;
+    for (const auto &report : reports)
+        list << report.message;
+    return list;
+}
 
 } // namespace
 
@@ -80,7 +89,9 @@ private Q_SLOTS:
 
         auto keychain = keychainWith(token, user);
         const auto itemsBefore = keychain->store()->items;
-        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {});
+        ManualClock clock;
+        ClientErrorReporter reporter(clock);
+        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {}, reporter);
         const auto before = Log::recentEntries().size();
         QCoro::waitFor(session.restore());
 
@@ -207,7 +218,9 @@ private Q_SLOTS:
     void unauthorizedWhileSignedOutDeletesTheItemsQuietly()
     {
         auto keychain = keychainWith(QByteArray("tok-1"), std::nullopt);
-        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {});
+        ManualClock clock;
+        ClientErrorReporter reporter(clock);
+        CloudSession session(QUrl(u"https://cloud.example.com"_s), keychain, {}, reporter);
         QCoro::waitFor(session.restore());
         QSignalSpy states(&session, &CloudSession::stateChanged);
         const auto before = Log::recentEntries().size();
@@ -255,6 +268,108 @@ private Q_SLOTS:
         QCOMPARE(ended, (QList<QPair<QString, Kind>> { { firstId, Kind::SignedIn } }));
         QCOMPARE(fixture.session->user()->id, u"another-user"_s);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::optional(u"tok-other"_s));
+    }
+
+    // Reports waiting from before the session leave with the restored token; later ones with
+    // whatever token the box holds when they are sent.
+    void restoreInstallsTheSessionAsTheReportSender()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        ManualClock clock;
+        ClientErrorReporter reporter(clock);
+        detach(reporter.send(ClientErrorReport(u"Early"_s, u"before the session"_s)));
+        CloudSession session(fixture.cloud.baseUrl(), fixture.keychain, {}, reporter);
+        QCoro::waitFor(session.restore());
+        QTRY_COMPARE(fixture.requestsTo(u"/api/client-errors"_s).size(), 1);
+        const auto early = fixture.requestsTo(u"/api/client-errors"_s).first();
+        QCOMPARE(early.method, "POST");
+        QCOMPARE(early.header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
+        QCOMPARE(JSONValue::parse(early.body).value()["name"].string(), std::optional(u"Early"_s));
+
+        QCoro::waitFor(session.signOut());
+        session.handle(CloudError::decoding(u"keyNotFound(id)"_s));
+        QTRY_COMPARE(fixture.requestsTo(u"/api/client-errors"_s).size(), 2);
+        const auto later = fixture.requestsTo(u"/api/client-errors"_s).last();
+        QVERIFY(!later.hasHeader("authorization"));
+        QCOMPARE(JSONValue::parse(later.body).value()["message"].string(),
+            std::optional(u"Decoding: keyNotFound(id)"_s));
+    }
+
+    void handleReportsWhatIsWorthReporting()
+    {
+        SignInFixture fixture;
+        fixture.signIn();
+        fixture.session->handle(CloudError::server(404, u"gone"_s));
+        fixture.session->handle(CloudError::server(500, u"boom"_s));
+        fixture.session->handle(CloudError::transport(u"offline"_s));
+        fixture.session->handle(CloudError::transport(u"cancelled"_s, true));
+        fixture.session->handle(CloudError::paymentRequired(u"pay"_s));
+        fixture.session->handle(CloudError::decoding(u"keyNotFound(id)"_s));
+        fixture.session->handle(NotACloudError {});
+        fixture.session->handle(CloudError::unauthorized());
+        QCOMPARE(messages(fixture.reports),
+            (QStringList {
+                u"HTTP 500: boom"_s, u"Decoding: keyNotFound(id)"_s, Log::describe(NotACloudError {}) }));
+        for (const auto &report : fixture.reports) {
+            QCOMPARE(report.path, std::nullopt);
+            QCOMPARE(report.source, std::optional(AppInfo::userAgent()));
+        }
+        QCOMPARE(fixture.reports.first().name, std::optional(u"CloudError"_s));
+    }
+
+    // A sign-out, a rejected session or a sign-in while the Keychain reads the stored session at
+    // start-up: the later change wins, and the read puts nothing back.
+    void restoreNeverUndoesAChangeMadeWhileItReads_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("signedInAfter");
+        QTest::newRow("sign-out") << u"sign-out"_s << false;
+        QTest::newRow("session rejected") << u"401"_s << false;
+        QTest::newRow("sign-in as another user") << u"sign-in"_s << true;
+    }
+
+    void restoreNeverUndoesAChangeMadeWhileItReads()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, signedInAfter);
+        auto keychain = std::make_shared<SuspendingKeychain>(CloudSession::keychainService);
+        SignInFixture fixture(keychain);
+        fixture.signIn();
+        fixture.issued.user.id = u"another-user"_s;
+        fixture.issued.token = u"tok-other"_s;
+        fixture.session = fixture.makeSession();
+        QList<CloudUser> ended;
+        fixture.session->sessionEnded = [&](const CloudUser &user) { ended.append(user); };
+
+        keychain->hold();
+        auto restoring = fixture.session->restore();
+        std::optional<QCoro::Task<>> changing;
+        if (change == u"sign-out"_s) {
+            changing = fixture.session->signOut();
+            QTRY_COMPARE(keychain->pending(), 3); // the read, then the two deletes of the sign-out
+        } else if (change == u"401"_s) {
+            fixture.session->handle(CloudError::unauthorized());
+        } else {
+            changing = fixture.session->signIn(u"device"_s);
+            QTRY_COMPARE(fixture.session->state().kind(), Kind::SignedIn); // its writes are held
+        }
+        keychain->release();
+        QCoro::waitFor(std::move(restoring));
+        if (changing)
+            QCoro::waitFor(std::move(*changing));
+        QTRY_COMPARE(keychain->pending(), 0);
+
+        if (signedInAfter) {
+            QCOMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
+            QCOMPARE(fixture.session->tokenBox()->value(), std::optional(u"tok-other"_s));
+            QCOMPARE(QCoro::waitFor(keychain->read(u"pat"_s)), std::optional(u"tok-other"_s));
+        } else {
+            QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+            QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+            QVERIFY(keychain->store()->items.isEmpty());
+        }
+        QCOMPARE(ended.size(), 0); // the earlier session was never shown, so it never ended
     }
 
     void restartRestoresTheSessionAndSignOutLeavesNothingBehind()

@@ -1,6 +1,7 @@
 #include "PelorinKit/CloudSignIn.h"
 
 #include "SignInFixture.h"
+#include "SuspendingKeychain.h"
 #include "TestRegistry.h"
 
 #include <QRegularExpression>
@@ -171,6 +172,7 @@ private Q_SLOTS:
                 authEntriesSince(before).contains(logged), qPrintable(authEntriesSince(before).join(u'\n')));
         if (!signedIn)
             QCOMPARE(stored(fixture, u"pat"_s), std::nullopt);
+        QCOMPARE(fixture.reports.size(), 0); // a refused callback or code is the user's, not a fault
     }
 
     void urlsThatAreNotTheCallbackAreIgnoredWhileTheSignInWaits_data()
@@ -246,6 +248,7 @@ private Q_SLOTS:
         QCoro::waitFor(next->restore());
         QCOMPARE(next->state(), CloudSession::State::signedIn(fixture.issued.user));
         QVERIFY(!fixture.session->handleCallback(QUrl(u"pelorin://auth/callback?code=late"_s)));
+        QCOMPARE(fixture.reports.size(), 0);
     }
 
     void cancelDuringTheExchangeEndsAsCancelled()
@@ -268,6 +271,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(
             fixture.session->lastError(), std::optional(u"Couldn't open the sign-in window. Try again."_s));
+        QCOMPARE(fixture.reports.size(), 0);
     }
 
     void exchangeFailures_data()
@@ -275,15 +279,18 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("reply");
         QTest::addColumn<QString>("lastError");
         QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("reported");
         QTest::newRow("500") << FakeCloud::errorReply(500, u"boom"_s) << u"boom"_s
-                             << u"Sign-in failed at exchange: CloudError.server(500)"_s;
+                             << u"Sign-in failed at exchange: CloudError.server(500)"_s << true;
         QTest::newRow("401") << FakeResponse::empty(401) << u"Your session has expired. Sign in again."_s
-                             << u"Sign-in failed at exchange: CloudError.unauthorized"_s;
+                             << u"Sign-in failed at exchange: CloudError.unauthorized"_s << false;
+        QTest::newRow("402") << FakeCloud::errorReply(402, u"pay"_s) << u"pay"_s
+                             << u"Sign-in failed at exchange: CloudError.paymentRequired"_s << false;
         QTest::newRow("token missing from the reply")
             << FakeCloud::withoutKey(FakeCloud::sampleNativeToken().encode(), u"token"_s) << QString()
-            << u"Sign-in failed at exchange: CloudError.decoding"_s;
+            << u"Sign-in failed at exchange: CloudError.decoding"_s << true;
         QTest::newRow("connection dropped") << FakeResponse::closeWithoutAnswer() << QString()
-                                            << u"Sign-in failed at exchange: CloudError.transport"_s;
+                                            << u"Sign-in failed at exchange: CloudError.transport"_s << false;
     }
 
     void exchangeFailures()
@@ -291,6 +298,7 @@ private Q_SLOTS:
         QFETCH(FakeResponse, reply);
         QFETCH(QString, lastError);
         QFETCH(QString, logged);
+        QFETCH(bool, reported);
         SignInFixture fixture;
         fixture.tokenReply = reply;
         const auto before = Log::recentEntries().size();
@@ -302,6 +310,13 @@ private Q_SLOTS:
         QVERIFY2(authEntriesSince(before).contains(logged), qPrintable(authEntriesSince(before).join(u'\n')));
         QCOMPARE(stored(fixture, u"pat"_s), std::nullopt);
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+
+        QCOMPARE(fixture.reports.size(), reported ? 1 : 0);
+        if (reported) {
+            const ClientErrorReport expected(
+                u"SignInFailed"_s, logged, std::nullopt, u"sign-in"_s, AppInfo::userAgent());
+            QCOMPARE(fixture.reports.first(), expected);
+        }
     }
 
     void newerSignInReplacesOneStillWaiting()
@@ -320,17 +335,112 @@ private Q_SLOTS:
         QCOMPARE(fixture.requestsTo(u"/api/native/token"_s).size(), 1);
     }
 
+    // The caller awaiting the sign-in (the sign-in button's task) is never left hanging.
+    void destroyingTheSessionEndsAWaitingSignIn_data()
+    {
+        QTest::addColumn<bool>("inExchange");
+        QTest::newRow("waiting for the browser") << false;
+        QTest::newRow("exchanging the code") << true;
+    }
+
+    void destroyingTheSessionEndsAWaitingSignIn()
+    {
+        QFETCH(bool, inExchange);
+        SignInFixture fixture;
+        fixture.follow = inExchange;
+        fixture.tokenReply = FakeResponse::neverAnswer();
+        auto signIn = fixture.session->signIn(u"device"_s);
+        if (inExchange)
+            QTRY_COMPARE(fixture.requestsTo(u"/api/native/token"_s).size(), 1);
+        QVERIFY(!signIn.isReady());
+        fixture.session.reset();
+        QTRY_VERIFY(signIn.isReady());
+        QCOMPARE(stored(fixture, u"pat"_s), std::nullopt);
+        QCOMPARE(fixture.reports.size(), 0);
+    }
+
+    // The Keychain answers on later turns, as the Secret Service does: the session shows signed in
+    // at once, the sign-in ends only once both items are written, and whatever happens to the
+    // session meanwhile decides what stays stored.
+    void keychainWritesOfSignInWhileTheKeychainIsBusy_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("itemsKept");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("sign-out") << u"sign-out"_s << false;
+        QTest::newRow("session rejected") << u"401"_s << false;
+        QTest::newRow("session destroyed") << u"destroyed"_s << true;
+    }
+
+    void keychainWritesOfSignInWhileTheKeychainIsBusy()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, itemsKept);
+        auto keychain = std::make_shared<SuspendingKeychain>(CloudSession::keychainService);
+        SignInFixture fixture(keychain);
+        keychain->hold();
+        auto signIn = fixture.session->signIn(u"device"_s);
+        QTRY_COMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
+        QCOMPARE(keychain->pending(), 2); // both writes started, neither done
+        QVERIFY(!signIn.isReady());
+
+        std::optional<QCoro::Task<>> signOut;
+        if (meanwhile == u"sign-out"_s)
+            signOut = fixture.session->signOut();
+        else if (meanwhile == u"401"_s)
+            fixture.session->handle(CloudError::unauthorized());
+        else if (meanwhile == u"destroyed"_s)
+            fixture.session.reset();
+        if (signOut)
+            QTRY_COMPARE(keychain->pending(), 4); // the deletes come after the writes
+        keychain->release();
+        QTRY_VERIFY(signIn.isReady());
+        if (signOut)
+            QCoro::waitFor(std::move(*signOut));
+        QTRY_COMPARE(keychain->pending(), 0);
+
+        if (itemsKept) {
+            QCOMPARE(stored(fixture, u"pat"_s), std::optional(fixture.issued.token));
+            const auto user = stored(fixture, u"user"_s);
+            QVERIFY(user);
+            QCOMPARE(
+                CloudDecoder::decode<CloudUser>(QByteArrayView(user->toUtf8())).value(), fixture.issued.user);
+        } else {
+            QVERIFY(keychain->store()->items.isEmpty());
+        }
+        if (fixture.session) {
+            QCOMPARE(fixture.session->lastError(), std::nullopt);
+            QCOMPARE(fixture.session->state().kind(), itemsKept ? Kind::SignedIn : Kind::SignedOut);
+        }
+        auto next = fixture.makeSession();
+        QCoro::waitFor(next->restore());
+        QCOMPARE(next->state().kind(), itemsKept ? Kind::SignedIn : Kind::SignedOut);
+    }
+
+    void keyringThatCannotStoreIsReported_data()
+    {
+        QTest::addColumn<bool>("suspends");
+        QTest::newRow("keychain that answers at once") << false;
+        QTest::newRow("keychain that answers later") << true;
+    }
+
     void keyringThatCannotStoreIsReported()
     {
-        auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
-        keychain->store()->available = false;
+        QFETCH(bool, suspends);
+        auto store = std::make_shared<InMemoryKeychain::Store>();
+        store->available = false;
+        std::shared_ptr<Keychain> keychain;
+        if (suspends)
+            keychain = std::make_shared<SuspendingKeychain>(CloudSession::keychainService, store);
+        else
+            keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService, store);
         SignInFixture fixture(keychain);
         fixture.signIn();
         // Signed in for this launch, and told that it will not survive a restart.
         QCOMPARE(fixture.session->state(), CloudSession::State::signedIn(fixture.issued.user));
         QCOMPARE(fixture.session->lastError(),
             std::optional(KeychainError(KeychainError::Kind::Unavailable).userMessage()));
-        QVERIFY(keychain->store()->items.isEmpty());
+        QVERIFY(store->items.isEmpty());
     }
 };
 

@@ -5,10 +5,15 @@
 // `callbackQuery`; its token endpoint answers only the code "one-time-code" with the verifier
 // whose challenge it saw. The fake browser, when `follow` is on, loads the authorize page and
 // hands the redirect's Location to the session the way the scheme handler would.
+//
+// The sessions report to the fixture's own error reporter, whose sender records each report in
+// `reports` until a session's restore() installs the session's client in its place.
 #include "FakeCloud.h"
+#include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Network.h"
+#include "Shared/TaskRunner.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -27,6 +32,7 @@ public:
         : keychain(keychain ? std::move(keychain)
                             : std::make_shared<InMemoryKeychain>(CloudSession::keychainService))
     {
+        detach(reporter.configure([this](ClientErrorReport report) { return record(&reports, report); }));
         if (!cloud.listen())
             qFatal("fake cloud cannot listen");
         cloud.server().route("GET", QStringLiteral("/native/authorize"), [this](const FakeRequest &request) {
@@ -50,14 +56,15 @@ public:
 
     std::unique_ptr<CloudSession> makeSession()
     {
-        return std::make_unique<CloudSession>(cloud.baseUrl(), keychain, [this](const QUrl &url) {
+        const auto openBrowser = [this](const QUrl &url) {
             opened.append(url);
             if (!openSucceeds)
                 return false;
             if (follow)
                 QTimer::singleShot(0, [this, url] { followAuthorizePage(url); });
             return true;
-        });
+        };
+        return std::make_unique<CloudSession>(cloud.baseUrl(), keychain, openBrowser, reporter);
     }
 
     // Signs in through the whole flow and waits for it.
@@ -78,6 +85,9 @@ public:
 
     FakeCloud cloud;
     std::shared_ptr<Keychain> keychain;
+    ManualClock clock;
+    ClientErrorReporter reporter { clock };
+    QList<ClientErrorReport> reports; // what reached the recording sender
     std::unique_ptr<CloudSession> session;
     NativeTokenResponse issued = FakeCloud::sampleNativeToken();
     std::optional<FakeResponse> tokenReply; // replaces the token endpoint's answer
@@ -88,6 +98,13 @@ public:
     QStringList issuedChallenges;
 
 private:
+    static QCoro::Task<std::expected<void, CloudError>> record(
+        QList<ClientErrorReport> *into, ClientErrorReport report)
+    {
+        into->append(std::move(report));
+        co_return {};
+    }
+
     void followAuthorizePage(const QUrl &url)
     {
         QNetworkRequest request(url);
