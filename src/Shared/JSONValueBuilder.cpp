@@ -194,6 +194,30 @@ quint64 keyFilterBit(std::string_view key)
 }
 } // namespace
 
+size_t JSONBuilder::internSlot(quint64 head, quint64 tail, size_t size) const
+{
+    quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ size;
+    h ^= h >> 32;
+    return size_t(h) & (m_interned.size() - 1);
+}
+
+void JSONBuilder::growInterned()
+{
+    // Entries move by their stored hash inputs; the arena's text is neither read nor appended
+    // to, so a key being interned may still point into it.
+    std::vector<Interned> old(std::max<size_t>(256, m_interned.size() * 2));
+    old.swap(m_interned);
+    const size_t mask = m_interned.size() - 1;
+    for (const Interned &entry : old) {
+        if (!entry.size)
+            continue;
+        size_t i = internSlot(entry.head, entry.tail, entry.size);
+        while (m_interned[i].size)
+            i = (i + 1) & mask;
+        m_interned[i] = entry;
+    }
+}
+
 quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
 {
     constexpr size_t MaxInterned = 32;
@@ -202,17 +226,8 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
         ascii = isAscii(key);
         return addText(key);
     }
-    if (m_internedCount * 2 >= m_interned.size()) {
-        std::vector<Interned> old(std::max<size_t>(256, m_interned.size() * 2));
-        old.swap(m_interned);
-        m_internedCount = 0;
-        for (const Interned &entry : old) {
-            if (entry.size) {
-                bool unused;
-                internKey(m_storage->keyText({ entry.offset, entry.size }), unused);
-            }
-        }
-    }
+    if (m_internedCount * 2 >= m_interned.size())
+        growInterned();
     // Fixed-size loads only; together with the length they determine keys of up to 16 bytes.
     const char *p = key.data();
     quint64 head = 0;
@@ -229,13 +244,12 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
         head = quint64(static_cast<unsigned char>(p[0])) | quint64(static_cast<unsigned char>(p[n / 2])) << 8
             | quint64(static_cast<unsigned char>(p[n - 1])) << 16;
     }
-    quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ n;
-    h ^= h >> 32;
     const size_t mask = m_interned.size() - 1;
-    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+    for (size_t i = internSlot(head, tail, n);; i = (i + 1) & mask) {
         Interned &entry = m_interned[i];
         if (entry.size == 0) {
-            entry = { head, tail, addText(key), quint32(n), isAscii(key) };
+            entry = { head, tail, 0, quint32(n), isAscii(key) };
+            entry.offset = addText(key);
             ++m_internedCount;
             ascii = entry.ascii;
             return entry.offset;

@@ -299,6 +299,29 @@ private Q_SLOTS:
         }
     }
 
+    // Growing the table of interned keys re-read each key through a view into the arena's text
+    // while appending to that text: a read of freed memory once an object reached 129 keys.
+    void growingInternedKeyTableReadsNoFreedText()
+    {
+        QStringList keys;
+        for (int i = 0; i < 600; ++i)
+            keys.append(i % 3 == 2 ? u"clé%1"_s.arg(i) : u"k%1"_s.arg(i));
+        QList<JSONValue::Member> members;
+        QByteArray json = "{";
+        for (int i = 0; i < keys.size(); ++i) {
+            members.append({ keys[i], i });
+            json += (i ? ",\"" : "\"") + keys[i].toUtf8() + "\":" + QByteArray::number(i);
+        }
+        json += "}";
+        for (const JSONValue &value : { JSONValue::object(members), parsed(json.constData()) }) {
+            QCOMPARE(value.keys(), keys);
+            for (int i = 0; i < keys.size(); ++i)
+                QCOMPARE(value[keys[i]].intValue(), std::optional<qint64>(i));
+            // Found only when the object still knows it holds non-ASCII keys.
+            QCOMPARE(value[u"cle\u0301599"_s].intValue(), std::optional<qint64>(599));
+        }
+    }
+
     void similarKeysStayApart()
     {
         // Keys alike at both ends, of every length class the parser treats differently.
