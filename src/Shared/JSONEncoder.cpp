@@ -1,10 +1,12 @@
 #include "Shared/JSONEncoder.h"
 
+#include "Shared/ISODate.h"
+
 namespace Pelorin {
 
 QString JSONEncoder::dateText(const QDateTime &date)
 {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return ISODate::format(date);
 }
 
 } // namespace Pelorin

@@ -1,5 +1,5 @@
 // Number and date texts shared by the JSON value: numeric text, number to text, saturation and
-// the internet date-time parser.
+// the internet date-time parser and writer.
 #include "Shared/ISODate.h"
 #include "Shared/JSONValueStorage.h"
 
@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -28,7 +29,7 @@ bool isCSpace(unsigned c)
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const qint64 era = (y >= 0 ? y : y - 399) / 400;
@@ -37,6 +38,36 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + qint64(doe) - 719468;
 }
+
+struct CivilDate
+{
+    qint64 year;
+    unsigned month;
+    unsigned day;
+};
+
+// The proleptic Gregorian date of a day count since 1970-01-01; year 0 is the year before 1.
+CivilDate civilFromDays(qint64 days)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    return { qint64(yoe) + era * 400 + (month <= 2), month, day };
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// The instants a four-digit year in UTC can name.
+constexpr qint64 FirstSecond = daysFromCivil(0, 1, 1) * 86400;
+constexpr qint64 LastSecond = daysFromCivil(9999, 12, 31) * 86400 + 86399;
 
 unsigned daysInMonth(unsigned year, unsigned month)
 {
@@ -89,6 +120,10 @@ template<typename Char> std::optional<QDateTime> parseInternetDateTime(const Cha
         return std::nullopt;
     const qint64 seconds
         = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetMinutes * 60;
+    // An offset can carry the instant out of the years that format() writes; refused, so that
+    // every date read here is written back in a form read here.
+    if (seconds < FirstSecond || seconds > LastSecond)
+        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millis, Qt::UTC);
 }
 
@@ -173,6 +208,26 @@ std::optional<double> numericText(QStringView text)
 std::optional<QDateTime> ISODate::parse(QStringView text)
 {
     return parseInternetDateTime(text.utf16(), size_t(text.size()));
+}
+
+QString ISODate::format(const QDateTime &date)
+{
+    if (!date.isValid())
+        return {};
+    // Computed here rather than by QDate, whose year numbering skips year 0 ("-0001" for it).
+    const qint64 seconds = floorDiv(date.toMSecsSinceEpoch(), 1000);
+    const qint64 days = floorDiv(seconds, 86400);
+    const qint64 inDay = seconds - days * 86400;
+    const CivilDate civil = civilFromDays(days);
+    char year[24];
+    if (civil.year >= 0 && civil.year <= 9999)
+        std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(civil.year));
+    else
+        std::snprintf(year, sizeof year, "%+05lld", static_cast<long long>(civil.year));
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%s-%02u-%02uT%02u:%02u:%02uZ", year, civil.month,
+        civil.day, unsigned(inDay / 3600), unsigned(inDay / 60 % 60), unsigned(inDay % 60));
+    return QString::fromLatin1(text, n);
 }
 
 } // namespace Pelorin
