@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct Rule
 {
     const char16_t *pattern;
     const char16_t *replacement;
+    bool key = false; // a key form: whole words only, so it may start right after an e-mail domain
 };
 
 constexpr Rule rules[] = {
@@ -25,9 +27,9 @@ constexpr Rule rules[] = {
     { uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*["']?)[^\s"',&]+)re",
         u"$1[redacted]" },
     // Pelorin's own keys: short form, personal access token, secret key, ingest key.
-    { uR"re((?i)\b(?:pl|pat|sk|ik)_(?:[a-z]+_)?[A-Za-z0-9_-]{8,})re", u"[redacted-key]" },
+    { uR"re((?i)\b(?:pl|pat|sk|ik)_(?:[a-z]+_)?[A-Za-z0-9_-]{8,})re", u"[redacted-key]", true },
     // AI providers' secret keys.
-    { uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]" },
+    { uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]", true },
     // E-mail addresses come last, from redactEmails().
 };
 
@@ -35,6 +37,7 @@ struct CompiledRule
 {
     std::unique_ptr<icu::RegexPattern> pattern;
     icu::UnicodeString replacement;
+    bool key;
 };
 
 const std::vector<CompiledRule> &compiledRules()
@@ -48,7 +51,7 @@ const std::vector<CompiledRule> &compiledRules()
                 icu::RegexPattern::compile(icu::UnicodeString(rule.pattern), 0, parseError, status));
             if (U_FAILURE(status) || !pattern)
                 qFatal("Redaction rule does not compile: %s", u_errorName(status));
-            list.push_back({ std::move(pattern), icu::UnicodeString(rule.replacement) });
+            list.push_back({ std::move(pattern), icu::UnicodeString(rule.replacement), rule.key });
         }
         return list;
     }();
@@ -73,7 +76,28 @@ bool isAsciiLetter(QChar c)
     return isAsciiAlnum(c) && !(c >= u'0' && c <= u'9');
 }
 
-// End of the greedy match of [A-Za-z0-9.-]+\.[A-Za-z]{2,} at `from`, or -1.
+// True when a key form matches at `at`. The region's bounds are opaque, so its start counts as the
+// start of a word.
+bool keyStartsAt(const QString &text, qsizetype at)
+{
+    const icu::UnicodeString input(
+        false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    for (const CompiledRule &rule : compiledRules()) {
+        if (!rule.key)
+            continue;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(input, status));
+        if (U_SUCCESS(status))
+            matcher->region(int32_t(at), input.length(), status);
+        if (U_SUCCESS(status) && matcher->lookingAt(status) && U_SUCCESS(status))
+            return true;
+    }
+    return false;
+}
+
+// End of the greedy match of [A-Za-z0-9.-]+\.[A-Za-z]{2,} at `from`, or -1. A key glued to the
+// top-level domain ("example.comsk-ant-…") is left out of the address, so it is removed whole
+// rather than losing its first letters to the address.
 qsizetype emailDomainEnd(const QString &text, qsizetype from)
 {
     qsizetype runEnd = from;
@@ -85,8 +109,14 @@ qsizetype emailDomainEnd(const QString &text, qsizetype from)
         qsizetype letters = dot + 1;
         while (letters < text.size() && isAsciiLetter(text.at(letters)))
             ++letters;
-        if (letters - dot - 1 >= 2)
-            return letters;
+        if (letters - dot - 1 < 2)
+            continue;
+        // A key's letters before its '_' or '-' are "pl", "pat", "sk" or "ik": they end the run.
+        for (qsizetype keyStart = std::max(dot + 3, letters - 3); keyStart <= letters - 2; ++keyStart) {
+            if (keyStartsAt(text, keyStart))
+                return keyStart;
+        }
+        return letters;
     }
     return -1;
 }
@@ -118,9 +148,9 @@ QString redactEmails(const QString &text)
     return result;
 }
 
-} // namespace
-
-QString redact(const QString &text)
+// One application of every rule. Its output can still hold something a rule matches: a
+// replacement ends a word, so a key glued to what it replaced now starts one.
+QString redactOnce(const QString &text)
 {
     icu::UnicodeString current(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
     for (const CompiledRule &rule : compiledRules()) {
@@ -137,6 +167,24 @@ QString redact(const QString &text)
         current = std::move(replaced);
     }
     return redactEmails(QString(reinterpret_cast<const QChar *>(current.getBuffer()), current.length()));
+}
+
+} // namespace
+
+QString redact(const QString &text)
+{
+    // Applied until nothing changes, so that redacting the result again changes nothing. A pass
+    // only replaces secrets by markers no rule takes apart, so two or three passes settle; the
+    // fallback, like every result, is left alone by another pass.
+    constexpr int MaxPasses = 8;
+    QString current = text;
+    for (int pass = 0; pass < MaxPasses; ++pass) {
+        QString next = redactOnce(current);
+        if (next == current)
+            return next;
+        current = std::move(next);
+    }
+    return QStringLiteral("[redacted]");
 }
 
 } // namespace Pelorin::Diagnostics

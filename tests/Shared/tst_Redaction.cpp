@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 class tst_Redaction : public QObject
 {
@@ -47,6 +48,15 @@ private Q_SLOTS:
         QTest::newRow("address after a run of name characters and a failed one")
             << "a@b x.y%z@mail.example.org."
             << "a@b [email].";
+        QTest::newRow("provider key glued to an address is removed whole")
+            << "bob@example.comsk-ant-api03-abcdefghijklmnop"
+            << "[email][redacted-key]";
+        QTest::newRow("product key glued to an address is removed whole") << "bob@example.compat_12345678 ok"
+                                                                          << "[email][redacted-key] ok";
+        QTest::newRow("key after an address that ends at a non-ASCII letter")
+            << QStringLiteral(u"a@b.ccſk-abcdefghijklmnop") << "[email][redacted-key]";
+        QTest::newRow("domain ending in a key prefix without a key") << "ops@example.desk-3 ready"
+                                                                     << "[email]-3 ready";
         QTest::newRow("top-level domain needs two letters") << "me@host.x"
                                                             << "me@host.x";
         QTest::newRow("plain text is untouched") << "Runner HTTP 503: Service Unavailable"
@@ -61,12 +71,43 @@ private Q_SLOTS:
         QCOMPARE(Diagnostics::redact(input), expected);
     }
 
-    void redactingTwiceChangesNothing_data() { redactRemovesCredentialsAndAddresses_data(); }
+    void redactingTwiceChangesNothing_data()
+    {
+        redactRemovesCredentialsAndAddresses_data();
+        // Inputs where one rule's replacement can make another rule match.
+        const QStringList tricky = { u"a@b.ccſk-abcdefghijklmnop"_s, u"a@b.cc\u212Ak-abcdefghijklmnop"_s,
+            u"x@y.zzsk_live_abcdefgh"_s, u"a@b.comtoken=secret"_s, u"token=a@b.com"_s, u"Bearer a@b.com"_s,
+            u"a@b.combearer abc"_s, u"sk-ant-api03-abcdefghijklmnop@example.com"_s,
+            u"bob@example.sk-ant-api03-abcdefghijkl.com"_s, u"[email]@example.com"_s,
+            u"[redacted]sk-abcdefghijklmnop"_s, u"a@b.cc@d.ee.ff@g.hh"_s,
+            u"password=\"a@b.cc\"sk-abcdefghijkl"_s };
+        for (const QString &input : tricky)
+            QTest::newRow(qPrintable(u"tricky: "_s + input)) << input << QString();
+    }
     void redactingTwiceChangesNothing()
     {
         QFETCH(QString, input);
         const QString once = Diagnostics::redact(input);
         QCOMPARE(Diagnostics::redact(once), once);
+    }
+
+    // Every text glued together from three pieces that sit at a rule's edges.
+    void redactingTwiceChangesNothingForGluedPieces()
+    {
+        const QStringList pieces = { u"a@b.cc"_s, u"ſk-abcdefghijklmnop"_s,
+            u"sk-ant-api03-abcdefghijklmnop"_s, u"pat_12345678"_s, u"\u212A"_s, u"token="_s, u"Bearer "_s,
+            u"\""_s, u"@"_s, u"."_s, u"-"_s, u"[email]"_s, u"x"_s, u"é"_s };
+        for (const QString &a : pieces) {
+            for (const QString &b : pieces) {
+                for (const QString &c : pieces) {
+                    const QString input = a + b + c;
+                    const QString once = Diagnostics::redact(input);
+                    const QString twice = Diagnostics::redact(once);
+                    if (twice != once)
+                        QFAIL(qPrintable(u"\"%1\" gives \"%2\", then \"%3\""_s.arg(input, once, twice)));
+                }
+            }
+        }
     }
 
     void aLongBlobIsRedactedWithoutStalling()
