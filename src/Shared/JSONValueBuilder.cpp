@@ -2,92 +2,11 @@
 
 #include <QHashFunctions>
 
-#include <cstdlib>
-#include <mutex>
-
 namespace Pelorin {
 
 using Storage = JSONValue::Storage;
 
 namespace Internal {
-
-namespace {
-
-// Blocks below this size come from the ordinary heap, which reuses them well by itself.
-constexpr size_t SmallBlock = 64 * 1024;
-constexpr size_t CacheLimit = 24 * 1024 * 1024;
-constexpr size_t CacheSlots = 16;
-constexpr size_t Header = alignof(std::max_align_t);
-
-struct BlockCache
-{
-    std::mutex mutex;
-    void *blocks[CacheSlots] = {};
-    size_t sizes[CacheSlots] = {};
-    size_t total = 0;
-};
-
-BlockCache &blockCache()
-{
-    // Never destroyed: arena blocks may be freed by static destructors after it would be.
-    static BlockCache *cache = new BlockCache;
-    return *cache;
-}
-
-size_t &blockSize(void *block)
-{
-    return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Header);
-}
-
-} // namespace
-
-void *allocateBlock(size_t bytes)
-{
-    if (bytes >= SmallBlock) {
-        BlockCache &cache = blockCache();
-        std::lock_guard lock(cache.mutex);
-        // The smallest cached block that fits without wasting more than half of it.
-        size_t best = CacheSlots;
-        for (size_t i = 0; i < CacheSlots; ++i) {
-            if (cache.blocks[i] && cache.sizes[i] >= bytes && cache.sizes[i] / 2 <= bytes
-                && (best == CacheSlots || cache.sizes[i] < cache.sizes[best]))
-                best = i;
-        }
-        if (best != CacheSlots) {
-            void *block = std::exchange(cache.blocks[best], nullptr);
-            cache.total -= cache.sizes[best];
-            return block;
-        }
-    }
-    auto *raw = static_cast<char *>(std::malloc(bytes + Header));
-    if (!raw)
-        throw std::bad_alloc();
-    void *block = raw + Header;
-    blockSize(block) = bytes;
-    return block;
-}
-
-void freeBlock(void *block) noexcept
-{
-    if (!block)
-        return;
-    const size_t bytes = blockSize(block);
-    if (bytes >= SmallBlock) {
-        BlockCache &cache = blockCache();
-        std::lock_guard lock(cache.mutex);
-        if (cache.total + bytes <= CacheLimit) {
-            for (size_t i = 0; i < CacheSlots; ++i) {
-                if (!cache.blocks[i]) {
-                    cache.blocks[i] = block;
-                    cache.sizes[i] = bytes;
-                    cache.total += bytes;
-                    return;
-                }
-            }
-        }
-    }
-    std::free(static_cast<char *>(block) - Header);
-}
 
 size_t hashKeyBytes(std::string_view key) noexcept
 {

@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <QScopeGuard>
+
 namespace Pelorin {
 
 namespace {
@@ -10,8 +12,6 @@ using Internal::JSONBuilder;
 using Type = JSONValue::Type;
 
 constexpr size_t MaxDepth = simdjson::DEFAULT_MAX_DEPTH;
-// A thread's parser keeps buffers sized for its largest input; beyond this a parse gets its own.
-constexpr size_t ReusedParserLimit = 16 * 1024 * 1024;
 
 // Walks simdjson's tape (its documented DOM layout) directly: one pass, no element objects.
 class TapeReader
@@ -426,11 +426,14 @@ std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
     // Offsets and counts in the arena are 32-bit. An empty view may carry no pointer at all.
     if (utf8.isEmpty() || utf8.size() >= 0x7FFFFFFF)
         return std::nullopt;
-    thread_local simdjson::dom::parser reused(ReusedParserLimit);
-    std::optional<simdjson::dom::parser> own;
-    simdjson::dom::parser *parser = &reused;
-    if (size_t(utf8.size()) > ReusedParserLimit)
-        parser = &own.emplace(size_t(utf8.size()));
+    // A reused parser keeps buffers sized for the largest input it has read.
+    const bool reused = size_t(utf8.size()) <= Internal::ReusedParserLimit;
+    std::unique_ptr<simdjson::dom::parser> parser
+        = reused ? Internal::takeParser() : std::make_unique<simdjson::dom::parser>(size_t(utf8.size()));
+    const auto giveBack = qScopeGuard([&] {
+        if (reused)
+            Internal::returnParser(std::move(parser));
+    });
     const auto result = parser->parse(utf8.data(), size_t(utf8.size()), true);
     if (result.error() == simdjson::NUMBER_ERROR)
         return parseFallback(std::string_view(utf8.data(), size_t(utf8.size())));

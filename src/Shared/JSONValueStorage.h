@@ -4,6 +4,7 @@
 // object in a parallel key vector, and one UTF-8 buffer that holds every text. Nothing in here is
 // exported; only the JSONValue sources include it.
 #include "Shared/JSONValue.h"
+#include "Shared/JSONValueMemory.h"
 
 #include <cstring>
 #include <string>
@@ -14,12 +15,7 @@ namespace Pelorin {
 
 namespace Internal {
 
-// Arena buffers come from a small process-wide cache of recently freed large blocks. Fresh pages
-// cost a page fault each, which outweighs the whole parse of a large reply; a reply polled again
-// and again reuses the blocks of the previous one.
-void *allocateBlock(size_t bytes);
-void freeBlock(void *block) noexcept;
-
+// Arena buffers: large ones are reused across documents (see JSONValueMemory.h).
 template<typename T> struct RecyclingAllocator
 {
     using value_type = T;

@@ -1,4 +1,5 @@
 #include "Shared/JSONValue.h"
+#include "Shared/JSONValueMemory.h"
 #include "TestRegistry.h"
 
 #include <QSet>
@@ -320,6 +321,24 @@ private Q_SLOTS:
             // Found only when the object still knows it holds non-ASCII keys.
             QCOMPARE(value[u"cle\u0301599"_s].intValue(), std::optional<qint64>(599));
         }
+    }
+
+    // A process that parsed a large reply and dropped it returns to the memory it had before.
+    void memoryKeptForReuseGoesBackOnceParsingIsIdle()
+    {
+        QByteArray json = "[";
+        for (int i = 0; i < 20000; ++i)
+            json += (i ? ",{\"id\":\"run_" : "{\"id\":\"run_") + QByteArray::number(i)
+                + "\",\"n\":" + QByteArray::number(i) + "}";
+        json += "]";
+        {
+            const JSONValue value = parsed(json.constData());
+            QCOMPARE(value.at(19999)["n"].intValue(), std::optional<qint64>(19999));
+        }
+        const auto kept = [] { return Internal::keptMemory(); };
+        QTRY_VERIFY_WITH_TIMEOUT(kept().parsers == 0 && kept().blockBytes == 0, 10000);
+        // And parsing works again from nothing.
+        QCOMPARE(parsed(json.constData()).at(7)["id"].string(), std::optional<QString>(u"run_7"_s));
     }
 
     void similarKeysStayApart()

@@ -1,0 +1,238 @@
+#include "Shared/JSONValueMemory.h"
+
+#include <simdjson.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace Pelorin::Internal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Blocks below this size come from the ordinary heap, which reuses them well by itself. Larger
+// ones are mapped directly, so that giving them back returns them to the system at once rather
+// than to whatever the heap decides to keep. Under AddressSanitizer every block comes from the
+// heap and none is kept, so that a stray read of a freed or overrun block is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t SmallBlock = size_t(-1);
+#else
+constexpr size_t SmallBlock = 64 * 1024;
+#endif
+// Bounds while documents keep coming; all of it goes once they stop.
+constexpr size_t CacheLimit = 24 * 1024 * 1024;
+constexpr size_t CacheSlots = 16;
+constexpr size_t PoolSlots = 4;
+constexpr auto IdleRelease = std::chrono::seconds(1);
+constexpr size_t Header = alignof(std::max_align_t);
+
+struct Kept
+{
+    std::mutex mutex;
+    void *blocks[CacheSlots] = {};
+    size_t sizes[CacheSlots] = {};
+    size_t total = 0;
+    std::unique_ptr<simdjson::dom::parser> parsers[PoolSlots];
+    Clock::time_point lastUse;
+    QCoreApplication *releaseScheduledOn = nullptr;
+};
+
+Kept &kept()
+{
+    // Never destroyed: arena blocks may be freed by static destructors after it would be.
+    static Kept *k = new Kept;
+    return *k;
+}
+
+size_t &blockSize(void *block)
+{
+    return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Header);
+}
+
+size_t mappedSize(size_t bytes)
+{
+    static const auto page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + Header + page - 1) / page * page;
+}
+
+void unmapBlock(void *block) noexcept
+{
+    ::munmap(static_cast<char *>(block) - Header, mappedSize(blockSize(block)));
+}
+
+bool holdsAnything(const Kept &k)
+{
+    if (k.total)
+        return true;
+    for (const auto &parser : k.parsers) {
+        if (parser)
+            return true;
+    }
+    return false;
+}
+
+// Runs on the application's thread: gives everything back once nothing was used for IdleRelease,
+// or looks again when that time will have passed.
+void releaseWhenIdle()
+{
+    Kept &k = kept();
+    void *blocks[CacheSlots] = {};
+    std::unique_ptr<simdjson::dom::parser> parsers[PoolSlots];
+    {
+        std::unique_lock lock(k.mutex);
+        const auto wait
+            = std::chrono::ceil<std::chrono::milliseconds>(k.lastUse + IdleRelease - Clock::now());
+        if (wait.count() > 0 && k.releaseScheduledOn) {
+            QTimer::singleShot(wait, k.releaseScheduledOn, &releaseWhenIdle);
+            return;
+        }
+        for (size_t i = 0; i < CacheSlots; ++i)
+            blocks[i] = std::exchange(k.blocks[i], nullptr);
+        for (size_t i = 0; i < PoolSlots; ++i)
+            parsers[i] = std::move(k.parsers[i]);
+        k.total = 0;
+        k.releaseScheduledOn = nullptr;
+    }
+    for (void *block : blocks) {
+        if (block)
+            unmapBlock(block);
+    }
+    for (auto &parser : parsers)
+        parser.reset();
+#ifdef __GLIBC__
+    // The parsers' buffers come from the heap, which may keep freed pages for itself.
+    malloc_trim(0);
+#endif
+}
+
+// Called with the mutex held, whenever something is taken or given back. The release runs on the
+// application's event loop rather than on a thread of its own; without an application object,
+// what is kept stays kept for the next document.
+void noteUse(Kept &k) noexcept
+{
+    k.lastUse = Clock::now();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || k.releaseScheduledOn == app || !holdsAnything(k))
+        return;
+    if (QMetaObject::invokeMethod(app, &releaseWhenIdle, Qt::QueuedConnection))
+        k.releaseScheduledOn = app;
+}
+
+} // namespace
+
+void *allocateBlock(size_t bytes)
+{
+    if (bytes < SmallBlock) {
+        auto *raw = static_cast<char *>(std::malloc(bytes + Header));
+        if (!raw)
+            throw std::bad_alloc();
+        void *block = raw + Header;
+        blockSize(block) = bytes;
+        return block;
+    }
+    {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        noteUse(k);
+        // The smallest cached block that fits without wasting more than half of it.
+        size_t best = CacheSlots;
+        for (size_t i = 0; i < CacheSlots; ++i) {
+            if (k.blocks[i] && k.sizes[i] >= bytes && k.sizes[i] / 2 <= bytes
+                && (best == CacheSlots || k.sizes[i] < k.sizes[best]))
+                best = i;
+        }
+        if (best != CacheSlots) {
+            void *block = std::exchange(k.blocks[best], nullptr);
+            k.total -= k.sizes[best];
+            return block;
+        }
+    }
+    void *raw
+        = ::mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    void *block = static_cast<char *>(raw) + Header;
+    blockSize(block) = bytes;
+    return block;
+}
+
+void freeBlock(void *block) noexcept
+{
+    if (!block)
+        return;
+    const size_t bytes = blockSize(block);
+    if (bytes < SmallBlock) {
+        std::free(static_cast<char *>(block) - Header);
+        return;
+    }
+    {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        if (k.total + bytes <= CacheLimit) {
+            for (size_t i = 0; i < CacheSlots; ++i) {
+                if (!k.blocks[i]) {
+                    k.blocks[i] = block;
+                    k.sizes[i] = bytes;
+                    k.total += bytes;
+                    noteUse(k);
+                    return;
+                }
+            }
+        }
+        noteUse(k);
+    }
+    unmapBlock(block);
+}
+
+std::unique_ptr<simdjson::dom::parser> takeParser()
+{
+    {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        noteUse(k);
+        for (auto &parser : k.parsers) {
+            if (parser)
+                return std::move(parser);
+        }
+    }
+    return std::make_unique<simdjson::dom::parser>(ReusedParserLimit);
+}
+
+void returnParser(std::unique_ptr<simdjson::dom::parser> parser) noexcept
+{
+    {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        for (auto &slot : k.parsers) {
+            if (!slot) {
+                slot = std::move(parser);
+                break;
+            }
+        }
+        noteUse(k);
+    }
+    // A parser for which no slot was free goes here, outside the lock.
+}
+
+KeptMemory keptMemory() noexcept
+{
+    Kept &k = kept();
+    std::lock_guard lock(k.mutex);
+    KeptMemory result;
+    result.blockBytes = k.total;
+    for (const auto &parser : k.parsers)
+        result.parsers += parser ? 1 : 0;
+    return result;
+}
+
+} // namespace Pelorin::Internal
