@@ -1,13 +1,33 @@
-// Parsing a 1 MB runner reply (a list of ~2,000 runs) and reading every member, through JSONValue,
-// QJsonDocument and simdjson's own DOM; and copying the parsed value.
+// Parsing a 1.2 MB runner reply (a list of 2,000 runs) and reading every member, through JSONValue,
+// QJsonDocument and simdjson's own DOM; copying the parsed value; the first parse in a fresh
+// process; and the memory a process keeps after it drops a parsed reply.
+//
+//   bench_json --benchmark_counters_tabular=true
 #include "Shared/JSONValue.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Pelorin;
 
@@ -132,11 +152,13 @@ qint64 readRuns(const QJsonObject &doc)
     return sum;
 }
 
-// simdjson's native reads: views into its buffers, numbers as they are stored.
+// simdjson's DOM with the same reads: every text becomes the QString the other two build.
 qint64 readRuns(simdjson::dom::element doc)
 {
-    const auto text
-        = [](simdjson::dom::element e) { return qint64(std::string_view(e.get_string()).size()); };
+    const auto text = [](simdjson::dom::element e) {
+        const std::string_view utf8 = e.get_string();
+        return qint64(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+    };
     const auto integer = [](simdjson::dom::element e) { return int64_t(e.get_int64()); };
     qint64 sum = integer(doc["total"]) + integer(doc["page"]) + bool(doc["hasMore"].get_bool());
     for (simdjson::dom::element r : doc["runs"].get_array()) {
@@ -233,6 +255,182 @@ void BM_ReplySize(benchmark::State &state)
 }
 BENCHMARK(BM_ReplySize)->Iterations(1);
 
+// Measurements that need a fresh process run in a child: this executable started again with
+// "--child <mode>", which prints its figures on one line.
+constexpr const char *ChildFlag = "--child";
+
+std::vector<double> runChild(const char *mode)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char *argv[] = { const_cast<char *>("bench_json"), const_cast<char *>(ChildFlag),
+        const_cast<char *>(mode), nullptr };
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::vector<double> figures;
+    for (const QByteArray &word : QByteArray::fromStdString(out).simplified().split(' '))
+        figures.push_back(word.toDouble());
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The first parse and read in a process: cold caches, fresh pages, buffers not yet sized. The
+// two parsers alternate so that a change in machine load hits both alike; the ratios compare the
+// medians, of wall time and of the process's CPU time. Page faults are counted too: where a fault
+// is dear (a virtual machine), they decide the first parse.
+void BM_FirstParseAndRead(benchmark::State &state)
+{
+    std::vector<double> wall[2], cpu[2], faults[2];
+    for (auto _ : state) {
+        const std::vector<double> a = runChild("first-JSONValue");
+        const std::vector<double> b = runChild("first-QJsonDocument");
+        if (a.size() != 3 || b.size() != 3) {
+            state.SkipWithError("child failed");
+            return;
+        }
+        wall[0].push_back(a[0]);
+        cpu[0].push_back(a[1]);
+        wall[1].push_back(b[0]);
+        cpu[1].push_back(b[1]);
+        faults[0].push_back(a[2]);
+        faults[1].push_back(b[2]);
+        state.SetIterationTime(a[0] / 1e6);
+    }
+    state.counters["JSONValue_us"] = median(wall[0]);
+    state.counters["QJsonDocument_us"] = median(wall[1]);
+    state.counters["ratio"] = median(wall[1]) / median(wall[0]);
+    state.counters["JSONValue_cpu_us"] = median(cpu[0]);
+    state.counters["QJsonDocument_cpu_us"] = median(cpu[1]);
+    state.counters["cpu_ratio"] = median(cpu[1]) / median(cpu[0]);
+    state.counters["JSONValue_faults"] = median(faults[0]);
+    state.counters["QJsonDocument_faults"] = median(faults[1]);
+}
+BENCHMARK(BM_FirstParseAndRead)->UseManualTime()->Iterations(21)->Unit(benchmark::kMicrosecond);
+
+// Anonymous memory of a fresh process (the heap and private mappings) before a reply is parsed,
+// while it is held, right after it is dropped, and after two seconds of an idle event loop; then
+// the same after ten parses of it in a row. Memory kept for reuse goes back once parsing has been
+// idle for a second.
+void BM_MemoryKeptAfterDroppingAReply(benchmark::State &state)
+{
+    std::vector<double> f;
+    for (auto _ : state)
+        f = runChild("memory");
+    if (f.size() != 6) {
+        state.SkipWithError("child failed");
+        return;
+    }
+    constexpr double MiB = 1024.0 * 1024.0;
+    state.counters["held_MiB"] = (f[1] - f[0]) / MiB;
+    state.counters["kept_at_drop_MiB"] = (f[2] - f[0]) / MiB;
+    state.counters["kept_idle_MiB"] = (f[3] - f[0]) / MiB;
+    state.counters["kept_idle_after_ten_MiB"] = (f[4] - f[0]) / MiB;
+    state.counters["allocator_MiB"] = f[5] / MiB;
+}
+BENCHMARK(BM_MemoryKeptAfterDroppingAReply)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double rssAnonBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return 0;
+}
+
+// Runs the event loop, as the application would between replies.
+void idleFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int childMain(int argc, char **argv)
+{
+    const QByteArray mode = argv[2];
+    QCoreApplication app(argc, argv);
+    const QByteArray &bytes = reply();
+    if (mode == "first-JSONValue" || mode == "first-QJsonDocument") {
+        const auto cpuNow = [] {
+            timespec t;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+        };
+        const auto faultsNow = [] {
+            rusage usage;
+            getrusage(RUSAGE_SELF, &usage);
+            return double(usage.ru_minflt);
+        };
+        const double faultsStart = faultsNow();
+        const double cpuStart = cpuNow();
+        const auto start = std::chrono::steady_clock::now();
+        if (mode == "first-JSONValue")
+            benchmark::DoNotOptimize(readRuns(*JSONValue::parse(bytes)));
+        else
+            benchmark::DoNotOptimize(readRuns(QJsonDocument::fromJson(bytes).object()));
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        std::printf("%.1f %.1f %.0f\n", took.count(), cpuNow() - cpuStart, faultsNow() - faultsStart);
+        return 0;
+    }
+    if (mode == "memory") {
+        // A small document first, so that what any parse sets up once is part of the baseline.
+        benchmark::DoNotOptimize(readRuns(*JSONValue::parse(R"({"total":0,"runs":[]})")));
+        const double before = rssAnonBytes();
+        double held = 0;
+        {
+            const std::optional<JSONValue> doc = JSONValue::parse(bytes);
+            benchmark::DoNotOptimize(readRuns(*doc));
+            held = rssAnonBytes();
+        }
+        const double atDrop = rssAnonBytes();
+        idleFor(2000);
+        const double idle = rssAnonBytes();
+        for (int i = 0; i < 10; ++i)
+            benchmark::DoNotOptimize(readRuns(*JSONValue::parse(bytes)));
+        idleFor(2000);
+        const double idleAfterTen = rssAnonBytes();
+        const struct mallinfo2 info = mallinfo2();
+        std::printf("%.0f %.0f %.0f %.0f %.0f %.0f\n", before, held, atDrop, idle, idleAfterTen,
+            double(info.arena + info.hblkhd));
+        return 0;
+    }
+    return 2;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0)
+        return childMain(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
