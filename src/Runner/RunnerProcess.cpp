@@ -125,8 +125,10 @@ private:
             const bool full = qsizetype(lines.size()) >= RunnerProcess::maxBatchLines
                 || bytes >= RunnerProcess::maxBatchBytes;
             if (!detached && !lines.empty() && (ready == 0 || full)) {
+                const size_t handed = lines.size();
                 detached = !hand(state, lines, bytes, false);
                 bytes = 0;
+                lines.reserve(handed); // the next batch is likely as large
             }
             if (detached)
                 lines.clear();
