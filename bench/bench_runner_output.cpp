@@ -1,7 +1,9 @@
 // Runner output throughput: lines from a child process through the output readers into the ring,
-// against `cat` of the same bytes into a pipe read by a plain loop, in the same run. The client path
-// also records its longest single main-thread step (one batch handed to the ring) and the worst
-// lateness of a 1 ms timer on the main thread while the child floods 100 MB.
+// against `cat` of the same bytes into a pipe read by a plain loop, in the same run. Rates are per
+// wall-clock second. The client path also records the main thread's CPU time per 100 MiB, its
+// longest single step (one event handled, as the application object sees it: taking a batch, cutting
+// it into lines and adding them to the ring) and the worst lateness of a 1 ms timer on the main
+// thread while the child floods 100 MiB.
 //
 //   bench_runner_output --benchmark_counters_tabular=true
 #include "Runner/LogBuffer.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +60,39 @@ Input &input()
     return in;
 }
 
+// Times every event the main thread handles, from the outside of whatever handles it.
+class StepTimingApp : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording)
+            return QCoreApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QCoreApplication::notify(receiver, event);
+        maxStepMs = std::max(maxStepMs, timer.nsecsElapsed() / 1e6);
+        return result;
+    }
+
+    bool recording = false;
+    double maxStepMs = 0;
+};
+
+StepTimingApp &app()
+{
+    return *static_cast<StepTimingApp *>(QCoreApplication::instance());
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Reference: cat writes the file into a pipe; a plain loop reads it and counts line feeds.
 qint64 referenceRun()
 {
@@ -96,22 +132,21 @@ struct ClientResult
     qint64 lines = 0;
     double maxStepMs = 0;
     double maxTimerLatenessMs = 0;
+    double mainCpuMs = 0;
 };
 
 // The client path: RunnerProcess readers, batches to the main thread, LogBuffer.
 ClientResult clientRun()
 {
     ClientResult result;
+    const double cpuAtStart = threadCpuMs();
     LogBuffer ring;
     QEventLoop loop;
-    QElapsedTimer step;
     auto process = RunnerProcess::spawn(
         QStringLiteral("/bin/cat"), { input().path }, {}, {},
         [&](std::span<const OutputLine> lines) {
-            step.start();
             ring.append(lines);
             result.lines += qint64(lines.size());
-            result.maxStepMs = std::max(result.maxStepMs, step.nsecsElapsed() / 1e6);
         },
         [&](int, bool) { loop.quit(); });
     if (!process)
@@ -125,7 +160,13 @@ ClientResult clientRun()
         sinceTick.restart();
     });
     ticker.start(1);
+    app().maxStepMs = 0;
+    app().recording = true;
     loop.exec();
+    app().recording = false;
+    process->reset();
+    result.maxStepMs = app().maxStepMs;
+    result.mainCpuMs = threadCpuMs() - cpuAtStart;
     return result;
 }
 
@@ -141,17 +182,19 @@ void BM_ReferenceCatPlainLoop(benchmark::State &state)
 void BM_ClientReadersIntoLogBuffer(benchmark::State &state)
 {
     qint64 lines = 0;
-    double maxStep = 0, maxLateness = 0;
+    double maxStep = 0, maxLateness = 0, mainCpu = 0;
     for (auto _ : state) {
         const auto result = clientRun();
         lines += result.lines;
         maxStep = std::max(maxStep, result.maxStepMs);
         maxLateness = std::max(maxLateness, result.maxTimerLatenessMs);
+        mainCpu += result.mainCpuMs;
     }
     state.SetItemsProcessed(lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * FloodBytes);
     state.counters["max_step_ms"] = maxStep;
     state.counters["max_timer_late_ms"] = maxLateness;
+    state.counters["main_cpu_ms"] = mainCpu / double(state.iterations()); // per run of 100 MiB
     state.counters["lines_ok"] = lines == qint64(state.iterations()) * input().lines ? 1 : 0;
 }
 
@@ -173,13 +216,13 @@ void BM_ClientOverReferenceRatio(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReferenceCatPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClientReadersIntoLogBuffer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReferenceCatPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ClientReadersIntoLogBuffer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ClientOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    StepTimingApp app(argc, argv);
     input();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@ namespace Pelorin::Internal {
 
 namespace {
 
+constexpr qsizetype markerSize = std::size(LineReader::truncationMarker) - 1;
+
 // Backs up over UTF-8 continuation bytes so a cut never splits a character.
 qsizetype characterBoundary(QByteArrayView bytes, qsizetype at)
 {
@@ -17,62 +19,119 @@ qsizetype characterBoundary(QByteArrayView bytes, qsizetype at)
     return cut > 0 ? cut : at;
 }
 
+// Room for every line that `bytes` of input can complete, each with its terminating zero: UTF-8
+// never takes fewer bytes than UTF-16 code units, a line's line feed pays for its zero, and only
+// a cut line (one per maxLineBytes at most) adds its marker and may lack a line feed.
+qsizetype blockRoom(qsizetype bytes)
+{
+    return bytes + 1 + (markerSize + 1) * (bytes / LineReader::maxLineBytes + 1);
+}
+
+bool isAscii(const char *data, qsizetype size)
+{
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        seen |= word;
+    }
+    for (; i < size; ++i)
+        seen |= quint8(data[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
+}
+
+// Not blank and no escape character, as far as the bytes tell: a non-ASCII character before the
+// first visible ASCII one may be a Unicode space.
+bool isPlain(QByteArrayView bytes, bool mayHoldEscape)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p == end || quint8(*p) >= 0x80)
+        return false;
+    return !mayHoldEscape || !std::memchr(p, 0x1b, size_t(end - p));
+}
+
+QString slice(const QString &block, qsizetype offset, qsizetype size)
+{
+    QString::DataPointer shared = block.data_ptr();
+    shared.setBegin(shared.data() + offset);
+    shared.size = size;
+    return QString(std::move(shared));
+}
+
 } // namespace
 
-void LineBatch::append(LineBatch &&other)
-{
-    if (lines.empty()) {
-        *this = std::move(other);
-        return;
-    }
-    const qsizetype base = text.size();
-    text.append(other.text);
-    lines.reserve(lines.size() + other.lines.size());
-    for (const auto &entry : other.lines)
-        lines.push_back({ entry.stream, entry.offset + base, entry.length });
-}
-
-void LineBatch::appendTo(std::vector<OutputLine> &out) const
-{
-    out.reserve(out.size() + lines.size());
-    const QChar *base = text.constData();
-    for (const auto &entry : lines)
-        out.push_back({ entry.stream, QString(base + entry.offset, entry.length) });
-}
-
-qsizetype LineReader::emit(QByteArrayView bytes, bool truncated, LineBatch &out)
+qsizetype LineReader::emit(
+    QByteArrayView bytes, bool truncated, Facts facts, qsizetype pendingBytes, std::vector<OutputLine> &out)
 {
     if (bytes.size() > maxLineBytes) {
         bytes = bytes.first(characterBoundary(bytes, maxLineBytes));
         truncated = true;
     }
-    constexpr qsizetype markerSize = std::size(truncationMarker) - 1;
-    const qsizetype offset = out.text.size();
-    // UTF-8 never takes fewer bytes than UTF-16 code units.
-    const qsizetype room = offset + bytes.size() + markerSize;
-    if (out.text.capacity() < room)
-        out.text.reserve(std::max(room, 2 * out.text.capacity()));
-    out.text.resize(room);
-    QChar *begin = out.text.data() + offset;
-    QChar *end = m_decoder.appendToBuffer(begin, bytes);
-    if (truncated) {
-        std::copy_n(truncationMarker, markerSize, reinterpret_cast<char16_t *>(end));
-        end += markerSize;
+    const auto decode = [&](QChar *at) {
+        QChar *end = (facts.ascii ? m_asciiDecoder : m_decoder).appendToBuffer(at, bytes);
+        if (truncated) {
+            std::copy_n(truncationMarker, markerSize, reinterpret_cast<char16_t *>(end));
+            end += markerSize;
+        }
+        return end;
+    };
+    if (bytes.isEmpty() && !truncated) {
+        out.push_back({ m_stream, QStringLiteral("") });
+        return 0;
     }
-    out.text.resize(end - out.text.constData());
-    out.lines.push_back({ m_stream, offset, qsizetype(end - begin) });
+    if (!isPlain(bytes, facts.mayHoldEscape)) {
+        QString text(bytes.size() + markerSize, Qt::Uninitialized);
+        text.truncate(decode(text.data()) - text.constData());
+        if (text.size() < text.capacity() * 3 / 4)
+            text.squeeze();
+        out.push_back({ m_stream, std::move(text) });
+        return bytes.size();
+    }
+    if (!m_next) {
+        m_block = QString(blockRoom(pendingBytes), Qt::Uninitialized);
+        m_next = m_block.data();
+    }
+    QChar *begin = m_next;
+    QChar *end = decode(begin);
+    *end = QChar(); // every QString ends in a zero, and this one is a slice of the block
+    m_next = end + 1;
+    out.push_back({ m_stream, slice(m_block, begin - m_block.constData(), end - begin), true });
     return bytes.size();
 }
 
-qsizetype LineReader::consume(const char *data, qsizetype size, LineBatch &out)
+void LineReader::seal(std::vector<OutputLine> &out, size_t first)
 {
+    const qsizetype used = m_next ? m_next - m_block.constData() : 0;
+    // Each kept line holds its whole block: when much of the room went unused (lines that took
+    // their own string, text shorter than its UTF-8), the lines move to a block of their size.
+    if (used > 0 && used < m_block.size() * 3 / 4) {
+        QString exact(used, Qt::Uninitialized);
+        std::copy_n(m_block.constData(), used, exact.data());
+        for (auto line = out.begin() + qsizetype(first); line != out.end(); ++line)
+            if (line->plain)
+                line->text = slice(exact, line->text.constData() - m_block.constData(), line->text.size());
+    }
+    m_block = QString();
+    m_next = nullptr;
+}
+
+qsizetype LineReader::consume(const char *data, qsizetype size, std::vector<OutputLine> &out)
+{
+    const qsizetype pendingBytes = m_buffer.size() + size;
+    const size_t first = out.size();
+    // Most reads hold neither non-ASCII bytes nor escapes: then no line needs looking at alone.
+    const Facts facts { isAscii(data, size), std::memchr(data, 0x1b, size_t(size)) != nullptr };
     qsizetype emitted = 0;
     qsizetype pos = 0;
     while (pos < size) {
         const void *found = std::memchr(data + pos, '\n', size_t(size - pos));
         if (m_discarding) {
             if (!found)
-                return emitted;
+                break;
             m_discarding = false;
             pos = static_cast<const char *>(found) - data + 1;
             continue;
@@ -80,48 +139,35 @@ qsizetype LineReader::consume(const char *data, qsizetype size, LineBatch &out)
         if (!found) {
             m_buffer.append(data + pos, size - pos);
             if (m_buffer.size() >= maxLineBytes) {
-                emitted += emit(m_buffer, true, out);
+                emitted += emit(m_buffer, true, {}, pendingBytes, out);
                 m_buffer.clear();
                 m_discarding = true;
             }
-            return emitted;
+            break;
         }
         const qsizetype end = static_cast<const char *>(found) - data;
         if (m_buffer.isEmpty()) {
-            emitted += emit(QByteArrayView(data + pos, end - pos), false, out);
+            emitted += emit(QByteArrayView(data + pos, end - pos), false, facts, pendingBytes, out);
         } else {
             m_buffer.append(data + pos, end - pos);
-            emitted += emit(m_buffer, false, out);
+            emitted += emit(m_buffer, false, {}, pendingBytes, out);
             m_buffer.clear();
         }
         pos = end + 1;
     }
-    return emitted;
-}
-
-qsizetype LineReader::finish(LineBatch &out)
-{
-    m_discarding = false;
-    if (m_buffer.isEmpty())
-        return 0;
-    const qsizetype emitted = emit(m_buffer, false, out);
-    m_buffer.clear();
-    return emitted;
-}
-
-qsizetype LineReader::consume(const char *data, qsizetype size, std::vector<OutputLine> &out)
-{
-    LineBatch batch;
-    const qsizetype emitted = consume(data, size, batch);
-    batch.appendTo(out);
+    seal(out, first);
     return emitted;
 }
 
 qsizetype LineReader::finish(std::vector<OutputLine> &out)
 {
-    LineBatch batch;
-    const qsizetype emitted = finish(batch);
-    batch.appendTo(out);
+    m_discarding = false;
+    if (m_buffer.isEmpty())
+        return 0;
+    const size_t first = out.size();
+    const qsizetype emitted = emit(m_buffer, false, {}, m_buffer.size(), out);
+    m_buffer.clear();
+    seal(out, first);
     return emitted;
 }
 

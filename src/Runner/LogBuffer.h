@@ -12,8 +12,8 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
-#include <deque>
 #include <span>
+#include <vector>
 
 namespace Pelorin {
 
@@ -26,6 +26,9 @@ struct OutputLine
 {
     LogStream stream = LogStream::Stdout;
     QString text;
+    // Known to hold no escape character and not to be blank, so the ring stores it as it is without
+    // looking. Set by the output readers, which find it out on the bytes.
+    bool plain = false;
 };
 
 struct LogLine
@@ -60,7 +63,12 @@ public:
     QString exportText() const;
     QList<LogLine> lines() const;
     qsizetype size() const { return qsizetype(m_lines.size()); }
-    const LogLine &at(qsizetype index) const { return m_lines[size_t(index)]; }
+    // Valid until the next change.
+    const LogLine &at(qsizetype index) const
+    {
+        const size_t slot = size_t(m_first + index);
+        return m_lines[slot < m_lines.size() ? slot : slot - m_lines.size()];
+    }
 
     // One terminal control sequence: ESC [ params intermediates final.
     static const QRegularExpression &ansi();
@@ -71,11 +79,12 @@ Q_SIGNALS:
     void linesChanged();
 
 private:
-    bool add(LogStream stream, const QString &text, const QDateTime &date);
-    void trim();
+    void push(LogStream stream, QString text, const QDateTime &date);
 
     Clock &m_clock;
-    std::deque<LogLine> m_lines;
+    // Once full, each new line takes the oldest one's slot: the oldest is at m_first.
+    std::vector<LogLine> m_lines;
+    qsizetype m_first = 0;
     qint64 m_nextID = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -50,9 +51,9 @@ public:
     }
 
     // Main thread: the lines waiting so far, and whether the pipes have both closed.
-    LineBatch take(bool *finished)
+    std::vector<OutputLine> take(bool *finished)
     {
-        LineBatch lines;
+        std::vector<OutputLine> lines;
         {
             std::lock_guard lock(m_state->mutex);
             std::swap(lines, m_state->pending);
@@ -72,7 +73,7 @@ private:
         std::mutex mutex;
         std::condition_variable drained;
         Post post; // cleared when detached
-        LineBatch pending;
+        std::vector<OutputLine> pending;
         qsizetype pendingBytes = 0;
         bool posted = false;
         bool finished = false;
@@ -93,19 +94,22 @@ private:
         LineReader readers[2] = { LineReader(LogStream::Stdout), LineReader(LogStream::Stderr) };
         bool open[2] = { state.fds[0] >= 0, state.fds[1] >= 0 };
         std::vector<char> chunk(64 * 1024);
-        LineBatch lines;
+        std::vector<OutputLine> lines; // the batch being filled
+        qsizetype bytes = 0;
         bool detached = false;
         while (open[0] || open[1]) {
             pollfd fds[3] = { { open[0] ? state.fds[0] : -1, POLLIN, 0 },
                 { open[1] ? state.fds[1] : -1, POLLIN, 0 }, { detached ? -1 : state.wake, POLLIN, 0 } };
-            if (::poll(fds, 3, -1) < 0) {
+            // While more output is ready, the batch grows: a flood then costs the main thread one
+            // step per full batch, not one per read. Once the pipes are quiet it goes at once.
+            const int ready = ::poll(fds, 3, lines.empty() ? -1 : 0);
+            if (ready < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
             }
             if (fds[2].revents)
                 detached = true;
-            qsizetype bytes = 0;
             for (int i = 0; i < 2; ++i) {
                 if (!open[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
@@ -118,28 +122,39 @@ private:
                     open[i] = false;
                 }
             }
-            if (!detached && !lines.empty())
+            const bool full = qsizetype(lines.size()) >= RunnerProcess::maxBatchLines
+                || bytes >= RunnerProcess::maxBatchBytes;
+            if (!detached && !lines.empty() && (ready == 0 || full)) {
+                const size_t handed = lines.size();
                 detached = !hand(state, lines, bytes, false);
+                bytes = 0;
+                lines.reserve(handed); // the next batch is likely as large
+            }
             if (detached)
-                lines = {};
+                lines.clear();
         }
         if (!detached)
-            hand(state, lines, 0, true);
+            hand(state, lines, bytes, true);
     }
 
-    // Moves `lines` into the pending batch, waiting while the batch is full. False once detached.
-    static bool hand(State &state, LineBatch &lines, qsizetype bytes, bool finished)
+    // Adds `lines` to the pending batch, waiting while they would make it too large (a full batch
+    // waits until the main thread has taken the previous one). False once detached.
+    static bool hand(State &state, std::vector<OutputLine> &lines, qsizetype bytes, bool finished)
     {
         std::unique_lock lock(state.mutex);
         state.drained.wait(lock, [&] {
-            return state.detached
-                || (qsizetype(state.pending.size()) < RunnerProcess::maxBatchLines
-                    && state.pendingBytes < RunnerProcess::maxBatchBytes);
+            return state.detached || state.pending.empty()
+                || (qsizetype(state.pending.size() + lines.size()) <= RunnerProcess::maxBatchLines
+                    && state.pendingBytes + bytes <= RunnerProcess::maxBatchBytes);
         });
         if (state.detached)
             return false;
-        state.pending.append(std::move(lines));
-        lines = {};
+        if (state.pending.empty())
+            std::swap(state.pending, lines);
+        else
+            state.pending.insert(state.pending.end(), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+        lines.clear();
         state.pendingBytes += bytes;
         state.finished = finished;
         // Posted under the lock, so the owner cannot be destroyed in between.
@@ -195,12 +210,9 @@ void RunnerProcess::drain()
     if (!m_pump)
         return;
     bool finished = false;
-    const auto batch = m_pump->take(&finished);
-    if (!batch.empty() && m_onOutput) {
-        std::vector<OutputLine> lines;
-        batch.appendTo(lines);
+    const auto lines = m_pump->take(&finished);
+    if (!lines.empty() && m_onOutput)
         m_onOutput(lines);
-    }
     if (finished && !m_outputDone)
         outputFinished();
 }

@@ -2,11 +2,14 @@
 // The runner child: started through ChildProcess (own process group, clean descriptors and
 // signals), its two output pipes read into lines, and its end reported.
 //
-// Threads: one reader thread per process waits on both pipes, cuts lines (LineReader) and decodes
-// them; lines reach the main thread in batches (at most maxBatchLines lines or maxBatchBytes
-// bytes each). While a batch waits for the main thread the reader stops reading, so a child that
-// floods its output is slowed to the pace at which we take it instead of growing our memory, and
-// no single main-thread step handles more than one batch.
+// Threads: one reader thread per process waits on both pipes and turns their bytes into ready
+// strings (LineReader); lines reach the main thread in batches (at most maxBatchLines lines or
+// maxBatchBytes bytes each, give or take one read). While output keeps coming the reader fills a
+// batch before handing it over, so a flood costs the main thread one step per full batch; once the
+// pipes are quiet it hands over what it has at once. While a full batch waits for the main thread
+// the reader stops reading, so a child that floods its output is slowed to the pace at which we
+// take it instead of growing our memory, and no single main-thread step handles more than one
+// batch.
 //
 // Callbacks run on the main thread: `onOutput` once per batch, lines of one stream in order;
 // `onExit` once, after the output that the child wrote before it ended (waiting at most

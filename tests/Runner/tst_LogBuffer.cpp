@@ -76,6 +76,56 @@ private Q_SLOTS:
         QCOMPARE(buffer.at(0).id, 6501);
     }
 
+    // The ring decides what to keep without removing control sequences first; one by one and in
+    // batches of any size (the ones larger than the ring only take the ids of their older lines), it
+    // must keep what the rule keeps: a line is dropped when only blanks remain without them.
+    void batchesAndSingleLinesKeepWhatTheRuleKeeps()
+    {
+        const QStringList samples = { QStringLiteral("plain"), QStringLiteral(" \t"), QString(),
+            QStringLiteral(u"\u2003\u00a0"), QStringLiteral(u"\u001b[0m"),
+            QStringLiteral(u" \u001b[2K\u001b[1G \t"), QStringLiteral(u"\u001b[31mred\u001b[0m"),
+            QStringLiteral(u"\u001b"), QStringLiteral(u"\u001b[12"), QStringLiteral(u"\u001b[1:2m"),
+            QStringLiteral(u"\u001b[?25l\u001b[1 q"), QStringLiteral(u"\u001b]0;t\u0007"),
+            QStringLiteral(u"\u001b[\u001b[0m "), QStringLiteral("x\r") };
+        const auto ruleKeeps = [](const QString &text) {
+            const QString cleaned = LogBuffer::withoutControlSequences(text);
+            return std::any_of(cleaned.begin(), cleaned.end(),
+                [](QChar c) { return c != u'\t' && c.category() != QChar::Separator_Space; });
+        };
+        std::vector<OutputLine> all;
+        QList<LogLine> expected;
+        for (int i = 0; i < 6200; ++i) {
+            const auto stream = LogStream(i % 3);
+            const QString &text = samples[i % samples.size()];
+            all.push_back({ stream, text });
+            if (ruleKeeps(text))
+                expected.append({ expected.size(), {}, stream, LogBuffer::withoutControlSequences(text) });
+        }
+        expected = expected.mid(expected.size() - LogBuffer::capacity);
+
+        Test::ManualClock clock;
+        LogBuffer single(clock), batched(clock);
+        QSignalSpy changed(&batched, &LogBuffer::linesChanged);
+        for (const auto &line : all)
+            single.append(line.stream, line.text);
+        qsizetype from = 0;
+        for (const qsizetype size : { 1, 1499, 700, 4000 }) { // fills, wraps around, outruns the ring
+            batched.append(std::span(all).subspan(size_t(from), size_t(size)));
+            from += size;
+        }
+        QCOMPARE(changed.size(), 4);
+        for (LogBuffer *buffer : { &single, &batched }) {
+            QList<LogLine> got = buffer->lines();
+            for (auto &line : got)
+                line.date = {};
+            QCOMPARE(got, expected);
+            buffer->append(
+                std::vector<OutputLine>(5000, OutputLine { LogStream::Stdout, QStringLiteral(" ") }));
+            buffer->append(LogStream::Stdout, QStringLiteral("next"));
+            QCOMPARE(buffer->at(LogBuffer::capacity - 1).id, expected.last().id + 1);
+        }
+    }
+
     void exportWritesUtcTimeStreamAndText()
     {
         Test::ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(18, 4, 5, 123), Qt::UTC));

@@ -110,6 +110,71 @@ private Q_SLOTS:
             got, (QStringList { QStringLiteral("before"), expected, QStringLiteral("after"), expected }));
     }
 
+    // Plain lines are stored by the ring without a look; each must be one it keeps unchanged.
+    void plainLinesAreKeptAsTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("ASCII text") << QByteArray("step 1 finished") << true;
+        QTest::newRow("indented") << QByteArray(" \t at frame 2") << true;
+        QTest::newRow("non-ASCII after text") << QByteArray("caf\xc3\xa9 ok") << true;
+        QTest::newRow("cut line") << QByteArray(LineReader::maxLineBytes + 5, 'a') << true;
+        QTest::newRow("blank") << QByteArray(" \t ") << false;
+        QTest::newRow("may start with a Unicode space") << QByteArray("\xe2\x80\x83x") << false;
+        QTest::newRow("escape sequence") << QByteArray("ok \x1b[0m") << false;
+        QTest::newRow("invalid byte first") << QByteArray("\xff ok") << false;
+    }
+    void plainLinesAreKeptAsTheyAre()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, plain);
+        const QByteArray bytes = "first\n" + line + "\nlast\n";
+        LineReader reader(LogStream::Stdout);
+        std::vector<OutputLine> out;
+        reader.consume(bytes.constData(), bytes.size(), out);
+        // Again with the line completed across two reads.
+        const qsizetype split = 6 + line.size() / 2;
+        reader.consume(bytes.constData(), split, out);
+        reader.consume(bytes.constData() + split, bytes.size() - split, out);
+        QCOMPARE(out.size(), size_t(6));
+        QCOMPARE(out[1].plain, plain);
+        QCOMPARE(out[4].plain, plain);
+        for (const auto &each : out) {
+            QCOMPARE(each.text.utf16()[each.text.size()], u'\0'); // slices end like any string
+            if (!each.plain)
+                continue;
+            LogBuffer ring;
+            ring.append(each.stream, each.text);
+            QCOMPARE(ring.size(), 1);
+            QCOMPARE(ring.at(0).text, each.text);
+        }
+    }
+
+    // A kept line holds its whole block, so that block must not keep the room of the read's other
+    // lines or of text shorter than its UTF-8.
+    void plainLineHoldsNoRoomOfOtherLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray spinner = "ok\n";
+        for (int i = 0; i < 1000; ++i)
+            spinner += "\x1b[2K\r\n";
+        QTest::newRow("after lines with escapes") << spinner;
+        QByteArray wide = "x";
+        for (int i = 0; i < 1000; ++i)
+            wide += "\xe6\x97\xa5";
+        QTest::newRow("three bytes per character") << wide + '\n';
+    }
+    void plainLineHoldsNoRoomOfOtherLines()
+    {
+        QFETCH(QByteArray, bytes);
+        LineReader reader(LogStream::Stdout);
+        std::vector<OutputLine> out;
+        reader.consume(bytes.constData(), bytes.size(), out);
+        QVERIFY(out[0].plain);
+        QVERIFY2(out[0].text.capacity() <= 2 * (out[0].text.size() + 1),
+            qPrintable(QString::number(out[0].text.capacity())));
+    }
+
     void overlongLineIsCutAndItsTailDropped()
     {
         LineReader reader(LogStream::Stderr);
