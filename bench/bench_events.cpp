@@ -3,8 +3,17 @@
 // writes each batch as prebuilt bytes, so what is measured is the receiving side. Targets: the
 // stream within 2x of the bare receive's time, and at least 50,000 events per second reaching
 // every subscriber.
+//
+// A second run puts the application model's handler behind the stream (a burst of progress events
+// from a ready runner) against a stream with no handler: within 1.2x, with the activity requests the
+// bursts caused.
+#include "App/AppModel.h"
+#include "FakeServer.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
 #include "Shared/JSONValue.h"
+
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -171,6 +180,72 @@ void BM_EventStreamAgainstBareReceive(benchmark::State &state)
 }
 
 BENCHMARK(BM_EventStreamAgainstBareReceive)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ModelHandlerAgainstStreamAlone(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    Test::FakeServer runner;
+    runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json(R"({"status":"ok"})"));
+    for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
+        runner.route(
+            "GET", QString::fromLatin1(path), Test::FakeResponse::json(R"({"activeRuns":["run-1"]})"));
+    runner.route(
+        "GET", QStringLiteral("/api/notifications"), Test::FakeResponse::json(R"({"unreadCount":0})"));
+    runner.listen();
+
+    AppModel::Dependencies deps;
+    deps.defaults = &defaults;
+    deps.supervisor.defaultPort = runner.port();
+    deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
+    AppModel model(std::move(deps));
+    model.auth().tokenBox()->setValue(QStringLiteral("token"));
+    model.auth().setState(RunnerAuth::State::signedIn(QStringLiteral("bench")));
+    model.launch();
+    runUntil([&] { return model.isRunnerReady(); });
+    model.events().disconnect(); // the burst arrives on the server below
+
+    FrameServer server;
+    EventStream alone;
+    alone.connect(RunnerEndpoint(server.port()));
+    runUntil([&] { return alone.state() == EventStream::State::connected && server.clients.size() == 1; });
+    model.events().connect(RunnerEndpoint(server.port()));
+    runUntil([&] {
+        return model.events().state() == EventStream::State::connected && server.clients.size() == 2;
+    });
+
+    const QByteArray frames = batchOfFrames();
+    const auto activityRequests = [&] {
+        const auto requests = runner.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [](const Test::FakeRequest &request) { return request.rawPath == "/api/active"; });
+    };
+    const auto requestsBefore = activityRequests();
+    qint64 expected = 0;
+    qint64 aloneNs = 0;
+    qint64 modelNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        expected += framesPerBatch;
+        timer.start();
+        server.clients.at(0)->write(frames);
+        runUntil([&] { return alone.eventCount() >= expected; });
+        aloneNs += timer.nsecsElapsed();
+
+        timer.start();
+        server.clients.at(1)->write(frames);
+        runUntil([&] { return model.events().eventCount() >= expected; });
+        modelNs += timer.nsecsElapsed();
+    }
+    const double batches = double(expected / framesPerBatch);
+    state.counters["model_over_stream_time"] = double(modelNs) / double(aloneNs);
+    state.counters["activity_requests_per_batch"] = double(activityRequests() - requestsBefore) / batches;
+    state.counters["events_per_batch"] = framesPerBatch;
+    alone.disconnect();
+    model.events().disconnect();
+}
+
+BENCHMARK(BM_ModelHandlerAgainstStreamAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
