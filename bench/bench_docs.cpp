@@ -3,9 +3,12 @@
 // layout a keystroke in the search field costs.
 #include "Documentation/ArticleDocument.h"
 #include "Documentation/DocTopic.h"
+#include "Documentation/DocumentationModel.h"
+#include "Documentation/DocumentationView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
@@ -65,12 +68,31 @@ void qtSetMarkdownWithLayout(benchmark::State &state)
 }
 BENCHMARK(qtSetMarkdownWithLayout)->Unit(benchmark::kMillisecond);
 
+// A keystroke on the page: the query changes and the visible part of the article is painted.
+void keystrokeOnPage(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.set(DocumentationSettings::docsTopic, QStringLiteral("mcp"));
+    DocumentationModel model(defaults, [] { return QUrl(); });
+    DocumentationView view(model);
+    view.resize(1100, 700);
+    view.show();
+    const QString queries[] = { QStringLiteral("s"), QStringLiteral("sc"), QStringLiteral("scr") };
+    int i = 0;
+    for (auto _ : state) {
+        model.setQuery(queries[i++ % 3]);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(keystrokeOnPage)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -205,8 +205,6 @@ void table(Writer &writer, const DocBlock &block, const QString &highlight, cons
     format.setBorder(0);
     format.setCellSpacing(0);
     format.setCellPadding(0);
-    format.setBorderCollapse(true);
-    format.setHeaderRowCount(1);
     QTextTable *grid = writer.startTable(int(block.rows.size()), int(columns), format);
 
     const QFont cellFont = calloutFont(style);
