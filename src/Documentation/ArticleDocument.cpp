@@ -1,0 +1,325 @@
+#include "Documentation/ArticleDocument.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace Pelorin::ArticleDocument {
+
+namespace {
+
+constexpr double blockSpacing = 12;
+constexpr double horizontalPadding = 32;
+constexpr double verticalPadding = 24;
+constexpr int shortKeyLength = 7;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+QColor secondary(const ArticleStyle &style)
+{
+    return style.palette.color(QPalette::PlaceholderText);
+}
+
+QFont scaled(const QFont &base, double factor, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont calloutFont(const ArticleStyle &style)
+{
+    return scaled(style.base, 0.93);
+}
+
+QFont monospaced(const ArticleStyle &style)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(calloutFont(style).pointSizeF());
+    return font;
+}
+
+QTextCharFormat charFormat(const QFont &font, const QColor &color)
+{
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(color);
+    return format;
+}
+
+// Appends blocks to the document: the first paragraph reuses the empty block that the document,
+// a frame or a table leaves behind.
+class Writer
+{
+public:
+    explicit Writer(QTextDocument &document)
+        : m_cursor(&document)
+    { }
+
+    QTextCursor &startBlock(const QTextBlockFormat &format, const QTextCharFormat &chars)
+    {
+        if (m_reuse) {
+            m_cursor.setBlockFormat(format);
+            m_cursor.setBlockCharFormat(chars);
+            m_cursor.setCharFormat(chars);
+            m_reuse = false;
+        } else {
+            m_cursor.insertBlock(format, chars);
+        }
+        return m_cursor;
+    }
+
+    QTextFrame *startFrame(const QTextFrameFormat &format)
+    {
+        m_reuse = false;
+        return m_cursor.insertFrame(format);
+    }
+
+    QTextTable *startTable(int rows, int columns, const QTextTableFormat &format)
+    {
+        return m_cursor.insertTable(rows, columns, format);
+    }
+
+    QTextCursor &cursor() { return m_cursor; }
+
+    void leave(QTextFrame *frame)
+    {
+        m_cursor = frame->document()->rootFrame()->lastCursorPosition();
+        m_reuse = true;
+    }
+
+private:
+    QTextCursor m_cursor;
+    bool m_reuse = true;
+};
+
+QTextBlockFormat spaced(double top = 0, double bottom = blockSpacing)
+{
+    QTextBlockFormat format;
+    format.setTopMargin(top);
+    format.setBottomMargin(bottom);
+    return format;
+}
+
+QList<InlineRun> styled(const QString &text, const QString &highlight)
+{
+    return InlineMarkdown::highlighted(InlineMarkdown::parse(text), highlight);
+}
+
+QTextFrameFormat boxFormat(const QColor &background)
+{
+    QTextFrameFormat format;
+    format.setBackground(background);
+    format.setPadding(12);
+    format.setBorder(0);
+    format.setBottomMargin(blockSpacing);
+    return format;
+}
+
+QTextCharFormat baseChars(const ArticleStyle &style)
+{
+    return charFormat(style.base, style.palette.color(QPalette::Text));
+}
+
+void heading(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+{
+    const bool h1 = block.kind == DocBlock::Kind::H1;
+    const QTextCharFormat chars
+        = charFormat(h1 ? scaled(style.base, 2.1, QFont::Bold) : scaled(style.base, 1.55, QFont::DemiBold),
+            style.palette.color(QPalette::Text));
+    QTextBlockFormat format = h1 ? spaced(0, blockSpacing + 4) : spaced(12);
+    format.setHeadingLevel(h1 ? 1 : 2);
+    insertRuns(writer.startBlock(format, chars), styled(block.text, highlight), chars, style);
+}
+
+void paragraph(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+{
+    QTextBlockFormat format = spaced();
+    format.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
+    insertRuns(
+        writer.startBlock(format, baseChars(style)), styled(block.text, highlight), baseChars(style), style);
+}
+
+void bullet(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+{
+    const QString sign = QStringLiteral("\u2022  ");
+    const double signWidth = QFontMetricsF(style.base).horizontalAdvance(sign);
+    QTextBlockFormat format = spaced();
+    format.setLeftMargin(6 + signWidth);
+    format.setTextIndent(-signWidth);
+    QTextCursor &cursor = writer.startBlock(format, baseChars(style));
+    cursor.insertText(sign, charFormat(style.base, secondary(style)));
+    insertRuns(cursor, styled(block.text, highlight), baseChars(style), style);
+}
+
+ArticleCodeBlock code(Writer &writer, const DocBlock &block, const ArticleStyle &style)
+{
+    const QColor fill = withAlpha(style.palette.color(QPalette::Text), 0.18 * 0.45);
+    QTextFrame *frame = writer.startFrame(boxFormat(fill));
+    QTextBlockFormat format;
+    format.setNonBreakableLines(true);
+    // Room for the copy button in the top-right corner.
+    format.setRightMargin(28);
+    writer.cursor().setBlockFormat(format);
+    writer.cursor().insertText(
+        block.text, charFormat(monospaced(style), style.palette.color(QPalette::Text)));
+    writer.leave(frame);
+    return ArticleCodeBlock { frame, block.text };
+}
+
+void callout(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+{
+    const QColor tint = block.warn ? QColor(255, 149, 0) : QColor(0, 122, 255);
+    QTextFrame *frame = writer.startFrame(boxFormat(withAlpha(tint, 0.1)));
+    QTextCursor &cursor = writer.cursor();
+    QTextCharFormat sign = charFormat(scaled(style.base, 1.0, QFont::Bold), tint);
+    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u24D8  "), sign);
+    insertRuns(cursor, styled(block.text, highlight), baseChars(style), style);
+    writer.leave(frame);
+}
+
+void table(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+{
+    if (block.rows.isEmpty())
+        return;
+    qsizetype columns = 1;
+    for (const QStringList &row : block.rows)
+        columns = std::max(columns, row.size());
+
+    QTextFrameFormat box = boxFormat(style.palette.color(QPalette::AlternateBase));
+    box.setBorder(0.5);
+    box.setBorderBrush(withAlpha(style.palette.color(QPalette::Mid), 0.6));
+    box.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    QTextFrame *frame = writer.startFrame(box);
+
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    QTextTable *grid = writer.startTable(int(block.rows.size()), int(columns), format);
+
+    const QFont cellFont = calloutFont(style);
+    const QTextCharFormat header = charFormat(scaled(cellFont, 1.0, QFont::DemiBold), secondary(style));
+    const QTextCharFormat data = charFormat(cellFont, style.palette.color(QPalette::Text));
+    const QTextCharFormat key = charFormat(monospaced(style), style.palette.color(QPalette::Text));
+    for (int r = 0; r < block.rows.size(); ++r) {
+        const QStringList &row = block.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            QTextTableCell cell = grid->cellAt(r, c);
+            QTextTableCellFormat cellFormat;
+            cellFormat.setLeftPadding(c == 0 ? 0 : 8);
+            cellFormat.setRightPadding(8);
+            cellFormat.setTopPadding(4);
+            cellFormat.setBottomPadding(4);
+            if (r == 0) {
+                cellFormat.setBottomBorder(0.5);
+                cellFormat.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                cellFormat.setBottomBorderBrush(withAlpha(style.palette.color(QPalette::Mid), 0.8));
+            }
+            cell.setFormat(cellFormat);
+            QTextCursor cursor = cell.firstCursorPosition();
+            if (r == 0) {
+                cursor.insertText(row[c], header); // header cells: plain text, never highlighted
+                continue;
+            }
+            const QTextCharFormat &chars = c == 0 && row[c].size() <= shortKeyLength ? key : data;
+            insertRuns(cursor, styled(row[c], highlight), chars, style);
+        }
+    }
+    writer.leave(frame);
+}
+
+void rule(Writer &writer, const ArticleStyle &style)
+{
+    QTextBlockFormat format = spaced(6, blockSpacing + 6);
+    format.setProperty(
+        QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    writer.startBlock(format, baseChars(style));
+}
+
+} // namespace
+
+void insertRuns(
+    QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base, const ArticleStyle &style)
+{
+    for (const InlineRun &run : runs) {
+        QTextCharFormat format = base;
+        if (run.styles & InlineRun::Bold)
+            format.setFontWeight(QFont::Bold);
+        if (run.styles & InlineRun::Italic)
+            format.setFontItalic(true);
+        if (run.styles & InlineRun::Strike)
+            format.setFontStrikeOut(true);
+        if (run.styles & InlineRun::Code) {
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setPointSizeF(base.font().pointSizeF() * 0.95);
+            mono.setWeight(base.font().weight());
+            format.setFont(mono);
+            format.setBackground(withAlpha(style.palette.color(QPalette::Text), 0.07));
+        }
+        if (run.styles & InlineRun::Link) {
+            format.setAnchor(true);
+            format.setAnchorHref(run.href);
+            format.setForeground(style.palette.color(QPalette::Link));
+            format.setFontUnderline(true);
+        }
+        if (run.styles & InlineRun::Highlight)
+            format.setBackground(QColor(255, 255, 0, qRound(255 * ArticleStyle::highlightOpacity)));
+        cursor.insertText(run.text, format);
+    }
+}
+
+QList<ArticleCodeBlock> build(QTextDocument &document, const QList<DocBlock> &blocks,
+    const QString &highlight, const ArticleStyle &style)
+{
+    document.clear();
+    document.setDefaultFont(style.base);
+    document.setDocumentMargin(0);
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setLeftMargin(horizontalPadding);
+    root.setRightMargin(horizontalPadding);
+    root.setTopMargin(verticalPadding);
+    root.setBottomMargin(verticalPadding);
+    document.rootFrame()->setFrameFormat(root);
+
+    Writer writer(document);
+    QList<ArticleCodeBlock> codeBlocks;
+    for (const DocBlock &block : blocks) {
+        switch (block.kind) {
+        case DocBlock::Kind::H1:
+        case DocBlock::Kind::H2:
+            heading(writer, block, highlight, style);
+            break;
+        case DocBlock::Kind::Para:
+            paragraph(writer, block, highlight, style);
+            break;
+        case DocBlock::Kind::Bullet:
+            bullet(writer, block, highlight, style);
+            break;
+        case DocBlock::Kind::Code:
+            codeBlocks.append(code(writer, block, style));
+            break;
+        case DocBlock::Kind::Callout:
+            callout(writer, block, highlight, style);
+            break;
+        case DocBlock::Kind::Table:
+            table(writer, block, highlight, style);
+            break;
+        case DocBlock::Kind::Rule:
+            rule(writer, style);
+            break;
+        }
+    }
+    return codeBlocks;
+}
+
+} // namespace Pelorin::ArticleDocument

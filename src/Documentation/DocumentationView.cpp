@@ -1,0 +1,263 @@
+#include "Documentation/DocumentationView.h"
+
+#include "Documentation/DocumentationModel.h"
+#include "Documentation/NavRowPointer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTextBrowser>
+#include <QTextFrame>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int idRole = Qt::UserRole + 1;
+constexpr int articleWidth = 760 + 2 * 32;
+
+// Symbol names of the topics mapped to the desktop's icon theme, until the shared icon registry.
+QIcon symbolIcon(const QString &symbol)
+{
+    static const QHash<QString, QString> themeNames {
+        { QStringLiteral("eye"), QStringLiteral("view-visible") },
+        { QStringLiteral("flag.checkered"), QStringLiteral("flag") },
+        { QStringLiteral("flowchart"), QStringLiteral("distribute-graph") },
+        { QStringLiteral("checklist"), QStringLiteral("checkbox") },
+        { QStringLiteral("ladybug"), QStringLiteral("tools-report-bug") },
+        { QStringLiteral("record.circle"), QStringLiteral("media-record") },
+        { QStringLiteral("bell"), QStringLiteral("preferences-desktop-notification-bell") },
+        { QStringLiteral("gearshape"), QStringLiteral("preferences-system") },
+        { QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("network-workgroup") },
+        { QStringLiteral("keyboard"), QStringLiteral("input-keyboard") },
+        { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-script") },
+        { QStringLiteral("wrench.and.screwdriver"), QStringLiteral("applications-engineering") },
+        { QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy") },
+        { QStringLiteral("arrow.up.right.square"), QStringLiteral("document-open-remote") },
+    };
+    return QIcon::fromTheme(themeNames.value(symbol));
+}
+
+} // namespace
+
+DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto *title = new QLabel(tr("Documentation"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    m_subtitle = new QLabel;
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(tr("Search docs"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(260);
+    m_webDocs
+        = new QPushButton(symbolIcon(QStringLiteral("arrow.up.right.square")), tr("API Docs on the Web"));
+    m_webDocs->setToolTip(tr("Open the Pelorin Cloud API docs in your browser"));
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(title);
+    titles->addWidget(m_subtitle);
+    bar->addLayout(titles);
+    bar->addStretch();
+    bar->addWidget(m_search);
+    bar->addWidget(m_webDocs);
+
+    m_items = new QStandardItemModel(this);
+    m_list = new QListView;
+    m_list->setModel(m_items);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMinimumWidth(180);
+    m_list->setMaximumWidth(280);
+    m_list->setSpacing(1);
+    navRowPointer(m_list);
+    m_noMatches = new QLabel(tr("No matches"), m_list->viewport());
+    m_noMatches->setAlignment(Qt::AlignCenter);
+    m_noMatches->setForegroundRole(QPalette::PlaceholderText);
+    m_noMatches->hide();
+    m_list->viewport()->installEventFilter(this);
+
+    m_article = new QTextBrowser;
+    m_article->setOpenLinks(false);
+    m_article->setFrameShape(QFrame::NoFrame);
+    m_article->setMinimumWidth(420);
+    m_article->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_article->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_article->viewport()->installEventFilter(this);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(m_list);
+    split->addWidget(m_article);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 210, 800 });
+    split->setChildrenCollapsible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_model.setQuery(text); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &index) {
+            if (index.isValid())
+                m_model.setTopicID(index.data(idRole).toString());
+        });
+    connect(m_webDocs, &QPushButton::clicked, this, [this] {
+        if (const auto url = m_model.webDocsURL())
+            open(*url);
+    });
+    connect(m_article, &QTextBrowser::anchorClicked, this, &DocumentationView::open);
+    connect(m_article->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &DocumentationView::placeCopyButtons);
+    connect(m_article->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+        &DocumentationView::placeCopyButtons);
+    connect(m_article->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &DocumentationView::placeCopyButtons);
+
+    connect(&m_model, &DocumentationModel::resultsChanged, this, &DocumentationView::rebuildList);
+    connect(&m_model, &DocumentationModel::topicChanged, this, [this] {
+        selectCurrentRow();
+        renderArticle();
+    });
+    connect(&m_model, &DocumentationModel::queryChanged, this, [this] {
+        if (m_search->text() != m_model.query())
+            m_search->setText(m_model.query());
+        renderArticle();
+    });
+
+    m_search->setText(m_model.query());
+    rebuildList();
+    renderArticle();
+}
+
+void DocumentationView::rebuildList()
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    m_items->clear();
+    for (const DocTopic *topic : m_model.results()) {
+        auto *item = new QStandardItem(symbolIcon(topic->symbol), topic->title);
+        item->setData(topic->id, idRole);
+        m_items->appendRow(item);
+    }
+    m_noMatches->setVisible(m_model.results().isEmpty());
+    selectCurrentRow();
+}
+
+void DocumentationView::selectCurrentRow()
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    const QString id = m_model.hasKnownTopic() ? m_model.topicID() : QString();
+    for (int row = 0; row < m_items->rowCount(); ++row) {
+        const QModelIndex index = m_items->index(row, 0);
+        if (!id.isEmpty() && index.data(idRole).toString() == id) {
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    m_list->selectionModel()->clearSelection();
+    m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void DocumentationView::renderArticle()
+{
+    const DocTopic &topic = m_model.currentTopic();
+    // A search that finds nothing leaves the article as it was.
+    const QString highlight = m_model.results().isEmpty() ? m_shownHighlight : m_model.highlight();
+    if (topic.id == m_shownTopic && highlight == m_shownHighlight)
+        return;
+    const bool sameTopic = topic.id == m_shownTopic;
+    const int scroll = m_article->verticalScrollBar()->value();
+    m_subtitle->setText(topic.title);
+
+    qDeleteAll(m_copyButtons);
+    m_copyButtons.clear();
+    const ArticleStyle style { font(), palette() };
+    m_codeBlocks
+        = ArticleDocument::build(*m_article->document(), DocArticle::parse(topic.markdown), highlight, style);
+    for (const ArticleCodeBlock &block : std::as_const(m_codeBlocks)) {
+        auto *copy = new QToolButton(m_article->viewport());
+        copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));
+        if (copy->icon().isNull())
+            copy->setText(tr("Copy"));
+        copy->setToolTip(tr("Copy"));
+        copy->setAutoRaise(true);
+        const QString text = block.text;
+        connect(copy, &QToolButton::clicked, this, [text] { QGuiApplication::clipboard()->setText(text); });
+        copy->show();
+        m_copyButtons.append(copy);
+    }
+    m_shownTopic = topic.id;
+    m_shownHighlight = highlight;
+    // A new topic starts at the top; a new highlight keeps the place.
+    m_article->verticalScrollBar()->setValue(sameTopic ? scroll : 0);
+    placeCopyButtons();
+}
+
+void DocumentationView::placeCopyButtons()
+{
+    auto *layout = m_article->document()->documentLayout();
+    const QPoint offset(m_article->horizontalScrollBar()->value(), m_article->verticalScrollBar()->value());
+    for (qsizetype i = 0; i < m_copyButtons.size() && i < m_codeBlocks.size(); ++i) {
+        const QRectF frame = layout->frameBoundingRect(m_codeBlocks[i].frame);
+        QToolButton *button = m_copyButtons[i];
+        button->adjustSize();
+        button->move(QPoint(int(frame.right()) - button->width() - 6, int(frame.top()) + 6) - offset);
+    }
+}
+
+void DocumentationView::open(const QUrl &url)
+{
+    if (url.scheme() != u"https" && url.scheme() != u"http")
+        return;
+    if (openURL)
+        openURL(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void DocumentationView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_shownTopic.clear();
+        renderArticle();
+    }
+}
+
+bool DocumentationView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_list->viewport())
+            m_noMatches->setGeometry(m_list->viewport()->rect());
+        if (watched == m_article->viewport()) {
+            m_article->setLineWrapColumnOrWidth(std::min(m_article->viewport()->width(), articleWidth));
+            placeCopyButtons();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,222 @@
+#include "Documentation/ArticleDocument.h"
+#include "Documentation/DocumentationModel.h"
+#include "Documentation/DocumentationView.h"
+#include "TestRegistry.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QToolButton>
+
+using namespace Pelorin;
+
+namespace {
+
+const QColor highlightColor(255, 255, 0, qRound(255 * ArticleStyle::highlightOpacity));
+
+// Every highlighted piece of text, tagged with where it sits: "header", "cell", "code" or "text".
+QStringList highlightedPieces(const QTextDocument &document, const QList<ArticleCodeBlock> &code = {})
+{
+    QStringList pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString where = QStringLiteral("text");
+        if (QTextTable *table = QTextCursor(block).currentTable())
+            where = table->cellAt(block.position()).row() == 0 ? QStringLiteral("header")
+                                                               : QStringLiteral("cell");
+        for (const ArticleCodeBlock &c : code) {
+            if (block.position() >= c.frame->firstPosition() && block.position() <= c.frame->lastPosition())
+                where = QStringLiteral("code");
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().background().color() == highlightColor)
+                pieces << where + u':' + fragment.text();
+        }
+    }
+    return pieces;
+}
+
+struct Page
+{
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<DocumentationModel> model;
+    std::unique_ptr<DocumentationView> view;
+    QList<QUrl> opened;
+
+    explicit Page(const QString &storedTopic = {}, QUrl cloud = QUrl(QStringLiteral("https://cloud.example")))
+    {
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
+        if (!storedTopic.isEmpty())
+            defaults->set(DocumentationSettings::docsTopic, storedTopic);
+        model = std::make_unique<DocumentationModel>(*defaults, [cloud] { return cloud; });
+        view = std::make_unique<DocumentationView>(*model);
+        view->openURL = [this](const QUrl &url) { opened << url; };
+        view->resize(1100, 700);
+        view->show();
+    }
+
+    QLineEdit *search() const { return view->findChild<QLineEdit *>(); }
+    QListView *list() const { return view->findChild<QListView *>(); }
+    QTextBrowser *article() const { return view->findChild<QTextBrowser *>(); }
+    QLabel *noMatches() const
+    {
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->text() == u"No matches")
+                return label;
+        }
+        return nullptr;
+    }
+    QStringList rows() const
+    {
+        QStringList titles;
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            titles << list()->model()->index(r, 0).data().toString();
+        return titles;
+    }
+    QString selectedRow() const
+    {
+        const auto selected = list()->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? QString() : selected.front().data().toString();
+    }
+    QString articleTitle() const { return article()->document()->begin().text(); }
+};
+
+} // namespace
+
+class tst_DocumentationPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void blankQueriesShowEverythingAndHighlightNothing_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces and tabs") << " \t  ";
+    }
+    void blankQueriesShowEverythingAndHighlightNothing()
+    {
+        QFETCH(QString, query);
+        Page page;
+        page.search()->setText(QStringLiteral("x"));
+        page.search()->setText(query);
+        QCOMPARE(page.rows().size(), 12);
+        QCOMPARE(page.rows().front(), QStringLiteral("Overview"));
+        QVERIFY(!page.noMatches()->isVisible());
+        QVERIFY(highlightedPieces(*page.article()->document()).isEmpty());
+    }
+
+    void noMatchShowsNoMatchesAndKeepsTheArticle()
+    {
+        Page page(QStringLiteral("shortcuts"));
+        page.search()->setText(QStringLiteral("palette"));
+        const QString before = page.article()->toPlainText();
+        const QStringList marked = highlightedPieces(*page.article()->document());
+        QVERIFY(!marked.isEmpty());
+
+        page.search()->setText(QStringLiteral("zzqx no such words (.*"));
+        QVERIFY(page.rows().isEmpty());
+        QVERIFY(page.noMatches()->isVisible());
+        QCOMPARE(page.model->currentTopic().id, QStringLiteral("shortcuts"));
+        QCOMPARE(page.article()->toPlainText(), before);
+        QCOMPARE(highlightedPieces(*page.article()->document()), marked);
+    }
+
+    void queryHidingTheTopicSwitchesToTheFirstResult()
+    {
+        Page page(QStringLiteral("troubleshooting"));
+        page.search()->setText(QStringLiteral("Troubleshooting"));
+        QCOMPARE(page.model->currentTopic().id, QStringLiteral("troubleshooting")); // still matches: kept
+
+        page.search()->setText(QStringLiteral("agrul"));
+        QCOMPARE(page.rows(), QStringList { QStringLiteral("Keyboard Shortcuts") });
+        QCOMPARE(page.model->topicID(), QStringLiteral("shortcuts"));
+        QCOMPARE(page.selectedRow(), QStringLiteral("Keyboard Shortcuts"));
+        QCOMPARE(page.articleTitle(), QStringLiteral("Keyboard Shortcuts"));
+        QCOMPARE(page.defaults->get(DocumentationSettings::docsTopic), QStringLiteral("shortcuts"));
+    }
+
+    void unknownStoredTopicShowsOverviewWithNoRowSelected()
+    {
+        Page page(QStringLiteral("removed-topic"));
+        QCOMPARE(page.articleTitle(), QStringLiteral("What is Pelorin?"));
+        QCOMPARE(page.selectedRow(), QString());
+        QCOMPARE(page.rows().size(), 12);
+
+        // Choosing a row stores it.
+        page.list()->setCurrentIndex(page.list()->model()->index(2, 0));
+        QCOMPARE(page.model->topicID(), QStringLiteral("workflows"));
+        QCOMPARE(page.articleTitle(), QStringLiteral("Workflows"));
+    }
+
+    void highlightReachesCellsButNotHeadersOrCode()
+    {
+        const QList<DocBlock> blocks = DocArticle::parse(u"# Ports\n"
+                                                         "Use the **port** file.\n"
+                                                         "| Port | Meaning |\n"
+                                                         "|---|---|\n"
+                                                         "| 3847 | the runner *port* |\n"
+                                                         "```\n"
+                                                         "port = 3847\n"
+                                                         "```\n");
+        QTextDocument document;
+        const ArticleStyle style { QApplication::font(), QApplication::palette() };
+        const auto code = ArticleDocument::build(document, blocks, QStringLiteral(" PORT "), style);
+        QCOMPARE(code.size(), 1);
+        QCOMPARE(highlightedPieces(document, code), (QStringList { "text:Port", "text:port", "cell:port" }));
+
+        // Raw markup characters are drawn as text, never as HTML.
+        ArticleDocument::build(document, DocArticle::parse(u"<b>bold?</b> &amp; <img src=x>"), {}, style);
+        QCOMPARE(document.toPlainText(), QStringLiteral("<b>bold?</b> & <img src=x>"));
+    }
+
+    void copyButtonKeepsIndentationAndLineBreaks()
+    {
+        Page page(QStringLiteral("workflows"));
+        const auto buttons = page.article()->viewport()->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QGuiApplication::clipboard()->clear();
+        buttons.front()->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(u"{\n  \"id\": \"login_smoke-1\","));
+        QVERIFY(copied.contains(u"\n  \"steps\": [ ... ],\n"));
+        QVERIFY(copied.endsWith(u"\n}"));
+    }
+
+    void webDocsOpenOnlyWebAddresses()
+    {
+        {
+            Page page;
+            page.view->findChild<QPushButton *>()->click();
+            QCOMPARE(page.opened, QList { QUrl(QStringLiteral("https://cloud.example/docs")) });
+        }
+        {
+            Page page({}, QUrl(QStringLiteral("file:///etc")));
+            page.view->findChild<QPushButton *>()->click();
+            QVERIFY(page.opened.isEmpty());
+        }
+    }
+
+    void oddQueriesDoNotFail()
+    {
+        Page page;
+        const QStringList queries { QString(5000, u'a'), QStringLiteral("\tport\t"), QStringLiteral("[(*+?"),
+            QStringLiteral("e\u0301"), QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), QStringLiteral("runner") };
+        for (const QString &query : queries)
+            page.search()->setText(query);
+        QVERIFY(!page.rows().isEmpty());
+        QVERIFY(!highlightedPieces(*page.article()->document()).isEmpty());
+    }
+};
+
+PELORIN_TEST(tst_DocumentationPage)
+#include "tst_DocumentationPage.moc"
