@@ -19,7 +19,10 @@ function(pelorin_set_flags target)
                                                  QT_USE_QSTRINGBUILDER)
     if(PELORIN_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                 -fno-sanitize-recover=undefined)
+                                                 -fno-sanitize-recover=undefined
+                                                 # The sanitizers' instrumentation makes GCC's flow analysis
+                                                 # report uninitialised reads that cannot happen.
+                                                 -Wno-maybe-uninitialized)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
 endfunction()

@@ -349,7 +349,8 @@ private Q_SLOTS:
         const Result result = run(clientFor(m_server), {});
         QVERIFY(!result);
         QCOMPARE(result.error().message(), QStringLiteral("down"));
-        QCOMPARE(result.error().detail()->retryAfter, std::optional<double>());
+        QVERIFY(result.error().detail());
+        QVERIFY(!result.error().detail()->retryAfter.has_value());
     }
 
     // Qt's HTTP stack reports bytes that are not HTTP like a dropped connection ("Connection
