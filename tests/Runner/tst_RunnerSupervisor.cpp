@@ -65,7 +65,7 @@ struct Harness
                 ::kill(pid_t(-*supervisor->pid()), SIGKILL);
         }
         for (pid_t pid : std::as_const(strays))
-            ::kill(pid, SIGKILL);
+            endStray(pid);
         supervisor.reset(); // an unreaped child goes to the orphan watch
         for (const char *name : { "FAKE_RUNNER_MODE", "FAKE_RUNNER_PORT", "FAKE_RUNNER_PORT_FILE",
                  "PELORIN_HOME", "FAKE_RUNNER_EXIT_CODE" })
@@ -116,6 +116,15 @@ struct Harness
             for (pid_t pid : printedPids(QLatin1String(key)))
                 if (pid > 1 && !strays.contains(pid))
                     strays.append(pid);
+    }
+    // A pid seen earlier may belong to someone else by now: only a process started with our
+    // private home in its environment is ended.
+    void endStray(pid_t pid) const
+    {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains("PELORIN_HOME=" + home.path().toUtf8()))
+            ::kill(pid, SIGKILL);
     }
     // Waits until the runner printed `key`=<pid>, and returns that pid (0 when it never did).
     pid_t waitForPrinted(const QString &key)
