@@ -104,6 +104,13 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
 }
 
 namespace {
+inline size_t internHash(quint64 head, quint64 tail, size_t size)
+{
+    quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ size;
+    h ^= h >> 32;
+    return size_t(h);
+}
+
 quint64 keyFilterBit(std::string_view key)
 {
     const size_t h = key.empty() ? 0
@@ -112,13 +119,6 @@ quint64 keyFilterBit(std::string_view key)
     return quint64(1) << (h & 63);
 }
 } // namespace
-
-size_t JSONBuilder::internSlot(quint64 head, quint64 tail, size_t size) const
-{
-    quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ size;
-    h ^= h >> 32;
-    return size_t(h) & (m_interned.size() - 1);
-}
 
 void JSONBuilder::growInterned()
 {
@@ -130,7 +130,7 @@ void JSONBuilder::growInterned()
     for (const Interned &entry : old) {
         if (!entry.size)
             continue;
-        size_t i = internSlot(entry.head, entry.tail, entry.size);
+        size_t i = internHash(entry.head, entry.tail, entry.size) & mask;
         while (m_interned[i].size)
             i = (i + 1) & mask;
         m_interned[i] = entry;
@@ -164,7 +164,7 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
             | quint64(static_cast<unsigned char>(p[n - 1])) << 16;
     }
     const size_t mask = m_interned.size() - 1;
-    for (size_t i = internSlot(head, tail, n);; i = (i + 1) & mask) {
+    for (size_t i = internHash(head, tail, n) & mask;; i = (i + 1) & mask) {
         Interned &entry = m_interned[i];
         if (entry.size == 0) {
             entry = { head, tail, 0, quint32(n), isAscii(key) };

@@ -194,7 +194,6 @@ private:
     quint32 addText(std::string_view utf8);
     // Short keys repeat across the objects of a reply: their text is stored once.
     quint32 internKey(std::string_view key, bool &ascii);
-    size_t internSlot(quint64 head, quint64 tail, size_t size) const;
     void growInterned();
     std::shared_ptr<Storage> m_storage;
     struct Interned
