@@ -446,6 +446,9 @@ QStringList JSONValue::stringArray() const
 
 bool operator==(const JSONValue &a, const JSONValue &b)
 {
+    // Copies share their node: an undo snapshot compares with the current document at once.
+    if (a.m_storage == b.m_storage && a.m_node == b.m_node)
+        return true;
     return equalNodes(a.m_storage.get(), nodeOf(a), b.m_storage.get(), nodeOf(b));
 }
 

@@ -54,9 +54,12 @@ public:
 
     enum class Format { Compact, Pretty };
     enum class KeyOrder { Unsorted, Sorted };
+    // Document: " : " between key and value in pretty output, and "/" written as "\/"; the form of
+    // workflow files and the texts shown of them. Request bodies stay Plain.
+    enum class Style { Plain, Document };
     // Nothing when the value holds a number that is not finite (JSON cannot carry it).
-    std::optional<QByteArray> serialize(
-        Format format = Format::Compact, KeyOrder order = KeyOrder::Unsorted) const;
+    std::optional<QByteArray> serialize(Format format = Format::Compact, KeyOrder order = KeyOrder::Unsorted,
+        Style style = Style::Plain) const;
 
     Type type() const noexcept;
     bool isNull() const noexcept { return type() == Type::Null; }

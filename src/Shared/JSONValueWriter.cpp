@@ -14,10 +14,11 @@ using Type = JSONValue::Type;
 class Writer
 {
 public:
-    Writer(const Storage &storage, bool pretty, bool sorted)
+    Writer(const Storage &storage, bool pretty, bool sorted, bool document)
         : m_storage(storage)
         , m_pretty(pretty)
         , m_sorted(sorted)
+        , m_document(document)
     { }
 
     // False when a number cannot be written.
@@ -68,7 +69,7 @@ private:
         const char *run = p; // bytes copied as they are
         for (; p < end; ++p) {
             const auto c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\')
+            if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !m_document))
                 continue;
             m_out.append(run, p - run);
             run = p + 1;
@@ -78,6 +79,9 @@ private:
                 break;
             case '\\':
                 m_out.append("\\\\");
+                break;
+            case '/':
+                m_out.append("\\/");
                 break;
             case '\b':
                 m_out.append("\\b");
@@ -136,7 +140,7 @@ private:
                 m_out.append(',');
             newline(depth + 1);
             writeString(m_storage.keyAt(node, order[i]));
-            m_out.append(m_pretty ? ": " : ":");
+            m_out.append(m_pretty ? (m_document ? " : " : ": ") : ":");
             if (!write(m_storage.nodes[node.ref.first + order[i]], depth + 1))
                 return false;
         }
@@ -149,16 +153,17 @@ private:
     const Storage &m_storage;
     const bool m_pretty;
     const bool m_sorted;
+    const bool m_document;
     QByteArray m_out;
 };
 
 } // namespace
 
-std::optional<QByteArray> JSONValue::serialize(Format format, KeyOrder order) const
+std::optional<QByteArray> JSONValue::serialize(Format format, KeyOrder order, Style style) const
 {
     if (!m_storage)
         return QByteArray("null");
-    Writer writer(*m_storage, format == Format::Pretty, order == KeyOrder::Sorted);
+    Writer writer(*m_storage, format == Format::Pretty, order == KeyOrder::Sorted, style == Style::Document);
     if (!writer.write(m_storage->nodes[m_node], 0))
         return std::nullopt;
     return writer.take();

@@ -560,6 +560,37 @@ private Q_SLOTS:
             std::optional(QByteArray(R"({"B":{},"a":"x","b":[1,{"y":[],"z":1}],"é":1})")));
     }
 
+    void documentStyleSpacesKeysAndEscapesSlashes()
+    {
+        const JSONValue value = parsed(R"({"b": ["a/b", {}], "a/": 1, "c": []})");
+        const QByteArray pretty = "{\n"
+                                  "  \"a\\/\" : 1,\n"
+                                  "  \"b\" : [\n"
+                                  "    \"a\\/b\",\n"
+                                  "    {}\n"
+                                  "  ],\n"
+                                  "  \"c\" : []\n"
+                                  "}";
+        QCOMPARE(value.serialize(
+                     JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document),
+            std::optional(pretty));
+        QCOMPARE(value.serialize(
+                     JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document),
+            std::optional(QByteArray(R"({"a\/":1,"b":["a\/b",{}],"c":[]})")));
+        QCOMPARE(JSONValue::parse(pretty), std::optional(value));
+    }
+
+    // A snapshot that shares the document's node is equal at once, even where element-wise
+    // comparison would say no (NaN).
+    void copiesSharingANodeAreEqual()
+    {
+        const JSONValue nan = JSONValue::array({ JSONValue::number(std::nan("")) });
+        const JSONValue snapshot = nan;
+        QVERIFY(snapshot == nan);
+        QVERIFY(nan.at(0) == nan.at(0));
+        QVERIFY(JSONValue::array({ JSONValue::number(std::nan("")) }) != nan);
+    }
+
     void notFiniteNumberCannotBeWritten_data()
     {
         QTest::addColumn<JSONValue>("value");
