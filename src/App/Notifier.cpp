@@ -2,12 +2,32 @@
 
 namespace Pelorin {
 
+void Notifier::setService(DesktopNotifications *service)
+{
+    if (m_service)
+        disconnect(m_service, nullptr, this, nullptr);
+    m_service = service;
+    if (!service)
+        return;
+    connect(service, &DesktopNotifications::probed, this, &Notifier::setAuthorized);
+    connect(service, &DesktopNotifications::opened, this, &Notifier::opened);
+}
+
 void Notifier::requestAuthorization()
 {
-    const bool answer = askAuthorization && askAuthorization();
-    if (answer == m_authorized)
+    if (askAuthorization)
+        setAuthorized(askAuthorization());
+    else if (m_service)
+        m_service->probe();
+    else
+        setAuthorized(false);
+}
+
+void Notifier::setAuthorized(bool authorized)
+{
+    if (authorized == m_authorized)
         return;
-    m_authorized = answer;
+    m_authorized = authorized;
     Q_EMIT authorizedChanged();
 }
 
@@ -15,6 +35,8 @@ void Notifier::post(const Notification &notification)
 {
     if (deliver)
         deliver(notification);
+    else if (m_service)
+        m_service->notify(notification.title, notification.body, notification.userInfo);
 }
 
 void Notifier::setPendingRoute(std::optional<NotificationRoute> route)
@@ -27,8 +49,8 @@ void Notifier::setPendingRoute(std::optional<NotificationRoute> route)
 
 void Notifier::opened(const QMap<QString, QString> &userInfo)
 {
-    if (auto route = NotificationRoute::fromEncoded(userInfo))
-        setPendingRoute(std::move(route));
+    // A notice without a run (a desktop approval) still clears what was pending.
+    setPendingRoute(NotificationRoute::fromEncoded(userInfo));
     if (onOpen)
         onOpen();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Local user notifications as the application model uses them: post one, hear which was opened.
-// The desktop's notification service is reached through `deliver`, which the shell installs; until
-// then posting only records nothing. Main thread.
+// Notifications go to the desktop's notification server (setService, installed by the shell);
+// tests install `deliver` and `askAuthorization` in its place. Without either, posting does
+// nothing. Main thread.
 #include "App/NotificationRoute.h"
+#include "Platform/DesktopNotifications.h"
 #include "Shared/UserDefaults.h"
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -30,7 +33,11 @@ public:
     // The "notificationsEnabled" switch: true when absent or not a boolean.
     static bool enabled(const UserDefaults &defaults) { return defaults.get(notificationsEnabledSetting); }
 
-    // Asks the desktop whether notifications may be shown; the answer lands in authorized().
+    // The desktop's notification server; the notifier does not own it.
+    void setService(DesktopNotifications *service);
+
+    // Asks the desktop whether notifications may be shown; the answer lands in authorized() (with
+    // the server: whether it answers, later).
     void requestAuthorization();
     bool authorized() const { return m_authorized; }
 
@@ -44,7 +51,8 @@ public:
     // The run a tapped notification (or a link) asks the main window to open.
     const std::optional<NotificationRoute> &pendingRoute() const { return m_pendingRoute; }
     void setPendingRoute(std::optional<NotificationRoute> route);
-    // The user opened a notification carrying `userInfo`.
+    // The user opened a notification carrying `userInfo`: the route it names (none included)
+    // becomes pending, then onOpen runs.
     void opened(const QMap<QString, QString> &userInfo);
 
 Q_SIGNALS:
@@ -52,6 +60,9 @@ Q_SIGNALS:
     void authorizedChanged();
 
 private:
+    void setAuthorized(bool authorized);
+
+    QPointer<DesktopNotifications> m_service;
     std::optional<NotificationRoute> m_pendingRoute;
     bool m_authorized = false;
 };

@@ -1,6 +1,19 @@
+#include "App/AppModel.h"
+#include "App/ErrorReportingInstall.h"
+#include "App/PelorinApp.h"
+#include "PelorinKit/ClientErrorReporter.h"
+#include "PelorinKit/CloudSession.h"
+#include "Platform/CrashRecorder.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Shared/UserDefaults.h"
+#include "Update/AppUpdater.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QSessionManager>
+
+using namespace Pelorin;
 
 int main(int argc, char **argv)
 {
@@ -8,10 +21,43 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pelorin"));
     QApplication::setOrganizationDomain(QStringLiteral("pelorin.ai"));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // A launch by the scheme handler hands its pelorin: URL to the running instance and ends here.
-    Pelorin::SingleInstance instance;
-    if (instance.start(app.arguments()) == Pelorin::SingleInstance::Role::Forwarded)
+    SingleInstance instance;
+    if (instance.start(app.arguments()) == SingleInstance::Role::Forwarded)
         return 0;
-    return 0;
+
+    CrashRecorder::install(PelorinApp::crashRecordFolder());
+    ErrorReporting::prepare(
+        [] { return UserDefaults::standard().get(errorReportsEnabled); }, ClientErrorReporter::shared());
+    QuitSignals quitSignals;
+
+    AppModel::Dependencies deps;
+    deps.updateFeed = AppUpdater::feedURL();
+    deps.applyAppearance = PelorinApp::applyAppearance;
+    deps.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    deps.openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    PelorinApp shell(std::make_unique<AppModel>(std::move(deps)));
+
+    auto open = [&shell](const QUrl &url) {
+        if (url.host() == u"auth")
+            shell.model().cloud().handleCallback(url);
+        else
+            shell.model().open(url);
+    };
+    QObject::connect(&instance, &SingleInstance::urlReceived, &shell, open);
+    QObject::connect(
+        &instance, &SingleInstance::activationRequested, &shell, [&shell] { shell.showMainWindow(true); });
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
+        [&shell] { shell.requestQuit(PelorinApp::QuitSource::Signal); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell,
+        [&shell](QSessionManager &manager) { shell.commitData(manager); });
+
+    shell.launch();
+    if (const QUrl url = SingleInstance::urlArgument(app.arguments()); url.isValid() && !url.isEmpty())
+        open(url);
+    const int status = app.exec();
+    CrashRecorder::uninstall();
+    return status;
 }

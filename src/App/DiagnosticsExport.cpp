@@ -1,0 +1,71 @@
+#include "App/DiagnosticsExport.h"
+
+#include "App/AppModel.h"
+#include "App/DiagnosticsReport.h"
+#include "PelorinKit/CloudSession.h"
+#include "Platform/FileReveal.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/Log.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Pelorin {
+
+namespace {
+
+void fail(const QString &reason, const DiagnosticsExportHooks &hooks, QWidget *parent)
+{
+    Log::app().error(u"Diagnostics export failed: " % reason);
+    if (hooks.showError)
+        hooks.showError(reason);
+    else
+        QMessageBox::critical(parent, QStringLiteral("Export Diagnostics"),
+            u"The diagnostics report couldn't be saved.\n\n" % reason);
+}
+
+} // namespace
+
+QCoro::Task<> exportDiagnostics(AppModel &model, QWidget *parent, DiagnosticsExportHooks hooks)
+{
+    const QString appendix = Diagnostics::runnerAppendix(model.supervisor().logs().exportText());
+    const auto user = model.cloud().user();
+    const std::optional<QString> userID = user ? std::optional<QString>(user->id) : std::nullopt;
+    const auto written = Diagnostics::reportFile(userID, {}, appendix);
+    if (!written) {
+        fail(written.error(), hooks, parent);
+        co_return;
+    }
+    const QString name = QFileInfo(*written).fileName();
+    QString target;
+    if (hooks.chooseLocation) {
+        target = hooks.chooseLocation(name);
+    } else {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        target = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Diagnostics"),
+            QDir(documents).filePath(name), QStringLiteral("Plain text (*.txt)"));
+    }
+    if (target.isEmpty())
+        co_return;
+    QFile::remove(target);
+    QFile source(*written);
+    if (!source.copy(target)) {
+        fail(source.errorString(), hooks, parent);
+        co_return;
+    }
+    if (hooks.reveal) {
+        hooks.reveal(target);
+        co_return;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    revealFile(target, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+}
+
+} // namespace Pelorin

@@ -1,0 +1,33 @@
+#pragma once
+// The main window ("main"): the root view under the application's menu bar. Built on demand and
+// deleted when closed; at most one exists (PelorinApp keeps it).
+#include <QMainWindow>
+
+namespace Pelorin {
+
+class AppModel;
+class PelorinCommands;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize { 960, 600 };
+    static constexpr QSize defaultSize { 1280, 820 };
+
+    MainWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent = nullptr);
+};
+
+// The settings window: the settings view under the same menu bar. Built on demand, deleted when
+// closed.
+class SettingsWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize { 820, 560 };
+    static constexpr QSize idealSize { 900, 640 };
+
+    SettingsWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent = nullptr);
+};
+
+} // namespace Pelorin

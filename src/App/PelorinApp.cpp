@@ -1,0 +1,459 @@
+#include "App/PelorinApp.h"
+
+#include "App/AppModel.h"
+#include "App/CrashReports.h"
+#include "App/DiagnosticsExport.h"
+#include "App/ErrorReportingInstall.h"
+#include "App/MainWindow.h"
+#include "App/MenuBarContent.h"
+#include "App/MenuBarLabel.h"
+#include "App/Notifier.h"
+#include "App/ShellStandIns.h"
+#include "PelorinKit/ClientErrorReporter.h"
+#include "PelorinKit/CloudSession.h"
+#include "Platform/CrashRecorder.h"
+#include "Platform/HangWatchdog.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/EventStream.h"
+#include "Shared/AppInfo.h"
+#include "Shared/Log.h"
+#include "Shared/TaskRunner.h"
+#include "Update/AppUpdater.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include <csignal>
+
+namespace Pelorin {
+
+// The tray's panel as a top-level: a popup at the tray, or a normal window without a tray host,
+// whose closing asks to quit.
+class TrayPanel : public QWidget
+{
+public:
+    TrayPanel(bool popup, std::function<bool()> onClose)
+        : QWidget(nullptr, popup ? Qt::Popup : Qt::Window)
+        , m_onClose(std::move(onClose))
+    {
+        setObjectName(QStringLiteral("trayPanel"));
+        setWindowTitle(QStringLiteral("Pelorin"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_onClose && !m_onClose())
+            event->ignore();
+    }
+
+private:
+    std::function<bool()> m_onClose;
+};
+
+PelorinApp::PelorinApp(std::unique_ptr<AppModel> model)
+    : PelorinApp(std::move(model), Options {})
+{ }
+
+PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
+    : m_model(std::move(model))
+    , m_options(std::move(options))
+{
+    m_trayAvailable = m_options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    m_model->setWindowHost(this);
+    if (m_options.desktopNotifications)
+        m_model->notifier().setService(new DesktopNotifications(QDBusConnection::sessionBus(), this));
+    m_commands = new PelorinCommands(*m_model, *this, this);
+    m_label = new MenuBarLabel(
+        *m_model, [this] { openMainWindow(); }, m_trayAvailable, this);
+    connect(m_label, &MenuBarLabel::clicked, this, &PelorinApp::showPanel);
+
+    const bool popup = m_trayAvailable;
+    m_panel = new TrayPanel(popup, [this, popup] {
+        // The popup just hides; the window stands for the whole application, so closing it quits.
+        if (popup || m_terminating)
+            return true;
+        return requestQuit(QuitSource::User) != QuitReply::Cancel;
+    });
+    MenuBarContent::Actions actions;
+    actions.goTo = [this](SidebarItem item) { goTo(item); };
+    actions.askAgent = [this] {
+        m_model->setAgentOpen(true);
+        openMainWindow();
+        activateApplication();
+    };
+    actions.openSettings = [this] { openSettings(); };
+    actions.quit = [this] { quit(); };
+    m_content = new MenuBarContent(*m_model, std::move(actions), m_panel);
+    m_panel->layout()->addWidget(m_content);
+    if (popup)
+        connect(m_content, &MenuBarContent::commandTriggered, m_panel, &QWidget::hide);
+
+    connect(&m_model->updater(), &AppUpdater::checkFinished, this, [](const UpdateCheckResult &result) {
+        if (!result.userInitiated && result.outcome != UpdateCheckResult::Outcome::Available)
+            return;
+        switch (result.outcome) {
+        case UpdateCheckResult::Outcome::Available:
+            if (QMessageBox::information(nullptr, QStringLiteral("Software Update"),
+                    u"Pelorin " % result.version % u" is available.", QMessageBox::Open | QMessageBox::Close)
+                == QMessageBox::Open)
+                QDesktopServices::openUrl(result.page);
+            break;
+        case UpdateCheckResult::Outcome::UpToDate:
+            QMessageBox::information(nullptr, QStringLiteral("Software Update"),
+                u"You're up to date. Pelorin " % AppInfo::version() % u" is the newest version.");
+            break;
+        case UpdateCheckResult::Outcome::Failed:
+            QMessageBox::warning(nullptr, QStringLiteral("Software Update"),
+                QStringLiteral("Couldn't check for updates. Try again later."));
+            break;
+        }
+    });
+}
+
+PelorinApp::~PelorinApp()
+{
+    if (m_watchdog)
+        m_watchdog->stop();
+    delete m_main;
+    delete m_settings;
+    delete m_panel;
+    m_model->setWindowHost(nullptr);
+    m_model->openMainWindow = {};
+}
+
+void PelorinApp::applyAppearance(Appearance appearance)
+{
+    // The desktop's own palette, taken before we first replace it.
+    static const QPalette desktop = QApplication::palette();
+    static const bool styled = [] {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        return true;
+    }();
+    Q_UNUSED(styled);
+    switch (appearance) {
+    case Appearance::System:
+        QApplication::setPalette(desktop);
+        break;
+    case Appearance::Light:
+        QApplication::setPalette(lightPalette());
+        break;
+    case Appearance::Dark:
+        QApplication::setPalette(darkPalette());
+        break;
+    }
+}
+
+MainWindow *PelorinApp::mainWindowWidget() const
+{
+    return m_main;
+}
+
+SettingsWindow *PelorinApp::settingsWindow() const
+{
+    return m_settings;
+}
+
+QWidget *PelorinApp::panel() const
+{
+    return m_panel;
+}
+
+QString PelorinApp::crashRecordFolder()
+{
+    return SystemCrashReports::directory() + u"/Records";
+}
+
+void PelorinApp::launch()
+{
+    if (m_options.collectCrashes) {
+        const CrashRecorder::ReportHeader header { AppInfo::bundleID(), AppInfo::version(), AppInfo::build(),
+            AppInfo::osVersion(), SystemCrashReports::executableName() };
+        CrashRecorder::collect(crashRecordFolder(), SystemCrashReports::directory(), header);
+        m_watchdog = new HangWatchdog(this);
+        m_watchdog->onHang = [](qint64 silentMs) { CrashCollector::shared().hangStarted(silentMs); };
+        connect(m_watchdog, &HangWatchdog::hangEnded, this, [](qint64 silentMs) {
+            CrashCollector::shared().hangEnded(silentMs, ClientErrorReporter::shared());
+        });
+        m_watchdog->start();
+    }
+    Log::app().notice(u"Launch " % AppInfo::userAgent());
+    ErrorReporting::install(m_model->cloud(), errorReportingDelay, *m_options.clock);
+    reportEarlierCrashesLater();
+    m_model->launch();
+    openMainWindow();
+}
+
+void PelorinApp::reportEarlierCrashesLater()
+{
+    auto report = m_options.reportEarlierCrashes;
+    if (!report && m_options.collectCrashes) {
+        report = [defaults = &m_model->defaults(), clock = m_options.clock](bool enabled) {
+            SystemCrashReports::ReportContext context;
+            context.defaults = defaults;
+            context.clock = clock;
+            detach(SystemCrashReports::reportNew(enabled, std::move(context)));
+        };
+    }
+    if (!report)
+        return;
+    auto later = [](Clock *clock, std::function<void(bool)> report) -> QCoro::Task<> {
+        // An interrupted sleep still reports.
+        co_await clock->sleep(crashReportDelay);
+        report(ErrorReporting::enabled());
+    };
+    detach(later(m_options.clock, std::move(report)));
+}
+
+// ---- windows ----
+
+WindowHost::MainWindow PelorinApp::mainWindow() const
+{
+    if (!m_main)
+        return MainWindow::None;
+    if (m_main->isMinimized())
+        return MainWindow::Minimised;
+    return m_main->isVisible() ? MainWindow::Visible : MainWindow::None;
+}
+
+void PelorinApp::showMainWindow(bool activate)
+{
+    if (!m_main) {
+        openMainWindow();
+    } else {
+        if (m_main->isMinimized())
+            m_main->showNormal();
+        m_main->show();
+        m_main->raise();
+    }
+    if (activate)
+        activateApplication();
+}
+
+void PelorinApp::openMainWindow()
+{
+    if (!m_main) {
+        m_main = new Pelorin::MainWindow(*m_model, *m_commands);
+        connect(
+            m_main, &QObject::destroyed, this, [this] { syncNoTrayPanel(); }, Qt::QueuedConnection);
+    }
+    if (m_main->isMinimized())
+        m_main->showNormal();
+    m_main->show();
+    m_main->raise();
+    syncNoTrayPanel();
+}
+
+void PelorinApp::activateApplication()
+{
+    QWidget *window = m_main ? static_cast<QWidget *>(m_main) : m_panel;
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    // Wayland compositors may refuse to move focus; ask for attention instead.
+    if (QGuiApplication::platformName().startsWith(u"wayland") && !window->isActiveWindow())
+        QApplication::alert(window);
+}
+
+bool PelorinApp::isApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void PelorinApp::requestAttention()
+{
+    QWidget *window = m_main ? static_cast<QWidget *>(m_main) : m_panel;
+    if (window)
+        QApplication::alert(window, 0);
+}
+
+void PelorinApp::openSettings()
+{
+    if (!m_settings)
+        m_settings = new SettingsWindow(*m_model, *m_commands);
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void PelorinApp::showAbout()
+{
+    QMessageBox::about(m_main, QStringLiteral("About Pelorin"),
+        u"<b>Pelorin</b><br>Version " % AppInfo::version() % u" (" % AppInfo::build() % u")");
+}
+
+void PelorinApp::exportDiagnostics()
+{ }
+
+void PelorinApp::goTo(SidebarItem item)
+{
+    m_model->setSelection(item);
+    openMainWindow();
+    activateApplication();
+}
+
+void PelorinApp::showPanel(QPoint anchor)
+{
+    m_panel->adjustSize();
+    const QSize size = m_panel->sizeHint();
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    const QRect area = screen ? screen->availableGeometry() : QRect(anchor, size);
+    // Below a tray at the top of the screen, above one at the bottom.
+    QPoint at(anchor.x() - size.width() / 2,
+        anchor.y() < area.center().y() ? anchor.y() + 8 : anchor.y() - size.height() - 8);
+    at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - size.width())));
+    at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - size.height())));
+    m_panel->move(at);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+}
+
+// Without a tray host the panel stands in for the tray item while no main window is open, so the
+// application never runs unseen.
+void PelorinApp::syncNoTrayPanel()
+{
+    if (m_trayAvailable || m_terminating)
+        return;
+    if (m_main)
+        m_panel->hide();
+    else
+        m_panel->show();
+}
+
+// ---- quit ----
+
+void PelorinApp::quit()
+{
+    if (requestQuit(QuitSource::User) == QuitReply::Now)
+        exitNow();
+}
+
+PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
+{
+    if (m_terminating) {
+        killManagedRunner();
+        exitNow();
+        return QuitReply::Now;
+    }
+    const QStringList titles = WFEditorDrafts::unsavedTitles();
+    if (titles.isEmpty() || source == QuitSource::Signal) {
+        beginShutdown();
+        return QuitReply::Later;
+    }
+
+    auto *open = WFEditorDrafts::open();
+    const bool canSave = open && open->canSave && open->canSave();
+    const QuitPrompt prompt = QuitPrompt::build(titles, canSave);
+    QuitPrompt::Outcome outcome = QuitPrompt::Outcome::Cancel;
+    if (m_options.askQuit) {
+        outcome = m_options.askQuit(prompt);
+    } else {
+        QMessageBox alert(
+            QMessageBox::Warning, QStringLiteral("Pelorin"), prompt.message, QMessageBox::NoButton, m_main);
+        alert.setInformativeText(prompt.informative);
+        QList<QAbstractButton *> buttons;
+        for (qsizetype i = 0; i < prompt.buttons.size(); ++i) {
+            const auto role = prompt.outcomes[i] == QuitPrompt::Outcome::Quit ? QMessageBox::DestructiveRole
+                : prompt.outcomes[i] == QuitPrompt::Outcome::Save             ? QMessageBox::AcceptRole
+                                                                              : QMessageBox::RejectRole;
+            buttons.append(alert.addButton(prompt.buttons[i], role));
+        }
+        alert.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+        alert.exec();
+        const auto chosen = buttons.indexOf(alert.clickedButton());
+        if (chosen >= 0)
+            outcome = prompt.outcomes[chosen];
+    }
+
+    switch (outcome) {
+    case QuitPrompt::Outcome::Save:
+        detach(saveThenQuit());
+        return QuitReply::Later;
+    case QuitPrompt::Outcome::Cancel:
+        m_model->setSelection(SidebarItem::Workflows);
+        m_model->showMainWindow(true);
+        return QuitReply::Cancel;
+    case QuitPrompt::Outcome::Quit:
+        break;
+    }
+    beginShutdown();
+    return QuitReply::Later;
+}
+
+void PelorinApp::commitData(QSessionManager &manager)
+{
+    const bool interactive = manager.allowsInteraction();
+    const auto reply = requestQuit(interactive ? QuitSource::Session : QuitSource::Signal);
+    if (interactive)
+        manager.release();
+    if (reply == QuitReply::Cancel)
+        manager.cancel();
+}
+
+QCoro::Task<> PelorinApp::saveThenQuit()
+{
+    QPointer self(this);
+    auto *open = WFEditorDrafts::open();
+    bool saved = false;
+    if (open && open->save)
+        saved = co_await open->save();
+    if (!self)
+        co_return;
+    if (!saved) {
+        m_model->showMainWindow(true);
+        co_return;
+    }
+    beginShutdown();
+}
+
+void PelorinApp::beginShutdown()
+{
+    m_terminating = true;
+    detach(shutdown());
+}
+
+QCoro::Task<> PelorinApp::shutdown()
+{
+    QPointer self(this);
+    co_await m_model->supervisor().shutdownForQuit();
+    if (!self)
+        co_return;
+    m_model->events().disconnect();
+    exitNow();
+}
+
+void PelorinApp::killManagedRunner()
+{
+    const auto &supervisor = m_model->supervisor();
+    if (supervisor.ownership() != RunnerSupervisor::Ownership::Managed)
+        return;
+    // The runner leads its own process group; the whole group goes.
+    if (const auto pid = supervisor.pid(); pid && *pid > 1)
+        ::kill(-pid_t(*pid), SIGKILL);
+}
+
+void PelorinApp::exitNow()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    Q_EMIT exiting();
+    if (m_options.exitApplication)
+        m_options.exitApplication();
+    else
+        QCoreApplication::quit();
+}
+
+} // namespace Pelorin

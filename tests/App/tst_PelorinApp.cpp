@@ -1,0 +1,88 @@
+#include "App/MainWindow.h"
+#include "Runner/EventStream.h"
+#include "ShellHarness.h"
+#include "TestRegistry.h"
+
+using namespace Pelorin;
+using Reply = PelorinApp::QuitReply;
+using Source = PelorinApp::QuitSource;
+
+class tst_PelorinApp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void quitStopsTheRunnerLinkBeforeExiting()
+    {
+        Test::ShellHarness h;
+        auto &app = h.running();
+        auto &events = app.model().events();
+        QVERIFY(h.runUntil([&] { return events.state() == EventStream::State::connected; }));
+        h.shell->connect(h.shell.get(), &PelorinApp::exiting, [&] {
+            h.log.append(events.state() == EventStream::State::disconnected
+                    ? QStringLiteral("events disconnected")
+                    : QStringLiteral("events still connected"));
+        });
+        QCOMPARE(app.requestQuit(Source::User), Reply::Later);
+        QVERIFY(app.isTerminating());
+        QVERIFY(h.runUntil([&] { return h.log.contains(QStringLiteral("exit")); }));
+        QCOMPARE(h.log, QStringList({ "events disconnected", "exit" }));
+        // An attached runner is not ours to stop.
+        for (const auto &request : h.runner.requests())
+            QVERIFY2(!request.path.contains(u"shutdown"), qPrintable(request.path));
+    }
+
+    void quitBurstExitsOnce()
+    {
+        Test::ShellHarness h;
+        auto &app = h.running();
+        QCOMPARE(app.requestQuit(Source::Signal), Reply::Later);
+        // A second request while the shutdown runs exits at once; a third changes nothing.
+        QCOMPARE(app.requestQuit(Source::Signal), Reply::Now);
+        QCOMPARE(app.requestQuit(Source::User), Reply::Now);
+        h.runUntil([] { return false; }, 500);
+        QCOMPARE(h.log, QStringList({ "exit" }));
+    }
+
+    void closingTheMainWindowKeepsTheApplication()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.launch();
+        QPointer<MainWindow> main = app.mainWindowWidget();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(main->objectName(), QStringLiteral("main"));
+        QCOMPARE(app.mainWindow(), WindowHost::MainWindow::Visible);
+        main->close();
+        QTRY_VERIFY(!main);
+        QCOMPARE(app.mainWindow(), WindowHost::MainWindow::None);
+        QVERIFY(h.log.isEmpty());
+
+        // The model can bring it back (a notification click, a tray command).
+        app.model().showMainWindow(true);
+        QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
+    }
+
+    void withoutATrayThePanelWindowStandsInAndClosingItQuits()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.launch();
+        QWidget *panel = app.panel();
+        QVERIFY(!panel->isVisible());
+        app.mainWindowWidget()->close();
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(panel->isWindow());
+        panel->grab().save(QStringLiteral("/tmp/pelorin-panel-window.png"));
+
+        app.openMainWindow();
+        QVERIFY(!panel->isVisible());
+        app.mainWindowWidget()->close();
+        QTRY_VERIFY(panel->isVisible());
+        panel->close();
+        QVERIFY(app.isTerminating());
+        QVERIFY(h.runUntil([&] { return h.log.contains(QStringLiteral("exit")); }));
+    }
+};
+
+PELORIN_TEST(tst_PelorinApp)
+#include "tst_PelorinApp.moc"

@@ -1,0 +1,144 @@
+#include "App/MainWindow.h"
+#include "App/SidebarItem.h"
+#include "ShellHarness.h"
+#include "TestRegistry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Pelorin;
+
+namespace {
+
+QMenu *menuTitled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions()) {
+        if (action->menu() && action->text().remove(u'&') == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QStringList titles(QMenu *menu)
+{
+    QStringList result;
+    for (QAction *action : menu->actions())
+        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+} // namespace
+
+class tst_PelorinCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void goMenuListsEveryPageWithTheFirstNineOnCtrlDigits()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        std::unique_ptr<QMenuBar> bar(app.commands().createMenuBar(nullptr));
+        QMenu *go = menuTitled(bar.get(), QStringLiteral("Go"));
+        QVERIFY(go);
+        const auto actions = go->actions();
+        QCOMPARE(actions.size(), 27);
+        const auto &pages = SidebarItems::all();
+        for (int i = 0; i < 27; ++i) {
+            QCOMPARE(actions[i]->text(), SidebarItems::title(pages[i]));
+            const QKeySequence expected
+                = i < 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)) : QKeySequence();
+            QCOMPARE(actions[i]->shortcut(), expected);
+        }
+        QCOMPARE(actions[8]->text(), QStringLiteral("Metric explorer"));
+    }
+
+    void menusHoldTheApplicationCommands()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        std::unique_ptr<QMenuBar> bar(app.commands().createMenuBar(nullptr));
+        QStringList menus;
+        for (QAction *action : bar->actions())
+            menus.append(action->text().remove(u'&'));
+        QCOMPARE(menus, QStringList({ "Pelorin", "View", "Go", "Help" }));
+        QCOMPARE(titles(menuTitled(bar.get(), QStringLiteral("Pelorin"))),
+            QStringList({ "About Pelorin", "-", "Check for Updates…", "Restart Runner", "-", "Settings…", "-",
+                "Quit Pelorin" }));
+        QCOMPARE(titles(menuTitled(bar.get(), QStringLiteral("Help"))),
+            QStringList({ "Pelorin Documentation", "-", "Export Diagnostics…", "Contact Support…" }));
+        auto &commands = app.commands();
+        QCOMPARE(commands.action(QStringLiteral("App.RestartRunner"))->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+        QCOMPARE(commands.action(QStringLiteral("App.Settings"))->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+,")));
+        QCOMPARE(
+            commands.action(QStringLiteral("App.Quit"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(commands.action(QStringLiteral("Help.Documentation"))->shortcuts(),
+            QList<QKeySequence>({ QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1) }));
+        // A build without an update feed cannot check.
+        QVERIFY(!commands.action(QStringLiteral("App.CheckForUpdates"))->isEnabled());
+    }
+
+    void goCommandOpensTheClosedMainWindowOnItsPage()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.model().setSelection(SidebarItem::Runs);
+        QVERIFY(!app.mainWindowWidget());
+        app.commands().action(QStringLiteral("Go.overview"))->trigger();
+        QVERIFY(app.mainWindowWidget());
+        QVERIFY(app.mainWindowWidget()->isVisible());
+        QCOMPARE(app.model().selection(), SidebarItem::Overview);
+
+        // "Settings" in the Go menu is the page, not the settings window.
+        app.commands().action(QStringLiteral("Go.settings"))->trigger();
+        QCOMPARE(app.model().selection(), SidebarItem::Settings);
+        QVERIFY(!app.settingsWindow());
+    }
+
+    void toggleCommandsFlipAndPersist()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        auto &model = app.model();
+        app.commands().action(QStringLiteral("View.CommandPalette"))->trigger();
+        QVERIFY(model.paletteOpen());
+        app.commands().action(QStringLiteral("View.CommandPalette"))->trigger();
+        QVERIFY(!model.paletteOpen());
+        QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
+
+        app.commands().action(QStringLiteral("View.ToggleAgent"))->trigger();
+        QVERIFY(model.agentOpen());
+        QCOMPARE(h.defaults->get(AppSettings::agentOpen), true);
+
+        auto *dark = app.commands().action(QStringLiteral("View.Appearance.dark"));
+        QVERIFY(app.commands().action(QStringLiteral("View.Appearance.system"))->isChecked());
+        dark->trigger();
+        QCOMPARE(model.appearance(), Appearance::Dark);
+        QCOMPARE(h.defaults->get(AppSettings::appearance), QStringLiteral("dark"));
+        // The picker follows a change made elsewhere.
+        model.setAppearance(Appearance::Light);
+        QVERIFY(app.commands().action(QStringLiteral("View.Appearance.light"))->isChecked());
+        QVERIFY(!dark->isChecked());
+    }
+
+    void everyWindowCarriesTheMenuBar()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.openMainWindow();
+        app.openSettings();
+        for (QMainWindow *window : { static_cast<QMainWindow *>(app.mainWindowWidget()),
+                 static_cast<QMainWindow *>(app.settingsWindow()) }) {
+            QVERIFY(window->menuBar());
+            QVERIFY(menuTitled(window->menuBar(), QStringLiteral("Go")));
+        }
+        QCOMPARE(app.mainWindowWidget()->windowTitle(), QStringLiteral("Pelorin"));
+        QCOMPARE(app.mainWindowWidget()->centralWidget()->minimumSize(), MainWindow::minimumContentSize);
+        QCOMPARE(app.settingsWindow()->centralWidget()->minimumSize(), SettingsWindow::minimumContentSize);
+    }
+};
+
+PELORIN_TEST(tst_PelorinCommands)
+#include "tst_PelorinCommands.moc"
