@@ -25,7 +25,7 @@ RecoveryKeyPanel::RecoveryKeyPanel(RecoveryKeyPanelModel &model, std::function<v
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *heading = new QLabel(u"\U0001F511 Save your recovery key"_s, this);
+    auto *heading = new QLabel(u"Save your recovery key"_s, this);
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
     headingFont.setWeight(QFont::DemiBold);

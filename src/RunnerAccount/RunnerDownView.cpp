@@ -45,7 +45,7 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignHCenter);
     m_description->setForegroundRole(QPalette::PlaceholderText);
-    m_description->setMaximumWidth(520);
+    m_description->setFixedWidth(520);
     layout->addWidget(m_description, 0, Qt::AlignHCenter);
     m_retry = new QLabel(this);
     m_retry->setObjectName(u"retry"_s);
@@ -60,7 +60,7 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_lastExit->setWordWrap(true);
     m_lastExit->setAlignment(Qt::AlignHCenter);
     m_lastExit->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lastExit->setMaximumWidth(520);
+    m_lastExit->setFixedWidth(520);
     m_lastExit->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3 + 2); // at most 3 lines
     layout->addWidget(m_lastExit, 0, Qt::AlignHCenter);
 

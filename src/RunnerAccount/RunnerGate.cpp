@@ -53,6 +53,7 @@ void RunnerGate::update()
     delete m_shown.data();
     m_shown = build(next);
     m_layout->addWidget(m_shown);
+    m_shown->show();
 }
 
 QWidget *RunnerGate::build(RunnerGateModel::Presentation presentation)

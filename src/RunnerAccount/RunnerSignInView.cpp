@@ -83,8 +83,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_recoveryKey = field(u"Recovery key"_s, false, true);
     m_trust = new QCheckBox(u"Trust this computer"_s, group);
     m_trustDetail = new QLabel(
-        u"Skip the code on this computer next time. You can forget it from your profile."_s, group);
-    m_trustDetail->setWordWrap(true);
+        u"Skip the code on this computer next time.\nYou can forget it from your profile."_s, group);
     m_trustDetail->setForegroundRole(QPalette::PlaceholderText);
     m_form->addRow(m_trust);
     m_form->addRow(m_trustDetail);

@@ -61,7 +61,7 @@ SetupAIProviderStep::SetupAIProviderStep(
     auto *skip = sheetButton(u"Skip for Now"_s, this);
     m_result = new PaneTestResultLabel(this);
     m_test = sheetButton(u"Test"_s, this);
-    m_save = new QPushButton(u"Save & Continue"_s, this);
+    m_save = new QPushButton(u"Save && Continue"_s, this);
     m_save->setObjectName(u"save"_s);
     m_save->setDefault(true);
     bar->addWidget(skip);

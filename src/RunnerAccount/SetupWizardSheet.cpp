@@ -135,6 +135,7 @@ void SetupWizardSheet::update()
     delete m_content.data();
     m_content = build(m_model.step());
     m_body->addWidget(m_content);
+    m_content->show(); // at once, not on the layout's next turn
 }
 
 QWidget *SetupWizardSheet::build(SetupWizardModel::Step step)

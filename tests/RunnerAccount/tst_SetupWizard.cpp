@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "RunnerAccount/AccountSheets.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
+#include "RunnerAccount/SetupGitHubStep.h"
 #include "RunnerAccount/SetupWizardModel.h"
 #include "RunnerAccount/SetupWizardSheet.h"
 #include "TestRegistry.h"
@@ -89,7 +90,11 @@ private Q_SLOTS:
         Test::saveShot(*sheets.wizard(), QStringLiteral("wizard-github"));
         SetupWizardModel::of(*f.model).advance();
         Test::saveShot(*sheets.wizard(), QStringLiteral("wizard-done"));
-        SetupWizardModel::of(*f.model).finish();
+        QTest::keyClick(sheets.wizard(), Qt::Key_Escape);
+        sheets.wizard()->close();
+        QVERIFY(sheets.wizard()->isVisible());
+        QTest::keyClick(sheets.wizard(), Qt::Key_Return); // "Start Using Pelorin"
+        QVERIFY(!f.auth().onboardingActive());
         QTRY_VERIFY(!sheets.wizard());
         QVERIFY(!sheets.recoveryKeySheet());
         QVERIFY(!SetupWizardModel::of(*f.model).started());
@@ -116,6 +121,15 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Return);
         QCOMPARE(f.auth().pendingRecoveryKey(), std::nullopt);
         QTRY_VERIFY(!sheets.recoveryKeySheet());
+    }
+
+    void gitHubStepNeedsTheDefaultPort()
+    {
+        QCOMPARE(SetupGitHubStep::portCaption(3847), std::nullopt);
+        QCOMPARE(SetupGitHubStep::portCaption(3848),
+            u"GitHub sign-in needs the runner on port 3847 (it's on 3848). You can add a personal access "
+            u"token "
+            u"later in Settings \u203A Integrations."_s);
     }
 
     void recoveryFileHasFiveLines()
