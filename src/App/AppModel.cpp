@@ -6,6 +6,7 @@
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
+#include "Platform/SecretServiceKeychain.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
@@ -44,6 +45,8 @@ AppModel::Dependencies configured()
 {
     AppModel::Dependencies deps;
     deps.updateFeed = AppUpdater::feedURL();
+    deps.runnerKeychain
+        = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
     return deps;
 }
 } // namespace
@@ -82,7 +85,12 @@ void AppModel::createServices()
     if (!supervisorDeps.reportWatchdog)
         supervisorDeps.reportWatchdog = ErrorReporting::reportRunnerWatchdog;
     m_supervisor = std::make_unique<RunnerSupervisor>(std::move(supervisorDeps));
-    m_auth = std::make_unique<RunnerAuth>();
+    RunnerAuth::Dependencies authDeps;
+    authDeps.keychain = m_deps.runnerKeychain;
+    authDeps.defaults = m_defaults;
+    authDeps.clock = m_deps.clock;
+    authDeps.openBrowser = m_deps.openExternal;
+    m_auth = std::make_unique<RunnerAuth>(std::move(authDeps));
     m_events = std::make_unique<EventStream>(*m_deps.clock, *m_deps.random);
 
     const QUrl base = m_deps.cloudBaseURL.isEmpty() ? CloudClient::productionBaseURL() : m_deps.cloudBaseURL;

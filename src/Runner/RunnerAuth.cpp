@@ -1,10 +1,97 @@
 #include "RunnerAuth.h"
 
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuthRequests.h"
+#include "Shared/InMemoryKeychain.h"
+#include "Shared/Log.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QPointer>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
 namespace Pelorin {
 
-RunnerAuth::RunnerAuth(QObject *parent)
-    : QObject(parent)
+using Internal::flag;
+using Internal::nonEmptyText;
+
+namespace {
+
+// The label a trusted device carries at the runner: the machine's pretty name, else its host name.
+QString machineLabel()
+{
+    QFile file(u"/etc/machine-info"_s);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.startsWith("PRETTY_HOSTNAME="))
+                continue;
+            QString value = QString::fromUtf8(line.mid(16)).trimmed();
+            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+                && value.back() == value.front())
+                value = value.mid(1, value.size() - 2);
+            if (!value.isEmpty())
+                return value;
+        }
+    }
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? u"computer"_s : host;
+}
+
+// Runs a Keychain removal to its end; the Keychain completes its operations in order.
+QCoro::Task<> removeFrom(std::shared_ptr<Keychain> keychain, QString account)
+{
+    const auto removed = co_await keychain->remove(account);
+    if (!removed)
+        Log::runner().error(
+            u"Keychain delete "_s + account + u" failed: "_s + Log::describe(removed.error()));
+}
+
+} // namespace
+
+RunnerAuth::RunnerAuth()
+    : RunnerAuth(Dependencies {})
 { }
+
+RunnerAuth::RunnerAuth(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_keychain(m_deps.keychain ? m_deps.keychain
+                                 : std::make_shared<InMemoryKeychain>(QString::fromLatin1(keychainService)))
+    , m_defaults(m_deps.defaults ? m_deps.defaults : &UserDefaults::standard())
+{
+    if (!m_deps.clock)
+        m_deps.clock = &Clock::system();
+    if (!m_deps.deviceLabel)
+        m_deps.deviceLabel = machineLabel;
+    m_accountCreatedViaGitHub = m_defaults->get(RunnerAccountSettings::runnerAccountCreatedViaGitHub);
+    detach(loadStoredTokens());
+}
+
+RunnerAuth::~RunnerAuth() = default;
+
+QCoro::Task<> RunnerAuth::loadStoredTokens()
+{
+    QPointer self(this);
+    const auto keychain = m_keychain;
+    const quint64 session = m_sessionGeneration;
+    const quint64 device = m_deviceGeneration;
+    auto readSession = keychain->read(QString::fromLatin1(sessionAccount));
+    auto readDevice = keychain->read(QString::fromLatin1(deviceAccount));
+    const auto token = co_await std::move(readSession);
+    const auto deviceToken = co_await std::move(readDevice);
+    if (!self)
+        co_return;
+    if (token && m_sessionGeneration == session)
+        m_tokenBox->setValue(token);
+    if (deviceToken && m_deviceGeneration == device)
+        setHasTrustedDevice(true);
+    m_loaded = true;
+    Q_EMIT storedTokensLoaded();
+}
+
+// ---- published state ----
 
 void RunnerAuth::setState(State state)
 {
@@ -14,24 +101,208 @@ void RunnerAuth::setState(State state)
     Q_EMIT stateChanged();
 }
 
+void RunnerAuth::setLastError(std::optional<QString> text)
+{
+    publish(m_lastError, std::move(text));
+}
+
+void RunnerAuth::setPendingRecoveryKey(std::optional<QString> key)
+{
+    publish(m_pendingRecoveryKey, std::move(key));
+}
+
+void RunnerAuth::setOnboardingActive(bool active)
+{
+    publish(m_onboardingActive, active);
+}
+
+void RunnerAuth::setOnboardingViaGitHub(bool viaGitHub)
+{
+    publish(m_onboardingViaGitHub, viaGitHub);
+}
+
+void RunnerAuth::setAccountCreatedViaGitHub(bool created)
+{
+    m_defaults->set(RunnerAccountSettings::runnerAccountCreatedViaGitHub, created);
+    publish(m_accountCreatedViaGitHub, created);
+}
+
+void RunnerAuth::setPendingSetPassword(std::optional<QString> password)
+{
+    publish(m_pendingSetPassword, std::move(password));
+}
+
+void RunnerAuth::setRememberDevice(bool remember)
+{
+    publish(m_rememberDevice, remember);
+}
+
+void RunnerAuth::setGithubLinked(bool linked)
+{
+    publish(m_githubLinked, linked);
+}
+
+bool RunnerAuth::noKnownPassword() const
+{
+    return m_accountHasPassword ? !*m_accountHasPassword : m_accountCreatedViaGitHub;
+}
+
+void RunnerAuth::setSessionToken(std::optional<QString> token)
+{
+    ++m_sessionGeneration;
+    m_tokenBox->setValue(std::move(token));
+}
+
 RunnerClient RunnerAuth::client(RunnerEndpoint endpoint) const
 {
     return RunnerClient(endpoint, [box = m_tokenBox] { return box->value(); });
+}
+
+RunnerClient RunnerAuth::accountClient(RunnerEndpoint endpoint) const
+{
+    return RunnerClient(endpoint);
+}
+
+void RunnerAuth::removeItem(const char *account)
+{
+    detach(removeFrom(m_keychain, QString::fromLatin1(account)));
+}
+
+void RunnerAuth::forgetSession()
+{
+    removeItem(sessionAccount);
+    setSessionToken(std::nullopt);
+}
+
+// ---- refresh, handle, sign-out, device, profile ----
+
+QCoro::Task<> RunnerAuth::refresh(RunnerEndpoint endpoint)
+{
+    QPointer self(this);
+    if (!m_loaded) {
+        co_await qCoro(this, &RunnerAuth::storedTokensLoaded);
+        if (!self)
+            co_return;
+    }
+    co_await refreshPass(endpoint);
+}
+
+QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
+{
+    QPointer self(this);
+    if (m_state.isMfa())
+        co_return; // an open two-factor challenge is never disturbed
+    if (m_state.kind == State::Kind::Unknown)
+        setState(State::checking());
+
+    std::optional<RunnerError> failure;
+    const auto token = m_tokenBox->value();
+    if (token) {
+        auto request = Internal::accountGet(u"/auth/validate"_s, true);
+        const auto reply = co_await client(endpoint).send(std::move(request));
+        if (!self)
+            co_return;
+        if (!reply) {
+            failure = reply.error();
+        } else if (reply->isObject() && flag((*reply)["valid"])) {
+            setState(State::signedIn(nonEmptyText((*reply)["name"]).value_or(u"You"_s)));
+            co_return;
+        } else if (m_tokenBox->value() == token) {
+            // A sign-in made while the runner answered keeps its own token.
+            forgetSession();
+        }
+    }
+    if (!failure) {
+        auto request = Internal::accountGet(u"/auth/status"_s);
+        const auto reply = co_await accountClient(endpoint).send(std::move(request));
+        if (!self)
+            co_return;
+        if (reply) {
+            const bool hasUser = reply->isObject() && flag((*reply)["hasUser"]);
+            setState(hasUser ? State::needsLogin() : State::needsSetup());
+            co_return;
+        }
+        failure = reply.error();
+    }
+
+    if (failure->isUnauthorized()) {
+        if (m_tokenBox->value() == token)
+            forgetSession();
+        co_await refreshPass(endpoint);
+        co_return;
+    }
+    Log::runner().error(u"Runner sign-in (refresh) failed: "_s + Log::describe(*failure));
+    setLastError(failure->errorDescription());
+    if (m_state.kind == State::Kind::Checking)
+        setState(State::unknown());
 }
 
 void RunnerAuth::handle(const RunnerError &error)
 {
     if (!error.isUnauthorized())
         return;
-    m_tokenBox->setValue(std::nullopt);
-    setState(State::of(State::Kind::NeedsLogin));
+    forgetSession();
+    setState(State::needsLogin());
 }
 
-QCoro::Task<> RunnerAuth::refresh(RunnerEndpoint)
+QCoro::Task<> RunnerAuth::signOut(RunnerEndpoint endpoint)
 {
-    // The account's own sign-in flow lands with the account pages; until then the state is what the
-    // token box and handle() made it.
-    co_return;
+    QPointer self(this);
+    auto request
+        = Internal::accountPost(u"/auth/logout"_s, JSONValue::object(QList<JSONValue::Member>()), true);
+    co_await client(endpoint).send(std::move(request)); // best effort: signing out works offline
+    if (!self)
+        co_return;
+    forgetSession();
+    setState(State::needsLogin());
+}
+
+QCoro::Task<> RunnerAuth::revokeDevice(RunnerEndpoint endpoint)
+{
+    QPointer self(this);
+    const auto keychain = m_keychain;
+    const auto stored = co_await keychain->read(QString::fromLatin1(deviceAccount));
+    if (!self)
+        co_return;
+    if (stored) {
+        auto request = Internal::accountPost(u"/auth/forget-device"_s, Internal::forgetDeviceBody(*stored));
+        co_await accountClient(endpoint).send(std::move(request));
+        if (!self)
+            co_return;
+    }
+    ++m_deviceGeneration;
+    removeItem(deviceAccount);
+    setHasTrustedDevice(false);
+}
+
+QCoro::Task<> RunnerAuth::loadAuthMethod(RunnerClient client)
+{
+    QPointer self(this);
+    auto request = Internal::accountGet(u"/auth/profile"_s, true);
+    const auto reply = co_await client.send(std::move(request));
+    if (self && reply)
+        profileLoaded(*reply);
+}
+
+void RunnerAuth::profileLoaded(const JSONValue &profile)
+{
+    std::optional<bool> hasPassword;
+    if (profile.isObject()) {
+        hasPassword = profile["hasPassword"].boolValue();
+        if (!hasPassword) {
+            if (const auto provider = profile["authProvider"].string())
+                hasPassword = *provider != u"github"_s;
+        }
+    }
+    publish(m_accountHasPassword, hasPassword);
+    if (hasPassword == true)
+        setAccountCreatedViaGitHub(false);
+}
+
+void handleRunnerFailure(RunnerAuth &auth, const RunnerError &error)
+{
+    auth.handle(error);
+    ErrorReporting::reportRunner(error);
 }
 
 } // namespace Pelorin

@@ -26,7 +26,9 @@ std::optional<double> retryAfterSeconds(const HttpReply &reply, const JSONValue 
     return seconds;
 }
 
-QString waitText(double seconds)
+} // namespace
+
+QString RunnerClient::waitText(double seconds)
 {
     const qint64 n = saturatingInt64(std::ceil(std::max(seconds, 1.0)));
     if (n > 89) {
@@ -35,6 +37,8 @@ QString waitText(double seconds)
     }
     return QString::number(n) + (n == 1 ? u" second" : u" seconds");
 }
+
+namespace {
 
 RunnerError serverError(const HttpReply &reply, const JSONValue &body)
 {
@@ -45,7 +49,7 @@ RunnerError serverError(const HttpReply &reply, const JSONValue &body)
     if (status == 429) {
         retryAfter = retryAfterSeconds(reply, body);
         if (retryAfter)
-            message += u" Try again in " % waitText(*retryAfter) % u'.';
+            message += u" Try again in " % RunnerClient::waitText(*retryAfter) % u'.';
     }
     return RunnerError::server(
         status, message, RunnerErrorDetail { body["code"].string(), retryAfter, body });

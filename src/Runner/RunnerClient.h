@@ -45,6 +45,10 @@ public:
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.
     QCoro::Task<std::optional<RunnerHealth>> health(CancellationToken cancel = {}) const;
 
+    // A wait as users read it: whole seconds rounded up, at least 1 ("1 second", "89 seconds"),
+    // from 90 s on whole minutes rounded up ("2 minutes").
+    static QString waitText(double seconds);
+
 private:
     RunnerEndpoint m_endpoint;
     HttpCall m_http;

@@ -1,5 +1,6 @@
-#include "FakeServer.h"
-#include "Runner/RunnerAuth.h"
+#include "AccountFixture.h"
+#include "Runner/ErrorReporting.h"
+#include "SuspendingKeychain.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -7,44 +8,170 @@
 
 using namespace Pelorin;
 using Test::FakeResponse;
+using Kind = RunnerAuth::State::Kind;
+
+Q_DECLARE_METATYPE(Test::FakeResponse)
+Q_DECLARE_METATYPE(RunnerAuth::State)
+
+namespace {
+const QString session = QStringLiteral("session");
+const QString device = QStringLiteral("device");
+
+FakeResponse noRoute()
+{
+    return FakeResponse::empty(404);
+}
+} // namespace
 
 class tst_RunnerAuth : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void clientSendsTheCurrentSessionToken()
+    // ---- the account model ----
+
+    void refreshDerivesTheStateFromTheRunner_data()
     {
-        Test::FakeServer server;
-        QVERIFY(server.listen());
-        server.route("GET", "/api/runs", FakeResponse::json("[]"));
-        RunnerAuth auth;
-        const RunnerClient client = auth.client(RunnerEndpoint(server.port()));
+        QTest::addColumn<RunnerAuth::State>("initial");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<FakeResponse>("validate");
+        QTest::addColumn<FakeResponse>("status");
+        QTest::addColumn<RunnerAuth::State>("expected");
+        QTest::addColumn<QString>("token"); // null: no token left
+        QTest::addColumn<QString>("lastError"); // its beginning; null: none
 
-        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
-        QVERIFY(!server.lastRequest().hasHeader("authorization")); // signed out
+        const auto unknown = RunnerAuth::State::unknown();
+        const auto ada = RunnerAuth::State::signedIn(QStringLiteral("Ada"));
+        const auto accountExists = FakeResponse::json(R"({"hasUser":true})");
+        QTest::newRow("valid token signs in with the runner's name")
+            << unknown << "t" << FakeResponse::json(R"({"valid":true,"name":"Ada"})") << noRoute() << ada
+            << "t" << QString();
+        QTest::newRow("valid as the text YES, no name: You")
+            << unknown << "t" << FakeResponse::json(R"({"valid":"YES"})") << noRoute()
+            << RunnerAuth::State::signedIn(QStringLiteral("You")) << "t" << QString();
+        QTest::newRow("rejected token is forgotten; an account exists")
+            << ada << "t" << FakeResponse::json(R"({"valid":false})") << accountExists
+            << RunnerAuth::State::needsLogin() << QString() << QString();
+        QTest::newRow("validate answer not an object; hasUser no")
+            << unknown << "t" << FakeResponse::json("[true]") << FakeResponse::json(R"({"hasUser":"no"})")
+            << RunnerAuth::State::needsSetup() << QString() << QString();
+        QTest::newRow("401 to validate: second pass asks only the status")
+            << unknown << "t" << FakeResponse::json(R"({"error":"bad"})", 401) << accountExists
+            << RunnerAuth::State::needsLogin() << QString() << QString();
+        QTest::newRow("no token, status without hasUser")
+            << unknown << QString() << noRoute() << FakeResponse::json("{}")
+            << RunnerAuth::State::needsSetup() << QString() << QString();
+        QTest::newRow("runner not answering from unknown keeps token and unknown")
+            << unknown << "t" << FakeResponse::closeWithoutAnswer() << noRoute() << unknown << "t"
+            << "The runner is not reachable (";
+        QTest::newRow("server error keeps a signed-in user signed in")
+            << ada << "t" << FakeResponse::json(R"({"error":"db down"})", 500) << noRoute() << ada << "t"
+            << "db down";
+        QTest::newRow("status failing while needsLogin stays needsLogin")
+            << RunnerAuth::State::needsLogin() << QString() << noRoute()
+            << FakeResponse::json(R"({"message":"busy"})", 503) << RunnerAuth::State::needsLogin()
+            << QString() << "busy";
+    }
+    void refreshDerivesTheStateFromTheRunner()
+    {
+        QFETCH(RunnerAuth::State, initial);
+        QFETCH(QString, stored);
+        QFETCH(FakeResponse, validate);
+        QFETCH(FakeResponse, status);
+        QFETCH(RunnerAuth::State, expected);
+        QFETCH(QString, token);
+        QFETCH(QString, lastError);
 
-        auth.tokenBox()->setValue(QStringLiteral("t1"));
-        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
-        QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer t1"));
+        Test::AccountFixture f;
+        if (!stored.isNull())
+            f.storeItem("session", stored);
+        f.runner.route("GET", "/api/auth/validate", validate);
+        f.runner.route("GET", "/api/auth/status", status);
+        auto &auth = f.make();
+        auth.setState(initial);
+        QList<Kind> seen;
+        connect(&auth, &RunnerAuth::stateChanged, this, [&] { seen.append(auth.state().kind); });
+
+        QCoro::waitFor(auth.refresh(f.endpoint()));
+
+        QCOMPARE(auth.state(), expected);
+        QCOMPARE(auth.tokenBox()->value(), token.isNull() ? std::nullopt : std::optional(token));
+        QCOMPARE(f.item("session"), token.isNull() ? std::nullopt : std::optional(token));
+        QCOMPARE(bool(auth.lastError()), !lastError.isNull());
+        if (auth.lastError())
+            QVERIFY2(auth.lastError()->startsWith(lastError), qPrintable(*auth.lastError()));
+        QCOMPARE(seen.contains(Kind::Checking), initial.kind == Kind::Unknown);
+        if (!stored.isNull())
+            QCOMPARE(f.requestsTo("/api/auth/validate").first().header("authorization"),
+                "Bearer " + stored.toUtf8());
+        for (const auto &request : f.requestsTo("/api/auth/status"))
+            QVERIFY(!request.hasHeader("authorization"));
+    }
+
+    void refreshLeavesAnOpenChallengeAlone()
+    {
+        Test::AccountFixture f;
+        auto &auth = f.make();
+        auth.setState(RunnerAuth::State::mfa(QStringLiteral("ch")));
+        QCoro::waitFor(auth.refresh(f.endpoint()));
+        QCOMPARE(auth.state(), RunnerAuth::State::mfa(QStringLiteral("ch")));
+        QCOMPARE(f.runner.requestCount(), 0);
+    }
+
+    // The Secret Service answers later than construction: refresh must see the stored session.
+    void refreshWaitsForTheStoredSession()
+    {
+        Test::AccountFixture f;
+        auto slow = std::make_shared<Test::SuspendingKeychain>(
+            QString::fromLatin1(RunnerAuth::keychainService), f.store);
+        f.keychain = slow;
+        f.storeItem("session", QStringLiteral("kept"));
+        f.storeItem("device", QStringLiteral("dev"));
+        f.runner.route("GET", "/api/auth/validate", FakeResponse::json(R"({"valid":true,"name":"Ada"})"));
+        slow->hold();
+        auto &auth = f.make();
+        auto refreshing = auth.refresh(f.endpoint());
+        QCOMPARE(auth.tokenBox()->value(), std::nullopt);
+        slow->release();
+        QCoro::waitFor(std::move(refreshing));
+        QCOMPARE(auth.state(), RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        QCOMPARE(auth.tokenBox()->value(), QStringLiteral("kept"));
+        QVERIFY(auth.hasTrustedDevice());
+    }
+
+    void aSessionEndedBeforeTheStoredOneIsReadStaysEnded()
+    {
+        Test::AccountFixture f;
+        auto slow = std::make_shared<Test::SuspendingKeychain>(
+            QString::fromLatin1(RunnerAuth::keychainService), f.store);
+        f.keychain = slow;
+        f.storeItem("session", QStringLiteral("stale"));
+        slow->hold();
+        auto &auth = f.make();
+        auth.handle(RunnerError::unauthorized());
+        slow->release();
+        QTRY_COMPARE(slow->pending(), 0);
+        QCOMPARE(auth.tokenBox()->value(), std::nullopt);
+        QCOMPARE(f.item("session"), std::nullopt);
     }
 
     void unauthorizedReplySignsOutLocally()
     {
-        Test::FakeServer server;
-        QVERIFY(server.listen());
-        server.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
-        RunnerAuth auth;
-        auth.tokenBox()->setValue(QStringLiteral("stale"));
-        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
+        Test::AccountFixture f;
+        f.storeItem("session", QStringLiteral("stale"));
+        f.storeItem("device", QStringLiteral("dev"));
+        f.runner.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
+        auto &auth = f.make();
+        auth.setState(RunnerAuth::State::needsSetup());
         QSignalSpy changed(&auth, &RunnerAuth::stateChanged);
 
-        const auto reply
-            = QCoro::waitFor(auth.client(RunnerEndpoint(server.port())).send({ .path = "/runs" }));
+        const auto reply = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
         QVERIFY(!reply);
         auth.handle(reply.error());
 
-        QCOMPARE(auth.tokenBox()->value(), std::optional<QString>());
-        QCOMPARE(auth.state(), RunnerAuth::State::of(RunnerAuth::State::Kind::NeedsLogin));
+        QCOMPARE(auth.tokenBox()->value(), std::nullopt);
+        QCOMPARE(f.item("session"), std::nullopt);
+        QCOMPARE(f.item("device"), QStringLiteral("dev"));
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
         QCOMPARE(changed.size(), 1);
         auth.handle(reply.error()); // already signed out: no second notification
         QCOMPARE(changed.size(), 1);
@@ -64,25 +191,169 @@ private Q_SLOTS:
         const RunnerError errors[] = { RunnerError::unreachable("Connection refused"),
             RunnerError::server(401, "Wrong password"), RunnerError::server(500, "Internal Server Error"),
             RunnerError::cancelled("Operation canceled") };
-        RunnerAuth auth;
-        auth.tokenBox()->setValue(QStringLiteral("good"));
+        Test::AccountFixture f;
+        f.storeItem("session", QStringLiteral("good"));
+        auto &auth = f.make();
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
         auth.handle(errors[row]);
-        QCOMPARE(auth.tokenBox()->value(), std::optional<QString>("good"));
+        QCOMPARE(auth.tokenBox()->value(), QStringLiteral("good"));
+        QCOMPARE(f.item("session"), QStringLiteral("good"));
         QVERIFY(auth.state().isSignedIn());
+    }
+
+    void signOutWorksWhileTheRunnerIsDown()
+    {
+        Test::AccountFixture f;
+        f.storeItem("session", QStringLiteral("t"));
+        f.storeItem("device", QStringLiteral("dev"));
+        auto &auth = f.make();
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        const RunnerEndpoint down = f.endpoint();
+        f.runner.close();
+        QCoro::waitFor(auth.signOut(down));
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+        QCOMPARE(f.item("session"), std::nullopt);
+        QCOMPARE(f.item("device"), QStringLiteral("dev"));
+        QVERIFY(auth.hasTrustedDevice());
+    }
+
+    void signOutTellsTheRunnerWithTheSession()
+    {
+        Test::AccountFixture f;
+        f.storeItem("session", QStringLiteral("t"));
+        f.runner.route("POST", "/api/auth/logout", FakeResponse::json("{}"));
+        auto &auth = f.make();
+        QCoro::waitFor(auth.signOut(f.endpoint()));
+        const auto logout = f.requestsTo("/api/auth/logout");
+        QCOMPARE(logout.size(), 1);
+        QCOMPARE(logout.first().header("authorization"), QByteArray("Bearer t"));
+        QCOMPARE(logout.first().body, QByteArray("{}"));
+    }
+
+    void revokeDeviceForgetsTheDeviceToken()
+    {
+        Test::AccountFixture f;
+        f.storeItem("device", QStringLiteral("dev-1"));
+        f.storeItem("session", QStringLiteral("t"));
+        f.runner.route("POST", "/api/auth/forget-device", FakeResponse::json(R"({"error":"x"})", 500));
+        auto &auth = f.make();
+        QVERIFY(auth.hasTrustedDevice());
+        QCoro::waitFor(auth.revokeDevice(f.endpoint()));
+        const auto forget = f.requestsTo("/api/auth/forget-device");
+        QCOMPARE(forget.size(), 1);
+        QVERIFY(!forget.first().hasHeader("authorization"));
+        QCOMPARE(
+            Test::AccountFixture::bodyOf(forget.first())["deviceToken"].string(), QStringLiteral("dev-1"));
+        QCOMPARE(f.item("device"), std::nullopt);
+        QVERIFY(!auth.hasTrustedDevice());
+
+        QCoro::waitFor(auth.revokeDevice(f.endpoint())); // nothing stored: nothing sent
+        QCOMPARE(f.requestsTo("/api/auth/forget-device").size(), 1);
+    }
+
+    void profileDecidesWhetherTheAccountHasAPassword_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<int>("expected"); // -1 unknown, 0 false, 1 true
+        QTest::newRow("hasPassword null, authProvider github")
+            << QByteArray(R"({"hasPassword":null,"authProvider":"github"})") << 0;
+        QTest::newRow("authProvider GitHub is another provider")
+            << QByteArray(R"({"authProvider":"GitHub"})") << 1;
+        QTest::newRow("hasPassword the number 1")
+            << QByteArray(R"({"hasPassword":1,"authProvider":"github"})") << 1;
+        QTest::newRow("hasPassword false wins")
+            << QByteArray(R"({"hasPassword":false,"authProvider":"password"})") << 0;
+        QTest::newRow("empty object") << QByteArray("{}") << -1;
+        QTest::newRow("not an object") << QByteArray("[1]") << -1;
+    }
+    void profileDecidesWhetherTheAccountHasAPassword()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(int, expected);
+        Test::AccountFixture f;
+        f.defaults->set(RunnerAccountSettings::runnerAccountCreatedViaGitHub, true);
+        f.storeItem("session", QStringLiteral("t"));
+        f.runner.route("GET", "/api/auth/profile", FakeResponse::json(profile));
+        auto &auth = f.make();
+        QVERIFY(auth.accountCreatedViaGitHub());
+        QVERIFY(auth.noKnownPassword());
+
+        QCoro::waitFor(auth.loadAuthMethod(auth.client(f.endpoint())));
+
+        QCOMPARE(f.runner.lastRequest().header("authorization"), QByteArray("Bearer t"));
+        QCOMPARE(auth.accountHasPassword(), expected < 0 ? std::nullopt : std::optional(expected == 1));
+        QCOMPARE(auth.accountCreatedViaGitHub(), expected != 1);
+        QCOMPARE(f.defaults->get(RunnerAccountSettings::runnerAccountCreatedViaGitHub), expected != 1);
+        QCOMPARE(auth.noKnownPassword(), expected != 1);
+    }
+
+    void failedProfileLoadChangesNothing()
+    {
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/auth/profile", FakeResponse::json("{}", 401));
+        auto &auth = f.make();
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        auth.profileLoaded(JSONValue::parse(R"({"hasPassword":true})").value());
+        QCoro::waitFor(auth.loadAuthMethod(auth.client(f.endpoint())));
+        QCOMPARE(auth.accountHasPassword(), true);
+        QVERIFY(auth.state().isSignedIn()); // not passed to handle()
+        QCOMPARE(auth.lastError(), std::nullopt);
+    }
+
+    void everyAssignmentOfTheGitHubFlagIsStored()
+    {
+        Test::AccountFixture f;
+        auto &auth = f.make();
+        QSignalSpy written(f.defaults.get(), &UserDefaults::changed);
+        auth.setAccountCreatedViaGitHub(false); // unchanged value, still written
+        QCOMPARE(f.defaults->raw(QStringLiteral("runnerAccountCreatedViaGitHub")), JSONValue(false));
+        QCOMPARE(written.size(), 1);
+    }
+
+    void clientSendsTheCurrentSessionToken()
+    {
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/runs", FakeResponse::json("[]"));
+        f.runner.route("POST", "/api/auth/login", FakeResponse::json(R"({"token":"t1"})"));
+        auto &auth = f.make();
+        const RunnerClient client = auth.client(f.endpoint());
+
+        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
+        QVERIFY(!f.runner.lastRequest().hasHeader("authorization")); // signed out
+
+        QCoro::waitFor(auth.login(QStringLiteral("pw"), f.endpoint()));
+        QVERIFY(!f.runner.lastRequest().hasHeader("authorization")); // account requests carry none
+        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
+        QCOMPARE(f.runner.lastRequest().header("authorization"), QByteArray("Bearer t1"));
     }
 
     void handedOutClientsOutliveTheAccount()
     {
-        Test::FakeServer server;
-        QVERIFY(server.listen());
-        server.route("GET", "/api/runs", FakeResponse::json("[]"));
-        auto auth = std::make_unique<RunnerAuth>();
-        auth->tokenBox()->setValue(QStringLiteral("t"));
-        const RunnerClient client = auth->client(RunnerEndpoint(server.port()));
-        auth.reset();
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/runs", FakeResponse::json("[]"));
+        f.storeItem("session", QStringLiteral("t"));
+        const RunnerClient client = f.make().client(f.endpoint());
+        f.auth.reset();
         QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
-        QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer t"));
+        QCOMPARE(f.runner.lastRequest().header("authorization"), QByteArray("Bearer t"));
+    }
+
+    void failureOrderHandlesThenReports()
+    {
+        QList<ClientErrorReport> reports;
+        ErrorReporting::setEnabledCheck([] { return true; });
+        ErrorReporting::setDelivery([&](const ClientErrorReport &report) { reports.append(report); });
+        Test::AccountFixture f;
+        f.storeItem("session", QStringLiteral("t"));
+        auto &auth = f.make();
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        handleRunnerFailure(auth, RunnerError::server(502, QStringLiteral("bad gateway")));
+        QTRY_COMPARE(reports.size(), 1);
+        QVERIFY(auth.state().isSignedIn());
+        handleRunnerFailure(auth, RunnerError::unauthorized());
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+        ErrorReporting::setDelivery({});
+        ErrorReporting::setEnabledCheck({});
     }
 };
 

@@ -1,0 +1,93 @@
+#include "RunnerAccount/AccountStandIns.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+void applyPointerButtonStyle(QAbstractButton *button)
+{
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+PaneTestResultLabel::PaneTestResultLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hide();
+}
+
+void PaneTestResultLabel::setResult(const std::optional<PaneTestResult> &result)
+{
+    setVisible(bool(result));
+    if (!result)
+        return;
+    switch (result->kind) {
+    case PaneTestResult::Kind::Testing:
+        setStyleSheet(QString());
+        setText(u"\u25CC Testing\u2026"_s);
+        break;
+    case PaneTestResult::Kind::Ok:
+        setStyleSheet(u"color: #1a8f3a;"_s);
+        setText(u"\u2714 "_s + result->text);
+        break;
+    case PaneTestResult::Kind::Failed:
+        setStyleSheet(u"color: #c62828;"_s);
+        setText(u"\u2716 "_s + result->text);
+        break;
+    }
+}
+
+SavedFile saveWithPanel(
+    QWidget *parent, const QByteArray &bytes, const QString &suggestedName, const QStringList &nameFilters)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().first();
+    QSaveFile file(path);
+    // Private from the first byte: the file holds a secret.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        return { std::nullopt, file.errorString() };
+    return { path, std::nullopt };
+}
+
+QPushButton *sheetButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+AccountSheet::AccountSheet(QWidget *window)
+    : QDialog(window)
+{
+    setWindowModality(Qt::WindowModal);
+    new QVBoxLayout(this);
+}
+
+void AccountSheet::setContent(QWidget *content, int margin)
+{
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->addWidget(content);
+}
+
+void AccountSheet::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,74 @@
+#include "RunnerAccount/RunnerGate.h"
+
+#include "App/AppModel.h"
+#include "RunnerAccount/RunnerDownView.h"
+#include "RunnerAccount/RunnerSignInView.h"
+#include "RunnerAccount/SignInFormModel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+QWidget *connectingView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch();
+    auto *spinner = new QProgressBar(view);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(RunnerGateModel::connectingText, view);
+    label->setObjectName(QStringLiteral("connecting"));
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return view;
+}
+} // namespace
+
+RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_page(std::move(page))
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &RunnerGate::update);
+    connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerGate::update);
+    m_presentation = RunnerGateModel::presentation(model.supervisor().phase(), model.auth().state());
+    m_shown = build(m_presentation);
+    m_layout->addWidget(m_shown);
+}
+
+void RunnerGate::update()
+{
+    const auto next = RunnerGateModel::presentation(m_model.supervisor().phase(), m_model.auth().state());
+    if (next == m_presentation && m_shown)
+        return; // each view follows its own values
+    m_presentation = next;
+    delete m_shown.data();
+    m_shown = build(next);
+    m_layout->addWidget(m_shown);
+    m_shown->show();
+}
+
+QWidget *RunnerGate::build(RunnerGateModel::Presentation presentation)
+{
+    switch (presentation) {
+    case RunnerGateModel::Presentation::Page:
+        return m_page ? m_page(this) : new QWidget(this);
+    case RunnerGateModel::Presentation::Connecting:
+        return connectingView(this);
+    case RunnerGateModel::Presentation::SignIn:
+        return new RunnerSignInView(SignInFormModel::of(m_model.auth(), m_model.supervisor()), this);
+    case RunnerGateModel::Presentation::RunnerDown:
+        break;
+    }
+    return new RunnerDownView(m_model, this);
+}
+
+} // namespace Pelorin

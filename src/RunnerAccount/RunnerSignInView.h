@@ -1,0 +1,51 @@
+#pragma once
+// The runner sign-in form: create the account, sign in with the password, answer the two-factor
+// challenge, reset the password with the recovery key, or start GitHub sign-in. Shows the form's
+// model and turns keys and clicks into calls on it; the typed text lives in the model.
+#include <QWidget>
+
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace Pelorin {
+
+class SignInFormModel;
+
+class RunnerSignInView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RunnerSignInView(SignInFormModel &model, QWidget *parent = nullptr);
+
+private:
+    void update();
+    QLineEdit *field(const QString &title, bool secret, bool monospaced);
+
+    SignInFormModel &m_model;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QFormLayout *m_form = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_confirm = nullptr;
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_recoveryKey = nullptr;
+    QCheckBox *m_trust = nullptr;
+    QLabel *m_trustDetail = nullptr;
+    QLabel *m_status = nullptr;
+    QWidget *m_gitHub = nullptr;
+    QWidget *m_gitHubWaiting = nullptr;
+    QPushButton *m_gitHubButton = nullptr;
+    QLabel *m_gitHubCaption = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_resetLink = nullptr;
+    QPushButton *m_primary = nullptr;
+    QTimer *m_spin = nullptr;
+    int m_spinFrame = 0;
+};
+
+} // namespace Pelorin

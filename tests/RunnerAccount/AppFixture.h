@@ -1,0 +1,68 @@
+#pragma once
+// An application model over the fake runner (attach only, never launching), a temporary home and
+// defaults file, in-memory keychains and a manual clock. PELORIN_SHOTS=<folder> saves grabs of the
+// views the tests build, to look at them.
+#include "App/AppModel.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "Runner/RunnerAuth.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace Pelorin::Test {
+
+struct AppFixture
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    FixedRandom random;
+    FakeServer runner;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppModel> model;
+
+    AppFixture()
+    {
+        qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+        if (!runner.listen())
+            qFatal("fake runner cannot listen");
+        runner.route("GET", QStringLiteral("/api/health"), FakeResponse::json("{\"status\":\"ok\"}"));
+        runner.acceptWebSockets();
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
+        AppModel::Dependencies deps;
+        deps.defaults = defaults.get();
+        deps.clock = &clock;
+        deps.random = &random;
+        deps.supervisor.defaultPort = runner.port();
+        deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
+        deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
+        model = std::make_unique<AppModel>(std::move(deps));
+    }
+    ~AppFixture()
+    {
+        model.reset();
+        qunsetenv("PELORIN_HOME");
+    }
+
+    RunnerAuth &auth() { return model->auth(); }
+    RunnerEndpoint endpoint() const { return RunnerEndpoint(runner.port()); }
+
+    // Attaches to the fake runner; the first refresh runs against its account routes.
+    void startRunner()
+    {
+        QCoro::waitFor(model->supervisor().start());
+        QTRY_VERIFY(model->supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running);
+    }
+};
+
+inline void saveShot(QWidget &widget, const QString &name)
+{
+    const QByteArray folder = qgetenv("PELORIN_SHOTS");
+    if (folder.isEmpty())
+        return;
+    widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace Pelorin::Test

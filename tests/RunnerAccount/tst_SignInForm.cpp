@@ -1,0 +1,224 @@
+#include "AccountFixture.h"
+#include "AppFixture.h"
+#include "RunnerAccount/RunnerSignInView.h"
+#include "RunnerAccount/SignInFormModel.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using Mode = SignInFormModel::Mode;
+using State = RunnerAuth::State;
+
+Q_DECLARE_METATYPE(RunnerAuth::State)
+
+namespace {
+struct Form
+{
+    Test::AccountFixture account;
+    std::unique_ptr<RunnerSupervisor> supervisor;
+    SignInFormModel *form = nullptr;
+
+    explicit Form(int port = 0)
+    {
+        RunnerSupervisor::Dependencies deps;
+        deps.clock = &account.clock;
+        deps.defaultPort = port ? port : account.runner.port();
+        qputenv("PELORIN_HOME", account.dir.filePath(QStringLiteral("home")).toUtf8());
+        supervisor = std::make_unique<RunnerSupervisor>(std::move(deps));
+        auto &auth = account.make();
+        form = new SignInFormModel(auth, *supervisor, QStringLiteral("Ada Lovelace"));
+    }
+    ~Form() { qunsetenv("PELORIN_HOME"); }
+};
+} // namespace
+
+class tst_SignInForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modeFollowsStateAndReset_data()
+    {
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("showingReset");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("primary");
+        QTest::newRow("mfa wins over reset") << State::mfa("c") << true << "Two-factor authentication"
+                                             << "Verify";
+        QTest::newRow("needsSetup") << State::needsSetup() << true << "Create your local account"
+                                    << "Create Account";
+        QTest::newRow("needsLogin") << State::needsLogin() << false << "Sign in to Pelorin"
+                                    << "Sign In";
+        QTest::newRow("needsLogin, reset") << State::needsLogin() << true << "Reset password"
+                                           << "Reset Password";
+    }
+    void modeFollowsStateAndReset()
+    {
+        QFETCH(State, state);
+        QFETCH(bool, showingReset);
+        QFETCH(QString, title);
+        QFETCH(QString, primary);
+        Form f;
+        f.account.auth->setState(state);
+        if (showingReset)
+            f.form->toggleReset();
+        QCOMPARE(f.form->title(), title);
+        QCOMPARE(f.form->primaryLabel(), primary);
+    }
+
+    void canSubmit_data()
+    {
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QStringList>("fields"); // name, password, confirm, code, recovery key
+        QTest::addColumn<bool>("expected");
+        const auto setup = State::needsSetup();
+        const auto login = State::needsLogin();
+        const auto mfa = State::mfa("c");
+        QTest::newRow("code in two groups of three")
+            << mfa << false << QStringList { "", "", "", "123 456", "" } << true;
+        QTest::newRow("code with a hyphen")
+            << mfa << false << QStringList { "", "", "", "123-456", "" } << true;
+        QTest::newRow("five digits") << mfa << false << QStringList { "", "", "", "12 345", "" } << false;
+        QTest::newRow("backup code counted without hyphens")
+            << mfa << false << QStringList { "", "", "", "ab-cd-e", "" } << false;
+        QTest::newRow("name of only spaces")
+            << setup << false << QStringList { " \t ", "pw", "pw", "", "" } << false;
+        QTest::newRow("confirm differs in case")
+            << setup << false << QStringList { "Ada", "pw", "PW", "", "" } << false;
+        QTest::newRow("confirm with a trailing space")
+            << setup << false << QStringList { "Ada", "pw", "pw ", "", "" } << false;
+        QTest::newRow("account complete")
+            << setup << false << QStringList { " Ada ", "pw", "pw", "", "" } << true;
+        QTest::newRow("recovery key of only spaces")
+            << login << true << QStringList { "", "new", "", "", "   " } << true;
+        QTest::newRow("reset without password")
+            << login << true << QStringList { "", "", "", "", "RK" } << false;
+        QTest::newRow("sign in with password")
+            << login << false << QStringList { "", "pw", "", "", "" } << true;
+    }
+    void canSubmit()
+    {
+        QFETCH(State, state);
+        QFETCH(bool, reset);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, expected);
+        Form f;
+        f.account.auth->setState(state);
+        if (reset)
+            f.form->toggleReset();
+        f.form->setName(fields[0]);
+        f.form->setPassword(fields[1]);
+        f.form->setConfirm(fields[2]);
+        f.form->setCode(fields[3]);
+        f.form->setRecoveryKey(fields[4]);
+        QCOMPARE(f.form->canSubmit(), expected);
+        QCOMPARE(f.form->primaryEnabled(), expected);
+    }
+
+    void returnPressedTwiceSendsOneRequest()
+    {
+        Form f;
+        f.account.runner.route("POST", "/api/auth/login",
+            Test::FakeResponse::json("{\"token\":\"s\",\"name\":\"Ada\"}").withDelay(50));
+        f.account.auth->setState(State::needsLogin());
+        f.form->setPassword(QStringLiteral("pw"));
+        auto first = f.form->submit();
+        auto second = f.form->submit();
+        QVERIFY(!f.form->primaryEnabled());
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(f.account.requestsTo("/api/auth/login").size(), 1);
+        QVERIFY(f.account.auth->state().isSignedIn());
+        QCOMPARE(f.form->password(), QString()); // secrets cleared on sign-in
+        QCOMPARE(f.form->name(), QStringLiteral("Ada Lovelace"));
+    }
+
+    void typedTextSurvivesTheFormBeingRebuilt()
+    {
+        Form f;
+        f.account.runner.route(
+            "POST", "/api/auth/login", Test::FakeResponse::json("{\"error\":\"Wrong\"}", 401));
+        f.account.auth->setState(State::needsLogin());
+        auto view = std::make_unique<RunnerSignInView>(*f.form);
+        auto *password = view->findChildren<QLineEdit *>().at(1);
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_COMPARE(f.account.auth->lastError(), QStringLiteral("Wrong"));
+        view.reset(); // the runner went away, or a 401 elsewhere
+        f.account.auth->setState(State::needsLogin());
+        view = std::make_unique<RunnerSignInView>(*f.form);
+        QCOMPARE(view->findChildren<QLineEdit *>().at(1)->text(), QStringLiteral("secret"));
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("status"))->text(), QStringLiteral("Wrong"));
+    }
+
+    void backKeepsThePasswordAndTheTrustChoice()
+    {
+        Form f;
+        f.account.auth->setState(State::mfa("c"));
+        f.form->setPassword(QStringLiteral("pw"));
+        f.account.auth->setRememberDevice(false);
+        f.form->back();
+        QCOMPARE(f.form->mode(), Mode::SignIn);
+        QCOMPARE(f.form->password(), QStringLiteral("pw"));
+        QVERIFY(!f.account.auth->rememberDevice());
+    }
+
+    void rateLimitShowsACountdownButCreatingTheAccountStaysPossible()
+    {
+        Form f;
+        f.account.runner.route("POST", "/api/auth/login",
+            Test::AccountFixture::failure(429, "Slow", "RATE_LIMITED", "\"retryAfter\":3"));
+        f.account.auth->setState(State::needsLogin());
+        f.form->setPassword(QStringLiteral("pw"));
+        QCoro::waitFor(f.form->submit());
+        QCOMPARE(f.form->statusLine(), QStringLiteral("Too many attempts. Try again in 3 seconds."));
+        QVERIFY(!f.form->primaryEnabled());
+        int redraws = 0;
+        connect(f.form, &SignInFormModel::changed, this, [&] { ++redraws; });
+        f.account.clock.advance(1000);
+        QCOMPARE(f.form->statusLine(), QStringLiteral("Too many attempts. Try again in 2 seconds."));
+        QVERIFY(redraws >= 1);
+
+        f.account.auth->setState(State::needsSetup());
+        f.form->setConfirm(QStringLiteral("pw"));
+        QVERIFY(f.form->primaryEnabled());
+        f.account.clock.advance(2000);
+        QCOMPARE(f.form->statusLine(), std::nullopt);
+    }
+
+    void gitHubNeedsTheDefaultPort()
+    {
+        Form f(3848);
+        f.account.auth->setState(State::needsLogin());
+        QVERIFY(f.form->gitHubShown());
+        QVERIFY(!f.form->gitHubEnabled());
+        QCOMPARE(f.form->gitHubPortCaption(),
+            QStringLiteral("GitHub sign-in needs the runner on port 3847; it's on 3848."));
+        f.form->toggleReset();
+        QVERIFY(!f.form->gitHubShown());
+    }
+
+    void formShots()
+    {
+        if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+            QSKIP("only for looking at the form");
+        Form f(3848);
+        for (const auto &[state, name] : { std::pair { State::needsSetup(), "form-create" },
+                 std::pair { State::needsLogin(), "form-sign-in" },
+                 std::pair { State::mfa("c"), "form-two-factor" } }) {
+            f.account.auth->setState(state);
+            f.account.auth->setLastError(QStringLiteral("Incorrect password"));
+            RunnerSignInView view(*f.form);
+            view.resize(640, 760);
+            Test::saveShot(view, QString::fromLatin1(name));
+        }
+    }
+};
+
+PELORIN_TEST(tst_SignInForm)
+#include "tst_SignInForm.moc"
