@@ -65,6 +65,12 @@ int compareTokens(const WFSlot &a, const WFSlot &b)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+// n + 1 in decimal, also for the largest index a key can name.
+QString oneBased(qsizetype n)
+{
+    return n >= 0 ? QString::number(quint64(n) + 1) : QString::number(n + 1);
+}
+
 bool isPlainSteps(const WFSlot &slot)
 {
     return !slot.branch && slot.key == u"steps";
@@ -174,7 +180,7 @@ std::optional<WFSlot> WFSlot::fromToken(QStringView token)
 QString WFSlot::label() const
 {
     if (branch)
-        return u"Branch " + QString::number(*branch + 1);
+        return u"Branch " + oneBased(*branch);
     return WFStepCatalog::slotLabel(key);
 }
 
@@ -233,7 +239,7 @@ QString WFStepPath::label() const
 {
     QStringList parts;
     for (qsizetype i = 0; i < hops.size(); ++i) {
-        const QString number = QString::number(hops.at(i).index + 1);
+        const QString number = oneBased(hops.at(i).index);
         parts.append(i == 0 ? number : QString(hops.at(i).slot.label() + u' ' + number));
     }
     return parts.join(u" › "_s);

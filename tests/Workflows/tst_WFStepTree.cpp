@@ -143,6 +143,9 @@ private Q_SLOTS:
         QTest::newRow("first piece with a slot") << "thenSteps:0"
                                                  << ""
                                                  << "";
+        QTest::newRow("largest index") << "9223372036854775807/branches#9223372036854775807:0"
+                                       << "9223372036854775807/branches#9223372036854775807:0"
+                                       << "9223372036854775808 › Branch 9223372036854775808 1";
         QTest::newRow("index beyond 64 bits") << "99999999999999999999"
                                               << ""
                                               << "";
