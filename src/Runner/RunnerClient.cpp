@@ -75,7 +75,8 @@ RunnerError failureError(const HttpFailure &failure)
     return RunnerError::unreachable(QStringLiteral("no HTTP response"));
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> perform(HttpCall http, HttpRequest request)
+// The body of a 2xx answer as it came, or the error.
+QCoro::Task<std::expected<QByteArray, RunnerError>> perform(HttpCall http, HttpRequest request)
 {
     // Sorted by name, so the same query always reads the same on the wire.
     std::stable_sort(request.query.begin(), request.query.end(),
@@ -85,12 +86,20 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> perform(HttpCall http, HttpRe
     if (!result)
         co_return std::unexpected(failureError(result.error()));
 
-    const JSONValue json = JSONValue::parse(result->body).value_or(JSONValue());
     if (result->status >= 200 && result->status <= 299)
-        co_return json;
+        co_return result->body;
     if (result->status == 401 && authenticated)
         co_return std::unexpected(RunnerError::unauthorized());
-    co_return std::unexpected(serverError(*result, json));
+    co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue())));
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
+    QCoro::Task<std::expected<QByteArray, RunnerError>> raw)
+{
+    const auto bytes = co_await std::move(raw);
+    if (!bytes)
+        co_return std::unexpected(bytes.error());
+    co_return JSONValue::parse(*bytes).value_or(JSONValue());
 }
 
 QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
@@ -117,6 +126,11 @@ RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
 
 // Not coroutines themselves: the task must not depend on this client outliving the call.
 QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpRequest request) const
+{
+    return parsed(perform(m_http, std::move(request)));
+}
+
+QCoro::Task<std::expected<QByteArray, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const
 {
     return perform(m_http, std::move(request));
 }

@@ -1,0 +1,269 @@
+// A 5,000-step workflow file (every step kind, nested control flow) through what loading, checking
+// and saving it costs: parse, normalise, validate, strip review members and write the canonical
+// form; against a bare parse and a pretty, sorted write of the same bytes. Also one pass over every
+// step path and one structural edit.
+#include "Workflows/WFStepCatalog.h"
+#include "Workflows/WFStepTree.h"
+#include "Workflows/WFValidator.h"
+#include "Workflows/WorkflowJSON.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QHash>
+
+#include <chrono>
+#include <ctime>
+
+using namespace Pelorin;
+
+namespace {
+
+constexpr int StepCount = 5000;
+
+// Steps cycle through every kind, with their defaults filled in so most are valid, step ids and
+// dependencies on them, text that needs escaping, and a review mark on every `reviewEvery`th step.
+class Builder
+{
+public:
+    explicit Builder(int reviewEvery)
+        : m_reviewEvery(reviewEvery)
+    { }
+
+    JSONValue document()
+    {
+        QList<JSONValue> top;
+        while (m_made < StepCount)
+            top.append(next(0));
+        return JSONValue::object({
+            { "id", "wf_bench_5000" },
+            { "name", "Nightly checkout — 5,000 steps" },
+            { "version", 12 },
+            { "projectId", "proj_eu" },
+            { "tags", JSONValue::strings({ "nightly", "checkout" }) },
+            { "inputs",
+                JSONValue::array({ JSONValue::object({ { "name", "region" }, { "default", "eu-west" } }) }) },
+            { "steps", JSONValue::array(top) },
+        });
+    }
+
+private:
+    JSONValue next(int depth)
+    {
+        ++m_made;
+        const qsizetype k = m_kindIndex++ % WFStepCatalog::all().size();
+        const WFStepKind &kind = WFStepCatalog::all().at(k);
+        JSONValue step = filled(kind);
+        if (kind.slots.isEmpty())
+            return step;
+        // Control flow: three children per slot near the top, one further down, so the tree nests
+        // several levels and the total stays at 5,000.
+        const int children = depth < 2 ? 3 : 1;
+        const auto some = [&] {
+            QList<JSONValue> list;
+            for (int i = 0; i < children && m_made < StepCount; ++i)
+                list.append(next(depth + 1));
+            return JSONValue::array(list);
+        };
+        if (kind.hasBranches)
+            return wfSetting(step, "branches", JSONValue::array({ some(), some() }));
+        for (const QString &slot : kind.slots) {
+            if (slot != u"onError" || m_made % 5 == 0)
+                step = wfSetting(step, slot, some());
+        }
+        return step;
+    }
+
+    JSONValue filled(const WFStepKind &kind)
+    {
+        QList<JSONValue::Member> members = WFStepCatalog::newStep(kind.type).members();
+        for (JSONValue::Member &member : members) {
+            if (!member.second.isString() || !member.second.string()->isEmpty())
+                continue;
+            // Mostly ASCII, as people write; every tenth text quotes the label.
+            const QString pattern = m_made % 10 == 0
+                ? QStringLiteral("value %1 for “%2” at https://example.com/p/%1")
+                : QStringLiteral("value %1 for %2 at https://example.com/p/%1");
+            member.second = pattern.arg(m_made).arg(kind.label);
+        }
+        if (m_made % m_reviewEvery == 0)
+            members.append({ "requiresReview", true });
+        if (m_made % 13 == 0 && !m_lastId.isEmpty())
+            members.append({ "dependsOn", JSONValue::strings({ m_lastId }) });
+        if (m_made % 11 == 0) {
+            m_lastId = QStringLiteral("s%1").arg(m_made);
+            members.append({ "stepId", m_lastId });
+        }
+        if (m_made % 7 == 0)
+            members.append({ "timeoutMs", 30000 });
+        return JSONValue::object(members);
+    }
+
+    const int m_reviewEvery;
+    int m_made = 0;
+    qsizetype m_kindIndex = 0;
+    QString m_lastId;
+};
+
+QByteArray makeFile(int reviewEvery)
+{
+    return Builder(reviewEvery)
+        .document()
+        .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)
+        .value();
+}
+
+// One file per density of review marks (steps an assistant added that the user has not reviewed).
+const QByteArray &fileOf(int reviewEvery)
+{
+    static QHash<int, QByteArray> files;
+    if (!files.contains(reviewEvery))
+        files.insert(reviewEvery, makeFile(reviewEvery));
+    return files[reviewEvery];
+}
+
+// The main file: one step in 50 marked.
+const QByteArray &file()
+{
+    return fileOf(50);
+}
+
+const JSONValue &parsed()
+{
+    static const JSONValue document = JSONValue::parse(file()).value();
+    return document;
+}
+
+const QSet<QString> &reviewKeys()
+{
+    static const QSet<QString> keys { QStringLiteral("requiresReview") };
+    return keys;
+}
+
+// Load, check and save as the editor does: the measured path.
+qsizetype loadCheckSave(const QByteArray &bytes)
+{
+    const JSONValue document = WorkflowLibrary::normalized(JSONValue::parse(bytes).value());
+    const QList<WFIssue> issues = WFValidator::validate(document);
+    const QByteArray saved
+        = wfRemovingKeys(document, reviewKeys())
+              .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)
+              .value();
+    return issues.size() + saved.size();
+}
+
+// The reference: parse and a pretty, sorted write of the same bytes.
+qsizetype parseAndWrite(const QByteArray &bytes)
+{
+    return JSONValue::parse(bytes)
+        .value()
+        .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+        .value()
+        .size();
+}
+
+void BM_LoadCheckSave(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadCheckSave(file()));
+    state.SetBytesProcessed(state.iterations() * file().size());
+}
+BENCHMARK(BM_LoadCheckSave)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndPrettyWrite(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseAndWrite(file()));
+    state.SetBytesProcessed(state.iterations() * file().size());
+}
+BENCHMARK(BM_ParseAndPrettyWrite)->Unit(benchmark::kMillisecond);
+
+// Both paths alternately in each iteration, each timed by this thread's CPU clock, so the other
+// work of a busy machine counts for neither; the ratio is the figure to meet (within 3x). The
+// argument: one step in N carries a review mark.
+std::chrono::nanoseconds threadTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void BM_LoadCheckSaveRatio(benchmark::State &state)
+{
+    const QByteArray &bytes = fileOf(int(state.range(0)));
+    std::chrono::nanoseconds workflow {}, reference {};
+    for (auto _ : state) {
+        const auto t0 = threadTime();
+        benchmark::DoNotOptimize(loadCheckSave(bytes));
+        const auto t1 = threadTime();
+        benchmark::DoNotOptimize(parseAndWrite(bytes));
+        const auto t2 = threadTime();
+        workflow += t1 - t0;
+        reference += t2 - t1;
+    }
+    state.counters["ratio"] = double(workflow.count()) / double(reference.count());
+}
+BENCHMARK(BM_LoadCheckSaveRatio)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The parts of the measured path on a parsed document.
+void BM_Normalized(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WorkflowLibrary::normalized(parsed()));
+}
+BENCHMARK(BM_Normalized)->Unit(benchmark::kMicrosecond);
+
+void BM_Validate(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WFValidator::validate(parsed()));
+    state.counters["issues"] = double(WFValidator::validate(parsed()).size());
+}
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
+
+void BM_RemovingReviewKeys(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wfRemovingKeys(parsed(), reviewKeys()));
+}
+BENCHMARK(BM_RemovingReviewKeys)->Unit(benchmark::kMillisecond);
+
+void BM_CanonicalWrite(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parsed().serialize(
+            JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document));
+}
+BENCHMARK(BM_CanonicalWrite)->Unit(benchmark::kMillisecond);
+
+void BM_AllPaths(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WFTree::allPaths(parsed()));
+    state.counters["steps"] = double(WFTree::allPaths(parsed()).size());
+    state.counters["bytes"] = double(file().size());
+}
+BENCHMARK(BM_AllPaths)->Unit(benchmark::kMillisecond);
+
+// One edit of a step deep in the middle of the tree: the containers along its path are rebuilt.
+void BM_SetStep(benchmark::State &state)
+{
+    const QList<WFStepPath> paths = WFTree::allPaths(parsed());
+    WFStepPath target = paths.at(paths.size() / 2);
+    for (const WFStepPath &path : paths) {
+        if (path.hops.size() > target.hops.size() && path.hops.first().index >= target.hops.first().index)
+            target = path;
+    }
+    const JSONValue replacement = WFStepCatalog::newStep(QStringLiteral("wait"));
+    for (auto _ : state) {
+        JSONValue document = parsed();
+        WFTree::setStep(document, target, replacement);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["depth"] = double(target.hops.size());
+}
+BENCHMARK(BM_SetStep)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,133 @@
+#pragma once
+// The records with which the workflow library describes what it holds, built from a library file's
+// document or one object of a runner reply. Building never fails: a missing key, or one of a kind
+// that gives no value, takes its default. Plain values; equality and hashing take every field.
+#include "RecordHash.h"
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace Pelorin {
+
+// The date that sorts records without one first.
+QDateTime wfDistantPast();
+
+// One input a workflow declares. Every field may be changed by its owner.
+struct WorkflowInput
+{
+    QString name; // identity
+    QString type = QStringLiteral("string");
+    std::optional<QString> description;
+    bool required = false;
+    QString defaultValue;
+    QStringList enumValues;
+
+    // Nothing for a non-object or one whose "name" has no text form (an empty name is kept).
+    static std::optional<WorkflowInput> fromJSON(const JSONValue &json);
+    friend bool operator==(const WorkflowInput &, const WorkflowInput &) = default;
+    friend size_t qHash(const WorkflowInput &i, size_t seed = 0) noexcept
+    {
+        return Internal::hashFields(
+            seed, i.name, i.type, i.description, i.required, i.defaultValue, i.enumValues);
+    }
+};
+
+// One workflow of the library list: from a library file, or from the runner's registry.
+struct WorkflowItem
+{
+    enum class Source { File, Registry };
+    static QString sourceName(Source source); // "Library", "Runner registry"; also the label
+    static std::optional<Source> sourceNamed(QStringView name);
+
+    QString id; // identity
+    QString name;
+    std::optional<QString> description;
+    std::optional<qint64> stepCount; // top-level steps; absent for registry items
+    QList<WorkflowInput> inputs;
+    QStringList tags;
+    std::optional<QString> projectId;
+    bool hasSchedule = false; // set by the library store from its schedules
+    bool scheduleEnabled = false;
+    Source source = Source::File;
+    std::optional<QUrl> fileURL;
+    std::optional<QDateTime> updatedAt;
+    std::optional<JSONValue> json; // a file item's whole document
+
+    // `json` is the document already read from `file`; only the file's modification time is read here.
+    static WorkflowItem fromFile(const QUrl &file, const JSONValue &json);
+    static WorkflowItem fromRegistry(const JSONValue &definition);
+
+    QDateTime updatedSortKey() const { return updatedAt.value_or(wfDistantPast()); }
+    qint64 stepSortKey() const { return stepCount.value_or(-1); }
+    QString sourceLabel() const { return sourceName(source); }
+    QString tagsLabel() const { return tags.join(QStringLiteral(", ")); }
+
+    friend bool operator==(const WorkflowItem &, const WorkflowItem &) = default;
+    friend size_t qHash(const WorkflowItem &i, size_t seed = 0) noexcept
+    {
+        seed = Internal::hashFields(seed, i.id, i.name, i.description, i.stepCount);
+        seed = qHashRange(i.inputs.cbegin(), i.inputs.cend(), seed);
+        return Internal::hashFields(seed, i.tags, i.projectId, i.hasSchedule, i.scheduleEnabled,
+            int(i.source), i.fileURL, i.updatedAt, i.json);
+    }
+};
+
+struct WFProject
+{
+    QString id; // identity; a new UUID when missing
+    QString name = QStringLiteral("Project");
+    std::optional<QString> description;
+
+    static WFProject fromJSON(const JSONValue &json);
+    friend bool operator==(const WFProject &, const WFProject &) = default;
+    friend size_t qHash(const WFProject &p, size_t seed = 0) noexcept
+    {
+        return Internal::hashFields(seed, p.id, p.name, p.description);
+    }
+};
+
+// The schedule of one workflow; its identity is the workflow's id.
+struct WFSchedule
+{
+    QString workflowId;
+    QString workflowName;
+    QString cronExpr;
+    QString timezone = QStringLiteral("UTC");
+    bool enabled = false;
+    std::optional<QDateTime> lastRunAt;
+    std::optional<QDateTime> nextRunAt;
+    JSONValue workflowJson;
+
+    static WFSchedule fromJSON(const JSONValue &json);
+    QDateTime lastRunSortKey() const { return lastRunAt.value_or(wfDistantPast()); }
+    friend bool operator==(const WFSchedule &, const WFSchedule &) = default;
+    friend size_t qHash(const WFSchedule &s, size_t seed = 0) noexcept
+    {
+        return Internal::hashFields(seed, s.workflowId, s.workflowName, s.cronExpr, s.timezone, s.enabled,
+            s.lastRunAt, s.nextRunAt, s.workflowJson);
+    }
+};
+
+// One saved version from a workflow's history on the runner.
+struct WFVersion
+{
+    qint64 id = 0; // identity: "id", else "version", else 0
+    qint64 version = 0;
+    std::optional<QDateTime> savedAt;
+    std::optional<QString> label;
+    JSONValue workflow;
+
+    static WFVersion fromJSON(const JSONValue &json);
+    friend bool operator==(const WFVersion &, const WFVersion &) = default;
+    friend size_t qHash(const WFVersion &v, size_t seed = 0) noexcept
+    {
+        return Internal::hashFields(seed, v.id, v.version, v.savedAt, v.label, v.workflow);
+    }
+};
+
+} // namespace Pelorin

@@ -1,0 +1,44 @@
+#pragma once
+// Runner-call helpers the workflow library and the runner pages share.
+#include "Runner/RunnerError.h"
+#include "Shared/Cancellation.h"
+#include "Shared/UrlPath.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <expected>
+
+namespace Pelorin {
+
+class RunnerAuth;
+class RunnerSupervisor;
+
+// The runner as the application model holds it: the supervisor, for the endpoint in use, and the
+// local account, for its session token and its handling of a refused token. Callers pass
+// `{ app.supervisor(), app.auth() }`: page models do not see the application model itself.
+struct WFRunnerLink
+{
+    RunnerSupervisor &supervisor;
+    RunnerAuth &auth;
+};
+
+namespace WFRunner {
+
+// True when a runner call failed only because it was cancelled: the error's cancellation flag, or
+// an unreachable runner whose transport text mentions "cancel". Server and unauthorized errors
+// never count. Pages drop such failures silently.
+bool isCancellation(const RunnerError &error);
+// One line for the user.
+QString message(const RunnerError &error);
+
+// An authenticated GET of a runner path (below /api) whose reply is wanted as text, such as an
+// export: query items sorted by name, 60 s. A 401 signs the local account out before failing;
+// any other non-2xx fails with the reply's "error" text, else the status's reason phrase. Nothing
+// is retried, logged or reported. Main thread; `runner` is read only before the request goes out.
+QCoro::Task<std::expected<QString, RunnerError>> text(
+    WFRunnerLink runner, UrlPath path, QMap<QString, QString> query = {}, CancellationToken cancel = {});
+
+} // namespace WFRunner
+
+} // namespace Pelorin

@@ -1,0 +1,31 @@
+#pragma once
+// Text rules shared by the workflow document's normalisation and its validation.
+#include <QString>
+
+namespace Pelorin::Internal {
+
+// True when nothing is left after trimming spaces and tabs (line breaks are not trimmed).
+inline bool isBlankLine(QStringView text)
+{
+    for (QChar c : text) {
+        if (c != u'\t' && c.category() != QChar::Separator_Space)
+            return false;
+    }
+    return true;
+}
+
+// True for a non-empty text of ASCII letters, digits, "_" and "-" only: the form of workflow and
+// step ids (a trailing line break included, which a "$" anchor would let through).
+inline bool isIdText(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || u == u'_' || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+} // namespace Pelorin::Internal

@@ -1,0 +1,325 @@
+#include "TestRegistry.h"
+#include "Workflows/LibraryRecords.h"
+#include "Workflows/RunRecords.h"
+#include "Workflows/WorkflowEvents.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+
+JSONValue json(const QByteArray &text)
+{
+    const std::optional<JSONValue> value = JSONValue::parse(text);
+    if (!value)
+        qFatal("fixture is not JSON: %s", text.constData());
+    return *value;
+}
+
+QDateTime utc(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class tst_WorkflowRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileItemsFallBackToTheFileName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("stepCount");
+        QTest::newRow("neither id nor name") << "daily-report.json" << QByteArray("{}") << "daily-report"
+                                             << "daily-report" << qint64(0);
+        QTest::newRow("number id") << "x.json" << QByteArray(R"({"id":42,"name":"N"})") << "42"
+                                   << "N" << qint64(0);
+        QTest::newRow("empty id is kept") << "x.json" << QByteArray(R"({"id":""})") << ""
+                                          << "x" << qint64(0);
+        QTest::newRow("only the last extension goes") << "backup.old.json" << QByteArray("{}") << "backup.old"
+                                                      << "backup.old" << qint64(0);
+        QTest::newRow("top-level steps only")
+            << "w.json" << QByteArray(R"({"steps":[{},{"thenSteps":[{},{}]},{}]})") << "w"
+            << "w" << qint64(3);
+        QTest::newRow("steps as an object") << "w.json" << QByteArray(R"({"steps":{"a":1}})") << "w"
+                                            << "w" << qint64(0);
+        QTest::newRow("not an object") << "w.json" << QByteArray(R"([{"id":"x"}])") << "w"
+                                       << "w" << qint64(0);
+    }
+    void fileItemsFallBackToTheFileName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, document);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(qint64, stepCount);
+        const QUrl url = QUrl::fromLocalFile(u"/nowhere/" + file);
+        const WorkflowItem item = WorkflowItem::fromFile(url, json(document));
+        QCOMPARE(item.id, id);
+        QCOMPARE(item.name, name);
+        QCOMPARE(item.stepCount, std::optional(stepCount));
+        QCOMPARE(item.stepSortKey(), stepCount);
+        QCOMPARE(item.source, WorkflowItem::Source::File);
+        QCOMPARE(item.fileURL, std::optional(url));
+        QCOMPARE(item.updatedAt, std::nullopt); // no such file
+        QCOMPARE(item.json, std::optional(json(document)));
+        QCOMPARE(item.sourceLabel(), "Library");
+    }
+
+    void fileItemReadsFieldsAndTheModificationTime()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath("w.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QDateTime modified = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        const JSONValue document = json(
+            R"({"id":"w","description":"d","tags":["b","a",3,null],"projectId":"p",)"
+            R"("updatedAt":"2020-01-01T00:00:00Z","inputs":[)"
+            R"({"name":"x","type":"number","required":"Yes","default":5,"constraints":{"enumValues":["a",1,true,null]}},)"
+            R"("string",)"
+            R"({"name":null},)"
+            R"({"name":"y","required":"no","constraints":["a"]}]})");
+        const WorkflowItem item = WorkflowItem::fromFile(QUrl::fromLocalFile(file.fileName()), document);
+        QCOMPARE(item.updatedAt, std::optional(modified)); // the file's, not the document's
+        QCOMPARE(item.description, std::optional<QString>("d"));
+        QCOMPARE(item.tags, QStringList({ "b", "a", "3" }));
+        QCOMPARE(item.tagsLabel(), "b, a, 3");
+        QCOMPARE(item.projectId, std::optional<QString>("p"));
+        QCOMPARE(item.inputs.size(), 2);
+        const WorkflowInput &x = item.inputs.at(0);
+        QCOMPARE(x.name, "x");
+        QCOMPARE(x.type, "number");
+        QVERIFY(x.required);
+        QCOMPARE(x.defaultValue, "5");
+        QCOMPARE(x.enumValues, QStringList({ "a", "1", "true" }));
+        const WorkflowInput &y = item.inputs.at(1);
+        QCOMPARE(y.type, "string");
+        QVERIFY(!y.required);
+        QVERIFY(y.enumValues.isEmpty());
+        QCOMPARE(y.defaultValue, "");
+        QVERIFY(!item.hasSchedule && !item.scheduleEnabled);
+        QCOMPARE(qHash(item), qHash(WorkflowItem(item)));
+    }
+
+    void inputsRequiredFlag()
+    {
+        const std::pair<const char *, bool> cases[]
+            = { { R"("Yes")", true }, { "true", true }, { "2", true }, { R"("no")", false }, { "0", false },
+                  { "null", false }, { R"("1")", true }, { "[true]", false } };
+        for (const auto &[value, required] : cases) {
+            const auto input
+                = WorkflowInput::fromJSON(json(QByteArray(R"({"name":"n","required":)") + value + "}"));
+            QVERIFY(input);
+            QVERIFY2(input->required == required, value);
+        }
+        QCOMPARE(WorkflowInput::fromJSON(json(R"({"name":""})"))->name, "");
+        QVERIFY(!WorkflowInput::fromJSON(json(R"({"name":{}})")));
+        QVERIFY(!WorkflowInput::fromJSON(json(R"("name")")));
+    }
+
+    void registryItems()
+    {
+        const WorkflowItem named = WorkflowItem::fromRegistry(
+            json(R"({"workflowId":"w1","workflowName":"One","updatedAt":1700000000000,"steps":[1]})"));
+        QCOMPARE(named.id, "w1");
+        QCOMPARE(named.name, "One");
+        QCOMPARE(named.updatedAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        QCOMPARE(named.stepCount, std::nullopt);
+        QCOMPARE(named.stepSortKey(), -1);
+        QCOMPARE(named.json, std::nullopt);
+        QCOMPARE(named.sourceLabel(), "Runner registry");
+        QCOMPARE(named.tagsLabel(), "");
+        QCOMPARE(named.updatedSortKey(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+
+        const WorkflowItem first = WorkflowItem::fromRegistry(json("{}"));
+        const WorkflowItem second = WorkflowItem::fromRegistry(json("{}"));
+        QCOMPARE(first.id.size(), 36);
+        QCOMPARE(first.name, first.id);
+        QVERIFY(first.id != second.id);
+        QVERIFY(first != second);
+        QVERIFY(first.updatedSortKey() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        QCOMPARE(
+            WorkflowItem::sourceNamed(u"Runner registry"), std::optional(WorkflowItem::Source::Registry));
+        QCOMPARE(WorkflowItem::sourceNamed(u"library"), std::nullopt);
+    }
+
+    void projectsSchedulesAndVersions()
+    {
+        const WFProject project = WFProject::fromJSON(json(R"({"id":"p1"})"));
+        QCOMPARE(project.name, "Project");
+        QCOMPARE(project.description, std::nullopt);
+        QCOMPARE(WFProject::fromJSON(json("{}")).id.size(), 36);
+
+        const WFSchedule schedule = WFSchedule::fromJSON(json(
+            R"({"workflowId":"w","cronExpr":"0 9 * * *",)"
+            R"("enabled":"YES","lastRunAt":1700000000,"nextRunAt":"2024-05-01T08:00:00.250Z","workflowJson":{"id":"w"}})"));
+        QCOMPARE(schedule.workflowName, "w");
+        QCOMPARE(schedule.timezone, "UTC");
+        QVERIFY(schedule.enabled);
+        QCOMPARE(schedule.lastRunAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        QCOMPARE(schedule.nextRunAt, std::optional(utc("2024-05-01T08:00:00.250Z")));
+        QCOMPARE(schedule.workflowJson, json(R"({"id":"w"})"));
+        QVERIFY(!WFSchedule::fromJSON(json(R"({"enabled":"on"})")).enabled);
+        const WFSchedule bare = WFSchedule::fromJSON(json("null"));
+        QCOMPARE(bare.workflowJson, JSONValue());
+        QCOMPARE(bare.lastRunSortKey(), wfDistantPast());
+        // Seconds and milliseconds of one instant, and ISO text with and without fractions, agree.
+        for (const char *value : { "1700000000", "1700000000000", R"("2023-11-14T22:13:20Z")",
+                 R"("2023-11-14T22:13:20.000Z")", R"("1700000000")" }) {
+            const QByteArray text = QByteArray(R"({"lastRunAt":)") + value + "}";
+            QCOMPARE(WFSchedule::fromJSON(json(text)).lastRunAt,
+                std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        }
+        QCOMPARE(WFSchedule::fromJSON(json(R"({"lastRunAt":"yesterday"})")).lastRunAt, std::nullopt);
+
+        QCOMPARE(WFVersion::fromJSON(json(R"({"version":7})")).id, 7);
+        const WFVersion none = WFVersion::fromJSON(json("{}"));
+        QCOMPARE(none.id, 0);
+        QCOMPARE(none.version, 0);
+        const WFVersion labelled
+            = WFVersion::fromJSON(json(R"({"id":"3","version":9,"label":"v","workflowJson":[1]})"));
+        QCOMPARE(labelled.id, 3);
+        QCOMPARE(labelled.label, std::optional<QString>("v"));
+        QCOMPARE(labelled.workflow, json("[1]"));
+    }
+
+    void runProgress_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("no steps") << QByteArray(
+            R"({"status":"completed","totalSteps":0,"currentStepIndex":3})")
+                                  << "—";
+        QTest::newRow("negative total") << QByteArray(R"({"totalSteps":-2})") << "—";
+        QTest::newRow("completed shows the total")
+            << QByteArray(R"({"status":"completed","totalSteps":4,"currentStepIndex":1})") << "4/4";
+        QTest::newRow("status is case-sensitive")
+            << QByteArray(R"({"status":"Completed","totalSteps":4,"currentStepIndex":1})") << "1/4";
+        QTest::newRow("no step index") << QByteArray(R"({"status":"running","totalSteps":6})") << "0/6";
+        QTest::newRow("index beyond the total")
+            << QByteArray(R"({"status":"running","totalSteps":6,"currentStepIndex":9})") << "6/6";
+        QTest::newRow("total as text") << QByteArray(R"({"totalSteps":"5","currentStepIndex":2})") << "2/5";
+        QTest::newRow("total truncated") << QByteArray(R"({"totalSteps":5.9,"currentStepIndex":2})") << "2/5";
+    }
+    void runProgress()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, progress);
+        QCOMPARE(WorkflowRun::fromJSON(json(run)).progressLabel(), progress);
+    }
+
+    void runFields()
+    {
+        const JSONValue object
+            = json(R"({"id":"r1","workflowId":"w","status":"failed","startedAt":"2024-05-01T08:00:00Z",)"
+                   R"("error":"x","dryRun":1,"resumedFromCheckpoint":0,"priority":"high"})");
+        const WorkflowRun run = WorkflowRun::fromJSON(object);
+        QCOMPARE(run.workflowName, "Workflow");
+        QCOMPARE(run.resumedFromCheckpoint, std::optional<qint64>(0));
+        QCOMPARE(WorkflowRun::fromJSON(json("{}")).resumedFromCheckpoint, std::nullopt);
+        QVERIFY(run.dryRun);
+        QCOMPARE(run.startedSortKey(), utc("2024-05-01T08:00:00Z"));
+        QCOMPARE(WorkflowRun::fromJSON(object), run);
+        WorkflowRun changed = run;
+        changed.priority = std::nullopt;
+        QVERIFY(changed != run);
+
+        const WorkflowRun bare = WorkflowRun::fromJSON(json(R"("run")"));
+        QCOMPARE(bare.status, "pending");
+        QCOMPARE(bare.totalSteps, 0);
+        QCOMPARE(bare.startedSortKey(), wfDistantPast());
+        QVERIFY(WorkflowRun::fromJSON(json("{}")) != WorkflowRun::fromJSON(json("{}"))); // a new id each read
+    }
+
+    void eventRowMessages_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<std::optional<QString>>("message");
+        QTest::newRow("error before message")
+            << QByteArray(R"({"error":"E","message":"M"})") << std::optional<QString>("E");
+        QTest::newRow("empty error still wins")
+            << QByteArray(R"({"error":"","message":"M"})") << std::optional<QString>("");
+        QTest::newRow("reasoning before duration")
+            << QByteArray(R"({"reasoning":"R","durationMs":5})") << std::optional<QString>("R");
+        QTest::newRow("number counts as text")
+            << QByteArray(R"({"workflowName":3})") << std::optional<QString>("3");
+        QTest::newRow("1500 ms") << QByteArray(R"({"durationMs":1500})") << std::optional<QString>("1.5s");
+        QTest::newRow("500 ms") << QByteArray(R"({"durationMs":500})") << std::optional<QString>("500ms");
+        QTest::newRow("90 s") << QByteArray(R"({"durationMs":90000})") << std::optional<QString>("1m 30s");
+        QTest::newRow("2 h 1 min") << QByteArray(R"({"durationMs":7260000})")
+                                   << std::optional<QString>("2h 1m");
+        QTest::newRow("negative") << QByteArray(R"({"durationMs":-5})") << std::optional<QString>("—");
+        QTest::newRow("infinite") << QByteArray(R"({"durationMs":"inf"})") << std::optional<QString>("—");
+        QTest::newRow("nothing") << QByteArray(R"({"other":1})") << std::optional<QString>();
+        QTest::newRow("payload not an object") << QByteArray(R"("text")") << std::optional<QString>();
+    }
+    void eventRowMessages()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(std::optional<QString>, message);
+        const JSONValue event = json(QByteArray(R"({"payload":)") + payload + "}");
+        QCOMPARE(WorkflowEventRow::fromJSON(event, "f").message, message);
+    }
+
+    void eventRowFields()
+    {
+        const WorkflowEventRow row = WorkflowEventRow::fromJSON(
+            json(R"({"type":"step_completed","stepIndex":"2","level":"warn","timestamp":1700000000,)"
+                 R"("payload":{"stepType":"wait","stepIndex":9}})"),
+            "fallback");
+        QCOMPARE(row.id, "fallback");
+        QCOMPARE(row.stepIndex, std::optional<qint64>(2));
+        QCOMPARE(row.stepType, std::optional<QString>("wait"));
+        QCOMPARE(row.level, "warn");
+        QCOMPARE(row.at, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        const WorkflowEventRow nested
+            = WorkflowEventRow::fromJSON(json(R"({"id":"e1","payload":{"stepIndex":3}})"), "f");
+        QCOMPARE(nested.id, "e1");
+        QCOMPARE(nested.stepIndex, std::nullopt);
+        const WorkflowEventRow bare = WorkflowEventRow::fromJSON(json("[1]"), "f");
+        QCOMPARE(bare.type, "event");
+        QCOMPARE(bare.level, "info");
+        QCOMPARE(bare.payload, JSONValue());
+        QCOMPARE(bare.stepType, std::nullopt);
+        const WorkflowEventRow stringPayload = WorkflowEventRow::fromJSON(json(R"({"payload":"hi"})"), "f");
+        QCOMPARE(stringPayload.payload, JSONValue("hi"));
+        QCOMPARE(stringPayload.message, std::nullopt);
+    }
+
+    void runEventReadings()
+    {
+        using namespace WorkflowEvents;
+        QVERIFY(isRunEvent(u"run_paused") && !isRunEvent(u"unknown"));
+        QVERIFY(isStepEvent(u"step_retrying") && !isStepEvent(u"steps"));
+        QVERIFY(isWorkflowEvent(u"workflow_saved"));
+        QCOMPARE(stepIndex(json(R"({"type":"step_completed"})")), std::nullopt);
+        QCOMPARE(approvalStepIndex(json(R"({"payload":{"step":3}})")), 3);
+        QCOMPARE(approvalStepIndex(json(R"({"stepIndex":1,"payload":{"step":3}})")), 1);
+        QCOMPARE(approvalStepIndex(json("{}")), 0);
+        QCOMPARE(runOutcome(u"run_complete", json("{}")), std::optional<QString>("completed"));
+        QCOMPARE(
+            runOutcome(u"run_complete", json(R"({"status":"failed"})")), std::optional<QString>("failed"));
+        QCOMPARE(runOutcome(u"run_timed_out", json("{}")), std::optional<QString>("timed_out"));
+        QCOMPARE(runOutcome(u"run_started", json("{}")), std::nullopt);
+        QCOMPARE(runError(json(R"({"payload":{"error":"p"}})")), std::optional<QString>("p"));
+        QCOMPARE(runError(json(R"({"error":"top","payload":{"error":"p"}})")), std::optional<QString>("top"));
+    }
+};
+
+PELORIN_TEST(tst_WorkflowRecords)
+#include "tst_WorkflowRecords.moc"
