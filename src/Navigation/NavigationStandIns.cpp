@@ -30,7 +30,6 @@ QWidget *message(const QString &symbol, const QString &title, const QString &det
     heading->setFont(f);
     auto *text = new QLabel(detail);
     text->setForegroundRole(QPalette::PlaceholderText);
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     for (QWidget *item : std::initializer_list<QWidget *> { icon, heading, text })
         layout->addWidget(item, 0, Qt::AlignHCenter);
