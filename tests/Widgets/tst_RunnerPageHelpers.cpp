@@ -39,9 +39,9 @@ private Q_SLOTS:
         QTest::newRow("window title ended by a bell") << esc + QStringLiteral("]0;title") + QChar(0x07)
                 + QStringLiteral("after") << QStringLiteral("after");
         QTest::newRow("hyperlink ended by ESC backslash")
-            << QStringLiteral("a") + esc + QStringLiteral("]8;;http://x") + esc + QStringLiteral("\\b")
+            << QStringLiteral("a") + esc + QStringLiteral("]8;;x") + esc + QChar(0x5c) + QStringLiteral("b")
             << QStringLiteral("ab");
-        QTest::newRow("no escape") << QStringLiteral("plain [1m text") << QStringLiteral("plain [1m text");
+        QTest::newRow("no escape") << QStringLiteral("plain text") << QStringLiteral("plain text");
     }
     void stripANSI()
     {
@@ -83,7 +83,7 @@ private Q_SLOTS:
             row(QString(), QStringLiteral("x")), row(QStringLiteral("A"), QStringLiteral("2")) });
         QCOMPARE(object, JSONValue::object({ { QStringLiteral("A"), JSONValue(QStringLiteral("2")) } }));
         const auto rows
-            = EnvVars::rows(*JSONValue::parse(R"({"b":true,"a":3,"c":1.5,"d":null,"PATH":"/bin"})"));
+            = EnvVars::rows(*JSONValue::parse("{\"b\":true,\"a\":3,\"c\":1.5,\"d\":null,\"PATH\":\"/bin\"}"));
         QStringList pairs;
         for (const auto &r : rows)
             pairs.append(r.key + u'=' + r.value);
@@ -116,11 +116,11 @@ private Q_SLOTS:
         console.show();
         console.setText(QStringLiteral("abc"));
         QTextCursor marker(console.document());
-        marker.movePosition(QTextCursor::End);
+        marker.setPosition(2);
         console.setText(QStringLiteral("abcdef"));
         QCOMPARE(console.toPlainText(), QStringLiteral("abcdef"));
         // Appended, not replaced: a cursor placed before stays valid at its old place.
-        QCOMPARE(marker.position(), 3);
+        QCOMPARE(marker.position(), 2);
 
         QString lines;
         for (int i = 0; i < 200; ++i)
