@@ -148,14 +148,15 @@ QString credits(double amount)
     return format(decimal(0, 2), amount);
 }
 
-QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now, RelativeStyle style)
 {
     if (!date || !date->isValid() || !now.isValid())
         return QStringLiteral("never");
     const Offset offset = largestUnit(now.toLocalTime(), date->toLocalTime());
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(
-        currentLocale(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(currentLocale(), nullptr,
+        style == RelativeStyle::Short ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+        status);
     icu::UnicodeString text;
     if (U_SUCCESS(status))
         formatter.format(offset.value, offset.unit, text, status);

@@ -21,9 +21,11 @@ QString latency(std::optional<double> milliseconds);
 // Decimal with grouping and 0 to 2 fraction digits: 1234.5 -> "1,234.5".
 QString credits(double amount);
 // "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
-// "in 2 hours"), in the largest calendar unit that is not zero.
-QString relative(
-    const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// "in 2 hours"), in the largest calendar unit that is not zero. The short style abbreviates the
+// units ("5 min. ago").
+enum class RelativeStyle { Long, Short };
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc(),
+    RelativeStyle style = RelativeStyle::Long);
 
 } // namespace PLFormat
 

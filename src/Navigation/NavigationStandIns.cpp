@@ -1,0 +1,142 @@
+#include "Navigation/NavigationStandIns.h"
+
+#include "App/AppModel.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace Pelorin::StandIns {
+
+namespace {
+
+QWidget *message(const QString &symbol, const QString &title, const QString &detail)
+{
+    auto *w = new QWidget;
+    auto *layout = new QVBoxLayout(w);
+    layout->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), w->devicePixelRatioF()));
+    auto *heading = new QLabel(title);
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setWeight(QFont::DemiBold);
+    heading->setFont(f);
+    auto *text = new QLabel(detail);
+    text->setForegroundRole(QPalette::PlaceholderText);
+    text->setAlignment(Qt::AlignCenter);
+    for (QWidget *item : std::initializer_list<QWidget *> { icon, heading, text })
+        layout->addWidget(item, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return w;
+}
+
+// Shows `page` while `open()` holds, else `closed`.
+QWidget *gate(QWidget *page, QWidget *closed, const std::function<bool()> &open)
+{
+    auto *w = new QWidget;
+    auto *stack = new QStackedLayout(w);
+    stack->addWidget(closed);
+    stack->addWidget(page);
+    stack->setCurrentIndex(open() ? 1 : 0);
+    return w;
+}
+
+} // namespace
+
+QWidget *runnerGate(AppModel &app, QWidget *page)
+{
+    const auto open = [&app] {
+        return app.supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running
+            && app.auth().state().isSignedIn();
+    };
+    auto *closed = message(QStringLiteral("desktopcomputer"), QStringLiteral("Runner not ready"),
+        QStringLiteral("The page shows once the local runner is running and you are signed in."));
+    QWidget *w = gate(page, closed, open);
+    auto *stack = static_cast<QStackedLayout *>(w->layout());
+    const auto update = [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); };
+    QObject::connect(&app.supervisor(), &RunnerSupervisor::phaseChanged, w, update);
+    QObject::connect(&app.auth(), &RunnerAuth::stateChanged, w, update);
+    return w;
+}
+
+QWidget *cloudGate(AppModel &app, QWidget *page)
+{
+    const auto open = [&app] { return app.cloud().user().has_value(); };
+    auto *closed = message(QStringLiteral("person.crop.circle"), QStringLiteral("Sign in to Pelorin Cloud"),
+        QStringLiteral("Monitor your apps, QA projects and billing after signing in."));
+    QWidget *w = gate(page, closed, open);
+    auto *stack = static_cast<QStackedLayout *>(w->layout());
+    QObject::connect(&app.cloud(), &CloudSession::stateChanged, w,
+        [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); });
+    return w;
+}
+
+QWidget *placeholderPage(const QString &title, const QString &symbol)
+{
+    return message(symbol, title, QStringLiteral("This page is on its way."));
+}
+
+QWidget *agentPanel(AppModel &)
+{
+    return message(QStringLiteral("sparkles"), QStringLiteral("Ask Pelorin"),
+        QStringLiteral("The Pelorin agent answers questions about your apps here."));
+}
+
+QWidget *settingsView()
+{
+    return placeholderPage(QStringLiteral("Settings"), QStringLiteral("gearshape"));
+}
+
+QWidget *brandMark(int size)
+{
+    auto *label = new QLabel;
+    QPixmap pixmap(QSize(size, size) * label->devicePixelRatioF());
+    pixmap.setDevicePixelRatio(label->devicePixelRatioF());
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::accent());
+    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.25, size * 0.25);
+    QFont f = label->font();
+    f.setPixelSize(int(size * 0.6));
+    f.setWeight(QFont::Bold);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("P"));
+    p.end();
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QPixmap avatar(const QString &name, int size, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::accent(), 0.85));
+    p.drawEllipse(QRectF(0, 0, size, size));
+    QString initials;
+    for (const QString &part : name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
+        initials += part.left(1).toUpper();
+    QFont f;
+    f.setPixelSize(int(size * 0.4));
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, initials);
+    return pixmap;
+}
+
+} // namespace Pelorin::StandIns

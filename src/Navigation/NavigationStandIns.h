@@ -1,0 +1,29 @@
+#pragma once
+// Stand-ins for views other work owns, kept in this one place until their owners land: the runner
+// and cloud gates, the agent panel, the settings view, the brand mark and avatar, and one
+// placeholder per page view.
+#include <QWidget>
+
+namespace Pelorin {
+
+class AppModel;
+
+namespace StandIns {
+
+// The page behind the runner gate: the page while the runner runs and the account is signed in,
+// else a short explanation in its place. Follows both live.
+QWidget *runnerGate(AppModel &app, QWidget *page);
+// The page behind the cloud gate: the page while a cloud user is signed in, else a sign-in prompt.
+QWidget *cloudGate(AppModel &app, QWidget *page);
+// A page that has not landed yet: its title and symbol, centred.
+QWidget *placeholderPage(const QString &title, const QString &symbol);
+QWidget *agentPanel(AppModel &app);
+QWidget *settingsView();
+// The brand mark: a rounded accent square with the initial.
+QWidget *brandMark(int size);
+// A round avatar with the initials of `name`.
+QPixmap avatar(const QString &name, int size, qreal devicePixelRatio);
+
+} // namespace StandIns
+
+} // namespace Pelorin

@@ -1,0 +1,230 @@
+#include "Navigation/RootView.h"
+
+#include "App/AppModel.h"
+#include "Navigation/CommandPalette.h"
+#include "Navigation/NavRail.h"
+#include "Navigation/NavigationNoticeBar.h"
+#include "Navigation/NavigationStandIns.h"
+#include "Navigation/RootModel.h"
+#include "Navigation/SidebarPanel.h"
+#include "PelorinKit/CloudSession.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/SheetPresenter.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int sidebarMin = 200;
+constexpr int sidebarIdeal = 230;
+constexpr int sidebarMax = 320;
+constexpr int agentMin = 320;
+constexpr int agentIdeal = 360;
+constexpr int agentMax = 560;
+
+} // namespace
+
+RootView::RootView(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_app(model)
+    , m_root(std::make_unique<RootModel>(model))
+    , m_rail(new NavRail(model))
+    , m_sidebar(new SidebarPanel(*m_root))
+    , m_splitter(new QSplitter(Qt::Horizontal))
+    , m_detailColumn(new QWidget)
+    , m_detailLayout(new QVBoxLayout(m_detailColumn))
+    , m_title(new QLabel)
+    , m_ask(new QToolButton)
+    , m_notice(new NavigationNoticeBar([this] { m_root->dismissNotice(); }))
+    , m_agent(StandIns::agentPanel(model))
+    , m_sheets(new SheetPresenter(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_rail);
+    row->addWidget(m_splitter, 1);
+
+    m_sidebar->setMinimumWidth(sidebarMin);
+    m_sidebar->setMaximumWidth(sidebarMax);
+    m_agent->setMinimumWidth(agentMin);
+    m_agent->setMaximumWidth(agentMax);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detailColumn);
+    m_splitter->addWidget(m_agent);
+    m_splitter->setCollapsible(0, true);
+    m_splitter->setCollapsible(1, false);
+    m_splitter->setCollapsible(2, false);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    m_splitter->setHandleWidth(1);
+    m_splitter->setSizes({ sidebarIdeal, 800, agentIdeal });
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+        [this] { m_root->setSidebarVisible(m_splitter->sizes().value(0) > 0); });
+
+    // The page's header: its title and the agent toggle.
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailLayout->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 10, 8);
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.1);
+    m_title->setFont(titleFont);
+    m_ask->setText(tr("Ask Pelorin"));
+    m_ask->setIcon(Icons::get(QStringLiteral("sparkles")));
+    m_ask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_ask->setAutoRaise(true);
+    setPointer(m_ask);
+    connect(m_ask, &QToolButton::clicked, this, [this] { m_app.setAgentOpen(!m_app.agentOpen()); });
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_ask);
+    m_detailLayout->addLayout(header);
+    m_detailLayout->addWidget(m_notice);
+
+    connect(m_root.get(), &RootModel::navigationChanged, this, &RootView::syncNavigation);
+    connect(m_root.get(), &RootModel::sidebarVisibleChanged, this, &RootView::syncSidebarVisible);
+    connect(&model, &AppModel::navigationNoticeChanged, this, &RootView::syncNotice);
+    connect(&model, &AppModel::agentOpenChanged, this, &RootView::syncAgent);
+    connect(m_rail, &NavRail::groupClicked, m_root.get(), &RootModel::selectGroup);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, [this] { update(); });
+
+    m_palette = new CommandPaletteOverlay(model, {}, this);
+    syncNavigation();
+    syncNotice();
+    syncAgent();
+
+    // This window can bring itself back; one already installed (the tray's) stays.
+    if (!model.openMainWindow) {
+        QPointer self(this);
+        model.openMainWindow = [self] {
+            if (self && self->window()) {
+                self->window()->show();
+                self->window()->raise();
+                self->window()->activateWindow();
+            }
+        };
+    }
+}
+
+RootView::~RootView() = default;
+
+void RootView::setPaletteHooks(CommandPaletteModel::Hooks hooks)
+{
+    delete m_palette;
+    m_palette = new CommandPaletteOverlay(m_app, std::move(hooks), this);
+}
+
+void RootView::openUrl(const QUrl &url)
+{
+    m_app.open(url);
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_root->setWindowWidth(width());
+    m_root->appeared();
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_root->setWindowWidth(width());
+}
+
+void RootView::syncNavigation()
+{
+    m_rail->setGroups(m_root->activeGroup(), m_root->shownGroup());
+    syncDetail();
+}
+
+void RootView::syncDetail()
+{
+    const auto &pinned = m_app.pinnedDetail();
+    const SidebarItem page = m_root->shownPage();
+    const QString key = pinned ? webPath(std::nullopt, pinned) : SidebarItems::rawValue(page);
+    if (key == m_detailKey && m_detail)
+        return;
+    m_detailKey = key;
+    QWidget *next = pinned ? pinnedView() : pageFor(page);
+    if (m_detail) {
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->hide();
+        m_detail->deleteLater();
+    }
+    m_detail = next;
+    m_detailLayout->addWidget(m_detail, 1);
+    if (pinned)
+        m_title->setText(QString());
+    else
+        m_title->setText(RootModel::route(page).title.value_or(QString()));
+}
+
+QWidget *RootView::pageFor(SidebarItem item)
+{
+    const RootModel::Route route = RootModel::route(item);
+    QWidget *page = item == SidebarItem::Settings
+        ? StandIns::settingsView()
+        : StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
+    switch (route.gate) {
+    case RootModel::Gate::Runner:
+        return StandIns::runnerGate(m_app, page);
+    case RootModel::Gate::Cloud:
+        return StandIns::cloudGate(m_app, page);
+    case RootModel::Gate::None:
+        break;
+    }
+    return page;
+}
+
+QWidget *RootView::pinnedView()
+{
+    const PinnedDetail &pinned = *m_app.pinnedDetail();
+    QWidget *view = nullptr;
+    if (const auto *app = std::get_if<PinnedApp>(&pinned))
+        view = StandIns::placeholderPage(u"App " + app->id, QStringLiteral("square.grid.2x2"));
+    else
+        view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
+            QStringLiteral("exclamationmark.triangle"));
+    return StandIns::cloudGate(m_app, view);
+}
+
+void RootView::syncNotice()
+{
+    const auto &notice = m_app.navigationNotice();
+    m_notice->setVisible(notice.has_value());
+    if (notice)
+        m_notice->setMessage(*notice);
+}
+
+void RootView::syncAgent()
+{
+    const bool open = m_app.agentOpen();
+    m_agent->setVisible(open);
+    m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));
+}
+
+void RootView::syncSidebarVisible()
+{
+    const bool visible = m_root->sidebarVisible();
+    if (visible && m_splitter->sizes().value(0) == 0) {
+        QList<int> sizes = m_splitter->sizes();
+        sizes[1] = std::max(0, sizes[1] - sidebarIdeal);
+        sizes[0] = sidebarIdeal;
+        m_splitter->setSizes(sizes);
+    }
+    m_sidebar->setVisible(visible);
+}
+
+} // namespace Pelorin

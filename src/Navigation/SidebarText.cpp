@@ -1,0 +1,89 @@
+#include "Navigation/SidebarText.h"
+
+#include <QLocale>
+
+namespace Pelorin::SidebarText {
+
+bool isLive(const std::optional<QDateTime> &lastSeenAt, const QDateTime &now)
+{
+    return lastSeenAt && lastSeenAt->isValid() && lastSeenAt->msecsTo(now) < 900'000;
+}
+
+std::optional<RGB> swatch(const QString &color)
+{
+    return hexRGB(color);
+}
+
+std::optional<MonitoredApp> currentApp(
+    const QList<MonitoredApp> &apps, const std::optional<QString> &pinnedAppId)
+{
+    if (!pinnedAppId)
+        return std::nullopt;
+    for (const MonitoredApp &app : apps) {
+        if (app.id == *pinnedAppId)
+            return app;
+    }
+    return std::nullopt;
+}
+
+QString switcherTitle(const std::optional<MonitoredApp> &current)
+{
+    return current ? current->name : QStringLiteral("All apps");
+}
+
+QString switcherTooltip(const std::optional<MonitoredApp> &current)
+{
+    return current ? u"Showing " + current->name + u" · switch app" : QStringLiteral("Switch app");
+}
+
+QString switcherEntry(const MonitoredApp &app, const QDateTime &now)
+{
+    return isLive(app.lastSeenAt, now) ? app.name + u"  ●" : app.name;
+}
+
+QString allAppsTitle(qsizetype count)
+{
+    return u"All " + QString::number(count) + u" apps →";
+}
+
+QString accountTitle(bool creditsMode)
+{
+    return creditsMode ? QStringLiteral("Credits") : QStringLiteral("Pelorin Cloud");
+}
+
+QString accountSubtitle(const std::optional<QString> &email, const std::optional<QString> &name)
+{
+    if (email)
+        return *email;
+    if (name)
+        return *name;
+    return QStringLiteral("Account");
+}
+
+QString balance(double amount)
+{
+    return PLFormat::credits(amount);
+}
+
+QString runnerTitle(const RunnerSupervisor::Phase &phase)
+{
+    return u"Runner " + phase.label().toLower();
+}
+
+QString runnerSubtitle(
+    const RunnerSupervisor::Phase &phase, RunnerSupervisor::Ownership ownership, int port, int runningJobs)
+{
+    if (phase.kind() != RunnerSupervisor::Phase::Kind::Running)
+        return u"127.0.0.1:" + QString::number(port);
+    const QString owner = ownership == RunnerSupervisor::Ownership::Managed ? QStringLiteral("Managed")
+                                                                            : QStringLiteral("Attached");
+    return owner + u" · :" + QString::number(port) + u" · " + QString::number(runningJobs) + u" running";
+}
+
+QString runnerTooltip(const std::optional<QString> &executableDescription, int port)
+{
+    return executableDescription ? *executableDescription
+                                 : u"Local runner on 127.0.0.1:" + QString::number(port);
+}
+
+} // namespace Pelorin::SidebarText

@@ -1,0 +1,18 @@
+#pragma once
+// The formatters every page uses for dates, ratios and durations. A missing or unusable value gives
+// "—". Pure functions of their input, the current QLocale and, for relative dates, `now`.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace Pelorin::Fmt {
+
+// "just now" within 45 s either way; else the locale's short relative text ("5 min. ago", "yesterday").
+QString relative(
+    const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// A fraction as a whole percent in the current locale: 0.5 -> "50%".
+QString percent(std::optional<double> fraction);
+// "999ms", "1.5s", "1m 1s", "1h 1m"; locale-independent.
+QString duration(std::optional<double> milliseconds);
+
+} // namespace Pelorin::Fmt

@@ -1,0 +1,53 @@
+#pragma once
+// A failed user action on a page, shown in the page's action alert: a title naming what failed and
+// the reason. Every value gets a fresh id, so the same failure twice shows the alert twice.
+//
+// A page model keeps one ActionErrorSlot; the alert shows while it holds a value and empties it
+// when the user closes the alert. Main thread.
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace Pelorin {
+
+struct ActionError
+{
+    ActionError(QString title, QString message)
+        : id(QUuid::createUuid())
+        , title(std::move(title))
+        , message(std::move(message))
+    { }
+
+    QUuid id;
+    QString title;
+    QString message;
+    friend bool operator==(const ActionError &, const ActionError &) = default;
+};
+
+class ActionErrorSlot : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const std::optional<ActionError> &value() const { return m_value; }
+    // Notifies on every change; a new value (a fresh id) is always a change.
+    void set(std::optional<ActionError> value)
+    {
+        if (m_value == value)
+            return;
+        m_value = std::move(value);
+        Q_EMIT changed();
+    }
+    void show(const QString &title, const QString &message) { set(ActionError(title, message)); }
+    void clear() { set(std::nullopt); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<ActionError> m_value;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,158 @@
+#include "Widgets/Badges.h"
+
+#include "Shared/RunStatus.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Pelorin {
+
+StatusDot::StatusDot(std::function<QColor()> color, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_color(std::move(color))
+    , m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StatusDot::setColor(std::function<QColor()> color)
+{
+    m_color = std::move(color);
+    update();
+}
+
+void StatusDot::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(m_size, m_size)).adjusted(0.25, 0.25, -0.25, -0.25);
+    p.setBrush(m_color());
+    p.setPen(QPen(QColor(0, 0, 0, 26), 0.5));
+    p.drawEllipse(r.translated((width() - m_size) / 2.0, (height() - m_size) / 2.0));
+}
+
+Capsule::Capsule(Look look, QWidget *parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_look.text);
+}
+
+void Capsule::setLook(Look look)
+{
+    m_look = std::move(look);
+    setAccessibleName(m_look.text);
+    updateGeometry();
+    update();
+}
+
+QFont Capsule::textFont() const
+{
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * m_look.pointSizeFactor);
+    f.setWeight(m_look.weight);
+    return f;
+}
+
+QSize Capsule::sizeHint() const
+{
+    const QFontMetrics fm(textFont());
+    int w = fm.horizontalAdvance(m_look.text);
+    const int h = fm.height();
+    if (!m_look.symbol.isEmpty())
+        w += h + 4;
+    const QMargins &pad = m_look.padding;
+    return { std::max(w + pad.left() + pad.right(), h + pad.top() + pad.bottom()),
+        h + pad.top() + pad.bottom() };
+}
+
+void Capsule::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_look.tint ? m_look.tint() : Theme::accent();
+    const QRectF r = rect();
+    const double radius = r.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_look.filled ? tint : Theme::withAlpha(tint, m_look.fillOpacity));
+    p.drawRoundedRect(r, radius, radius);
+    const QColor fg = m_look.filled ? QColor(Qt::white) : tint;
+    QRect content = rect().marginsRemoved(m_look.padding);
+    if (!m_look.symbol.isEmpty()) {
+        const int s = QFontMetrics(textFont()).height();
+        const QRect iconRect(content.left(), content.top() + (content.height() - s) / 2, s, s);
+        p.drawPixmap(iconRect, Icons::pixmap(m_look.symbol, s, fg, devicePixelRatioF()));
+        content.setLeft(iconRect.right() + 5);
+    }
+    p.setFont(textFont());
+    p.setPen(fg);
+    p.drawText(content, m_look.filled ? Qt::AlignCenter : Qt::AlignVCenter | Qt::AlignLeft, m_look.text);
+}
+
+QString capitalised(const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    return word.left(1).toUpper() + word.mid(1);
+}
+
+QString statusTitle(const QString &status)
+{
+    QStringList words = QString(status).replace(u'_', u' ').split(u' ');
+    for (QString &w : words)
+        w = capitalised(w.toLower());
+    return words.join(u' ');
+}
+
+Capsule *makeStatusBadge(const QString &status, QWidget *parent)
+{
+    const NamedColor color = RunStatus::color(status);
+    return new Capsule(
+        { statusTitle(status), RunStatus::symbol(status), [color] { return Theme::color(color); } }, parent);
+}
+
+Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
+{
+    const NamedColor color = RunStatus::color(severity);
+    Capsule::Look look { capitalised(severity), {}, [color] { return Theme::color(color); } };
+    look.fillOpacity = 0.14;
+    look.weight = QFont::DemiBold;
+    return new Capsule(look, parent);
+}
+
+Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
+{
+    Capsule::Look look { text, {}, std::move(tint) };
+    look.fillOpacity = 0.12;
+    look.padding = QMargins(6, 1, 6, 1);
+    look.pointSizeFactor = 0.8;
+    return new Capsule(look, parent);
+}
+
+Capsule *makeCountBadge(int count, QWidget *parent)
+{
+    Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
+    look.filled = true;
+    look.padding = QMargins(4, 0, 4, 0);
+    look.pointSizeFactor = 0.75;
+    look.weight = QFont::Bold;
+    auto *badge = new Capsule(look, parent);
+    badge->setVisible(count > 0);
+    return badge;
+}
+
+void setCount(Capsule *badge, qint64 count)
+{
+    Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
+    look.filled = true;
+    look.padding = QMargins(4, 0, 4, 0);
+    look.pointSizeFactor = 0.75;
+    look.weight = QFont::Bold;
+    badge->setLook(look);
+    badge->setVisible(count > 0);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,75 @@
+#pragma once
+// Small status marks: a filled dot, tinted capsules with a word (status, severity, tag) and the
+// accent count badge. They keep their ideal size; colours are read at paint time.
+#include "Shared/NamedColor.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace Pelorin {
+
+class StatusDot : public QWidget
+{
+    Q_OBJECT
+public:
+    // `color` is read at every paint, so it may follow the scheme or a model.
+    StatusDot(std::function<QColor()> color, int size, QWidget *parent = nullptr);
+    void setColor(std::function<QColor()> color);
+    QSize sizeHint() const override { return { m_size, m_size }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::function<QColor()> m_color;
+    int m_size;
+};
+
+// A word on a tinted capsule, optionally led by a symbol.
+class Capsule : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        QString text;
+        QString symbol; // none when empty
+        std::function<QColor()> tint;
+        double fillOpacity = 0.13;
+        QMargins padding { 7, 2, 7, 2 };
+        double pointSizeFactor = 0.85; // of the application font
+        QFont::Weight weight = QFont::Medium;
+        bool filled = false; // text white on a solid capsule (count badges)
+    };
+    explicit Capsule(Look look, QWidget *parent = nullptr);
+    void setLook(Look look);
+    const QString &text() const { return m_look.text; }
+    const QString &symbol() const { return m_look.symbol; }
+    QColor tint() const { return m_look.tint(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QFont textFont() const;
+    Look m_look;
+};
+
+// "timed_out" → "Timed Out" with the status's symbol and colour.
+Capsule *makeStatusBadge(const QString &status, QWidget *parent = nullptr);
+// "high" → "High" in the severity's colour, no symbol.
+Capsule *makeSeverityBadge(const QString &severity, QWidget *parent = nullptr);
+// A small tinted capsule label.
+Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent = nullptr);
+// A count in white on an accent capsule, hidden at 0.
+Capsule *makeCountBadge(int count, QWidget *parent = nullptr);
+void setCount(Capsule *badge, qint64 count);
+
+// The status word as shown: "_" to space, each word capitalised.
+QString statusTitle(const QString &status);
+// The first letter upper-cased.
+QString capitalised(const QString &word);
+
+} // namespace Pelorin

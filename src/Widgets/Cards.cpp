@@ -1,0 +1,148 @@
+#include "Widgets/Cards.h"
+
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+
+namespace Pelorin {
+
+CardFrame::CardFrame(int padding, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+}
+
+void CardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.6), 0.5));
+    p.setBrush(Theme::secondaryBackground());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+}
+
+namespace {
+
+QFont scaled(const QFont &base, double factor, QFont::Weight weight)
+{
+    QFont f = base;
+    f.setPointSizeF(base.pointSizeF() * factor);
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *trailing, QWidget *parent)
+    : CardFrame(14, parent)
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->setSpacing(12);
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setFont(scaled(font(), 1.0, QFont::DemiBold));
+    titleLabel->setWordWrap(true);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(titleLabel, 1);
+    if (trailing)
+        header->addWidget(trailing);
+    layout->addLayout(header);
+    if (content)
+        layout->addWidget(content);
+}
+
+StatTile::StatTile(Content content, QWidget *parent)
+    : CardFrame(14, parent)
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->setSpacing(6);
+    m_icon = new QLabel;
+    m_title = new QLabel;
+    m_value = new QLabel;
+    m_detail = new QLabel;
+    for (QLabel *label : { m_title, m_value, m_detail })
+        label->setTextFormat(Qt::PlainText);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(m_icon);
+    header->addWidget(m_title, 1);
+    layout->addLayout(header);
+    layout->addWidget(m_value);
+    layout->addWidget(m_detail);
+    layout->addStretch(1);
+    m_title->setFont(scaled(font(), 0.92, QFont::Normal));
+    m_detail->setFont(scaled(font(), 0.85, QFont::Normal));
+    m_title->setMinimumWidth(0);
+    m_value->setMinimumWidth(0);
+    m_detail->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setContent(std::move(content));
+}
+
+void StatTile::setContent(Content content)
+{
+    m_content = std::move(content);
+    m_title->setText(m_content.title);
+    m_value->setText(m_content.value);
+    // A single space keeps the detail line's height, so all tiles of a grid stay equal.
+    m_detail->setText(m_content.detail.value_or(QStringLiteral(" ")));
+    setToolTip(m_content.detail ? m_content.title + u" \u2014 " + *m_content.detail : m_content.title);
+    setAccessibleName(m_content.title + u' ' + m_content.value);
+    restyle();
+}
+
+void StatTile::restyle()
+{
+    const auto colorOf = [](const std::function<QColor()> &f, QColor fallback) { return f ? f() : fallback; };
+    m_icon->setVisible(!m_content.symbol.isEmpty());
+    if (!m_content.symbol.isEmpty()) {
+        const int s = QFontMetrics(m_title->font()).height() - 2;
+        m_icon->setPixmap(Icons::pixmap(
+            m_content.symbol, s, colorOf(m_content.tint, Theme::accent()), devicePixelRatioF()));
+    }
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    m_title->setPalette(titlePalette);
+    QPalette detailPalette = m_detail->palette();
+    detailPalette.setColor(QPalette::WindowText, colorOf(m_content.detailColor, Theme::secondaryLabel()));
+    m_detail->setPalette(detailPalette);
+    fitValue();
+}
+
+// The value shrinks down to 60 % of its size before it is cut.
+void StatTile::fitValue()
+{
+    QFont f = scaled(font(), 1.6, QFont::DemiBold);
+    const double full = f.pointSizeF();
+    const int room = std::max(0, contentsRect().width() - 28);
+    for (double factor = 1.0; factor >= 0.6; factor -= 0.05) {
+        f.setPointSizeF(full * factor);
+        if (QFontMetrics(f).horizontalAdvance(m_content.value) <= room)
+            break;
+    }
+    m_value->setFont(f);
+    m_value->setText(QFontMetrics(f).elidedText(m_content.value, Qt::ElideRight, room));
+}
+
+void StatTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        restyle();
+    CardFrame::changeEvent(event);
+}
+
+void StatTile::resizeEvent(QResizeEvent *event)
+{
+    CardFrame::resizeEvent(event);
+    fitValue();
+}
+
+} // namespace Pelorin

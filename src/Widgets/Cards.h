@@ -1,0 +1,66 @@
+#pragma once
+// Card surfaces: the card background, a titled section card and the statistic tile.
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+// A rounded card (radius 12) on the secondary background with a hairline separator border; its
+// layout is inset by `padding`.
+class CardFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CardFrame(int padding, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A card with a headline title, an optional trailing widget at the header's end, then the content.
+class SectionCard : public CardFrame
+{
+    Q_OBJECT
+public:
+    SectionCard(
+        const QString &title, QWidget *content, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+};
+
+class StatTile : public CardFrame
+{
+    Q_OBJECT
+public:
+    struct Content
+    {
+        QString title;
+        QString value;
+        std::optional<QString> detail;
+        std::function<QColor()> detailColor; // secondary when empty
+        QString symbol; // none when empty
+        std::function<QColor()> tint; // accent when empty
+    };
+    explicit StatTile(Content content, QWidget *parent = nullptr);
+    void setContent(Content content);
+
+    QLabel *valueLabel() const { return m_value; }
+    QLabel *detailLabel() const { return m_detail; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void restyle();
+    void fitValue();
+
+    Content m_content;
+    QLabel *m_icon = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_value = nullptr;
+    QLabel *m_detail = nullptr;
+};
+
+} // namespace Pelorin

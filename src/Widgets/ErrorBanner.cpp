@@ -1,0 +1,92 @@
+#include "Widgets/ErrorBanner.h"
+
+#include "Shared/Log.h"
+#include "Shared/Redaction.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace Pelorin {
+
+ErrorBanner::ErrorBanner(QString source, QWidget *parent)
+    : QWidget(parent)
+    , m_source(std::move(source))
+    , m_icon(new QLabel)
+    , m_text(new QLabel)
+    , m_retry(new QPushButton(tr("Retry")))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    m_icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16,
+        Theme::color(NamedColor::Orange), devicePixelRatioF()));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_retry->hide();
+    setPointer(m_retry);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_retryAction)
+            m_retryAction();
+    });
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
+}
+
+QString ErrorBanner::sourceName(const QString &source)
+{
+    const QStringList parts = source.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? source : parts.last();
+}
+
+void ErrorBanner::setMessage(const QString &message)
+{
+    if (message == m_text->text())
+        return;
+    // At most three lines: the label's height is capped at three lines of its font.
+    m_text->setMaximumHeight(QFontMetrics(m_text->font()).lineSpacing() * 3);
+    m_text->setText(message);
+    if (isVisible())
+        log();
+}
+
+QString ErrorBanner::message() const
+{
+    return m_text->text();
+}
+
+void ErrorBanner::setRetry(std::function<void()> retry)
+{
+    m_retryAction = std::move(retry);
+    m_retry->setVisible(bool(m_retryAction));
+}
+
+void ErrorBanner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        log();
+}
+
+void ErrorBanner::log() const
+{
+    Log::ui().error(u"Error shown on " + sourceName(m_source) + u": " + Diagnostics::redact(m_text->text()));
+}
+
+void ErrorBanner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::color(NamedColor::Orange), 0.10));
+    p.drawRoundedRect(rect(), 8, 8);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,43 @@
+#pragma once
+// The one-line failure of a page's load: a warning symbol, the message (selectable, up to three
+// lines) and an optional Retry, on an orange tint. Each time it comes on screen, and each time its
+// message changes while on screen, it logs "Error shown on <file>: <redacted message>" (ui, error).
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace Pelorin {
+
+class ErrorBanner : public QWidget
+{
+    Q_OBJECT
+public:
+    // `source` names the calling page's source file, "Module/File.cpp"; its last part is logged.
+    ErrorBanner(QString source, QWidget *parent = nullptr);
+
+    void setMessage(const QString &message);
+    QString message() const;
+    // No retry hides the button.
+    void setRetry(std::function<void()> retry);
+    QPushButton *retryButton() const { return m_retry; }
+
+    // The source's last component after "/", empty parts skipped; the whole text without one.
+    static QString sourceName(const QString &source);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void log() const;
+
+    QString m_source;
+    QLabel *m_icon;
+    QLabel *m_text;
+    QPushButton *m_retry;
+    std::function<void()> m_retryAction;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,103 @@
+#include "Widgets/Icons.h"
+
+#include "Shared/Log.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QSet>
+#include <QSvgRenderer>
+
+namespace Pelorin::Icons {
+
+namespace {
+
+QString resourcePath(const QString &symbol)
+{
+    return u":/symbols/" + symbol + u".svg";
+}
+
+QImage render(const QString &symbol, QSize size, const QColor &tint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(resourcePath(symbol));
+    if (!renderer.isValid())
+        return image;
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), tint);
+    return image;
+}
+
+class TintedEngine final : public QIconEngine
+{
+public:
+    TintedEngine(QString symbol, QColor tint)
+        : m_symbol(std::move(symbol))
+        , m_tint(std::move(tint))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize size = rect.size() * dpr;
+        painter->drawImage(rect, render(m_symbol, size, colorFor(mode)));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(render(m_symbol, size, colorFor(mode)));
+    }
+
+    QIconEngine *clone() const override { return new TintedEngine(m_symbol, m_tint); }
+    QString key() const override { return QStringLiteral("PelorinTinted"); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        const QPalette palette = QApplication::palette();
+        if (mode == QIcon::Disabled)
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        if (m_tint.isValid())
+            return m_tint;
+        if (mode == QIcon::Selected)
+            return palette.color(QPalette::HighlightedText);
+        return palette.color(QPalette::WindowText);
+    }
+
+    QString m_symbol;
+    QColor m_tint;
+};
+
+} // namespace
+
+bool has(const QString &symbol)
+{
+    return !symbol.isEmpty() && QFile::exists(resourcePath(symbol));
+}
+
+QIcon get(const QString &symbol, const QColor &tint)
+{
+    if (!has(symbol)) {
+        static QSet<QString> warned;
+        if (!warned.contains(symbol)) {
+            warned.insert(symbol);
+            Log::ui().debug(u"No icon for symbol " + symbol);
+        }
+        return QIcon();
+    }
+    return QIcon(new TintedEngine(symbol, tint));
+}
+
+QPixmap pixmap(const QString &symbol, int size, const QColor &tint, qreal devicePixelRatio)
+{
+    QPixmap result = QPixmap::fromImage(render(symbol, QSize(size, size) * devicePixelRatio, tint));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+} // namespace Pelorin::Icons

@@ -1,0 +1,29 @@
+#pragma once
+// "Refresh" with a turning arrow while a load runs; Ctrl+R. It stays enabled while loading: a page
+// that must not start a second load guards that itself.
+#include <QToolButton>
+
+namespace Pelorin {
+
+class RefreshButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit RefreshButton(QWidget *parent = nullptr);
+    void setLoading(bool loading);
+    void setLive(bool live);
+    bool isLoading() const { return m_loading; }
+
+protected:
+    void timerEvent(QTimerEvent *) override;
+
+private:
+    void refreshLook();
+
+    bool m_loading = false;
+    bool m_live = false;
+    int m_timer = 0;
+    int m_angle = 0;
+};
+
+} // namespace Pelorin

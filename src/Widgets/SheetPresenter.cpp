@@ -1,0 +1,76 @@
+#include "Widgets/SheetPresenter.h"
+
+#include <QDialog>
+#include <QTimer>
+
+namespace Pelorin {
+
+SheetPresenter::SheetPresenter(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{ }
+
+void SheetPresenter::present(Sheet sheet)
+{
+    if (isShowing(sheet.id) || isQueued(sheet.id))
+        return;
+    m_queue.append(std::move(sheet));
+    if (!m_showing)
+        showNext();
+}
+
+void SheetPresenter::withdraw(const QString &id)
+{
+    m_queue.removeIf([&](const Sheet &s) { return s.id == id; });
+    if (!isShowing(id))
+        return;
+    m_showing.reset();
+    if (m_dialog) {
+        m_dialog->disconnect(this);
+        m_dialog->close();
+        m_dialog->deleteLater();
+    }
+    m_dialog = nullptr;
+    Q_EMIT currentChanged();
+    showNext();
+}
+
+bool SheetPresenter::isShowing(const QString &id) const
+{
+    return m_showing && m_showing->id == id;
+}
+
+bool SheetPresenter::isQueued(const QString &id) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const Sheet &s) { return s.id == id; });
+}
+
+void SheetPresenter::showNext()
+{
+    if (m_showing || m_queue.isEmpty())
+        return;
+    m_showing = m_queue.takeFirst();
+    m_dialog = m_showing->make(m_window);
+    if (!m_dialog) {
+        m_showing.reset();
+        showNext();
+        return;
+    }
+    m_dialog->setWindowModality(Qt::WindowModal);
+    connect(m_dialog, &QDialog::finished, this, [this] {
+        auto dismissed = m_showing ? m_showing->dismissed : nullptr;
+        m_showing.reset();
+        if (m_dialog)
+            m_dialog->deleteLater();
+        m_dialog = nullptr;
+        if (dismissed)
+            dismissed();
+        Q_EMIT currentChanged();
+        // The next sheet waits for the closing one to leave the screen.
+        QTimer::singleShot(0, this, &SheetPresenter::showNext);
+    });
+    m_dialog->open();
+    Q_EMIT currentChanged();
+}
+
+} // namespace Pelorin

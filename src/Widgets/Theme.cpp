@@ -1,0 +1,200 @@
+#include "Widgets/Theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace Pelorin {
+
+namespace {
+
+struct Scheme
+{
+    QColor window, base, alternateBase, text, secondary, tertiary, quaternaryFill, separator, card, sidebar;
+    QColor accent, green, red, orange, yellow, blue;
+};
+
+const Scheme &light()
+{
+    static const Scheme s {
+        QColor(0xf5, 0xf5, 0xf7),
+        QColor(0xff, 0xff, 0xff),
+        QColor(0xf4, 0xf5, 0xf5),
+        QColor(0x1d, 0x1d, 0x1f),
+        QColor(0x6e, 0x6e, 0x73),
+        QColor(0x9a, 0x9a, 0x9f),
+        QColor(0, 0, 0, 0x14),
+        QColor(0, 0, 0, 0x26),
+        QColor(0xff, 0xff, 0xff),
+        QColor(0xeb, 0xeb, 0xee),
+        QColor(0x00, 0x7a, 0xff),
+        QColor(0x28, 0xa7, 0x45),
+        QColor(0xff, 0x3b, 0x30),
+        QColor(0xff, 0x95, 0x00),
+        QColor(0xe6, 0xb8, 0x00),
+        QColor(0x00, 0x7a, 0xff),
+    };
+    return s;
+}
+
+const Scheme &dark()
+{
+    static const Scheme s {
+        QColor(0x1e, 0x1e, 0x20),
+        QColor(0x28, 0x28, 0x2b),
+        QColor(0x2e, 0x2e, 0x31),
+        QColor(0xf2, 0xf2, 0xf7),
+        QColor(0x98, 0x98, 0x9f),
+        QColor(0x6c, 0x6c, 0x72),
+        QColor(0xff, 0xff, 0xff, 0x1a),
+        QColor(0xff, 0xff, 0xff, 0x26),
+        QColor(0x2a, 0x2a, 0x2d),
+        QColor(0x26, 0x26, 0x29),
+        QColor(0x0a, 0x84, 0xff),
+        QColor(0x32, 0xd7, 0x4b),
+        QColor(0xff, 0x45, 0x3a),
+        QColor(0xff, 0x9f, 0x0a),
+        QColor(0xff, 0xd6, 0x0a),
+        QColor(0x0a, 0x84, 0xff),
+    };
+    return s;
+}
+
+bool g_dark = false;
+bool g_platformRecorded = false;
+bool g_platformDark = false;
+
+const Scheme &current()
+{
+    return g_dark ? dark() : light();
+}
+
+QPalette paletteOf(const Scheme &s)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, s.window);
+    p.setColor(QPalette::WindowText, s.text);
+    p.setColor(QPalette::Base, s.base);
+    p.setColor(QPalette::AlternateBase, s.alternateBase);
+    p.setColor(QPalette::ToolTipBase, s.base);
+    p.setColor(QPalette::ToolTipText, s.text);
+    p.setColor(QPalette::PlaceholderText, s.tertiary);
+    p.setColor(QPalette::Text, s.text);
+    p.setColor(QPalette::Button, s.card);
+    p.setColor(QPalette::ButtonText, s.text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, s.accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, s.accent);
+    p.setColor(QPalette::LinkVisited, s.accent);
+    p.setColor(QPalette::Light, s.card.lighter(120));
+    p.setColor(QPalette::Midlight, s.card);
+    p.setColor(QPalette::Mid, s.secondary);
+    p.setColor(QPalette::Dark, s.tertiary);
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0, 0x60));
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(QPalette::Disabled, role, s.tertiary);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, s.secondary);
+    return p;
+}
+
+} // namespace
+
+Theme &Theme::instance()
+{
+    static Theme theme;
+    return theme;
+}
+
+void Theme::apply(bool dark)
+{
+    if (!g_platformRecorded) {
+        g_platformRecorded = true;
+        g_platformDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    }
+    const bool changed = dark != g_dark;
+    g_dark = dark;
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (!app->style() || app->style()->name() != u"fusion")
+            app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        app->setPalette(paletteOf(current()));
+    }
+    if (changed)
+        Q_EMIT instance().schemeChanged(dark);
+}
+
+bool Theme::isDark()
+{
+    return g_dark;
+}
+
+bool Theme::platformPrefersDark()
+{
+    if (!g_platformRecorded)
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return g_platformDark;
+}
+
+QColor Theme::color(NamedColor name)
+{
+    const Scheme &s = current();
+    switch (name) {
+    case NamedColor::Accent:
+        return s.accent;
+    case NamedColor::Green:
+        return s.green;
+    case NamedColor::Red:
+        return s.red;
+    case NamedColor::Orange:
+        return s.orange;
+    case NamedColor::Yellow:
+        return s.yellow;
+    case NamedColor::Blue:
+        return s.blue;
+    case NamedColor::Secondary:
+        return s.secondary;
+    }
+    return s.accent;
+}
+
+QColor Theme::primaryLabel()
+{
+    return current().text;
+}
+QColor Theme::secondaryLabel()
+{
+    return current().secondary;
+}
+QColor Theme::tertiaryLabel()
+{
+    return current().tertiary;
+}
+QColor Theme::quaternaryFill()
+{
+    return current().quaternaryFill;
+}
+QColor Theme::separator()
+{
+    return current().separator;
+}
+QColor Theme::windowBackground()
+{
+    return current().window;
+}
+QColor Theme::secondaryBackground()
+{
+    return current().card;
+}
+QColor Theme::sidebarBackground()
+{
+    return current().sidebar;
+}
+
+QColor Theme::withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,240 @@
+#include "NavHarness.h"
+#include "Navigation/NavRail.h"
+#include "Navigation/NavigationNoticeBar.h"
+#include "Navigation/RootModel.h"
+#include "Navigation/RootView.h"
+#include "Navigation/SidebarPanel.h"
+#include "TestRegistry.h"
+#include "Widgets/Theme.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+
+namespace {
+
+MonitoredApp app(int i)
+{
+    MonitoredApp a;
+    a.id = u"a" + QString::number(i);
+    a.name = u"App " + QString::number(i);
+    a.slug = a.id;
+    a.color = i % 2 ? QStringLiteral("#2563eb") : QStringLiteral("zz");
+    a.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    return a;
+}
+
+QString screenshotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class tst_RootView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Theme::apply(false); }
+
+    void railBadgesCountEveryRunningJob()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        h.model->setActiveWorkflowRuns({ QStringLiteral("w1") });
+        h.model->setActiveAppTestRuns({ QStringLiteral("a1"), QStringLiteral("a2") });
+        QCOMPARE(view.rail()->button(NavGroup::Runner)->badge(), 3);
+        QCOMPARE(view.rail()->button(NavGroup::Monitor)->badge(), 0);
+        SidebarPanel *panel = view.sidebar();
+        const auto badgeOf = [&](SidebarItem item) {
+            return panel->list()->item(panel->rowOfPage(item))->data(SidebarPanel::BadgeRole).toLongLong();
+        };
+        QCOMPARE(badgeOf(SidebarItem::Workflows), 1);
+        view.rootModel().selectGroup(NavGroup::Quality);
+        QCOMPARE(badgeOf(SidebarItem::AppTesting), 2);
+        QCOMPARE(badgeOf(SidebarItem::BetaTesting), 0);
+    }
+
+    void railButtonLooks()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.show();
+        RailButton *runner = view.rail()->button(NavGroup::Runner);
+        QVERIFY(runner->isActive() && runner->isShown());
+        QCOMPARE(runner->accessibleDescription(), QStringLiteral("Current section"));
+        QCOMPARE(runner->tileColor(), Theme::withAlpha(Theme::accent(), 0.15));
+        RailButton *build = view.rail()->button(NavGroup::Build);
+        QCOMPARE(build->tileColor(), QColor(Qt::transparent));
+        QTest::mouseClick(build, Qt::LeftButton);
+        QVERIFY(build->isShown() && !build->isActive());
+        QVERIFY(runner->isActive() && !runner->isShown());
+        QCOMPARE(build->tileColor(), Theme::quaternaryFill());
+        QCOMPARE(view.sidebar()->rowOfText(QStringLiteral("API docs")) >= 0, true);
+        QCOMPARE(h.model->selection(), SidebarItem::Overview);
+        // Pointing at a button neither active nor shown tints it; leaving clears it.
+        RailButton *account = view.rail()->button(NavGroup::Account);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(account, &enter);
+        QCOMPARE(account->tileColor(), Theme::quaternaryFill());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(account, &leave);
+        QCOMPARE(account->tileColor(), QColor(Qt::transparent));
+    }
+
+    void accountMenuFollowsTheSession()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        RailAccountButton *account = view.rail()->accountButton();
+        QCOMPARE(account->accountMenu()->actions().size(), 3);
+        QCOMPARE(account->toolTip(), QStringLiteral("Not signed in to Pelorin Cloud"));
+        QCOMPARE(account->accessibleName(), QStringLiteral("Account, signed out"));
+        h.signInToCloud(QStringLiteral("u1"));
+        QCOMPARE(account->toolTip(), QStringLiteral("Signed in as Account"));
+        QCOMPARE(account->accessibleName(), QStringLiteral("Account, Account"));
+        QStringList texts;
+        for (QAction *a : account->accountMenu()->actions())
+            texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(texts,
+            QStringList(
+                { "Account", "-", "Profile", "Billing", "Settings", "-", "Sign Out of Pelorin Cloud" }));
+    }
+
+    void monitorPanelShowsAppsOnlyWhenSignedIn()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.show();
+        view.rootModel().selectGroup(NavGroup::Monitor);
+        SidebarPanel *panel = view.sidebar();
+        QCOMPARE(panel->list()->count(), 1 + 5);
+        QCOMPARE(panel->list()->item(1)->text(), QStringLiteral("Overview"));
+        QVERIFY(!panel->switcher()->isVisibleTo(panel));
+        QVERIFY(panel->footer()->accountRow()->isHidden());
+
+        h.signInToCloud(QStringLiteral("u1"), std::nullopt, QStringLiteral("ada@example.com"));
+        QVERIFY(panel->switcher()->isVisibleTo(panel));
+        QVERIFY(panel->rowOfText(QStringLiteral("Add your first app →")) > 0);
+        QCOMPARE(panel->footer()->accountTitle()->text(), QStringLiteral("Pelorin Cloud"));
+        QCOMPARE(panel->footer()->accountSubtitle()->text(), QStringLiteral("ada@example.com"));
+        QVERIFY(panel->footer()->balanceButton()->isHidden());
+    }
+
+    void appSectionHoldsEightApps_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("allButton");
+        QTest::newRow("eight") << 8 << false;
+        QTest::newRow("nine") << 9 << true;
+    }
+    void appSectionHoldsEightApps()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, allButton);
+        Test::NavHarness h;
+        h.signInToCloud(QStringLiteral("u1"));
+        QList<MonitoredApp> apps;
+        for (int i = 1; i <= count; ++i)
+            apps.append(app(i));
+        AppsResponse reply;
+        reply.apps = apps;
+        h.cloud.answer(
+            "GET", QStringLiteral("/api/apps"), Test::FakeResponse::json(*reply.encode().serialize()));
+        QCoro::waitFor(h.model->refreshCloudNav());
+        QCOMPARE(h.model->navApps().size(), count);
+        RootView view(*h.model);
+        view.show();
+        view.rootModel().selectGroup(NavGroup::Monitor);
+        SidebarPanel *panel = view.sidebar();
+        int appRows = 0;
+        for (int i = 0; i < panel->list()->count(); ++i)
+            appRows += panel->list()->item(i)->data(SidebarPanel::KindRole).toInt()
+                == int(SidebarPanel::RowKind::App);
+        QCOMPARE(appRows, 8);
+        QCOMPARE(panel->rowOfText(u"All " + QString::number(count) + u" apps →") >= 0, allButton);
+        // Picking an app row sets the apps page, then pins the app; the row shows selected.
+        panel->activateRow(panel->rowOfText(QStringLiteral("App 3")));
+        QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
+        QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a3") }));
+        QCOMPARE(panel->list()->currentItem()->text(), QStringLiteral("App 3"));
+        QCOMPARE(panel->switcher()->title(), QStringLiteral("App 3"));
+    }
+
+    void detailFollowsSelectionAndNotice()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        QCOMPARE(view.detailTitle()->text(), QStringLiteral("Overview"));
+        h.model->setSelection(SidebarItem::Settings);
+        QCOMPARE(view.detailTitle()->text(), QStringLiteral("Settings"));
+        h.model->setNavigationNotice(QStringLiteral("That run is not on this computer."));
+        QVERIFY(view.noticeBar()->isVisible());
+        QTest::mouseClick(view.noticeBar()->dismissButton(), Qt::LeftButton);
+        QVERIFY(!h.model->navigationNotice());
+        QVERIFY(!view.noticeBar()->isVisible());
+        QCOMPARE(view.askButton()->toolTip(), QStringLiteral("Ask Pelorin (Ctrl+J)"));
+        QTest::mouseClick(view.askButton(), Qt::LeftButton);
+        QVERIFY(h.model->agentOpen());
+        QVERIFY(view.agentColumn()->isVisible());
+        // 1280 wide: the agent column takes the side panel's room.
+        QVERIFY(!view.sidebar()->isVisible());
+        h.model->setAgentOpen(false);
+        QVERIFY(view.sidebar()->isVisible());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("light") << false << QSize(1280, 800);
+        QTest::newRow("dark") << true << QSize(1280, 800);
+        QTest::newRow("light-wide") << false << QSize(1500, 900);
+        QTest::newRow("dark-wide") << true << QSize(1500, 900);
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        Theme::apply(dark);
+        Test::NavHarness h;
+        h.signInToCloud(
+            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        h.model->setActiveWorkflowRuns({ QStringLiteral("w1") });
+        h.model->setActiveAppTestRuns({ QStringLiteral("a1"), QStringLiteral("a2") });
+        RootView view(*h.model);
+        view.resize(size);
+        view.show();
+        h.model->setSelection(SidebarItem::Workflows);
+        h.model->setNavigationNotice(QStringLiteral("Couldn't find that run on this computer."));
+        if (size.width() > 1400)
+            h.model->setPaletteOpen(true);
+        QCoreApplication::processEvents();
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.size(), size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString name = tag == u"light" ? QStringLiteral("main-light")
+            : tag == u"dark"                 ? QStringLiteral("main-dark")
+                                             : u"main-" + tag;
+        QVERIFY(image.save(screenshotDir() + u'/' + name + u".png"));
+        // The rail is drawn in the scheme's window colour (dimmed where the palette is open).
+        if (!h.model->paletteOpen())
+            QCOMPARE(image.pixelColor(2, size.height() / 2), Theme::windowBackground());
+        h.model->setPaletteOpen(false);
+    }
+};
+
+PELORIN_TEST(tst_RootView)
+#include "tst_RootView.moc"

@@ -1,0 +1,200 @@
+#include "App/SidebarItem.h"
+#include "Navigation/NavGroup.h"
+#include "Navigation/SettingsPanes.h"
+#include "Shared/ActionError.h"
+#include "Shared/Log.h"
+#include "Shared/RunStatus.h"
+#include "TestRegistry.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/Badges.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/SheetPresenter.h"
+#include "Widgets/SystemColorScheme.h"
+#include "Widgets/Theme.h"
+
+#include <QDBusVariant>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+
+int bannerLines(const QString &needle)
+{
+    int n = 0;
+    for (const Log::Entry &e : Log::recentEntries()) {
+        if (e.category == Log::Category::UI && e.level == Log::Level::Error && e.message.contains(needle))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class tst_Components : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyDesignSymbolHasAnIcon()
+    {
+        QStringList missing;
+        const auto check = [&](const QString &symbol) {
+            if (!Icons::has(symbol))
+                missing.append(symbol);
+        };
+        for (SidebarItem item : SidebarItems::all())
+            check(SidebarItems::symbol(item));
+        for (NavGroup group : NavGroups::all())
+            check(NavGroups::symbol(group));
+        for (const auto &pane : SettingsPanes::all)
+            check(QString::fromUtf16(pane.symbol));
+        for (const char *word :
+            { "completed", "failed", "stopped", "skipped", "pending", "twofa_pending", "running" })
+            check(RunStatus::symbol(QString::fromLatin1(word)));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+        QVERIFY(!Icons::has(QStringLiteral("no.such.symbol")));
+        QVERIFY(Icons::get(QStringLiteral("no.such.symbol")).isNull());
+        // Drawn in one colour: every opaque pixel is the tint.
+        const QImage image = Icons::pixmap(QStringLiteral("gearshape"), 22, QColor(255, 0, 0)).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    drawn = true;
+                    QCOMPARE(c.rgb(), qRgb(255, 0, 0));
+                }
+            }
+        }
+        QVERIFY(drawn);
+    }
+
+    void badgesShowTheWordAsDesigned()
+    {
+        std::unique_ptr<Capsule> status(makeStatusBadge(QStringLiteral("twofa_pending")));
+        QCOMPARE(status->text(), QStringLiteral("Twofa Pending"));
+        QCOMPARE(status->symbol(), QStringLiteral("key.fill"));
+        QCOMPARE(status->tint(), Theme::color(NamedColor::Yellow));
+        std::unique_ptr<Capsule> timedOut(makeStatusBadge(QStringLiteral("timed_out")));
+        QCOMPARE(timedOut->text(), QStringLiteral("Timed Out"));
+        QCOMPARE(timedOut->tint(), Theme::color(NamedColor::Red));
+        std::unique_ptr<Capsule> severity(makeSeverityBadge(QStringLiteral("high")));
+        QCOMPARE(severity->text(), QStringLiteral("High"));
+        QVERIFY(severity->symbol().isEmpty());
+    }
+
+    void errorBannerLogsOncePerShowingOrChange()
+    {
+        QWidget host;
+        auto *banner = new ErrorBanner(QStringLiteral("Runs/RunsPage.cpp"), &host);
+        banner->setMessage(QStringLiteral("first failure"));
+        QCOMPARE(bannerLines(QStringLiteral("first failure")), 0);
+        host.show();
+        QCOMPARE(bannerLines(QStringLiteral("Error shown on RunsPage.cpp: first failure")), 1);
+        banner->setMessage(QStringLiteral("first failure"));
+        QCOMPARE(bannerLines(QStringLiteral("first failure")), 1);
+        banner->setMessage(QStringLiteral("second failure"));
+        QCOMPARE(bannerLines(QStringLiteral("second failure")), 1);
+        banner->hide();
+        banner->show();
+        QCOMPARE(bannerLines(QStringLiteral("second failure")), 2);
+        QCOMPARE(ErrorBanner::sourceName(QStringLiteral("//")), QStringLiteral("//"));
+    }
+
+    void loadingOverlayStates()
+    {
+        LoadingOverlay overlay(LoadingOverlay::Mode::Overlay, [] {});
+        using S = LoadingOverlay::Showing;
+        overlay.setState(LoadState::loading(), true);
+        QCOMPARE(overlay.showing(), S::Spinner);
+        overlay.setState(LoadState::failed(QStringLiteral("boom")), true);
+        QCOMPARE(overlay.showing(), S::Failure);
+        QCOMPARE(overlay.failureMessage(), QStringLiteral("boom"));
+        overlay.setState(LoadState::failed(QStringLiteral("boom")), false);
+        QCOMPARE(overlay.showing(), S::Nothing);
+        overlay.setState(LoadState::loaded(), true);
+        QCOMPARE(overlay.showing(), S::Empty);
+        LoadingOverlay detail(LoadingOverlay::Mode::Detail, [] {});
+        detail.setState(LoadState::loaded(), false);
+        QCOMPARE(detail.showing(), S::Spinner);
+    }
+
+    void actionAlertEmptiesTheSlotOnOk()
+    {
+        QWidget page;
+        page.show();
+        ActionErrorSlot slot;
+        ActionErrorAlert alert(slot, &page);
+        QVERIFY(!alert.box());
+        slot.show(QStringLiteral("Couldn't delete the project"),
+            QStringLiteral("The runner is not reachable (x)."));
+        QVERIFY(alert.box());
+        QCOMPARE(alert.box()->text(), QStringLiteral("Couldn't delete the project"));
+        alert.box()->button(QMessageBox::Ok)->click();
+        QVERIFY(!slot.value());
+        // The same texts again are a new value: the alert shows again.
+        slot.show(QStringLiteral("Couldn't delete the project"),
+            QStringLiteral("The runner is not reachable (x)."));
+        QVERIFY(alert.box());
+        slot.clear();
+        QVERIFY(!alert.box());
+    }
+
+    void sheetsShowOneAtATime()
+    {
+        QWidget window;
+        window.show();
+        SheetPresenter sheets(&window);
+        QStringList dismissed;
+        const auto sheet = [&](const QString &id) {
+            return SheetPresenter::Sheet { id, [](QWidget *parent) { return new QDialog(parent); },
+                [&dismissed, id] { dismissed.append(id); } };
+        };
+        sheets.present(sheet(QStringLiteral("approval")));
+        sheets.present(sheet(QStringLiteral("recovery")));
+        QVERIFY(sheets.isShowing(QStringLiteral("approval")));
+        QVERIFY(sheets.isQueued(QStringLiteral("recovery")));
+        sheets.current()->reject();
+        QCOMPARE(dismissed, QStringList { QStringLiteral("approval") });
+        QTRY_VERIFY(sheets.isShowing(QStringLiteral("recovery")));
+        sheets.withdraw(QStringLiteral("recovery"));
+        QVERIFY(!sheets.current());
+        QCOMPARE(dismissed.size(), 1);
+    }
+
+    void portalValuesAreUnwrapped_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("dark"); // -1: unusable
+        QTest::newRow("ReadOne: uint 1") << QVariant::fromValue(1u) << 1;
+        QTest::newRow("ReadOne: uint 2 is light") << QVariant::fromValue(2u) << 0;
+        QTest::newRow("Read: variant in a variant")
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u)))))
+            << 1;
+        QTest::newRow("wrong type") << QVariant(QStringLiteral("dark")) << -1;
+    }
+    void portalValuesAreUnwrapped()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, dark);
+        const auto result = SystemColorScheme::darkFromReply(value);
+        QCOMPARE(result ? int(*result) : -1, dark);
+    }
+
+    void noPortalFallsBackToThePlatformTheme()
+    {
+        // A bus that is not connected: the guess stands and it settles at once.
+        SystemColorScheme scheme(QDBusConnection(QStringLiteral("none")));
+        QCOMPARE(scheme.isDark(), Theme::platformPrefersDark());
+        QVERIFY(!scheme.portalAnswered());
+    }
+};
+
+PELORIN_TEST(tst_Components)
+#include "tst_Components.moc"

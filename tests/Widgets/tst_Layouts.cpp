@@ -1,0 +1,107 @@
+#include "TestRegistry.h"
+#include "Widgets/Layout.h"
+#include "Widgets/TileGrid.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <cmath>
+
+using namespace Pelorin;
+
+namespace {
+
+// A child of fixed ideal width and height.
+class Fixed : public QWidget
+{
+public:
+    Fixed(int w, int h)
+        : m_size(w, h)
+    { }
+    QSize sizeHint() const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+} // namespace
+
+class tst_Layouts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tileColumns_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("five that fit four go three and two") << 5 << 4 * 100.0 + 3 * 10 << 3;
+        QTest::newRow("seven in room for four") << 7 << 4 * 100.0 + 3 * 10 << 4;
+        QTest::newRow("seven in room for six") << 7 << 6 * 100.0 + 5 * 10 << 4;
+        QTest::newRow("one child, any width") << 1 << 2000.0 << 1;
+        QTest::newRow("no children") << 0 << 500.0 << 1;
+        QTest::newRow("too narrow for one") << 3 << 20.0 << 1;
+        QTest::newRow("no width: one row") << 6 << double(INFINITY) << 6;
+    }
+    void tileColumns()
+    {
+        QFETCH(int, count);
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QCOMPARE(TileGridLayout::columns(count, width, 100, 10), columns);
+    }
+
+    void tileGridPlacesEqualRows()
+    {
+        QWidget host;
+        auto *grid = new TileGridLayout(100, 10, &host);
+        for (int i = 0; i < 5; ++i)
+            grid->addWidget(new Fixed(50, 20 + i));
+        host.resize(430, 300);
+        grid->setGeometry(QRect(0, 0, 430, 300));
+        QCOMPARE(grid->itemAt(3)->geometry(), QRect(0, 34, 136, 24));
+        QCOMPARE(grid->heightForWidth(430), 24 * 2 + 10);
+        QCOMPARE(grid->sizeHint().width(), 100 * 5 + 10 * 4);
+    }
+
+    void adaptiveRowWidths()
+    {
+        QCOMPARE(AdaptiveRowLayout::widths({ 100, 500, 500 }, 1000, 16), QList<double>({ 100, 434, 434 }));
+        QCOMPARE(AdaptiveRowLayout::widths({ 400, 400 }, 816, 16), QList<double>({ 400, 400 }));
+        QWidget host;
+        auto *row = new AdaptiveRowLayout(760, 16, &host);
+        row->addWidget(new Fixed(100, 30));
+        row->addWidget(new Fixed(900, 40));
+        QVERIFY(row->stacks(759));
+        QCOMPARE(row->heightForWidth(759), 30 + 40 + 16);
+        QCOMPARE(row->heightForWidth(760), 40);
+        QCOMPARE(row->sizeHint(), QSize(760, 40));
+    }
+
+    void builderReadsLikeTheScreen()
+    {
+        using namespace Layouting;
+        QWidget pane;
+        auto *mode = new QLineEdit;
+        auto *path = new QLineEdit;
+        auto *browse = new QLabel(QStringLiteral("…"));
+        Column { Group { QStringLiteral("Runner"),
+                     Form { "Connection:", mode, br, "Executable:", path, browse } },
+            Row { Stretch(), QStringLiteral("end") }, spacing(7) }
+            .attachTo(&pane);
+        QCOMPARE(pane.layout()->spacing(), 7);
+        auto *form = pane.findChild<QFormLayout *>();
+        QVERIFY(form);
+        QCOMPARE(form->rowCount(), 2);
+        QCOMPARE(qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget())->text(),
+            QStringLiteral("Connection:"));
+        QCOMPARE(form->itemAt(0, QFormLayout::FieldRole)->widget(), mode);
+        QVERIFY(form->itemAt(1, QFormLayout::FieldRole)->layout()); // two fields share a row
+        QCOMPARE(browse->parentWidget(), path->parentWidget());
+    }
+};
+
+PELORIN_TEST(tst_Layouts)
+#include "tst_Layouts.moc"
