@@ -140,18 +140,20 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
             FakeResponse::json(list({ record(u"a"_qs, 5) })));
         const QString path = approve ? u"/api/desktop/confirm/a"_qs : u"/api/desktop/deny/a"_qs;
-        f.runner.route("POST", path,
-            status ? FakeResponse::json(R"({"error":"x"})", status) : FakeResponse::closeWithoutAnswer());
+        f.runner.route("POST", path, FakeResponse::json(R"({"error":"x"})", status));
         DesktopConfirmationCenter center;
         center.start(f);
         QTRY_COMPARE(center.pending().size(), 1);
+        if (status == 0)
+            f.runner.close(); // the runner is gone
         QCoro::Task<> answer = center.resolve(center.pending().first(), approve);
-        QTRY_COMPARE(f.posts(), QStringList { u"POST "_qs + path });
         QTRY_VERIFY(!center.resolving());
+        QCOMPARE(f.posts(), status ? QStringList { u"POST "_qs + path } : QStringList());
         QTEST(center.pending().isEmpty(), "removed");
         QTEST(center.notice().value_or(QString()), "notice");
         QTEST(center.lastError().has_value(), "error");
-        QCOMPARE(f.runner.lastRequest().body, QByteArray("{}"));
+        if (status)
+            QCOMPARE(f.runner.lastRequest().body, QByteArray("{}"));
     }
 
     void expiredAllowSendsNothingButDenyIsSent()
