@@ -122,7 +122,8 @@ QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
     Clock &clock = m_host->clock();
     WFPendingConfirmation record = WFPendingConfirmation::fromEvent(runId, event.payload(), clock.now());
     // The runner publishes the event before its pending list has settled.
-    co_await clock.sleep(settleDelay, m_lifetime.token());
+    const CancellationToken lifetime = m_lifetime.token(); // named: see Gcc12Coroutines.h
+    co_await clock.sleep(settleDelay, lifetime);
     if (!self)
         co_return;
     const std::optional<JSONValue> row = co_await waitingRow(runId, record.stepIndex);
