@@ -16,13 +16,13 @@ QString glyph(const QString &symbol)
         { QStringLiteral("camera.viewfinder"), QStringLiteral("◎") },
         { QStringLiteral("doc.on.clipboard"), QStringLiteral("📋") },
         { QStringLiteral("terminal"), QStringLiteral(">_") },
-        { QStringLiteral("hand.raised"), QStringLiteral("✋") },
-        { QStringLiteral("hand.raised.fill"), QStringLiteral("✋") },
+        { QStringLiteral("hand.raised"), QStringLiteral("⚠") },
+        { QStringLiteral("hand.raised.fill"), QStringLiteral("⚠") },
         { QStringLiteral("list.bullet.rectangle"), QStringLiteral("☰") },
         { QStringLiteral("trash"), QStringLiteral("🗑") },
-        { QStringLiteral("exclamationmark.shield"), QStringLiteral("⛨") },
+        { QStringLiteral("exclamationmark.shield"), QStringLiteral("⚑") },
         { QStringLiteral("return"), QStringLiteral("↵") },
-        { QStringLiteral("shield.lefthalf.filled"), QStringLiteral("⛨") },
+        { QStringLiteral("shield.lefthalf.filled"), QStringLiteral("⚑") },
         { QStringLiteral("clock.badge.exclamationmark"), QStringLiteral("⏱") },
         { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("⚠") },
         { QStringLiteral("exclamationmark.triangle"), QStringLiteral("⚠") },
@@ -76,6 +76,8 @@ QPushButton *button(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setAutoDefault(false);
+    b->setMinimumWidth(0);
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
     b->setDefault(false);
     return b;
 }

@@ -52,7 +52,7 @@ void DesktopConfirmationView::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->setSizeConstraint(QLayout::SetDefaultConstraint);
 
     // Header.
     auto *header = new QHBoxLayout;
@@ -155,13 +155,13 @@ void DesktopConfirmationView::build()
     m_ring = new QProgressBar(m_actions);
     m_ring->setRange(0, 120);
     m_ring->setTextVisible(false);
-    m_ring->setFixedSize(36, 6);
+    m_ring->setFixedSize(22, 6);
     m_countdown = label(QString(), m_actions);
     m_countdown->setWordWrap(false);
-    m_countdown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_waiting
         = label(QString(), m_actions, QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
-    m_waiting->setWordWrap(false);
+    m_countdown->setMinimumWidth(
+        m_countdown->fontMetrics().horizontalAdvance(tr("Denied automatically in 0:00")) + 4);
     m_spinner = label(QStringLiteral("⟳"), m_actions);
     m_deny = button(tr("Deny"), m_actions);
     m_allow = button(tr("Allow"), m_actions);
@@ -179,6 +179,7 @@ void DesktopConfirmationView::build()
     connect(m_deny, &QPushButton::clicked, m_prompt.get(), &DesktopConfirmationPrompt::deny);
     connect(m_allow, &QPushButton::clicked, m_prompt.get(), &DesktopConfirmationPrompt::allow);
 
+    adjustSize();
     // First focus away from Allow: Space would press it.
     m_deny->setFocus();
 }

@@ -48,7 +48,7 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     auto *b = button(text, parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 2px; }"));
     return b;
 }
 
@@ -113,8 +113,8 @@ WFConfirmationSheet::WFConfirmationSheet(WorkflowConfirmationCenter &center, App
     // Footer.
     auto *footer = new QWidget(this);
     auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(20, 12, 20, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(6);
     if (m_prompt->queueCount() >= 2) {
         auto *more = label(QString::number(m_prompt->queueCount() - 1) + tr(" more waiting"), footer,
             QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
@@ -127,7 +127,8 @@ WFConfirmationSheet::WFConfirmationSheet(WorkflowConfirmationCenter &center, App
     auto *later = button(tr("Decide Later"), footer);
     m_addReason = linkButton(tr("Add Reason…"), footer);
     m_deny = button(tr("Deny"), footer);
-    m_deny->setStyleSheet(QStringLiteral("QPushButton:enabled { color: %1; }").arg(red));
+    m_deny->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 3px 10px; } QPushButton:enabled { color: %1; }").arg(red));
     m_approve = button(tr("Approve"), footer);
     m_approve->setStyleSheet(
         QStringLiteral("QPushButton:enabled { background: palette(highlight); color: "
@@ -189,11 +190,11 @@ QWidget *WFConfirmationSheet::buildDetails()
     const auto addRow = [&](const QString &name, QWidget *value) {
         grid->addWidget(
             label(name, details, QStringLiteral("color: palette(placeholder-text);")), line, 0, Qt::AlignTop);
-        grid->addWidget(value, line++, 1, Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(value, line++, 1);
     };
     const auto valueLabel = [&](const QString &text, const QString &style = {}) {
         QLabel *l = label(text, details, style);
-        l->setAlignment(Qt::AlignRight);
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         return l;
     };
     addRow(tr("Action"), valueLabel(c.actionSummary()));
