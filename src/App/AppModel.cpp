@@ -1,8 +1,10 @@
 #include "App/AppModel.h"
 
-#include "App/ConfirmationCenters.h"
+#include "App/AppApprovalHost.h"
 #include "App/DeepLinks.h"
 #include "App/Notifier.h"
+#include "Approvals/DesktopConfirmationCenter.h"
+#include "Approvals/WorkflowConfirmationCenter.h"
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
@@ -99,8 +101,9 @@ void AppModel::createServices()
     m_cloud = std::make_unique<CloudSession>(base, std::move(keychain), m_deps.openBrowser);
 
     m_notifier = std::make_unique<Notifier>();
+    m_approvalHost = std::make_unique<AppApprovalHost>(*this, *m_deps.clock);
     m_desktopConfirmations = std::make_unique<DesktopConfirmationCenter>();
-    m_workflowConfirmations = &WorkflowConfirmationCenter::shared();
+    m_workflowConfirmations = std::make_unique<WorkflowConfirmationCenter>();
 
     AppUpdater::Dependencies updaterDeps;
     updaterDeps.feed = m_deps.updateFeed;
@@ -172,8 +175,8 @@ void AppModel::launch()
         if (self)
             self->showMainWindow(true);
     };
-    m_desktopConfirmations->start(*this);
-    m_workflowConfirmations->start(*this);
+    m_desktopConfirmations->start(*m_approvalHost);
+    m_workflowConfirmations->start(*m_approvalHost);
     m_activityPoll.start([this](CancellationToken cancel) { return activityPoll(cancel); });
     if (const auto route = m_defaults->get(AppSettings::initialRoute)) {
         if (auto parsed = NotificationRoute::fromPath(*route))

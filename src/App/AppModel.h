@@ -33,6 +33,7 @@
 namespace Pelorin {
 
 class AgentChatStore;
+class AppApprovalHost;
 class AppUpdater;
 class CloudSession;
 class DeepLinks;
@@ -237,8 +238,9 @@ private:
     std::unique_ptr<EventStream> m_events;
     std::unique_ptr<CloudSession> m_cloud;
     std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<AppApprovalHost> m_approvalHost; // outlives the centers below
     std::unique_ptr<DesktopConfirmationCenter> m_desktopConfirmations;
-    WorkflowConfirmationCenter *m_workflowConfirmations = nullptr;
+    std::unique_ptr<WorkflowConfirmationCenter> m_workflowConfirmations;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<DeepLinks> m_deepLinks;
     std::unique_ptr<AgentChatStore> m_agent;

@@ -1,0 +1,359 @@
+#include "Approvals/DesktopConfirmation.h"
+
+#include <QTextBoundaryFinder>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr qsizetype detailLimit = 120;
+
+bool isAgent(const DesktopConfirmation &c)
+{
+    return c.source == u"agent";
+}
+
+// Lookups inside params only when params is an object.
+std::optional<QString> param(const DesktopConfirmation &c, const char *key)
+{
+    if (!c.params.isObject())
+        return std::nullopt;
+    return c.params[key].string();
+}
+
+QString clipped(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++count == detailLimit) {
+            const qsizetype end = finder.position();
+            return end < text.size() ? text.left(end) + u'…' : text;
+        }
+    }
+    return text;
+}
+
+QString quoted(const QString &text)
+{
+    return u'“' + text + u'”';
+}
+
+std::optional<QString> genericDetail(const DesktopConfirmation &c)
+{
+    if (const auto command = param(c, "command"))
+        return QStringLiteral("$ ") + clipped(*command);
+    if (const auto text = param(c, "text"))
+        return quoted(clipped(*text));
+    return std::nullopt;
+}
+
+std::optional<QString> macroDetail(const DesktopConfirmation &c)
+{
+    std::optional<QString> title;
+    for (const char *key : { "name", "macro", "macroId" }) {
+        if (auto value = param(c, key)) {
+            title = quoted(*value);
+            break;
+        }
+    }
+    const JSONValue steps = c.params["steps"];
+    const qsizetype n = steps.isArray() ? steps.count() : 0;
+    QStringList parts;
+    if (title)
+        parts.append(*title);
+    if (n > 0)
+        parts.append(QString::number(n) + (n == 1 ? QStringLiteral(" step") : QStringLiteral(" steps")));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> promptQueueDetail(const DesktopConfirmation &c)
+{
+    QStringList parts;
+    if (const auto app = param(c, "terminalApp"))
+        parts.append(QStringLiteral("in ") + *app);
+    if (c.params.isObject()) {
+        if (const auto delay = c.params["delaySeconds"].intValue())
+            parts.append(QStringLiteral("after ") + QString::number(*delay) + QStringLiteral(" s"));
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u' ');
+}
+
+struct Kind
+{
+    const char16_t *action;
+    const char16_t *label;
+    const char16_t *symbol;
+    bool risky;
+};
+
+constexpr Kind kinds[] = {
+    { u"click", u"Click", u"cursorarrow.click.2", false },
+    { u"double-click", u"Double-click", u"cursorarrow.click.2", false },
+    { u"drag", u"Drag", u"cursorarrow.click.2", false },
+    { u"type", u"Type text", u"keyboard", true },
+    { u"key-press", u"Press keys", u"keyboard", true },
+    { u"scroll", u"Scroll", u"scroll", false },
+    { u"open-app", u"Open an app", u"macwindow", false },
+    { u"focus-window", u"Focus a window", u"macwindow", false },
+    { u"screenshot", u"Take a screenshot", u"camera.viewfinder", false },
+    { u"read-screen", u"Read the screen", u"camera.viewfinder", false },
+    { u"clipboard", u"Use the clipboard", u"doc.on.clipboard", true },
+    { u"terminal", u"Run in a terminal", u"terminal", true },
+    { u"process", u"Control a process", u"hand.raised", true },
+    { u"run-macro", u"Run a macro", u"list.bullet.rectangle", true },
+    { u"queue-prompt", u"Queue a prompt", u"terminal", true },
+};
+
+const Kind *kindOf(const QString &action)
+{
+    for (const Kind &kind : kinds) {
+        if (action == QStringView(kind.action))
+            return &kind;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace TextShape {
+
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString capitalized(const QString &text)
+{
+    QString result = text.toLower();
+    bool wordStart = true;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result[i].isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            result[i] = result[i].toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
+} // namespace TextShape
+
+std::optional<DesktopConfirmation> DesktopConfirmation::fromJSON(
+    const JSONValue &json, const QDateTime &receivedAt)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const auto token = json["token"].string();
+    if (!token || token->isEmpty())
+        return std::nullopt;
+    DesktopConfirmation c;
+    c.token = *token;
+    c.action = json["action"].string().value_or(c.action);
+    c.params = json["params"];
+    c.ruleId = json["ruleId"].string().value_or(QString());
+    c.ruleName = json["ruleName"].string().value_or(c.ruleName);
+    c.reason = json["reason"].string().value_or(QString());
+    c.createdAt = json["createdAt"].date().value_or(receivedAt);
+    c.source = json["source"].string().value_or(c.source);
+    c.label = json["label"].string();
+    c.summary = json["summary"].string();
+    return c;
+}
+
+QString DesktopConfirmation::actionLabel() const
+{
+    if (isAgent(*this))
+        return label ? *label : TextShape::capitalized(QString(action).replace(u'_', u' '));
+    if (const Kind *kind = kindOf(action))
+        return QString::fromUtf16(kind->label);
+    return TextShape::capitalized(QString(action).replace(u'-', u' '));
+}
+
+QString DesktopConfirmation::symbol() const
+{
+    if (isAgent(*this)) {
+        for (const char *prefix : { "delete", "cleanup", "purge", "clear", "remove" }) {
+            if (action.startsWith(QLatin1String(prefix)))
+                return QStringLiteral("trash");
+        }
+        return QStringLiteral("exclamationmark.shield");
+    }
+    if (const Kind *kind = kindOf(action))
+        return QString::fromUtf16(kind->symbol);
+    return QStringLiteral("hand.raised");
+}
+
+std::optional<QString> DesktopConfirmation::detail() const
+{
+    if (isAgent(*this)) {
+        if (summary && !summary->isEmpty())
+            return summary;
+        return std::nullopt;
+    }
+    if (action == u"click" || action == u"double-click") {
+        const auto x = param(*this, "x"), y = param(*this, "y");
+        if (x && y)
+            return QStringLiteral("at (") + *x + QStringLiteral(", ") + *y + u')';
+        return std::nullopt;
+    }
+    if (action == u"drag") {
+        const auto fx = param(*this, "fromX"), fy = param(*this, "fromY");
+        const auto tx = param(*this, "toX"), ty = param(*this, "toY");
+        if (fx && fy && tx && ty)
+            return QStringLiteral("from (%1, %2) to (%3, %4)").arg(*fx, *fy, *tx, *ty);
+        return std::nullopt;
+    }
+    if (action == u"type") {
+        if (const auto text = param(*this, "text"))
+            return quoted(clipped(*text));
+        return std::nullopt;
+    }
+    if (action == u"key-press") {
+        const QStringList keys = params.isObject() ? params["keys"].stringArray() : QStringList();
+        if (!keys.isEmpty())
+            return keys.join(QStringLiteral(" + "));
+        return param(*this, "key");
+    }
+    if (action == u"scroll") {
+        return param(*this, "direction").value_or(QStringLiteral("down")) + u' '
+            + param(*this, "amount").value_or(QStringLiteral("3")) + QStringLiteral(" steps");
+    }
+    if (action == u"open-app" || action == u"focus-window") {
+        for (const char *key : { "name", "app", "bundleId" }) {
+            if (auto value = param(*this, key))
+                return value;
+        }
+        return std::nullopt;
+    }
+    if (action == u"clipboard") {
+        return param(*this, "text") ? QStringLiteral("Replace the clipboard contents")
+                                    : QStringLiteral("Read what's on the clipboard");
+    }
+    if (action == u"run-macro")
+        return macroDetail(*this);
+    if (action == u"queue-prompt")
+        return promptQueueDetail(*this);
+    return genericDetail(*this);
+}
+
+std::optional<DesktopConfirmation::Payload> DesktopConfirmation::payloadText() const
+{
+    if (isAgent(*this))
+        return std::nullopt;
+    const auto payload = [this](const char *caption, const char *key) -> std::optional<Payload> {
+        if (auto text = param(*this, key))
+            return Payload { QString::fromUtf8(caption), *text };
+        return std::nullopt;
+    };
+    if (action == u"type")
+        return payload("Text to type", "text");
+    if (action == u"terminal") {
+        if (auto command = payload("Command", "command"))
+            return command;
+        return payload("Keystrokes", "text");
+    }
+    if (action == u"queue-prompt")
+        return payload("Prompt", "prompt");
+    if (action == u"clipboard")
+        return payload("New clipboard text", "text");
+    if (auto text = payload("Text", "text"))
+        return text;
+    return payload("Command", "command");
+}
+
+bool DesktopConfirmation::pressesEnter() const
+{
+    if (!params.isObject())
+        return false;
+    for (const char *key : { "pressEnter", "submit", "enter" }) {
+        if (params[key].boolValue().value_or(false))
+            return true;
+    }
+    return false;
+}
+
+QStringList DesktopConfirmation::macroSteps() const
+{
+    if (action != u"run-macro")
+        return {};
+    const JSONValue steps = params["steps"];
+    if (!steps.isArray())
+        return {};
+    QStringList lines;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const JSONValue &element : steps.elements()) {
+        DesktopConfirmation step;
+        step.action = element["action"].string().value_or(QStringLiteral("step"));
+        step.params = element;
+        step.ruleName.clear();
+        step.createdAt = now;
+        if (const auto payload = step.payloadText()) {
+            QString line
+                = step.action + QStringLiteral(" “") + visibleWhitespace(payload->text).remove(u'\n') + u'”';
+            if (step.pressesEnter())
+                line += QStringLiteral(" ↵");
+            lines.append(line);
+        } else if (const auto detail = step.detail()) {
+            lines.append(step.action + u' ' + *detail);
+        } else {
+            lines.append(step.action);
+        }
+    }
+    return lines;
+}
+
+bool DesktopConfirmation::isRisky() const
+{
+    if (isAgent(*this))
+        return true;
+    if (const Kind *kind = kindOf(action); kind && kind->risky)
+        return true;
+    return pressesEnter();
+}
+
+QString DesktopConfirmation::visibleWhitespace(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        start = end;
+        if (cluster == u"\n")
+            out += QStringLiteral("↵\n");
+        else if (cluster == u"\r\n")
+            out += QStringLiteral("␍↵\n");
+        else if (cluster == u"\r")
+            out += u'␍';
+        else if (cluster == u"\t")
+            out += u'⇥';
+        else if (cluster.size() == 1 && cluster[0].unicode() < 32)
+            out += u'^' + QChar(char16_t(cluster[0].unicode() + 64));
+        else if (cluster.size() == 1 && cluster[0].unicode() == 127)
+            out += QStringLiteral("^?");
+        else
+            out += cluster;
+    }
+    return out;
+}
+
+size_t qHash(const DesktopConfirmation &c, size_t seed) noexcept
+{
+    return qHashMulti(seed, c.token, c.action, c.params, c.ruleId, c.ruleName, c.reason, c.createdAt,
+        c.source, c.label.value_or(QString()), c.label.has_value(), c.summary.value_or(QString()),
+        c.summary.has_value());
+}
+
+} // namespace Pelorin

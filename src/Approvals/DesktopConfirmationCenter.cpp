@@ -1,0 +1,254 @@
+#include "Approvals/DesktopConfirmationCenter.h"
+
+#include "Approvals/ApprovalHost.h"
+#include "Approvals/StateObserver.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerClient.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr auto requestTimeout = std::chrono::seconds(30);
+
+HttpRequest request(QByteArray method, UrlPath path, CancellationToken cancel = {})
+{
+    HttpRequest r;
+    r.method = std::move(method);
+    r.path = std::move(path);
+    if (r.method == "POST")
+        r.body = JSONValue::object(QList<JSONValue::Member>());
+    r.timeout = requestTimeout;
+    r.cancel = std::move(cancel);
+    return r;
+}
+
+void failed(ApprovalHost &host, const RunnerError &error)
+{
+    host.runnerFailed(error);
+    ErrorReporting::reportRunner(error);
+}
+
+} // namespace
+
+DesktopConfirmationCenter::DesktopConfirmationCenter(QObject *parent)
+    : QObject(parent)
+{ }
+
+DesktopConfirmationCenter::~DesktopConfirmationCenter() = default;
+
+void DesktopConfirmationCenter::start(ApprovalHost &host)
+{
+    if (m_host)
+        return;
+    m_host = &host;
+    m_events.start([this](CancellationToken cancel) { return listen(cancel); });
+
+    ApprovalHost *h = m_host;
+    m_observer = std::make_unique<StateObserver<QString>>(
+        [h]() -> QString {
+            return QLatin1String(h->isRunnerReady() ? "true" : "false") + u'-'
+                + QLatin1String(h->events().state() == EventStream::State::connected ? "true" : "false");
+        },
+        [this](const QString &) { detach(sync()); });
+    host.watchReadiness(m_observer->context(), m_observer->trigger());
+    m_observer->watch(&host.events(), &EventStream::stateChanged);
+    m_observer->track();
+
+    m_expiry.start([this](CancellationToken cancel) { return expiryLoop(cancel); });
+}
+
+QCoro::Task<> DesktopConfirmationCenter::listen(CancellationToken cancel)
+{
+    QPointer self(this);
+    auto events = m_host->events().events();
+    while (auto event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        receive(*event);
+    }
+}
+
+QCoro::Task<> DesktopConfirmationCenter::expiryLoop(CancellationToken cancel)
+{
+    QPointer self(this);
+    Clock &clock = m_host->clock();
+    while (!cancel.isCancelled()) {
+        co_await clock.sleep(std::chrono::seconds(1), cancel);
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (!m_pending.isEmpty())
+            expire(clock.now());
+    }
+}
+
+QCoro::Task<> DesktopConfirmationCenter::sync()
+{
+    return m_sync.start([this](CancellationToken cancel) { return syncNow(cancel); });
+}
+
+QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
+{
+    if (!m_host || !m_host->isRunnerReady()) {
+        setPending({});
+        co_return;
+    }
+    QPointer self(this);
+    ApprovalHost &host = *m_host;
+    const RunnerClient client = host.runnerClient();
+    HttpRequest get = request("GET", "/desktop/pending-confirmations", cancel);
+    const auto reply = co_await client.send(std::move(get));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        failed(host, reply.error());
+        co_return;
+    }
+    const QDateTime now = host.clock().now();
+    const JSONValue list = (*reply)["confirmations"];
+    QList<DesktopConfirmation> records;
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements()) {
+            if (auto record = DesktopConfirmation::fromJSON(element, now); record && !isExpired(*record, now))
+                records.append(std::move(*record));
+        }
+    }
+    std::stable_sort(records.begin(), records.end(),
+        [](const DesktopConfirmation &a, const DesktopConfirmation &b) { return a.createdAt < b.createdAt; });
+    setPending(std::move(records));
+}
+
+void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
+{
+    const JSONValue &object = event.payload();
+    if (event.type() == u"desktop_confirmation_required") {
+        const QDateTime now = m_host ? m_host->clock().now() : QDateTime::currentDateTimeUtc();
+        auto record = DesktopConfirmation::fromJSON(object, now);
+        if (!record)
+            return;
+        const QString token = record->token;
+        if (std::any_of(
+                m_pending.cbegin(), m_pending.cend(), [&](const auto &c) { return c.token == token; }))
+            return;
+        QList<DesktopConfirmation> next = m_pending;
+        next.append(*record);
+        setPending(std::move(next));
+        if (announce && m_host) {
+            QString body = record->ruleName;
+            if (const auto detail = record->detail())
+                body += QStringLiteral(" · ") + *detail;
+            m_host->confirmationArrived(
+                QStringLiteral("Allow the agent to ") + record->actionLabel().toLower() + u'?', body,
+                std::nullopt);
+        }
+    } else if (event.type() == u"desktop_confirmation_resolved") {
+        if (const auto token = object["token"].string())
+            removeToken(*token);
+    }
+}
+
+bool DesktopConfirmationCenter::isExpired(const DesktopConfirmation &item, const QDateTime &now) const
+{
+    return item.createdAt.addSecs(lifetime.count()) <= now;
+}
+
+void DesktopConfirmationCenter::expire(const QDateTime &now)
+{
+    if (m_pending.isEmpty())
+        return;
+    const DesktopConfirmation &first = m_pending.first();
+    if (isExpired(first, now) && m_resolving != first.token) {
+        setNotice(QStringLiteral("The request to ") + first.actionLabel().toLower()
+            + QStringLiteral(" expired, so the runner denied it."));
+    }
+    QList<DesktopConfirmation> next;
+    for (const DesktopConfirmation &item : std::as_const(m_pending)) {
+        if (!isExpired(item, now) || m_resolving == item.token)
+            next.append(item);
+    }
+    setPending(std::move(next));
+}
+
+QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool approve)
+{
+    if (m_resolving || !m_host)
+        co_return;
+    setNotice(std::nullopt);
+    ApprovalHost &host = *m_host;
+    if (approve && isExpired(item, host.clock().now())) {
+        removeToken(item.token);
+        setNotice(QStringLiteral(
+            "This request expired. The runner denied it automatically; ask the agent to try again."));
+        co_return;
+    }
+    // A request the runner already settled (its resolved event, a sync, expiry) gets no answer.
+    if (std::none_of(
+            m_pending.cbegin(), m_pending.cend(), [&](const auto &c) { return c.token == item.token; }))
+        co_return;
+    setResolving(item.token);
+    QPointer self(this);
+    const RunnerClient client = host.runnerClient();
+    HttpRequest post = request("POST",
+        UrlPath::segments({ QStringLiteral("desktop"),
+            approve ? QStringLiteral("confirm") : QStringLiteral("deny"), item.token }));
+    const auto reply = co_await client.send(std::move(post));
+    if (!self)
+        co_return;
+    setResolving(std::nullopt);
+    if (reply) {
+        removeToken(item.token);
+        co_return;
+    }
+    failed(host, reply.error());
+    if (reply.error().isServer() && reply.error().status() == 404) {
+        removeToken(item.token);
+        if (approve)
+            setNotice(QStringLiteral("This request expired or was already answered, so it wasn't allowed."));
+        co_return;
+    }
+    setLastError(reply.error().errorDescription());
+}
+
+void DesktopConfirmationCenter::setPending(QList<DesktopConfirmation> pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = std::move(pending);
+    Q_EMIT pendingChanged();
+}
+
+void DesktopConfirmationCenter::setResolving(std::optional<QString> token)
+{
+    if (m_resolving == token)
+        return;
+    m_resolving = std::move(token);
+    Q_EMIT resolvingChanged();
+}
+
+void DesktopConfirmationCenter::setLastError(std::optional<QString> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    Q_EMIT lastErrorChanged();
+}
+
+void DesktopConfirmationCenter::setNotice(std::optional<QString> notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void DesktopConfirmationCenter::removeToken(const QString &token)
+{
+    QList<DesktopConfirmation> next = m_pending;
+    next.removeIf([&](const DesktopConfirmation &c) { return c.token == token; });
+    setPending(std::move(next));
+}
+
+} // namespace Pelorin

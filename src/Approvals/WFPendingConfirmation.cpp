@@ -1,0 +1,199 @@
+#include "Approvals/WFPendingConfirmation.h"
+
+#include "Approvals/DesktopConfirmation.h"
+
+#include <QCryptographicHash>
+#include <cmath>
+
+namespace Pelorin {
+
+namespace {
+
+// JSON equality holds canonically equivalent texts equal, so the bytes hashed must too.
+JSONValue normalized(const JSONValue &value)
+{
+    switch (value.type()) {
+    case JSONValue::Type::String:
+        return JSONValue(value.string()->normalized(QString::NormalizationForm_C));
+    case JSONValue::Type::Array: {
+        QList<JSONValue> elements;
+        for (const JSONValue &element : value.elements())
+            elements.append(normalized(element));
+        return JSONValue::array(std::move(elements));
+    }
+    case JSONValue::Type::Object: {
+        QList<JSONValue::Member> members;
+        for (const auto &[key, member] : value.members())
+            members.append({ key.normalized(QString::NormalizationForm_C), normalized(member) });
+        return JSONValue::object(std::move(members));
+    }
+    default:
+        return value;
+    }
+}
+
+bool isScalar(const JSONValue &value)
+{
+    return value.isBool() || value.isNumber() || value.isString();
+}
+
+JSONValue matchingCandidate(const JSONValue &plan, bool *found)
+{
+    const JSONValue candidates = plan["candidates"];
+    const JSONValue wanted = plan["next_action"]["target_id"];
+    *found = false;
+    if (!candidates.isArray())
+        return {};
+    for (const JSONValue &candidate : candidates.elements()) {
+        if (candidate["id"] == wanted) {
+            *found = true;
+            return candidate;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> nonEmptyText(const JSONValue &value)
+{
+    auto text = value.string();
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString WFPendingConfirmation::hash(const JSONValue &plan)
+{
+    if (plan.isNull())
+        return QStringLiteral("-");
+    const QByteArray bytes
+        = normalized(plan)
+              .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)
+              .value_or(QByteArray());
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(6).toHex());
+}
+
+JSONValue WFPendingConfirmation::targetIn(const JSONValue &plan)
+{
+    bool found = false;
+    return matchingCandidate(plan, &found);
+}
+
+double WFPendingConfirmation::timeoutFrom(const JSONValue &json, const QDateTime &since)
+{
+    if (!json.isObject())
+        return 60;
+    if (const auto ms = json["timeoutMs"].doubleValue(); ms && std::isfinite(*ms) && *ms > 0)
+        return *ms / 1000;
+    const auto expires = json["expiresAt"].date();
+    if (!expires)
+        return 60;
+    return std::max(1.0, double(since.msecsTo(*expires)) / 1000);
+}
+
+std::optional<QDateTime> WFPendingConfirmation::deadlineFrom(const JSONValue &json)
+{
+    const auto ms = json["expiresAt"].doubleValue();
+    if (!ms || !std::isfinite(*ms) || *ms <= 0)
+        return std::nullopt;
+    // Far beyond any real deadline: the latest date the type holds well.
+    static const qint64 latest
+        = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(std::min(saturatingInt64(*ms), latest), Qt::UTC);
+}
+
+void WFPendingConfirmation::setPlan(JSONValue newPlan)
+{
+    plan = std::move(newPlan);
+    localPlanHash = hash(plan);
+}
+
+WFPendingConfirmation WFPendingConfirmation::fromEvent(
+    const QString &runId, const JSONValue &event, const QDateTime &now)
+{
+    const JSONValue payload = event["payload"];
+    WFPendingConfirmation item;
+    item.runId = runId;
+    item.stepIndex = event["stepIndex"].intValue().value_or(payload["step"].intValue().value_or(0));
+    item.setPlan(payload["plan"]);
+    item.runnerPlanHash = nonEmptyText(payload["planHash"]);
+    item.description = payload["description"].string();
+    if (!item.description)
+        item.description = payload["goal"].string();
+    item.risks = payload["risks"].stringArray();
+    if (item.risks.isEmpty())
+        item.risks = item.plan["risks"].stringArray();
+    item.target = payload["target"];
+    item.since = event["timestamp"].date().value_or(now);
+    item.timeout = timeoutFrom(payload, item.since);
+    item.deadline = deadlineFrom(payload);
+    return item;
+}
+
+WFPendingConfirmation WFPendingConfirmation::fromRow(
+    const QString &runId, const JSONValue &row, const QDateTime &now)
+{
+    WFPendingConfirmation item;
+    item.runId = runId;
+    item.stepIndex = row["stepIndex"].intValue().value_or(0);
+    item.setPlan(row["plan"]);
+    item.runnerPlanHash = nonEmptyText(row["planHash"]);
+    item.risks = item.plan["risks"].stringArray();
+    item.target = targetIn(item.plan);
+    item.since = row["timestamp"].date().value_or(now);
+    item.timeout = timeoutFrom(row, item.since);
+    item.deadline = deadlineFrom(row);
+    return item;
+}
+
+WFPendingConfirmation WFPendingConfirmation::replacing(
+    const WFPendingConfirmation &item, const JSONValue &row, const QDateTime &now)
+{
+    WFPendingConfirmation next = item;
+    next.stepIndex = row["stepIndex"].intValue().value_or(item.stepIndex);
+    next.setPlan(row["plan"]);
+    next.runnerPlanHash = nonEmptyText(row["planHash"]);
+    next.risks = next.plan["risks"].stringArray();
+    next.target = targetIn(next.plan);
+    const auto timestamp = row["timestamp"].date();
+    next.since = timestamp.value_or(item.since);
+    next.timeout = timeoutFrom(row, timestamp.value_or(now));
+    next.deadline = deadlineFrom(row);
+    next.replanned = true;
+    return next;
+}
+
+QString WFPendingConfirmation::id() const
+{
+    return runId + u':' + QString::number(stepIndex) + u':' + runnerPlanHash.value_or(localPlanHash);
+}
+
+QString WFPendingConfirmation::actionSummary() const
+{
+    const JSONValue type = plan["next_action"]["type"];
+    QString kind = isScalar(type) ? *type.string() : QStringLiteral("act");
+    kind.replace(u'_', u' ');
+    std::optional<QString> label;
+    if (target.isObject() && isScalar(target["label"])) {
+        label = target["label"].string();
+    } else {
+        bool found = false;
+        const JSONValue candidate = matchingCandidate(plan, &found);
+        if (found && isScalar(candidate["label"]))
+            label = candidate["label"].string();
+    }
+    if (label)
+        return TextShape::capitalized(kind) + QStringLiteral(" “") + *label + u'”';
+    return description.value_or(TextShape::capitalized(kind));
+}
+
+size_t qHash(const WFPendingConfirmation &c, size_t seed) noexcept
+{
+    return qHashMulti(seed, c.runId, c.stepIndex, c.plan, c.runnerPlanHash.value_or(QString()),
+        c.localPlanHash, c.description.value_or(QString()), c.risks, c.target, c.since,
+        c.workflowName.value_or(QString()), c.timeout, c.deadline.value_or(QDateTime()), c.replanned);
+}
+
+} // namespace Pelorin

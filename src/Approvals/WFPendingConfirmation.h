@@ -1,0 +1,64 @@
+#pragma once
+// One AI step of a workflow run that waits for a person's decision: the run and step, the AI's
+// plan, the runner's and the local plan hash, when the wait began and how long it may last. Built
+// from an ai_confirmation_required event, from a row of the runner's pending list, or from a row
+// that replaces an item's plan. A value; `localPlanHash` always follows `plan`.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+struct WFPendingConfirmation
+{
+    QString runId;
+    qint64 stepIndex = 0; // zero-based
+    JSONValue plan;
+    std::optional<QString> runnerPlanHash; // never empty
+    QString localPlanHash = QStringLiteral("-");
+    std::optional<QString> description;
+    QStringList risks;
+    JSONValue target;
+    QDateTime since;
+    std::optional<QString> workflowName;
+    double timeout = 60; // seconds from `since`
+    std::optional<QDateTime> deadline;
+    bool replanned = false;
+
+    // `event` is the whole event object; its "payload" member holds the plan.
+    static WFPendingConfirmation fromEvent(
+        const QString &runId, const JSONValue &event, const QDateTime &now);
+    // One row of the runner's pending list for `runId`.
+    static WFPendingConfirmation fromRow(const QString &runId, const JSONValue &row, const QDateTime &now);
+    // `item` with the runner's newer plan from `row`; marked replanned.
+    static WFPendingConfirmation replacing(
+        const WFPendingConfirmation &item, const JSONValue &row, const QDateTime &now);
+
+    void setPlan(JSONValue newPlan);
+
+    // runId:stepIndex:hash, the runner's hash when it gave one.
+    QString id() const;
+    QString actionSummary() const;
+
+    // First 12 hex digits of SHA-256 over the plan written pretty with sorted keys, texts in NFC;
+    // "-" for null. Equal plans give equal hashes.
+    static QString hash(const JSONValue &plan);
+    // The candidate the plan's next action points at; null when none matches.
+    static JSONValue targetIn(const JSONValue &plan);
+    // Seconds allowed from `since`: timeoutMs, else expiresAt as a date (at least 1), else 60.
+    static double timeoutFrom(const JSONValue &json, const QDateTime &since);
+    // expiresAt as milliseconds since 1970, when a finite number above 0.
+    static std::optional<QDateTime> deadlineFrom(const JSONValue &json);
+
+    friend bool operator==(const WFPendingConfirmation &, const WFPendingConfirmation &) = default;
+};
+
+size_t qHash(const WFPendingConfirmation &value, size_t seed = 0) noexcept;
+
+// "<planHash>" of the row when a non-empty text.
+std::optional<QString> nonEmptyText(const JSONValue &value);
+
+} // namespace Pelorin

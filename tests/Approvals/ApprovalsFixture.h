@@ -1,0 +1,141 @@
+#pragma once
+// The approval queues' surroundings for tests: a fake runner (HTTP routes and /events pushes through
+// the real EventStream), a manual clock, and a recorder of alerts and failures.
+#include "Approvals/ApprovalHost.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerEvent.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace Pelorin::Test {
+
+struct Alert
+{
+    QString title;
+    QString body;
+    std::optional<QString> runId;
+    friend bool operator==(const Alert &, const Alert &) = default;
+};
+
+inline JSONValue json(QByteArrayView text)
+{
+    auto value = JSONValue::parse(text);
+    if (!value)
+        qFatal("bad fixture JSON: %s", text.data());
+    return *value;
+}
+
+inline RunnerEvent event(QByteArrayView text)
+{
+    return RunnerEvent::fromPayload(json(text), QDateTime::currentDateTimeUtc());
+}
+
+class ApprovalsFixture final : public ApprovalHost
+{
+public:
+    ManualClock time;
+    FixedRandom random { 0 };
+    FakeServer runner;
+    EventStream stream { time, random };
+    bool ready = true;
+    QStringList active;
+    QList<Alert> alerts;
+    QList<RunnerError> failures;
+    QStringList opened;
+
+    ApprovalsFixture()
+    {
+        if (!runner.listen())
+            qFatal("fake runner cannot listen");
+        runner.acceptWebSockets();
+    }
+
+    // Connects the event stream and waits until the runner sees it.
+    bool connectEvents()
+    {
+        stream.connect(RunnerEndpoint(runner.port()));
+        return QTest::qWaitFor([&] {
+            return stream.state() == EventStream::State::connected && runner.connectedClients() == 1;
+        });
+    }
+    void push(QByteArrayView eventObject)
+    {
+        runner.sendText(QStringLiteral(R"({"type":"event","event":%1})").arg(QString::fromUtf8(eventObject)));
+    }
+    void setReady(bool value)
+    {
+        ready = value;
+        notify(m_readiness);
+    }
+    void setActive(QStringList runs)
+    {
+        active = std::move(runs);
+        notify(m_activeRuns);
+    }
+    // POSTs received, as "METHOD rawPath".
+    QStringList posts() const
+    {
+        QStringList out;
+        for (const auto &r : runner.requests()) {
+            if (r.method == "POST")
+                out.append(QString::fromUtf8(r.method + ' ' + r.rawPath));
+        }
+        return out;
+    }
+    qsizetype count(const QByteArray &method, const QByteArray &rawPath) const
+    {
+        qsizetype n = 0;
+        for (const auto &r : runner.requests())
+            n += r.method == method && r.rawPath == rawPath;
+        return n;
+    }
+    // Lets requests answer while the clock stands still.
+    void settle(int turns = 30)
+    {
+        for (int i = 0; i < turns; ++i)
+            QTest::qWait(2);
+    }
+
+    RunnerClient runnerClient() const override
+    {
+        return RunnerClient(
+            RunnerEndpoint(runner.port()), [] { return std::optional<QString>(u"session"_qs); });
+    }
+    void runnerFailed(const RunnerError &error) override { failures.append(error); }
+    EventStream &events() const override { return const_cast<EventStream &>(stream); }
+    Clock &clock() const override { return const_cast<ManualClock &>(time); }
+    bool isRunnerReady() const override { return ready; }
+    QStringList activeWorkflowRuns() const override { return active; }
+    void watchReadiness(QObject *context, std::function<void()> changed) override
+    {
+        m_readiness.append({ context, std::move(changed) });
+    }
+    void watchActiveWorkflowRuns(QObject *context, std::function<void()> changed) override
+    {
+        m_activeRuns.append({ context, std::move(changed) });
+    }
+    void confirmationArrived(
+        const QString &title, const QString &body, const std::optional<QString> &workflowRunId) override
+    {
+        alerts.append({ title, body, workflowRunId });
+    }
+    void openRun(const QString &runId) override { opened.append(runId); }
+
+private:
+    using Watchers = QList<std::pair<QPointer<QObject>, std::function<void()>>>;
+    static void notify(const Watchers &watchers)
+    {
+        for (const auto &[context, changed] : watchers) {
+            if (context)
+                changed();
+        }
+    }
+    Watchers m_readiness;
+    Watchers m_activeRuns;
+};
+
+} // namespace Pelorin::Test

@@ -1,0 +1,309 @@
+#include "Approvals/DesktopConfirmation.h"
+#include "Approvals/WFPendingConfirmation.h"
+#include "ApprovalsFixture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using Test::json;
+
+namespace {
+using Text = std::optional<QString>;
+const QDateTime received(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+
+DesktopConfirmation desktop(QByteArrayView text)
+{
+    auto record = DesktopConfirmation::fromJSON(json(text), received);
+    if (!record)
+        qFatal("fixture yields no record");
+    return *record;
+}
+} // namespace
+
+class tst_ApprovalRecords : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void desktopRecordNeedsATextToken_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<Text>("token");
+        QTest::newRow("no token") << QByteArray(R"({"action":"type"})") << Text();
+        QTest::newRow("empty token") << QByteArray(R"({"token":""})") << Text();
+        QTest::newRow("not an object") << QByteArray(R"(["token"])") << Text();
+        QTest::newRow("object token") << QByteArray(R"({"token":{}})") << Text();
+        QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << Text(u"42"_qs);
+    }
+    void desktopRecordNeedsATextToken()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(Text, token);
+        const auto record = DesktopConfirmation::fromJSON(json(payload), received);
+        QCOMPARE(record ? Text(record->token) : Text(), token);
+    }
+
+    void desktopRecordDefaults()
+    {
+        const auto c = desktop(R"({"token":"t"})");
+        QCOMPARE(c.action, u"action"_qs);
+        QCOMPARE(c.ruleName, u"Agent rule"_qs);
+        QCOMPARE(c.source, u"desktop"_qs);
+        QVERIFY(c.params.isNull() && c.ruleId.isEmpty() && c.reason.isEmpty() && !c.label && !c.summary);
+        QCOMPARE(c.createdAt, received);
+        QCOMPARE(c.actionLabel(), u"Action"_qs);
+        QCOMPARE(c.symbol(), u"hand.raised"_qs);
+        QVERIFY(!c.detail() && !c.payloadText() && !c.isRisky());
+        // Epoch milliseconds and ISO text both read as the creation date.
+        QCOMPARE(desktop(R"({"token":"t","createdAt":1767225600000})").createdAt,
+            QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+    }
+
+    void desktopDescriptions_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<Text>("detail");
+        QTest::addColumn<Text>("payloadText"); // "caption|text"
+        QTest::addColumn<bool>("risky");
+
+        const QString t120(120, u'x');
+        QTest::newRow("click at a point")
+            << QByteArray(R"({"token":"t","action":"click","params":{"x":10,"y":20.5}})") << "Click"
+            << "cursorarrow.click.2" << Text(u"at (10, 20.5)"_qs) << Text() << false;
+        QTest::newRow("click without y")
+            << QByteArray(R"({"token":"t","action":"click","params":{"x":10}})") << "Click"
+            << "cursorarrow.click.2" << Text() << Text() << false;
+        QTest::newRow("drag") << QByteArray(
+            R"({"token":"t","action":"drag","params":{"fromX":1,"fromY":2,"toX":3,"toY":4}})")
+                              << "Drag"
+                              << "cursorarrow.click.2" << Text(u"from (1, 2) to (3, 4)"_qs) << Text()
+                              << false;
+        QTest::newRow("type 120 characters whole")
+            << (QByteArray(R"({"token":"t","action":"type","params":{"text":")") + t120.toUtf8() + "\"}}")
+            << "Type text"
+            << "keyboard" << Text(u'“' + t120 + u'”') << Text(u"Text to type|"_qs + t120) << true;
+        QTest::newRow("type 121 characters clipped")
+            << (QByteArray(R"({"token":"t","action":"type","params":{"text":")") + t120.toUtf8() + "y\"}}")
+            << "Type text"
+            << "keyboard" << Text(u'“' + t120 + u"…”"_qs) << Text(u"Text to type|"_qs + t120 + u'y') << true;
+        QTest::newRow("keys list") << QByteArray(
+            R"({"token":"t","action":"key-press","params":{"keys":["cmd","shift",4]}})")
+                                   << "Press keys"
+                                   << "keyboard" << Text(u"cmd + shift + 4"_qs) << Text() << true;
+        QTest::newRow("empty keys, key")
+            << QByteArray(R"({"token":"t","action":"key-press","params":{"keys":[],"key":"return"}})")
+            << "Press keys"
+            << "keyboard" << Text(u"return"_qs) << Text() << true;
+        QTest::newRow("scroll defaults")
+            << QByteArray(R"({"token":"t","action":"scroll","params":{}})") << "Scroll"
+            << "scroll" << Text(u"down 3 steps"_qs) << Text() << false;
+        QTest::newRow("macro with three steps")
+            << QByteArray(
+                   R"({"token":"t","action":"run-macro","params":{"name":"Deploy","steps":[{},{},{}]}})")
+            << "Run a macro"
+            << "list.bullet.rectangle" << Text(u"“Deploy” · 3 steps"_qs) << Text() << true;
+        QTest::newRow("macro with one step")
+            << QByteArray(R"({"token":"t","action":"run-macro","params":{"steps":[{}]}})") << "Run a macro"
+            << "list.bullet.rectangle" << Text(u"1 step"_qs) << Text() << true;
+        QTest::newRow("macro with steps as text")
+            << QByteArray(R"({"token":"t","action":"run-macro","params":{"steps":"abc"}})") << "Run a macro"
+            << "list.bullet.rectangle" << Text() << Text() << true;
+        QTest::newRow("prompt delay as text")
+            << QByteArray(
+                   R"({"token":"t","action":"queue-prompt","params":{"delaySeconds":"5","prompt":"go"}})")
+            << "Queue a prompt"
+            << "terminal" << Text(u"after 5 s"_qs) << Text(u"Prompt|go"_qs) << true;
+        QTest::newRow("prompt without parts")
+            << QByteArray(R"({"token":"t","action":"queue-prompt"})") << "Queue a prompt"
+            << "terminal" << Text() << Text() << true;
+        QTest::newRow("terminal keystrokes")
+            << QByteArray(R"({"token":"t","action":"terminal","params":{"text":"ls"}})")
+            << "Run in a terminal"
+            << "terminal" << Text(u"“ls”"_qs) << Text(u"Keystrokes|ls"_qs) << true;
+        QTest::newRow("clipboard read")
+            << QByteArray(R"({"token":"t","action":"clipboard","params":{}})") << "Use the clipboard"
+            << "doc.on.clipboard" << Text(u"Read what's on the clipboard"_qs) << Text() << true;
+        QTest::newRow("unknown action")
+            << QByteArray(R"({"token":"t","action":"open-url","params":{"command":"x"}})") << "Open Url"
+            << "hand.raised" << Text(u"$ x"_qs) << Text(u"Command|x"_qs) << false;
+        QTest::newRow("agent cleanup") << QByteArray(
+            R"({"token":"t","action":"cleanup_temp","source":"agent","summary":"","params":{"text":"x"}})")
+                                       << "Cleanup Temp"
+                                       << "trash" << Text() << Text() << true;
+        QTest::newRow("agent label kept even empty")
+            << QByteArray(
+                   R"({"token":"t","action":"write_file","source":"agent","label":"","summary":"a.txt"})")
+            << ""
+            << "exclamationmark.shield" << Text(u"a.txt"_qs) << Text() << true;
+        QTest::newRow("screenshot") << QByteArray(R"({"token":"t","action":"screenshot"})")
+                                    << "Take a screenshot"
+                                    << "camera.viewfinder" << Text() << Text() << false;
+        QTest::newRow("screenshot that submits")
+            << QByteArray(R"({"token":"t","action":"screenshot","params":{"submit":"Yes"}})")
+            << "Take a screenshot"
+            << "camera.viewfinder" << Text() << Text() << true;
+        QTest::newRow("enter after a false pressEnter")
+            << QByteArray(R"({"token":"t","action":"click","params":{"pressEnter":false,"enter":1}})")
+            << "Click"
+            << "cursorarrow.click.2" << Text() << Text() << true;
+    }
+    void desktopDescriptions()
+    {
+        QFETCH(QByteArray, payload);
+        const auto c = desktop(payload);
+        QTEST(c.actionLabel(), "label");
+        QTEST(c.symbol(), "symbol");
+        QTEST(c.detail(), "detail");
+        const auto p = c.payloadText();
+        QTEST(p ? Text(p->label + u'|' + p->text) : Text(), "payloadText");
+        QTEST(c.isRisky(), "risky");
+    }
+
+    void macroStepsShowTheirPayloadAndReturn()
+    {
+        const auto c = desktop(R"({"token":"t","action":"run-macro","params":{"steps":[
+            {"action":"type","text":"ls -la\n","enter":true},
+            {"action":"click","x":1,"y":2},
+            {"action":"screenshot"},
+            {}]}})");
+        QCOMPARE(c.macroSteps(),
+            QStringList({ u"type “ls -la↵” ↵"_qs, u"click at (1, 2)"_qs, u"screenshot"_qs, u"step"_qs }));
+        QVERIFY(desktop(R"({"token":"t","action":"type","params":{"steps":[{}]}})").macroSteps().isEmpty());
+    }
+
+    void visibleWhitespaceAndMeasure()
+    {
+        QCOMPARE(DesktopConfirmation::visibleWhitespace(u"a\tb\r\nc"_qs), u"a⇥b␍↵\nc"_qs);
+        QCOMPARE(DesktopConfirmation::visibleWhitespace(u"\x1b\x7f\rx é"_qs), u"^[^?␍x é"_qs);
+        QCOMPARE(TextShape::characterCount(u"ab\r\nc"_qs), 4);
+    }
+
+    void planHash()
+    {
+        QCOMPARE(WFPendingConfirmation::hash(JSONValue()), u"-"_qs);
+        const QString scalar = WFPendingConfirmation::hash(JSONValue(u"abc"_qs));
+        QCOMPARE(scalar.size(), 12);
+        QVERIFY(QRegularExpression(u"^[0-9a-f]{12}$"_qs).match(scalar).hasMatch());
+        QCOMPARE(WFPendingConfirmation::hash(json(R"({"a":1,"b":[1,{"c":"x/y","d":2}]})")),
+            WFPendingConfirmation::hash(json(R"({"b":[1,{"d":2,"c":"x/y"}],"a":1})")));
+        QVERIFY(WFPendingConfirmation::hash(json(R"({"a":1})"))
+            != WFPendingConfirmation::hash(json(R"({"a":2})")));
+        // Canonically equivalent texts are equal values, so they hash alike.
+        const JSONValue composed = JSONValue::object({ { u"é"_qs, JSONValue(u"café"_qs) } });
+        const JSONValue decomposed = JSONValue::object({ { u"e\u0301"_qs, JSONValue(u"cafe\u0301"_qs) } });
+        QCOMPARE(composed == decomposed, true);
+        QCOMPARE(WFPendingConfirmation::hash(composed), WFPendingConfirmation::hash(decomposed));
+    }
+
+    void timeoutAndDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<std::optional<QDateTime>>("deadline");
+        const auto none = std::optional<QDateTime>();
+        QTest::newRow("timeoutMs") << QByteArray(R"({"timeoutMs":90000})") << 90.0 << none;
+        QTest::newRow("timeoutMs as text") << QByteArray(R"({"timeoutMs":"45000"})") << 45.0 << none;
+        QTest::newRow("timeoutMs zero falls through")
+            << QByteArray(R"({"timeoutMs":0,"expiresAt":"2026-03-01T12:00:30Z"})") << 30.0 << none;
+        QTest::newRow("timeoutMs negative, no date") << QByteArray(R"({"timeoutMs":-5})") << 60.0 << none;
+        QTest::newRow("expiresAt before since")
+            << QByteArray(R"({"expiresAt":"2026-03-01T11:00:00Z"})") << 1.0 << none;
+        QTest::newRow("neither") << QByteArray(R"({})") << 60.0 << none;
+        QTest::newRow("an array") << QByteArray(R"([1])") << 60.0 << none;
+        QTest::newRow("expiresAt in milliseconds")
+            << QByteArray(R"({"expiresAt":1893456000000})")
+            << double(received.secsTo(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC)))
+            << std::optional(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
+        QTest::newRow("far future saturates")
+            << QByteArray(R"({"timeoutMs":1,"expiresAt":1e300})") << 0.001
+            << std::optional(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    }
+    void timeoutAndDeadline()
+    {
+        QFETCH(QByteArray, payload);
+        QTEST(WFPendingConfirmation::timeoutFrom(json(payload), received), "timeout");
+        QTEST(WFPendingConfirmation::deadlineFrom(json(payload)), "deadline");
+    }
+
+    void targetLookup_data()
+    {
+        QTest::addColumn<QByteArray>("plan");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("by id") << QByteArray(
+            R"({"candidates":[{"id":"a"},{"id":"b","label":"OK"}],"next_action":{"target_id":"b"}})")
+                               << QByteArray(R"({"id":"b","label":"OK"})");
+        QTest::newRow("7 matches 7.0")
+            << QByteArray(R"({"candidates":[{"id":7.0}],"next_action":{"target_id":7}})")
+            << QByteArray(R"({"id":7})");
+        QTest::newRow("no id, no target id")
+            << QByteArray(R"({"candidates":[{"label":"x"}]})") << QByteArray(R"({"label":"x"})");
+        QTest::newRow("no match") << QByteArray(R"({"candidates":[{"id":1}],"next_action":{"target_id":2}})")
+                                  << QByteArray("null");
+        QTest::newRow("not an object") << QByteArray(R"("plan")") << QByteArray("null");
+    }
+    void targetLookup()
+    {
+        QFETCH(QByteArray, plan);
+        QFETCH(QByteArray, target);
+        QCOMPARE(WFPendingConfirmation::targetIn(json(plan)), json(target));
+    }
+
+    void recordFromEventIdAndSummary()
+    {
+        const auto now = received;
+        auto item = WFPendingConfirmation::fromEvent(u"r1"_qs, json(R"({"stepIndex":"2","payload":{
+            "planHash":"9f2c","goal":"Save the invoice",
+            "plan":{"next_action":{"type":"click","target_id":7},"candidates":[{"id":7,"label":"Save"}],"risks":["a"]},
+            "timeoutMs":30000}})"),
+            now);
+        QCOMPARE(item.id(), u"r1:2:9f2c"_qs);
+        QCOMPARE(item.description, Text(u"Save the invoice"_qs));
+        QCOMPARE(item.risks, QStringList { u"a"_qs });
+        QCOMPARE(item.actionSummary(), u"Click “Save”"_qs);
+        QCOMPARE(item.timeout, 30.0);
+        QCOMPARE(item.since, now);
+
+        // An empty runner hash is absent; a non-object payload gives the defaults.
+        auto bare = WFPendingConfirmation::fromEvent(u"r1"_qs, json(R"({"payload":{"planHash":""}})"), now);
+        QCOMPARE(bare.id(), u"r1:0:-"_qs);
+        QCOMPARE(bare.actionSummary(), u"Act"_qs);
+        auto text = WFPendingConfirmation::fromEvent(u"r1"_qs, json(R"({"payload":"x","step":3})"), now);
+        QVERIFY(text.plan.isNull() && !text.runnerPlanHash && !text.deadline && text.risks.isEmpty());
+        QCOMPARE(text.timeout, 60.0);
+
+        item.target = json(R"({"label":"Submit"})");
+        item.plan = json(R"({"next_action":{"type":"type_text"}})");
+        QCOMPARE(item.actionSummary(), u"Type Text “Submit”"_qs);
+        item.target = JSONValue();
+        item.description.reset();
+        item.plan = json(R"({"next_action":{"type":"navigate"}})");
+        QCOMPARE(item.actionSummary(), u"Navigate"_qs);
+
+        auto replanned = item;
+        replanned.replanned = true;
+        QVERIFY(replanned != item);
+        QCOMPARE(replanned.id(), item.id());
+    }
+
+    void replacementKeepsWhatTheRowLacks()
+    {
+        auto item = WFPendingConfirmation::fromEvent(u"r1"_qs,
+            json(R"({"stepIndex":1,"timestamp":"2026-03-01T11:59:00Z","payload":{"description":"d"}})"),
+            received);
+        item.workflowName = u"Flow"_qs;
+        const auto next
+            = WFPendingConfirmation::replacing(item, json(R"({"plan":{"v":2},"planHash":"h2"})"), received);
+        QCOMPARE(next.stepIndex, 1);
+        QCOMPARE(next.since, item.since);
+        QCOMPARE(next.description, item.description);
+        QCOMPARE(next.workflowName, item.workflowName);
+        QCOMPARE(next.runnerPlanHash, Text(u"h2"_qs));
+        QCOMPARE(next.localPlanHash, WFPendingConfirmation::hash(json(R"({"v":2})")));
+        QVERIFY(next.replanned);
+    }
+};
+
+PELORIN_TEST(tst_ApprovalRecords)
+#include "tst_ApprovalRecords.moc"

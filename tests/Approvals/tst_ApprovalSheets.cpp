@@ -1,0 +1,271 @@
+#include "Approvals/ApprovalStandIns.h"
+#include "Approvals/ConfirmationsModifiers.h"
+#include "Approvals/DesktopConfirmationCenter.h"
+#include "Approvals/DesktopConfirmationPrompt.h"
+#include "Approvals/DesktopConfirmationView.h"
+#include "Approvals/WFConfirmationPrompt.h"
+#include "Approvals/WFConfirmationSheet.h"
+#include "Approvals/WorkflowConfirmationCenter.h"
+#include "ApprovalsFixture.h"
+#include "TestRegistry.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+
+namespace {
+QByteArray desktopList();
+WFPendingConfirmation workflowItem(bool replanned);
+} // namespace
+
+class tst_ApprovalSheets : public QObject
+{
+    Q_OBJECT
+
+    // Presses Return on every widget that can take focus; none of them may answer.
+    static void returnEverywhere(QDialog &sheet, QWidget *skip = nullptr)
+    {
+        for (QWidget *widget : sheet.findChildren<QWidget *>()) {
+            if (widget == skip || widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
+                || !widget->isEnabled())
+                continue;
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Return);
+            QTest::keyClick(widget, Qt::Key_Enter);
+        }
+    }
+
+private Q_SLOTS:
+    void desktopSheetAnswersOnlyByDeliberateClicks()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(desktopList()));
+        f.runner.route("POST", u"/api/desktop/deny/t1"_qs, FakeResponse::json("{}").withDelay(50));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 2);
+        DesktopConfirmationView view(center, center.pending().first(), f.time, nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QVERIFY(view.focusWidget() != view.allowButton());
+        QVERIFY(view.prompt().showParams()); // a type action is risky
+        QVERIFY(!view.allowButton()->isEnabled());
+        view.allowButton()->click();
+        view.prompt().allow();
+        f.time.advance(749);
+        QVERIFY(!view.allowButton()->isEnabled());
+        f.time.advance(1);
+        QVERIFY(view.allowButton()->isEnabled());
+
+        returnEverywhere(view);
+        f.settle();
+        QCOMPARE(f.posts(), QStringList());
+
+        // Esc denies, once.
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTRY_COMPARE(f.posts(), QStringList { u"POST /api/desktop/deny/t1"_qs });
+        QTRY_COMPARE(center.pending().size(), 1);
+        f.settle();
+        QCOMPARE(f.posts().size(), 1);
+    }
+
+    void desktopTimeRunningOutSendsNothing()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(desktopList()));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 2);
+        DesktopConfirmationView view(center, center.pending().first(), f.time, nullptr);
+        view.show();
+        f.time.advance(20000);
+        QCOMPARE(view.prompt().countdownText(), u"Denied automatically in 1:40"_qs);
+        for (int i = 0; i < 130; ++i)
+            f.time.advance(1000);
+        QCOMPARE(view.prompt().countdownText(), u"Denied automatically in 0:00"_qs);
+        QVERIFY(center.pending().isEmpty());
+        view.allowButton()->click(); // the request is gone: nothing to send
+        f.settle();
+        QCOMPARE(f.posts(), QStringList());
+        QCOMPARE(f.runner.requestCount(), 1);
+    }
+
+    void measure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("measure");
+        QTest::newRow("empty") << QString() << u"0 characters"_qs;
+        QTest::newRow("one") << u"a"_qs << u"1 character"_qs;
+        QTest::newRow("two lines") << u"a\nb"_qs << u"3 characters · 2 lines"_qs;
+        QTest::newRow("trailing line feed") << u"ab\n"_qs << u"3 characters · 2 lines"_qs;
+        QTest::newRow("CRLF is one character") << u"ab\r\nc"_qs << u"4 characters · 2 lines"_qs;
+    }
+    void measure()
+    {
+        QFETCH(QString, text);
+        QTEST(DesktopConfirmationPrompt::measure(text), "measure");
+    }
+
+    void workflowSheetApprovesOnlyWhenArmedAndClicked()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        f.runner.route("POST", u"/api/runs/r1/confirm/2"_qs, FakeResponse::json("{}").withDelay(100));
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        const WFPendingConfirmation item = workflowItem(true);
+        center.add(item);
+        WFConfirmationSheet sheet(center, f, item, 1, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.focusWidget() != sheet.approveButton());
+        QVERIFY(!sheet.approveButton()->isEnabled());
+        sheet.prompt().approve();
+        f.time.advance(1499);
+        QVERIFY(!sheet.approveButton()->isEnabled());
+        f.time.advance(1);
+        QVERIFY(sheet.approveButton()->isEnabled());
+        returnEverywhere(sheet);
+        // Past the deadline the countdown only informs.
+        f.time.advance(600000);
+        sheet.refreshCountdown();
+        QCOMPARE(sheet.prompt().countdownText(), u"Expired"_qs);
+        f.settle();
+        QCOMPARE(f.posts(), QStringList());
+
+        // Approve, then Decide Later and a focus bringing the same item back: one POST, shown busy.
+        sheet.approveButton()->click();
+        QVERIFY(sheet.prompt().busy());
+        center.decideLater(item.id());
+        center.focus(u"r1"_qs);
+        WFConfirmationSheet again(center, f, item, 1, nullptr);
+        QVERIFY(again.prompt().busy());
+        QVERIFY(!again.approveButton()->isEnabled() && !again.denyButton()->isEnabled());
+        again.prompt().deny();
+        sheet.prompt().approve();
+        QTRY_VERIFY(center.pending().isEmpty());
+        f.settle();
+        QCOMPARE(f.posts(), QStringList { u"POST /api/runs/r1/confirm/2"_qs });
+        QCOMPARE(Test::json(f.runner.lastRequest().body), Test::json(R"({"approved":true,"planHash":"h"})"));
+    }
+
+    void workflowDenyCarriesTheTrimmedReason_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Esc") << u"esc"_qs;
+        QTest::newRow("Return in the reason field") << u"return"_qs;
+        QTest::newRow("Deny button") << u"deny"_qs;
+    }
+    void workflowDenyCarriesTheTrimmedReason()
+    {
+        QFETCH(QString, key);
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        f.runner.route("POST", u"/api/runs/r1/confirm/2"_qs, FakeResponse::json("{}"));
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        const WFPendingConfirmation item = workflowItem(false);
+        center.add(item);
+        WFConfirmationSheet sheet(center, f, item, 3, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(!sheet.reasonField()->isVisible());
+        sheet.prompt().addReason();
+        QTRY_VERIFY(sheet.reasonField()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), sheet.reasonField());
+        QTest::keyClicks(sheet.reasonField(), u"  too risky  "_qs);
+        if (key == u"esc")
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+        else if (key == u"return")
+            QTest::keyClick(sheet.reasonField(), Qt::Key_Return);
+        else
+            sheet.denyButton()->click();
+        QTRY_VERIFY(center.pending().isEmpty());
+        QCOMPARE(f.posts().size(), 1);
+        QCOMPARE(Test::json(f.runner.lastRequest().body),
+            Test::json(R"({"approved":false,"reason":"too risky","planHash":"h"})"));
+    }
+
+    void sheetsStackOverTheWindowAndComeBack()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        SheetPresenter presenter(&window);
+        DesktopConfirmationCenter desktop;
+        WorkflowConfirmationCenter workflow;
+        workflow.start(f);
+        DesktopConfirmationsModifier desktopSheets(presenter, desktop, f.time, &window);
+        WorkflowConfirmationsModifier workflowSheets(presenter, workflow, f, &window);
+        presenter.present(SheetPresenter::Wizard, [](QWidget *w) { return new QDialog(w); });
+        QVERIFY(!qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+
+        workflow.add(workflowItem(false));
+        QVERIFY(qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        desktop.receive(
+            Test::event(R"({"type":"desktop_confirmation_required","token":"t","action":"click"})"));
+        QVERIFY(qobject_cast<DesktopConfirmationView *>(presenter.shown()));
+        QCOMPARE(f.alerts.size(), 0); // no host for the desktop center here
+        desktop.receive(Test::event(R"({"type":"desktop_confirmation_resolved","token":"t"})"));
+        QTRY_VERIFY(qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        workflow.decideLater(workflow.pending().first().id());
+        QTRY_VERIFY(presenter.shown() && !qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+
+        // A notice shows as an alert; any way out clears it.
+        workflow.setNotice(WorkflowConfirmationCenter::noLongerWaiting());
+        QTRY_VERIFY(window.findChild<QMessageBox *>());
+        auto *box = window.findChild<QMessageBox *>();
+        QCOMPARE(box->windowTitle(), u"Confirmation expired"_qs);
+        box->button(QMessageBox::Ok)->click();
+        QVERIFY(!workflow.notice());
+    }
+};
+
+namespace {
+
+QByteArray desktopList()
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("echo line %1 of a long script\\t| tee -a out.log\\n").arg(i);
+    const QString created = Test::ManualClock().now().toString(Qt::ISODate);
+    return QStringLiteral(
+        R"({"confirmations":[{"token":"t1","action":"type","ruleName":"Typing needs a look",)"
+        R"("reason":"Typing into a terminal can run commands.","createdAt":"%1",)"
+        R"("params":{"text":"%2","pressEnter":true,"app":"Terminal"}},)"
+        R"({"token":"t2","action":"click","createdAt":"%1"}]})")
+        .arg(created, text)
+        .toUtf8();
+}
+
+WFPendingConfirmation workflowItem(bool replanned)
+{
+    WFPendingConfirmation it;
+    it.runId = u"r1"_qs;
+    it.stepIndex = 2;
+    it.runnerPlanHash = u"h"_qs;
+    it.setPlan(Test::json(R"({"next_action":{"type":"click","target_id":7,"params":{"button":"left"}},
+        "candidates":[{"id":7,"label":"Save","confidence":0.55}],"expected_after":"The invoice is saved",
+        "risks":["Overwrites the draft"]})"));
+    it.target = WFPendingConfirmation::targetIn(it.plan);
+    it.risks = it.plan["risks"].stringArray();
+    it.description = u"Save the invoice"_qs;
+    it.workflowName = u"Invoice sync"_qs;
+    it.since = Test::ManualClock().now();
+    it.timeout = 60;
+    it.replanned = replanned;
+    return it;
+}
+
+} // namespace
+
+PELORIN_TEST(tst_ApprovalSheets)
+#include "tst_ApprovalSheets.moc"

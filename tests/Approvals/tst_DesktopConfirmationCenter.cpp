@@ -1,0 +1,222 @@
+#include "Approvals/DesktopConfirmationCenter.h"
+#include "ApprovalsFixture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+
+namespace {
+QByteArray record(const QString &token, double age, const QString &action = u"type"_qs);
+QByteArray list(const QList<QByteArray> &records);
+QStringList tokens(const DesktopConfirmationCenter &center);
+} // namespace
+
+class tst_DesktopConfirmationCenter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void syncKeepsYoungRequestsOldestFirstAndFollowsReadiness()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(
+                list({ record(u"young"_qs, 10), record(u"old"_qs, 121), record(u"older"_qs, 119) })));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        center.start(f); // once only
+        QTRY_COMPARE(tokens(center), QStringList({ u"older"_qs, u"young"_qs }));
+        QCOMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 1);
+
+        // Not ready: emptied without asking the runner.
+        f.setReady(false);
+        QTRY_VERIFY(center.pending().isEmpty());
+        f.settle();
+        QCOMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 1);
+        // Ready again, then the socket connecting: one sync each.
+        f.setReady(true);
+        QTRY_COMPARE(center.pending().size(), 2);
+        QVERIFY(f.connectEvents());
+        QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 3);
+
+        // A failed list keeps the queue; a malformed one empties it.
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json("{}", 500));
+        f.stream.disconnect();
+        QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 4);
+        f.settle();
+        QCOMPARE(center.pending().size(), 2);
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json("[]"));
+        QVERIFY(f.connectEvents());
+        QTRY_VERIFY(center.pending().isEmpty());
+    }
+
+    void eventsQueueOnceAndAlertOnce()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(list({})));
+        QVERIFY(f.connectEvents());
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 1);
+        f.settle(); // the sync's empty list answered before the events
+
+        const QByteArray typed
+            = R"({"type":"desktop_confirmation_required","token":"t1","action":"type","params":{"text":"hello"}})";
+        f.push(typed);
+        f.push(typed);
+        f.push(R"({"type":"desktop_confirmation_required","action":"type"})"); // no token
+        f.push(R"({"type":"desktop_confirmation_resolved","token":"other"})");
+        f.push(R"({"type":"desktop_confirmation_required","token":"t2","action":"click"})");
+        QTRY_COMPARE(f.stream.eventCount(), 5);
+        QTRY_COMPARE(tokens(center), QStringList({ u"t1"_qs, u"t2"_qs }));
+        QCOMPARE(f.alerts.size(), 2);
+        QCOMPARE(f.alerts.first(),
+            (Test::Alert { u"Allow the agent to type text?"_qs, u"Agent rule · “hello”"_qs, std::nullopt }));
+
+        f.push(R"({"type":"desktop_confirmation_resolved","token":"t1"})");
+        QTRY_COMPARE(tokens(center), QStringList({ u"t2"_qs }));
+        QVERIFY(!center.notice() && !center.lastError());
+    }
+
+    void expiryDropsOldRequestsWithOneNotice()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"a"_qs, 100), record(u"b"_qs, 100), record(u"c"_qs, 50) })));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 3);
+        f.time.advance(19000);
+        QCOMPARE(center.pending().size(), 3);
+        f.time.advance(1000);
+        QCOMPARE(tokens(center), QStringList({ u"c"_qs }));
+        QCOMPARE(
+            center.notice(), std::optional(u"The request to type text expired, so the runner denied it."_qs));
+    }
+
+    void requestBeingAnsweredOutlivesItsTime()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"a"_qs, 119) })));
+        f.runner.route("POST", u"/api/desktop/deny/a"_qs, FakeResponse::neverAnswer());
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 1);
+        QCoro::Task<> answer = center.resolve(center.pending().first(), false);
+        QTRY_COMPARE(f.posts().size(), 1);
+        QCOMPARE(center.resolving(), std::optional(u"a"_qs));
+        f.time.advance(5000);
+        QCOMPARE(center.pending().size(), 1);
+        QVERIFY(!center.notice());
+        // A second answer while the first is in flight sends nothing.
+        QCoro::Task<> second = center.resolve(center.pending().first(), true);
+        f.settle();
+        QCOMPARE(f.posts().size(), 1);
+    }
+
+    void answerOutcomes_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<int>("status"); // 0: the connection closes without an answer
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("allow accepted") << true << 200 << true << QString() << false;
+        QTest::newRow("deny accepted") << false << 204 << true << QString() << false;
+        QTest::newRow("allow gone")
+            << true << 404 << true
+            << u"This request expired or was already answered, so it wasn't allowed."_qs << false;
+        QTest::newRow("deny gone is silent") << false << 404 << true << QString() << false;
+        QTest::newRow("server error keeps it") << true << 500 << false << QString() << true;
+        QTest::newRow("unreachable keeps it") << false << 0 << false << QString() << true;
+    }
+    void answerOutcomes()
+    {
+        QFETCH(bool, approve);
+        QFETCH(int, status);
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"a"_qs, 5) })));
+        const QString path = approve ? u"/api/desktop/confirm/a"_qs : u"/api/desktop/deny/a"_qs;
+        f.runner.route("POST", path, FakeResponse::json(R"({"error":"x"})", status));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 1);
+        if (status == 0)
+            f.runner.close(); // the runner is gone
+        QCoro::Task<> answer = center.resolve(center.pending().first(), approve);
+        QTRY_VERIFY(!center.resolving());
+        QCOMPARE(f.posts(), status ? QStringList { u"POST "_qs + path } : QStringList());
+        QTEST(center.pending().isEmpty(), "removed");
+        QTEST(center.notice().value_or(QString()), "notice");
+        QTEST(center.lastError().has_value(), "error");
+        if (status)
+            QCOMPARE(f.runner.lastRequest().body, QByteArray("{}"));
+    }
+
+    void expiredAllowSendsNothingButDenyIsSent()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"a"_qs, 119.5), record(u"b"_qs, 119.5) })));
+        f.runner.route("POST", u"/api/desktop/deny/b"_qs, FakeResponse::json("{}"));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 2);
+        const auto a = center.pending().at(0), b = center.pending().at(1);
+        // Past 120 s, but the expiry loop has not run yet.
+        f.time.advance(600);
+        QCOMPARE(center.pending().size(), 2);
+        QCoro::Task<> allow = center.resolve(a, true);
+        f.settle();
+        QVERIFY(f.posts().isEmpty());
+        QCOMPARE(center.notice(),
+            std::optional(
+                u"This request expired. The runner denied it automatically; ask the agent to try again."_qs));
+        QCoro::Task<> deny = center.resolve(b, false);
+        QTRY_COMPARE(f.posts(), QStringList { u"POST /api/desktop/deny/b"_qs });
+    }
+
+    void tokenGoesIntoThePathAsOneSegment()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"../x/y"_qs, 5) })));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 1);
+        QCoro::Task<> answer = center.resolve(center.pending().first(), false);
+        QTRY_COMPARE(f.posts(), QStringList { u"POST /api/desktop/deny/..%2Fx%2Fy"_qs });
+    }
+};
+
+namespace {
+
+// A confirmation created `age` seconds before the fixture's start time.
+QByteArray record(const QString &token, double age, const QString &action)
+{
+    const QDateTime created = Test::ManualClock().now().addMSecs(qint64(-age * 1000));
+    return QStringLiteral(R"({"token":"%1","action":"%2","params":{"text":"hello"},"createdAt":"%3"})")
+        .arg(token, action, created.toString(Qt::ISODateWithMs))
+        .toUtf8();
+}
+
+QByteArray list(const QList<QByteArray> &records)
+{
+    return "{\"confirmations\":[" + records.join(',') + "]}";
+}
+
+QStringList tokens(const DesktopConfirmationCenter &center)
+{
+    QStringList out;
+    for (const auto &c : center.pending())
+        out.append(c.token);
+    return out;
+}
+
+} // namespace
+
+PELORIN_TEST(tst_DesktopConfirmationCenter)
+#include "tst_DesktopConfirmationCenter.moc"
