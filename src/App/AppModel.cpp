@@ -334,3 +334,12 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppModel::runnerCall(QString 
 }
 
 } // namespace Pelorin
+
+namespace Pelorin {
+
+ApprovalHost &AppModel::approvalHost() const
+{
+    return *m_approvalHost;
+}
+
+} // namespace Pelorin

@@ -34,6 +34,7 @@ namespace Pelorin {
 
 class AgentChatStore;
 class AppApprovalHost;
+class ApprovalHost;
 class AppUpdater;
 class CloudSession;
 class DeepLinks;
@@ -104,6 +105,8 @@ public:
     Notifier &notifier() const { return *m_notifier; }
     DesktopConfirmationCenter &desktopConfirmations() const { return *m_desktopConfirmations; }
     WorkflowConfirmationCenter &workflowConfirmations() const { return *m_workflowConfirmations; }
+    ApprovalHost &approvalHost() const;
+    Clock &clock() const { return *m_deps.clock; }
     AppUpdater &updater() const { return *m_updater; }
     DeepLinks &deepLinks() const { return *m_deepLinks; }
     AgentChatStore &agent() const { return *m_agent; }

@@ -1,8 +1,14 @@
 #include "App/MainWindow.h"
 
+#include "App/AppModel.h"
 #include "App/PelorinCommands.h"
 #include "App/RootViewHost.h"
 #include "App/SettingsViewHost.h"
+#include "Shared/TaskRunner.h"
+#include "Widgets/Theme.h"
+
+#include <QAction>
+#include <QPointer>
 
 #include <QMenuBar>
 
@@ -15,7 +21,19 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     setWindowTitle(QStringLiteral("Pelorin"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMenuBar(commands.createMenuBar(this));
-    QWidget *content = createRootView(model, this);
+    const auto trigger = [&commands](const char *id) {
+        return [action = QPointer(commands.action(QLatin1String(id)))] {
+            if (action)
+                action->trigger();
+        };
+    };
+    CommandPaletteModel::Hooks hooks;
+    hooks.openSettings = trigger("App.Settings");
+    hooks.exportDiagnostics = trigger("Help.ExportDiagnostics");
+    hooks.checkForUpdates = trigger("App.CheckForUpdates");
+    hooks.signOutRunner = [&model] { detach(model.auth().signOut(model.supervisor().endpoint())); };
+    hooks.effectiveDark = [] { return Theme::isDark(); };
+    QWidget *content = createRootView(model, this, std::move(hooks));
     content->setMinimumSize(minimumContentSize);
     setCentralWidget(content);
     resize(defaultSize);

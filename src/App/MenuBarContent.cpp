@@ -1,10 +1,14 @@
 #include "App/MenuBarContent.h"
 
 #include "App/AppModel.h"
-#include "App/ShellStandIns.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerStatusColor.h"
 #include "Shared/TaskRunner.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -50,7 +54,7 @@ MenuRowButton::MenuRowButton(const QString &title, const QString &symbol, QWidge
     : QAbstractButton(parent)
 {
     setText(title);
-    setIcon(symbolIcon(symbol));
+    setIcon(Icons::get(symbol));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -108,11 +112,11 @@ JobRowButton::JobRowButton(const QString &title, const QString &symbol, bool bol
 {
     setText(title);
     if (!symbol.isEmpty())
-        setIcon(symbolIcon(symbol));
+        setIcon(Icons::get(symbol));
     setFont(calloutFont(this));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    applyPointerButtonStyle(this);
+    setPointer(this);
 }
 
 void JobRowButton::setCount(qint64 count)
@@ -163,7 +167,7 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_dot = new StatusDot(QColor(), 10, this);
+    m_dot = new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 10, this);
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -290,7 +294,7 @@ void MenuBarContent::refresh()
 {
     const auto &supervisor = m_model.supervisor();
     const auto phase = supervisor.phase();
-    m_dot->setColor(statusColor(phase));
+    m_dot->setColor([color = statusColor(phase)] { return Theme::color(color); });
     m_title->setText(u"Runner " % phase.label().toLower());
     QString owner;
     switch (supervisor.ownership()) {

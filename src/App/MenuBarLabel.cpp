@@ -1,7 +1,8 @@
 #include "App/MenuBarLabel.h"
 
 #include "App/AppModel.h"
-#include "App/ShellStandIns.h"
+#include "Runner/RunnerStatusColor.h"
+#include "Widgets/Theme.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -153,7 +154,7 @@ void MenuBarLabel::refresh()
     if (!m_tray)
         return;
     const auto phase = m_model.supervisor().phase();
-    m_tray->setIcon(icon(symbol(), text(), statusColor(phase)));
+    m_tray->setIcon(icon(symbol(), text(), Theme::color(statusColor(phase))));
 }
 
 } // namespace Pelorin

@@ -19,6 +19,8 @@
 #include "Shared/Log.h"
 #include "Shared/TaskRunner.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/SystemColorScheme.h"
+#include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -135,22 +137,27 @@ PelorinApp::~PelorinApp()
 
 void PelorinApp::applyAppearance(Appearance appearance)
 {
-    // The desktop's own palette, taken before we first replace it.
-    static const QPalette desktop = QApplication::palette();
-    static const bool styled = [] {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        return true;
-    }();
-    Q_UNUSED(styled);
+    // Built on first use: the portal answers asynchronously and keeps telling us of changes.
+    static SystemColorScheme *scheme = nullptr;
+    static Appearance current = Appearance::System;
+    current = appearance;
+    if (!scheme) {
+        scheme
+            = new SystemColorScheme(QDBusConnection::sessionBus(), SystemColorScheme::defaultTimeout, qApp);
+        QObject::connect(scheme, &SystemColorScheme::changed, qApp, [](bool dark) {
+            if (current == Appearance::System)
+                Theme::apply(dark);
+        });
+    }
     switch (appearance) {
     case Appearance::System:
-        QApplication::setPalette(desktop);
+        Theme::apply(scheme->isDark());
         break;
     case Appearance::Light:
-        QApplication::setPalette(lightPalette());
+        Theme::apply(false);
         break;
     case Appearance::Dark:
-        QApplication::setPalette(darkPalette());
+        Theme::apply(true);
         break;
     }
 }

@@ -1,25 +1,21 @@
 #include "App/RootViewHost.h"
 
 #include "App/AppModel.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "Approvals/ConfirmationsModifiers.h"
+#include "Navigation/RootView.h"
+#include "RunnerAccount/AccountSheets.h"
 
 namespace Pelorin {
 
-QWidget *createRootView(AppModel &model, QWidget *parent)
+QWidget *createRootView(AppModel &model, QWidget *parent, CommandPaletteModel::Hooks hooks)
 {
-    auto *view = new QWidget(parent);
-    auto *layout = new QVBoxLayout(view);
-    auto *page = new QLabel(view);
-    page->setAlignment(Qt::AlignCenter);
-    auto show = [&model, page] {
-        const auto item = model.selection().value_or(SidebarItem::Overview);
-        page->setText(SidebarItems::title(item));
-    };
-    QObject::connect(&model, &AppModel::selectionChanged, page, show);
-    show();
-    layout->addWidget(page);
+    auto *view = new RootView(model, parent);
+    view->setPaletteHooks(std::move(hooks));
+    // The wizard and the recovery-key sheet follow the account for as long as the window lives.
+    new AccountSheets(model, view);
+    new DesktopConfirmationsModifier(view->sheets(), model.desktopConfirmations(), model.clock(), view);
+    new WorkflowConfirmationsModifier(
+        view->sheets(), model.workflowConfirmations(), model.approvalHost(), view);
     return view;
 }
 

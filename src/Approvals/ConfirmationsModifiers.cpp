@@ -1,10 +1,10 @@
 #include "Approvals/ConfirmationsModifiers.h"
 
-#include "Approvals/ApprovalStandIns.h"
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Approvals/DesktopConfirmationView.h"
 #include "Approvals/WFConfirmationSheet.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
+#include "Widgets/SheetPresenter.h"
 
 #include <QMessageBox>
 
@@ -45,18 +45,22 @@ void DesktopConfirmationsModifier::update()
     const std::optional<QString> first
         = pending.isEmpty() ? std::nullopt : std::optional(pending.first().token);
     if (first != m_shownToken) {
-        m_shownToken = first;
+        const std::optional<QString> previous = std::exchange(m_shownToken, first);
         if (first) {
             DesktopConfirmationCenter *center = &m_center;
             Clock *clock = &m_clock;
             const DesktopConfirmation item = pending.first();
-            m_presenter.present(
-                SheetPresenter::DesktopApproval, [center, clock, item](QWidget *window) -> QDialog * {
-                    return new DesktopConfirmationView(*center, item, *clock, window);
-                });
-        } else {
-            m_presenter.dismiss(SheetPresenter::DesktopApproval);
+            SheetPresenter::Sheet sheet;
+            sheet.id = u"desktop-approval:" + *first;
+            sheet.rank = SheetPresenter::DesktopApproval;
+            sheet.make = [center, clock, item](QWidget *window) -> QDialog * {
+                return new DesktopConfirmationView(*center, item, *clock, window);
+            };
+            m_presenter.present(std::move(sheet));
         }
+        // The next item waits behind the one leaving, so the sheet never blinks to another one.
+        if (previous)
+            m_presenter.withdraw(u"desktop-approval:" + *previous);
     }
     updateAlert();
 }
@@ -98,19 +102,22 @@ void WorkflowConfirmationsModifier::update()
     const std::optional<QString> id = presented ? std::optional(presented->id()) : std::nullopt;
     if (id == m_shownID)
         return;
-    m_shownID = id;
-    if (!presented) {
-        m_presenter.dismiss(SheetPresenter::WorkflowApproval);
-        return;
-    }
-    WorkflowConfirmationCenter *center = &m_center;
-    ApprovalHost *host = &m_host;
-    const WFPendingConfirmation item = *presented;
-    const qsizetype queueCount = m_center.pending().size();
-    m_presenter.present(
-        SheetPresenter::WorkflowApproval, [center, host, item, queueCount](QWidget *window) -> QDialog * {
+    const std::optional<QString> previous = std::exchange(m_shownID, id);
+    if (presented) {
+        WorkflowConfirmationCenter *center = &m_center;
+        ApprovalHost *host = &m_host;
+        const WFPendingConfirmation item = *presented;
+        const qsizetype queueCount = m_center.pending().size();
+        SheetPresenter::Sheet sheet;
+        sheet.id = u"workflow-approval:" + *id;
+        sheet.rank = SheetPresenter::WorkflowApproval;
+        sheet.make = [center, host, item, queueCount](QWidget *window) -> QDialog * {
             return new WFConfirmationSheet(*center, *host, item, queueCount, window);
-        });
+        };
+        m_presenter.present(std::move(sheet));
+    }
+    if (previous)
+        m_presenter.withdraw(u"workflow-approval:" + *previous);
 }
 
 void WorkflowConfirmationsModifier::updateAlert()

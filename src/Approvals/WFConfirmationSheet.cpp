@@ -5,6 +5,9 @@
 #include "Approvals/ApprovalViewKit.h"
 #include "Approvals/WFConfirmationPrompt.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
+#include "PelorinKit/Fmt.h"
+#include "Widgets/ErrorBanner.h"
+#include "Workflows/WorkflowJSON.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -273,7 +276,9 @@ void WFConfirmationSheet::refresh()
         delete item;
     }
     if (const auto &error = m_prompt->error())
-        m_errorLayout->addWidget(new ErrorBanner(*error, m_errorSlot));
+        auto *banner = new ErrorBanner(QStringLiteral("Approvals/WFConfirmationSheet.cpp"), m_errorSlot);
+    banner->setMessage(*error);
+    m_errorLayout->addWidget(banner);
 }
 
 void WFConfirmationSheet::refreshCountdown()

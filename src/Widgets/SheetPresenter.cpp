@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -14,16 +15,30 @@ void SheetPresenter::present(Sheet sheet)
 {
     if (isShowing(sheet.id) || isQueued(sheet.id))
         return;
-    m_queue.append(std::move(sheet));
+    const bool interrupts = m_showing && sheet.rank < m_showing->rank;
+    enqueue(std::move(sheet));
+    if (interrupts) {
+        // The interrupted sheet waits at the head of its urgency and is built again when it returns.
+        Sheet interrupted = *m_showing;
+        closeShowing();
+        m_queue.insert(std::find_if(m_queue.begin(), m_queue.end(),
+                           [&](const Sheet &s) { return s.rank >= interrupted.rank; }),
+            std::move(interrupted));
+        Q_EMIT currentChanged();
+    }
     if (!m_showing)
         showNext();
 }
 
-void SheetPresenter::withdraw(const QString &id)
+void SheetPresenter::enqueue(Sheet sheet)
 {
-    m_queue.removeIf([&](const Sheet &s) { return s.id == id; });
-    if (!isShowing(id))
-        return;
+    const auto after
+        = std::find_if(m_queue.begin(), m_queue.end(), [&](const Sheet &s) { return s.rank > sheet.rank; });
+    m_queue.insert(after, std::move(sheet));
+}
+
+void SheetPresenter::closeShowing()
+{
     m_showing.reset();
     if (m_dialog) {
         m_dialog->disconnect(this);
@@ -31,6 +46,14 @@ void SheetPresenter::withdraw(const QString &id)
         m_dialog->deleteLater();
     }
     m_dialog = nullptr;
+}
+
+void SheetPresenter::withdraw(const QString &id)
+{
+    m_queue.removeIf([&](const Sheet &s) { return s.id == id; });
+    if (!isShowing(id))
+        return;
+    closeShowing();
     Q_EMIT currentChanged();
     showNext();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one presenter of model-driven sheets in a window: approvals, the setup wizard, the recovery
-// key. Sheets show one at a time, window-modal, in the order they were asked for; a sheet whose
-// condition ends while it waits is dropped, one that is showing is closed without its dismissal.
+// key. Sheets show one at a time, window-modal, the most urgent first and in the order they were asked
+// for within one urgency; a more urgent sheet puts the one showing back in line, so it returns after.
+// A sheet whose condition ends while it waits is dropped, one that is showing is closed without its
+// dismissal.
 // Main thread.
 #include <QObject>
 #include <QPointer>
@@ -17,12 +19,16 @@ class SheetPresenter : public QObject
 {
     Q_OBJECT
 public:
+    // Lower is more urgent: a waiting approval is reachable whatever else the window shows.
+    enum Rank { DesktopApproval = 0, WorkflowApproval = 1, Wizard = 2, RecoveryKey = 3, Other = 4 };
+
     struct Sheet
     {
         QString id; // one sheet per id at a time
         std::function<QDialog *(QWidget *parent)> make;
         // The user closed the sheet (any way): the model drops what it showed.
         std::function<void()> dismissed;
+        int rank = Other;
     };
 
     explicit SheetPresenter(QWidget *window);
@@ -39,6 +45,8 @@ Q_SIGNALS:
 
 private:
     void showNext();
+    void enqueue(Sheet sheet);
+    void closeShowing();
 
     QWidget *m_window;
     QList<Sheet> m_queue;

@@ -1,7 +1,7 @@
 #include "RunRecords.h"
 
-#include "Fmt.h"
 #include "LibraryRecords.h"
+#include "PelorinKit/Fmt.h"
 
 #include <QUuid>
 

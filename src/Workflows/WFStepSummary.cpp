@@ -1,5 +1,5 @@
 // The one-line summaries of steps and the labels of slots.
-#include "Fmt.h"
+#include "PelorinKit/Fmt.h"
 #include "WFStepCatalog.h"
 
 #include <QHash>

@@ -1,4 +1,3 @@
-#include "Approvals/ApprovalStandIns.h"
 #include "Approvals/ConfirmationsModifiers.h"
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Approvals/DesktopConfirmationPrompt.h"
@@ -8,6 +7,7 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "ApprovalsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SheetPresenter.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -205,19 +205,20 @@ private Q_SLOTS:
         workflow.start(f);
         DesktopConfirmationsModifier desktopSheets(presenter, desktop, f.time, &window);
         WorkflowConfirmationsModifier workflowSheets(presenter, workflow, f, &window);
-        presenter.present(SheetPresenter::Wizard, [](QWidget *w) { return new QDialog(w); });
-        QVERIFY(!qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        presenter.present({ QStringLiteral("wizard"), [](QWidget *w) { return new QDialog(w); }, {},
+            SheetPresenter::Wizard });
+        QVERIFY(!qobject_cast<WFConfirmationSheet *>(presenter.current()));
 
         workflow.add(workflowItem(false));
-        QVERIFY(qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        QVERIFY(qobject_cast<WFConfirmationSheet *>(presenter.current()));
         desktop.receive(
             Test::event(R"({"type":"desktop_confirmation_required","token":"t","action":"click"})"));
-        QVERIFY(qobject_cast<DesktopConfirmationView *>(presenter.shown()));
+        QVERIFY(qobject_cast<DesktopConfirmationView *>(presenter.current()));
         QCOMPARE(f.alerts.size(), 0); // no host for the desktop center here
         desktop.receive(Test::event(R"({"type":"desktop_confirmation_resolved","token":"t"})"));
-        QTRY_VERIFY(qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        QTRY_VERIFY(qobject_cast<WFConfirmationSheet *>(presenter.current()));
         workflow.decideLater(workflow.pending().first().id());
-        QTRY_VERIFY(presenter.shown() && !qobject_cast<WFConfirmationSheet *>(presenter.shown()));
+        QTRY_VERIFY(presenter.current() && !qobject_cast<WFConfirmationSheet *>(presenter.current()));
 
         // A notice shows as an alert; any way out clears it.
         workflow.setNotice(WorkflowConfirmationCenter::noLongerWaiting());

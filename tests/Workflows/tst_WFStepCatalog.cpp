@@ -1,5 +1,5 @@
+#include "PelorinKit/Fmt.h"
 #include "TestRegistry.h"
-#include "Workflows/Fmt.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowJSON.h"
 
