@@ -14,11 +14,13 @@
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/CodeStats.h"
 #include "PelorinKit/EndUser.h"
 #include "PelorinKit/ErrorGroup.h"
 #include "PelorinKit/Insights.h"
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/PageStats.h"
 #include "PelorinKit/TrafficOverview.h"
 #include "Shared/Cancellation.h"
 #include "Shared/ClientErrorReport.h"
@@ -80,6 +82,12 @@ public:
         = 0;
     virtual CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) = 0;
     virtual CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) = 0;
+
+    // Code activity and page analytics. An empty app id counts as none (all apps).
+    virtual CloudTask<CodeStats> codeActivity(InsightRange range, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<PageStats> pageStats(
+        InsightRange range, std::optional<QString> appId, CancellationToken cancel = {})
+        = 0;
 
     // Billing. The two addresses are for the browser.
     virtual CloudTask<BillingSummary> billing(CancellationToken cancel = {}) = 0;

@@ -100,6 +100,9 @@ public:
         CancellationToken cancel = {}) override;
     CloudTask<ErrorGroupDetail> errorGroup(qint64 id, CancellationToken cancel = {}) override;
     CloudTask<void> setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel = {}) override;
+    CloudTask<CodeStats> codeActivity(InsightRange range, CancellationToken cancel = {}) override;
+    CloudTask<PageStats> pageStats(
+        InsightRange range, std::optional<QString> appId, CancellationToken cancel = {}) override;
     CloudTask<BillingSummary> billing(CancellationToken cancel = {}) override;
     CloudTask<CreditBalance> creditBalance(CancellationToken cancel = {}) override;
     CloudTask<QUrl> billingPortalURL(CancellationToken cancel = {}) override;

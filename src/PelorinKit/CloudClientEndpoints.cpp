@@ -178,6 +178,21 @@ CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, Cance
         std::move(cancel)));
 }
 
+CloudTask<CodeStats> CloudClient::codeActivity(InsightRange range, CancellationToken cancel)
+{
+    return send<CodeStats>(
+        { "GET", "/api/v1/code", { { u"range"_s, wireText(range) }, timeZoneItem() } }, std::move(cancel));
+}
+
+CloudTask<PageStats> CloudClient::pageStats(
+    InsightRange range, std::optional<QString> appId, CancellationToken cancel)
+{
+    QList<QueryItem> query { { u"range"_s, wireText(range) }, timeZoneItem() };
+    if (appId && !appId->isEmpty())
+        query.append({ u"appId"_s, *appId });
+    return send<PageStats>({ "GET", "/api/v1/pages", query }, std::move(cancel));
+}
+
 CloudTask<BillingSummary> CloudClient::billing(CancellationToken cancel)
 {
     return send<BillingSummary>({ "GET", "/api/billing" }, std::move(cancel));

@@ -1,24 +1,14 @@
 #include "PelorinKit/Insights.h"
 
+#include "PelorinKit/DayKeys.h"
+
 #include <cmath>
 
 namespace Pelorin {
 
 namespace {
 
-constexpr qsizetype weekLength = 7;
-
-QList<double> weeklySums(const QList<double> &values)
-{
-    QList<double> result;
-    for (qsizetype start = 0; start < values.size(); start += weekLength) {
-        double sum = 0;
-        for (qsizetype i = start; i < std::min(start + weekLength, values.size()); ++i)
-            sum += values.at(i);
-        result.append(sum);
-    }
-    return result;
-}
+using DayKeys::weekLength;
 
 // Each chunk's mean over its own length, so a short last week is not diluted.
 QList<double> weeklyRoundedMeans(const QList<double> &values)
@@ -39,7 +29,7 @@ QList<AppDailySeries> weeklySeries(const QList<AppDailySeries> &series)
     QList<AppDailySeries> result;
     result.reserve(series.size());
     for (const AppDailySeries &app : series)
-        result.append(AppDailySeries { app.appId, app.name, app.color, weeklySums(app.values) });
+        result.append(AppDailySeries { app.appId, app.name, app.color, DayKeys::weeklySums(app.values) });
     return result;
 }
 
@@ -100,35 +90,22 @@ QString TopSpender::displayName() const
 
 bool Insights::isWeekly() const
 {
-    return days.size() > weeklyAfter;
+    return DayKeys::isWeekly(days);
 }
 
 QString Insights::bucketName() const
 {
-    return isWeekly() ? QStringLiteral("week") : QStringLiteral("day");
+    return DayKeys::bucketName(days);
 }
 
 QList<QDateTime> Insights::dayDates() const
 {
-    QList<QDateTime> result;
-    result.reserve(days.size());
-    for (const QString &key : days) {
-        const QDate date = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid())
-            result.append(date.startOfDay());
-    }
-    return result;
+    return DayKeys::dates(days);
 }
 
 QList<QDateTime> Insights::chartDates() const
 {
-    const QList<QDateTime> dates = dayDates();
-    if (!isWeekly())
-        return dates;
-    QList<QDateTime> result;
-    for (qsizetype i = 0; i < dates.size(); i += weekLength)
-        result.append(dates.at(i));
-    return result;
+    return DayKeys::chartDates(days);
 }
 
 InsightSeries Insights::chartSeries() const

@@ -194,7 +194,7 @@ struct SignInProviderStat
 struct Insights
 {
     // Up to this many day keys the charts use one bucket per day.
-    static constexpr int weeklyAfter = 120;
+    static constexpr int weeklyAfter = 120; // DayKeys::weeklyAfter
 
     InsightRange range = InsightRange::Month;
     QStringList days;

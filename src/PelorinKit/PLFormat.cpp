@@ -129,6 +129,16 @@ QString percent(double fraction)
         fraction);
 }
 
+QString wholePercent(double fraction)
+{
+    return format(icu::number::NumberFormatter::withLocale(currentLocale())
+                      .unit(icu::NoUnit::percent())
+                      .scale(icu::number::Scale::powerOfTen(2))
+                      .precision(icu::number::Precision::integer())
+                      .roundingMode(UNUM_ROUND_HALFEVEN),
+        fraction);
+}
+
 QString latency(std::optional<double> milliseconds)
 {
     if (!milliseconds || !std::isfinite(*milliseconds))

@@ -15,6 +15,8 @@ namespace PLFormat {
 QString compact(double value);
 // A fraction as percent: 1 fraction digit, 2 when strictly between 0 and 0.01 (0.005 -> "0.50%").
 QString percent(double fraction);
+// A fraction as a whole percent in the locale's own form: 0.383 -> "38%".
+QString wholePercent(double fraction);
 // "—" without a value; below 1000 whole milliseconds ("13ms"), else seconds with two decimals
 // ("1.23s"), both independent of the locale. A value that is not finite gives "—".
 QString latency(std::optional<double> milliseconds);

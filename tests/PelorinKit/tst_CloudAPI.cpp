@@ -215,6 +215,15 @@ private Q_SLOTS:
             { [](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Ignored)); }, "PATCH",
                 "/api/v1/errors/42", {}, parsed(R"({"status":"ignored"})"), {} });
 
+        row("codeActivity",
+            { [](CloudClient &c) { return asJSON(c.codeActivity(InsightRange::Quarter)); }, "GET",
+                "/api/v1/code", { { u"range"_s, u"90d"_s }, { u"tz"_s, tz } }, {},
+                FakeCloud::sampleCodeStats().encode() });
+        row("pageStats",
+            { [](CloudClient &c) { return asJSON(c.pageStats(InsightRange::Year, u"app_1"_s)); }, "GET",
+                "/api/v1/pages", { { u"range"_s, u"1y"_s }, { u"tz"_s, tz }, { u"appId"_s, u"app_1"_s } }, {},
+                FakeCloud::samplePageStats().encode() });
+
         row("billing",
             { [](CloudClient &c) { return asJSON(c.billing()); }, "GET", "/api/billing", {}, {},
                 FakeCloud::sampleBilling().encode() });
@@ -363,6 +372,12 @@ private Q_SLOTS:
         QTest::newRow("errorGroups, empty app id: still sent") << Call([](CloudClient &c) {
             return asJSON(c.errorGroups(InsightRange::Year, std::nullopt, u""_s, true, ErrorSort::Events));
         }) << Query { { u"range"_s, u"1y"_s }, { u"tz"_s, tz }, { u"appId"_s, u""_s } };
+        QTest::newRow("pageStats, no app id: range and tz")
+            << Call([](CloudClient &c) { return asJSON(c.pageStats(InsightRange::Week, std::nullopt)); })
+            << Query { { u"range"_s, u"7d"_s }, { u"tz"_s, tz } };
+        QTest::newRow("pageStats, empty app id: left out")
+            << Call([](CloudClient &c) { return asJSON(c.pageStats(InsightRange::HalfYear, u""_s)); })
+            << Query { { u"range"_s, u"180d"_s }, { u"tz"_s, tz } };
         QTest::newRow("query values are encoded, not interpreted")
             << Call([](CloudClient &c) { return asJSON(c.metricTagKeys(u"a b&c=d/é+%#"_s)); })
             << Query { { u"metric"_s, u"a b&c=d/é+%#"_s } };

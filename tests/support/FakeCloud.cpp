@@ -367,6 +367,20 @@ ErrorStatusUpdate FakeCloud::sampleStatusUpdate()
     return ErrorStatusUpdate { 42, u"resolved"_s };
 }
 
+CodeStats FakeCloud::sampleCodeStats()
+{
+    CodeStats stats = CodeStats::preview(InsightRange::Week, sampleDate());
+    stats.repos.first().appId = u"app_1"_s;
+    stats.repos.first().appName = u"Shop"_s;
+    stats.repos.last().syncError = u"Not found"_s;
+    return stats;
+}
+
+PageStats FakeCloud::samplePageStats()
+{
+    return PageStats::preview(InsightRange::Week, u"app_1"_s, u"Shop"_s, u"#2563eb"_s, sampleDate());
+}
+
 BillingSummary FakeCloud::sampleBilling()
 {
     BillingSummary summary;
@@ -427,6 +441,9 @@ void FakeCloud::routeEveryEndpoint()
     answer("GET", u"/api/v1/errors"_s, reply(sampleErrorGroups().encode()));
     answerPrefix("GET", u"/api/v1/errors/"_s, reply(sampleErrorGroupDetail().encode()));
     answerPrefix("PATCH", u"/api/v1/errors/"_s, reply(sampleStatusUpdate().encode()));
+
+    answer("GET", u"/api/v1/code"_s, reply(sampleCodeStats().encode()));
+    answer("GET", u"/api/v1/pages"_s, reply(samplePageStats().encode()));
 
     answer("GET", u"/api/billing"_s, reply(sampleBilling().encode()));
     answer("GET", u"/api/billing/balance"_s, reply(sampleBalance().encode()));

@@ -17,11 +17,13 @@
 #include "PelorinKit/Billing.h"
 #include "PelorinKit/CloudProject.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/CodeStats.h"
 #include "PelorinKit/EndUser.h"
 #include "PelorinKit/ErrorGroup.h"
 #include "PelorinKit/Insights.h"
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/PageStats.h"
 #include "PelorinKit/TrafficOverview.h"
 #include "Shared/JSONValue.h"
 
@@ -47,6 +49,15 @@ public:
     void answerPrefix(const QByteArray &method, const QString &rawPrefix, FakeResponse response);
     // Every request, whatever its method and path, gets this answer.
     void answerEverything(FakeResponse response);
+
+    // Holds every later request to one endpoint until the test releases it (FakeServer::release),
+    // so overlapping calls can be answered in any order without real-time delays.
+    void hold(const QByteArray &method, const QString &rawPath)
+    {
+        answer(method, rawPath, FakeResponse::held());
+    }
+    int heldCount() const { return m_server.heldCount(); }
+    bool release(int index, const FakeResponse &response) { return m_server.release(index, response); }
 
     QList<FakeRequest> requests() const { return m_server.requests(); }
     FakeRequest lastRequest() const { return m_server.lastRequest(); }
@@ -87,6 +98,8 @@ public:
     static ErrorGroupsResponse sampleErrorGroups();
     static ErrorGroupDetail sampleErrorGroupDetail();
     static ErrorStatusUpdate sampleStatusUpdate();
+    static CodeStats sampleCodeStats();
+    static PageStats samplePageStats();
     static BillingSummary sampleBilling();
     static CreditBalance sampleBalance();
     static URLResponse samplePortal();

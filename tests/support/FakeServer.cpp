@@ -154,6 +154,13 @@ FakeResponse FakeResponse::neverAnswer()
     return response;
 }
 
+FakeResponse FakeResponse::held()
+{
+    FakeResponse response;
+    response.kind = Kind::Held;
+    return response;
+}
+
 FakeResponse &FakeResponse::withHeader(QByteArray name, QByteArray value)
 {
     headers.append(std::pair<QByteArray, QByteArray>(std::move(name), std::move(value)));
@@ -363,6 +370,10 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
     connection->busy = true;
     if (response.kind == FakeResponse::Kind::Never)
         return;
+    if (response.kind == FakeResponse::Kind::Held) {
+        m_held.append({ QPointer<Connection>(connection), request });
+        return;
+    }
 
     const bool closeAfter = request.header("connection").toLower() == "close"
         || response.kind != FakeResponse::Kind::Http || response.closeAfter;
@@ -396,6 +407,22 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
         QTimer::singleShot(response.delayMs, connection, send);
     else
         send();
+}
+
+FakeRequest FakeServer::heldRequest(int index) const
+{
+    return index >= 0 && index < m_held.size() ? m_held.at(index).request : FakeRequest {};
+}
+
+bool FakeServer::release(int index, const FakeResponse &response)
+{
+    if (index < 0 || index >= m_held.size() || m_held.at(index).released)
+        return false;
+    Held &held = m_held[index];
+    held.released = true;
+    if (held.connection && m_connections.contains(held.connection.data()))
+        answer(held.connection, held.request, response);
+    return true;
 }
 
 void FakeServer::finishAnswer(Connection *connection, bool closeAfter)

@@ -65,6 +65,7 @@ struct FakeResponse
         Raw, // `raw` written as is, then the connection closes
         Close, // the connection closes without an answer
         Never, // no answer ever; the connection stays open
+        Held, // no answer until the test releases it (FakeServer::release)
     };
 
     Kind kind = Kind::Http;
@@ -85,6 +86,7 @@ struct FakeResponse
     static FakeResponse rawBytes(QByteArray bytes);
     static FakeResponse closeWithoutAnswer();
     static FakeResponse neverAnswer();
+    static FakeResponse held();
 
     FakeResponse &withHeader(QByteArray name, QByteArray value);
     FakeResponse &withDelay(int ms);
@@ -127,6 +129,13 @@ public:
     void clearRequests() { m_requests.clear(); }
     // TCP connections accepted so far.
     int connectionCount() const { return m_connectionCount; }
+
+    // Requests answered with FakeResponse::held(), numbered from 0 in arrival order. release() sends
+    // the answer of one of them, in any order; a request whose connection has gone (the client
+    // cancelled it) is skipped. False when `index` names no held request or it was released before.
+    int heldCount() const { return int(m_held.size()); }
+    FakeRequest heldRequest(int index) const;
+    bool release(int index, const FakeResponse &response);
 
     // --- WebSocket ------------------------------------------------------------------------
     void acceptWebSockets(const QString &rawPath = QStringLiteral("/events"));
@@ -173,8 +182,16 @@ private:
     Handler findHandler(const FakeRequest &request) const;
     QList<QWebSocket *> targets(int client) const;
 
+    struct Held
+    {
+        QPointer<Connection> connection;
+        FakeRequest request;
+        bool released = false;
+    };
+
     QTcpServer m_server;
     QWebSocketServer *m_webSockets = nullptr;
+    QList<Held> m_held;
     QList<Route> m_routes;
     Handler m_fallback;
     QList<FakeRequest> m_requests;

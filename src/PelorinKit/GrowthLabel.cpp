@@ -1,0 +1,48 @@
+#include "PelorinKit/GrowthLabel.h"
+
+#include <cmath>
+
+namespace Pelorin {
+
+GrowthLabel::GrowthLabel(double current, double previous)
+{
+    if (previous == 0) {
+        m_kind = current > 0 ? Kind::New : Kind::None;
+        return;
+    }
+    // Against the magnitude: a rise from -100 to -50 is an increase.
+    const double ratio = (current - previous) / std::fabs(previous);
+    const double magnitude = std::fabs(ratio);
+    if (!std::isfinite(magnitude)) {
+        m_kind = Kind::None;
+        return;
+    }
+    if (magnitude < 0.005) {
+        m_kind = Kind::Flat;
+        return;
+    }
+    m_kind = Kind::Change;
+    m_up = ratio > 0;
+    const double percent = std::fabs(100 * ratio);
+    if (percent >= 1000)
+        m_text = QStringLiteral("999+%");
+    else
+        m_text = QString::asprintf(magnitude < 0.1 ? "%.1f%%" : "%.0f%%", percent);
+}
+
+QString GrowthLabel::text() const
+{
+    switch (m_kind) {
+    case Kind::New:
+        return QStringLiteral("new");
+    case Kind::None:
+        return QStringLiteral("\u2014");
+    case Kind::Flat:
+        return QStringLiteral("\u00B10%");
+    case Kind::Change:
+        return (m_up ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + m_text;
+    }
+    return {};
+}
+
+} // namespace Pelorin

@@ -1,0 +1,225 @@
+#pragma once
+// What every cloud store shares: the observable `error` and `isLoading`, the count of loads in
+// flight, and the shape of a load and of a change on the server.
+//
+// A store holds no client: each operation takes the CloudAPI to call (it must outlive the
+// operation), a Handler that turns a failure into the text to show (the pages' handler also hands
+// the failure to the session), and the caller's CancellationToken. No operation fails towards its
+// caller.
+//
+// A load (runLoad) counts in inFlight, awaits its call as the newest load of its Slot, then on a
+// current reply applies it and clears `error`, and on a current failure sets `error`. Newest wins:
+// starting a load cancels the running one of the same slot, and a filter change invalidates the
+// slot, so an outdated reply or failure is dropped silently. A cancelled load (by the caller, a
+// newer load, or the store going away) changes nothing. The previous data stays visible while a
+// load runs; `isLoading` turns false only once the last load's data and error are in place.
+//
+// Properties notify only when their value changes; a property holding a whole reply record
+// notifies on every write. Main thread only. A store may be destroyed while operations run: they
+// are cancelled and touch nothing afterwards.
+#include "PelorinKit/CloudAPI.h"
+#include "PelorinKit/CloudError.h"
+#include "Shared/Cancellation.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Pelorin {
+
+namespace Internal {
+template<class Task> struct CloudTaskValue;
+template<class T> struct CloudTaskValue<CloudTask<T>>
+{
+    using type = T;
+};
+} // namespace Internal
+
+// Two calls of one load, started together and awaited in order: the first failure ends the pair,
+// and the sibling still running is cancelled and awaited before the failure is returned.
+template<class MakeFirst, class MakeSecond>
+auto both(MakeFirst makeFirst, MakeSecond makeSecond, CancellationToken cancel) -> CloudTask<
+    std::pair<typename Internal::CloudTaskValue<std::invoke_result_t<MakeFirst, CancellationToken>>::type,
+        typename Internal::CloudTaskValue<std::invoke_result_t<MakeSecond, CancellationToken>>::type>>
+{
+    using A = typename Internal::CloudTaskValue<std::invoke_result_t<MakeFirst, CancellationToken>>::type;
+    using B = typename Internal::CloudTaskValue<std::invoke_result_t<MakeSecond, CancellationToken>>::type;
+    CancellationSource children;
+    const auto link = cancel.onCancel([&children] { children.cancel(); });
+    auto first = makeFirst(children.token());
+    auto second = makeSecond(children.token());
+    std::expected<A, CloudError> a = co_await std::move(first);
+    if (!a) {
+        children.cancel();
+        co_await std::move(second);
+        co_return std::unexpected(a.error());
+    }
+    std::expected<B, CloudError> b = co_await std::move(second);
+    if (!b)
+        co_return std::unexpected(b.error());
+    std::pair<A, B> pair(std::move(*a), std::move(*b));
+    co_return pair;
+}
+
+class LoadableStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    using Handler = std::function<QString(const CloudError &)>;
+
+    ~LoadableStore() override;
+
+    // The message of the last failed load; cleared by a current successful reply and by reset.
+    const std::optional<QString> &error() const { return m_error; }
+    QString errorText() const { return m_error.value_or(QString()); }
+    // True while at least one counted load runs.
+    bool isLoading() const { return m_inFlight > 0; }
+    // Counted loads started and not yet ended.
+    qint64 inFlight() const { return m_inFlight; }
+
+Q_SIGNALS:
+    void errorChanged();
+    void isLoadingChanged();
+
+protected:
+    explicit LoadableStore(QObject *parent = nullptr);
+
+    // One kind of load of a store. Only the newest load of a slot may apply what it fetched.
+    class Slot
+    {
+    public:
+        // Outdates the running load of this kind: it is cancelled and applies nothing.
+        void invalidate();
+        // The newest load of this kind runs and has not been outdated.
+        bool isRunning() const { return m_running; }
+
+    private:
+        friend class LoadableStore;
+        quint64 m_generation = 0;
+        bool m_running = false;
+        std::shared_ptr<CancellationSource> m_source;
+    };
+
+    // A fetched result that still counts; nothing when it was outdated or the store is gone. A
+    // failure of a cancelled run is always a cancellation.
+    template<class T> using Current = std::optional<std::expected<T, CloudError>>;
+
+    // Runs `make(token)` as the newest load of `slot`, cancelled with `cancel` and with the store.
+    template<class Make>
+    auto fetch(Slot &slot, Make make, CancellationToken cancel) -> QCoro::Task<
+        Current<typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type>>;
+
+    // Runs `make(token)` outside any slot (a change on the server), cancelled with `cancel` and with
+    // the store.
+    template<class Make>
+    auto call(Make make, CancellationToken cancel) -> QCoro::Task<
+        Current<typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type>>;
+
+    // The load pattern: count, fetch, apply(value) and clear `error`, or set `error`; uncount.
+    template<class Make, class Apply>
+    QCoro::Task<> runLoad(Slot &slot, Make make, Apply apply, Handler handle, CancellationToken cancel);
+
+    // The outcome of a change operation: nothing on success, outdating or cancellation; otherwise
+    // the handler's message.
+    template<class T> static std::optional<QString> message(const Current<T> &result, const Handler &handle)
+    {
+        if (!result || *result || result->error().isCancellation())
+            return std::nullopt;
+        return handle(result->error());
+    }
+
+    void setError(std::optional<QString> error);
+    void countIn();
+    void countOut();
+
+    // Stores `value`; emits `changed` only when it differs.
+    template<class S, class T, class V> void assign(T &member, V &&value, void (S::*changed)())
+    {
+        if (member == value)
+            return;
+        member = std::forward<V>(value);
+        Q_EMIT(static_cast<S *>(this)->*changed)();
+    }
+
+    // False once the store is being destroyed; checked after every co_await.
+    std::shared_ptr<const bool> alive() const { return m_alive; }
+
+private:
+    // A running operation's cancellation: its own source, cancelled by the caller's token and by
+    // the store's end.
+    struct Run
+    {
+        std::shared_ptr<CancellationSource> source;
+        CancellationToken::Registration byCaller;
+        CancellationToken::Registration byStore;
+        quint64 generation = 0;
+    };
+    Run begin(Slot *slot, const CancellationToken &cancel);
+    // Whether the run's result still counts; marks the slot idle when it was the newest.
+    static bool end(Slot *slot, const Run &run);
+    static CloudError cancelled();
+
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::optional<QString> m_error;
+    qint64 m_inFlight = 0;
+    CancellationSource m_lifetime; // last: cancelled once everything else is gone
+};
+
+template<class Make>
+auto LoadableStore::fetch(Slot &slot, Make make, CancellationToken cancel) -> QCoro::Task<
+    Current<typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type>>
+{
+    using T = typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type;
+    const std::shared_ptr<const bool> guard = m_alive;
+    Slot *const target = &slot;
+    const Run run = begin(target, cancel);
+    std::expected<T, CloudError> result = co_await make(run.source->token());
+    if (!*guard || !end(target, run))
+        co_return Current<T>();
+    if (!result && run.source->isCancelled())
+        co_return Current<T>(std::unexpected(cancelled()));
+    co_return Current<T>(std::move(result));
+}
+
+template<class Make>
+auto LoadableStore::call(Make make, CancellationToken cancel) -> QCoro::Task<
+    Current<typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type>>
+{
+    using T = typename Internal::CloudTaskValue<std::invoke_result_t<Make, CancellationToken>>::type;
+    const std::shared_ptr<const bool> guard = m_alive;
+    const Run run = begin(nullptr, cancel);
+    std::expected<T, CloudError> result = co_await make(run.source->token());
+    if (!*guard)
+        co_return Current<T>();
+    if (!result && run.source->isCancelled())
+        co_return Current<T>(std::unexpected(cancelled()));
+    co_return Current<T>(std::move(result));
+}
+
+template<class Make, class Apply>
+QCoro::Task<> LoadableStore::runLoad(
+    Slot &slot, Make make, Apply apply, Handler handle, CancellationToken cancel)
+{
+    const std::shared_ptr<const bool> guard = m_alive;
+    countIn();
+    auto result = co_await fetch(slot, std::move(make), std::move(cancel));
+    if (!*guard)
+        co_return;
+    if (result && *result) {
+        apply(std::move(**result));
+        setError(std::nullopt);
+    } else if (result && !result->error().isCancellation()) {
+        setError(handle(result->error()));
+    }
+    countOut();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,76 @@
+#include "PelorinKit/ProjectsStore.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+void ProjectsStore::setProjects(std::optional<QList<CloudProject>> projects)
+{
+    assign(m_projects, std::move(projects), &ProjectsStore::projectsChanged);
+}
+
+QCoro::Task<> ProjectsStore::load(CloudAPI &api, Handler handle, CancellationToken cancel)
+{
+    auto make = [&api](CancellationToken token) {
+        return both([&api](CancellationToken t) { return api.projects(std::move(t)); },
+            [&api](CancellationToken t) { return api.appTestSuites(std::move(t)); }, std::move(token));
+    };
+    auto apply = [this](std::pair<QList<CloudProject>, QList<AppTestSuite>> &&reply) {
+        std::stable_sort(reply.first.begin(), reply.first.end(),
+            [](const CloudProject &a, const CloudProject &b) { return a.updatedAt > b.updatedAt; });
+        setProjects(std::move(reply.first));
+        assign(m_suites, std::optional<QList<AppTestSuite>>(std::move(reply.second)),
+            &ProjectsStore::suitesChanged);
+    };
+    return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
+}
+
+QCoro::Task<> ProjectsStore::reloadIfOutdated(CloudAPI &api, Handler handle, CancellationToken cancel)
+{
+    if (!m_load.isRunning())
+        return []() -> QCoro::Task<> { co_return; }();
+    return load(api, std::move(handle), std::move(cancel));
+}
+
+QCoro::Task<std::optional<QString>> ProjectsStore::create(
+    QString name, std::optional<QString> description, CloudAPI &api, Handler handle, CancellationToken cancel)
+{
+    const auto guard = alive();
+    CreateProjectRequest request { name, description };
+    auto created = co_await call(
+        [&api, request](CancellationToken token) { return api.createProject(request, std::move(token)); },
+        cancel);
+    if (!*guard || !created || !*created)
+        co_return message(created, handle);
+    QList<CloudProject> projects { **created };
+    projects.append(m_projects.value_or(QList<CloudProject>()));
+    setProjects(std::move(projects));
+    co_await reloadIfOutdated(api, handle, cancel);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ProjectsStore::remove(
+    QString id, CloudAPI &api, Handler handle, CancellationToken cancel)
+{
+    const auto guard = alive();
+    auto deleted = co_await call(
+        [&api, id](CancellationToken token) { return api.deleteProject(id, std::move(token)); }, cancel);
+    if (!*guard || !deleted || !*deleted)
+        co_return message(deleted, handle);
+    if (m_projects) {
+        QList<CloudProject> projects = *m_projects;
+        projects.removeIf([&id](const CloudProject &project) { return project.id == id; });
+        setProjects(std::move(projects));
+    }
+    co_await reloadIfOutdated(api, handle, cancel);
+    co_return std::nullopt;
+}
+
+void ProjectsStore::reset()
+{
+    setProjects(std::nullopt);
+    assign(m_suites, std::optional<QList<AppTestSuite>>(), &ProjectsStore::suitesChanged);
+    setError(std::nullopt);
+}
+
+} // namespace Pelorin
