@@ -50,22 +50,6 @@ QWidget *gate(QWidget *page, QWidget *closed, const std::function<bool()> &open)
 
 } // namespace
 
-QWidget *runnerGate(AppModel &app, QWidget *page)
-{
-    const auto open = [&app] {
-        return app.supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running
-            && app.auth().state().isSignedIn();
-    };
-    auto *closed = message(QStringLiteral("desktopcomputer"), QStringLiteral("Runner not ready"),
-        QStringLiteral("The page shows once the local runner is running and you are signed in."));
-    QWidget *w = gate(page, closed, open);
-    auto *stack = static_cast<QStackedLayout *>(w->layout());
-    const auto update = [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); };
-    QObject::connect(&app.supervisor(), &RunnerSupervisor::phaseChanged, w, update);
-    QObject::connect(&app.auth(), &RunnerAuth::stateChanged, w, update);
-    return w;
-}
-
 QWidget *cloudGate(AppModel &app, QWidget *page)
 {
     const auto open = [&app] { return app.cloud().user().has_value(); };

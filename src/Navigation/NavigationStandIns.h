@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for views other work owns, kept in this one place until their owners land: the runner
-// and cloud gates, the agent panel, the settings view, the brand mark and avatar, and one
+// Stand-ins for views other work owns, kept in this one place until their owners land: the cloud
+// gate, the agent panel, the settings view, the brand mark and avatar, and one
 // placeholder per page view.
 #include <QWidget>
 
@@ -10,9 +10,6 @@ class AppModel;
 
 namespace StandIns {
 
-// The page behind the runner gate: the page while the runner runs and the account is signed in,
-// else a short explanation in its place. Follows both live.
-QWidget *runnerGate(AppModel &app, QWidget *page);
 // The page behind the cloud gate: the page while a cloud user is signed in, else a sign-in prompt.
 QWidget *cloudGate(AppModel &app, QWidget *page);
 // A page that has not landed yet: its title and symbol, centred.

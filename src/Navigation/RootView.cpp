@@ -1,5 +1,7 @@
 #include "Navigation/RootView.h"
 
+#include "RunnerAccount/RunnerGate.h"
+
 #include "App/AppModel.h"
 #include "Navigation/CommandPalette.h"
 #include "Navigation/NavRail.h"
@@ -174,12 +176,23 @@ void RootView::syncDetail()
 QWidget *RootView::pageFor(SidebarItem item)
 {
     const RootModel::Route route = RootModel::route(item);
-    QWidget *page = item == SidebarItem::Settings
-        ? StandIns::settingsView()
-        : StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
+    const auto build = [item] {
+        return item == SidebarItem::Settings
+            ? StandIns::settingsView()
+            : StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
+    };
+    if (route.gate == RootModel::Gate::Runner) {
+        // The gate builds the page only while the runner runs and the account is signed in.
+        return new RunnerGate(m_app, [build](QWidget *parent) {
+            QWidget *page = build();
+            page->setParent(parent);
+            return page;
+        });
+    }
+    QWidget *page = build();
     switch (route.gate) {
     case RootModel::Gate::Runner:
-        return StandIns::runnerGate(m_app, page);
+        break;
     case RootModel::Gate::Cloud:
         return StandIns::cloudGate(m_app, page);
     case RootModel::Gate::None:
