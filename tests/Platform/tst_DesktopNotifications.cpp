@@ -28,10 +28,10 @@ public:
     };
 
     explicit FakeNotificationServer(QStringList capabilities, bool answers = true)
-        : m_bus(QDBusConnection::connectToBus(
-            QDBusConnection::SessionBus, QStringLiteral("fake-server-%1").arg(++s_count)))
-        , capabilities(std::move(capabilities))
+        : capabilities(std::move(capabilities))
         , answers(answers)
+        , m_bus(QDBusConnection::connectToBus(
+              QDBusConnection::SessionBus, QStringLiteral("fake-server-%1").arg(++s_count)))
     {
         m_bus.registerObject(path, this, QDBusConnection::ExportAllSlots);
         if (!m_bus.registerService(DesktopNotifications::serviceName()))
