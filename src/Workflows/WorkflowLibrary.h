@@ -1,17 +1,98 @@
 #pragma once
-// The workflow library. So far its two document operations: a workflow is one untyped JSON object
-// (id, name, version, steps, and members this client does not know, which it carries along
-// unchanged); these run on any thread and change nothing outside their result.
+// The workflow library: the workflow files of the runner's home folder ("workflows", one document
+// per JSON file) and saving into them. A workflow is one untyped JSON object (id, name, version,
+// steps, and members this client does not know, which it carries along unchanged). Main thread,
+// except the static document operations, which run anywhere and change nothing but their result.
+#include "LibraryRecords.h"
+#include "Shared/Gcc12Coroutines.h"
+#include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "WFRunner.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
+#include <expected>
+#include <optional>
 
 namespace Pelorin {
 
-class WorkflowLibrary
+class WorkflowLibrary : public QObject
 {
+    Q_OBJECT
+
 public:
+    // The identity of a library file's content at one moment: SHA-256 of its bytes, 64 hex digits.
+    struct FileStamp
+    {
+        QUrl url;
+        QString hash;
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+
+    // What the editor opened: the document's id and the stamp of the file that held it.
+    struct SaveOrigin
+    {
+        std::optional<QString> id;
+        std::optional<FileStamp> stamp;
+        friend bool operator==(const SaveOrigin &, const SaveOrigin &) = default;
+    };
+
+    // Why a save wrote nothing: a conflict, or the file system's error.
+    struct SaveError
+    {
+        enum class Kind { ChangedOnDisk, IdInUse, File };
+        Kind kind = Kind::File;
+        std::optional<JSONValue> current; // ChangedOnDisk: the document now in the file, when readable
+        QString id; // IdInUse
+        QString name; // IdInUse
+        QString fileError; // File
+
+        static SaveError file(QString message)
+        {
+            return { Kind::File, std::nullopt, {}, {}, std::move(message) };
+        }
+        bool isConflict() const { return kind != Kind::File; }
+        QString errorDescription() const;
+    };
+
+    struct SaveResult
+    {
+        QUrl url;
+        std::optional<qint64> version; // what the runner recorded
+        std::optional<QString> runnerNote; // only when the runner call failed
+        std::optional<FileStamp> stamp; // the file as written; absent when it cannot be read back
+    };
+
+    explicit WorkflowLibrary(QObject *parent = nullptr);
+
+    QList<WorkflowItem> items() const { return m_items; }
+    void setItems(const QList<WorkflowItem> &items);
+
+    // Writes the normalised document (without "requiresReview" anywhere) into its library file,
+    // then records a version on the runner (not for a document without steps). With an origin and
+    // not forced, a file changed since the origin's stamp, or an id that belongs to another
+    // workflow, refuses the save before anything is written. A runner failure is not an error: the
+    // result's note tells it. The checks and the write run in one stretch, without suspension.
+    QCoro::Task<std::expected<SaveResult, SaveError>> save(JSONValue document, std::optional<QString> label,
+        std::optional<SaveOrigin> origin, bool force, WFRunnerLink runner);
+
+    // The library folder: "workflows" in the runner's home folder.
+    static QString folder();
+    // The workflows of the library folder's JSON files in file-name order (code points); files
+    // that cannot be read, are not JSON objects or have no non-null "steps" are left out, and of
+    // several files with one id the first by name wins.
+    static QList<WorkflowItem> readFiles();
+    static std::optional<FileStamp> stamp(const QUrl &file);
+    static std::optional<FileStamp> stamp(const QString &workflowId);
+    // Writes the document atomically into its library file and gives the file: the file that holds
+    // its id already, else one named after the id that no other file uses (compared ignoring case).
+    // A document the canonical form cannot hold (a non-finite number) is refused, touching no file.
+    static std::expected<QUrl, QString> write(const JSONValue &document);
+
     // An object with a valid id (a new one when missing or invalid), a non-blank name, a version
     // of at least 1 and a "steps" member; a document that needs none of that comes back as it is.
     static JSONValue normalized(const JSONValue &document);
@@ -20,6 +101,18 @@ public:
     static JSONValue runnerPayload(const JSONValue &document);
     // Top-level members kept in the library file only: {"projectId"}.
     static const QSet<QString> &localOnlyKeys();
+
+Q_SIGNALS:
+    void itemsChanged();
+
+private:
+    struct PreparedSave;
+    std::expected<PreparedSave, SaveError> checkAndWrite(
+        const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
+    static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
+    void applySaved(const QUrl &url, const JSONValue &document);
+
+    QList<WorkflowItem> m_items;
 };
 
 } // namespace Pelorin
