@@ -9,6 +9,7 @@
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
 
+#include <QCollator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,224 @@ void WorkflowLibrary::setItems(const QList<WorkflowItem> &items)
         return;
     m_items = items;
     Q_EMIT itemsChanged();
+}
+
+void WorkflowLibrary::setProjects(const QList<WFProject> &projects)
+{
+    if (projects == m_projects)
+        return;
+    m_projects = projects;
+    Q_EMIT projectsChanged();
+}
+
+void WorkflowLibrary::setSchedules(const QList<WFSchedule> &schedules)
+{
+    if (schedules == m_schedules)
+        return;
+    m_schedules = schedules;
+    Q_EMIT schedulesChanged();
+}
+
+void WorkflowLibrary::setState(const LoadState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
+{
+    if (warning == m_warning)
+        return;
+    m_warning = warning;
+    Q_EMIT warningChanged();
+}
+
+namespace {
+
+QList<WFProject> projectsOf(const JSONValue &reply)
+{
+    QList<WFProject> projects;
+    for (const JSONValue &element : reply["projects"].elements())
+        projects.append(WFProject::fromJSON(element));
+    return projects;
+}
+
+QList<WFSchedule> schedulesOf(const JSONValue &reply)
+{
+    QList<WFSchedule> schedules;
+    for (const JSONValue &element : reply["schedules"].elements())
+        schedules.append(WFSchedule::fromJSON(element));
+    return schedules;
+}
+
+const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &workflowId)
+{
+    for (const WFSchedule &schedule : schedules) {
+        if (schedule.workflowId == workflowId)
+            return &schedule;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HttpRequest WorkflowLibrary::listRequest(UrlPath path)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    return request;
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> WorkflowLibrary::fetch(WFRunnerLink runner, UrlPath path)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    HttpRequest request = listRequest(std::move(path));
+    auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
+}
+
+QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
+{
+    if (m_items.isEmpty())
+        setState({ LoadState::Kind::Loading, {} });
+    const quint64 serial = ++m_loadSerial;
+    const quint64 itemsSerial = m_itemsSerial;
+    QList<WorkflowItem> fileItems = readFiles();
+    QPointer<WorkflowLibrary> self(this);
+    auto definitionsTask = fetch(runner, "/workflow-definitions");
+    auto projectsTask = fetch(runner, "/projects");
+    auto schedulesTask = fetch(runner, "/workflow-schedules");
+    // Awaited one by one into named values: GCC 12 mishandles co_await inside a braced list.
+    auto definitions = co_await std::move(definitionsTask);
+    auto projects = co_await std::move(projectsTask);
+    auto schedules = co_await std::move(schedulesTask);
+    if (!self || serial != m_loadSerial)
+        co_return; // a newer load has started; its result is the one to show
+    applyLoad(std::move(fileItems), definitions, projects, schedules, itemsSerial != m_itemsSerial);
+}
+
+void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions,
+    const Reply &projects, const Reply &schedules, bool keepItems)
+{
+    QList<WorkflowItem> merged = std::move(fileItems);
+    std::optional<QString> warning;
+    if (!definitions) {
+        warning = WFRunner::message(definitions.error());
+    } else {
+        QSet<QString> fileIds;
+        for (const WorkflowItem &item : std::as_const(merged))
+            fileIds.insert(item.id);
+        for (const JSONValue &definition : (*definitions)["definitions"].elements()) {
+            WorkflowItem item = WorkflowItem::fromRegistry(definition);
+            if (!fileIds.contains(item.id))
+                merged.append(std::move(item));
+        }
+    }
+    if (projects)
+        setProjects(projectsOf(*projects));
+    if (schedules)
+        setSchedules(schedulesOf(*schedules));
+    if (keepItems)
+        merged = m_items; // a save came in meanwhile: its items are newer than this load's files
+    for (WorkflowItem &item : merged) {
+        if (const WFSchedule *schedule = scheduleIn(m_schedules, item.id)) {
+            item.hasSchedule = true;
+            item.scheduleEnabled = schedule->enabled;
+        }
+    }
+    setItems(merged);
+    setWarning(warning);
+    if (merged.isEmpty() && warning)
+        setState({ LoadState::Kind::Failed, *warning });
+    else
+        setState({ LoadState::Kind::Loaded, {} });
+}
+
+QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto reply = co_await fetch(runner, "/projects");
+    if (self && reply)
+        setProjects(projectsOf(*reply));
+}
+
+QCoro::Task<> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto reply = co_await fetch(runner, "/workflow-schedules");
+    if (self && reply)
+        applySchedules(*reply);
+}
+
+void WorkflowLibrary::applySchedules(const JSONValue &reply)
+{
+    setSchedules(schedulesOf(reply));
+    QList<WorkflowItem> items = m_items;
+    for (WorkflowItem &item : items) {
+        const WFSchedule *schedule = scheduleIn(m_schedules, item.id);
+        item.hasSchedule = schedule != nullptr;
+        item.scheduleEnabled = schedule && schedule->enabled;
+    }
+    setItems(items);
+}
+
+QStringList WorkflowLibrary::allTags() const
+{
+    QStringList tags;
+    QSet<QString> seen;
+    for (const WorkflowItem &item : m_items) {
+        for (const QString &tag : item.tags) {
+            QStringView trimmed(tag);
+            while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+                trimmed = trimmed.sliced(1);
+            while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+                trimmed.chop(1);
+            const QString text = trimmed.toString();
+            if (!text.isEmpty() && !seen.contains(text)) {
+                seen.insert(text);
+                tags.append(text);
+            }
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(tags.begin(), tags.end(), collator);
+    return tags;
+}
+
+std::optional<WorkflowItem> WorkflowLibrary::item(const QString &id) const
+{
+    for (const WorkflowItem &item : m_items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+std::optional<WFProject> WorkflowLibrary::project(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const WFProject &project : m_projects) {
+        if (project.id == *id)
+            return project;
+    }
+    return std::nullopt;
+}
+
+std::optional<WFSchedule> WorkflowLibrary::schedule(const QString &workflowId) const
+{
+    if (const WFSchedule *found = scheduleIn(m_schedules, workflowId))
+        return *found;
+    return std::nullopt;
 }
 
 QString WorkflowLibrary::SaveError::errorDescription() const
@@ -253,6 +472,7 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
         if (!self)
             co_return result;
     }
+    ++m_itemsSerial;
     applySaved(saved.url, saved.document);
     result.stamp = stamp(saved.url);
     co_return result;

@@ -4,6 +4,7 @@
 // steps, and members this client does not know, which it carries along unchanged). Main thread,
 // except the static document operations, which run anywhere and change nothing but their result.
 #include "LibraryRecords.h"
+#include "Runner/RunnerError.h"
 #include "Shared/Gcc12Coroutines.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <expected>
 #include <optional>
@@ -67,10 +69,42 @@ public:
         std::optional<FileStamp> stamp; // the file as written; absent when it cannot be read back
     };
 
+    // How far the last load got; `Failed` carries the registry error's text.
+    struct LoadState
+    {
+        enum class Kind { Idle, Loading, Loaded, Failed };
+        Kind kind = Kind::Idle;
+        QString message;
+        friend bool operator==(const LoadState &, const LoadState &) = default;
+    };
+
     explicit WorkflowLibrary(QObject *parent = nullptr);
 
+    // Each setter notifies only when the value changes.
     QList<WorkflowItem> items() const { return m_items; }
     void setItems(const QList<WorkflowItem> &items);
+    QList<WFProject> projects() const { return m_projects; }
+    void setProjects(const QList<WFProject> &projects);
+    QList<WFSchedule> schedules() const { return m_schedules; }
+    void setSchedules(const QList<WFSchedule> &schedules);
+    LoadState state() const { return m_state; }
+    void setState(const LoadState &state);
+    std::optional<QString> warning() const { return m_warning; }
+    void setWarning(const std::optional<QString> &warning);
+
+    // The library files, then the registry's workflows no file holds, with the runner's projects
+    // and schedules; a failed list keeps the previous one, a failed registry sets the warning.
+    // Loads may overlap: only the newest one applies its result, and a load that a save overtook
+    // keeps the saved items.
+    QCoro::Task<> load(WFRunnerLink runner);
+    QCoro::Task<> reloadProjects(WFRunnerLink runner);
+    QCoro::Task<> reloadSchedules(WFRunnerLink runner);
+
+    // The distinct tags of all items, trimmed, sorted ignoring case.
+    QStringList allTags() const;
+    std::optional<WorkflowItem> item(const QString &id) const;
+    std::optional<WFProject> project(const std::optional<QString> &id) const;
+    std::optional<WFSchedule> schedule(const QString &workflowId) const;
 
     // Writes the normalised document (without "requiresReview" anywhere) into its library file,
     // then records a version on the runner (not for a document without steps). With an origin and
@@ -104,6 +138,10 @@ public:
 
 Q_SIGNALS:
     void itemsChanged();
+    void projectsChanged();
+    void schedulesChanged();
+    void stateChanged();
+    void warningChanged();
 
 private:
     struct PreparedSave;
@@ -112,7 +150,20 @@ private:
     static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
     void applySaved(const QUrl &url, const JSONValue &document);
 
+    static QCoro::Task<std::expected<JSONValue, RunnerError>> fetch(WFRunnerLink runner, UrlPath path);
+    static HttpRequest listRequest(UrlPath path);
+    using Reply = std::expected<JSONValue, RunnerError>;
+    void applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions, const Reply &projects,
+        const Reply &schedules, bool keepItems);
+    void applySchedules(const JSONValue &reply);
+
     QList<WorkflowItem> m_items;
+    QList<WFProject> m_projects;
+    QList<WFSchedule> m_schedules;
+    LoadState m_state;
+    std::optional<QString> m_warning;
+    quint64 m_loadSerial = 0; // the newest load
+    quint64 m_itemsSerial = 0; // bumped by every change of items outside a load
 };
 
 } // namespace Pelorin
