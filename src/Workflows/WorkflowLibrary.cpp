@@ -531,3 +531,221 @@ const QSet<QString> &WorkflowLibrary::localOnlyKeys()
 }
 
 } // namespace Pelorin
+
+namespace Pelorin {
+
+HttpRequest WorkflowLibrary::historyRequest(const QString &id)
+{
+    HttpRequest request;
+    request.path = UrlPath::segments({ QStringLiteral("workflows"), id, QStringLiteral("history") });
+    request.query.append({ QStringLiteral("limit"), QStringLiteral("1") });
+    return request;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrary::definition(
+    WorkflowItem item, WFRunnerLink runner)
+{
+    if (item.json)
+        co_return item.json;
+    for (const WorkflowItem &file : readFiles()) {
+        if (file.id != item.id)
+            continue;
+        if (file.fileURL) {
+            if (std::optional<JSONValue> document = readDocument(file.fileURL->toLocalFile()))
+                co_return document;
+        }
+        break;
+    }
+    QPointer<WorkflowLibrary> self(this);
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    HttpRequest request = historyRequest(item.id);
+    const auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+        co_return std::unexpected(reply.error());
+    }
+    const JSONValue latest = (*reply)["history"].elements().value(0);
+    if (latest.isObject() && !latest["workflowJson"].isNull())
+        co_return latest["workflowJson"];
+    if (!self)
+        co_return std::nullopt;
+    if (const std::optional<WFSchedule> found = schedule(item.id); found && !found->workflowJson.isNull())
+        co_return found->workflowJson;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrary::definition(
+    QString workflowId, WFRunnerLink runner)
+{
+    std::optional<WorkflowItem> found = item(workflowId);
+    if (!found) {
+        const JSONValue stub = JSONValue::object({ { QStringLiteral("workflowId"), JSONValue(workflowId) } });
+        found = WorkflowItem::fromRegistry(stub);
+    }
+    co_return co_await definition(*found, runner);
+}
+
+std::expected<void, QString> WorkflowLibrary::trash(const WorkflowItem &item)
+{
+    if (!item.fileURL)
+        return {};
+    QFile file(item.fileURL->toLocalFile());
+    if (!file.moveToTrash())
+        return std::unexpected(file.errorString());
+    QList<WorkflowItem> items = m_items;
+    items.removeIf([&](const WorkflowItem &entry) { return entry.id == item.id; });
+    ++m_itemsSerial;
+    setItems(items);
+    return {};
+}
+
+JSONValue WorkflowLibrary::changed(const JSONValue &document, const QList<JSONValue::Member> &members)
+{
+    JSONValue out = document.isObject() ? document : JSONValue::object(QList<JSONValue::Member> {});
+    for (const auto &[key, value] : members)
+        out = wfSetting(out, key, value);
+    return out;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::duplicate(
+    WorkflowItem item, WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto stored = co_await definition(item, runner);
+    if (!stored)
+        co_return std::unexpected(WFRunner::message(stored.error()));
+    if (!*stored)
+        co_return std::nullopt;
+    const QList<JSONValue::Member> members { { QStringLiteral("id"),
+                                                 JSONValue(wfNewID(QStringLiteral("wf"))) },
+        { QStringLiteral("name"), JSONValue(item.name + QStringLiteral(" (copy)")) },
+        { QStringLiteral("version"), JSONValue(1) } };
+    const JSONValue copy = changed(**stored, members);
+    const auto written = write(copy);
+    if (!written)
+        co_return std::unexpected(written.error());
+    if (self)
+        co_await load(runner);
+    co_return copy;
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
+    WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto stored = co_await definition(item, runner);
+    if (!stored)
+        co_return std::unexpected(WFRunner::message(stored.error()));
+    if (!*stored)
+        co_return {};
+    const auto written = write(changed(**stored, members));
+    if (!written)
+        co_return std::unexpected(written.error());
+    if (self)
+        co_await load(runner);
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setTags(
+    QStringList tags, WorkflowItem item, WFRunnerLink runner)
+{
+    QList<JSONValue::Member> members;
+    members.append({ QStringLiteral("tags"), tags.isEmpty() ? JSONValue() : JSONValue::strings(tags) });
+    co_return co_await rewrite(std::move(item), std::move(members), runner);
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setProject(
+    std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner)
+{
+    QList<JSONValue::Member> members;
+    members.append({ QStringLiteral("projectId"), projectId ? JSONValue(*projectId) : JSONValue() });
+    co_return co_await rewrite(std::move(item), std::move(members), runner);
+}
+
+QCoro::Task<std::expected<QByteArray, WorkflowLibrary::SaveError>> WorkflowLibrary::exportZip(
+    QList<WorkflowItem> items, WFRunnerLink runner)
+{
+    QList<WFFiles::ZipEntry> entries;
+    for (const WorkflowItem &item : std::as_const(items)) {
+        const auto stored = co_await definition(item, runner);
+        if (!stored)
+            co_return std::unexpected(SaveError::file(WFRunner::message(stored.error())));
+        if (!*stored)
+            continue;
+        const QString text = wfPrettyText(**stored);
+        if (text.isEmpty())
+            co_return std::unexpected(
+                SaveError::file(QStringLiteral("The workflow holds a number that cannot be saved.")));
+        WFFiles::ZipEntry entry;
+        entry.name = WFFiles::safeFileName(item.name) + u'_' + WFFiles::safeFileName(item.id) + u".json";
+        entry.bytes = text.toUtf8();
+        entries.append(std::move(entry));
+    }
+    if (entries.isEmpty())
+        co_return std::unexpected(SaveError::file(
+            QStringLiteral("None of the selected workflows has a stored definition to export.")));
+    const auto archive = WFFiles::zip(entries);
+    if (!archive)
+        co_return std::unexpected(SaveError::file(archive.error()));
+    co_return *archive;
+}
+
+namespace {
+
+void importDocument(const QString &name, const QByteArray &bytes, WorkflowLibrary::Imported &out)
+{
+    const std::optional<JSONValue> value = JSONValue::parse(bytes);
+    if (!value) {
+        out.skipped.append(name);
+    } else if ((*value)["steps"].isArray()) {
+        out.docs.append(*value);
+    } else if ((*value)["workflows"].isArray() && (*value)["workflows"].count() > 0) {
+        for (const JSONValue &element : (*value)["workflows"].elements()) {
+            if (!element["steps"].isNull())
+                out.docs.append(element);
+        }
+    } else {
+        out.skipped.append(name);
+    }
+}
+
+} // namespace
+
+WorkflowLibrary::Imported WorkflowLibrary::documents(
+    const QStringList &paths, const WFFiles::ZipLimits &limits)
+{
+    Imported out;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        const bool archive = info.suffix().compare(u"zip", Qt::CaseInsensitive) == 0;
+        QFile file(path);
+        if (info.size() > (archive ? limits.archiveBytes : limits.entryBytes)
+            || !file.open(QIODevice::ReadOnly)) {
+            out.skipped.append(name);
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        if (!archive) {
+            importDocument(name, bytes, out);
+            continue;
+        }
+        const auto entries = WFFiles::unzip(bytes, limits, [](const QString &entry) {
+            return entry.endsWith(u".json", Qt::CaseInsensitive) && !entry.contains(u"__MACOSX");
+        });
+        if (!entries) {
+            out.skipped.append(name);
+        } else if (entries->isEmpty()) {
+            out.skipped.append(name + QStringLiteral(" (no .json files)"));
+        } else {
+            for (const WFFiles::ZipEntry &entry : *entries)
+                importDocument(entry.name.section(u'/', -1), entry.bytes, out);
+        }
+    }
+    return out;
+}
+
+} // namespace Pelorin

@@ -8,6 +8,7 @@
 #include "Shared/Gcc12Coroutines.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "WFFiles.h"
 #include "WFRunner.h"
 
 #include <QCoroTask>
@@ -114,6 +115,40 @@ public:
     QCoro::Task<std::expected<SaveResult, SaveError>> save(JSONValue document, std::optional<QString> label,
         std::optional<SaveOrigin> origin, bool force, WFRunnerLink runner);
 
+    // The stored document of a workflow: its item's document, else its library file, else the
+    // latest version in the runner's history, else the document of its schedule. A failed history
+    // request fails.
+    QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> definition(
+        WorkflowItem item, WFRunnerLink runner);
+    QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> definition(
+        QString workflowId, WFRunnerLink runner);
+
+    // Moves the item's library file to the trash and drops the entries with its id; an item with
+    // no file is left alone.
+    std::expected<void, QString> trash(const WorkflowItem &item);
+    // The stored document as a new workflow ("<name> (copy)", a new id, version 1), then a reload.
+    QCoro::Task<std::expected<std::optional<JSONValue>, QString>> duplicate(
+        WorkflowItem item, WFRunnerLink runner);
+    // Replaces the document's tags (none: no "tags" member), then a reload.
+    QCoro::Task<std::expected<void, QString>> setTags(
+        QStringList tags, WorkflowItem item, WFRunnerLink runner);
+    // Sets or removes the library-only "projectId", then a reload.
+    QCoro::Task<std::expected<void, QString>> setProject(
+        std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner);
+    // One archive of the items' stored documents, "<safe name>_<safe id>.json" each; items without
+    // one are left out, and a selection where none has one fails (an error of kind File).
+    QCoro::Task<std::expected<QByteArray, SaveError>> exportZip(
+        QList<WorkflowItem> items, WFRunnerLink runner);
+
+    struct Imported
+    {
+        QList<JSONValue> docs;
+        QStringList skipped; // file names, and "<archive> (no .json files)"
+    };
+    // The workflow documents of picked files: a ".zip" archive's JSON entries, any other file as
+    // JSON (one workflow, or a bundle with "workflows"). Files over the limits are skipped unread.
+    static Imported documents(const QStringList &paths, const WFFiles::ZipLimits &limits = {});
+
     // The library folder: "workflows" in the runner's home folder.
     static QString folder();
     // The workflows of the library folder's JSON files in file-name order (code points); files
@@ -147,6 +182,10 @@ private:
     struct PreparedSave;
     std::expected<PreparedSave, SaveError> checkAndWrite(
         const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
+    static HttpRequest historyRequest(const QString &id);
+    static JSONValue changed(const JSONValue &document, const QList<JSONValue::Member> &members);
+    QCoro::Task<std::expected<void, QString>> rewrite(
+        WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner);
     static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
     void applySaved(const QUrl &url, const JSONValue &document);
 
