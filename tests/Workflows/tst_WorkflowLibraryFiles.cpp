@@ -43,6 +43,7 @@ private Q_SLOTS:
     void exportThenImportGivesTheSameDocuments();
     void tagsProjectAndDuplicateRewriteTheFile();
     void trashMovesTheFileAndDropsTheEntries();
+    void storedDocumentFallsBackToHistoryThenSchedule();
 };
 
 #ifndef Q_MOC_RUN // moc cannot lex some of the strings below
@@ -161,6 +162,32 @@ void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()
     QVERIFY(!QFile::exists(path));
     QVERIFY(library.items().isEmpty());
     QVERIFY(QFile::exists(data.path() + "/Trash/files/a.json"));
+}
+
+void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.route("GET", "/api/workflows/a%2Fb/history",
+        FakeResponse::json(R"({"history":[{"workflowJson":{"id":"from-history"}}]})"));
+    runner.server.route("GET", "/api/workflows/s/history", FakeResponse::json(R"({"history":[{}]})"));
+    runner.server.route("GET", "/api/workflows/down/history", FakeResponse::json(R"({"error":"boom"})", 500));
+    WorkflowLibrary library;
+    // The id travels as one path segment.
+    const auto fromHistory = QCoro::waitFor(library.definition(QString("a/b"), runner.link()));
+    QVERIFY(fromHistory && *fromHistory);
+    QCOMPARE(**fromHistory, json(R"({"id":"from-history"})"));
+    QCOMPARE(
+        runner.server.requests().last().query, (QList<std::pair<QString, QString>> { { "limit", "1" } }));
+
+    QVERIFY(!*QCoro::waitFor(library.definition(QString("s"), runner.link())));
+    WFSchedule schedule = WFSchedule::fromJSON(json(R"({"workflowId":"s","workflowJson":{"id":"s"}})"));
+    library.setSchedules({ schedule });
+    QCOMPARE(*QCoro::waitFor(library.definition(QString("s"), runner.link())), json(R"({"id":"s"})"));
+
+    const auto failed = QCoro::waitFor(library.definition(QString("down"), runner.link()));
+    QVERIFY(!failed);
+    QCOMPARE(failed.error().errorDescription(), "boom");
 }
 #endif
 
