@@ -1,9 +1,494 @@
 #include "WorkflowLibrary.h"
 
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerEndpoint.h"
+#include "Runner/RunnerSupervisor.h"
+#include "WFFiles.h"
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
 
+#include <QCollator>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <algorithm>
+
 namespace Pelorin {
+
+namespace {
+
+std::optional<JSONValue> readDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return JSONValue::parse(file.readAll());
+}
+
+QString fileNameKey(const QString &name)
+{
+    return name.toLower();
+}
+
+} // namespace
+
+struct WorkflowLibrary::PreparedSave
+{
+    QUrl url;
+    JSONValue document;
+    QString id;
+};
+
+WorkflowLibrary::WorkflowLibrary(QObject *parent)
+    : QObject(parent)
+{ }
+
+void WorkflowLibrary::setItems(const QList<WorkflowItem> &items)
+{
+    if (items == m_items)
+        return;
+    m_items = items;
+    Q_EMIT itemsChanged();
+}
+
+void WorkflowLibrary::setProjects(const QList<WFProject> &projects)
+{
+    if (projects == m_projects)
+        return;
+    m_projects = projects;
+    Q_EMIT projectsChanged();
+}
+
+void WorkflowLibrary::setSchedules(const QList<WFSchedule> &schedules)
+{
+    if (schedules == m_schedules)
+        return;
+    m_schedules = schedules;
+    Q_EMIT schedulesChanged();
+}
+
+void WorkflowLibrary::setState(const LoadState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
+{
+    if (warning == m_warning)
+        return;
+    m_warning = warning;
+    Q_EMIT warningChanged();
+}
+
+namespace {
+
+QList<WFProject> projectsOf(const JSONValue &reply)
+{
+    QList<WFProject> projects;
+    for (const JSONValue &element : reply["projects"].elements())
+        projects.append(WFProject::fromJSON(element));
+    return projects;
+}
+
+QList<WFSchedule> schedulesOf(const JSONValue &reply)
+{
+    QList<WFSchedule> schedules;
+    for (const JSONValue &element : reply["schedules"].elements())
+        schedules.append(WFSchedule::fromJSON(element));
+    return schedules;
+}
+
+const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &workflowId)
+{
+    for (const WFSchedule &schedule : schedules) {
+        if (schedule.workflowId == workflowId)
+            return &schedule;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HttpRequest WorkflowLibrary::listRequest(UrlPath path)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    return request;
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> WorkflowLibrary::fetch(WFRunnerLink runner, UrlPath path)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    HttpRequest request = listRequest(std::move(path));
+    auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
+}
+
+QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
+{
+    if (m_items.isEmpty())
+        setState({ LoadState::Kind::Loading, {} });
+    const quint64 serial = ++m_loadSerial;
+    const quint64 itemsSerial = m_itemsSerial;
+    QList<WorkflowItem> fileItems = readFiles();
+    QPointer<WorkflowLibrary> self(this);
+    auto definitionsTask = fetch(runner, "/workflow-definitions");
+    auto projectsTask = fetch(runner, "/projects");
+    auto schedulesTask = fetch(runner, "/workflow-schedules");
+    // Awaited one by one into named values: GCC 12 mishandles co_await inside a braced list.
+    auto definitions = co_await std::move(definitionsTask);
+    auto projects = co_await std::move(projectsTask);
+    auto schedules = co_await std::move(schedulesTask);
+    if (!self || serial != m_loadSerial)
+        co_return; // a newer load has started; its result is the one to show
+    applyLoad(std::move(fileItems), definitions, projects, schedules, itemsSerial != m_itemsSerial);
+}
+
+void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions,
+    const Reply &projects, const Reply &schedules, bool keepItems)
+{
+    QList<WorkflowItem> merged = std::move(fileItems);
+    std::optional<QString> warning;
+    if (!definitions) {
+        warning = WFRunner::message(definitions.error());
+    } else {
+        QSet<QString> fileIds;
+        for (const WorkflowItem &item : std::as_const(merged))
+            fileIds.insert(item.id);
+        for (const JSONValue &definition : (*definitions)["definitions"].elements()) {
+            WorkflowItem item = WorkflowItem::fromRegistry(definition);
+            if (!fileIds.contains(item.id))
+                merged.append(std::move(item));
+        }
+    }
+    if (projects)
+        setProjects(projectsOf(*projects));
+    if (schedules)
+        setSchedules(schedulesOf(*schedules));
+    if (keepItems)
+        merged = m_items; // a save came in meanwhile: its items are newer than this load's files
+    for (WorkflowItem &item : merged) {
+        if (const WFSchedule *schedule = scheduleIn(m_schedules, item.id)) {
+            item.hasSchedule = true;
+            item.scheduleEnabled = schedule->enabled;
+        }
+    }
+    setItems(merged);
+    setWarning(warning);
+    if (merged.isEmpty() && warning)
+        setState({ LoadState::Kind::Failed, *warning });
+    else
+        setState({ LoadState::Kind::Loaded, {} });
+}
+
+QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto reply = co_await fetch(runner, "/projects");
+    if (self && reply)
+        setProjects(projectsOf(*reply));
+}
+
+QCoro::Task<> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto reply = co_await fetch(runner, "/workflow-schedules");
+    if (self && reply)
+        applySchedules(*reply);
+}
+
+void WorkflowLibrary::applySchedules(const JSONValue &reply)
+{
+    setSchedules(schedulesOf(reply));
+    QList<WorkflowItem> items = m_items;
+    for (WorkflowItem &item : items) {
+        const WFSchedule *schedule = scheduleIn(m_schedules, item.id);
+        item.hasSchedule = schedule != nullptr;
+        item.scheduleEnabled = schedule && schedule->enabled;
+    }
+    setItems(items);
+}
+
+QStringList WorkflowLibrary::allTags() const
+{
+    QStringList tags;
+    QSet<QString> seen;
+    for (const WorkflowItem &item : m_items) {
+        for (const QString &tag : item.tags) {
+            QStringView trimmed(tag);
+            while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+                trimmed = trimmed.sliced(1);
+            while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+                trimmed.chop(1);
+            const QString text = trimmed.toString();
+            if (!text.isEmpty() && !seen.contains(text)) {
+                seen.insert(text);
+                tags.append(text);
+            }
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(tags.begin(), tags.end(), collator);
+    return tags;
+}
+
+std::optional<WorkflowItem> WorkflowLibrary::item(const QString &id) const
+{
+    for (const WorkflowItem &item : m_items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+std::optional<WFProject> WorkflowLibrary::project(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const WFProject &project : m_projects) {
+        if (project.id == *id)
+            return project;
+    }
+    return std::nullopt;
+}
+
+std::optional<WFSchedule> WorkflowLibrary::schedule(const QString &workflowId) const
+{
+    if (const WFSchedule *found = scheduleIn(m_schedules, workflowId))
+        return *found;
+    return std::nullopt;
+}
+
+QString WorkflowLibrary::SaveError::errorDescription() const
+{
+    switch (kind) {
+    case Kind::ChangedOnDisk:
+        return QStringLiteral("This workflow changed on disk since you opened it.");
+    case Kind::IdInUse:
+        return QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d.").arg(id, name);
+    case Kind::File:
+        break;
+    }
+    return fileError;
+}
+
+QString WorkflowLibrary::folder()
+{
+    return QDir(RunnerEndpoint::pelorinHome()).filePath(QStringLiteral("workflows"));
+}
+
+QList<WorkflowItem> WorkflowLibrary::readFiles()
+{
+    const QString path = folder();
+    QDir().mkpath(path);
+    QDir dir(path);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                    [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
+        names.end());
+    std::sort(
+        names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QList<WorkflowItem> items;
+    QSet<QString> seen;
+    for (const QString &name : std::as_const(names)) {
+        const QString file = dir.filePath(name);
+        const std::optional<JSONValue> json = readDocument(file);
+        if (!json || !json->isObject() || (*json)["steps"].isNull())
+            continue;
+        WorkflowItem item = WorkflowItem::fromFile(QUrl::fromLocalFile(file), *json);
+        if (seen.contains(item.id))
+            continue;
+        seen.insert(item.id);
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QUrl &url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return FileStamp { url, QString::fromLatin1(hash.result().toHex()) };
+}
+
+std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QString &workflowId)
+{
+    for (const WorkflowItem &item : readFiles()) {
+        if (item.id == workflowId)
+            return item.fileURL ? stamp(*item.fileURL) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
+{
+    const QString text = wfPrettyText(document);
+    if (text.isEmpty())
+        return std::unexpected(QStringLiteral("The workflow holds a number that cannot be saved."));
+    const QString path = folder();
+    if (!QDir().mkpath(path))
+        return std::unexpected(QStringLiteral("The folder %1 could not be created.").arg(path));
+    const QString id = document["id"].string().value_or(wfNewID(QStringLiteral("wf")));
+
+    const QList<WorkflowItem> items = readFiles();
+    QString target;
+    for (const WorkflowItem &item : items) {
+        if (item.id == id) {
+            if (item.fileURL)
+                target = item.fileURL->toLocalFile();
+            break;
+        }
+    }
+    if (target.isEmpty()) {
+        // A new workflow: a name no file of the folder has, ignoring case, so that no other
+        // workflow's file (nor a file the library skips) is ever replaced.
+        const QDir dir(path);
+        QSet<QString> taken;
+        for (const QString &name :
+            dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            taken.insert(fileNameKey(name));
+        for (const WorkflowItem &item : items) {
+            if (item.fileURL)
+                taken.insert(fileNameKey(QFileInfo(item.fileURL->toLocalFile()).fileName()));
+        }
+        QString name = WFFiles::libraryFileName(id, false) + u".json";
+        if (taken.contains(fileNameKey(name))) {
+            const QString stem = WFFiles::libraryFileName(id, true);
+            name = stem + u".json";
+            for (int n = 2; taken.contains(fileNameKey(name)); ++n)
+                name = stem + u'_' + QString::number(n) + u".json";
+        }
+        target = dir.filePath(name);
+    }
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    return QUrl::fromLocalFile(target);
+}
+
+std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> WorkflowLibrary::checkAndWrite(
+    const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const
+{
+    static const QSet<QString> review { QStringLiteral("requiresReview") };
+    const JSONValue fileDocument = wfRemovingKeys(normalized(document), review);
+    const QString id = fileDocument["id"].string().value_or(QString());
+    if (origin && !force) {
+        const std::optional<FileStamp> current = stamp(id);
+        if (origin->id && *origin->id == id) {
+            const std::optional<QString> now = current ? std::optional(current->hash) : std::nullopt;
+            const std::optional<QString> then
+                = origin->stamp ? std::optional(origin->stamp->hash) : std::nullopt;
+            if (now != then) {
+                SaveError error { SaveError::Kind::ChangedOnDisk };
+                if (current)
+                    error.current = readDocument(current->url.toLocalFile());
+                return std::unexpected(error);
+            }
+        } else {
+            const auto entry = std::find_if(
+                m_items.cbegin(), m_items.cend(), [&](const WorkflowItem &item) { return item.id == id; });
+            if (current || entry != m_items.cend()) {
+                SaveError error { SaveError::Kind::IdInUse };
+                error.id = id;
+                error.name = entry != m_items.cend() ? entry->name : id;
+                return std::unexpected(error);
+            }
+        }
+    }
+    const std::expected<QUrl, QString> url = write(fileDocument);
+    if (!url)
+        return std::unexpected(SaveError::file(url.error()));
+    return PreparedSave { *url, fileDocument, id };
+}
+
+void WorkflowLibrary::applySaved(const QUrl &url, const JSONValue &document)
+{
+    WorkflowItem item = WorkflowItem::fromFile(url, document);
+    QList<WorkflowItem> items = m_items;
+    const auto entry
+        = std::find_if(items.begin(), items.end(), [&](const WorkflowItem &i) { return i.id == item.id; });
+    if (entry != items.end()) {
+        item.hasSchedule = entry->hasSchedule;
+        item.scheduleEnabled = entry->scheduleEnabled;
+        *entry = std::move(item);
+    } else {
+        items.append(std::move(item));
+    }
+    setItems(items);
+}
+
+QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveError>> WorkflowLibrary::save(
+    JSONValue document, std::optional<QString> label, std::optional<SaveOrigin> origin, bool force,
+    WFRunnerLink runner)
+{
+    std::expected<PreparedSave, SaveError> prepared = checkAndWrite(document, origin, force);
+    if (!prepared)
+        co_return std::unexpected(prepared.error());
+    const PreparedSave saved = *prepared;
+    SaveResult result;
+    result.url = saved.url;
+
+    const JSONValue steps = saved.document["steps"];
+    if (steps.isArray() && steps.count() > 0) {
+        HttpRequest request = versionRequest(saved, label);
+        QPointer<WorkflowLibrary> self(this);
+        QPointer<RunnerAuth> auth(&runner.auth);
+        const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+        const auto reply = co_await client.send(std::move(request));
+        if (reply) {
+            if (reply->isObject())
+                result.version = (*reply)["version"].intValue();
+        } else {
+            if (auth)
+                auth->handle(reply.error());
+            ErrorReporting::reportRunner(reply.error());
+            result.runnerNote
+                = QStringLiteral("Saved to the library, but the runner didn't record a version: ")
+                + WFRunner::message(reply.error());
+        }
+        if (!self)
+            co_return result;
+    }
+    ++m_itemsSerial;
+    applySaved(saved.url, saved.document);
+    result.stamp = stamp(saved.url);
+    co_return result;
+}
+
+HttpRequest WorkflowLibrary::versionRequest(const PreparedSave &saved, const std::optional<QString> &label)
+{
+    JSONValue body = runnerPayload(saved.document);
+    if (label)
+        body = wfSetting(body, QStringLiteral("versionLabel"), JSONValue(*label));
+    HttpRequest request;
+    request.method = "PUT";
+    request.path = UrlPath::segments({ QStringLiteral("workflows"), saved.id });
+    request.body = body;
+    return request;
+}
 
 JSONValue WorkflowLibrary::normalized(const JSONValue &document)
 {
@@ -43,6 +528,224 @@ const QSet<QString> &WorkflowLibrary::localOnlyKeys()
 {
     static const QSet<QString> keys { QStringLiteral("projectId") };
     return keys;
+}
+
+} // namespace Pelorin
+
+namespace Pelorin {
+
+HttpRequest WorkflowLibrary::historyRequest(const QString &id)
+{
+    HttpRequest request;
+    request.path = UrlPath::segments({ QStringLiteral("workflows"), id, QStringLiteral("history") });
+    request.query.append({ QStringLiteral("limit"), QStringLiteral("1") });
+    return request;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrary::definition(
+    WorkflowItem item, WFRunnerLink runner)
+{
+    if (item.json)
+        co_return item.json;
+    for (const WorkflowItem &file : readFiles()) {
+        if (file.id != item.id)
+            continue;
+        if (file.fileURL) {
+            if (std::optional<JSONValue> document = readDocument(file.fileURL->toLocalFile()))
+                co_return document;
+        }
+        break;
+    }
+    QPointer<WorkflowLibrary> self(this);
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    HttpRequest request = historyRequest(item.id);
+    const auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+        co_return std::unexpected(reply.error());
+    }
+    const JSONValue latest = (*reply)["history"].elements().value(0);
+    if (latest.isObject() && !latest["workflowJson"].isNull())
+        co_return latest["workflowJson"];
+    if (!self)
+        co_return std::nullopt;
+    if (const std::optional<WFSchedule> found = schedule(item.id); found && !found->workflowJson.isNull())
+        co_return found->workflowJson;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrary::definition(
+    QString workflowId, WFRunnerLink runner)
+{
+    std::optional<WorkflowItem> found = item(workflowId);
+    if (!found) {
+        const JSONValue stub = JSONValue::object({ { QStringLiteral("workflowId"), JSONValue(workflowId) } });
+        found = WorkflowItem::fromRegistry(stub);
+    }
+    co_return co_await definition(*found, runner);
+}
+
+std::expected<void, QString> WorkflowLibrary::trash(const WorkflowItem &item)
+{
+    if (!item.fileURL)
+        return {};
+    QFile file(item.fileURL->toLocalFile());
+    if (!file.moveToTrash())
+        return std::unexpected(file.errorString());
+    QList<WorkflowItem> items = m_items;
+    items.removeIf([&](const WorkflowItem &entry) { return entry.id == item.id; });
+    ++m_itemsSerial;
+    setItems(items);
+    return {};
+}
+
+JSONValue WorkflowLibrary::changed(const JSONValue &document, const QList<JSONValue::Member> &members)
+{
+    JSONValue out = document.isObject() ? document : JSONValue::object(QList<JSONValue::Member> {});
+    for (const auto &[key, value] : members)
+        out = wfSetting(out, key, value);
+    return out;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::duplicate(
+    WorkflowItem item, WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto stored = co_await definition(item, runner);
+    if (!stored)
+        co_return std::unexpected(WFRunner::message(stored.error()));
+    if (!*stored)
+        co_return std::nullopt;
+    const QList<JSONValue::Member> members { { QStringLiteral("id"),
+                                                 JSONValue(wfNewID(QStringLiteral("wf"))) },
+        { QStringLiteral("name"), JSONValue(item.name + QStringLiteral(" (copy)")) },
+        { QStringLiteral("version"), JSONValue(1) } };
+    const JSONValue copy = changed(**stored, members);
+    const auto written = write(copy);
+    if (!written)
+        co_return std::unexpected(written.error());
+    if (self)
+        co_await load(runner);
+    co_return copy;
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
+    WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner)
+{
+    QPointer<WorkflowLibrary> self(this);
+    const auto stored = co_await definition(item, runner);
+    if (!stored)
+        co_return std::unexpected(WFRunner::message(stored.error()));
+    if (!*stored)
+        co_return {};
+    const auto written = write(changed(**stored, members));
+    if (!written)
+        co_return std::unexpected(written.error());
+    if (self)
+        co_await load(runner);
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setTags(
+    QStringList tags, WorkflowItem item, WFRunnerLink runner)
+{
+    QList<JSONValue::Member> members;
+    members.append({ QStringLiteral("tags"), tags.isEmpty() ? JSONValue() : JSONValue::strings(tags) });
+    co_return co_await rewrite(std::move(item), std::move(members), runner);
+}
+
+QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setProject(
+    std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner)
+{
+    QList<JSONValue::Member> members;
+    members.append({ QStringLiteral("projectId"), projectId ? JSONValue(*projectId) : JSONValue() });
+    co_return co_await rewrite(std::move(item), std::move(members), runner);
+}
+
+QCoro::Task<std::expected<QByteArray, WorkflowLibrary::SaveError>> WorkflowLibrary::exportZip(
+    QList<WorkflowItem> items, WFRunnerLink runner)
+{
+    QList<WFFiles::ZipEntry> entries;
+    for (const WorkflowItem &item : std::as_const(items)) {
+        const auto stored = co_await definition(item, runner);
+        if (!stored)
+            co_return std::unexpected(SaveError::file(WFRunner::message(stored.error())));
+        if (!*stored)
+            continue;
+        const QString text = wfPrettyText(**stored);
+        if (text.isEmpty())
+            co_return std::unexpected(
+                SaveError::file(QStringLiteral("The workflow holds a number that cannot be saved.")));
+        WFFiles::ZipEntry entry;
+        entry.name = WFFiles::safeFileName(item.name) + u'_' + WFFiles::safeFileName(item.id) + u".json";
+        entry.bytes = text.toUtf8();
+        entries.append(std::move(entry));
+    }
+    if (entries.isEmpty())
+        co_return std::unexpected(SaveError::file(
+            QStringLiteral("None of the selected workflows has a stored definition to export.")));
+    const auto archive = WFFiles::zip(entries);
+    if (!archive)
+        co_return std::unexpected(SaveError::file(archive.error()));
+    co_return *archive;
+}
+
+namespace {
+
+void importDocument(const QString &name, const QByteArray &bytes, WorkflowLibrary::Imported &out)
+{
+    const std::optional<JSONValue> value = JSONValue::parse(bytes);
+    if (!value) {
+        out.skipped.append(name);
+    } else if ((*value)["steps"].isArray()) {
+        out.docs.append(*value);
+    } else if ((*value)["workflows"].isArray() && (*value)["workflows"].count() > 0) {
+        for (const JSONValue &element : (*value)["workflows"].elements()) {
+            if (!element["steps"].isNull())
+                out.docs.append(element);
+        }
+    } else {
+        out.skipped.append(name);
+    }
+}
+
+} // namespace
+
+WorkflowLibrary::Imported WorkflowLibrary::documents(
+    const QStringList &paths, const WFFiles::ZipLimits &limits)
+{
+    Imported out;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        const bool archive = info.suffix().compare(u"zip", Qt::CaseInsensitive) == 0;
+        QFile file(path);
+        if (info.size() > (archive ? limits.archiveBytes : limits.entryBytes)
+            || !file.open(QIODevice::ReadOnly)) {
+            out.skipped.append(name);
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        if (!archive) {
+            importDocument(name, bytes, out);
+            continue;
+        }
+        const auto entries = WFFiles::unzip(bytes, limits, [](const QString &entry) {
+            return entry.endsWith(u".json", Qt::CaseInsensitive) && !entry.contains(u"__MACOSX");
+        });
+        if (!entries) {
+            out.skipped.append(name);
+        } else if (entries->isEmpty()) {
+            out.skipped.append(name + QStringLiteral(" (no .json files)"));
+        } else {
+            for (const WFFiles::ZipEntry &entry : *entries)
+                importDocument(entry.name.section(u'/', -1), entry.bytes, out);
+        }
+    }
+    return out;
 }
 
 } // namespace Pelorin

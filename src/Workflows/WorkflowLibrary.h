@@ -1,17 +1,167 @@
 #pragma once
-// The workflow library. So far its two document operations: a workflow is one untyped JSON object
-// (id, name, version, steps, and members this client does not know, which it carries along
-// unchanged); these run on any thread and change nothing outside their result.
+// The workflow library: the workflow files of the runner's home folder ("workflows", one document
+// per JSON file) and saving into them. A workflow is one untyped JSON object (id, name, version,
+// steps, and members this client does not know, which it carries along unchanged). Main thread,
+// except the static document operations, which run anywhere and change nothing but their result.
+#include "LibraryRecords.h"
+#include "Runner/RunnerError.h"
+#include "Shared/Gcc12Coroutines.h"
+#include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "WFFiles.h"
+#include "WFRunner.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <expected>
+#include <optional>
 
 namespace Pelorin {
 
-class WorkflowLibrary
+class WorkflowLibrary : public QObject
 {
+    Q_OBJECT
+
 public:
+    // The identity of a library file's content at one moment: SHA-256 of its bytes, 64 hex digits.
+    struct FileStamp
+    {
+        QUrl url;
+        QString hash;
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+
+    // What the editor opened: the document's id and the stamp of the file that held it.
+    struct SaveOrigin
+    {
+        std::optional<QString> id;
+        std::optional<FileStamp> stamp;
+        friend bool operator==(const SaveOrigin &, const SaveOrigin &) = default;
+    };
+
+    // Why a save wrote nothing: a conflict, or the file system's error.
+    struct SaveError
+    {
+        enum class Kind { ChangedOnDisk, IdInUse, File };
+        Kind kind = Kind::File;
+        std::optional<JSONValue> current; // ChangedOnDisk: the document now in the file, when readable
+        QString id; // IdInUse
+        QString name; // IdInUse
+        QString fileError; // File
+
+        static SaveError file(QString message)
+        {
+            return { Kind::File, std::nullopt, {}, {}, std::move(message) };
+        }
+        bool isConflict() const { return kind != Kind::File; }
+        QString errorDescription() const;
+    };
+
+    struct SaveResult
+    {
+        QUrl url;
+        std::optional<qint64> version; // what the runner recorded
+        std::optional<QString> runnerNote; // only when the runner call failed
+        std::optional<FileStamp> stamp; // the file as written; absent when it cannot be read back
+    };
+
+    // How far the last load got; `Failed` carries the registry error's text.
+    struct LoadState
+    {
+        enum class Kind { Idle, Loading, Loaded, Failed };
+        Kind kind = Kind::Idle;
+        QString message;
+        friend bool operator==(const LoadState &, const LoadState &) = default;
+    };
+
+    explicit WorkflowLibrary(QObject *parent = nullptr);
+
+    // Each setter notifies only when the value changes.
+    QList<WorkflowItem> items() const { return m_items; }
+    void setItems(const QList<WorkflowItem> &items);
+    QList<WFProject> projects() const { return m_projects; }
+    void setProjects(const QList<WFProject> &projects);
+    QList<WFSchedule> schedules() const { return m_schedules; }
+    void setSchedules(const QList<WFSchedule> &schedules);
+    LoadState state() const { return m_state; }
+    void setState(const LoadState &state);
+    std::optional<QString> warning() const { return m_warning; }
+    void setWarning(const std::optional<QString> &warning);
+
+    // The library files, then the registry's workflows no file holds, with the runner's projects
+    // and schedules; a failed list keeps the previous one, a failed registry sets the warning.
+    // Loads may overlap: only the newest one applies its result, and a load that a save overtook
+    // keeps the saved items.
+    QCoro::Task<> load(WFRunnerLink runner);
+    QCoro::Task<> reloadProjects(WFRunnerLink runner);
+    QCoro::Task<> reloadSchedules(WFRunnerLink runner);
+
+    // The distinct tags of all items, trimmed, sorted ignoring case.
+    QStringList allTags() const;
+    std::optional<WorkflowItem> item(const QString &id) const;
+    std::optional<WFProject> project(const std::optional<QString> &id) const;
+    std::optional<WFSchedule> schedule(const QString &workflowId) const;
+
+    // Writes the normalised document (without "requiresReview" anywhere) into its library file,
+    // then records a version on the runner (not for a document without steps). With an origin and
+    // not forced, a file changed since the origin's stamp, or an id that belongs to another
+    // workflow, refuses the save before anything is written. A runner failure is not an error: the
+    // result's note tells it. The checks and the write run in one stretch, without suspension.
+    QCoro::Task<std::expected<SaveResult, SaveError>> save(JSONValue document, std::optional<QString> label,
+        std::optional<SaveOrigin> origin, bool force, WFRunnerLink runner);
+
+    // The stored document of a workflow: its item's document, else its library file, else the
+    // latest version in the runner's history, else the document of its schedule. A failed history
+    // request fails.
+    QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> definition(
+        WorkflowItem item, WFRunnerLink runner);
+    QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> definition(
+        QString workflowId, WFRunnerLink runner);
+
+    // Moves the item's library file to the trash and drops the entries with its id; an item with
+    // no file is left alone.
+    std::expected<void, QString> trash(const WorkflowItem &item);
+    // The stored document as a new workflow ("<name> (copy)", a new id, version 1), then a reload.
+    QCoro::Task<std::expected<std::optional<JSONValue>, QString>> duplicate(
+        WorkflowItem item, WFRunnerLink runner);
+    // Replaces the document's tags (none: no "tags" member), then a reload.
+    QCoro::Task<std::expected<void, QString>> setTags(
+        QStringList tags, WorkflowItem item, WFRunnerLink runner);
+    // Sets or removes the library-only "projectId", then a reload.
+    QCoro::Task<std::expected<void, QString>> setProject(
+        std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner);
+    // One archive of the items' stored documents, "<safe name>_<safe id>.json" each; items without
+    // one are left out, and a selection where none has one fails (an error of kind File).
+    QCoro::Task<std::expected<QByteArray, SaveError>> exportZip(
+        QList<WorkflowItem> items, WFRunnerLink runner);
+
+    struct Imported
+    {
+        QList<JSONValue> docs;
+        QStringList skipped; // file names, and "<archive> (no .json files)"
+    };
+    // The workflow documents of picked files: a ".zip" archive's JSON entries, any other file as
+    // JSON (one workflow, or a bundle with "workflows"). Files over the limits are skipped unread.
+    static Imported documents(const QStringList &paths, const WFFiles::ZipLimits &limits = {});
+
+    // The library folder: "workflows" in the runner's home folder.
+    static QString folder();
+    // The workflows of the library folder's JSON files in file-name order (code points); files
+    // that cannot be read, are not JSON objects or have no non-null "steps" are left out, and of
+    // several files with one id the first by name wins.
+    static QList<WorkflowItem> readFiles();
+    static std::optional<FileStamp> stamp(const QUrl &file);
+    static std::optional<FileStamp> stamp(const QString &workflowId);
+    // Writes the document atomically into its library file and gives the file: the file that holds
+    // its id already, else one named after the id that no other file uses (compared ignoring case).
+    // A document the canonical form cannot hold (a non-finite number) is refused, touching no file.
+    static std::expected<QUrl, QString> write(const JSONValue &document);
+
     // An object with a valid id (a new one when missing or invalid), a non-blank name, a version
     // of at least 1 and a "steps" member; a document that needs none of that comes back as it is.
     static JSONValue normalized(const JSONValue &document);
@@ -20,6 +170,39 @@ public:
     static JSONValue runnerPayload(const JSONValue &document);
     // Top-level members kept in the library file only: {"projectId"}.
     static const QSet<QString> &localOnlyKeys();
+
+Q_SIGNALS:
+    void itemsChanged();
+    void projectsChanged();
+    void schedulesChanged();
+    void stateChanged();
+    void warningChanged();
+
+private:
+    struct PreparedSave;
+    std::expected<PreparedSave, SaveError> checkAndWrite(
+        const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
+    static HttpRequest historyRequest(const QString &id);
+    static JSONValue changed(const JSONValue &document, const QList<JSONValue::Member> &members);
+    QCoro::Task<std::expected<void, QString>> rewrite(
+        WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner);
+    static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
+    void applySaved(const QUrl &url, const JSONValue &document);
+
+    static QCoro::Task<std::expected<JSONValue, RunnerError>> fetch(WFRunnerLink runner, UrlPath path);
+    static HttpRequest listRequest(UrlPath path);
+    using Reply = std::expected<JSONValue, RunnerError>;
+    void applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions, const Reply &projects,
+        const Reply &schedules, bool keepItems);
+    void applySchedules(const JSONValue &reply);
+
+    QList<WorkflowItem> m_items;
+    QList<WFProject> m_projects;
+    QList<WFSchedule> m_schedules;
+    LoadState m_state;
+    std::optional<QString> m_warning;
+    quint64 m_loadSerial = 0; // the newest load
+    quint64 m_itemsSerial = 0; // bumped by every change of items outside a load
 };
 
 } // namespace Pelorin

@@ -1,0 +1,217 @@
+#include "WFFiles.h"
+
+#include <QCryptographicHash>
+#include <QScopeGuard>
+#include <memory>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace Pelorin::WFFiles {
+
+namespace {
+
+bool isSafeChar(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+        || u == u'-';
+}
+
+QString zipError(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString archiveError(zip_t *archive)
+{
+    return zipError(zip_get_error(archive));
+}
+
+// Names that could point outside the folder they would be unpacked into.
+bool isEscapingName(const QString &name)
+{
+    if (name.startsWith(u'/') || name.startsWith(u'\\'))
+        return true;
+    if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter())
+        return true;
+    for (QStringView segment : QStringView(name).split(u'/')) {
+        for (QStringView part : segment.split(u'\\')) {
+            if (part == u"..")
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isSymlink(zip_t *archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct FileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+} // namespace
+
+QString safeFileName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    bool inRun = false;
+    for (QChar c : name) {
+        if (isSafeChar(c.unicode())) {
+            out.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            out.append(u'_');
+            inRun = true;
+        }
+    }
+    if (out.isEmpty())
+        return QStringLiteral("workflow");
+    return out.left(80);
+}
+
+QString libraryFileName(const QString &id, bool disambiguate)
+{
+    const QString safe = safeFileName(id);
+    if (!disambiguate && safe == id)
+        return safe;
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    return safe.left(71) + u'_' + QString::fromLatin1(digest.first(4).toHex());
+}
+
+std::expected<QByteArray, QString> zip(const QList<ZipEntry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        const QString message = zipError(&error);
+        zip_error_fini(&error);
+        return std::unexpected(message);
+    }
+    // The archive frees its source on close; keep it to read the result back.
+    zip_source_keep(buffer);
+    const auto freeBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(buffer); // the failed open kept its reference
+        const QString message = zipError(&error);
+        zip_error_fini(&error);
+        return std::unexpected(message);
+    }
+    zip_error_fini(&error);
+    // libzip reads the entries' bytes at close; hold them until then.
+    QList<QByteArray> held;
+    held.reserve(entries.size());
+    for (const ZipEntry &entry : entries) {
+        held.append(entry.bytes);
+        zip_source_t *source
+            = zip_source_buffer(archive.get(), held.last().constData(), held.last().size(), 0);
+        if (!source)
+            return std::unexpected(archiveError(archive.get()));
+        const QByteArray name = entry.name.toUtf8();
+        if (zip_file_add(archive.get(), name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            return std::unexpected(archiveError(archive.get()));
+        }
+    }
+    if (zip_close(archive.get()) != 0)
+        return std::unexpected(archiveError(archive.get()));
+    archive.release();
+
+    if (zip_source_open(buffer) < 0)
+        return std::unexpected(zipError(zip_source_error(buffer)));
+    QByteArray bytes;
+    if (zip_source_seek(buffer, 0, SEEK_END) == 0) {
+        const zip_int64_t size = zip_source_tell(buffer);
+        if (size > 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0) {
+            bytes.resize(size);
+            if (zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) != size)
+                bytes.clear();
+        }
+    }
+    zip_source_close(buffer);
+    if (bytes.isEmpty())
+        return std::unexpected(QStringLiteral("The archive could not be read back."));
+    return bytes;
+}
+
+std::expected<QList<ZipEntry>, QString> unzip(
+    const QByteArray &bytes, const ZipLimits &limits, const std::function<bool(const QString &)> &wanted)
+{
+    if (bytes.size() > limits.archiveBytes)
+        return std::unexpected(QStringLiteral("The archive is too large."));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
+    if (!source) {
+        const QString message = zipError(&error);
+        zip_error_fini(&error);
+        return std::unexpected(message);
+    }
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        const QString message = zipError(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        return std::unexpected(message);
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || count > limits.entries)
+        return std::unexpected(QStringLiteral("The archive has too many entries."));
+
+    QList<ZipEntry> out;
+    qint64 total = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            return std::unexpected(archiveError(archive.get()));
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.isEmpty() || isEscapingName(name))
+            return std::unexpected(QStringLiteral("The archive names a file outside its folder."));
+        if (isSymlink(archive.get(), i))
+            return std::unexpected(QStringLiteral("The archive holds a symbolic link."));
+        if (name.endsWith(u'/'))
+            continue;
+        if (wanted && !wanted(name))
+            continue;
+        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), i, 0));
+        if (!file)
+            return std::unexpected(archiveError(archive.get()));
+        const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
+        QByteArray inflated;
+        for (;;) {
+            const zip_int64_t read = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
+            if (read < 0)
+                return std::unexpected(zipError(zip_file_get_error(file.get())));
+            if (read == 0)
+                break;
+            total += read;
+            if (inflated.size() + read > limits.entryBytes || total > limits.totalBytes)
+                return std::unexpected(QStringLiteral("The archive inflates beyond its limits."));
+            inflated.append(chunk.constData(), read);
+            if (inflated.size() > limits.ratioFloor && inflated.size() > packed * limits.ratio)
+                return std::unexpected(QStringLiteral("The archive inflates beyond its limits."));
+        }
+        out.append({ name, inflated });
+    }
+    return out;
+}
+
+} // namespace Pelorin::WFFiles

@@ -1,0 +1,207 @@
+#include "RunnerFixture.h"
+#include "TestRegistry.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+using State = WorkflowLibrary::LoadState;
+
+namespace {
+
+void put(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(WorkflowLibrary::folder());
+    QFile file(QDir(WorkflowLibrary::folder()).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+QStringList ids(const QList<WorkflowItem> &items)
+{
+    QStringList out;
+    for (const WorkflowItem &item : items)
+        out.append(item.id + (item.source == WorkflowItem::Source::File ? ":f" : ":r")
+            + (item.hasSchedule ? (item.scheduleEnabled ? "+on" : "+off") : ""));
+    return out;
+}
+
+using Files = QList<std::pair<QString, QByteArray>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Files)
+
+class tst_WorkflowLibraryLoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void load_data();
+    void load();
+    void failedListsKeepTheirValuesAndSchedulesRefresh();
+    void newestLoadWins();
+    void tags();
+};
+
+#ifndef Q_MOC_RUN // moc cannot lex some of the strings below
+void tst_WorkflowLibraryLoad::load_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<bool>("runnerUp");
+    QTest::addColumn<QByteArray>("definitions");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("warned");
+    const QByteArray regAB = R"({"definitions":[{"workflowId":"a"},{"workflowId":"r"},{"workflowId":"r"}]})";
+    const Files files { { "b.json", R"({"id":"a","steps":[]})" },
+        { "a.json", R"({"id":"a","name":"first","steps":{}})" }, { "Z.json", R"({"id":"z","steps":[1]})" },
+        { "x.JSON", R"({"id":"x","steps":[]})" }, { "y.json.bak", R"({"id":"y","steps":[]})" },
+        { "n.json", R"({"id":"n","steps":null})" }, { "o.json", R"({"id":"o"})" }, { "bad.json", "{" },
+        { "arr.json", "[1]" } };
+    const int loaded = int(State::Kind::Loaded);
+    const int failed = int(State::Kind::Failed);
+    QTest::newRow("files and registry")
+        << files << true << regAB << QStringList { "z:f+on", "a:f", "x:f", "r:r", "r:r" } << loaded << false;
+    QTest::newRow("files, runner down")
+        << files << false << QByteArray() << QStringList { "z:f", "a:f", "x:f" } << loaded << true;
+    QTest::newRow("empty, runner down")
+        << Files {} << false << QByteArray() << QStringList {} << failed << true;
+    QTest::newRow("definitions an array")
+        << Files {} << true << QByteArray("[]") << QStringList {} << loaded << false;
+}
+
+void tst_WorkflowLibraryLoad::load()
+{
+    QFETCH(Files, files);
+    QFETCH(bool, runnerUp);
+    QFETCH(QByteArray, definitions);
+    QFETCH(QStringList, expected);
+    QFETCH(int, state);
+    QFETCH(bool, warned);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    for (const auto &[name, bytes] : files)
+        put(name, bytes);
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json(definitions));
+    runner.server.route(
+        "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(
+            R"({"schedules":[{"workflowId":"z","enabled":true},{"workflowId":"z","enabled":false}]})"));
+    if (!runnerUp)
+        runner.server.close();
+
+    WorkflowLibrary library;
+    QSignalSpy states(&library, &WorkflowLibrary::stateChanged);
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(ids(library.items()), expected);
+    QCOMPARE(int(library.state().kind), state);
+    QCOMPARE(states.size(), 2); // loading, then the end
+    QCOMPARE(bool(library.warning()), warned);
+    if (warned)
+        QVERIFY(library.warning()->startsWith("The runner is not reachable ("));
+    if (state == int(State::Kind::Failed))
+        QCOMPARE(library.state().message, *library.warning());
+    if (!expected.isEmpty() && expected.contains("a:f"))
+        QCOMPARE(library.item("a")->name, "first");
+    QCOMPARE(library.projects().size(), runnerUp ? 1 : 0);
+}
+
+void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    put("a.json", R"({"id":"a","steps":[]})");
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
+    runner.server.route(
+        "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","enabled":true}]})"));
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+
+    // Failed lists keep their values; a reload of a store with items shows no loading state.
+    runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"error":"down"})", 500));
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"error":"down"})", 500));
+    QSignalSpy states(&library, &WorkflowLibrary::stateChanged);
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(states.size(), 0);
+    QCOMPARE(library.projects().size(), 1);
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    QVERIFY(!library.warning());
+    QCoro::waitFor(library.reloadSchedules(runner.link()));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+
+    // The schedule is gone: its flags are cleared.
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":[]})"));
+    QCoro::waitFor(library.reloadSchedules(runner.link()));
+    QCOMPARE(ids(library.items()), QStringList { "a:f" });
+    QVERIFY(!library.schedule("a"));
+    QVERIFY(!library.project(std::nullopt));
+    QCOMPARE(library.project(QString("p"))->name, "P");
+}
+
+void tst_WorkflowLibraryLoad::newestLoadWins()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    int definitionsAsked = 0;
+    runner.server.route("GET", "/api/workflow-definitions", [&](const Test::FakeRequest &) {
+        ++definitionsAsked;
+        FakeResponse response
+            = FakeResponse::json(definitionsAsked == 1 ? R"({"definitions":[{"workflowId":"old"}]})"
+                                                       : R"({"definitions":[{"workflowId":"new"}]})");
+        if (definitionsAsked == 1)
+            response.delayMs = 1500; // the first load answers last
+        return response;
+    });
+    runner.server.route("GET", "/api/projects", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json("{}"));
+    WorkflowLibrary library;
+    auto first = library.load(runner.link());
+    QTRY_COMPARE(definitionsAsked, 1);
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(ids(library.items()), QStringList { "new:r" });
+    QCoro::waitFor(std::move(first));
+    QCOMPARE(ids(library.items()), QStringList { "new:r" });
+
+    // A save that lands while a load runs is not undone by it.
+    runner.server.route("GET", "/api/workflow-definitions", [](const Test::FakeRequest &) {
+        FakeResponse response = FakeResponse::json("{}");
+        response.delayMs = 1500;
+        return response;
+    });
+    auto slow = library.load(runner.link());
+    QTRY_COMPARE(runner.server.requestCount(), 9);
+    const auto saved = QCoro::waitFor(library.save(JSONValue::parse(R"({"id":"s","steps":[]})").value(),
+        std::nullopt, std::nullopt, false, runner.link()));
+    QVERIFY(saved);
+    QCoro::waitFor(std::move(slow));
+    QVERIFY(library.item("s"));
+    QCOMPARE(int(library.state().kind), int(State::Kind::Loaded));
+}
+
+void tst_WorkflowLibraryLoad::tags()
+{
+    WorkflowLibrary library;
+    WorkflowItem a, b, c;
+    a.tags = { " ops ", "" };
+    b.tags = { "ops", "Ops" };
+    c.tags = { "\tbeta", "alpha" };
+    library.setItems({ a, b, c });
+    QStringList tags = library.allTags();
+    QCOMPARE(tags.size(), 4);
+    QCOMPARE(tags.mid(0, 2), (QStringList { "alpha", "beta" }));
+    QCOMPARE(QSet<QString>(tags.begin() + 2, tags.end()), (QSet<QString> { "ops", "Ops" }));
+}
+#endif
+
+PELORIN_TEST(tst_WorkflowLibraryLoad)
+#include "tst_WorkflowLibraryLoad.moc"

@@ -1,0 +1,288 @@
+#include "RunnerFixture.h"
+#include "TestRegistry.h"
+#include "Workflows/WFFiles.h"
+#include "Workflows/WorkflowJSON.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+using Stamp = WorkflowLibrary::FileStamp;
+using Origin = WorkflowLibrary::SaveOrigin;
+using Kind = WorkflowLibrary::SaveError::Kind;
+
+namespace {
+
+JSONValue json(const QByteArray &text)
+{
+    const std::optional<JSONValue> value = JSONValue::parse(text);
+    if (!value)
+        qFatal("fixture is not JSON: %s", text.constData());
+    return *value;
+}
+
+QString libraryPath(const QString &name)
+{
+    return QDir(WorkflowLibrary::folder()).filePath(name);
+}
+
+void put(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(WorkflowLibrary::folder());
+    QFile file(libraryPath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+QByteArray contents(const QString &name)
+{
+    QFile file(libraryPath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray workflow(const QByteArray &id, const QByteArray &name = "Flow")
+{
+    return "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"version\":1,\"steps\":[{\"type\":\"wait\"}]}";
+}
+
+using Files = QList<std::pair<QString, QByteArray>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Files)
+
+class tst_WorkflowLibrarySave : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writeNamesNewFilesWithoutTakingOthers_data();
+    void writeNamesNewFilesWithoutTakingOthers();
+    void writeRefusesWhatItCannotWriteWholly();
+    void conflicts_data();
+    void conflicts();
+    void savesFileAndRecordsVersion();
+    void savesWithoutRunner();
+};
+
+#ifndef Q_MOC_RUN // moc cannot lex some of the raw strings below
+void tst_WorkflowLibrarySave::writeNamesNewFilesWithoutTakingOthers_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QString>("expected");
+    const QString abc = WFFiles::libraryFileName("abc", true) + ".json";
+    QTest::newRow("new id") << Files {} << QByteArray("abc") << "abc.json";
+    QTest::newRow("existing keeps its odd name")
+        << Files { { "Mine.JSON", workflow("abc") } } << QByteArray("abc") << "Mine.JSON";
+    QTest::newRow("name differs in case only")
+        << Files { { "ABC.json", workflow("ABC") } } << QByteArray("abc") << abc;
+    QTest::newRow("a file the library skips")
+        << Files { { "abc.json", "not json" } } << QByteArray("abc") << abc;
+    QTest::newRow("disambiguated taken too")
+        << Files { { "ABC.json", workflow("ABC") }, { abc.toUpper(), workflow("other") } }
+        << QByteArray("abc") << WFFiles::libraryFileName("abc", true) + "_2.json";
+    QTest::newRow("unsafe id") << Files {} << QByteArray("a b") << "a_b_c8687a08.json";
+}
+
+void tst_WorkflowLibrarySave::writeNamesNewFilesWithoutTakingOthers()
+{
+    QFETCH(Files, files);
+    QFETCH(QByteArray, id);
+    QFETCH(QString, expected);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    for (const auto &[name, bytes] : files)
+        put(name, bytes);
+    const JSONValue document = json(workflow(id, "New"));
+    const auto url = WorkflowLibrary::write(document);
+    QVERIFY2(url, qPrintable(url.error()));
+    QCOMPARE(url->toLocalFile(), libraryPath(expected));
+    QCOMPARE(JSONValue::parse(contents(expected)), document);
+    for (const auto &[name, bytes] : files) {
+        if (name != expected)
+            QCOMPARE(contents(name), bytes);
+    }
+}
+
+void tst_WorkflowLibrarySave::writeRefusesWhatItCannotWriteWholly()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    put("abc.json", workflow("abc"));
+    JSONValue broken = wfSetting(
+        json(workflow("abc")), "version", JSONValue::number(std::numeric_limits<double>::infinity()));
+    QVERIFY(!WorkflowLibrary::write(broken));
+    QCOMPARE(contents("abc.json"), workflow("abc"));
+
+    // The library folder is a file: nothing can be written.
+    QVERIFY(QDir(WorkflowLibrary::folder()).removeRecursively());
+    QFile blocker(WorkflowLibrary::folder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!WorkflowLibrary::write(json(workflow("abc"))));
+}
+
+void tst_WorkflowLibrarySave::conflicts_data()
+{
+    QTest::addColumn<bool>("hasOrigin");
+    QTest::addColumn<QString>("originId");
+    QTest::addColumn<bool>("originStamped"); // stamp of abc.json as first written
+    QTest::addColumn<QString>("onDisk"); // "same", "changed", "gone", "renamed"
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QByteArray>("savedId");
+    QTest::addColumn<int>("expected"); // -1: saved, else the conflict kind
+    QTest::addColumn<QString>("conflictText");
+    const int saved = -1;
+    const int changed = int(Kind::ChangedOnDisk);
+    const int inUse = int(Kind::IdInUse);
+    QTest::newRow("no origin, id taken")
+        << false << "" << false << "same" << false << QByteArray("reg") << saved << "";
+    QTest::newRow("forced, changed") << true << "abc" << true << "changed" << true << QByteArray("abc")
+                                     << saved << "";
+    QTest::newRow("same stamp") << true << "abc" << true << "same" << false << QByteArray("abc") << saved
+                                << "";
+    QTest::newRow("renamed, same content")
+        << true << "abc" << true << "renamed" << false << QByteArray("abc") << saved << "";
+    QTest::newRow("changed") << true << "abc" << true << "changed" << false << QByteArray("abc") << changed
+                             << "This workflow changed on disk since you opened it.";
+    QTest::newRow("appeared") << true << "abc" << false << "same" << false << QByteArray("abc") << changed
+                              << "";
+    QTest::newRow("gone") << true << "abc" << true << "gone" << false << QByteArray("abc") << changed << "";
+    QTest::newRow("unstamped, none on disk")
+        << true << "new" << false << "same" << false << QByteArray("new") << saved << "";
+    QTest::newRow("registry id") << true << "other" << false << "same" << false << QByteArray("reg") << inUse
+                                 << "The id \u201creg\u201d already belongs to \u201cRegistry flow\u201d.";
+    QTest::newRow("file id, not listed")
+        << true << "" << false << "same" << false << QByteArray("abc") << inUse
+        << "The id \u201cabc\u201d already belongs to \u201cabc\u201d.";
+    QTest::newRow("case differs") << false << "" << false << "same" << false << QByteArray("ABC") << saved
+                                  << "";
+}
+
+void tst_WorkflowLibrarySave::conflicts()
+{
+    QFETCH(bool, hasOrigin);
+    QFETCH(QString, originId);
+    QFETCH(bool, originStamped);
+    QFETCH(QString, onDisk);
+    QFETCH(bool, force);
+    QFETCH(QByteArray, savedId);
+    QFETCH(int, expected);
+    QFETCH(QString, conflictText);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::json("{\"version\":2}"));
+    put("abc.json", workflow("abc", "Opened"));
+    const std::optional<Stamp> opened = WorkflowLibrary::stamp(QUrl::fromLocalFile(libraryPath("abc.json")));
+    QVERIFY(opened && opened->hash.size() == 64);
+    if (onDisk == "changed")
+        put("abc.json", workflow("abc", "Changed elsewhere"));
+    else if (onDisk == "gone")
+        QVERIFY(QFile::remove(libraryPath("abc.json")));
+    else if (onDisk == "renamed")
+        QVERIFY(QFile::rename(libraryPath("abc.json"), libraryPath("renamed.json")));
+    const QByteArray before = contents("abc.json");
+
+    WorkflowLibrary library;
+    library.setItems(
+        { WorkflowItem::fromRegistry(json(R"({"workflowId":"reg","workflowName":"Registry flow"})")) });
+    std::optional<Origin> origin;
+    if (hasOrigin)
+        origin = Origin { originId.isEmpty() ? std::nullopt : std::optional(originId),
+            originStamped ? opened : std::nullopt };
+    const auto result = QCoro::waitFor(
+        library.save(json(workflow(savedId, "Saved")), std::nullopt, origin, force, runner.link()));
+    if (expected == -1) {
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
+        QCOMPARE(result->version, 2);
+        QVERIFY(result->stamp && result->stamp->url == result->url);
+        QFile written(result->url.toLocalFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE((*JSONValue::parse(written.readAll()))["name"].string(), "Saved");
+        return;
+    }
+    QVERIFY(!result);
+    QCOMPARE(int(result.error().kind), expected);
+    if (!conflictText.isEmpty())
+        QCOMPARE(result.error().errorDescription(), conflictText);
+    if (onDisk == "changed")
+        QCOMPARE(result.error().current, json(workflow("abc", "Changed elsewhere")));
+    if (onDisk == "gone")
+        QVERIFY(!result.error().current);
+    QCOMPARE(contents("abc.json"), before); // nothing written
+    QCOMPARE(library.items().size(), 1);
+    QCOMPARE(runner.server.requestCount(), 0);
+}
+
+void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.route("PUT", "/api/workflows/abc", FakeResponse::json("{\"version\":7}"));
+    put("Odd name.json", workflow("abc", "Old"));
+    WorkflowLibrary library;
+    WorkflowItem listed = WorkflowLibrary::readFiles().first();
+    listed.hasSchedule = listed.scheduleEnabled = true;
+    library.setItems({ listed });
+    QSignalSpy changed(&library, &WorkflowLibrary::itemsChanged);
+
+    const JSONValue document = json(R"({"id":"abc","name":"New","version":3,"projectId":"p1",
+        "requiresReview":true,"steps":[{"type":"wait","requiresReview":false}]})");
+    const auto result
+        = QCoro::waitFor(library.save(document, QString("v3"), std::nullopt, false, runner.link()));
+    QVERIFY(result);
+    QCOMPARE(result->url.toLocalFile(), libraryPath("Odd name.json"));
+    QCOMPARE(result->version, 7);
+    QVERIFY(!result->runnerNote);
+    QCOMPARE(result->stamp, WorkflowLibrary::stamp(QString("abc")));
+
+    const JSONValue onDisk = *JSONValue::parse(contents("Odd name.json"));
+    QCOMPARE(
+        onDisk, json(R"({"id":"abc","name":"New","version":3,"projectId":"p1","steps":[{"type":"wait"}]})"));
+    QCOMPARE(runner.server.requestCount(), 1);
+    QCOMPARE(*JSONValue::parse(runner.server.requests().first().body),
+        json(R"({"id":"abc","name":"New","version":3,"versionLabel":"v3","steps":[{"type":"wait"}]})"));
+
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(library.items().size(), 1);
+    QCOMPARE(library.items().first().name, "New");
+    QVERIFY(library.items().first().hasSchedule && library.items().first().scheduleEnabled);
+
+    // No steps: written, not sent.
+    const auto empty = QCoro::waitFor(library.save(json(R"({"id":"e","name":"E","version":1,"steps":{}})"),
+        std::nullopt, std::nullopt, false, runner.link()));
+    QVERIFY(empty && !empty->version && !empty->runnerNote);
+    QCOMPARE(runner.server.requestCount(), 1);
+    QCOMPARE(library.items().size(), 2);
+}
+
+void tst_WorkflowLibrarySave::savesWithoutRunner()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.close();
+    WorkflowLibrary library;
+    const auto result = QCoro::waitFor(
+        library.save(json(workflow("abc")), std::nullopt, std::nullopt, false, runner.link()));
+    QVERIFY(result);
+    QVERIFY(!result->version);
+    QVERIFY(result->runnerNote);
+    QVERIFY(result->runnerNote->startsWith(
+        "Saved to the library, but the runner didn't record a version: The runner is not reachable ("));
+    QCOMPARE(contents("abc.json"), QByteArray(wfPrettyText(json(workflow("abc"))).toUtf8()));
+    QCOMPARE(library.items().size(), 1);
+}
+
+#endif
+
+PELORIN_TEST(tst_WorkflowLibrarySave)
+#include "tst_WorkflowLibrarySave.moc"
