@@ -185,7 +185,7 @@ void callout(Writer &writer, const DocBlock &block, const ArticleStyle &style, A
     QTextFrame *frame = writer.startFrame(boxFormat(withAlpha(tint, 0.1)));
     QTextCursor &cursor = writer.cursor();
     QTextCharFormat sign = charFormat(scaled(style.base, 1.0, QFont::Bold), tint);
-    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u24D8  "), sign);
+    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u2139  "), sign);
     searchableText(cursor, block.text, baseChars(style), style, article);
     writer.leave(frame);
 }
