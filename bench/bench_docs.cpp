@@ -1,6 +1,6 @@
 // The documentation article against Qt's own markdown import of the same text: parsing our line
 // grammar and drawing the blocks with inline styling and a search highlight, then the same with the
-// layout a keystroke in the search field costs.
+// layout opening a topic costs, and what a keystroke in the search field costs.
 #include "Documentation/ArticleDocument.h"
 #include "Documentation/DocTopic.h"
 #include "Documentation/DocumentationModel.h"
@@ -26,7 +26,8 @@ void articleParseAndBuild(benchmark::State &state)
     const ArticleStyle style { QGuiApplication::font(), QGuiApplication::palette() };
     QTextDocument document;
     for (auto _ : state) {
-        ArticleDocument::build(document, DocArticle::parse(mcpText()), QStringLiteral("tool"), style);
+        const Article article = ArticleDocument::build(document, DocArticle::parse(mcpText()), style);
+        benchmark::DoNotOptimize(ArticleDocument::highlightRanges(article, u"tool"));
         benchmark::DoNotOptimize(document.characterCount());
     }
 }
@@ -42,20 +43,33 @@ void qtSetMarkdown(benchmark::State &state)
 }
 BENCHMARK(qtSetMarkdown)->Unit(benchmark::kMillisecond);
 
-// One keystroke: parse, draw with the new highlight and lay out at the article's width.
-void rehighlightWithLayout(benchmark::State &state)
+// One keystroke: the built, laid-out article gets the new query's marks.
+void rehighlight(benchmark::State &state)
 {
     const ArticleStyle style { QGuiApplication::font(), QGuiApplication::palette() };
     QTextDocument document;
     document.setTextWidth(824);
+    const Article article = ArticleDocument::build(document, DocArticle::parse(mcpText()), style);
+    benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     const QString queries[] = { QStringLiteral("s"), QStringLiteral("sc"), QStringLiteral("scr") };
     int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ArticleDocument::highlightRanges(article, queries[i++ % 3]));
+}
+BENCHMARK(rehighlight)->Unit(benchmark::kMillisecond);
+
+// Opening the topic: parse, draw and lay out at the article's width.
+void articleWithLayout(benchmark::State &state)
+{
+    const ArticleStyle style { QGuiApplication::font(), QGuiApplication::palette() };
+    QTextDocument document;
+    document.setTextWidth(824);
     for (auto _ : state) {
-        ArticleDocument::build(document, DocArticle::parse(mcpText()), queries[i++ % 3], style);
+        ArticleDocument::build(document, DocArticle::parse(mcpText()), style);
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }
 }
-BENCHMARK(rehighlightWithLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(articleWithLayout)->Unit(benchmark::kMillisecond);
 
 void qtSetMarkdownWithLayout(benchmark::State &state)
 {

@@ -110,9 +110,13 @@ QTextBlockFormat spaced(double top = 0, double bottom = blockSpacing)
     return format;
 }
 
-QList<InlineRun> styled(const QString &text, const QString &highlight)
+// Inserts inline markdown at the cursor and lists its visible text as searchable.
+void searchableText(QTextCursor &cursor, const QString &markdown, const QTextCharFormat &base,
+    const ArticleStyle &style, Article &article)
 {
-    return InlineMarkdown::highlighted(InlineMarkdown::parse(text), highlight);
+    const QList<InlineRun> runs = InlineMarkdown::parse(markdown);
+    article.searchable.append(ArticleText { cursor.position(), InlineMarkdown::visibleText(runs) });
+    insertRuns(cursor, runs, base, style);
 }
 
 QTextFrameFormat boxFormat(const QColor &background)
@@ -130,7 +134,7 @@ QTextCharFormat baseChars(const ArticleStyle &style)
     return charFormat(style.base, style.palette.color(QPalette::Text));
 }
 
-void heading(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+void heading(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     const bool h1 = block.kind == DocBlock::Kind::H1;
     const QTextCharFormat chars
@@ -138,18 +142,17 @@ void heading(Writer &writer, const DocBlock &block, const QString &highlight, co
             style.palette.color(QPalette::Text));
     QTextBlockFormat format = h1 ? spaced(0, blockSpacing + 4) : spaced(12);
     format.setHeadingLevel(h1 ? 1 : 2);
-    insertRuns(writer.startBlock(format, chars), styled(block.text, highlight), chars, style);
+    searchableText(writer.startBlock(format, chars), block.text, chars, style, article);
 }
 
-void paragraph(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+void paragraph(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     QTextBlockFormat format = spaced();
     format.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
-    insertRuns(
-        writer.startBlock(format, baseChars(style)), styled(block.text, highlight), baseChars(style), style);
+    searchableText(writer.startBlock(format, baseChars(style)), block.text, baseChars(style), style, article);
 }
 
-void bullet(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+void bullet(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     const QString sign = QStringLiteral("\u2022  ");
     const double signWidth = QFontMetricsF(style.base).horizontalAdvance(sign);
@@ -158,7 +161,7 @@ void bullet(Writer &writer, const DocBlock &block, const QString &highlight, con
     format.setTextIndent(-signWidth);
     QTextCursor &cursor = writer.startBlock(format, baseChars(style));
     cursor.insertText(sign, charFormat(style.base, secondary(style)));
-    insertRuns(cursor, styled(block.text, highlight), baseChars(style), style);
+    searchableText(cursor, block.text, baseChars(style), style, article);
 }
 
 ArticleCodeBlock code(Writer &writer, const DocBlock &block, const ArticleStyle &style)
@@ -176,18 +179,18 @@ ArticleCodeBlock code(Writer &writer, const DocBlock &block, const ArticleStyle 
     return ArticleCodeBlock { frame, block.text };
 }
 
-void callout(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+void callout(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     const QColor tint = block.warn ? QColor(255, 149, 0) : QColor(0, 122, 255);
     QTextFrame *frame = writer.startFrame(boxFormat(withAlpha(tint, 0.1)));
     QTextCursor &cursor = writer.cursor();
     QTextCharFormat sign = charFormat(scaled(style.base, 1.0, QFont::Bold), tint);
-    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u24D8  "), sign);
-    insertRuns(cursor, styled(block.text, highlight), baseChars(style), style);
+    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u2139  "), sign);
+    searchableText(cursor, block.text, baseChars(style), style, article);
     writer.leave(frame);
 }
 
-void table(Writer &writer, const DocBlock &block, const QString &highlight, const ArticleStyle &style)
+void table(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     if (block.rows.isEmpty())
         return;
@@ -228,11 +231,11 @@ void table(Writer &writer, const DocBlock &block, const QString &highlight, cons
             cell.setFormat(cellFormat);
             QTextCursor cursor = cell.firstCursorPosition();
             if (r == 0) {
-                cursor.insertText(row[c], header); // header cells: plain text, never highlighted
+                cursor.insertText(row[c], header); // header cells: plain text, never searchable
                 continue;
             }
             const QTextCharFormat &chars = c == 0 && row[c].size() <= shortKeyLength ? key : data;
-            insertRuns(cursor, styled(row[c], highlight), chars, style);
+            searchableText(cursor, row[c], chars, style, article);
         }
     }
     writer.leave(frame);
@@ -272,14 +275,11 @@ void insertRuns(
             format.setForeground(style.palette.color(QPalette::Link));
             format.setFontUnderline(true);
         }
-        if (run.styles & InlineRun::Highlight)
-            format.setBackground(QColor(255, 255, 0, qRound(255 * ArticleStyle::highlightOpacity)));
         cursor.insertText(run.text, format);
     }
 }
 
-QList<ArticleCodeBlock> build(QTextDocument &document, const QList<DocBlock> &blocks,
-    const QString &highlight, const ArticleStyle &style)
+Article build(QTextDocument &document, const QList<DocBlock> &blocks, const ArticleStyle &style)
 {
     document.clear();
     document.setDefaultFont(style.base);
@@ -292,34 +292,51 @@ QList<ArticleCodeBlock> build(QTextDocument &document, const QList<DocBlock> &bl
     document.rootFrame()->setFrameFormat(root);
 
     Writer writer(document);
-    QList<ArticleCodeBlock> codeBlocks;
+    Article article;
     for (const DocBlock &block : blocks) {
         switch (block.kind) {
         case DocBlock::Kind::H1:
         case DocBlock::Kind::H2:
-            heading(writer, block, highlight, style);
+            heading(writer, block, style, article);
             break;
         case DocBlock::Kind::Para:
-            paragraph(writer, block, highlight, style);
+            paragraph(writer, block, style, article);
             break;
         case DocBlock::Kind::Bullet:
-            bullet(writer, block, highlight, style);
+            bullet(writer, block, style, article);
             break;
         case DocBlock::Kind::Code:
-            codeBlocks.append(code(writer, block, style));
+            article.codeBlocks.append(code(writer, block, style));
             break;
         case DocBlock::Kind::Callout:
-            callout(writer, block, highlight, style);
+            callout(writer, block, style, article);
             break;
         case DocBlock::Kind::Table:
-            table(writer, block, highlight, style);
+            table(writer, block, style, article);
             break;
         case DocBlock::Kind::Rule:
             rule(writer, style);
             break;
         }
     }
-    return codeBlocks;
+    return article;
+}
+
+QList<std::pair<int, int>> highlightRanges(const Article &article, QStringView query)
+{
+    QList<std::pair<int, int>> ranges;
+    for (const ArticleText &text : article.searchable) {
+        for (const auto &[start, length] : InlineMarkdown::matches(text.text, query))
+            ranges.append({ text.position + int(start), int(length) });
+    }
+    return ranges;
+}
+
+QTextCharFormat highlightFormat()
+{
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 255, 0, qRound(255 * ArticleStyle::highlightOpacity)));
+    return format;
 }
 
 } // namespace Pelorin::ArticleDocument

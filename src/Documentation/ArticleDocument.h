@@ -8,11 +8,12 @@
 #include <QFont>
 #include <QList>
 #include <QPalette>
+#include <QTextCharFormat>
+#include <utility>
 
 class QTextDocument;
 class QTextFrame;
 class QTextCursor;
-class QTextCharFormat;
 
 namespace Pelorin {
 
@@ -30,11 +31,30 @@ struct ArticleCodeBlock
     QString text; // raw, as the copy button writes it
 };
 
+// Text a search may mark: the visible text of one heading, paragraph, bullet, callout or table
+// data cell and where it starts in the document. Code blocks and header cells are never listed.
+struct ArticleText
+{
+    int position = 0;
+    QString text;
+};
+
+struct Article
+{
+    QList<ArticleCodeBlock> codeBlocks;
+    QList<ArticleText> searchable;
+};
+
 namespace ArticleDocument {
 
-// Clears `document` and draws `blocks` into it with `highlight` marked. Returns the code blocks.
-QList<ArticleCodeBlock> build(QTextDocument &document, const QList<DocBlock> &blocks,
-    const QString &highlight, const ArticleStyle &style);
+// Clears `document` and draws `blocks` into it. The highlight is not part of the document: a
+// keystroke only paints new marks over it, so the article (and its tables) is never laid out again.
+Article build(QTextDocument &document, const QList<DocBlock> &blocks, const ArticleStyle &style);
+
+// Document ranges (position, length) of every match of `query` in the article's searchable text.
+QList<std::pair<int, int>> highlightRanges(const Article &article, QStringView query);
+
+QTextCharFormat highlightFormat();
 
 // Inserts styled runs at the cursor with `base` as the starting character format.
 void insertRuns(QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base,

@@ -1,8 +1,5 @@
 #include "Documentation/DocumentationModel.h"
 
-#include "App/AppModel.h"
-#include "PelorinKit/CloudSession.h"
-
 namespace Pelorin {
 
 namespace {
@@ -33,11 +30,6 @@ DocumentationModel::DocumentationModel(
             Q_EMIT topicChanged();
     });
 }
-
-DocumentationModel::DocumentationModel(AppModel &app, QObject *parent)
-    : DocumentationModel(
-        app.defaults(), [&app] { return app.cloud().baseURL(); }, parent)
-{ }
 
 QString DocumentationModel::topicID() const
 {

@@ -13,8 +13,6 @@
 
 namespace Pelorin {
 
-class AppModel;
-
 namespace DocumentationSettings {
 inline const Setting<QString> docsTopic { "docsTopic", QStringLiteral("overview") };
 }
@@ -23,9 +21,9 @@ class DocumentationModel : public QObject
 {
     Q_OBJECT
 public:
-    // `cloudBase` gives the cloud's base address at the moment the web docs are asked for.
+    // `cloudBase` gives the cloud's base address at the moment the web docs are asked for; the
+    // owner passes e.g. the session's current base, so a changed setting is seen at once.
     DocumentationModel(UserDefaults &defaults, std::function<QUrl()> cloudBase, QObject *parent = nullptr);
-    DocumentationModel(AppModel &app, QObject *parent = nullptr);
 
     // The stored id, which may name no topic.
     QString topicID() const;

@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,18 +187,20 @@ void DocumentationView::renderArticle()
     const DocTopic &topic = m_model.currentTopic();
     // A search that finds nothing leaves the article as it was.
     const QString highlight = m_model.results().isEmpty() ? m_shownHighlight : m_model.highlight();
-    if (topic.id == m_shownTopic && highlight == m_shownHighlight)
+    if (topic.id == m_shownTopic) {
+        if (highlight != m_shownHighlight) {
+            m_shownHighlight = highlight;
+            applyHighlight();
+        }
         return;
-    const bool sameTopic = topic.id == m_shownTopic;
-    const int scroll = m_article->verticalScrollBar()->value();
+    }
     m_subtitle->setText(topic.title);
 
     qDeleteAll(m_copyButtons);
     m_copyButtons.clear();
     const ArticleStyle style { font(), palette() };
-    m_codeBlocks
-        = ArticleDocument::build(*m_article->document(), DocArticle::parse(topic.markdown), highlight, style);
-    for (const ArticleCodeBlock &block : std::as_const(m_codeBlocks)) {
+    m_shown = ArticleDocument::build(*m_article->document(), DocArticle::parse(topic.markdown), style);
+    for (const ArticleCodeBlock &block : std::as_const(m_shown.codeBlocks)) {
         auto *copy = new QToolButton(m_article->viewport());
         copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));
         if (copy->icon().isNull())
@@ -211,17 +214,32 @@ void DocumentationView::renderArticle()
     }
     m_shownTopic = topic.id;
     m_shownHighlight = highlight;
-    // A new topic starts at the top; a new highlight keeps the place.
-    m_article->verticalScrollBar()->setValue(sameTopic ? scroll : 0);
+    m_article->verticalScrollBar()->setValue(0);
+    applyHighlight();
     placeCopyButtons();
+}
+
+// Marks are painted over the document rather than written into it, so a keystroke costs a repaint,
+// not a new layout.
+void DocumentationView::applyHighlight()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    const QTextCharFormat format = ArticleDocument::highlightFormat();
+    for (const auto &[start, length] : ArticleDocument::highlightRanges(m_shown, m_shownHighlight)) {
+        QTextCursor cursor(m_article->document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        marks.append({ cursor, format });
+    }
+    m_article->setExtraSelections(marks);
 }
 
 void DocumentationView::placeCopyButtons()
 {
     auto *layout = m_article->document()->documentLayout();
     const QPoint offset(m_article->horizontalScrollBar()->value(), m_article->verticalScrollBar()->value());
-    for (qsizetype i = 0; i < m_copyButtons.size() && i < m_codeBlocks.size(); ++i) {
-        const QRectF frame = layout->frameBoundingRect(m_codeBlocks[i].frame);
+    for (qsizetype i = 0; i < m_copyButtons.size() && i < m_shown.codeBlocks.size(); ++i) {
+        const QRectF frame = layout->frameBoundingRect(m_shown.codeBlocks[i].frame);
         QToolButton *button = m_copyButtons[i];
         button->adjustSize();
         button->move(QPoint(int(frame.right()) - button->width() - 6, int(frame.top()) + 6) - offset);

@@ -35,6 +35,7 @@ private:
     void rebuildList();
     void selectCurrentRow();
     void renderArticle();
+    void applyHighlight();
     void placeCopyButtons();
     void open(const QUrl &url);
 
@@ -46,7 +47,7 @@ private:
     QStandardItemModel *m_items = nullptr;
     QLabel *m_noMatches = nullptr;
     QTextBrowser *m_article = nullptr;
-    QList<ArticleCodeBlock> m_codeBlocks;
+    Article m_shown;
     QList<QToolButton *> m_copyButtons;
     QString m_shownTopic;
     QString m_shownHighlight;

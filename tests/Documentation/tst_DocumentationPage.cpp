@@ -24,25 +24,37 @@ namespace {
 const QColor highlightColor(255, 255, 0, qRound(255 * ArticleStyle::highlightOpacity));
 
 // Every highlighted piece of text, tagged with where it sits: "header", "cell", "code" or "text".
-QStringList highlightedPieces(const QTextDocument &document, const QList<ArticleCodeBlock> &code = {})
+QStringList highlightedPieces(const QTextDocument &document, const QList<std::pair<int, int>> &ranges,
+    const QList<ArticleCodeBlock> &code = {})
 {
     QStringList pieces;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (const auto &[start, length] : ranges) {
+        const QTextBlock block = document.findBlock(start);
         QString where = QStringLiteral("text");
         if (QTextTable *table = QTextCursor(block).currentTable())
-            where = table->cellAt(block.position()).row() == 0 ? QStringLiteral("header")
-                                                               : QStringLiteral("cell");
+            where = table->cellAt(start).row() == 0 ? QStringLiteral("header") : QStringLiteral("cell");
         for (const ArticleCodeBlock &c : code) {
-            if (block.position() >= c.frame->firstPosition() && block.position() <= c.frame->lastPosition())
+            if (start >= c.frame->firstPosition() && start <= c.frame->lastPosition())
                 where = QStringLiteral("code");
         }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().background().color() == highlightColor)
-                pieces << where + u':' + fragment.text();
-        }
+        QTextCursor cursor(const_cast<QTextDocument *>(&document));
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        pieces << where + u':' + cursor.selectedText();
     }
     return pieces;
+}
+
+// The marks the page paints over its article.
+QStringList highlightedPieces(const QTextBrowser &article)
+{
+    QList<std::pair<int, int>> ranges;
+    for (const QTextEdit::ExtraSelection &mark : article.extraSelections()) {
+        if (mark.format.background().color() == highlightColor)
+            ranges.append(
+                { mark.cursor.selectionStart(), mark.cursor.selectionEnd() - mark.cursor.selectionStart() });
+    }
+    return highlightedPieces(*article.document(), ranges);
 }
 
 struct Page
@@ -112,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(page.rows().size(), 12);
         QCOMPARE(page.rows().front(), QStringLiteral("Overview"));
         QVERIFY(!page.noMatches()->isVisible());
-        QVERIFY(highlightedPieces(*page.article()->document()).isEmpty());
+        QVERIFY(highlightedPieces(*page.article()).isEmpty());
     }
 
     void noMatchShowsNoMatchesAndKeepsTheArticle()
@@ -120,7 +132,7 @@ private Q_SLOTS:
         Page page(QStringLiteral("shortcuts"));
         page.search()->setText(QStringLiteral("palette"));
         const QString before = page.article()->toPlainText();
-        const QStringList marked = highlightedPieces(*page.article()->document());
+        const QStringList marked = highlightedPieces(*page.article());
         QVERIFY(!marked.isEmpty());
 
         page.search()->setText(QStringLiteral("zzqx no such words (.*"));
@@ -128,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(page.noMatches()->isVisible());
         QCOMPARE(page.model->currentTopic().id, QStringLiteral("shortcuts"));
         QCOMPARE(page.article()->toPlainText(), before);
-        QCOMPARE(highlightedPieces(*page.article()->document()), marked);
+        QCOMPARE(highlightedPieces(*page.article()), marked);
     }
 
     void queryHidingTheTopicSwitchesToTheFirstResult()
@@ -170,12 +182,14 @@ private Q_SLOTS:
                                                          "```\n");
         QTextDocument document;
         const ArticleStyle style { QApplication::font(), QApplication::palette() };
-        const auto code = ArticleDocument::build(document, blocks, QStringLiteral(" PORT "), style);
-        QCOMPARE(code.size(), 1);
-        QCOMPARE(highlightedPieces(document, code), (QStringList { "text:Port", "text:port", "cell:port" }));
+        const Article article = ArticleDocument::build(document, blocks, style);
+        QCOMPARE(article.codeBlocks.size(), 1);
+        const auto ranges = ArticleDocument::highlightRanges(article, u" PORT ");
+        QCOMPARE(highlightedPieces(document, ranges, article.codeBlocks),
+            (QStringList { "text:Port", "text:port", "cell:port" }));
 
         // Raw markup characters are drawn as text, never as HTML.
-        ArticleDocument::build(document, DocArticle::parse(u"<b>bold?</b> &amp; <img src=x>"), {}, style);
+        ArticleDocument::build(document, DocArticle::parse(u"<b>bold?</b> &amp; <img src=x>"), style);
         QCOMPARE(document.toPlainText(), QStringLiteral("<b>bold?</b> & <img src=x>"));
     }
 
@@ -214,7 +228,7 @@ private Q_SLOTS:
         for (const QString &query : queries)
             page.search()->setText(query);
         QVERIFY(!page.rows().isEmpty());
-        QVERIFY(!highlightedPieces(*page.article()->document()).isEmpty());
+        QVERIFY(!highlightedPieces(*page.article()).isEmpty());
     }
 };
 
