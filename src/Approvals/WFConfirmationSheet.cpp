@@ -275,10 +275,11 @@ void WFConfirmationSheet::refresh()
         delete item->widget();
         delete item;
     }
-    if (const auto &error = m_prompt->error())
+    if (const auto &error = m_prompt->error()) {
         auto *banner = new ErrorBanner(QStringLiteral("Approvals/WFConfirmationSheet.cpp"), m_errorSlot);
-    banner->setMessage(*error);
-    m_errorLayout->addWidget(banner);
+        banner->setMessage(*error);
+        m_errorLayout->addWidget(banner);
+    }
 }
 
 void WFConfirmationSheet::refreshCountdown()
