@@ -1,6 +1,8 @@
 #pragma once
 // The one error type of calls to Pelorin Cloud. A value: copy it, compare it, return it in
 // std::expected. Its texts are the user-facing ones; Log::describe gives the log-safe form.
+#include "Shared/Cancellation.h"
+
 #include <QString>
 #include <concepts>
 
@@ -65,6 +67,11 @@ private:
 inline bool isCancellation(const CloudError &error) noexcept
 {
     return error.isCancellation();
+}
+// Also true for any error once the calling task's own token is cancelled.
+inline bool isCancellation(const CloudError &error, const CancellationToken &caller) noexcept
+{
+    return caller.isCancelled() || error.isCancellation();
 }
 
 // One sentence for the user, for any error: a CloudError's own user message; otherwise the error's

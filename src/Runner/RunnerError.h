@@ -4,6 +4,7 @@
 // A cancelled request surfaces as `unreachable` with the transport's text, like any other transfer
 // failure; isCancellation() is the one way to tell it apart (pages stay silent on it). The flag it
 // reads is not part of the value: equality ignores it.
+#include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
 
 #include <QString>
@@ -66,5 +67,10 @@ private:
 
 // True when the call failed because its cancellation token was cancelled.
 bool isCancellation(const RunnerError &error);
+// Also true for any error once the calling task's own token is cancelled.
+inline bool isCancellation(const RunnerError &error, const CancellationToken &caller)
+{
+    return caller.isCancelled() || isCancellation(error);
+}
 
 } // namespace Pelorin

@@ -1,0 +1,102 @@
+#include "BucketLabel.h"
+
+#include <QLocale>
+#include <map>
+#include <memory>
+#include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+namespace Pelorin::BucketLabel {
+
+namespace {
+
+icu::Locale currentLocale()
+{
+    return icu::Locale(QLocale().name().toUtf8().constData());
+}
+
+QString formatWith(const char *skeleton, const QDateTime &date)
+{
+    // Building a pattern generator costs far more than formatting; keep one formatter per locale.
+    static std::map<std::pair<QString, QByteArray>, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    const icu::Locale locale = currentLocale();
+    auto &format = cache[{ QLocale().name(), QByteArray(skeleton) }];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            return {};
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+        auto created = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            return {};
+        format = std::move(created);
+    }
+    // Follow the local zone as it is now, not as it was when the formatter was made.
+    format->adoptTimeZone(icu::TimeZone::createDefault());
+    icu::UnicodeString text;
+    format->format(UDate(date.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+bool sameLocalDay(const QDateTime &a, const QDateTime &b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(currentLocale(), status));
+    if (U_FAILURE(status))
+        return false;
+    const auto dayOf = [&](const QDateTime &date) {
+        calendar->setTime(UDate(date.toMSecsSinceEpoch()), status);
+        return std::tuple(calendar->get(UCAL_ERA, status), calendar->get(UCAL_YEAR, status),
+            calendar->get(UCAL_DAY_OF_YEAR, status));
+    };
+    const bool same = dayOf(a) == dayOf(b);
+    return U_SUCCESS(status) && same;
+}
+
+} // namespace
+
+QString monthDay(const QDateTime &date)
+{
+    return formatWith("MMMd", date);
+}
+
+QString time(const QDateTime &date)
+{
+    return formatWith("jm", date);
+}
+
+QString weekdayDate(const QDateTime &date)
+{
+    return formatWith("EEEMMMd", date);
+}
+
+QString shortLabel(const QDateTime &date, qint64 bucketSeconds)
+{
+    return bucketSeconds > 10799 ? monthDay(date) : time(date);
+}
+
+QString longLabel(const QDateTime &date, qint64 bucketSeconds)
+{
+    if (bucketSeconds >= 604800)
+        return QStringLiteral("Week of ") + monthDay(date);
+    if (bucketSeconds > 86399)
+        return weekdayDate(date);
+    return monthDay(date) + QStringLiteral(", ") + time(date);
+}
+
+QString tick(
+    const QDateTime &date, const std::optional<QDateTime> &previous, qint64 bucketSeconds, double span)
+{
+    if (bucketSeconds > 86399 || span > 172800.0)
+        return shortLabel(date, bucketSeconds);
+    const QString timeText = time(date);
+    if (previous && sameLocalDay(*previous, date))
+        return timeText;
+    return monthDay(date) + QStringLiteral(", ") + timeText;
+}
+
+} // namespace Pelorin::BucketLabel

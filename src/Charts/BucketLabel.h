@@ -1,0 +1,21 @@
+#pragma once
+// Date texts of time buckets: axis ticks and callout headers. Formatted with ICU skeletons in the
+// current QLocale and ICU's default time zone (the local zone), so the locale decides order,
+// punctuation and digits. Main thread only (formatters are cached per locale).
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace Pelorin::BucketLabel {
+
+QString monthDay(const QDateTime &date); // "Jan 5"
+QString time(const QDateTime &date); // "3:05 PM"
+QString weekdayDate(const QDateTime &date); // "Mon, Jan 5"
+
+QString shortLabel(const QDateTime &date, qint64 bucketSeconds);
+QString longLabel(const QDateTime &date, qint64 bucketSeconds);
+// `previous` is the date of the previously labelled tick; `span` the chart's length in seconds.
+QString tick(
+    const QDateTime &date, const std::optional<QDateTime> &previous, qint64 bucketSeconds, double span);
+
+} // namespace Pelorin::BucketLabel

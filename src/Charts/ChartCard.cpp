@@ -1,0 +1,59 @@
+#include "ChartCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+ChartCard::ChartCard(
+    const QString &title, const QString &subtitle, QWidget *trailing, QWidget *content, QWidget *parent)
+    : QFrame(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    QFont headline = titleLabel->font();
+    headline.setBold(true);
+    titleLabel->setFont(headline);
+    titles->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *subtitleLabel = new QLabel(subtitle, this);
+        subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
+        QFont caption = subtitleLabel->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        subtitleLabel->setFont(caption);
+        subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
+        titles->addWidget(subtitleLabel);
+    }
+    header->addLayout(titles);
+    header->addStretch();
+    if (trailing)
+        header->addWidget(trailing, 0, Qt::AlignTop);
+    column->addLayout(header);
+    if (content)
+        column->addWidget(content);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ChartCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
+    painter.fillPath(path, palette().color(QPalette::AlternateBase));
+    QColor border = palette().color(QPalette::Mid);
+    border.setAlphaF(0.6f);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(path);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,251 @@
+#include "DashboardComponents.h"
+
+#include "ChartPalette.h"
+#include "Initials.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+const QLinearGradient &brandGradient()
+{
+    static const QLinearGradient gradient = [] {
+        QLinearGradient g(0, 0, 1, 1);
+        g.setCoordinateMode(QGradient::ObjectMode);
+        g.setColorAt(0, ChartPalette::fromHex(u"#2563eb"));
+        g.setColorAt(0.5, ChartPalette::fromHex(u"#8b5cf6"));
+        g.setColorAt(1, ChartPalette::fromHex(u"#f472b6"));
+        return g;
+    }();
+    return gradient;
+}
+
+static QFont scaled(QFont font, double factor, QFont::Weight weight)
+{
+    font.setPointSizeF(font.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+Pill::Pill(const QString &text, const QColor &tint, QWidget *parent)
+    : QLabel(text, parent)
+    , m_tint(tint)
+{
+    setFont(scaled(font(), 0.8, QFont::DemiBold));
+    setContentsMargins(6, 2, 6, 2);
+    setStyleSheet(QStringLiteral("color: %1").arg(tint.name()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_tint;
+    fill.setAlphaF(0.14f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = height() / 2.0;
+    painter.drawRoundedRect(rect(), radius, radius);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
+AppDot::AppDot(const QString &name, const QString &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(ChartPalette::fromHex(color))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(9 + 6, 0, 0, 0);
+    row->addWidget(new QLabel(name, this));
+}
+
+void AppDot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, (height() - 9) / 2.0, 9, 9), 2, 2);
+    painter.fillPath(path, m_color);
+}
+
+Eyebrow::Eyebrow(const QString &text, QWidget *parent)
+    : QLabel(text.toUpper(), parent)
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF() * 0.8);
+    mono.setWeight(QFont::Medium);
+    mono.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    setFont(mono);
+    setForegroundRole(QPalette::PlaceholderText);
+}
+
+CopyButton::CopyButton(QString text, QString label, QWidget *parent, Clock &clock)
+    : QPushButton(parent)
+    , m_text(std::move(text))
+    , m_label(std::move(label))
+    , m_clock(clock)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setCopied(false);
+    connect(this, &QPushButton::clicked, this, &CopyButton::copy);
+}
+
+CopyButton::~CopyButton() = default;
+
+void CopyButton::copy()
+{
+    auto *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_text);
+    setCopied(true);
+    // Each click waits on its own; the state ends with the first wait to finish after it.
+    auto *self = this;
+    auto wait = std::make_shared<Clock::Timer *>(nullptr);
+    auto timer = m_clock.startTimer(copiedFor, [self, wait] {
+        self->setCopied(false);
+        // Not inside the timer's own callback: drop it on the next turn.
+        QMetaObject::invokeMethod(
+            self,
+            [self, wait] { std::erase_if(self->m_waits, [&](const auto &t) { return t.get() == *wait; }); },
+            Qt::QueuedConnection);
+    });
+    *wait = timer.get();
+    m_waits.push_back(std::move(timer));
+}
+
+void CopyButton::setCopied(bool copied)
+{
+    m_copied = copied;
+    setText(copied ? tr("Copied") : m_label);
+    setIcon(QIcon::fromTheme(
+        copied ? QStringLiteral("object-select-symbolic") : QStringLiteral("edit-copy-symbolic")));
+}
+
+CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    if (!title.isEmpty()) {
+        auto *caption = new QLabel(title, this);
+        caption->setObjectName(QStringLiteral("codeTitle"));
+        caption->setFont(scaled(caption->font(), 0.85, QFont::Medium));
+        caption->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(caption);
+    }
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("codeBox"));
+    box->setStyleSheet(
+        QStringLiteral("#codeBox { background: rgba(127, 127, 127, 0.12); border-radius: 6px }"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto *text = new QLabel(code, box);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF() * 0.85);
+    text->setFont(mono);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setTextFormat(Qt::PlainText);
+    auto *scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("codeScroll"));
+    scroll->setWidget(text);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("background: transparent"));
+    scroll->setFixedHeight(text->sizeHint().height());
+    row->addWidget(scroll, 1, Qt::AlignTop);
+    auto *copy = new CopyButton(code, QString(), box);
+    copy->setToolTip(tr("Copy"));
+    row->addWidget(copy, 0, Qt::AlignTop);
+    column->addWidget(box);
+}
+
+Avatar::Avatar(
+    const QString &name, int size, const QUrl &imageUrl, QWidget *parent, QNetworkAccessManager *network)
+    : QWidget(parent)
+    , m_initials(initials(name))
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    if (imageUrl.isValid())
+        load(imageUrl, network);
+}
+
+void Avatar::load(const QUrl &url, QNetworkAccessManager *network)
+{
+    // Server data names the picture: never read local files or other schemes.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!network)
+        network = new QNetworkAccessManager(this);
+    auto *reply = network->get(QNetworkRequest(url));
+    reply->setParent(this); // destroying the avatar aborts the load
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QPixmap image;
+        const bool loaded = reply->error() == QNetworkReply::NoError && image.loadFromData(reply->readAll());
+        if (loaded) {
+            m_image = image;
+            update();
+        }
+        Q_EMIT loadFinished(loaded);
+    });
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, m_size, m_size));
+    painter.setClipPath(circle);
+    if (!m_image.isNull()) {
+        const QPixmap filled
+            = m_image.scaled(m_size, m_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawPixmap((m_size - filled.width()) / 2, (m_size - filled.height()) / 2, filled);
+        return;
+    }
+    painter.fillRect(rect(), brandGradient());
+    QFont f = font();
+    f.setPixelSize(std::max(1, int(m_size * 0.4)));
+    f.setWeight(QFont::DemiBold);
+    painter.setFont(f);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+}
+
+BrandMark::BrandMark(int size, QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(size, size);
+}
+
+void BrandMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer renderer(QStringLiteral(":/charts/BrandMark.svg"));
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(rect()));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,119 @@
+#pragma once
+// Small views of the cloud dashboards: pill, app dot, eyebrow caption, copy button, code block,
+// avatar and the brand mark. They hold only what their callers set (and the copy button's state).
+#include "Shared/Clock.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace Pelorin {
+
+// Top-left to bottom-right through #2563eb, #8b5cf6 and #f472b6, over the unit square
+// (QGradient::ObjectMode): paint it over any rectangle.
+const QLinearGradient &brandGradient();
+
+class Pill : public QLabel
+{
+    Q_OBJECT
+public:
+    Pill(const QString &text, const QColor &tint, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_tint;
+};
+
+class AppDot : public QWidget
+{
+    Q_OBJECT
+public:
+    // `color` is hex text; a text that does not parse gives the accent colour.
+    AppDot(const QString &name, const QString &color, QWidget *parent = nullptr);
+    QColor dotColor() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+class Eyebrow : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Eyebrow(const QString &text, QWidget *parent = nullptr);
+};
+
+// Copies `text` to the clipboard and shows "Copied" for 1.5 s after each click; every click has its
+// own wait, so a second click 1 s after the first ends the copied state when the first wait ends.
+class CopyButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds copiedFor { 1500 };
+    CopyButton(QString text, QString label, QWidget *parent = nullptr, Clock &clock = Clock::system());
+    ~CopyButton() override;
+    bool isCopied() const { return m_copied; }
+
+private:
+    void copy();
+    void setCopied(bool copied);
+    QString m_text;
+    QString m_label;
+    Clock &m_clock;
+    bool m_copied = false;
+    std::vector<std::unique_ptr<Clock::Timer>> m_waits;
+};
+
+class CodeBlock : public QWidget
+{
+    Q_OBJECT
+public:
+    CodeBlock(const QString &code, const QString &title = {}, QWidget *parent = nullptr);
+};
+
+// Initials on the brand gradient, replaced by the picture once it loads. Only http and https
+// addresses are loaded.
+class Avatar : public QWidget
+{
+    Q_OBJECT
+public:
+    Avatar(const QString &name, int size, const QUrl &imageUrl = {}, QWidget *parent = nullptr,
+        QNetworkAccessManager *network = nullptr);
+    QString initialsText() const { return m_initials; }
+    bool hasImage() const { return !m_image.isNull(); }
+
+Q_SIGNALS:
+    void loadFinished(bool loaded);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void load(const QUrl &url, QNetworkAccessManager *network);
+    QString m_initials;
+    int m_size;
+    QPixmap m_image;
+};
+
+class BrandMark : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BrandMark(int size, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,174 @@
+#include "Charts/BucketLabel.h"
+#include "Charts/ChartPalette.h"
+#include "Charts/FlowArrange.h"
+#include "Charts/Initials.h"
+#include "TestRegistry.h"
+
+#include <QLocale>
+#include <QTest>
+#include <unicode/timezone.h>
+
+using namespace Pelorin;
+
+namespace {
+QDateTime utc(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 1, day), QTime(hour, minute), Qt::UTC);
+}
+} // namespace
+
+class tst_ChartKit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    }
+    void cleanupTestCase() { icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone()); }
+
+    void labels_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("bucketSeconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short below three hours is the time") << "short" << qint64(10799) << "3:05 PM";
+        QTest::newRow("short at three hours is month-day") << "short" << qint64(10800) << "Jan 5";
+        QTest::newRow("long below a day") << "long" << qint64(86399) << "Jan 5, 3:05 PM";
+        QTest::newRow("long at a day") << "long" << qint64(86400) << "Mon, Jan 5";
+        QTest::newRow("long just below a week") << "long" << qint64(604799) << "Mon, Jan 5";
+        QTest::newRow("long at a week") << "long" << qint64(604800) << "Week of Jan 5";
+    }
+    void labels()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, bucketSeconds);
+        QFETCH(QString, expected);
+        const auto date = utc(5, 15, 5);
+        QString text = kind == u"short" ? BucketLabel::shortLabel(date, bucketSeconds)
+                                        : BucketLabel::longLabel(date, bucketSeconds);
+        QCOMPARE(text.replace(QChar(0x202F), ' '), expected);
+    }
+
+    void ticks_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QDateTime>("previous"); // invalid: none
+        QTest::addColumn<qint64>("bucketSeconds");
+        QTest::addColumn<double>("span");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first tick carries the date")
+            << utc(5, 3) << QDateTime() << qint64(3600) << 86400.0 << "Jan 5, 3:00 AM";
+        QTest::newRow("same day shows the time")
+            << utc(5, 9) << utc(5, 3) << qint64(3600) << 86400.0 << "9:00 AM";
+        QTest::newRow("new day carries the date")
+            << utc(6, 1) << utc(5, 21) << qint64(3600) << 86400.0 << "Jan 6, 1:00 AM";
+        QTest::newRow("span of exactly two days keeps time rules")
+            << utc(5, 3) << QDateTime() << qint64(3600) << 172800.0 << "Jan 5, 3:00 AM";
+        QTest::newRow("longer span with hourly buckets: time only")
+            << utc(5, 3) << QDateTime() << qint64(3600) << 172801.0 << "3:00 AM";
+        QTest::newRow("day buckets: month-day")
+            << utc(6, 0) << utc(5, 0) << qint64(86400) << 3600.0 << "Jan 6";
+        QTest::newRow("three-hour buckets, short span: time rules")
+            << utc(5, 3) << utc(5, 0) << qint64(10800) << 86400.0 << "3:00 AM";
+        QTest::newRow("three-hour buckets, long span: month-day")
+            << utc(5, 3) << utc(5, 0) << qint64(10800) << 172801.0 << "Jan 5";
+    }
+    void ticks()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QDateTime, previous);
+        QFETCH(qint64, bucketSeconds);
+        QFETCH(double, span);
+        QFETCH(QString, expected);
+        QString text = BucketLabel::tick(
+            date, previous.isValid() ? std::optional(previous) : std::nullopt, bucketSeconds, span);
+        QCOMPARE(text.replace(QChar(0x202F), ' '), expected);
+    }
+
+    void ticksFollowTheLocalZoneAcrossDaylightSaving()
+    {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("America/New_York"));
+        // 2026-03-08 06:30 UTC is 1:30 EST; 07:30 UTC is 3:30 EDT, the same local day.
+        const QDateTime before(QDate(2026, 3, 8), QTime(6, 30), Qt::UTC);
+        const QDateTime after(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC);
+        QString first = BucketLabel::tick(before, before, 3600, 86400);
+        QString second = BucketLabel::tick(after, before, 3600, 86400);
+        // 04:30 UTC the same morning is still the previous local day (23:30 on March 7).
+        QString late
+            = BucketLabel::tick(before, QDateTime(QDate(2026, 3, 8), QTime(4, 30), Qt::UTC), 3600, 86400);
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+        QCOMPARE(first.replace(QChar(0x202F), ' '), QStringLiteral("1:30 AM"));
+        QCOMPARE(second.replace(QChar(0x202F), ' '), QStringLiteral("3:30 AM"));
+        QCOMPARE(late.replace(QChar(0x202F), ' '), QStringLiteral("Mar 8, 1:30 AM"));
+    }
+
+    void paletteWrapsModuloEight()
+    {
+        QCOMPARE(ChartPalette::color(8), ChartPalette::color(0));
+        QCOMPARE(ChartPalette::color(9), ChartPalette::color(1));
+        QCOMPARE(ChartPalette::color(-1), ChartPalette::color(7));
+        QCOMPARE(ChartPalette::color(0).name(), QStringLiteral("#3987e5"));
+        QCOMPARE(ChartPalette::fromHex(u" ffaa00 "), ChartPalette::fromHex(u"#ffaa00"));
+        QCOMPARE(ChartPalette::fromHex(u"red"), QGuiApplication::palette().color(QPalette::Highlight));
+    }
+
+    void flowRows_data()
+    {
+        QTest::addColumn<QList<QSizeF>>("sizes");
+        QTest::addColumn<double>("width"); // negative: unspecified
+        QTest::addColumn<QSizeF>("measured");
+        QTest::addColumn<QList<QRectF>>("frames");
+        QTest::newRow("no children") << QList<QSizeF> {} << 100.0 << QSizeF(0, 0) << QList<QRectF> {};
+        QTest::newRow("unspecified width: one row") << QList<QSizeF> { { 30, 10 },
+            { 40, 20 } } << -1.0 << QSizeF(72, 20) << QList<QRectF> { { 0, 5, 30, 10 }, { 32, 0, 40, 20 } };
+        QTest::newRow("zero width: a row each, widest child") << QList<QSizeF> { { 30, 10 },
+            { 40, 20 } } << 0.0 << QSizeF(40, 32) << QList<QRectF> { { 0, 0, 30, 10 }, { 0, 12, 40, 20 } };
+        QTest::newRow("wrap, centred in rows, next row below the tallest")
+            << QList<QSizeF> { { 30, 10 }, { 30, 20 }, { 50, 8 } } << 70.0 << QSizeF(62, 30)
+            << QList<QRectF> { { 0, 5, 30, 10 }, { 32, 0, 30, 20 }, { 0, 22, 50, 8 } };
+        QTest::newRow("too wide child overflows on its own row")
+            << QList<QSizeF> { { 10, 10 }, { 200, 10 }, { 10, 10 } } << 100.0 << QSizeF(200, 34)
+            << QList<QRectF> { { 0, 0, 10, 10 }, { 0, 12, 200, 10 }, { 0, 24, 10, 10 } };
+    }
+    void flowRows()
+    {
+        QFETCH(QList<QSizeF>, sizes);
+        QFETCH(double, width);
+        QFETCH(QSizeF, measured);
+        QFETCH(QList<QRectF>, frames);
+        QCOMPARE(Flow::sizeThatFits(sizes, width < 0 ? std::nullopt : std::optional(width), 2), measured);
+        if (width >= 0)
+            QCOMPARE(Flow::place(sizes, QRectF(0, 0, width, 100), 2), frames);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "Ada Lovelace"
+                                   << "AL";
+        QTest::newRow("dotted") << "ada.lovelace"
+                                << "AL";
+        QTest::newRow("at most two") << "Mary Ann Smith"
+                                     << "MA";
+        QTest::newRow("one word") << "ada"
+                                  << "A";
+        QTest::newRow("leading separators") << " .ada"
+                                            << "A";
+        QTest::newRow("empty") << ""
+                               << "?";
+        QTest::newRow("only separators") << " . @"
+                                         << "?";
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(Pelorin::initials(name), initials);
+    }
+};
+
+PELORIN_TEST(tst_ChartKit)
+#include "tst_ChartKit.moc"

@@ -1,0 +1,173 @@
+#include "Charts/ChartCard.h"
+#include "Charts/ChartPalette.h"
+#include "Charts/LegendEntry.h"
+#include "Charts/TimeChart.h"
+#include "Charts/TimeChartPlot.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+TimeChartInputs sample(ChartKind kind, int buckets = 14)
+{
+    TimeChartInputs in;
+    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < buckets; ++i)
+        in.buckets << start.addDays(i);
+    in.bucketSeconds = 86400;
+    in.kind = kind;
+    in.emptyLabel = QStringLiteral("No page views in this range");
+    const QStringList names { QStringLiteral("Checkout"), QStringLiteral("Search"),
+        QStringLiteral("Profile") };
+    for (int s = 0; s < names.size(); ++s) {
+        ChartSeriesData series { names[s].toLower(), names[s], ChartPalette::color(s), {},
+            names[s].toLower() + "-app" };
+        for (int i = 0; i < buckets; ++i)
+            series.values << (i == 5 && s == 2 ? std::nullopt
+                                               : std::optional<double>(10 * (3 - s) + (i * 7 + s * 3) % 9));
+        in.series << series;
+    }
+    return in;
+}
+
+struct Fixture
+{
+    TimeChart chart;
+    QStringList drilled;
+    explicit Fixture(TimeChartInputs in)
+    {
+        in.onDrill = [this](const QString &app) { drilled << app; };
+        chart.setInputs(std::move(in));
+        chart.resize(640, 280);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    }
+    QWidget *surface() const { return chart.plot()->surface(); }
+    // A point in the surface's coordinates over bucket `index` at value `value`.
+    QPoint at(int index, double value) const
+    {
+        const auto &geometry = chart.plot()->geometry();
+        const QRectF plot = *geometry.plotFrame();
+        const double x = plot.left() + *geometry.positionOf(QString::number(index));
+        double low = 0, high = plot.height(); // valueAt falls as y grows
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (low + high) / 2;
+            (*geometry.valueAt(mid) > value ? low : high) = mid;
+        }
+        return QPoint(int(std::lround(x)), int(std::lround(plot.top() + low)));
+    }
+};
+
+LegendEntry *entry(const TimeChart &chart, const QString &key)
+{
+    return chart.findChild<LegendEntry *>(QStringLiteral("legend:") + key);
+}
+} // namespace
+
+class tst_TimeChart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void hoverSelectsTheBucketAndShowsTheCallout_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bars") << int(ChartKind::StackedBar);
+        QTest::newRow("lines") << int(ChartKind::Line);
+    }
+    void hoverSelectsTheBucketAndShowsTheCallout()
+    {
+        QFETCH(int, kind);
+        Fixture f(sample(ChartKind(kind)));
+        const int rebuilds = f.chart.plot()->rebuildCount();
+        for (int k : { 0, 6, 13 }) {
+            QTest::mouseMove(f.surface(), f.at(k, 5));
+            QTRY_COMPARE(f.chart.model().hover(), std::optional(k));
+            QVERIFY2(f.chart.plot()->callout()->isVisible(),
+                qPrintable(QStringLiteral("callout at bucket %1").arg(k)));
+        }
+        const auto labels = f.chart.plot()->callout()->findChildren<QLabel *>();
+        const bool hasTotal
+            = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == u"Total"; });
+        QCOMPARE(hasTotal, ChartKind(kind) == ChartKind::StackedBar);
+        QCOMPARE(f.chart.plot()->rebuildCount(), rebuilds); // pointer moves never recompute the plot
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(f.surface(), &leave);
+        QVERIFY(!f.chart.model().hover());
+        QVERIFY(!f.chart.plot()->callout()->isVisible());
+    }
+
+    void clickOnSecondStackedSegmentDrillsItsApp()
+    {
+        Fixture f(sample(ChartKind::StackedBar));
+        const auto &series = f.chart.model().inputs().series;
+        const double first = *series[0].values[3];
+        const double second = *series[1].values[3];
+        QTest::mouseClick(f.surface(), Qt::LeftButton, {}, f.at(3, first + second / 2));
+        QCOMPARE(f.drilled, QStringList { "search-app" });
+        QTest::mouseClick(f.surface(), Qt::LeftButton, {}, f.at(3, first / 2));
+        QCOMPARE(f.drilled, QStringList({ "search-app", "checkout-app" }));
+    }
+
+    void legendScript()
+    {
+        Fixture f(sample(ChartKind::StackedBar));
+        QVERIFY2(f.chart.legend()->isVisible(), "step 1: legend shown for three series");
+        QVERIFY(!f.chart.findChild<QWidget *>(QStringLiteral("legendShowAll")));
+        QTest::mouseClick(entry(f.chart, "search"), Qt::LeftButton, Qt::ControlModifier);
+        QTRY_COMPARE(f.chart.model().hidden().size(), 2);
+        QVERIFY2(!f.chart.model().hidden().contains("search"), "step 2: Ctrl-click isolates");
+        QVERIFY2(entry(f.chart, "checkout")->isSeriesHidden(), "step 2: others struck through");
+        QTRY_VERIFY2(
+            f.chart.findChild<QWidget *>(QStringLiteral("legendShowAll")), "step 3: Show all appears");
+        QTest::mouseClick(entry(f.chart, "checkout"), Qt::LeftButton);
+        QTRY_COMPARE(f.chart.model().hidden().size(), 1);
+        std::unique_ptr<QMenu> menu(f.chart.legendMenu("profile", nullptr));
+        QStringList actions;
+        for (auto *action : menu->actions())
+            actions << action->text();
+        QCOMPARE(actions, QStringList({ "Open Profile", "Show Only Profile", "Show All" }));
+        menu->actions().at(0)->trigger();
+        QCOMPARE(f.drilled, QStringList { "profile-app" });
+        auto *showAll
+            = qobject_cast<QAbstractButton *>(f.chart.findChild<QWidget *>(QStringLiteral("legendShowAll")));
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QTRY_VERIFY2(f.chart.model().hidden().isEmpty(), "step 5: Show all clears");
+    }
+
+    void emptyChartShowsTheEmptyText()
+    {
+        auto in = sample(ChartKind::Line);
+        for (auto &s : in.series)
+            for (auto &v : s.values)
+                v = 0;
+        Fixture f(in);
+        QVERIFY(f.chart.emptyText()->isVisible());
+        QCOMPARE(f.chart.emptyText()->text(), QStringLiteral("No page views in this range"));
+        QVERIFY(!f.chart.plot()->isVisible());
+        QVERIFY(f.chart.legend()->isVisible());
+    }
+
+    void grabSample()
+    {
+        for (auto kind : { ChartKind::StackedBar, ChartKind::Line }) {
+            auto *chart = new TimeChart;
+            chart->setInputs(sample(kind));
+            ChartCard card(QStringLiteral("Page views"), QStringLiteral("Last 14 days"), nullptr, chart);
+            card.resize(680, 330);
+            card.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
+            chart->model().setHover(9);
+            const QString path = qEnvironmentVariable("PELORIN_CHART_PNG");
+            if (!path.isEmpty())
+                card.grab().save(path + (kind == ChartKind::Line ? "-line.png" : "-bars.png"));
+            QVERIFY(chart->plot()->callout()->isVisible());
+        }
+    }
+};
+
+PELORIN_TEST(tst_TimeChart)
+#include "tst_TimeChart.moc"
