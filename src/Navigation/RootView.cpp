@@ -1,5 +1,7 @@
 #include "Navigation/RootView.h"
 
+#include "Documentation/DocumentationModel.h"
+#include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
 
 #include "App/AppModel.h"
@@ -176,6 +178,16 @@ void RootView::syncDetail()
 QWidget *RootView::pageFor(SidebarItem item)
 {
     const RootModel::Route route = RootModel::route(item);
+    if (item == SidebarItem::Docs) {
+        // The page owns its model, so a new visit starts from the stored topic.
+        auto *page = new QWidget;
+        auto *model = new DocumentationModel(
+            m_app.defaults(), [app = &m_app] { return app->cloud().baseURL(); }, page);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DocumentationView(*model, page));
+        return page;
+    }
     const auto build = [item] {
         return item == SidebarItem::Settings
             ? StandIns::settingsView()
