@@ -4,6 +4,8 @@
 #include "App/PelorinCommands.h"
 #include "App/RootViewHost.h"
 #include "App/SettingsViewHost.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerSupervisor.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Theme.h"
 
