@@ -1,7 +1,7 @@
 #include "Documentation/DocumentationView.h"
 
 #include "Documentation/DocumentationModel.h"
-#include "Documentation/NavRowPointer.h"
+#include "Widgets/Pointer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
