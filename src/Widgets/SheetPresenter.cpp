@@ -41,8 +41,9 @@ void SheetPresenter::closeShowing()
 {
     m_showing.reset();
     if (m_dialog) {
+        // Hidden, not closed: a sheet that takes a close as the user's answer must not see one here.
         m_dialog->disconnect(this);
-        m_dialog->close();
+        m_dialog->hide();
         m_dialog->deleteLater();
     }
     m_dialog = nullptr;
