@@ -1,5 +1,7 @@
 #include "Approvals/ApprovalViewKit.h"
 
+#include <QPointer>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
@@ -80,6 +82,25 @@ QPushButton *button(const QString &text, QWidget *parent)
     b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
     b->setDefault(false);
     return b;
+}
+
+void everySecond(
+    Clock &clock, QObject *owner, std::unique_ptr<Clock::Timer> &timer, std::function<void()> tick)
+{
+    QPointer guard(owner);
+    timer = clock.startTimer(std::chrono::seconds(1), [&clock, guard, &timer, tick] {
+        if (!guard)
+            return;
+        tick();
+        // Restarted from outside the firing timer's own call.
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [&clock, guard, &timer, tick] {
+                if (guard)
+                    everySecond(clock, guard.data(), timer, tick);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace Pelorin::ApprovalViewKit

@@ -40,7 +40,7 @@ DesktopConfirmationView::DesktopConfirmationView(
     connect(&center, &DesktopConfirmationCenter::lastErrorChanged, this, &DesktopConfirmationView::refresh);
     refresh();
     refreshCountdown();
-    scheduleTick();
+    ApprovalViewKit::everySecond(m_clock, this, m_tick, [this] { refreshCountdown(); });
 }
 
 DesktopConfirmationView::~DesktopConfirmationView() = default;
@@ -216,24 +216,6 @@ void DesktopConfirmationView::refreshCountdown()
     m_countdown->setStyleSheet(m_prompt->countdownUrgent()
             ? QStringLiteral("QLabel { color: %1; }").arg(red)
             : QStringLiteral("QLabel { color: palette(placeholder-text); }"));
-}
-
-void DesktopConfirmationView::scheduleTick()
-{
-    QPointer self(this);
-    m_tick = m_clock.startTimer(std::chrono::seconds(1), [self] {
-        if (!self)
-            return;
-        self->refreshCountdown();
-        // Restarted from outside the firing timer's own call.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->scheduleTick();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void DesktopConfirmationView::keyPressEvent(QKeyEvent *event)

@@ -42,7 +42,6 @@ protected:
 private:
     void build();
     void refresh();
-    void scheduleTick();
 
     std::unique_ptr<DesktopConfirmationPrompt> m_prompt;
     Clock &m_clock;

@@ -154,7 +154,7 @@ WFConfirmationSheet::WFConfirmationSheet(WorkflowConfirmationCenter &center, App
 
     refresh();
     refreshCountdown();
-    scheduleTick();
+    ApprovalViewKit::everySecond(m_clock, this, m_tick, [this] { refreshCountdown(); });
     // First focus away from Approve: Space would press it.
     later->setFocus();
 }
@@ -289,23 +289,6 @@ void WFConfirmationSheet::refreshCountdown()
             ? QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(red)
             : QStringLiteral("QLabel { color: palette(placeholder-text); font-weight: 600; }"));
     m_caption->setText(m_prompt->countdownCaption());
-}
-
-void WFConfirmationSheet::scheduleTick()
-{
-    QPointer self(this);
-    m_tick = m_clock.startTimer(std::chrono::seconds(1), [self] {
-        if (!self)
-            return;
-        self->refreshCountdown();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->scheduleTick();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void WFConfirmationSheet::keyPressEvent(QKeyEvent *event)

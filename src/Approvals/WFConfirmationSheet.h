@@ -42,7 +42,6 @@ protected:
 private:
     QWidget *buildDetails();
     void refresh();
-    void scheduleTick();
 
     std::unique_ptr<WFConfirmationPrompt> m_prompt;
     Clock &m_clock;
