@@ -22,6 +22,11 @@ QColor fromHex(QStringView text)
 {
     if (const auto rgb = hexRGB(text))
         return QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue), 1.0f);
+    return accent();
+}
+
+QColor accent()
+{
     return QGuiApplication::palette().color(QPalette::Highlight);
 }
 

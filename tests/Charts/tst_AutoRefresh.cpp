@@ -1,4 +1,5 @@
 #include "Charts/AutoRefresh.h"
+#include "Charts/BootClock.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudError.h"
 #include "Runner/RunnerError.h"
@@ -103,6 +104,22 @@ private Q_SLOTS:
             QCOMPARE(clock.pendingTimers(), 1);
         }
         QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // The real timer layer, with one short wait; a suspend cannot be staged in a test.
+    void bootClockWaitsRunOutAndDroppedOnesNeverFire()
+    {
+        Clock &clock = bootClock();
+        const qint64 start = clock.monotonicMs();
+        bool fired = false;
+        bool droppedFired = false;
+        const auto timer = clock.startTimer(30ms, [&] { fired = true; });
+        clock.startTimer(1ms, [&] { droppedFired = true; }).reset();
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 10000);
+        QVERIFY(clock.monotonicMs() - start >= 30);
+        QVERIFY(!droppedFired);
+        // sleep() drops its timer from inside the timer's callback.
+        QVERIFY(QCoro::waitFor(clock.sleep(1ms)));
     }
 
     void cancellationOfTheCallerCountsForAnyError()

@@ -1,0 +1,75 @@
+#include "KPITiles.h"
+
+#include "PelorinKit/GrowthLabel.h"
+#include "PelorinKit/PLFormat.h"
+
+#include <cmath>
+
+namespace Pelorin {
+
+KPIDetail kpiComparison(std::optional<double> current, std::optional<double> previous, bool upIsGood)
+{
+    const KPIDetail noPriorData { QStringLiteral("No prior data"), NamedColor::Secondary };
+    if (!current || !previous || *previous == 0)
+        return noPriorData;
+    // Against p itself, not its magnitude.
+    const double d = (*current - *previous) / *previous;
+    if (!std::isfinite(d))
+        return noPriorData;
+    if (std::fabs(d) < 0.005)
+        return { QStringLiteral("\u2014 no change vs previous"), NamedColor::Secondary };
+    const bool up = d > 0;
+    const QString text = (up ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC "))
+        + QString::asprintf("%.1f", std::fabs(d * 100)) + QStringLiteral("% vs previous");
+    return { text, up == upIsGood ? NamedColor::Green : NamedColor::Red };
+}
+
+QList<KPITile> kpiTiles(const MetricsOverview &overview, bool single)
+{
+    const MetricTotals &now = overview.totals;
+    const MetricTotals &before = overview.previous;
+    const QString allApps = single ? QString() : QStringLiteral(" \u00B7 all apps");
+    QList<KPITile> tiles;
+    tiles.append({ QStringLiteral("Requests") + allApps, PLFormat::compact(now.requests),
+        kpiComparison(now.requests, before.requests, true), QStringLiteral("arrow.left.arrow.right") });
+    tiles.append({ QStringLiteral("Error rate") + allApps, PLFormat::percent(now.errorRate),
+        kpiComparison(now.errorRate, before.errorRate, false), QStringLiteral("exclamationmark.triangle") });
+    tiles.append({ QStringLiteral("p95 latency") + allApps, PLFormat::latency(now.p95LatencyMs),
+        kpiComparison(now.p95LatencyMs, before.p95LatencyMs, false), QStringLiteral("speedometer") });
+    tiles.append(
+        { single ? QStringLiteral("Active users (peak)") : QStringLiteral("Active users (sum of app peaks)"),
+            PLFormat::compact(now.activeUsers), kpiComparison(now.activeUsers, before.activeUsers, true),
+            QStringLiteral("person.2") });
+    if (now.pageViews)
+        tiles.append({ QStringLiteral("Page views"), PLFormat::compact(*now.pageViews),
+            kpiComparison(now.pageViews, before.pageViews, true), QStringLiteral("doc.text") });
+    if (!single) {
+        const qint64 reporting = now.appsReporting.value_or(overview.apps.size());
+        std::optional<KPIDetail> detail;
+        if (now.apps)
+            detail = KPIDetail { QStringLiteral("of %1 apps").arg(*now.apps), NamedColor::Secondary };
+        tiles.append({ QStringLiteral("Apps reporting"), QString::number(reporting), detail,
+            QStringLiteral("square.stack.3d.up") });
+    }
+    return tiles;
+}
+
+GrowthBadgeStyle growthBadgeStyle(double current, double previous, bool upIsGood)
+{
+    const GrowthLabel label(current, previous);
+    switch (label.kind()) {
+    case GrowthLabel::Kind::Change:
+        return { label.text(), label.isUp() == upIsGood ? NamedColor::Green : NamedColor::Red,
+            QStringLiteral("vs previous period") };
+    case GrowthLabel::Kind::New:
+        return { label.text(), NamedColor::Secondary,
+            QStringLiteral("New this period (nothing in the previous one)") };
+    case GrowthLabel::Kind::None:
+        return { label.text(), NamedColor::Secondary, QStringLiteral("No activity in either period") };
+    case GrowthLabel::Kind::Flat:
+        return { label.text(), NamedColor::Secondary, QStringLiteral("No change vs previous") };
+    }
+    return {};
+}
+
+} // namespace Pelorin

@@ -1,0 +1,38 @@
+#include "SparklineShape.h"
+
+#include <cmath>
+
+namespace Pelorin {
+
+SparklineShape SparklineShape::fit(const QList<double> &values, const QRectF &box)
+{
+    SparklineShape shape;
+    double low = 0, high = 0;
+    for (double v : values)
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    // A flat zero line sits on the bottom edge.
+    const double span = high > low ? high - low : 1;
+    const auto yOf = [&](double v) { return box.bottom() - (v - low) / span * box.height(); };
+    const qsizetype n = values.size();
+    const auto xOf = [&](qsizetype i) {
+        return n > 1 ? box.left() + double(i) / double(n - 1) * box.width() : box.center().x();
+    };
+    shape.baseline = yOf(0);
+    QPolygonF run;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (std::isfinite(values.at(i))) {
+            run.append(QPointF(xOf(i), yOf(values.at(i))));
+        } else if (!run.isEmpty()) {
+            shape.runs.append(run);
+            run.clear();
+        }
+    }
+    if (!run.isEmpty())
+        shape.runs.append(run);
+    return shape;
+}
+
+} // namespace Pelorin
