@@ -125,6 +125,8 @@ void BM_TimeChartHoverMove(benchmark::State &state)
         QCoreApplication::sendEvent(surface, &move);
         QCoreApplication::processEvents(); // the repaint of the rule and the callout
     }
+    if (!kit.chart.model().hover() || !kit.chart.plot()->callout()->isVisible())
+        state.SkipWithError("the pointer moves did not hover a bucket");
 }
 
 void BM_EightSeriesRedraw(benchmark::State &state)
