@@ -1,6 +1,7 @@
 #include "Platform/SecretServiceKeychain.h"
 
 #include "Shared/Log.h"
+#include "Shared/NextTurn.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -37,8 +38,7 @@ struct SecretServiceKeychain::Turns
         }
         const auto next = waiters.front();
         waiters.pop_front();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        runOnNextTurn([next] { next.resume(); });
     }
 };
 

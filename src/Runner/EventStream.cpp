@@ -1,5 +1,7 @@
 #include "EventStream.h"
 
+#include "Shared/NextTurn.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWebSocket>
@@ -108,19 +110,6 @@ private:
     AsyncQueue<SocketEvent>::Writer m_writer;
     qint64 m_pendingBytes = 0;
     bool m_ended = false;
-};
-
-// Resumes the awaiting coroutine on a later turn of the event loop, after the work already queued
-// (subscribers woken by the events just delivered, repaints).
-struct NextTurn
-{
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept { }
 };
 
 } // namespace Internal
@@ -238,7 +227,7 @@ void EventStream::setState(State state)
 QCoro::Task<> EventStream::run(CancellationToken token)
 {
     QPointer self(this);
-    Internal::NextTurn start; // connect() returns at once; awaiters are named (GCC 12, see AsyncQueue)
+    ResumeOnNextTurn start; // connect() returns at once; awaiters are named (GCC 12, see AsyncQueue)
     co_await start;
     if (!self)
         co_return;
@@ -291,7 +280,7 @@ QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationT
         // events to its queue bound (and the interface stays responsive).
         if (++handledThisTurn == framesPerTurn) {
             handledThisTurn = 0;
-            Internal::NextTurn turn;
+            ResumeOnNextTurn turn;
             co_await turn;
             if (!self)
                 co_return;

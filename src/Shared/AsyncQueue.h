@@ -17,6 +17,7 @@
 // later turn of the event loop through the onClose handler (to drop its registration); values
 // pushed in between are discarded. Main thread only.
 #include "Cancellation.h"
+#include "NextTurn.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -180,10 +181,7 @@ private:
             later([waiter = waiter] { waiter->handle.resume(); });
         }
 
-        static void later(std::function<void()> job)
-        {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
-        }
+        static void later(std::function<void()> job) { runOnNextTurn(std::move(job)); }
     };
 
     struct WaitAwaiter

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include "NextTurn.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -98,13 +100,10 @@ struct SleepAwaiter
         state->registration = token.onCancel([weak] {
             if (auto s = weak.lock())
                 s->timer.reset();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak] {
-                    if (auto s = weak.lock())
-                        s->finish(false);
-                },
-                Qt::QueuedConnection);
+            runOnNextTurn([weak] {
+                if (auto s = weak.lock())
+                    s->finish(false);
+            });
         });
     }
     bool await_resume() const noexcept { return state->elapsed; }

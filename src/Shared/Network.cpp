@@ -1,5 +1,7 @@
 #include "Network.h"
 
+#include "NextTurn.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -37,8 +39,7 @@ struct ReplyAwaiter
             if (*done)
                 return;
             *done = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            runOnNextTurn([handle] { handle.resume(); });
         };
         finished = QObject::connect(reply, &QNetworkReply::finished, resume);
         destroyed = QObject::connect(reply, &QObject::destroyed, resume);

@@ -14,7 +14,8 @@
 
 namespace {
 
-[[gnu::noinline]] void crashHere()
+// The sanitizers would stop a null store before it faults; the recorder must see the real signal.
+[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void crashHere()
 {
     volatile int *volatile nowhere = nullptr;
     *nowhere = 1;
