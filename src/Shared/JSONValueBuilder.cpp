@@ -300,8 +300,9 @@ JSONValue removingMembers(const JSONValue &value, const QStringList &keys)
     if (!Internal::holdsKey(*storage, root, list))
         return value;
     Internal::JSONBuilder builder;
-    // The source's sizes bound the result's.
-    builder.reserve(storage->nodes.size(), storage->keys.size(), storage->text.size());
+    // A whole document's sizes bound the result's; a member of a large one reserves nothing.
+    if (root == 0)
+        builder.reserve(storage->nodes.size(), storage->keys.size(), storage->text.size());
     const quint32 node = builder.addRoot();
     builder.copyWithout(node, storage, root, list);
     return JSONValueAccess::make(builder.finish(), node);
