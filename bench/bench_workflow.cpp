@@ -128,10 +128,17 @@ const QByteArray &file()
     return fileOf(50);
 }
 
+const JSONValue &parsedOf(int reviewEvery)
+{
+    static QHash<int, JSONValue> documents;
+    if (!documents.contains(reviewEvery))
+        documents.insert(reviewEvery, JSONValue::parse(fileOf(reviewEvery)).value());
+    return documents[reviewEvery];
+}
+
 const JSONValue &parsed()
 {
-    static const JSONValue document = JSONValue::parse(file()).value();
-    return document;
+    return parsedOf(50);
 }
 
 const QSet<QString> &reviewKeys()
@@ -213,28 +220,32 @@ void BM_Normalized(benchmark::State &state)
 }
 BENCHMARK(BM_Normalized)->Unit(benchmark::kMicrosecond);
 
+// These three with the argument of the ratio: one step in N marked for review.
 void BM_Validate(benchmark::State &state)
 {
+    const JSONValue &document = parsedOf(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(WFValidator::validate(parsed()));
-    state.counters["issues"] = double(WFValidator::validate(parsed()).size());
+        benchmark::DoNotOptimize(WFValidator::validate(document));
+    state.counters["issues"] = double(WFValidator::validate(document).size());
 }
-BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Validate)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_RemovingReviewKeys(benchmark::State &state)
 {
+    const JSONValue &document = parsedOf(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(wfRemovingKeys(parsed(), reviewKeys()));
+        benchmark::DoNotOptimize(wfRemovingKeys(document, reviewKeys()));
 }
-BENCHMARK(BM_RemovingReviewKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemovingReviewKeys)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_CanonicalWrite(benchmark::State &state)
 {
+    const JSONValue &document = parsedOf(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(parsed().serialize(
+        benchmark::DoNotOptimize(document.serialize(
             JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document));
 }
-BENCHMARK(BM_CanonicalWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanonicalWrite)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_AllPaths(benchmark::State &state)
 {

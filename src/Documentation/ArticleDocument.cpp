@@ -1,12 +1,17 @@
 #include "Documentation/ArticleDocument.h"
 
+#include "Widgets/Icons.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 namespace Pelorin::ArticleDocument {
 
@@ -16,6 +21,7 @@ constexpr double blockSpacing = 12;
 constexpr double horizontalPadding = 32;
 constexpr double verticalPadding = 24;
 constexpr int shortKeyLength = 7;
+constexpr int calloutSpacing = 10;
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -90,6 +96,7 @@ public:
     }
 
     QTextCursor &cursor() { return m_cursor; }
+    QTextDocument &document() { return *m_cursor.document(); }
 
     void leave(QTextFrame *frame)
     {
@@ -179,13 +186,36 @@ ArticleCodeBlock code(Writer &writer, const DocBlock &block, const ArticleStyle 
     return ArticleCodeBlock { frame, block.text };
 }
 
+// The sign is the registry's symbol, drawn as an image with the gap to the text built in; the
+// block hangs its wrapped lines under the text, not under the sign.
 void callout(Writer &writer, const DocBlock &block, const ArticleStyle &style, Article &article)
 {
     const QColor tint = block.warn ? QColor(255, 149, 0) : QColor(0, 122, 255);
+    const QString symbol
+        = block.warn ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill");
+    const int size = qRound(QFontMetricsF(style.base).height());
+    const double dpr = std::max(1.0, style.devicePixelRatio);
+    QImage sign(QSize(size + calloutSpacing, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+    sign.fill(Qt::transparent);
+    {
+        QPainter painter(&sign);
+        painter.drawPixmap(0, 0, Icons::pixmap(symbol, size, tint, dpr));
+    }
+    const QUrl name(u"pelorin-symbol:" + symbol);
+    writer.document().addResource(QTextDocument::ImageResource, name, sign);
+
     QTextFrame *frame = writer.startFrame(boxFormat(withAlpha(tint, 0.1)));
     QTextCursor &cursor = writer.cursor();
-    QTextCharFormat sign = charFormat(scaled(style.base, 1.0, QFont::Bold), tint);
-    cursor.insertText(block.warn ? QStringLiteral("\u26A0  ") : QStringLiteral("\u2139  "), sign);
+    QTextBlockFormat format;
+    format.setLeftMargin(size + calloutSpacing);
+    format.setTextIndent(-(size + calloutSpacing));
+    cursor.setBlockFormat(format);
+    QTextImageFormat image;
+    image.setName(name.toString());
+    image.setWidth(size + calloutSpacing);
+    image.setHeight(size);
+    image.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    cursor.insertImage(image);
     searchableText(cursor, block.text, baseChars(style), style, article);
     writer.leave(frame);
 }

@@ -21,6 +21,7 @@ struct ArticleStyle
 {
     QFont base;
     QPalette palette;
+    qreal devicePixelRatio = 1.0; // of the screen the article is shown on, for the callout signs
 
     static constexpr double highlightOpacity = 0.45;
 };

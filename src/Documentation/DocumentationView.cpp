@@ -198,7 +198,7 @@ void DocumentationView::renderArticle()
 
     qDeleteAll(m_copyButtons);
     m_copyButtons.clear();
-    const ArticleStyle style { font(), palette() };
+    const ArticleStyle style { font(), palette(), devicePixelRatioF() };
     m_shown = ArticleDocument::build(*m_article->document(), DocArticle::parse(topic.markdown), style);
     for (const ArticleCodeBlock &block : std::as_const(m_shown.codeBlocks)) {
         auto *copy = new QToolButton(m_article->viewport());

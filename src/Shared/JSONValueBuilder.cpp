@@ -1,3 +1,4 @@
+#include "Shared/JSONValueEdits.h"
 #include "Shared/JSONValueStorage.h"
 
 #include <QHashFunctions>
@@ -250,5 +251,61 @@ void JSONBuilder::copy(quint32 node, const Storage *from, quint32 fromNode)
     }
 }
 
+void JSONBuilder::copyWithout(quint32 node, const Storage *from, quint32 fromNode, const KeyList &keys)
+{
+    const Node &src = from->nodes[fromNode];
+    if (src.type == Type::Array) {
+        beginArray(node, src.size);
+        for (quint32 i = 0; i < src.size; ++i)
+            copyWithout(element(node, i), from, src.ref.first + i, keys);
+    } else if (src.type == Type::Object) {
+        beginObject(node, src.size);
+        for (quint32 i = 0; i < src.size; ++i) {
+            const std::string_view key = from->keyAt(src, i);
+            if (!contains(keys, key))
+                copyWithout(member(node, key), from, src.ref.first + i, keys);
+        }
+        endObject();
+    } else {
+        copy(node, from, fromNode);
+    }
+}
+
+bool holdsKey(const Storage &storage, quint32 node, const std::vector<std::string_view> &keys)
+{
+    const Storage::Node &n = storage.nodes[node];
+    if (n.type != JSONValue::Type::Array && n.type != JSONValue::Type::Object)
+        return false;
+    for (quint32 i = 0; i < n.size; ++i) {
+        if (n.type == JSONValue::Type::Object && JSONBuilder::contains(keys, storage.keyAt(n, i)))
+            return true;
+        if (holdsKey(storage, n.ref.first + i, keys))
+            return true;
+    }
+    return false;
+}
+
 } // namespace Internal
+
+JSONValue removingMembers(const JSONValue &value, const QStringList &keys)
+{
+    const Storage *storage = JSONValueAccess::storage(value);
+    if (!storage || keys.isEmpty())
+        return value;
+    std::vector<std::string> utf8(size_t(keys.size()));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        Internal::appendUtf8(utf8[size_t(i)], keys.at(i));
+    const Internal::JSONBuilder::KeyList list(utf8.begin(), utf8.end());
+    const quint32 root = JSONValueAccess::node(value);
+    if (!Internal::holdsKey(*storage, root, list))
+        return value;
+    Internal::JSONBuilder builder;
+    // A whole document's sizes bound the result's; a member of a large one reserves nothing.
+    if (root == 0)
+        builder.reserve(storage->nodes.size(), storage->keys.size(), storage->text.size());
+    const quint32 node = builder.addRoot();
+    builder.copyWithout(node, storage, root, list);
+    return JSONValueAccess::make(builder.finish(), node);
+}
+
 } // namespace Pelorin

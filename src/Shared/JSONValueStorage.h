@@ -186,6 +186,17 @@ public:
     void endObject() { m_open.pop_back(); }
     // Copies a value from another storage (or this one) into a node of this storage.
     void copy(quint32 node, const Storage *from, quint32 fromNode);
+    // Same, leaving out every object member whose key is one of `keys`, at any depth.
+    using KeyList = std::vector<std::string_view>;
+    void copyWithout(quint32 node, const Storage *from, quint32 fromNode, const KeyList &keys);
+    static bool contains(const KeyList &keys, std::string_view key)
+    {
+        for (std::string_view k : keys) {
+            if (k.size() == key.size() && sameBytes(k.data(), key.data(), k.size()))
+                return true;
+        }
+        return false;
+    }
 
     void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
@@ -215,6 +226,9 @@ private:
     };
     std::vector<OpenObject> m_open;
 };
+
+// Whether the value at `node` holds an object member named by one of `keys`, at any depth.
+bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector<std::string_view> &keys);
 
 } // namespace Internal
 

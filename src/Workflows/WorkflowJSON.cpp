@@ -2,6 +2,8 @@
 
 #include "WorkflowText.h"
 
+#include "Shared/JSONValueEdits.h"
+
 #include <QRandomGenerator>
 
 namespace Pelorin {
@@ -11,37 +13,6 @@ namespace {
 QString text(const std::optional<QByteArray> &bytes)
 {
     return bytes ? QString::fromUtf8(*bytes) : QString();
-}
-
-// Nothing when the value holds none of the keys, so unchanged subtrees are never rebuilt.
-std::optional<JSONValue> stripped(const JSONValue &value, const QStringList &keys)
-{
-    if (value.isArray()) {
-        QList<JSONValue> elements = value.elements();
-        bool changed = false;
-        for (JSONValue &element : elements) {
-            if (std::optional<JSONValue> inner = stripped(element, keys)) {
-                element = std::move(*inner);
-                changed = true;
-            }
-        }
-        return changed ? std::optional(JSONValue::array(std::move(elements))) : std::nullopt;
-    }
-    if (!value.isObject())
-        return std::nullopt;
-    QList<JSONValue::Member> members = value.members();
-    bool changed = false;
-    for (qsizetype i = members.size() - 1; i >= 0; --i) {
-        const QString &key = members.at(i).first;
-        if (keys.contains(key)) {
-            members.removeAt(i);
-            changed = true;
-        } else if (std::optional<JSONValue> inner = stripped(members.at(i).second, keys)) {
-            members[i].second = std::move(*inner);
-            changed = true;
-        }
-    }
-    return changed ? std::optional(JSONValue::object(std::move(members))) : std::nullopt;
 }
 
 } // namespace
@@ -89,10 +60,9 @@ JSONValue wfSetting(const JSONValue &value, const QString &key, const std::optio
 
 JSONValue wfRemovingKeys(const JSONValue &value, const QSet<QString> &keys)
 {
-    if (keys.isEmpty())
-        return value;
-    // A list: the set is small, and walking a hash's buckets for every member costs more than this.
-    return stripped(value, keys.values()).value_or(value);
+    // One pass into one new document: rebuilding container by container would copy each marked
+    // step once for every container above it.
+    return removingMembers(value, keys.values());
 }
 
 bool wfIsValidID(QStringView id)

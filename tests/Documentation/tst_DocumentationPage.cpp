@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextTable>
 #include <QToolButton>
 
@@ -191,6 +192,52 @@ private Q_SLOTS:
         // Raw markup characters are drawn as text, never as HTML.
         ArticleDocument::build(document, DocArticle::parse(u"<b>bold?</b> &amp; <img src=x>"), style);
         QCOMPARE(document.toPlainText(), QStringLiteral("<b>bold?</b> & <img src=x>"));
+    }
+
+    // The sign is the registry's symbol in the callout's colour, drawn as an image, never a text
+    // character; the highlight still lands on the words after it.
+    void calloutSignIsTheSymbolDrawnBeforeTheText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("information") << QStringLiteral("> \u2139\uFE0E The runner must be running.")
+                                     << "info.circle.fill" << QColor(0, 122, 255);
+        QTest::newRow("warning") << QStringLiteral("> \u26A0\uFE0E The runner must be running.")
+                                 << "exclamationmark.triangle.fill" << QColor(255, 149, 0);
+    }
+    void calloutSignIsTheSymbolDrawnBeforeTheText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, symbol);
+        QFETCH(QColor, tint);
+        QTextDocument document;
+        const ArticleStyle style { QApplication::font(), QApplication::palette(), 2.0 };
+        const Article article = ArticleDocument::build(document, DocArticle::parse(markdown), style);
+
+        QTextImageFormat sign;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().isImageFormat())
+                    sign = fragment.fragment().charFormat().toImageFormat();
+            }
+        }
+        QCOMPARE(sign.name(), u"pelorin-symbol:" + symbol);
+        const QImage image
+            = document.resource(QTextDocument::ImageResource, QUrl(sign.name())).value<QImage>();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.height(), qRound(sign.height() * 2)); // drawn for the screen's pixel ratio
+        bool tinted = false;
+        for (int y = 0; y < image.height() && !tinted; ++y) {
+            for (int x = 0; x < image.width() && !tinted; ++x)
+                tinted = image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).rgb() == tint.rgb();
+        }
+        QVERIFY(tinted);
+
+        QCOMPARE(document.toPlainText().trimmed(),
+            QString(QChar::ObjectReplacementCharacter) + u"The runner must be running.");
+        QCOMPARE(highlightedPieces(document, ArticleDocument::highlightRanges(article, u"runner")),
+            QStringList { "text:runner" });
     }
 
     void copyButtonKeepsIndentationAndLineBreaks()

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void prettyText();
     void settingAMember();
     void removingKeysAtEveryDepth();
+    void removingKeysRebuildsOnlyWhenAKeyOccurs_data();
+    void removingKeysRebuildsOnlyWhenAKeyOccurs();
+    void removingKeysFromALargeObjectKeepsItsLookups();
     void identifiers();
     void runStatusFilters();
     void cancellationAndMessages();
@@ -105,6 +108,69 @@ void tst_WorkflowJSON::removingKeysAtEveryDepth()
     QCOMPARE(wfInline(wfRemovingKeys(value, { "x", "keep", "o" })), "{}");
     QCOMPARE(wfRemovingKeys(value, {}), value);
     QCOMPARE(wfRemovingKeys(JSONValue("x"), { "x" }), JSONValue("x"));
+}
+
+void tst_WorkflowJSON::removingKeysRebuildsOnlyWhenAKeyOccurs_data()
+{
+    QTest::addColumn<JSONValue>("value");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QByteArray>("expected"); // compact, members in their order; empty: the very same value
+
+    // NaN differs from itself element by element, so a value holding one equals only itself.
+    const JSONValue nan = JSONValue::number(std::nan(""));
+    const QStringList review { "requiresReview" };
+    QTest::newRow("mark at the root")
+        << json(R"({"b":1,"requiresReview":true,"a":[2]})") << review << QByteArray(R"({"b":1,"a":[2]})");
+    QTest::newRow("the root's only member")
+        << json(R"({"requiresReview":{"requiresReview":1}})") << review << QByteArray("{}");
+    QTest::newRow("in nested arrays")
+        << json(R"([[[{"z":1,"requiresReview":false,"a":[{"requiresReview":null}]}]],[3],{}])") << review
+        << QByteArray(R"([[[{"z":1,"a":[{}]}]],[3],{}])");
+    QTest::newRow("beside untouched siblings")
+        << json(R"({"steps":[{"type":"wait"},{"type":"click","requiresReview":true},{"type":"x","n":2.5}]})")
+        << review << QByteArray(R"({"steps":[{"type":"wait"},{"type":"click"},{"type":"x","n":2.5}]})");
+    QTest::newRow("several keys, non-ASCII")
+        << json(R"({"é":1,"e":{"é":[{"é":2,"k":"é"}]},"requiresReview":3})")
+        << QStringList { "é", "requiresReview" } << QByteArray(R"({"e":{}})");
+    QTest::newRow("none at all") << JSONValue::object(
+        { { "a", JSONValue::array({ json(R"({"b":"requiresReview"})"), nan }) }, { "requiresReviewed", 1 } })
+                                 << review << QByteArray();
+    QTest::newRow("only as text and elements")
+        << JSONValue::array({ "requiresReview", JSONValue::strings({ "requiresReview" }), nan }) << review
+        << QByteArray();
+    QTest::newRow("no keys") << JSONValue::object({ { "requiresReview", nan } }) << QStringList()
+                             << QByteArray();
+    QTest::newRow("a scalar") << nan << review << QByteArray();
+    QTest::newRow("null") << JSONValue() << review << QByteArray();
+}
+
+void tst_WorkflowJSON::removingKeysRebuildsOnlyWhenAKeyOccurs()
+{
+    QFETCH(JSONValue, value);
+    QFETCH(QStringList, keys);
+    QFETCH(QByteArray, expected);
+    const JSONValue result = wfRemovingKeys(value, QSet<QString>(keys.begin(), keys.end()));
+    if (expected.isEmpty())
+        QVERIFY(result == value);
+    else
+        QCOMPARE(result.serialize().value_or("not written"), expected);
+}
+
+void tst_WorkflowJSON::removingKeysFromALargeObjectKeepsItsLookups()
+{
+    // Objects past a few dozen members carry a key index; the rebuilt one must find every member.
+    QList<JSONValue::Member> members;
+    for (int i = 0; i < 80; ++i)
+        members.append(
+            { QStringLiteral("k%1").arg(i), i % 3 ? JSONValue(i) : json(R"({"requiresReview":1})") });
+    members.insert(40, { "requiresReview", true });
+    const JSONValue result = wfRemovingKeys(JSONValue::object(members), { "requiresReview" });
+    QCOMPARE(result.count(), 80);
+    QVERIFY(!result.contains(u"requiresReview"));
+    for (int i = 0; i < 80; ++i) {
+        const JSONValue member = result[QStringLiteral("k%1").arg(i)];
+        QCOMPARE(member, i % 3 ? JSONValue(i) : JSONValue::object({}));
+    }
 }
 
 void tst_WorkflowJSON::identifiers()
