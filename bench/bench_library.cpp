@@ -2,7 +2,8 @@
 // (its registry lists the same 1,000 workflows, with projects and schedules), against reading and
 // parsing the same files with JSONValue alone, in one run. Target: the load within 1.5x of the bare
 // read. The load also reports its longest main-thread step: the widest gap between two turns of
-// a zero-interval timer while it runs (target: under 16 ms). The bare read drops each document
+// a zero-interval timer while it runs (target: under 16 ms), in wall time and in the main
+// thread's CPU time. The bare read drops each document
 // once parsed, so it reuses one arena; readAndParseKept keeps them all, as the load must, and
 // readFolder is the load's folder read alone.
 #include "FakeServer.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 using namespace Pelorin;
@@ -87,27 +89,43 @@ struct Fixture
 
 Fixture *fixture = nullptr;
 
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void load(benchmark::State &state)
 {
     qint64 longestStepNs = 0;
+    qint64 longestCpuStepNs = 0;
     for (auto _ : state) {
         WorkflowLibrary library;
         QElapsedTimer sinceTick;
+        qint64 cpuAtTick = 0;
+        const auto tick = [&] {
+            longestStepNs = std::max(longestStepNs, sinceTick.nsecsElapsed());
+            longestCpuStepNs = std::max(longestCpuStepNs, threadCpuNs() - cpuAtTick);
+            sinceTick.restart();
+            cpuAtTick = threadCpuNs();
+        };
         QTimer probe;
         probe.setInterval(0);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longestStepNs = std::max(longestStepNs, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
+        QObject::connect(&probe, &QTimer::timeout, tick);
         sinceTick.start();
+        cpuAtTick = threadCpuNs();
         probe.start();
         QCoro::waitFor(library.load({ *fixture->supervisor, fixture->auth }));
-        longestStepNs = std::max(longestStepNs, sinceTick.nsecsElapsed());
+        tick();
         probe.stop();
         if (library.items().size() != WorkflowCount)
             state.SkipWithError("the load did not list every workflow");
     }
+    // Wall time includes the scheduler's delays on a busy machine; CPU time is the main thread's
+    // own work in one step.
     state.counters["longestMainStepMs"] = double(longestStepNs) / 1e6;
+    state.counters["longestMainStepCpuMs"] = double(longestCpuStepNs) / 1e6;
 }
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 
