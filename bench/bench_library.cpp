@@ -98,6 +98,18 @@ qint64 threadCpuNs()
 
 void load(benchmark::State &state)
 {
+    for (auto _ : state) {
+        WorkflowLibrary library;
+        QCoro::waitFor(library.load({ *fixture->supervisor, fixture->auth }));
+        if (library.items().size() != WorkflowCount)
+            state.SkipWithError("the load did not list every workflow");
+    }
+}
+BENCHMARK(load)->Unit(benchmark::kMillisecond);
+
+// The probe's own turns cost main-thread time, so steps are measured in a run of their own.
+void loadSteps(benchmark::State &state)
+{
     qint64 longestStepNs = 0;
     qint64 longestCpuStepNs = 0;
     for (auto _ : state) {
@@ -127,7 +139,7 @@ void load(benchmark::State &state)
     state.counters["longestMainStepMs"] = double(longestStepNs) / 1e6;
     state.counters["longestMainStepCpuMs"] = double(longestCpuStepNs) / 1e6;
 }
-BENCHMARK(load)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadSteps)->Unit(benchmark::kMillisecond);
 
 void readAndParse(benchmark::State &state)
 {
