@@ -58,6 +58,7 @@ private Q_SLOTS:
     void tagEditorScript();
     void jsonBlockCopiesWhatItShows();
     void importSheetScript();
+    void emptySheetPicksFiles();
 };
 
 void tst_WorkflowViews::flowLayoutWrapsAt105SharesAt106()
@@ -191,6 +192,43 @@ void tst_WorkflowViews::importSheetScript()
     QTest::keyClick(&sheet, Qt::Key_Return);
     QTRY_VERIFY(!sheet.isVisible());
     QCOMPARE(sheet.result(), int(QDialog::Accepted));
+}
+
+void tst_WorkflowViews::emptySheetPicksFiles()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    QTemporaryDir data, config, picked;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path())); // no previous app here
+    QFile file(picked.filePath("flows.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"id":"p1","name":"Picked","steps":[]})");
+    file.close();
+    UserDefaults defaults(config.filePath("defaults.json"));
+    WorkflowLibrary library;
+    int picks = 0;
+    TauriImportSheet sheet(library, runner.link(), defaults, {}, nullptr, [&](QWidget *) {
+        ++picks;
+        return picks == 1 ? QStringList() : QStringList { file.fileName() };
+    });
+    sheet.show();
+    QTRY_COMPARE(sheet.middleDisplay(), "empty");
+    grab(sheet, "import-sheet-empty");
+    QVERIFY(!sheet.conflictPicker()->isVisible());
+    QPushButton *emptyChoose = nullptr;
+    for (QPushButton *button : sheet.findChildren<QPushButton *>()) {
+        if (button->text() == "Choose ZIP\u2026" && button != sheet.chooseButton())
+            emptyChoose = button;
+    }
+    QVERIFY(emptyChoose && emptyChoose->isVisible());
+    QTest::mouseClick(emptyChoose, Qt::LeftButton); // cancelled: nothing changes
+    QCOMPARE(picks, 1);
+    QCOMPARE(sheet.middleDisplay(), "empty");
+    QTest::mouseClick(sheet.chooseButton(), Qt::LeftButton);
+    QTRY_COMPARE(sheet.middleDisplay(), "choosing");
+    QCOMPARE(sheet.importButton()->text(), "Import 1");
+    qputenv("XDG_DATA_HOME", savedData);
 }
 
 PELORIN_TEST(tst_WorkflowViews)
