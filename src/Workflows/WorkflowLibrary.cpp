@@ -10,12 +10,15 @@
 #include "WorkflowText.h"
 
 #include <QCollator>
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QtConcurrentMap>
+#include <QtConcurrentRun>
 #include <algorithm>
 
 namespace Pelorin {
@@ -144,12 +147,16 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
         setState({ LoadState::Kind::Loading, {} });
     const quint64 serial = ++m_loadSerial;
     const quint64 itemsSerial = m_itemsSerial;
-    QList<WorkflowItem> fileItems = readFiles();
     QPointer<WorkflowLibrary> self(this);
+    // The folder is read and parsed on a pool thread while the runner answers: a large library
+    // would otherwise hold the main thread for the whole read. The thread touches nothing but its
+    // result.
+    QFuture<QList<WorkflowItem>> filesRead = QtConcurrent::run(&WorkflowLibrary::readFolder, folder());
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
     auto schedulesTask = fetch(runner, "/workflow-schedules");
     // Awaited one by one into named values: GCC 12 mishandles co_await inside a braced list.
+    QList<WorkflowItem> fileItems = co_await filesRead;
     auto definitions = co_await std::move(definitionsTask);
     auto projects = co_await std::move(projectsTask);
     auto schedules = co_await std::move(schedulesTask);
@@ -294,7 +301,11 @@ QString WorkflowLibrary::folder()
 
 QList<WorkflowItem> WorkflowLibrary::readFiles()
 {
-    const QString path = folder();
+    return readFolder(folder());
+}
+
+QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
+{
     QDir().mkpath(path);
     QDir dir(path);
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
@@ -303,18 +314,23 @@ QList<WorkflowItem> WorkflowLibrary::readFiles()
         names.end());
     std::sort(
         names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    QList<WorkflowItem> items;
-    QSet<QString> seen;
-    for (const QString &name : std::as_const(names)) {
+    // Files are read and parsed on the pool's threads (the calling thread takes part), then kept
+    // in name order.
+    const std::function<std::optional<WorkflowItem>(const QString &)> readItem = [&dir](const QString &name) {
         const QString file = dir.filePath(name);
         const std::optional<JSONValue> json = readDocument(file);
         if (!json || !json->isObject() || (*json)["steps"].isNull())
+            return std::optional<WorkflowItem>();
+        return std::optional(WorkflowItem::fromFile(QUrl::fromLocalFile(file), *json));
+    };
+    const QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(names, readItem);
+    QList<WorkflowItem> items;
+    QSet<QString> seen;
+    for (const std::optional<WorkflowItem> &item : read) {
+        if (!item || seen.contains(item->id))
             continue;
-        WorkflowItem item = WorkflowItem::fromFile(QUrl::fromLocalFile(file), *json);
-        if (seen.contains(item.id))
-            continue;
-        seen.insert(item.id);
-        items.append(std::move(item));
+        seen.insert(item->id);
+        items.append(*item);
     }
     return items;
 }

@@ -96,7 +96,7 @@ public:
     // The library files, then the registry's workflows no file holds, with the runner's projects
     // and schedules; a failed list keeps the previous one, a failed registry sets the warning.
     // Loads may overlap: only the newest one applies its result, and a load that a save overtook
-    // keeps the saved items.
+    // keeps the saved items. The folder is read on a pool thread; the result is applied here.
     QCoro::Task<> load(WFRunnerLink runner);
     QCoro::Task<> reloadProjects(WFRunnerLink runner);
     QCoro::Task<> reloadSchedules(WFRunnerLink runner);
@@ -155,6 +155,8 @@ public:
     // that cannot be read, are not JSON objects or have no non-null "steps" are left out, and of
     // several files with one id the first by name wins.
     static QList<WorkflowItem> readFiles();
+    // The same for a folder given by path; safe on any thread (a load runs it on a pool thread).
+    static QList<WorkflowItem> readFolder(const QString &path);
     static std::optional<FileStamp> stamp(const QUrl &file);
     static std::optional<FileStamp> stamp(const QString &workflowId);
     // Writes the document atomically into its library file and gives the file: the file that holds

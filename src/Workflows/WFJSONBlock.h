@@ -1,0 +1,33 @@
+#pragma once
+// A read-only, selectable block of a JSON value's canonical text in a monospaced caption font, on a
+// rounded tinted backdrop, scrolling both ways past `maxHeight`, with a "Copy JSON" button at its
+// top-right corner that puts exactly the shown text on the clipboard. Main thread.
+#include "Shared/JSONValue.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QToolButton;
+
+namespace Pelorin {
+
+class WFJSONBlock : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WFJSONBlock(const JSONValue &value, int maxHeight = 240, QWidget *parent = nullptr);
+    void setValue(const JSONValue &value);
+    QString text() const;
+    QToolButton *copyButton() const { return m_copy; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QPlainTextEdit *m_text = nullptr;
+    QToolButton *m_copy = nullptr;
+    int m_maxHeight;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,213 @@
+#include "WFTagViews.h"
+
+#include "WFTagRules.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QFont captionFont(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+WFTagPill::WFTagPill(
+    const QString &name, const QColor &color, std::function<void()> onRemove, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_color(color)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(7, 2, 7, 2);
+    row->setSpacing(3);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    auto *label = new QLabel(name, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(captionFont(font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    if (onRemove) {
+        m_remove = new QToolButton(this);
+        m_remove->setIcon(Icons::get(QStringLiteral("xmark"), color));
+        m_remove->setIconSize(QSize(8, 8));
+        m_remove->setToolTip(QStringLiteral("Remove ") + name);
+        m_remove->setAccessibleName(QStringLiteral("Remove ") + name);
+        makePlainPointerButton(m_remove);
+        connect(m_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+        row->addWidget(m_remove, 0, Qt::AlignVCenter);
+    }
+}
+
+void WFTagPill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(m_color, 0.13));
+    const QRectF r = rect();
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+WFFlowLayout::WFFlowLayout(QWidget *parent, int spacing)
+    : QLayout(parent)
+    , m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+WFFlowLayout::~WFFlowLayout()
+{
+    qDeleteAll(m_items);
+}
+
+void WFFlowLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem *WFFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QList<QSizeF> WFFlowLayout::sizes() const
+{
+    QList<QSizeF> out;
+    for (QLayoutItem *item : m_items)
+        out.append(item->isEmpty() ? QSizeF(0, 0) : QSizeF(item->sizeHint()));
+    return out;
+}
+
+int WFFlowLayout::heightForWidth(int width) const
+{
+    return int(std::ceil(WFTagRules::flowSize(sizes(), width, m_spacing).height()));
+}
+
+QSize WFFlowLayout::sizeHint() const
+{
+    return WFTagRules::flowSize(sizes(), std::nullopt, m_spacing).toSize();
+}
+
+QSize WFFlowLayout::minimumSize() const
+{
+    QSize widest;
+    for (const QSizeF &size : sizes())
+        widest = widest.expandedTo(size.toSize());
+    return widest;
+}
+
+void WFFlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    const QList<QSizeF> childSizes = sizes();
+    const QList<QPointF> places = WFTagRules::flowPlaces(childSizes, rect, m_spacing);
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_items[i]->setGeometry(QRect(places[i].toPoint(), childSizes[i].toSize()));
+}
+
+WFTagEditor::WFTagEditor(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_pills = new QWidget(this);
+    m_flow = new WFFlowLayout(m_pills, 6);
+    column->addWidget(m_pills);
+    auto *row = new QHBoxLayout;
+    m_field = new QLineEdit(this);
+    m_field->setPlaceholderText(QStringLiteral("Add tag"));
+    m_field->setMaximumWidth(220);
+    m_suggestions = new QToolButton(this);
+    m_suggestions->setText(QStringLiteral("Suggestions"));
+    m_suggestions->setPopupMode(QToolButton::InstantPopup);
+    m_suggestions->setMenu(new QMenu(m_suggestions));
+    row->addWidget(m_field);
+    row->addWidget(m_suggestions);
+    row->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        const QStringList next = WFTagRules::adding(m_tags, m_field->text());
+        m_field->clear();
+        change(next);
+    });
+    connect(m_field, &QLineEdit::textChanged, this, [this] { rebuildMenu(); });
+    rebuildPills();
+    rebuildMenu();
+}
+
+void WFTagEditor::setTags(const QStringList &tags)
+{
+    if (tags == m_tags)
+        return;
+    m_tags = tags;
+    rebuildPills();
+    rebuildMenu();
+}
+
+void WFTagEditor::setSuggestions(const QStringList &suggestions)
+{
+    m_suggestionList = suggestions;
+    rebuildMenu();
+}
+
+void WFTagEditor::change(const QStringList &tags)
+{
+    if (tags == m_tags)
+        return;
+    setTags(tags);
+    Q_EMIT tagsChanged(m_tags);
+}
+
+void WFTagEditor::rebuildPills()
+{
+    while (QLayoutItem *item = m_flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &tag : std::as_const(m_tags)) {
+        // Queued: the click comes from the pill's own button, which this rebuild deletes.
+        m_flow->addWidget(new WFTagPill(tag, Theme::accent(), [this, tag] {
+            QMetaObject::invokeMethod(
+                this, [this, tag] { change(WFTagRules::removing(m_tags, tag)); }, Qt::QueuedConnection);
+        }));
+    }
+    m_pills->setVisible(!m_tags.isEmpty());
+}
+
+void WFTagEditor::rebuildMenu()
+{
+    const QStringList shown = WFTagRules::filteredSuggestions(m_suggestionList, m_tags, m_field->text())
+                                  .mid(0, WFTagRules::MenuLimit);
+    QMenu *menu = m_suggestions->menu();
+    menu->clear();
+    for (const QString &suggestion : shown) {
+        QAction *action = menu->addAction(QString(suggestion).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, suggestion] {
+            m_field->clear();
+            change(m_tags + QStringList { suggestion });
+        });
+    }
+    m_suggestions->setVisible(!shown.isEmpty());
+}
+
+} // namespace Pelorin
