@@ -8,6 +8,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -213,6 +214,20 @@ RunnerLogView::RunnerLogView(AppModel &model, DiagnosticsExporter exportDiagnost
             detach(m_export(this));
     });
     connect(clear, &QToolButton::clicked, this, [&ring] { ring.clear(); });
+    // Rows stand in for selectable text: Ctrl+C copies the selected lines' texts, oldest first.
+    auto *copySelection = new QAction(m_list);
+    copySelection->setShortcut(QKeySequence::Copy);
+    copySelection->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(copySelection);
+    connect(copySelection, &QAction::triggered, this, [this] {
+        QModelIndexList rows = m_list->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end());
+        QStringList texts;
+        for (const QModelIndex &row : std::as_const(rows))
+            texts.append(row.data(RunnerLogModel::TextRole).toString());
+        if (!texts.isEmpty())
+            QGuiApplication::clipboard()->setText(texts.join(u'\n'));
+    });
     connect(m_lines, &RunnerLogModel::newestChanged, this, &RunnerLogView::followNewest);
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
         connect(m_filter, signal, this, &RunnerLogView::updateEmptyState);

@@ -47,6 +47,7 @@ struct SettingsFixture
             if (!runner.listen())
                 qFatal("fake runner cannot listen");
             runner.route("GET", QStringLiteral("/api/health"), FakeResponse::json("{\"status\":\"ok\"}"));
+            runner.route("GET", QStringLiteral("/api/auth/status"), FakeResponse::json("{\"hasUser\":true}"));
             runner.acceptWebSockets();
             port = runner.port();
         } else {
@@ -95,12 +96,9 @@ struct SettingsFixture
     {
         if (!runUntil([&] { return phase() == RunnerSupervisor::Phase::Kind::Running; }))
             return false;
-        // The account check that follows a healthy runner settles first (the fake has no account).
-        const auto settled = [&] {
-            const auto kind = model->auth().state().kind;
-            return kind != RunnerAuth::State::Kind::Checking && kind != RunnerAuth::State::Kind::Unknown;
-        };
-        runUntil(settled, 2000);
+        // The account check that follows a healthy runner settles first (no session: sign in).
+        if (!runUntil([&] { return model->auth().state().kind == RunnerAuth::State::Kind::NeedsLogin; }))
+            return false;
         model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
         return model->isRunnerReady();
     }

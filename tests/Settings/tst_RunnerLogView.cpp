@@ -153,6 +153,14 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), v.ring().exportText());
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("[stderr] beta")));
 
+        // Ctrl+C copies the selected rows' texts only.
+        v.view.list()->selectAll();
+        v.view.activateWindow();
+        v.view.list()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&v.view));
+        QTest::keySequence(v.view.list(), QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha"));
+
         v.view.findChild<QToolButton *>(QStringLiteral("diagnostics"))->click();
         QCOMPARE(v.exports, 1);
 
