@@ -159,7 +159,9 @@ QWidget *AboutPane::updateSection()
     m_releaseText = SettingsForm::plainLabel({}, m_releaseLabel);
     m_releaseText->setObjectName(u"releaseText"_s);
     m_releaseText->setWordWrap(true);
+    m_releaseText->setMinimumWidth(220); // short texts on one line, long ones on two
     m_releaseText->setMaximumWidth(320);
+    m_releaseText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_releaseText->setMaximumHeight(m_releaseText->fontMetrics().lineSpacing() * 2 + 2); // 2 lines
     m_releaseLink = linkButton({}, m_releaseLabel);
     m_releaseLink->setObjectName(u"releaseLink"_s);
