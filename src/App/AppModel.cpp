@@ -12,6 +12,7 @@
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerLocator.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
 #include "Update/AppUpdater.h"
@@ -82,6 +83,16 @@ void AppModel::createServices()
     RunnerSupervisor::Dependencies supervisorDeps = m_deps.supervisor;
     supervisorDeps.clock = m_deps.clock;
     supervisorDeps.random = m_deps.random;
+    // The Runner pane writes these to the model's store: the supervisor reads them there.
+    UserDefaults *defaults = m_defaults;
+    if (!supervisorDeps.storedConnectionMode)
+        supervisorDeps.storedConnectionMode = [defaults] { return defaults->get(runnerConnectionMode); };
+    if (!supervisorDeps.storeConnectionMode)
+        supervisorDeps.storeConnectionMode
+            = [defaults](const QString &mode) { defaults->set(runnerConnectionMode, mode); };
+    if (!supervisorDeps.runnerPathOverride)
+        supervisorDeps.runnerPathOverride
+            = [defaults] { return defaults->get(RunnerLocator::runnerPathOverride); };
     if (!supervisorDeps.reportExit)
         supervisorDeps.reportExit = ErrorReporting::reportRunnerExit;
     if (!supervisorDeps.reportWatchdog)

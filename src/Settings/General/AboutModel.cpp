@@ -1,0 +1,118 @@
+#include "Settings/General/AboutModel.h"
+
+#include "App/AppModel.h"
+#include "App/ErrorReportingInstall.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/ClientErrorReport.h"
+#include "Shared/Gcc12Coroutines.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+AboutModel::AboutModel(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{
+    connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &AboutModel::readinessMayHaveChanged);
+    connect(&model.auth(), &RunnerAuth::stateChanged, this, &AboutModel::readinessMayHaveChanged);
+    m_ready = model.isRunnerReady();
+    m_version.start([this](CancellationToken cancel) { return loadVersion(cancel); });
+}
+
+void AboutModel::readinessMayHaveChanged()
+{
+    if (m_model.isRunnerReady() == m_ready)
+        return;
+    m_ready = !m_ready;
+    Q_EMIT changed();
+    m_version.start([this](CancellationToken cancel) { return loadVersion(cancel); });
+}
+
+QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!m_ready) {
+        if (m_runnerVersion) {
+            m_runnerVersion.reset();
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    const RunnerClient client = m_model.auth().client(m_model.supervisor().endpoint());
+    HttpRequest request { "GET", UrlPath("/version") };
+    request.timeout = requestTimeout;
+    request.cancel = cancel;
+    const auto reply = co_await client.send(std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    std::optional<QString> version;
+    if (reply) {
+        if (reply->isObject())
+            version = (*reply)["version"].string();
+    } else if (!isCancellation(reply.error())) {
+        handleRunnerFailure(m_model.auth(), reply.error());
+    }
+    if (version != m_runnerVersion) {
+        m_runnerVersion = version;
+        Q_EMIT changed();
+    }
+}
+
+bool AboutModel::reportErrors() const
+{
+    return m_model.defaults().get(errorReportsEnabled);
+}
+
+void AboutModel::setReportErrors(bool on)
+{
+    m_model.defaults().set(errorReportsEnabled, on);
+    ErrorReporting::install(m_model.cloud(), std::chrono::milliseconds(0), m_model.clock());
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AboutModel::checkRelease()
+{
+    return m_check.start([this](CancellationToken cancel) { return check(cancel); });
+}
+
+QCoro::Task<> AboutModel::check(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_checkingRelease = true;
+    Q_EMIT changed();
+    const RunnerClient client = m_model.auth().client(m_model.supervisor().endpoint());
+    HttpRequest request { "POST", UrlPath("/version/check") };
+    request.body = JSONValue::object({});
+    request.timeout = requestTimeout;
+    request.cancel = cancel;
+    const auto reply = co_await client.send(std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (reply) {
+        m_release = ReleaseCheck::fromJSON(*reply);
+    } else {
+        handleRunnerFailure(m_model.auth(), reply.error());
+        m_release = ReleaseCheck::failed(reply.error().errorDescription());
+    }
+    m_checkingRelease = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AboutModel::exportDiagnostics(std::function<QCoro::Task<>()> work)
+{
+    if (m_exporting || !work)
+        co_return;
+    QPointer self(this);
+    m_exporting = true;
+    Q_EMIT changed();
+    co_await work();
+    if (!self)
+        co_return;
+    m_exporting = false;
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin

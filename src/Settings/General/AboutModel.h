@@ -1,0 +1,67 @@
+#pragma once
+// The state of the About pane: the runner's version while the runner is ready, the last release
+// check, the error-report switch and whether a diagnostics export runs. The pane owns one; it
+// starts fetching the runner's version at once and again whenever the runner becomes ready or
+// stops being ready (a newer fetch cancels the older one).
+//
+// Main thread only. changed() fires after any published value changed. Destroying the model
+// cancels its requests; nothing is applied afterwards.
+#include "Settings/General/ReleaseCheck.h"
+#include "Shared/TaskRunner.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+class AboutModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds requestTimeout { 30 };
+
+    explicit AboutModel(AppModel &model, QObject *parent = nullptr);
+
+    AppModel &app() const { return m_model; }
+    const std::optional<QString> &runnerVersion() const { return m_runnerVersion; }
+    const std::optional<ReleaseCheck> &release() const { return m_release; }
+    bool checkingRelease() const { return m_checkingRelease; }
+    bool exporting() const { return m_exporting; }
+    bool runnerReady() const { return m_ready; }
+    // "Check Now" may start: the runner is ready and no check runs.
+    bool canCheckRelease() const { return m_ready && !m_checkingRelease; }
+
+    // `errorReportsEnabled`, on when never written. Setting it stores it and installs the error
+    // reporter again at once over the current cloud client.
+    bool reportErrors() const;
+    void setReportErrors(bool on);
+
+    // One release check; its result (or the failure's text) replaces release().
+    QCoro::Task<> checkRelease();
+    // Runs `work` (the diagnostics export) with exporting() set around it. Ignored while one runs.
+    QCoro::Task<> exportDiagnostics(std::function<QCoro::Task<>()> work);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void readinessMayHaveChanged();
+    QCoro::Task<> loadVersion(CancellationToken cancel);
+    QCoro::Task<> check(CancellationToken cancel);
+
+    AppModel &m_model;
+    bool m_ready = false;
+    std::optional<QString> m_runnerVersion;
+    std::optional<ReleaseCheck> m_release;
+    bool m_checkingRelease = false;
+    bool m_exporting = false;
+    TaskRunner m_version;
+    TaskRunner m_check;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,115 @@
+#pragma once
+// An application model for the settings panes, in a temporary home and defaults file, with
+// in-memory keychains and a manual clock. The runner is one of: the fake HTTP runner, attached to
+// (attach only); the stand-in runner executable, launched (automatic); or nothing listening.
+// PELORIN_SHOTS=<folder> saves grabs of the panes the tests build.
+#include "App/AppModel.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerLocator.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+
+namespace Pelorin::Test {
+
+inline int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+struct SettingsFixture
+{
+    enum class Runner { Attached, Managed, None };
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    FixedRandom random;
+    FakeServer runner;
+    int port = 0;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppModel> model;
+
+    explicit SettingsFixture(Runner kind = Runner::Attached, AppModel::Dependencies deps = {})
+    {
+        qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+        QDir().mkpath(dir.filePath(QStringLiteral("home")));
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
+        if (kind == Runner::Attached) {
+            if (!runner.listen())
+                qFatal("fake runner cannot listen");
+            runner.route("GET", QStringLiteral("/api/health"), FakeResponse::json("{\"status\":\"ok\"}"));
+            runner.route("GET", QStringLiteral("/api/auth/status"), FakeResponse::json("{\"hasUser\":true}"));
+            runner.acceptWebSockets();
+            port = runner.port();
+        } else {
+            port = freePort();
+        }
+        if (kind == Runner::Managed) {
+            qputenv("FAKE_RUNNER_PORT", QByteArray::number(port));
+            defaults->set(RunnerLocator::runnerPathOverride, QStringLiteral(PELORIN_FAKE_RUNNER));
+        }
+        defaults->set(runnerConnectionMode,
+            kind == Runner::Managed ? QStringLiteral("automatic") : QStringLiteral("attachOnly"));
+        deps.defaults = defaults.get();
+        deps.clock = &clock;
+        deps.random = &random;
+        deps.supervisor.defaultPort = port;
+        deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
+        model = std::make_unique<AppModel>(std::move(deps));
+    }
+    ~SettingsFixture()
+    {
+        if (model && model->supervisor().pid())
+            ::kill(pid_t(-*model->supervisor().pid()), SIGKILL);
+        model.reset();
+        qunsetenv("PELORIN_HOME");
+        qunsetenv("FAKE_RUNNER_PORT");
+    }
+
+    RunnerSupervisor &supervisor() { return model->supervisor(); }
+    RunnerSupervisor::Phase::Kind phase() { return supervisor().phase().kind(); }
+
+    // Moves the clock in steps, letting real processes and sockets answer in between, until `done`.
+    bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 20'000, qint64 stepMs = 100)
+    {
+        for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
+            for (int i = 0; i < 20 && !done(); ++i)
+                QTest::qWait(5);
+            if (done())
+                return true;
+            clock.advance(stepMs);
+        }
+        return done();
+    }
+
+    // Runner running and the account signed in: what the About pane calls ready.
+    bool makeReady()
+    {
+        if (!runUntil([&] { return phase() == RunnerSupervisor::Phase::Kind::Running; }))
+            return false;
+        // The account check that follows a healthy runner settles first (no session: sign in).
+        if (!runUntil([&] { return model->auth().state().kind == RunnerAuth::State::Kind::NeedsLogin; }))
+            return false;
+        model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        return model->isRunnerReady();
+    }
+};
+
+inline void saveShot(QWidget &widget, const QString &name)
+{
+    const QByteArray folder = qgetenv("PELORIN_SHOTS");
+    if (folder.isEmpty())
+        return;
+    widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace Pelorin::Test

@@ -1,0 +1,252 @@
+#include "Runner/RunnerEndpoint.h"
+#include "Settings/General/AboutModel.h"
+#include "Settings/General/AboutPane.h"
+#include "SettingsFixture.h"
+#include "Shared/ClientErrorReport.h"
+#include "TestRegistry.h"
+#include "Update/AppUpdater.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using Runner = Test::SettingsFixture::Runner;
+
+// Receives the addresses the pane asks the desktop to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        for (const char *scheme : { "http", "https", "javascript", "file", "mailto" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char *scheme : { "http", "https", "javascript", "file", "mailto" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+
+struct AboutFixture
+{
+    Test::SettingsFixture f;
+    int exports = 0;
+    AboutPane pane;
+
+    explicit AboutFixture(AppModel::Dependencies deps = {})
+        : f(Runner::Attached, std::move(deps))
+        , pane(*f.model, [this](QWidget *) { return record(this); })
+    {
+        f.runner.route(
+            "GET", QStringLiteral("/api/version"), Test::FakeResponse::json("{\"version\":\"2.3.4\"}"));
+        pane.resize(720, 900);
+        pane.show();
+    }
+    static QCoro::Task<> record(AboutFixture *self)
+    {
+        ++self->exports;
+        co_return;
+    }
+
+    template<typename T = QLabel> T *child(const QString &name) { return pane.findChild<T *>(name); }
+    QPushButton *button(const QString &text)
+    {
+        for (QPushButton *button : pane.findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    bool shown(QWidget *widget) { return widget->isVisibleTo(&pane); }
+    bool ready()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        return f.makeReady();
+    }
+};
+
+} // namespace
+
+class tst_AboutPane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runnerLineAndCheckNowFollowReadiness()
+    {
+        AboutFixture a;
+        QVERIFY(!a.shown(a.child(QStringLiteral("runnerVersion"))));
+        QVERIFY(!a.button(QStringLiteral("Check Now"))->isEnabled());
+        QVERIFY(!a.shown(a.child(QStringLiteral("releaseText"))));
+        QVERIFY(a.child(QStringLiteral("appVersion"))->text().startsWith(QStringLiteral("Version ")));
+        QVERIFY(!a.button(QStringLiteral("Check for Updates…"))); // no update feed in tests
+
+        QVERIFY(a.ready());
+        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.4"));
+        QVERIFY(a.shown(a.child(QStringLiteral("runnerVersion"))));
+        QVERIFY(a.button(QStringLiteral("Check Now"))->isEnabled());
+
+        // Signing out of the runner clears the line again.
+        a.f.model->auth().handle(RunnerError::unauthorized());
+        QTRY_VERIFY(!a.shown(a.child(QStringLiteral("runnerVersion"))));
+        QVERIFY(!a.button(QStringLiteral("Check Now"))->isEnabled());
+    }
+
+    void releaseCheckShowsTheRunnersAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text"); // the plain label, empty when hidden
+        QTest::addColumn<QString>("link"); // the link's title, empty when there is none
+        QTest::addColumn<QString>("notes"); // empty: no notes row
+
+        QTest::newRow("hasUpdate yes with a page and notes") << QByteArray(
+            "{\"latest\":\"1.5.0\",\"hasUpdate\":\"yes\",\"releaseUrl\":\"https://pelorin.ai/r\","
+            "\"changelog\":\"Faster runs\"}") << 200 << "" << QStringLiteral("1.5.0 available ↗")
+                                                             << "Faster runs";
+        QTest::newRow("hasUpdate 1 with an http page")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":1,\"releaseUrl\":\"http://example.com/r\"}")
+            << 200 << "" << QStringLiteral("1.5.0 available ↗") << "";
+        QTest::newRow("javascript page is plain text")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"javascript:alert(1)\"}")
+            << 200 << "1.5.0 available"
+            << ""
+            << "";
+        QTest::newRow("no page is plain text")
+            << QByteArray("{\"latest\":\"<b>1.5</b>\",\"hasUpdate\":true}") << 200 << "<b>1.5</b> available"
+            << ""
+            << "";
+        QTest::newRow("hasUpdate without latest") << QByteArray("{\"hasUpdate\":true}") << 200 << "Up to date"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("error wins over hasUpdate, notes keep their rule") << QByteArray(
+            "{\"error\":\"GitHub rate limit\",\"hasUpdate\":true,\"latest\":\"1.5.0\",\"changelog\":\"n\"}")
+                                                                          << 200 << "GitHub rate limit"
+                                                                          << ""
+                                                                          << "n";
+        QTest::newRow("no update, empty notes")
+            << QByteArray("{\"hasUpdate\":false,\"changelog\":\"\"}") << 200 << "Up to date"
+            << ""
+            << "";
+        QTest::newRow("not an object") << QByteArray("[]") << 200 << "Up to date"
+                                       << ""
+                                       << "";
+        QTest::newRow("server failure") << QByteArray("{\"error\":\"GitHub down\"}") << 502 << "GitHub down"
+                                        << ""
+                                        << "";
+    }
+    void releaseCheckShowsTheRunnersAnswer()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        AboutFixture a;
+        a.f.runner.route("POST", QStringLiteral("/api/version/check"), Test::FakeResponse::held());
+        QVERIFY(a.ready());
+        a.button(QStringLiteral("Check Now"))->click();
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        QCOMPARE(a.f.runner.heldRequest(0).body, QByteArray("{}"));
+        QVERIFY(a.pane.findChild<QProgressBar *>()->isVisibleTo(&a.pane));
+        QVERIFY(!a.button(QStringLiteral("Check Now"))->isEnabled());
+        a.f.runner.release(0, Test::FakeResponse::json(reply, status));
+        QTRY_VERIFY(!a.pane.model().checkingRelease());
+        QVERIFY(a.button(QStringLiteral("Check Now"))->isEnabled());
+
+        QLabel *text = a.child(QStringLiteral("releaseText"));
+        auto *link = a.child<QPushButton>(QStringLiteral("releaseLink"));
+        QLabel *notes = a.child(QStringLiteral("releaseNotes"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QTEST(a.shown(text) ? text->text() : QString(), "text");
+        QTEST(a.shown(link) ? link->text() : QString(), "link");
+        QTEST(a.shown(notes) ? notes->text() : QString(), "notes");
+        Test::saveShot(
+            a.pane, QStringLiteral("about-") + QString::fromLatin1(QTest::currentDataTag()).left(20));
+
+        // The release page opens only through the link, and only for http and https.
+        UrlRecorder urls;
+        if (a.shown(link)) {
+            link->click();
+            QCOMPARE(urls.opened, QList { *a.pane.model().release()->url });
+        }
+        QVERIFY(!AboutPane::openReleasePage(QUrl(QStringLiteral("javascript:alert(1)"))));
+        QVERIFY(!AboutPane::openReleasePage(QUrl(QStringLiteral("file:///etc/passwd"))));
+        QCOMPARE(urls.opened.size(), a.shown(link) ? 1 : 0);
+    }
+
+    void errorReportSwitchStartsOnAndStores()
+    {
+        AboutFixture a;
+        QCheckBox *reports = nullptr;
+        for (QCheckBox *box : a.pane.findChildren<QCheckBox *>())
+            if (box->text() == QStringLiteral("Send error reports"))
+                reports = box;
+        QVERIFY(reports && reports->isChecked());
+        reports->click();
+        QCOMPARE(a.f.defaults->get(errorReportsEnabled), false);
+        QVERIFY(a.f.defaults->contains(QStringLiteral("errorReportsEnabled")));
+    }
+
+    void exportDiagnosticsRunsOnceAtATime()
+    {
+        AboutFixture a;
+        auto *button = a.child<QPushButton>(QStringLiteral("exportDiagnostics"));
+        button->click();
+        QTRY_COMPARE(a.exports, 1);
+        QTRY_VERIFY(!a.pane.model().exporting());
+        QVERIFY(button->isVisibleTo(&a.pane));
+    }
+
+    void updateFeedShowsTheUpdaterControls()
+    {
+        AppModel::Dependencies deps;
+        deps.updateFeed = QUrl(QStringLiteral("https://updates.invalid/feed.json"));
+        AboutFixture a(std::move(deps));
+        AppUpdater &updater = a.f.model->updater();
+        QVERIFY(a.button(QStringLiteral("Check for Updates…")));
+        QVERIFY(!a.button(QStringLiteral("Check Now")));
+        QCheckBox *automatic = nullptr, *download = nullptr;
+        for (QCheckBox *box : a.pane.findChildren<QCheckBox *>()) {
+            if (box->text() == QStringLiteral("Check for updates automatically"))
+                automatic = box;
+            if (box->text() == QStringLiteral("Download and install updates automatically"))
+                download = box;
+        }
+        QVERIFY(automatic && download);
+        if (automatic->isChecked())
+            automatic->click();
+        QVERIFY(!updater.automaticallyChecks());
+        QVERIFY(!download->isEnabled());
+        automatic->click();
+        QVERIFY(updater.automaticallyChecks());
+        QVERIFY(download->isEnabled());
+        QCOMPARE(a.child(QStringLiteral("lastChecked"))->isVisibleTo(&a.pane),
+            updater.lastCheckDate().has_value());
+    }
+
+    void linksOpenDocumentationSupportAndTheDataFolder()
+    {
+        AboutFixture a;
+        UrlRecorder urls;
+        a.child<QPushButton>(QStringLiteral("documentation"))->click();
+        a.child<QPushButton>(QStringLiteral("contactSupport"))->click();
+        auto *folder = a.child<QPushButton>(QStringLiteral("dataFolder"));
+        QCOMPARE(folder->text(), RunnerEndpoint::pelorinHome());
+        folder->click();
+        QCOMPARE(urls.opened.size(), 3);
+        QCOMPARE(urls.opened[0], QUrl(QStringLiteral("https://cloud.invalid/docs")));
+        QCOMPARE(urls.opened[1].scheme(), QStringLiteral("mailto"));
+        QCOMPARE(urls.opened[2], QUrl::fromLocalFile(RunnerEndpoint::pelorinHome()));
+    }
+};
+
+PELORIN_TEST(tst_AboutPane)
+#include "tst_AboutPane.moc"
