@@ -222,7 +222,7 @@ private Q_SLOTS:
                     sign = fragment.fragment().charFormat().toImageFormat();
             }
         }
-        QCOMPARE(sign.name(), u"pelorin-symbol:" + symbol);
+        QCOMPARE(sign.name(), QString(u"pelorin-symbol:" + symbol));
         const QImage image
             = document.resource(QTextDocument::ImageResource, QUrl(sign.name())).value<QImage>();
         QVERIFY(!image.isNull());
