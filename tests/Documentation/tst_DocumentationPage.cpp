@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(tinted);
 
         QCOMPARE(document.toPlainText().trimmed(),
-            QString(QChar::ObjectReplacementCharacter) + u"The runner must be running.");
+            QString(QString(QChar::ObjectReplacementCharacter) + u"The runner must be running."));
         QCOMPARE(highlightedPieces(document, ArticleDocument::highlightRanges(article, u"runner")),
             QStringList { "text:runner" });
     }
