@@ -12,7 +12,7 @@ QWidget *createRootView(AppModel &model, QWidget *parent, CommandPaletteModel::H
     auto *view = new RootView(model, parent);
     view->setPaletteHooks(std::move(hooks));
     // The wizard and the recovery-key sheet follow the account for as long as the window lives.
-    new AccountSheets(model, view);
+    new AccountSheets(model, view->sheets(), view);
     new DesktopConfirmationsModifier(view->sheets(), model.desktopConfirmations(), model.clock(), view);
     new WorkflowConfirmationsModifier(
         view->sheets(), model.workflowConfirmations(), model.approvalHost(), view);

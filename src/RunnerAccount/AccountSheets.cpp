@@ -1,15 +1,17 @@
 #include "RunnerAccount/AccountSheets.h"
 
 #include "App/AppModel.h"
+#include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/RecoveryKeySheet.h"
 #include "RunnerAccount/SetupWizardSheet.h"
+#include "Widgets/SheetPresenter.h"
 
 namespace Pelorin {
 
-AccountSheets::AccountSheets(AppModel &model, QWidget *window)
+AccountSheets::AccountSheets(AppModel &model, SheetPresenter &presenter, QWidget *window)
     : QObject(window)
     , m_model(model)
-    , m_window(window)
+    , m_presenter(presenter)
 {
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &AccountSheets::update);
     connect(&model.auth(), &RunnerAuth::changed, this, &AccountSheets::update);
@@ -18,39 +20,85 @@ AccountSheets::AccountSheets(AppModel &model, QWidget *window)
 
 AccountSheets::~AccountSheets()
 {
-    delete m_wizard.data();
-    delete m_recovery.data();
+    // Queued sheets would build through this object.
+    m_presenter.withdraw(wizardID);
+    m_presenter.withdraw(recoveryKeyID);
+}
+
+AccountSheet *AccountSheets::wizard() const
+{
+    return m_presenter.isShowing(wizardID) ? m_wizard.data() : nullptr;
+}
+
+AccountSheet *AccountSheets::recoveryKeySheet() const
+{
+    return m_presenter.isShowing(recoveryKeyID) ? m_recovery.data() : nullptr;
 }
 
 void AccountSheets::update()
 {
+    updateWizard();
+    updateRecoveryKey();
+}
+
+void AccountSheets::updateWizard()
+{
     RunnerAuth &auth = m_model.auth();
-    const bool wizard = auth.onboardingActive() && auth.state().isSignedIn();
-    if (wizard && !m_wizard) {
-        m_wizard = new SetupWizardSheet(m_window, SetupWizardModel::of(m_model));
-        m_wizard->open();
-    } else if (!wizard && m_wizard) {
+    SetupWizardModel &wizard = SetupWizardModel::of(m_model);
+    const bool wanted = auth.onboardingActive() && auth.state().isSignedIn();
+    if (wanted && !m_wizardWanted) {
+        m_wizardWanted = true;
+        SheetPresenter::Sheet sheet;
+        sheet.id = wizardID;
+        sheet.rank = SheetPresenter::Wizard;
+        sheet.make = [this, model = QPointer(&wizard)](QWidget *window) -> QDialog * {
+            if (!model)
+                return nullptr;
+            m_wizard = new SetupWizardSheet(window, *model);
+            return m_wizard;
+        };
+        m_presenter.present(std::move(sheet));
+    } else if (!wanted && m_wizardWanted) {
+        m_wizardWanted = false;
         // The sheet goes on the next turn (a button of its own may be running): it stops
         // following the wizard's model now, before the model is reset below.
-        QObject::disconnect(&SetupWizardModel::of(m_model), nullptr, m_wizard, nullptr);
-        m_wizard->hide();
-        m_wizard->deleteLater();
-        m_wizard = nullptr;
+        if (m_wizard)
+            QObject::disconnect(&wizard, nullptr, m_wizard, nullptr);
+        m_presenter.withdraw(wizardID);
     }
     // Finished (or cleared elsewhere): the next showing starts afresh.
-    if (!auth.onboardingActive() && SetupWizardModel::of(m_model).started())
-        SetupWizardModel::of(m_model).reset();
+    if (!auth.onboardingActive() && wizard.started())
+        wizard.reset();
+}
 
-    const bool recovery = auth.pendingRecoveryKey() && !auth.onboardingActive();
-    if (recovery && !m_recovery) {
-        m_recovery = new RecoveryKeySheet(m_window, *auth.pendingRecoveryKey(),
-            [auth = &auth] { auth->setPendingRecoveryKey(std::nullopt); });
-        m_recovery->open();
-    } else if (!recovery && m_recovery) {
-        m_recovery->hide();
-        m_recovery->deleteLater();
-        m_recovery = nullptr;
+void AccountSheets::updateRecoveryKey()
+{
+    RunnerAuth &auth = m_model.auth();
+    const std::optional<QString> key = auth.onboardingActive() ? std::nullopt : auth.pendingRecoveryKey();
+    if (m_recoveryPanel && (!key || *key != m_recoveryPanel->key())) {
+        m_presenter.withdraw(recoveryKeyID);
+        // The hidden sheet still points at it until it goes on the next turn.
+        m_recoveryPanel->deleteLater();
+        m_recoveryPanel = nullptr;
     }
+    // A request that hands out a key (account setup) may still start onboarding: wait for its end,
+    // so the sheet does not flash before the wizard takes the key over.
+    if (!key || m_recoveryPanel || auth.busy())
+        return;
+    // The panel's model outlives the sheet, so a sheet put aside by an approval keeps its tick.
+    m_recoveryPanel = new RecoveryKeyPanelModel(
+        *key, RecoveryKeyPanelModel::sheetMessage(), QStringLiteral("Done"), this);
+    SheetPresenter::Sheet sheet;
+    sheet.id = recoveryKeyID;
+    sheet.rank = SheetPresenter::RecoveryKey;
+    sheet.make = [this, panel = m_recoveryPanel, auth = &auth](QWidget *window) -> QDialog * {
+        if (!panel)
+            return nullptr;
+        m_recovery
+            = new RecoveryKeySheet(window, *panel, [auth] { auth->setPendingRecoveryKey(std::nullopt); });
+        return m_recovery;
+    };
+    m_presenter.present(std::move(sheet));
 }
 
 } // namespace Pelorin

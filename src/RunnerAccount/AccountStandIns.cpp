@@ -57,12 +57,19 @@ SavedFile saveWithPanel(
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString path = dialog.selectedFiles().first();
+    if (auto error = writePrivateFile(path, bytes))
+        return { std::nullopt, std::move(error) };
+    return { path, std::nullopt };
+}
+
+std::optional<QString> writePrivateFile(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
-    // Private from the first byte: the file holds a secret.
+    // Before the first byte: the file holds a secret, and a replaced file's mode must not carry over.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         || file.write(bytes) != bytes.size() || !file.commit())
-        return { std::nullopt, file.errorString() };
-    return { path, std::nullopt };
+        return file.errorString();
+    return std::nullopt;
 }
 
 QPushButton *sheetButton(const QString &text, QWidget *parent)

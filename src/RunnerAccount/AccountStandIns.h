@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for shared pieces whose owners have not landed yet: the settings kit's connection-test
-// result and its label, its save panel, the shared pointer-button style and the root view's sheet
-// presenter. Delete this file when they land and use theirs.
+// result and its label, its save panel and the shared pointer-button style. Delete this file when
+// they land and use theirs.
 //
 // The first part is widget-free (the AI step's model holds a PaneTestResult); the rest is for views.
 #include <QString>
@@ -54,6 +54,9 @@ struct SavedFile
 };
 SavedFile saveWithPanel(
     QWidget *parent, const QByteArray &bytes, const QString &suggestedName, const QStringList &nameFilters);
+// The panel's write: atomic, owner-only (0600) from the first byte, also when replacing a file.
+// The error text when it failed.
+std::optional<QString> writePrivateFile(const QString &path, const QByteArray &bytes);
 
 // A button of a sheet: Return never reaches it, only the sheet's default button.
 QPushButton *sheetButton(const QString &text, QWidget *parent);

@@ -59,6 +59,7 @@ RecoveryKeyPanel::RecoveryKeyPanel(RecoveryKeyPanelModel &model, std::function<v
     column->addLayout(buttons);
 
     m_saved = new QCheckBox(u"I've saved my recovery key somewhere safe"_s, this);
+    m_saved->setChecked(model.saved()); // a sheet built again after an interruption
     column->addWidget(m_saved);
     column->addStretch();
 

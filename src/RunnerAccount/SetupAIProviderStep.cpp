@@ -60,6 +60,7 @@ SetupAIProviderStep::SetupAIProviderStep(
     bar->setSpacing(10);
     auto *skip = sheetButton(u"Skip for Now"_s, this);
     m_result = new PaneTestResultLabel(this);
+    m_result->setObjectName(u"testResult"_s);
     m_test = sheetButton(u"Test"_s, this);
     m_save = new QPushButton(u"Save && Continue"_s, this);
     m_save->setObjectName(u"save"_s);

@@ -102,8 +102,9 @@ void SetupWizardModel::advance()
 
 void SetupWizardModel::finish()
 {
-    auth().setOnboardingActive(false);
+    // The key first: with onboarding over and the key still pending, the key's own sheet would show.
     auth().setPendingRecoveryKey(std::nullopt);
+    auth().setOnboardingActive(false);
 }
 
 void SetupWizardModel::openPermissions()

@@ -84,13 +84,22 @@ void SheetPresenter::showNext()
     connect(m_dialog, &QDialog::finished, this, [this] {
         auto dismissed = m_showing ? m_showing->dismissed : nullptr;
         m_showing.reset();
-        if (m_dialog)
+        if (m_dialog) {
+            m_dialog->disconnect(this);
             m_dialog->deleteLater();
+        }
         m_dialog = nullptr;
         if (dismissed)
             dismissed();
         Q_EMIT currentChanged();
         // The next sheet waits for the closing one to leave the screen.
+        QTimer::singleShot(0, this, &SheetPresenter::showNext);
+    });
+    // A sheet whose content deletes it leaves without an answer: the line moves on, nothing is dismissed.
+    connect(m_dialog, &QObject::destroyed, this, [this] {
+        m_showing.reset();
+        m_dialog = nullptr;
+        Q_EMIT currentChanged();
         QTimer::singleShot(0, this, &SheetPresenter::showNext);
     });
     m_dialog->open();

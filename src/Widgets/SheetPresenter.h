@@ -2,8 +2,10 @@
 // The one presenter of model-driven sheets in a window: approvals, the setup wizard, the recovery
 // key. Sheets show one at a time, window-modal, the most urgent first and in the order they were asked
 // for within one urgency; a more urgent sheet puts the one showing back in line, so it returns after.
-// A sheet whose condition ends while it waits is dropped, one that is showing is closed without its
-// dismissal.
+// An interrupted sheet is hidden (never closed) and built again by `make` when its turn comes back,
+// so what it shows must live in a model. A sheet whose condition ends while it waits is dropped, one
+// that is showing is hidden without its dismissal. A showing sheet that is deleted by someone else
+// (its content, its owner) ends without its dismissal and the next one shows.
 // Main thread.
 #include <QObject>
 #include <QPointer>

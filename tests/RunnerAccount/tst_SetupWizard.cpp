@@ -1,14 +1,21 @@
 #include "AppFixture.h"
 #include "RunnerAccount/AccountSheets.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
+#include "RunnerAccount/SetupAIProviderStep.h"
 #include "RunnerAccount/SetupGitHubStep.h"
 #include "RunnerAccount/SetupWizardModel.h"
 #include "RunnerAccount/SetupWizardSheet.h"
 #include "TestRegistry.h"
+#include "Widgets/SheetPresenter.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -20,6 +27,36 @@ namespace {
 JSONValue json(const char *text)
 {
     return JSONValue::parse(text).value();
+}
+
+// A shown main window with its one sheet presenter, as the root view has it.
+struct SheetWindow
+{
+    QWidget window;
+    SheetPresenter *presenter = new SheetPresenter(&window);
+    SheetWindow()
+    {
+        window.resize(900, 700);
+        window.show();
+    }
+};
+
+// An approval arriving over whatever shows: a plain dialog at the approvals' rank.
+void presentApproval(SheetPresenter &presenter, const QString &id)
+{
+    SheetPresenter::Sheet sheet;
+    sheet.id = id;
+    sheet.rank = SheetPresenter::DesktopApproval;
+    sheet.make = [](QWidget *window) -> QDialog * { return new QDialog(window); };
+    presenter.present(std::move(sheet));
+}
+
+QPushButton *button(QWidget *in, const QString &text)
+{
+    for (auto *candidate : in->findChildren<QPushButton *>())
+        if (candidate->text() == text && candidate->isVisible())
+            return candidate;
+    return nullptr;
 }
 } // namespace
 
@@ -65,10 +102,8 @@ private Q_SLOTS:
     void wizardHiddenByASessionEndComesBackWhereItWas()
     {
         Test::AppFixture f;
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        AccountSheets sheets(*f.model, &window);
+        SheetWindow w;
+        AccountSheets sheets(*f.model, *w.presenter, &w.window);
         f.auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
         f.auth().setPendingRecoveryKey(QStringLiteral("RK-only-copy"));
         f.auth().setOnboardingActive(true);
@@ -103,10 +138,8 @@ private Q_SLOTS:
     void recoverySheetStaysOpenUntilDone()
     {
         Test::AppFixture f;
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        AccountSheets sheets(*f.model, &window);
+        SheetWindow w;
+        AccountSheets sheets(*f.model, *w.presenter, &w.window);
         f.auth().setPendingRecoveryKey(QStringLiteral("RK-2"));
         auto *sheet = sheets.recoveryKeySheet();
         QVERIFY(sheet);
@@ -121,6 +154,155 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Return);
         QCOMPARE(f.auth().pendingRecoveryKey(), std::nullopt);
         QTRY_VERIFY(!sheets.recoveryKeySheet());
+    }
+
+    // An approval is reachable over the wizard; the wizard returns afterwards where the user was,
+    // with what was typed, and finishing it never flashes the recovery key's own sheet.
+    void approvalOverTheWizardPutsItAsideUntilAnswered()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/config/ai", Test::FakeResponse::json("{}", 404));
+        SheetWindow w;
+        QStringList shown;
+        connect(w.presenter, &SheetPresenter::currentChanged, this, [&] {
+            for (const QString &id : { AccountSheets::wizardID, AccountSheets::recoveryKeyID, u"approval"_s })
+                if (w.presenter->isShowing(id) && (shown.isEmpty() || shown.last() != id))
+                    shown.append(id);
+        });
+        AccountSheets sheets(*f.model, *w.presenter, &w.window);
+        // The account is created: the key arrives before onboarding starts.
+        f.runner.route("POST", "/api/auth/setup",
+            Test::FakeResponse::json(R"({"token":"s1","deviceToken":"d1","recoveryKey":"RK-3"})"));
+        f.auth().setState(RunnerAuth::State::needsSetup());
+        QCoro::waitFor(f.auth().setup(QStringLiteral("Ada"), QStringLiteral("pw"), f.endpoint()));
+        QVERIFY(f.auth().onboardingActive());
+        SetupWizardModel::of(*f.model).advance();
+        QPointer<AccountSheet> first = sheets.wizard();
+        QVERIFY(first);
+        QTest::keyClicks(first->findChild<QLineEdit *>(), QStringLiteral("sk-typed"));
+
+        presentApproval(*w.presenter, u"approval"_s);
+        QVERIFY(!sheets.wizard());
+        QVERIFY(w.presenter->isQueued(AccountSheets::wizardID));
+        QVERIFY(first.isNull() || !first->isVisible()); // hidden, not closed
+        QVERIFY(f.auth().onboardingActive());
+        QCOMPARE(f.auth().pendingRecoveryKey(), QStringLiteral("RK-3"));
+
+        w.presenter->current()->accept();
+        QTRY_VERIFY(sheets.wizard());
+        QVERIFY(sheets.wizard()->isVisible());
+        QCOMPARE(SetupWizardModel::of(*f.model).step(), Step::AIProvider);
+        QCOMPARE(sheets.wizard()->findChild<QLineEdit *>()->text(), QStringLiteral("sk-typed"));
+        QCOMPARE(
+            sheets.wizard()->findChild<QLabel *>(u"position"_s)->text(), u"Step 2 of 4 \u00B7 AI provider"_s);
+        Test::saveShot(*sheets.wizard(), QStringLiteral("wizard-back-after-approval"));
+
+        SetupWizardModel::of(*f.model).finish();
+        QVERIFY(!sheets.wizard() && !sheets.recoveryKeySheet());
+        QTRY_VERIFY(!w.presenter->current());
+        QCOMPARE(shown, QStringList({ AccountSheets::wizardID, u"approval"_s, AccountSheets::wizardID }));
+    }
+
+    // The sheet built again after an approval keeps the user's tick, so Done stays reachable.
+    void recoverySheetPutAsideKeepsItsTick()
+    {
+        Test::AppFixture f;
+        SheetWindow w;
+        AccountSheets sheets(*f.model, *w.presenter, &w.window);
+        f.auth().setPendingRecoveryKey(QStringLiteral("RK-4"));
+        sheets.recoveryKeySheet()->findChild<QCheckBox *>()->setChecked(true);
+        presentApproval(*w.presenter, u"approval"_s);
+        QVERIFY(!sheets.recoveryKeySheet());
+        w.presenter->current()->reject();
+        QTRY_VERIFY(sheets.recoveryKeySheet());
+        auto *sheet = sheets.recoveryKeySheet();
+        QVERIFY(sheet->findChild<QCheckBox *>()->isChecked());
+        QVERIFY(sheet->findChild<QPushButton *>(u"continue"_s)->isEnabled());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QCOMPARE(f.auth().pendingRecoveryKey(), std::nullopt);
+        QVERIFY(!sheets.recoveryKeySheet());
+    }
+
+    // Cancel ends the sign-in at once (no later poll, no message) and forgets the password to set;
+    // Skip does that and moves on.
+    void gitHubStepCancelAndSkip_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<int>("nexts");
+        QTest::newRow("Cancel stays on the step") << u"Cancel"_s << 0;
+        QTest::newRow("Skip for Now moves on") << u"Skip for Now"_s << 1;
+    }
+    void gitHubStepCancelAndSkip()
+    {
+        QFETCH(QString, click);
+        QFETCH(int, nexts);
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/auth/github",
+            Test::FakeResponse::json("{\"state\":\"st\",\"authUrl\":\"https://github.com/login\"}"));
+        f.runner.route("GET", "/api/auth/github/poll", Test::FakeResponse::json("{\"token\":\"s\"}"));
+        int next = 0;
+        SetupGitHubStep step(f.auth(), f.model->supervisor(), [&] { ++next; });
+        step.show();
+        auto *continueButton = step.findChild<QPushButton *>(u"continue"_s);
+        QVERIFY(!continueButton->isEnabled()); // not linked yet
+        f.auth().setPendingSetPassword(QStringLiteral("pw"));
+        f.auth().signInWithGitHub(f.endpoint());
+        QTRY_COMPARE(f.runner.requestCount(), 1); // the link was fetched; the poll waits 2 s
+        QVERIFY(button(&step, u"Cancel"_s));
+        QVERIFY(!button(&step, u"\u2197 Connect with GitHub"_s)); // the waiting row replaces it
+
+        QTest::mouseClick(button(&step, click), Qt::LeftButton);
+        QVERIFY(!f.auth().githubPending());
+        QCOMPARE(f.auth().pendingSetPassword(), std::nullopt);
+        QCOMPARE(next, nexts);
+        QVERIFY(!button(&step, u"Cancel"_s));
+        f.clock.advance(5000);
+        QTest::qWait(50);
+        QCOMPARE(f.runner.requestCount(), 1);
+        QVERIFY(!f.auth().githubLinked() && !f.auth().lastError());
+    }
+
+    // The test button sends what is typed (trimmed) and shows the answer beside it.
+    void aiStepTestButtonShowsTheResult_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("latency") << 200 << QByteArray("{\"latencyMs\":42}")
+                                 << u"\u2714 Connected \u00B7 42 ms"_s;
+        QTest::newRow("no latency") << 200 << QByteArray("{}") << u"\u2714 Connected"_s;
+        QTest::newRow("rejected key")
+            << 400 << QByteArray("{\"error\":\"Invalid API key\"}") << u"\u2716 Invalid API key"_s;
+    }
+    void aiStepTestButtonShowsTheResult()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
+        Test::AppFixture f;
+        f.auth().tokenBox()->setValue(QStringLiteral("t"));
+        f.runner.route("GET", "/api/config/ai", Test::FakeResponse::json("{}", 404));
+        f.runner.route("POST", "/api/config/ai/test", Test::FakeResponse::json(reply, status));
+        SetupAIProviderModel model(f.auth(), f.model->supervisor());
+        SetupAIProviderStep step(model, [] {});
+        step.show();
+        auto *test = button(&step, u"Test"_s);
+        auto *result = step.findChild<QLabel *>(u"testResult"_s);
+        QVERIFY(test && result);
+        QVERIFY(!test->isEnabled()); // nothing typed
+        QTest::keyClicks(step.findChild<QLineEdit *>(), QStringLiteral(" sk-ant-1 "));
+        QVERIFY(test->isEnabled());
+        QTest::mouseClick(test, Qt::LeftButton);
+        QVERIFY(result->isVisible());
+        QCOMPARE(result->text(), u"\u25CC Testing\u2026"_s);
+        QTRY_COMPARE(result->text(), shown);
+        Test::saveShot(step, u"ai-step-test-"_s + QString::number(status));
+        const auto body = JSONValue::parse(f.runner.lastRequest().body).value();
+        QCOMPARE(
+            body, json("{\"provider\":\"claude\",\"model\":\"claude-sonnet-4-6\",\"apiKey\":\"sk-ant-1\"}"));
+        // Editing the key clears the old verdict.
+        QTest::keyClick(step.findChild<QLineEdit *>(), Qt::Key_Backspace);
+        QVERIFY(!result->isVisible());
     }
 
     void gitHubStepNeedsTheDefaultPort()
@@ -140,6 +322,48 @@ private Q_SLOTS:
                 "Pelorin recovery key\n\nAAAA-BBBB\n\nKeep this somewhere safe. It resets the password of "
                 "the local Pelorin account on this computer.\n"));
         QCOMPARE(RecoveryKeyPanelModel::suggestedFileName(), QStringLiteral("Pelorin Recovery Key.txt"));
+    }
+
+    // The key's file is readable by its owner only, also where it replaces a file others could read.
+    void recoveryFileIsPrivate_data()
+    {
+        QTest::addColumn<int>("existingMode"); // -1: no file there yet
+        QTest::newRow("new file") << -1;
+        QTest::newRow("replaces a world-readable file") << 0644;
+        QTest::newRow("replaces a read-only file") << 0444;
+    }
+    void recoveryFileIsPrivate()
+    {
+        QFETCH(int, existingMode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pelorin Recovery Key.txt"));
+        if (existingMode >= 0) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)), 0);
+        }
+        const QByteArray text = RecoveryKeyPanelModel::fileText(QStringLiteral("AAAA-BBBB"));
+        QCOMPARE(writePrivateFile(path, text), std::nullopt);
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), text);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
+    }
+
+    void recoveryFileWriteFailureIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/key.txt"));
+        const auto error = writePrivateFile(path, "secret");
+        QVERIFY(error && !error->isEmpty());
+        QVERIFY(!QFile::exists(path));
     }
 
     void aiSaveBodies_data()

@@ -168,6 +168,31 @@ private Q_SLOTS:
         QCOMPARE(dismissed.size(), 1);
     }
 
+    // A sheet whose own content deletes it must not hold the line: the next one shows, and nothing
+    // takes the deletion as the user's answer.
+    void aSheetDeletedFromWithinLetsTheNextOneShow()
+    {
+        QWidget window;
+        window.show();
+        SheetPresenter sheets(&window);
+        QStringList dismissed;
+        const auto sheet = [&](const QString &id) {
+            return SheetPresenter::Sheet { id, [](QWidget *parent) { return new QDialog(parent); },
+                [&dismissed, id] { dismissed.append(id); } };
+        };
+        sheets.present(sheet(QStringLiteral("wizard")));
+        sheets.present(sheet(QStringLiteral("recovery")));
+        sheets.current()->deleteLater();
+        QTRY_VERIFY(sheets.isShowing(QStringLiteral("recovery")));
+        QVERIFY(sheets.current() && sheets.current()->isVisible());
+        QVERIFY(!sheets.isQueued(QStringLiteral("wizard")));
+        QVERIFY(dismissed.isEmpty());
+        delete sheets.current();
+        QVERIFY(!sheets.isShowing(QStringLiteral("recovery")));
+        sheets.present(sheet(QStringLiteral("wizard")));
+        QVERIFY(sheets.isShowing(QStringLiteral("wizard")));
+    }
+
     void portalValuesAreUnwrapped_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -1,0 +1,208 @@
+// Cold start of the application to its first painted main window, against a bare QApplication +
+// QMainWindow executable in the same run. Both start offscreen in a fresh private home and are
+// timed by the same preloaded probe (startup_probe.cpp) from just before the process starts to the
+// end of the window's first paint. The application attaches to a fake runner that this bench
+// starts. Targets: the application within 2x of the bare executable and at most 250 ms.
+//
+// Afterwards the application's idle memory (PSS, /proc/<pid>/smaps_rollup) is read once it has
+// connected to the fake runner and sat idle for a few seconds.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A private home (settings, data, runtime folder, runner home) and the fake runner listening in it.
+struct Environment
+{
+    QTemporaryDir dir;
+    QProcess runner;
+    int runnerPort = 0;
+
+    Environment()
+    {
+        runner.setProcessEnvironment(base());
+        runner.start(QStringLiteral(PELORIN_FAKE_RUNNER), {});
+        runner.waitForStarted();
+        const QString portFile = dir.filePath(u"pelorin/runner.port"_s);
+        for (int i = 0; i < 500 && !QFile::exists(portFile); ++i)
+            QThread::msleep(10);
+        QFile file(portFile);
+        if (file.open(QIODevice::ReadOnly))
+            runnerPort = file.readAll().trimmed().toInt();
+        if (!runnerPort)
+            qFatal("the fake runner did not start");
+    }
+    ~Environment()
+    {
+        runner.kill();
+        runner.waitForFinished();
+    }
+
+    QProcessEnvironment base() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QDir().mkpath(dir.filePath(u"pelorin"_s));
+        QDir().mkpath(dir.filePath(u"runtime"_s));
+        QFile::setPermissions(
+            dir.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(u"HOME"_s, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, dir.filePath(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, dir.filePath(u"runtime"_s));
+        env.insert(u"PELORIN_HOME"_s, dir.filePath(u"pelorin"_s));
+        env.insert(u"PELORIN_RUNNER_PATH"_s, u"/nonexistent"_s); // attach only: never spawn one
+        env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"no-bus"_s));
+        return env;
+    }
+
+    // Starts `program` with the probe; it prints its first paint and, unless `stay`, ends.
+    std::unique_ptr<QProcess> start(const QString &program, bool stay)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = base();
+        env.insert(u"LD_PRELOAD"_s, QStringLiteral(PELORIN_STARTUP_PROBE));
+        if (stay)
+            env.insert(u"PELORIN_PROBE_STAY"_s, u"1"_s);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        env.insert(u"PELORIN_PROBE_START_NS"_s, QString::number(monotonicNs()));
+        process->setProcessEnvironment(env);
+        process->start(program, {});
+        return process;
+    }
+};
+
+Environment *environment = nullptr;
+QMap<QString, QList<double>> samplesMs;
+
+double firstPaintMs(QProcess &process)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (process.canReadLine() || process.waitForReadyRead(10)) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith("first-paint-ns "))
+                return line.mid(15).toLongLong() / 1e6;
+        }
+        if (process.state() == QProcess::NotRunning && !process.canReadLine())
+            break;
+    }
+    return -1;
+}
+
+void BM_ColdStartToFirstPaint(benchmark::State &state, const char *name, const char *program)
+{
+    for (auto _ : state) {
+        auto process = environment->start(QString::fromUtf8(program), false);
+        const double ms = firstPaintMs(*process);
+        process->waitForFinished();
+        if (ms < 0) {
+            state.SkipWithError("no first paint");
+            return;
+        }
+        samplesMs[QString::fromUtf8(name)].append(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_ColdStartToFirstPaint, bare, "bare", PELORIN_BARE_WINDOW)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_ColdStartToFirstPaint, pelorin, "pelorin", PELORIN_APP)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+bool connectedTo(int port)
+{
+    for (const char *table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // local, remote "ADDR:PORT" in hex; state 01 is ESTABLISHED
+            const QByteArray remotePort = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+            if (fields.size() > 3 && fields.at(3) == "01" && fields.at(2).endsWith(remotePort))
+                return true;
+        }
+    }
+    return false;
+}
+
+// PSS in KiB of the application connected to the fake runner after it has settled.
+long idlePssKiB()
+{
+    auto app = environment->start(QStringLiteral(PELORIN_APP), true);
+    if (firstPaintMs(*app) < 0)
+        return -1;
+    for (int i = 0; i < 1000 && !connectedTo(environment->runnerPort); ++i)
+        QThread::msleep(10);
+    if (!connectedTo(environment->runnerPort))
+        std::printf("warning: no connection to the fake runner seen\n");
+    QThread::sleep(5);
+    long pss = -1;
+    QFile rollup(u"/proc/"_s + QString::number(app->processId()) + u"/smaps_rollup"_s);
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:"))
+                pss = line.mid(4).trimmed().split(' ').first().toLong();
+    }
+    app->terminate();
+    app->waitForFinished(10000);
+    return pss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Environment env;
+    environment = &env;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double bare = median(samplesMs.value(u"bare"_s));
+    const double pelorin = median(samplesMs.value(u"pelorin"_s));
+    if (bare > 0 && pelorin > 0) {
+        const double ratio = pelorin / bare;
+        std::printf(
+            "first paint, median: pelorin %.1f ms, bare %.1f ms, ratio %.2fx (target <= 2x, <= 250 ms): %s\n",
+            pelorin, bare, ratio, ratio <= 2 && pelorin <= 250 ? "met" : "NOT met");
+        std::printf("first launch: pelorin %.1f ms, bare %.1f ms\n", samplesMs.value(u"pelorin"_s).first(),
+            samplesMs.value(u"bare"_s).first());
+    }
+    const long pss = idlePssKiB();
+    std::printf("idle PSS of pelorin connected to the fake runner: %.1f MiB\n", pss / 1024.0);
+    return 0;
+}
