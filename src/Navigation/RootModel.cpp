@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/DeepLinks.h"
 #include "App/Notifier.h"
+#include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudSession.h"
 
 #include <QPointer>
@@ -184,6 +185,8 @@ void RootModel::cloudAccountChanged()
     if (id != m_cloudUserId) {
         m_cloudUserId = id;
         if (m_appeared) {
+            // The old account's conversation must not show under the new one.
+            m_app.agent().clear();
             m_app.setPinnedDetail(std::nullopt);
             m_app.setBillingCheckout(std::nullopt);
             m_app.setBillingCancelledSubscription(std::nullopt);

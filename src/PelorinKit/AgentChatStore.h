@@ -23,6 +23,13 @@ public:
     std::function<QString()> pathname;
     // Opens an in-app path the agent asked to show.
     std::function<void(const QString &)> onNavigate;
+
+    // Stops a running stream and empties the chat (messages, error, retry flag); the chat's id
+    // stays. Until the conversation lands there is nothing to empty: cleared() tells the views.
+    void clear() { Q_EMIT cleared(); }
+
+Q_SIGNALS:
+    void cleared();
 };
 
 } // namespace Pelorin

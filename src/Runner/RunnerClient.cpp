@@ -75,8 +75,8 @@ RunnerError failureError(const HttpFailure &failure)
     return RunnerError::unreachable(QStringLiteral("no HTTP response"));
 }
 
-// The body of a 2xx answer as it came, or the error.
-QCoro::Task<std::expected<QByteArray, RunnerError>> perform(HttpCall http, HttpRequest request)
+// A 2xx answer as it came, or the error.
+QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http, HttpRequest request)
 {
     // Sorted by name, so the same query always reads the same on the wire.
     std::stable_sort(request.query.begin(), request.query.end(),
@@ -87,19 +87,19 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> perform(HttpCall http, HttpR
         co_return std::unexpected(failureError(result.error()));
 
     if (result->status >= 200 && result->status <= 299)
-        co_return result->body;
+        co_return *result;
     if (result->status == 401 && authenticated)
         co_return std::unexpected(RunnerError::unauthorized());
     co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue())));
 }
 
 QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
-    QCoro::Task<std::expected<QByteArray, RunnerError>> raw)
+    QCoro::Task<std::expected<HttpReply, RunnerError>> raw)
 {
-    const auto bytes = co_await std::move(raw);
-    if (!bytes)
-        co_return std::unexpected(bytes.error());
-    co_return JSONValue::parse(*bytes).value_or(JSONValue());
+    const auto reply = co_await std::move(raw);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return JSONValue::parse(reply->body).value_or(JSONValue());
 }
 
 QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
@@ -130,7 +130,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpReques
     return parsed(perform(m_http, std::move(request)));
 }
 
-QCoro::Task<std::expected<QByteArray, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const
+QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const
 {
     return perform(m_http, std::move(request));
 }

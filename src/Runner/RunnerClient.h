@@ -40,9 +40,9 @@ public:
     // it then fails as unreachable, recognised by isCancellation(). A body JSON cannot carry is
     // refused (unreachable), never sent.
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(HttpRequest request) const;
-    // The same request, answered with the bytes of a 2xx answer as they came (a reply wanted as
-    // text); failures as send().
-    QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(HttpRequest request) const;
+    // The same request, answered with the whole 2xx answer as it came (its body as bytes, its
+    // headers), for replies that are not JSON; failures as send().
+    QCoro::Task<std::expected<HttpReply, RunnerError>> sendRaw(HttpRequest request) const;
 
     // GET /api/health, unauthenticated, 2 s time-out. A 503 answer is a degraded runner
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.

@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 
 namespace Pelorin {
@@ -12,6 +13,7 @@ namespace Pelorin {
 namespace {
 
 const QString trimmedMarker = QStringLiteral("\u2026 (earlier output trimmed)\n");
+constexpr QChar esc(0x1b);
 
 // The last `limit` user-perceived characters of `text`.
 QString lastGraphemes(const QString &text, int limit)
@@ -23,12 +25,84 @@ QString lastGraphemes(const QString &text, int limit)
     return text.mid(finder.position());
 }
 
+// Whether the escape at `at` could still become a sequence the stripper removes, once more output
+// follows: the text after it is the beginning of one, not a whole one nor something else.
+bool isOpenSequence(QStringView text, qsizetype at)
+{
+    qsizetype i = at + 1;
+    if (i == text.size())
+        return true;
+    if (text[i] == u'[') {
+        ++i;
+        while (i < text.size() && (text[i].isDigit() || text[i] == u';' || text[i] == u'?'))
+            ++i;
+        while (i < text.size() && text[i] >= u' ' && text[i] <= u'/')
+            ++i;
+        return i == text.size();
+    }
+    if (text[i] == u']') {
+        while (i < text.size() && text[i] != QChar(0x07) && text[i] != esc)
+            ++i;
+        return i == text.size() || (text[i] == esc && i + 1 == text.size());
+    }
+    return false;
+}
+
+// Where stripping must start again when `text` grows, searching no further back than `from`: the
+// open sequence at its end, or its end when nothing is open. The start of an open window title
+// wins over the escape that may turn out to end it.
+qsizetype resumePoint(QStringView text, qsizetype from)
+{
+    const qsizetype found = text.sliced(from).lastIndexOf(esc);
+    if (found < 0 || !isOpenSequence(text, from + found))
+        return text.size();
+    const qsizetype last = from + found;
+    if (last + 1 == text.size() && last > from) {
+        const qsizetype before = text.sliced(from, last - from).lastIndexOf(esc);
+        if (before >= 0 && isOpenSequence(text.first(last), from + before))
+            return from + before;
+    }
+    return last;
+}
+
+// Positions `text[from, to)` takes in the document, which keeps "\r\n" as one line break.
+qsizetype documentLength(const QString &text, qsizetype from, qsizetype to)
+{
+    qsizetype length = to - from;
+    for (qsizetype i = std::max<qsizetype>(from, 1); i < to; ++i) {
+        if (text[i] == u'\n' && text[i - 1] == u'\r')
+            --length;
+    }
+    return length;
+}
+
+// The boundary `count` characters after the boundary `from`, looking no further than the
+// boundary `to`. Reads a window that grows as needed, not the whole text.
+qsizetype advance(const QString &text, qsizetype from, qsizetype count, qsizetype to)
+{
+    for (qsizetype window = count + 64;; window *= 2) {
+        const qsizetype end = std::min(to, from + window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+        for (qsizetype n = 0; n < count;) {
+            const qsizetype p = finder.toNextBoundary();
+            // The window's end is a boundary only when it is the text's.
+            if (p < 0 || (from + p == end && end < to))
+                break;
+            if (++n == count)
+                return from + p;
+        }
+        if (end == to)
+            return to;
+    }
+}
+
 } // namespace
 
 ConsoleTextView::ConsoleTextView(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setReadOnly(true);
+    setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -37,19 +111,19 @@ ConsoleTextView::ConsoleTextView(QWidget *parent)
     mono.setPointSizeF(font().pointSizeF() * 0.85);
     setFont(mono);
     setViewportMargins(6, 8, 6, 8);
-    setText(QString());
+    showAll(QString());
 }
 
 void ConsoleTextView::setEmptyText(const QString &text)
 {
     m_emptyText = text;
-    setText(m_raw);
+    showAll(m_raw);
 }
 
 void ConsoleTextView::setLimit(int limit)
 {
     m_limit = std::max(0, limit);
-    setText(m_raw);
+    showAll(m_raw);
 }
 
 QString ConsoleTextView::shownText(const QString &text, const QString &emptyText, int limit)
@@ -66,25 +140,148 @@ QString ConsoleTextView::shownText(const QString &text, const QString &emptyText
 
 void ConsoleTextView::setText(const QString &text)
 {
-    m_raw = text;
-    const QString shown = shownText(text, m_emptyText, m_limit);
-    if (shown == m_shown && !document()->isEmpty())
+    const bool grows
+        = m_incremental && !text.isEmpty() && text.size() >= m_raw.size() && text.startsWith(m_raw);
+    if (grows && text.size() == m_raw.size())
         return;
+    if (!grows || !showGrowth(text))
+        showAll(text);
+}
+
+void ConsoleTextView::setTextColor(bool empty)
+{
+    const QColor color = empty ? Theme::secondaryLabel() : Theme::primaryLabel();
+    if (palette().color(QPalette::Text) == color)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+// The whole text again: the first output, a restart, a new limit, the empty text.
+void ConsoleTextView::showAll(const QString &text)
+{
     QScrollBar *bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 24 / std::max(1, fontMetrics().lineSpacing());
-    QPalette p = palette();
-    p.setColor(QPalette::Text, text.isEmpty() ? Theme::secondaryLabel() : Theme::primaryLabel());
-    setPalette(p);
-    if (!m_shown.isEmpty() && !text.isEmpty() && shown.startsWith(m_shown)) {
-        QTextCursor cursor(document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(shown.mid(m_shown.size()));
+    m_raw = text;
+    m_incremental = false;
+    QString shown;
+    if (text.isEmpty()) {
+        shown = shownText(text, m_emptyText, m_limit);
+        if (m_showsEmpty && shown == m_shownEmpty && !document()->isEmpty())
+            return;
+        m_showsEmpty = true;
+        m_shownEmpty = shown;
     } else {
-        setPlainText(shown);
+        m_showsEmpty = false;
+        m_shownEmpty.clear();
+        m_stripped = LocalTools::stripANSI(text);
+        m_resume = resumePoint(text, 0);
+        m_strippedResume = m_stripped.size() - LocalTools::stripANSI(text.mid(m_resume)).size();
+        // Back from the end over at most `limit` characters; the anchor is the first boundary met
+        // that new output cannot move.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_stripped);
+        finder.toEnd();
+        qsizetype count = 0;
+        std::optional<std::pair<qsizetype, qsizetype>> anchor; // position, characters after it
+        while (count < m_limit && finder.position() > 0) {
+            finder.toPreviousBoundary();
+            ++count;
+            if (!anchor && finder.position() < m_strippedResume)
+                anchor = { finder.position(), count };
+        }
+        m_tail = finder.position();
+        if (!anchor || anchor->first < m_tail)
+            anchor = { m_tail, count };
+        m_anchor = anchor->first;
+        m_tailToAnchor = count - anchor->second;
+        m_incremental = m_anchor < m_strippedResume || m_anchor == 0;
+        shown = m_tail > 0 ? trimmedMarker + m_stripped.mid(m_tail) : m_stripped;
     }
-    m_shown = shown;
+    setTextColor(text.isEmpty());
+    setPlainText(shown);
     if (atEnd)
         bar->setValue(bar->maximum());
+}
+
+// The output grew: strip what is new, append it and drop from the front what no longer fits.
+// False when that cannot be done in place; the caller then shows everything again.
+bool ConsoleTextView::showGrowth(const QString &text)
+{
+    const qsizetype stable = m_strippedResume;
+    const QString fresh = LocalTools::stripANSI(text.mid(m_resume));
+    const qsizetype resume = resumePoint(text, m_resume);
+    const qsizetype strippedResume
+        = stable + LocalTools::stripANSI(text.mid(m_resume, resume - m_resume)).size();
+
+    // In place: a failure below shows everything again, which sets all of it anew.
+    const qsizetype unstableLength = documentLength(m_stripped, stable, m_stripped.size());
+    QString &stripped = m_stripped;
+    stripped.truncate(stable);
+    stripped += fresh;
+
+    // Count the characters from the anchor on, remembering each boundary.
+    QList<qsizetype> boundaries { m_anchor };
+    {
+        QTextBoundaryFinder finder(
+            QTextBoundaryFinder::Grapheme, stripped.constData() + m_anchor, stripped.size() - m_anchor);
+        for (qsizetype p = finder.toNextBoundary(); p >= 0; p = finder.toNextBoundary())
+            boundaries.append(m_anchor + p);
+    }
+    const qsizetype total = m_tailToAnchor + boundaries.size() - 1;
+    if (m_tail > 0 && total < m_limit)
+        return false; // the kept text would reach further back
+    const qsizetype drop = std::max<qsizetype>(0, total - m_limit);
+    qsizetype tail = m_tail;
+    if (drop > 0) {
+        tail = drop <= m_tailToAnchor ? advance(stripped, m_tail, drop, m_anchor)
+                                      : boundaries.at(drop - m_tailToAnchor);
+    }
+    if (tail >= stable)
+        return false; // nothing shown survives
+
+    QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 24 / std::max(1, fontMetrics().lineSpacing());
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    if (unstableLength > 0) {
+        // Positions, not cursor moves: a move steps over a whole user-perceived character.
+        const int end = document()->characterCount() - 1;
+        cursor.setPosition(end - int(unstableLength));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.movePosition(QTextCursor::End);
+    // A line break split across updates: the document joined "\r" and "\n" into one.
+    const bool joined = stable > m_tail && stripped[stable - 1] == u'\r' && fresh.startsWith(u'\n');
+    cursor.insertText(QStringView(fresh).mid(joined ? 1 : 0).toString());
+    if (tail > m_tail) {
+        if (m_tail == 0) {
+            cursor.setPosition(0);
+            cursor.insertText(trimmedMarker);
+        }
+        cursor.setPosition(int(trimmedMarker.size()));
+        cursor.setPosition(
+            int(trimmedMarker.size() + documentLength(stripped, m_tail, tail)), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+
+    // The new anchor: the last boundary counted that later output cannot move.
+    qsizetype j = boundaries.size() - 1;
+    while (j > 0 && boundaries.at(j) >= strippedResume)
+        --j;
+    const qsizetype anchorCount = m_tailToAnchor + j - drop; // characters from the new tail
+    m_anchor = anchorCount >= 0 ? boundaries.at(j) : tail;
+    m_tailToAnchor = std::max<qsizetype>(0, anchorCount);
+    m_tail = tail;
+    m_resume = resume;
+    m_strippedResume = strippedResume;
+    m_raw = text;
+    m_incremental = m_anchor < m_strippedResume || m_anchor == 0;
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    return true;
 }
 
 } // namespace Pelorin

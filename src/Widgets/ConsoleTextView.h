@@ -1,7 +1,9 @@
 #pragma once
 // A read-only console of a run's output: monospaced, stripped of escape sequences, trimmed to its
 // last `limit` characters behind a marker line, and kept at the end while the user has not scrolled
-// up. Handed the whole output again and again, it appends only what is new.
+// up. Handed the whole output again and again, it works on what is new: the new output is
+// stripped and appended, and the characters that fall out of the limit are removed from the front.
+// An escape sequence split across two updates is stripped once it is whole. Main thread.
 #include <QPlainTextEdit>
 
 namespace Pelorin {
@@ -13,6 +15,7 @@ public:
     explicit ConsoleTextView(QWidget *parent = nullptr);
 
     void setEmptyText(const QString &text);
+    // Most characters (user-perceived) kept on screen; a negative limit counts as 0.
     void setLimit(int limit);
     // The whole raw output so far.
     void setText(const QString &text);
@@ -20,10 +23,29 @@ public:
     static QString shownText(const QString &text, const QString &emptyText, int limit);
 
 private:
+    void showAll(const QString &text);
+    bool showGrowth(const QString &text);
+    void setTextColor(bool empty);
+
     QString m_raw;
     QString m_emptyText;
-    QString m_shown;
     int m_limit = 400000;
+    bool m_showsEmpty = true;
+    QString m_shownEmpty; // what the empty text looks like on screen, while it is shown
+
+    // While m_incremental: the document holds the marker (when m_tail > 0) and m_stripped from
+    // m_tail. m_raw before m_resume strips to m_stripped before m_strippedResume whatever follows;
+    // from there on it is stripped again when the output grows (a sequence may still be open).
+    bool m_incremental = false;
+    QString m_stripped;
+    qsizetype m_resume = 0;
+    qsizetype m_strippedResume = 0;
+    // Character boundaries: m_tail starts the kept text; m_anchor, at or after it and before
+    // m_strippedResume (so new output cannot move it), is where counting resumes, with
+    // m_tailToAnchor characters between the two.
+    qsizetype m_tail = 0;
+    qsizetype m_anchor = 0;
+    qsizetype m_tailToAnchor = 0;
 };
 
 } // namespace Pelorin

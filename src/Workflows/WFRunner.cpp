@@ -32,7 +32,7 @@ QCoro::Task<std::expected<QString, RunnerError>> text(
         request.query.append({ it.key(), it.value() });
     const auto reply = co_await client.sendRaw(std::move(request));
     if (reply)
-        co_return QString::fromUtf8(*reply);
+        co_return QString::fromUtf8(reply->body);
     const RunnerError &error = reply.error();
     if (error.isUnauthorized() && auth)
         auth->handle(error);

@@ -3,6 +3,7 @@
 #include "NavHarness.h"
 #include "Navigation/NavGroup.h"
 #include "Navigation/RootModel.h"
+#include "PelorinKit/AgentChatStore.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(h.model->deepLinks().id(DeepLinks::Target::BetaTestRun), QStringLiteral("b7"));
     }
 
-    void cloudSignOutUnpinsAndRestartsTheRailLoop()
+    void cloudSignOutClearsTheChatUnpinsAndRestartsTheRailLoop()
     {
         Test::NavHarness h;
         h.signInToCloud(QStringLiteral("u1"));
@@ -208,7 +209,9 @@ private Q_SLOTS:
         root.appeared();
         h.model->setSelection(SidebarItem::CloudApps);
         h.model->setPinnedDetail(PinnedApp { QStringLiteral("a1") });
+        QSignalSpy cleared(&h.model->agent(), &AgentChatStore::cleared);
         QCoro::waitFor(h.model->cloud().signOut());
+        QCOMPARE(cleared.count(), 1);
         QVERIFY(!h.model->pinnedDetail());
         QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
         QCOMPARE(root.cloudNavKey(), QStringLiteral("--0"));

@@ -1,10 +1,19 @@
 #include "Shared/EnvVarRows.h"
 #include "Shared/LocalTools.h"
 #include "TestRegistry.h"
+#include "Widgets/ChooseFolder.h"
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/EnvVarsEditor.h"
+#include "Widgets/InfoRow.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <QScrollBar>
 #include <QTest>
@@ -131,6 +140,140 @@ private Q_SLOTS:
         bar->setValue(0);
         console.setText(lines + QStringLiteral("more\n"));
         QCOMPARE(bar->value(), 0);
+    }
+
+    // The console handed growing output shows what it would show for the whole text at once.
+    void consoleGrowingOutputMatchesTheWholeText_data()
+    {
+        QTest::addColumn<QStringList>("updates");
+        QTest::addColumn<int>("limit");
+        const QChar bell(0x07);
+        QStringList lines;
+        for (int i = 0; i < 40; ++i)
+            lines.append(QStringLiteral("line %1\n").arg(i));
+        QTest::newRow("lines sliding past the limit") << lines << 50;
+        QTest::newRow("colour split across updates")
+            << QStringList { QStringLiteral("a") + esc + QStringLiteral("[3"), QStringLiteral("2mb"),
+                   QStringLiteral("c") + esc, QStringLiteral("[0md\n") }
+            << 100;
+        QTest::newRow("window title split, ended by a bell") << QStringList {
+            QStringLiteral("x") + esc + QStringLiteral("]0;ti"), QStringLiteral("tle") + bell + "y"
+        } << 100;
+        QTest::newRow("title ended by ESC backslash split between the two")
+            << QStringList { QStringLiteral("x") + esc + QStringLiteral("]0;t") + esc, QStringLiteral("\\y") }
+            << 100;
+        QTest::newRow("escape that never completes")
+            << QStringList { QStringLiteral("p") + esc, QStringLiteral("q r") } << 100;
+        QTest::newRow("CRLF split across updates")
+            << QStringList { QStringLiteral("one\r"), QStringLiteral("\ntwo\r\n"), QStringLiteral("three") }
+            << 100;
+        QTest::newRow("combining mark joins the last character")
+            << QStringList { QStringLiteral("abcde"), QString(QChar(0x301)) + QStringLiteral("fgh") } << 6;
+        QTest::newRow("emoji past a small limit")
+            << QStringList { QStringLiteral("\U0001F600\U0001F600x"), QStringLiteral("\U0001F680yz") } << 3;
+        QTest::newRow("trimmed with escapes")
+            << QStringList { lines.mid(0, 10).join(esc + QStringLiteral("[1m")),
+                   lines.mid(10, 10).join(esc + QStringLiteral("[0m")) + esc, QStringLiteral("[2Kend\n") }
+            << 30;
+        QTest::newRow("restarted output") << QStringList { QStringLiteral("first run\n"),
+            QStringLiteral("\x01RESET"), QStringLiteral("more") }
+                                          << 100;
+    }
+    void consoleGrowingOutputMatchesTheWholeText()
+    {
+        QFETCH(QStringList, updates);
+        QFETCH(int, limit);
+        ConsoleTextView console;
+        console.setLimit(limit);
+        console.resize(300, 120);
+        console.show();
+        QString raw;
+        for (const QString &update : updates) {
+            // "\x01RESET" stands for output that starts over.
+            raw = update.startsWith(QStringLiteral("\x01RESET")) ? QString() : raw + update;
+            console.setText(raw);
+            QString expected = ConsoleTextView::shownText(raw, {}, limit);
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            QCOMPARE(console.toPlainText(), expected);
+        }
+    }
+
+    void consoleSlidesItsWindowInPlace()
+    {
+        ConsoleTextView console;
+        console.setLimit(25);
+        QString raw = QStringLiteral("aaaa\nbbbb\ncccc\ndddd\n");
+        console.setText(raw);
+        QTextCursor last(console.document());
+        last.setPosition(int(console.toPlainText().size()) - 2);
+        QCOMPARE(last.block().text(), QStringLiteral("dddd"));
+        raw += QStringLiteral("eeee\nffff\n");
+        console.setText(raw);
+        QVERIFY(console.toPlainText().startsWith(QStringLiteral("\u2026 (earlier output trimmed)\n")));
+        // Edited, not rebuilt: a cursor in the kept text still points at its line.
+        QCOMPARE(last.block().text(), QStringLiteral("dddd"));
+    }
+
+    void infoRowKeepsAtMostThreeLines()
+    {
+        QFont font;
+        const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("0123456789")) + 2;
+        QCOMPARE(InfoRow::elided(QStringLiteral("short"), font, width, 3), QStringLiteral("short"));
+        QCOMPARE(InfoRow::elided(QStringLiteral("a\nb"), font, width, 3), QStringLiteral("a\nb"));
+        // An id without spaces still breaks, and the third line ends the text with an ellipsis.
+        const QString id = QStringLiteral("0123456789").repeated(5);
+        const QString shown = InfoRow::elided(id, font, width, 3);
+        const QStringList lines = shown.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("0123456789"));
+        QVERIFY(lines.at(2).endsWith(QChar(0x2026)));
+
+        InfoRow row(QStringLiteral("Run ID"), id, true);
+        row.resize(400, 100);
+        QCOMPARE(row.value(), id);
+        auto labels = row.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels.at(0)->text(), QStringLiteral("Run ID"));
+        QVERIFY(labels.at(1)->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    void chooseFolderStartsAtTheExpandedFolderAndAnswers_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void chooseFolderStartsAtTheExpandedFolderAndAnswers()
+    {
+        QFETCH(bool, accept);
+        QCOMPARE(LocalTools::expandedHome(QStringLiteral("~")), QDir::homePath());
+        QCOMPARE(
+            LocalTools::expandedHome(QStringLiteral("~/src")), QDir::homePath() + QStringLiteral("/src"));
+        QCOMPARE(LocalTools::expandedHome(QStringLiteral("~other/src")), QStringLiteral("~other/src"));
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+        QString startedIn;
+        // Answers the dialog once it is up; polling, as it opens inside the blocking call.
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            startedIn = dialog->directory().absolutePath();
+            if (accept) {
+                dialog->selectFile(dir.filePath(QStringLiteral("inner")));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        answer.start();
+        const auto chosen = LocalTools::chooseFolder(dir.path());
+        QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+        QCOMPARE(chosen, accept ? std::optional(dir.filePath(QStringLiteral("inner"))) : std::nullopt);
     }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+// A label and value row of a details list: the label leading, the value trailing in the callout
+// font (monospaced on request), selectable, at most three lines and elided after them.
+#include <QWidget>
+
+class QLabel;
+
+namespace Pelorin {
+
+class InfoRow : public QWidget
+{
+    Q_OBJECT
+public:
+    InfoRow(const QString &label, const QString &value, bool monospaced = false, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    QString value() const { return m_value; }
+    // What the value label shows at its current width.
+    QString shownValue() const;
+
+    // `text` laid out in `width` with `font`: its first `maxLines` lines, the last one ending in "…"
+    // when more would follow.
+    static QString elided(const QString &text, const QFont &font, int width, int maxLines);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void relayout();
+
+    QString m_value;
+    QLabel *m_valueLabel;
+};
+
+} // namespace Pelorin

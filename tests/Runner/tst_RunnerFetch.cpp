@@ -1,0 +1,156 @@
+#include "FakeServer.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerFetch.h"
+#include "Runner/RunnerSupervisor.h"
+#include "TestRegistry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+using Test::FakeServer;
+
+using namespace std::chrono_literals;
+using Result = std::expected<RunnerFetch::Reply, RunnerError>;
+
+Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
+
+class tst_RunnerFetch : public QObject
+{
+    Q_OBJECT
+
+    FakeServer m_server;
+    QTemporaryDir m_home;
+    QByteArray m_savedHome = qgetenv("PELORIN_HOME");
+    std::unique_ptr<RunnerSupervisor> m_supervisor;
+    std::unique_ptr<RunnerAuth> m_auth;
+
+    Result fetch(const UrlPath &path, CancellationToken cancel = {})
+    {
+        return QCoro::waitFor(RunnerFetch::data(*m_supervisor, *m_auth, path, 5s, std::move(cancel)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        QVERIFY(m_home.isValid());
+        // An empty home: no port file overrides the fake runner's port.
+        qputenv("PELORIN_HOME", QFile::encodeName(m_home.path()));
+        RunnerSupervisor::Dependencies dependencies;
+        dependencies.defaultPort = m_server.port();
+        m_supervisor = std::make_unique<RunnerSupervisor>(dependencies);
+        QCOMPARE(m_supervisor->endpoint().port(), m_server.port());
+    }
+    void cleanupTestCase() { qputenv("PELORIN_HOME", m_savedHome); }
+    void init()
+    {
+        m_server.clearRequests();
+        m_auth = std::make_unique<RunnerAuth>();
+        m_auth->tokenBox()->setValue(QStringLiteral("session-token"));
+        m_auth->setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
+    }
+
+    void successGivesTheBytesAndTheirType()
+    {
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\x01", 10);
+        m_server.route("GET", "/api/recordings/a%2Fb/frame", FakeResponse::text(png, 200, "image/png"));
+        const Result result = fetch(UrlPath::segments({ "recordings", "a/b", "frame" }));
+        QVERIFY(result);
+        QCOMPARE(result->body, png);
+        QCOMPARE(result->contentType, QStringLiteral("image/png"));
+        const auto request = m_server.requests().last();
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer session-token"));
+        QVERIFY(request.body.isEmpty());
+    }
+
+    void noContentIsEmptyBytesWithoutType()
+    {
+        m_server.route("GET", "/api/export", FakeResponse::empty(204));
+        const Result result = fetch("/export");
+        QVERIFY(result);
+        QVERIFY(result->body.isEmpty());
+        QCOMPARE(result->contentType, std::nullopt);
+    }
+
+    void withoutATokenNoAuthorizationIsSent()
+    {
+        m_auth->tokenBox()->setValue(std::nullopt);
+        m_server.route("GET", "/api/thumb", FakeResponse::text("x"));
+        QVERIFY(fetch("/thumb"));
+        QVERIFY(!m_server.requests().last().hasHeader("authorization"));
+    }
+
+    void failedStatusesBecomeServerErrors_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("HTML error page") << FakeResponse::text("<html><body>nope</body></html>", 404,
+            "text/html") << 404 << QStringLiteral("Not Found");
+        QTest::newRow("error member")
+            << FakeResponse::json(R"({"error":"bad frame"})", 400) << 400 << QStringLiteral("bad frame");
+        QTest::newRow("numeric error member")
+            << FakeResponse::json(R"({"error":42})", 500) << 500 << QStringLiteral("42");
+        QTest::newRow("empty body") << FakeResponse::empty(500) << 500
+                                    << QStringLiteral("Internal Server Error");
+    }
+    void failedStatusesBecomeServerErrors()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_server.route("GET", "/api/frame", response);
+        const Result result = fetch("/frame");
+        QVERIFY(!result);
+        QVERIFY(result.error().isServer());
+        QCOMPARE(result.error().status(), status);
+        QCOMPARE(result.error().message(), message);
+        QCOMPARE(m_auth->state().kind, RunnerAuth::State::Kind::SignedIn);
+    }
+
+    void unauthorizedForgetsTheSessionFirst()
+    {
+        m_server.route("GET", "/api/frame", FakeResponse::json(R"({"error":"expired"})", 401));
+        const Result result = fetch("/frame");
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnauthorized());
+        QCOMPARE(m_auth->state().kind, RunnerAuth::State::Kind::NeedsLogin);
+        QCOMPARE(m_auth->tokenBox()->value(), std::nullopt);
+    }
+
+    void cancellingAbortsAndIsRecognised()
+    {
+        m_server.route("GET", "/api/slow", FakeResponse::neverAnswer());
+        CancellationSource source;
+        std::optional<Result> result;
+        auto task = [](std::optional<Result> &out, RunnerSupervisor &supervisor, RunnerAuth &auth,
+                        CancellationToken token) -> QCoro::Task<> {
+            out = co_await RunnerFetch::data(supervisor, auth, "/slow", 30s, token);
+        }(result, *m_supervisor, *m_auth, source.token());
+        QTRY_COMPARE(m_server.requestCount(), 1);
+        source.cancel();
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!*result);
+        QVERIFY(isCancellation(result->error()));
+    }
+
+    void aRunnerThatIsGoneIsUnreachable()
+    {
+        FakeServer gone;
+        QVERIFY(gone.listen());
+        RunnerSupervisor::Dependencies dependencies;
+        dependencies.defaultPort = gone.port();
+        RunnerSupervisor supervisor(dependencies);
+        gone.close();
+        const auto result = QCoro::waitFor(RunnerFetch::data(supervisor, *m_auth, "/frame", 5s));
+        QVERIFY(!result);
+        QVERIFY(result.error().isUnreachable());
+        QVERIFY(!isCancellation(result.error()));
+    }
+};
+
+PELORIN_TEST(tst_RunnerFetch)
+#include "tst_RunnerFetch.moc"

@@ -1,0 +1,159 @@
+#include "FakeServer.h"
+#include "Runner/RunnerSupervisor.h"
+#include "TestRegistry.h"
+#include "Widgets/ArtifactImage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+using Test::FakeServer;
+using Phase = ArtifactImageModel::Phase;
+
+namespace {
+
+QByteArray png(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList texts;
+    if (menu) {
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
+
+class tst_ArtifactImage : public QObject
+{
+    Q_OBJECT
+
+    FakeServer m_server;
+    QTemporaryDir m_home;
+    QByteArray m_savedHome = qgetenv("PELORIN_HOME");
+    std::unique_ptr<RunnerSupervisor> m_supervisor;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        QVERIFY(m_home.isValid());
+        qputenv("PELORIN_HOME", QFile::encodeName(m_home.path()));
+        RunnerSupervisor::Dependencies dependencies;
+        dependencies.defaultPort = m_server.port();
+        m_supervisor = std::make_unique<RunnerSupervisor>(dependencies);
+        QCOMPARE(m_supervisor->endpoint().port(), m_server.port());
+    }
+    void cleanupTestCase() { qputenv("PELORIN_HOME", m_savedHome); }
+    void init() { m_server.clearRequests(); }
+
+    void noPathShowsNothingAndFetchesNothing_data()
+    {
+        QTest::addColumn<std::optional<QString>>("path");
+        QTest::newRow("absent") << std::optional<QString>();
+        QTest::newRow("empty") << std::optional(QString());
+    }
+    void noPathShowsNothingAndFetchesNothing()
+    {
+        QFETCH(std::optional<QString>, path);
+        QWidget window;
+        auto *image = new ArtifactImage(*m_supervisor, path, std::nullopt, &window);
+        window.show();
+        QCOMPARE(image->model().phase(), Phase::None);
+        QVERIFY(!image->isVisible());
+        QCOMPARE(m_server.requestCount(), 0);
+    }
+
+    void fetchedImageShowsWithItsMenu()
+    {
+        m_server.route("GET", "/artifacts/runs/r1/shot.png",
+            FakeResponse::text(png({ 200, 100 }, Qt::red), 200, "image/png"));
+        ArtifactImage image(*m_supervisor, QStringLiteral("r1/shot.png"), 80);
+        image.resize(400, 80);
+        image.show();
+        QCOMPARE(image.model().phase(), Phase::Loading);
+        QCOMPARE(image.placeholderText(), QStringLiteral("Loading…"));
+        QTRY_COMPARE(image.model().phase(), Phase::Loaded);
+        QCOMPARE(image.model().image().size(), QSize(200, 100));
+        QVERIFY(image.placeholderText().isEmpty());
+        QCOMPARE(image.heightForWidth(100), 50);
+        QCOMPARE(image.heightForWidth(400), 80); // limited to maxHeight
+        QVERIFY(!m_server.requests().last().hasHeader("authorization"));
+        std::unique_ptr<QMenu> menu(image.makeContextMenu());
+        QCOMPARE(actionTexts(menu.get()), QStringList { QStringLiteral("Open in Browser") });
+    }
+
+    void failedFetchFallsBackToTheLocalFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shot.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(png({ 30, 60 }, Qt::blue));
+        out.close();
+        // The fake runner has no such artifact (404).
+        ArtifactImage image(*m_supervisor, file);
+        QTRY_COMPARE(image.model().phase(), Phase::Failed);
+        QCOMPARE(image.model().image().size(), QSize(30, 60));
+        QVERIFY(image.placeholderText().isEmpty());
+        QVERIFY(!image.makeContextMenu()); // the local copy has no menu
+    }
+
+    void unavailableImagesShowThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("not found") << QStringLiteral("r2/missing.png") << FakeResponse::empty(404);
+        QTest::newRow("not an image") << QStringLiteral("r2/log.txt") << FakeResponse::text("hello");
+        QTest::newRow("local path that is not an image")
+            << QStringLiteral("/nonexistent/dir/shot.png") << FakeResponse::empty(404);
+    }
+    void unavailableImagesShowThePlaceholder()
+    {
+        QFETCH(QString, path);
+        QFETCH(FakeResponse, response);
+        m_server.routePrefix(
+            "GET", "/artifacts/", [response](const Test::FakeRequest &) { return response; });
+        ArtifactImage image(*m_supervisor, path);
+        QTRY_COMPARE(image.model().phase(), Phase::Failed);
+        QVERIFY(image.model().image().isNull());
+        QCOMPARE(image.placeholderText(), QStringLiteral("Screenshot unavailable"));
+        QCOMPARE(image.heightForWidth(300), 120);
+    }
+
+    void newPathReplacesAnOlderFetch()
+    {
+        m_server.route("GET", "/artifacts/runs/old.png", FakeResponse::held());
+        m_server.route("GET", "/artifacts/runs/new.png",
+            FakeResponse::text(png({ 20, 10 }, Qt::green), 200, "image/png"));
+        ArtifactImage image(*m_supervisor, QStringLiteral("old.png"));
+        QTRY_COMPARE(m_server.heldCount(), 1);
+        image.setPath(QStringLiteral("new.png"));
+        QTRY_COMPARE(image.model().phase(), Phase::Loaded);
+        QCOMPARE(image.model().image().size(), QSize(20, 10));
+        // The older answer arriving late does not replace the newer image.
+        m_server.release(0, FakeResponse::text(png({ 10, 10 }, Qt::red), 200, "image/png"));
+        QCoreApplication::processEvents();
+        QCOMPARE(image.model().image().size(), QSize(20, 10));
+    }
+};
+
+PELORIN_TEST(tst_ArtifactImage)
+#include "tst_ArtifactImage.moc"
