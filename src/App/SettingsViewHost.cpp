@@ -1,18 +1,12 @@
 #include "App/SettingsViewHost.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "Settings/SettingsView.h"
 
 namespace Pelorin {
 
-QWidget *createSettingsView(AppModel &, QWidget *parent)
+QWidget *createSettingsView(AppModel &model, QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    auto *layout = new QVBoxLayout(view);
-    auto *title = new QLabel(QStringLiteral("Settings"), view);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    return view;
+    return new SettingsView(model, parent);
 }
 
 } // namespace Pelorin

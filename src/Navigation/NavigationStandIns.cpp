@@ -73,11 +73,6 @@ QWidget *agentPanel(AppModel &)
         QStringLiteral("The Pelorin agent answers questions about your apps here."));
 }
 
-QWidget *settingsView()
-{
-    return placeholderPage(QStringLiteral("Settings"), QStringLiteral("gearshape"));
-}
-
 QWidget *brandMark(int size)
 {
     auto *label = new QLabel;

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for views other work owns, kept in this one place until their owners land: the cloud
-// gate, the agent panel, the settings view, the brand mark and avatar, and one
+// gate, the agent panel, the brand mark and avatar, and one
 // placeholder per page view.
 #include <QWidget>
 
@@ -15,7 +15,6 @@ QWidget *cloudGate(AppModel &app, QWidget *page);
 // A page that has not landed yet: its title and symbol, centred.
 QWidget *placeholderPage(const QString &title, const QString &symbol);
 QWidget *agentPanel(AppModel &app);
-QWidget *settingsView();
 // The brand mark: a rounded accent square with the initial.
 QWidget *brandMark(int size);
 // A round avatar with the initials of `name`.

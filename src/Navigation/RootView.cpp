@@ -3,6 +3,7 @@
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
+#include "Settings/SettingsView.h"
 
 #include "App/AppModel.h"
 #include "Navigation/CommandPalette.h"
@@ -188,10 +189,10 @@ QWidget *RootView::pageFor(SidebarItem item)
         layout->addWidget(new DocumentationView(*model, page));
         return page;
     }
-    const auto build = [item] {
-        return item == SidebarItem::Settings
-            ? StandIns::settingsView()
-            : StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
+    const auto build = [item, app = &m_app]() -> QWidget * {
+        if (item == SidebarItem::Settings)
+            return new SettingsView(*app);
+        return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
         // The gate builds the page only while the runner runs and the account is signed in.

@@ -1,0 +1,37 @@
+#pragma once
+// The banners over a runner-backed pane: the error (warning symbol, the text, a dismiss button, on
+// orange) above the notice (check symbol, green). They follow the pane's state; with neither shown
+// they take no space.
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace Pelorin {
+
+class PaneState;
+
+class PaneBanners : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PaneBanners(PaneState &state, QWidget *parent = nullptr);
+
+    QWidget *errorBanner() const { return m_errorBox; }
+    QWidget *noticeBanner() const { return m_noticeBox; }
+    QLabel *errorText() const { return m_errorText; }
+    QLabel *noticeText() const { return m_noticeText; }
+    QToolButton *dismissButton() const { return m_dismiss; }
+
+private:
+    void update();
+
+    PaneState &m_state;
+    QWidget *m_errorBox;
+    QLabel *m_errorText;
+    QToolButton *m_dismiss;
+    QWidget *m_noticeBox;
+    QLabel *m_noticeText;
+};
+
+} // namespace Pelorin

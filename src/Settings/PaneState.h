@@ -1,0 +1,109 @@
+#pragma once
+// The state behind a runner-backed settings pane: where its data stands (phase), the texts of its
+// error and notice banners, and the ids of the actions in flight (busy). load() fetches the pane's
+// data and moves the phase; run() performs one user action and reports its outcome. Both build the
+// runner client when they call the operation, hand every runner failure to the account (a 401
+// signs out) and then to error reporting, and turn a failure into the one line users read.
+//
+// A pane's view owns its state (through the pane's model) for as long as it is shown; destroying
+// the state cancels the requests of its actions and its notice timer. Observers hear of a change
+// only when the value differs. Main thread only.
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerError.h"
+#include "Shared/Cancellation.h"
+#include "Shared/LoadState.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace Pelorin {
+
+class AppModel;
+
+// Why a pane's operation failed: a runner call's error, or another failure with its user text (a
+// reply of the wrong shape, a file that could not be written).
+class PaneError
+{
+public:
+    PaneError(RunnerError error)
+        : m_value(std::move(error))
+    { }
+    static PaneError other(QString description) { return PaneError(std::move(description)); }
+
+    const RunnerError *runnerError() const { return std::get_if<RunnerError>(&m_value); }
+    QString description() const; // the runner error's text, or the other failure's
+
+private:
+    explicit PaneError(QString description)
+        : m_value(std::move(description))
+    { }
+    std::variant<RunnerError, QString> m_value;
+};
+
+using PaneResult = std::expected<void, PaneError>;
+
+class PaneState : public QObject
+{
+    Q_OBJECT
+public:
+    // The pane's requests, given the client of the moment and the token that cancels them. Return
+    // the task of a member or free coroutine (a capturing coroutine lambda loses its captures).
+    using Operation = std::function<QCoro::Task<PaneResult>(RunnerClient client, CancellationToken cancel)>;
+
+    static constexpr std::chrono::seconds noticeDuration { 4 };
+
+    explicit PaneState(AppModel &model, QObject *parent = nullptr);
+    ~PaneState() override;
+
+    const LoadState &phase() const { return m_phase; }
+    const std::optional<QString> &error() const { return m_error; }
+    // The banner's dismiss button clears it.
+    void setError(std::optional<QString> error);
+    const std::optional<QString> &notice() const { return m_notice; }
+    const QSet<QString> &busy() const { return m_busy; }
+    bool isBusy(const QString &id) const { return m_busy.contains(id); }
+
+    // Loads the pane's data. A loaded pane keeps its content while it reloads; a failed reload
+    // sets the error banner instead of the phase. A load ended by the cancellation of `cancel`
+    // goes back to idle from loading and shows nothing.
+    QCoro::Task<> load(Operation operation, CancellationToken cancel = {});
+    // Runs one action under `id` in busy; true when it completed. `success` is flashed then.
+    QCoro::Task<bool> run(QString id, std::optional<QString> success, Operation operation);
+    // run() as a task of this state: it ends, and its requests are cancelled, with the state.
+    void start(QString id, std::optional<QString> success, Operation operation);
+    // Shows `text` as the notice for noticeDuration; a later flash replaces it and starts again.
+    void flash(const QString &text);
+
+    // The user text of a failure.
+    static QString message(const PaneError &error);
+
+Q_SIGNALS:
+    void phaseChanged();
+    void errorChanged();
+    void noticeChanged();
+    void busyChanged();
+
+private:
+    RunnerClient client() const;
+    void report(const PaneError &error);
+    void setPhase(LoadState phase);
+    void setNotice(std::optional<QString> notice);
+    void setBusy(const QString &id, bool busy);
+    QCoro::Task<> clearNoticeLater(CancellationToken cancel);
+
+    AppModel &m_model;
+    LoadState m_phase;
+    std::optional<QString> m_error;
+    std::optional<QString> m_notice;
+    QSet<QString> m_busy;
+    CancellationSource m_noticeTask; // replaced by every flash
+    CancellationSource m_lifetime; // the actions' requests
+};
+
+} // namespace Pelorin

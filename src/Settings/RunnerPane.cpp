@@ -1,0 +1,137 @@
+#include "Settings/RunnerPane.h"
+
+#include "App/AppModel.h"
+#include "Settings/PaneBanners.h"
+#include "Settings/PaneState.h"
+#include "Settings/PaneStyle.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace Pelorin {
+
+using namespace Layouting;
+using Presentation = RunnerPaneModel::Presentation;
+
+namespace {
+
+// The standard view for unavailable content: symbol, title, description, one button.
+QWidget *unavailable(const QString &symbol, const QString &title, QLabel *description, QPushButton *button)
+{
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), icon->devicePixelRatioF()));
+    auto *heading = PaneStyle::plainLabel(title);
+    heading->setObjectName(QStringLiteral("title"));
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    description->setForegroundRole(QPalette::PlaceholderText);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    setPointer(button);
+    return Column { margins(24), Stretch(), align(icon, Qt::AlignHCenter), align(heading, Qt::AlignHCenter),
+        Item(description), Space { 6 }, align(button, Qt::AlignHCenter), Stretch() }
+        .emerge();
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+} // namespace
+
+RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_state(state)
+    , m_load(std::move(load))
+    , m_content(content)
+    , m_stack(new QStackedLayout(this))
+{
+    m_start = new QPushButton(tr("Start Runner"));
+    connect(m_start, &QPushButton::clicked, this, [this] { detach(m_model.supervisor().start()); });
+    m_pages[int(Presentation::RunnerDown)]
+        = unavailable(QStringLiteral("bolt.horizontal.circle"), tr("Runner not running"),
+            PaneStyle::plainLabel(
+                tr("These settings live in the local runner. Start it to view or change them.")),
+            m_start);
+
+    auto *open = new QPushButton(tr("Open Pelorin"));
+    connect(open, &QPushButton::clicked, this, [this] { m_model.showMainWindow(true); });
+    m_pages[int(Presentation::SignedOut)]
+        = unavailable(QStringLiteral("lock"), tr("Signed out of the runner"),
+            PaneStyle::plainLabel(tr("Sign in from the main window to change these settings.")), open);
+
+    auto *spinner = new BusyIndicator(32);
+    m_pages[int(Presentation::Spinner)]
+        = Column { Stretch(), align(spinner, Qt::AlignCenter), Stretch() }.emerge();
+
+    auto *banners = new PaneBanners(state);
+    m_pages[int(Presentation::Content)] = Column { banners, Item(content) }.emerge();
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_failure = PaneStyle::plainLabel(QString());
+    m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tryAgain = new QPushButton(tr("Try Again"));
+    // Through the keyed task: closing the pane or a new key cancels it like any load.
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { restartLoad(); });
+    m_pages[int(Presentation::LoadFailed)]
+        = unavailable(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load"), m_failure, m_tryAgain);
+
+    for (QWidget *page : m_pages)
+        m_stack->addWidget(page);
+
+    connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &RunnerPane::update);
+    connect(&model.supervisor(), &RunnerSupervisor::changed, this, &RunnerPane::update);
+    connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerPane::update);
+    connect(&state, &PaneState::phaseChanged, this, &RunnerPane::update);
+    update();
+}
+
+void RunnerPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    restartLoad();
+}
+
+void RunnerPane::update()
+{
+    const auto &phase = m_model.supervisor().phase();
+    const auto account = m_model.auth().state();
+    m_presentation = RunnerPaneModel::presentation(phase, account, m_state.phase());
+    m_start->setEnabled(phase.kind() != RunnerSupervisor::Phase::Kind::Starting);
+    m_failure->setText(m_state.phase().message);
+    m_stack->setCurrentWidget(m_pages[int(m_presentation)]);
+
+    const QString key = RunnerPaneModel::loadKey(phase, account, m_model.supervisor().endpoint().port());
+    if (m_started && key != m_key)
+        restartLoad();
+}
+
+void RunnerPane::restartLoad()
+{
+    m_key = RunnerPaneModel::loadKey(
+        m_model.supervisor().phase(), m_model.auth().state(), m_model.supervisor().endpoint().port());
+    detach(m_task.start([this](CancellationToken cancel) { return loadIfReady(cancel); }));
+}
+
+QCoro::Task<> RunnerPane::loadIfReady(CancellationToken cancel)
+{
+    if (!m_model.isRunnerReady() || !m_load)
+        return nothing();
+    return m_load(cancel);
+}
+
+} // namespace Pelorin

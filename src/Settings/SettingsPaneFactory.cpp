@@ -1,0 +1,91 @@
+#include "Settings/SettingsPaneFactory.h"
+
+#include "Settings/GeneralSettingsView.h"
+#include "Settings/PanePlaceholder.h"
+
+namespace Pelorin {
+
+namespace {
+
+// The owner named by a pane's stand-in until its view lands.
+QString owner(SettingsPane pane)
+{
+    using P = SettingsPane;
+    switch (pane) {
+    case P::General:
+        break;
+    case P::About:
+        return QStringLiteral("Comes with the About & Updates pane.");
+    case P::Permissions:
+        return QStringLiteral("Comes with the Permissions pane.");
+    case P::Runner:
+        return QStringLiteral("Comes with the Runner pane.");
+    case P::Logs:
+        return QStringLiteral("Comes with the system data settings; shows the runner's output.");
+    case P::Storage:
+    case P::Health:
+    case P::Backups:
+        return QStringLiteral("Comes with the system data settings.");
+    case P::Execution:
+    case P::Browser:
+        return QStringLiteral("Comes with the automation settings.");
+    case P::Notifications:
+        return QStringLiteral("Comes with the notification channel settings.");
+    case P::MCP:
+        return QStringLiteral("Comes with the MCP server settings.");
+    case P::Accounts:
+        return QStringLiteral("Comes with the account settings and cloud sync.");
+    case P::Security:
+    case P::Secrets:
+        return QStringLiteral("Comes with the secrets vault and security settings.");
+    case P::AIProviders:
+        return QStringLiteral("Comes with the AI provider settings.");
+    case P::AIModels:
+        return QStringLiteral("Comes with the AI models settings.");
+    case P::AISafety:
+    case P::AgentRules:
+        return QStringLiteral("Comes with the AI safety and agent rules settings.");
+    case P::PromptLibrary:
+    case P::Optikon:
+        return QStringLiteral("Comes with the prompt library and local vision settings.");
+    case P::Developer:
+        return QStringLiteral("Comes with the developer API settings.");
+    case P::Analytics:
+        return QStringLiteral("Comes with the runner analytics settings.");
+    case P::Integrations:
+    case P::Plugins:
+        return QStringLiteral("Comes with the integrations and plugins settings.");
+    }
+    return {};
+}
+
+QWidget *placeholder(SettingsPane pane)
+{
+    return panePlaceholder(SettingsCatalog::symbol(pane), SettingsCatalog::title(pane), owner(pane));
+}
+
+} // namespace
+
+QWidget *createSettingsPane(SettingsPane pane, AppModel &model, QWidget *parent)
+{
+    QWidget *view = nullptr;
+    switch (pane) {
+    case SettingsPane::General:
+        view = new GeneralSettingsView(model);
+        break;
+    // The settings shell's own panes, built alongside: each becomes its view here.
+    case SettingsPane::About: // AboutPane
+    case SettingsPane::Permissions: // PermissionsView
+    case SettingsPane::Runner: // RunnerSettingsView
+    case SettingsPane::Logs: // hosts RunnerLogView
+        view = placeholder(pane);
+        break;
+    default:
+        view = placeholder(pane);
+        break;
+    }
+    view->setParent(parent);
+    return view;
+}
+
+} // namespace Pelorin

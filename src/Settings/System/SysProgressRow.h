@@ -1,0 +1,20 @@
+#pragma once
+// One line of work in progress: a small spinner and the text in the secondary style.
+#include <QWidget>
+
+class QLabel;
+
+namespace Pelorin {
+
+class SysProgressRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SysProgressRow(const QString &text, QWidget *parent = nullptr);
+    QLabel *label() const { return m_label; }
+
+private:
+    QLabel *m_label;
+};
+
+} // namespace Pelorin

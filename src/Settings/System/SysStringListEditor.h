@@ -1,0 +1,43 @@
+#pragma once
+// An editable list of short strings, such as domains: a heading with an optional caption, one row
+// per entry (monospaced, selectable) with a remove button, or "None", and an add field with its
+// button. The caller owns the list (`items`); the editor reads and replaces it and keeps no copy.
+// Added entries are trimmed, lower-case and new; entries the caller supplies are kept as they are.
+#include "Settings/PaneValue.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class SysStringListEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    SysStringListEditor(const QString &title, std::optional<QString> detail, const QString &placeholder,
+        PaneValue<QStringList> items, QWidget *parent = nullptr);
+
+    QLineEdit *draftField() const { return m_draft; }
+    QPushButton *addButton() const { return m_add; }
+    // The remove buttons, in row order.
+    QList<QPushButton *> removeButtons() const;
+
+    void add();
+
+private:
+    void rebuildRows();
+    void updateAdd();
+
+    PaneValue<QStringList> m_items;
+    QVBoxLayout *m_rows;
+    QWidget *m_rowsBox;
+    QLineEdit *m_draft;
+    QPushButton *m_add;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,310 @@
+#include "AppFixture.h"
+#include "Settings/IntField.h"
+#include "Settings/Masked.h"
+#include "Settings/PaneActions.h"
+#include "Settings/PaneBanners.h"
+#include "Settings/PaneState.h"
+#include "Settings/PaneTestResultLabel.h"
+#include "Settings/SaveWithPanel.h"
+#include "Settings/SecretField.h"
+#include "Settings/System/SysStringListEditor.h"
+#include "TestRegistry.h"
+#include "Widgets/LoadingOverlay.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A value held by the test, observable like a model's member: a write that changes it notifies.
+template<typename T> struct Box
+{
+    explicit Box(T initial)
+        : value(std::move(initial))
+    { }
+    PaneValue<T> binding()
+    {
+        return PaneValue<T>([this] { return value; },
+            [this](const T &v) {
+                if (v != value)
+                    assign(v);
+            },
+            [this](QObject *context, std::function<void()> onChange) {
+                return QObject::connect(&notifier, &QObject::objectNameChanged, context, std::move(onChange));
+            });
+    }
+    // Sets the value as a model would, telling its observers.
+    void assign(T v)
+    {
+        value = std::move(v);
+        notifier.setObjectName(notifier.objectName() + u'.');
+    }
+    T value;
+    QObject notifier;
+};
+
+JSONValue json(const char *text)
+{
+    return JSONValue::parse(QByteArray(text)).value();
+}
+
+} // namespace
+
+class tst_PaneWidgets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void maskedIsSet_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("flag YES in capitals") << u"\"\""_s << u"\"YES\""_s << true;
+        QTest::newRow("flag \"no\" wins over a value") << u"\"__masked__\""_s << u"\"no\""_s << false;
+        QTest::newRow("flag \"false\"") << u"\"x\""_s << u"\"false\""_s << false;
+        QTest::newRow("flag 0") << u"\"x\""_s << u"0"_s << false;
+        QTest::newRow("flag true") << u"null"_s << u"true"_s << true;
+        QTest::newRow("null flag, empty value") << u"\"\""_s << u"null"_s << false;
+        QTest::newRow("null flag, sentinel") << u"\"__ZKCZFYB_JYPJJA__\""_s << u"null"_s << true;
+        QTest::newRow("null flag, missing value") << u"null"_s << u"null"_s << false;
+        QTest::newRow("object flag, Boolean value false counts as stored") << u"false"_s << u"{}"_s << true;
+        QTest::newRow("null flag, array value") << u"[1]"_s << u"null"_s << false;
+    }
+    void maskedIsSet()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, flag);
+        QFETCH(bool, expected);
+        QCOMPARE(Masked::isSet(json(value.toUtf8().constData()), json(flag.toUtf8().constData())), expected);
+    }
+
+    void intFieldClampsNewValues_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("above the range") << u"25"_s << 20;
+        QTest::newRow("below the range") << u"0"_s << 1;
+        QTest::newRow("inside") << u"7"_s << 7;
+    }
+    void intFieldClampsNewValues()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        Box<int> value(40);
+        IntField field(u"Concurrent runs"_s, value.binding(), 1, 20, u"runs"_s);
+        QCOMPARE(field.spinBox()->value(), 40); // the first value shows as it is
+        field.spinBox()->selectAll();
+        QTest::keyClicks(field.spinBox(), typed);
+        QTest::keyClick(field.spinBox(), Qt::Key_Return);
+        QCOMPARE(value.value, expected);
+        QCOMPARE(field.spinBox()->value(), expected);
+
+        value.assign(99); // set by the pane
+        QCOMPARE(value.value, 20);
+        QCOMPARE(field.spinBox()->value(), 20);
+    }
+
+    void secretFieldShowsFourSituations()
+    {
+        Box<bool> isSet(true);
+        Box<QString> text { QString() };
+        bool cleared = false;
+        SecretField field(u"API key"_s, u"Used for chat"_s, isSet.binding(), text.binding(), [&] {
+            cleared = true;
+            isSet.assign(false);
+        });
+        field.show();
+        // Stored and untouched.
+        QCOMPARE(field.field()->placeholderText(), u"Saved \u00b7 type to replace"_s);
+        QVERIFY(field.seal()->isVisible());
+        QVERIFY(field.clearButton()->isVisible());
+        QCOMPARE(field.field()->echoMode(), QLineEdit::Password);
+        // Being replaced: one character hides the seal and Clear.
+        QTest::keyClick(field.field(), Qt::Key_S);
+        QCOMPARE(text.value, u"s"_s);
+        QVERIFY(!field.seal()->isVisible());
+        QVERIFY(!field.clearButton()->isVisible());
+        field.field()->clear();
+        text.assign(QString());
+        QVERIFY(field.clearButton()->isVisible());
+        // Cleared by the pane: not set.
+        field.clearButton()->click();
+        QVERIFY(cleared);
+        QCOMPARE(field.field()->placeholderText(), u"Not set"_s);
+        QVERIFY(!field.seal()->isVisible());
+        QVERIFY(!field.clearButton()->isVisible());
+
+        // Without onClear there is never a Clear.
+        Box<bool> stored(true);
+        Box<QString> none { QString() };
+        SecretField plain(u"Token"_s, std::nullopt, stored.binding(), none.binding());
+        plain.show();
+        QVERIFY(plain.seal()->isVisible());
+        QVERIFY(!plain.clearButton()->isVisible());
+    }
+
+    void bannersFollowTheState()
+    {
+        Test::AppFixture f;
+        PaneState state(*f.model);
+        QWidget window;
+        auto &banners = *new PaneBanners(state, &window);
+        window.resize(600, 200);
+        window.show();
+        QVERIFY(!banners.isVisible()); // neither: no space taken
+        state.setError(u"<b>Couldn't save</b>"_s);
+        state.flash(u"Saved."_s);
+        QVERIFY(banners.isVisible());
+        QVERIFY(banners.errorBanner()->isVisible() && banners.noticeBanner()->isVisible());
+        QVERIFY(banners.errorBanner()->y() < banners.noticeBanner()->y());
+        QCOMPARE(banners.errorText()->textFormat(), Qt::PlainText); // runner text, not markup
+        Test::saveShot(window, u"pane-banners"_s);
+        banners.dismissButton()->click();
+        QCOMPARE(state.error(), std::nullopt);
+        QCOMPARE(state.notice(), u"Saved."_s);
+        QVERIFY(!banners.errorBanner()->isVisible());
+    }
+
+    void saveButtonFollowsSaving()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/held"_s, Test::FakeResponse::held());
+        PaneState state(*f.model);
+        int saves = 0;
+        QWidget window;
+        PaneActions *actions = PaneActions::forState(
+            state, [&] { ++saves; }, nullptr, &window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton *save = actions->saveButton();
+        QCOMPARE(save->text(), u"Save"_s);
+        QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+        QVERIFY(save->isVisible());
+        save->click();
+        QCOMPARE(saves, 1);
+
+        auto run = state.run(u"save"_s, std::nullopt, [](RunnerClient client, CancellationToken cancel) {
+            return heldRequest(std::move(client), cancel);
+        });
+        QVERIFY(!save->isEnabled());
+        QVERIFY(save->text().isEmpty()); // the spinner in its place
+        save->click(); // a disabled button takes no click and no shortcut
+        QCOMPARE(saves, 1);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.runner.release(0, Test::FakeResponse::json("{}"));
+        QCoro::waitFor(std::move(run));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save)); // kept across the text changes
+        actions->setSaveDisabled(true);
+        QVERIFY(!save->isEnabled());
+    }
+
+    void testResultLabelShowsEachOutcome()
+    {
+        QWidget window;
+        auto &label = *new PaneTestResultLabel(&window);
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(!label.isVisible());
+        label.setResult(PaneTestResult::testing());
+        QVERIFY(label.spinner()->isVisible());
+        QVERIFY(!label.text()->isVisible());
+        label.setResult(PaneTestResult::failed(u"<i>401</i> bad key"_s));
+        QVERIFY(!label.spinner()->isVisible());
+        QCOMPARE(label.text()->text(), u"<i>401</i> bad key"_s);
+        QCOMPARE(label.text()->textFormat(), Qt::PlainText);
+        QVERIFY(label.text()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(label.text()->maximumHeight() < label.text()->fontMetrics().lineSpacing() * 4);
+        label.setResult(PaneTestResult::ok(u"Connected"_s));
+        QVERIFY(label.text()->maximumHeight() < label.text()->fontMetrics().lineSpacing() * 3);
+        label.setResult(std::nullopt);
+        QVERIFY(!label.isVisible());
+    }
+
+    void listEditorAddsAndRemoves()
+    {
+        Box<QStringList> items { QStringList() };
+        SysStringListEditor editor(u"Blocked domains"_s, u"Browser automation can't visit these."_s,
+            u"example.com"_s, items.binding());
+        editor.show();
+        QVERIFY(editor.findChild<QLabel *>(u"none"_s));
+        QVERIFY(!editor.addButton()->isEnabled());
+
+        QTest::keyClicks(editor.draftField(), u"  Alpha "_s);
+        QTest::keyClick(editor.draftField(), Qt::Key_Return);
+        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QVERIFY(editor.draftField()->text().isEmpty());
+
+        QTest::keyClicks(editor.draftField(), u"ALPHA"_s);
+        QVERIFY(!editor.addButton()->isEnabled());
+        QTest::keyClick(editor.draftField(), Qt::Key_Return);
+        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QCOMPARE(editor.draftField()->text(), u"ALPHA"_s);
+        editor.draftField()->setText(u"   "_s);
+        QVERIFY(!editor.addButton()->isEnabled());
+
+        // What the caller supplies stays as it is; one click removes every copy.
+        items.assign({ u"Beta"_s, u"alpha"_s, u"Beta"_s });
+        QCOMPARE(editor.removeButtons().size(), 3);
+        QCOMPARE(editor.removeButtons().at(0)->toolTip(), u"Remove Beta"_s);
+        editor.removeButtons().at(2)->click();
+        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QTRY_COMPARE(editor.removeButtons().size(), 1);
+    }
+
+    void saveWithPanelWritesOnlyWhenConfirmed()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"export.json"_s);
+        // Cancelled: nothing written.
+        QTimer::singleShot(0, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        const auto cancelled = saveWithPanel(nullptr, "{}", target, { u"JSON (*.json)"_s });
+        QVERIFY(cancelled.has_value());
+        QCOMPARE(*cancelled, std::nullopt);
+        QVERIFY(!QFile::exists(target));
+
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        const auto saved = saveWithPanel(nullptr, "{\"a\":1}", target, { u"JSON (*.json)"_s });
+        QVERIFY(saved.has_value());
+        QCOMPARE(*saved, target);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{\"a\":1}"));
+
+        const auto refused = writeAtomically(dir.filePath(u"missing/folder/x.json"_s), "x");
+        QVERIFY(!refused.has_value());
+        QVERIFY(!refused.error().isEmpty());
+    }
+
+private:
+    static QCoro::Task<PaneResult> heldRequest(RunnerClient client, CancellationToken cancel)
+    {
+        HttpRequest request;
+        request.path = UrlPath("/held");
+        request.cancel = cancel;
+        const auto reply = co_await client.send(std::move(request));
+        if (!reply)
+            co_return std::unexpected(PaneError(reply.error()));
+        co_return PaneResult();
+    }
+};
+
+PELORIN_TEST(tst_PaneWidgets)
+#include "tst_PaneWidgets.moc"

@@ -1,0 +1,181 @@
+#include "AppFixture.h"
+#include "Settings/PaneState.h"
+#include "Settings/RunnerPane.h"
+#include "TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Phase = RunnerSupervisor::Phase;
+using State = RunnerAuth::State;
+using Presentation = RunnerPaneModel::Presentation;
+
+Q_DECLARE_METATYPE(RunnerSupervisor::Phase)
+Q_DECLARE_METATYPE(RunnerAuth::State)
+Q_DECLARE_METATYPE(Pelorin::LoadState)
+Q_DECLARE_METATYPE(Pelorin::RunnerPaneModel::Presentation)
+
+namespace {
+
+QCoro::Task<PaneResult> fetchSettings(RunnerClient client, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.path = UrlPath("/settings");
+    request.cancel = cancel;
+    const auto reply = co_await client.send(std::move(request));
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return PaneResult();
+}
+
+// A pane over the gate, as panes build it: its state, its load and its content.
+struct Pane
+{
+    explicit Pane(AppModel &model)
+        : state(model)
+        , content(new QLabel(u"the form"_s))
+        , gate(
+              model, state, [this](CancellationToken cancel) { return state.load(fetchSettings, cancel); },
+              content)
+    {
+        gate.resize(700, 500);
+    }
+    PaneState state;
+    QLabel *content;
+    RunnerPane gate;
+};
+
+int settingsLoads(const Test::FakeServer &runner)
+{
+    int n = 0;
+    for (const auto &request : runner.requests())
+        n += request.path == u"/api/settings"_s;
+    return n;
+}
+
+} // namespace
+
+class tst_RunnerPane : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void gateChooses_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<State>("account");
+        QTest::addColumn<LoadState>("load");
+        QTest::addColumn<Presentation>("expected");
+        const auto at = QDateTime::fromSecsSinceEpoch(100, Qt::UTC);
+        const State in = State::signedIn(u"Ada"_s);
+        const LoadState loaded = LoadState::loaded();
+        QTest::newRow("idle") << Phase::idle() << in << loaded << Presentation::RunnerDown;
+        QTest::newRow("starting") << Phase::starting() << in << loaded << Presentation::RunnerDown;
+        QTest::newRow("unhealthy") << Phase::unhealthy() << in << loaded << Presentation::RunnerDown;
+        QTest::newRow("restarting") << Phase::restarting(at) << in << loaded << Presentation::RunnerDown;
+        QTest::newRow("stopped") << Phase::stopped() << in << loaded << Presentation::RunnerDown;
+        QTest::newRow("failed") << Phase::failed(u"x"_s) << in << loaded << Presentation::RunnerDown;
+        for (const State &out : { State::unknown(), State::checking(), State::needsSetup(),
+                 State::needsLogin(), State::mfa(u"c"_s) }) {
+            QTest::addRow("running, account kind %d", int(out.kind))
+                << Phase::running() << out << loaded << Presentation::SignedOut;
+        }
+        QTest::newRow("ready, idle") << Phase::running() << in << LoadState::idle() << Presentation::Spinner;
+        QTest::newRow("ready, loading")
+            << Phase::running() << in << LoadState::loading() << Presentation::Spinner;
+        QTest::newRow("ready, loaded") << Phase::running() << in << loaded << Presentation::Content;
+        QTest::newRow("ready, failed")
+            << Phase::running() << in << LoadState::failed(u"x"_s) << Presentation::LoadFailed;
+    }
+    void gateChooses()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(State, account);
+        QFETCH(LoadState, load);
+        QFETCH(Presentation, expected);
+        QCOMPARE(RunnerPaneModel::presentation(phase, account, load), expected);
+    }
+
+    void loadKeyNamesReadinessAndPort()
+    {
+        QCOMPARE(
+            RunnerPaneModel::loadKey(Phase::running(), State::signedIn(u"Ada"_s), 3847), u"true-true-3847"_s);
+        QCOMPARE(
+            RunnerPaneModel::loadKey(Phase::stopped(), State::needsLogin(), 4000), u"false-false-4000"_s);
+    }
+
+    void runnerDownLoadsNothing()
+    {
+        Test::AppFixture f;
+        Pane pane(*f.model);
+        pane.gate.show();
+        QCOMPARE(pane.gate.presentation(), Presentation::RunnerDown);
+        QVERIFY(pane.gate.startButton()->isEnabled());
+        Test::saveShot(pane.gate, u"runner-pane-down"_s);
+        QCOMPARE(settingsLoads(f.runner), 0);
+    }
+
+    // Signing in loads the pane with no action of the user; a first failure offers Try Again.
+    void signingInLoadsAndTryAgainRetries()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route("GET", u"/api/settings"_s,
+            Test::FakeResponse::json("{\"error\":\"<b>Database</b> is locked\"}", 500));
+        Pane pane(*f.model);
+        pane.gate.show();
+        f.startRunner();
+        QTRY_COMPARE(f.auth().state(), State::needsLogin()); // the account check has answered
+        QCOMPARE(pane.gate.presentation(), Presentation::SignedOut);
+        Test::saveShot(pane.gate, u"runner-pane-signed-out"_s);
+        QCOMPARE(settingsLoads(f.runner), 0);
+
+        f.auth().setState(State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(pane.gate.presentation(), Presentation::LoadFailed);
+        QCOMPARE(pane.gate.failureText()->text(), u"<b>Database</b> is locked"_s);
+        QCOMPARE(pane.gate.failureText()->textFormat(), Qt::PlainText);
+        Test::saveShot(pane.gate, u"runner-pane-failed"_s);
+
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::held());
+        pane.gate.tryAgainButton()->click();
+        QCOMPARE(pane.gate.presentation(), Presentation::Spinner);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.runner.release(0, Test::FakeResponse::json("{}"));
+        QTRY_COMPARE(pane.gate.presentation(), Presentation::Content);
+        QVERIFY(pane.content->isVisible());
+    }
+
+    // The runner going away shows the runner-down view; when it is back the earlier content shows
+    // at once and reloads in place.
+    void runnerComingBackReloadsInPlace()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
+        f.startRunner();
+        QTRY_COMPARE(f.auth().state(), State::needsLogin());
+        f.auth().setState(State::signedIn(u"Ada"_s));
+        auto pane = std::make_unique<Pane>(*f.model);
+        pane->gate.show();
+        QTRY_COMPARE(pane->gate.presentation(), Presentation::Content);
+        QCOMPARE(settingsLoads(f.runner), 1);
+
+        QCoro::waitFor(f.model->supervisor().stop());
+        QCOMPARE(pane->gate.presentation(), Presentation::RunnerDown);
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::held());
+        f.startRunner();
+        QTRY_COMPARE(f.auth().state(), State::needsLogin());
+        f.auth().setState(State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(settingsLoads(f.runner), 2);
+        QCOMPARE(pane->gate.presentation(), Presentation::Content); // earlier values while reloading
+        QCOMPARE(pane->state.phase(), LoadState::loaded());
+        pane.reset(); // closing the pane mid-load cancels the load
+        QCoreApplication::processEvents();
+    }
+};
+
+PELORIN_TEST(tst_RunnerPane)
+#include "tst_RunnerPane.moc"
