@@ -1,6 +1,7 @@
 #include "App/RootViewHost.h"
 
 #include "App/AppModel.h"
+#include "App/DiagnosticsExport.h"
 #include "Approvals/ConfirmationsModifiers.h"
 #include "Navigation/RootView.h"
 #include "RunnerAccount/AccountSheets.h"
@@ -11,6 +12,7 @@ QWidget *createRootView(AppModel &model, QWidget *parent, CommandPaletteModel::H
 {
     auto *view = new RootView(model, parent);
     view->setPaletteHooks(std::move(hooks));
+    view->setDiagnosticsExporter([&model](QWidget *window) { return exportDiagnostics(model, window); });
     // The wizard and the recovery-key sheet follow the account for as long as the window lives.
     new AccountSheets(model, view->sheets(), view);
     new DesktopConfirmationsModifier(view->sheets(), model.desktopConfirmations(), model.clock(), view);

@@ -2,9 +2,9 @@
 
 #include "App/AppModel.h"
 #include "Navigation/NavGroup.h"
-#include "Navigation/SettingsPanes.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Settings/SettingsPane.h"
 #include "Update/AppUpdater.h"
 
 #include <QTextBoundaryFinder>
@@ -80,14 +80,14 @@ QList<CommandPaletteModel::Command> CommandPaletteModel::pageCommands() const
 QList<CommandPaletteModel::Command> CommandPaletteModel::settingsCommands() const
 {
     QList<Command> result;
-    for (const SettingsPanes::Pane &pane : SettingsPanes::all) {
-        const QString raw = QString::fromUtf16(pane.rawValue);
+    for (SettingsPane pane : SettingsCatalog::allPanes()) {
+        const QString raw = SettingsCatalog::rawValue(pane);
         Command c;
         c.id = u"settings-" + raw;
-        c.title = QString::fromUtf16(pane.title);
+        c.title = SettingsCatalog::title(pane);
         c.subtitle = QStringLiteral("Settings");
-        c.symbol = QString::fromUtf16(pane.symbol);
-        c.keywords = u"settings preferences " + QString::fromUtf16(pane.keywords);
+        c.symbol = SettingsCatalog::symbol(pane);
+        c.keywords = u"settings preferences " + SettingsCatalog::keywords(pane);
         c.run = [app = &m_app, raw, open = m_hooks.openSettings] {
             app->defaults().set(AppSettings::settingsTab, raw);
             if (open)

@@ -189,9 +189,9 @@ QWidget *RootView::pageFor(SidebarItem item)
         layout->addWidget(new DocumentationView(*model, page));
         return page;
     }
-    const auto build = [item, app = &m_app]() -> QWidget * {
+    const auto build = [item, app = &m_app, exporter = m_exportDiagnostics]() -> QWidget * {
         if (item == SidebarItem::Settings)
-            return new SettingsView(*app);
+            return new SettingsView(*app, exporter);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

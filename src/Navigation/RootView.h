@@ -4,6 +4,7 @@
 // sheet presenter. It reads and writes AppModel; its own state lives in its RootModel.
 #include "App/SidebarItem.h"
 #include "Navigation/CommandPaletteModel.h"
+#include "Settings/DiagnosticsExporter.h"
 
 #include <QWidget>
 
@@ -31,6 +32,8 @@ public:
 
     // What the shell offers the palette (settings window, diagnostics export, …); set before showing.
     void setPaletteHooks(CommandPaletteModel::Hooks hooks);
+    // How the Settings page's panes export the diagnostics report.
+    void setDiagnosticsExporter(DiagnosticsExporter exporter) { m_exportDiagnostics = std::move(exporter); }
     // Every URL the platform hands the main window.
     void openUrl(const QUrl &url);
 
@@ -60,6 +63,7 @@ private:
     QWidget *pinnedView();
 
     AppModel &m_app;
+    DiagnosticsExporter m_exportDiagnostics;
     std::unique_ptr<RootModel> m_root;
     NavRail *m_rail;
     SidebarPanel *m_sidebar;

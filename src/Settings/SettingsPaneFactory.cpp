@@ -1,7 +1,13 @@
 #include "Settings/SettingsPaneFactory.h"
 
+#include "App/AppModel.h"
+
+#include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
+#include "Settings/PermissionsView.h"
+#include "Settings/RunnerLogView.h"
+#include "Settings/RunnerSettingsView.h"
 
 namespace Pelorin {
 
@@ -66,19 +72,26 @@ QWidget *placeholder(SettingsPane pane)
 
 } // namespace
 
-QWidget *createSettingsPane(SettingsPane pane, AppModel &model, QWidget *parent)
+QWidget *createSettingsPane(
+    SettingsPane pane, AppModel &model, const DiagnosticsExporter &exportDiagnostics, QWidget *parent)
 {
     QWidget *view = nullptr;
     switch (pane) {
     case SettingsPane::General:
         view = new GeneralSettingsView(model);
         break;
-    // The settings shell's own panes, built alongside: each becomes its view here.
-    case SettingsPane::About: // AboutPane
-    case SettingsPane::Permissions: // PermissionsView
-    case SettingsPane::Runner: // RunnerSettingsView
-    case SettingsPane::Logs: // hosts RunnerLogView
-        view = placeholder(pane);
+    case SettingsPane::About:
+        view = new AboutPane(model, exportDiagnostics);
+        break;
+    case SettingsPane::Permissions:
+        view = new PermissionsView(PlatformPermissions::forThisDesktop(), model.clock());
+        break;
+    case SettingsPane::Runner:
+        view = new RunnerSettingsView(model);
+        break;
+    case SettingsPane::Logs:
+        // Until the system data panes land, Logs shows the runner's captured output.
+        view = new RunnerLogView(model, exportDiagnostics);
         break;
     default:
         view = placeholder(pane);

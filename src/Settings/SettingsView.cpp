@@ -44,9 +44,10 @@ private:
 
 } // namespace
 
-SettingsView::SettingsView(AppModel &model, QWidget *parent)
+SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostics, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_exportDiagnostics(std::move(exportDiagnostics))
     , m_viewModel(new SettingsViewModel(model.defaults(), this))
     , m_search(new QLineEdit)
     , m_list(new QListWidget)
@@ -145,7 +146,7 @@ void SettingsView::showPane()
         return;
     m_shown = pane;
     delete m_paneView.data();
-    m_paneView = createSettingsPane(pane, m_model, this);
+    m_paneView = createSettingsPane(pane, m_model, m_exportDiagnostics, this);
     m_detail->addWidget(m_paneView, 1);
     m_paneView->show();
 }

@@ -3,6 +3,7 @@
 // the search field and the grouped pane list ("No matches" over it when nothing passes), a divider,
 // and the selected pane. The selected pane is the user default `settingsTab`, so every settings
 // view on screen follows it at once; a pane is built when selected and the previous one deleted.
+#include "Settings/DiagnosticsExporter.h"
 #include "Settings/SettingsPane.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsView(AppModel &model, QWidget *parent = nullptr);
+    SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostics, QWidget *parent = nullptr);
 
     SettingsViewModel &viewModel() const { return *m_viewModel; }
     QLineEdit *searchField() const { return m_search; }
@@ -40,6 +41,7 @@ private:
     void showPane();
 
     AppModel &m_model;
+    DiagnosticsExporter m_exportDiagnostics;
     SettingsViewModel *m_viewModel;
     QLineEdit *m_search;
     QListWidget *m_list;

@@ -17,6 +17,8 @@ Q_DECLARE_METATYPE(Pelorin::SettingsPane)
 
 namespace {
 
+const DiagnosticsExporter noExport = [](QWidget *) -> QCoro::Task<> { co_return; };
+
 // "Account: notifications | AI: aiProviders aiModels" — the sidebar as one line.
 QString describe(const QList<SettingsCatalog::Section> &sections)
 {
@@ -103,7 +105,7 @@ private Q_SLOTS:
         Test::AppFixture f;
         if (stored)
             f.defaults->set(AppSettings::settingsTab, *stored);
-        SettingsView view(*f.model);
+        SettingsView view(*f.model, noExport);
         QCOMPARE(view.viewModel().current(), expected);
         QCOMPARE(view.shownPane(), expected);
         QCOMPARE(view.paneList()->currentItem()->data(SettingsView::paneRole).toString(),
@@ -114,26 +116,39 @@ private Q_SLOTS:
             QCOMPARE(f.defaults->get(AppSettings::settingsTab), *stored);
     }
 
+    void everyPaneBuildsItsView()
+    {
+        Test::AppFixture f;
+        SettingsView view(*f.model, noExport);
+        view.resize(900, 640);
+        for (SettingsPane pane : SettingsCatalog::allPanes()) {
+            view.viewModel().select(pane);
+            QCOMPARE(view.shownPane(), pane);
+            QVERIFY2(view.currentPaneView(), qPrintable(SettingsCatalog::rawValue(pane)));
+        }
+    }
+
     void twoViewsFollowTheStoredPaneTogether()
     {
         Test::AppFixture f;
-        SettingsView window(*f.model);
-        SettingsView page(*f.model);
+        SettingsView window(*f.model, noExport);
+        SettingsView page(*f.model, noExport);
         window.resize(900, 640);
         window.show();
         QPointer<QWidget> generalView = window.currentPaneView();
 
         QListWidget *list = window.paneList();
-        QListWidgetItem *logs = list->findItems(u"Logs"_s, Qt::MatchExactly).value(0);
-        QVERIFY(logs);
-        list->scrollToItem(logs);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(logs).center());
-        QCOMPARE(f.defaults->get(AppSettings::settingsTab), u"logs"_s);
-        QCOMPARE(window.shownPane(), SettingsPane::Logs);
-        QCOMPARE(page.shownPane(), SettingsPane::Logs);
+        QListWidgetItem *health = list->findItems(u"Disk & Health"_s, Qt::MatchExactly).value(0);
+        QVERIFY(health);
+        list->scrollToItem(health);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(health).center());
+        QCOMPARE(f.defaults->get(AppSettings::settingsTab), u"health"_s);
+        QCOMPARE(window.shownPane(), SettingsPane::Health);
+        QCOMPARE(page.shownPane(), SettingsPane::Health);
         QVERIFY(!generalView); // the previous pane is gone
-        QCOMPARE(page.paneList()->currentItem()->text(), u"Logs"_s);
-        QCOMPARE(window.currentPaneView()->findChild<QLabel *>(u"placeholderTitle"_s)->text(), u"Logs"_s);
+        QCOMPARE(page.paneList()->currentItem()->text(), u"Disk & Health"_s);
+        QCOMPARE(
+            window.currentPaneView()->findChild<QLabel *>(u"placeholderTitle"_s)->text(), u"Disk & Health"_s);
 
         // Other code opens a pane by storing it.
         f.defaults->set(AppSettings::settingsTab, u"mcp"_s);
@@ -152,7 +167,7 @@ private Q_SLOTS:
     {
         Test::AppFixture f;
         f.defaults->set(AppSettings::settingsTab, u"runner"_s);
-        SettingsView view(*f.model);
+        SettingsView view(*f.model, noExport);
         view.resize(900, 640);
         view.show();
         QTest::keyClicks(view.searchField(), u"DND"_s);

@@ -1,6 +1,6 @@
 #include "App/SidebarItem.h"
 #include "Navigation/NavGroup.h"
-#include "Navigation/SettingsPanes.h"
+#include "Settings/SettingsPane.h"
 #include "Shared/ActionError.h"
 #include "Shared/Log.h"
 #include "Shared/RunStatus.h"
@@ -52,8 +52,8 @@ private Q_SLOTS:
             check(SidebarItems::symbol(item));
         for (NavGroup group : NavGroups::all())
             check(NavGroups::symbol(group));
-        for (const auto &pane : SettingsPanes::all)
-            check(QString::fromUtf16(pane.symbol));
+        for (SettingsPane pane : SettingsCatalog::allPanes())
+            check(SettingsCatalog::symbol(pane));
         for (const char *word :
             { "completed", "failed", "stopped", "skipped", "pending", "twofa_pending", "running" })
             check(RunStatus::symbol(QString::fromLatin1(word)));

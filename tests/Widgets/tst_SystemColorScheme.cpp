@@ -24,8 +24,9 @@ class tst_SystemColorScheme : public QObject
         if (!m_portal->waitForStarted())
             return false;
         // The name is owned before "ready" is written.
-        QTest::qWaitFor(
-            [this] { return m_portal->canReadLine() || m_portal->state() != QProcess::Running; }, 10000);
+        if (!QTest::qWaitFor(
+                [this] { return m_portal->canReadLine() || m_portal->state() != QProcess::Running; }, 10000))
+            return false;
         return m_portal->readLine().trimmed() == "ready";
     }
 

@@ -150,10 +150,10 @@ void tst_WFFiles::zipRoundTripKeepsOrderAndReplacesRepeats()
     const QList<ZipEntry> entries { { "b.json", "{\"id\":\"b\"}" }, { "a.json", "{\"id\":\"a\"}" },
         { "b.json", "{\"id\":\"b2\"}" }, { "big.json", QByteArray(200 * 1024, 'z') } };
     const auto bytes = WFFiles::zip(entries);
-    QVERIFY2(bytes, qPrintable(bytes.error()));
+    QVERIFY2(bytes, bytes ? "" : qPrintable(bytes.error())); // the text is built even on success
     QVERIFY(bytes->size() < 10 * 1024); // deflated, not stored
     const auto read = WFFiles::unzip(*bytes);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
     const QList<ZipEntry> expected { entries[2], entries[1], entries[3] };
     QCOMPARE(*read, expected);
 }
@@ -165,7 +165,7 @@ void tst_WFFiles::unzipSkipsFoldersAndUnwantedEntries()
     const auto read = WFFiles::unzip(archive, {}, [](const QString &name) {
         return name.endsWith(u".json", Qt::CaseInsensitive) && !name.contains(u"__MACOSX");
     });
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
     const QList<ZipEntry> expected { { "nested/deep/one.JSON", "1" }, { "two.json", "2" } };
     QCOMPARE(*read, expected);
 }

@@ -104,7 +104,7 @@ void tst_WorkflowLibrarySave::writeNamesNewFilesWithoutTakingOthers()
         put(name, bytes);
     const JSONValue document = json(workflow(id, "New"));
     const auto url = WorkflowLibrary::write(document);
-    QVERIFY2(url, qPrintable(url.error()));
+    QVERIFY2(url, url ? "" : qPrintable(url.error())); // the text is built even on success
     QCOMPARE(url->toLocalFile(), libraryPath(expected));
     QCOMPARE(JSONValue::parse(contents(expected)), document);
     for (const auto &[name, bytes] : files) {
