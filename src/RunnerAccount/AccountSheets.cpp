@@ -11,7 +11,7 @@ namespace Pelorin {
 AccountSheets::AccountSheets(AppModel &model, SheetPresenter &presenter, QWidget *window)
     : QObject(window)
     , m_model(model)
-    , m_presenter(presenter)
+    , m_presenter(&presenter)
 {
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &AccountSheets::update);
     connect(&model.auth(), &RunnerAuth::changed, this, &AccountSheets::update);
@@ -21,22 +21,26 @@ AccountSheets::AccountSheets(AppModel &model, SheetPresenter &presenter, QWidget
 AccountSheets::~AccountSheets()
 {
     // Queued sheets would build through this object.
-    m_presenter.withdraw(wizardID);
-    m_presenter.withdraw(recoveryKeyID);
+    if (!m_presenter)
+        return;
+    m_presenter->withdraw(wizardID);
+    m_presenter->withdraw(recoveryKeyID);
 }
 
 AccountSheet *AccountSheets::wizard() const
 {
-    return m_presenter.isShowing(wizardID) ? m_wizard.data() : nullptr;
+    return m_presenter && m_presenter->isShowing(wizardID) ? m_wizard.data() : nullptr;
 }
 
 AccountSheet *AccountSheets::recoveryKeySheet() const
 {
-    return m_presenter.isShowing(recoveryKeyID) ? m_recovery.data() : nullptr;
+    return m_presenter && m_presenter->isShowing(recoveryKeyID) ? m_recovery.data() : nullptr;
 }
 
 void AccountSheets::update()
 {
+    if (!m_presenter)
+        return;
     updateWizard();
     updateRecoveryKey();
 }
@@ -57,14 +61,14 @@ void AccountSheets::updateWizard()
             m_wizard = new SetupWizardSheet(window, *model);
             return m_wizard;
         };
-        m_presenter.present(std::move(sheet));
+        m_presenter->present(std::move(sheet));
     } else if (!wanted && m_wizardWanted) {
         m_wizardWanted = false;
         // The sheet goes on the next turn (a button of its own may be running): it stops
         // following the wizard's model now, before the model is reset below.
         if (m_wizard)
             QObject::disconnect(&wizard, nullptr, m_wizard, nullptr);
-        m_presenter.withdraw(wizardID);
+        m_presenter->withdraw(wizardID);
     }
     // Finished (or cleared elsewhere): the next showing starts afresh.
     if (!auth.onboardingActive() && wizard.started())
@@ -76,7 +80,7 @@ void AccountSheets::updateRecoveryKey()
     RunnerAuth &auth = m_model.auth();
     const std::optional<QString> key = auth.onboardingActive() ? std::nullopt : auth.pendingRecoveryKey();
     if (m_recoveryPanel && (!key || *key != m_recoveryPanel->key())) {
-        m_presenter.withdraw(recoveryKeyID);
+        m_presenter->withdraw(recoveryKeyID);
         // The hidden sheet still points at it until it goes on the next turn.
         m_recoveryPanel->deleteLater();
         m_recoveryPanel = nullptr;
@@ -98,7 +102,7 @@ void AccountSheets::updateRecoveryKey()
             = new RecoveryKeySheet(window, *panel, [auth] { auth->setPendingRecoveryKey(std::nullopt); });
         return m_recovery;
     };
-    m_presenter.present(std::move(sheet));
+    m_presenter->present(std::move(sheet));
 }
 
 } // namespace Pelorin

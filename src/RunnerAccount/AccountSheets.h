@@ -38,7 +38,8 @@ private:
     void updateRecoveryKey();
 
     AppModel &m_model;
-    SheetPresenter &m_presenter;
+    // The window may destroy its presenter before this object.
+    QPointer<SheetPresenter> m_presenter;
     bool m_wizardWanted = false;
     QPointer<AccountSheet> m_wizard; // the last one built
     QPointer<RecoveryKeyPanelModel> m_recoveryPanel; // while a key is presented
