@@ -23,26 +23,29 @@ void prepare(std::function<bool()> isEnabled, ClientErrorReporter &reporter)
 namespace {
 
 QCoro::Task<> installLater(std::shared_ptr<CloudAPI> client, std::chrono::milliseconds delay, Clock *clock,
-    QPointer<ClientErrorReporter> reporter)
+    QPointer<ClientErrorReporter> reporter, CancellationToken cancel)
 {
-    // An interrupted sleep still installs.
-    if (delay.count() > 0)
-        co_await clock->sleep(delay);
-    if (reporter)
+    if (delay.count() > 0) {
+        const bool elapsed = co_await clock->sleep(delay, cancel);
+        if (!elapsed)
+            co_return;
+    }
+    if (reporter && !cancel.isCancelled())
         co_await configureReporter(*reporter, std::move(client));
 }
 
 } // namespace
 
-void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock)
+void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock, CancellationToken cancel)
 {
-    install(cloud, delay, clock, ClientErrorReporter::shared());
+    install(cloud, delay, clock, ClientErrorReporter::shared(), std::move(cancel));
 }
 
-void install(
-    CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock, ClientErrorReporter &reporter)
+void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock,
+    ClientErrorReporter &reporter, CancellationToken cancel)
 {
-    detach(installLater(std::make_shared<CloudClient>(cloud.client()), delay, &clock, QPointer(&reporter)));
+    detach(installLater(std::make_shared<CloudClient>(cloud.client()), delay, &clock, QPointer(&reporter),
+        std::move(cancel)));
 }
 
 } // namespace Pelorin::ErrorReporting

@@ -19,10 +19,12 @@ namespace ErrorReporting {
 void prepare(std::function<bool()> isEnabled, ClientErrorReporter &reporter);
 
 // Returns at once; after `delay` (none: at once) the reporter gets a sender over the session's
-// client as it is now. The reporter reads the switch before each delivery.
-void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock = Clock::system());
-void install(
-    CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock, ClientErrorReporter &reporter);
+// client as it is now. The reporter reads the switch before each delivery. Cancelling `cancel`
+// during the delay installs nothing (its owner is gone).
+void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock = Clock::system(),
+    CancellationToken cancel = {});
+void install(CloudSession &cloud, std::chrono::milliseconds delay, Clock &clock,
+    ClientErrorReporter &reporter, CancellationToken cancel = {});
 
 } // namespace ErrorReporting
 } // namespace Pelorin

@@ -196,7 +196,8 @@ void PelorinApp::launch()
         m_watchdog->start();
     }
     Log::app().notice(u"Launch " % AppInfo::userAgent());
-    ErrorReporting::install(m_model->cloud(), errorReportingDelay, *m_options.clock);
+    ErrorReporting::install(
+        m_model->cloud(), errorReportingDelay, *m_options.clock, m_errorReportingInstall.token());
     reportEarlierCrashesLater();
     m_model->launch();
     openMainWindow();
