@@ -196,8 +196,7 @@ void PelorinApp::launch()
         m_watchdog->start();
     }
     Log::app().notice(u"Launch " % AppInfo::userAgent());
-    ErrorReporting::install(
-        m_model->cloud(), errorReportingDelay, *m_options.clock, m_errorReportingInstall.token());
+    ErrorReporting::install(m_model->cloud(), errorReportingDelay, *m_options.clock, m_delayedStarts.token());
     reportEarlierCrashesLater();
     m_model->launch();
     openMainWindow();
@@ -216,12 +215,13 @@ void PelorinApp::reportEarlierCrashesLater()
     }
     if (!report)
         return;
-    auto later = [](Clock *clock, std::function<void(bool)> report) -> QCoro::Task<> {
-        // An interrupted sleep still reports.
-        co_await clock->sleep(crashReportDelay);
-        report(ErrorReporting::enabled());
+    auto later
+        = [](Clock *clock, std::function<void(bool)> report, CancellationToken cancel) -> QCoro::Task<> {
+        // Cancelled when the application ends first: the report's context goes with it.
+        if (co_await clock->sleep(crashReportDelay, cancel))
+            report(ErrorReporting::enabled());
     };
-    detach(later(m_options.clock, std::move(report)));
+    detach(later(m_options.clock, std::move(report), m_delayedStarts.token()));
 }
 
 // ---- windows ----

@@ -122,7 +122,7 @@ private:
     HangWatchdog *m_watchdog = nullptr;
     bool m_trayAvailable = false;
     bool m_terminating = false;
-    CancellationSource m_errorReportingInstall; // the delayed install ends with the application
+    CancellationSource m_delayedStarts; // the delayed install and crash report end with the application
     bool m_exited = false;
     PelorinCommands *m_commands = nullptr;
     MenuBarLabel *m_label = nullptr;

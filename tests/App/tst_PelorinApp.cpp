@@ -62,6 +62,27 @@ private Q_SLOTS:
         QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
     }
 
+    void earlierCrashesAreReportedAfterTheDelayAndNotAfterTheApplicationEnds()
+    {
+        Test::ShellHarness h;
+        int reports = 0;
+        PelorinApp::Options options;
+        options.reportEarlierCrashes = [&](bool) { ++reports; };
+        h.make(options).launch();
+        h.clock.advance(std::chrono::milliseconds(PelorinApp::crashReportDelay).count() - 1);
+        QTest::qWait(20);
+        QCOMPARE(reports, 0);
+        h.clock.advance(1);
+        QTRY_COMPARE(reports, 1);
+
+        // Quitting within the delay: the waiting report ends with the application, unsent.
+        h.make(options).launch();
+        h.shell.reset();
+        h.clock.advance(std::chrono::milliseconds(PelorinApp::crashReportDelay).count());
+        QTest::qWait(50);
+        QCOMPARE(reports, 1);
+    }
+
     void withoutATrayThePanelWindowStandsInAndClosingItQuits()
     {
         Test::ShellHarness h;
