@@ -153,8 +153,10 @@ private Q_SLOTS:
         }
         // Two signals must not wait for the 60 s grace period.
         QVERIFY2(app.waitForFinished(signals > 1 ? 20000 : 40000), "the application did not exit");
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
+        // What it printed last tells why it did not end cleanly (a sanitizer's report, say).
+        output += app.readAll();
+        const bool clean = app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+        QVERIFY2(clean, clean ? "" : output.right(20000).constData());
         QCOMPARE(records(dataHome), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(ended(runner), 10000);
     }
