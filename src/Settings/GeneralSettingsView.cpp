@@ -15,16 +15,18 @@ using namespace Layouting;
 
 namespace {
 
-QLayout *shortcutRows()
+Form shortcutRows()
 {
-    auto *form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    Form rows {};
+    auto *form = static_cast<QFormLayout *>(rows.layout());
     for (const auto &shortcut : GeneralSettingsModel::shortcuts()) {
-        auto *keys = PaneStyle::secondaryLabel(shortcut.keys);
-        keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *keys = PaneStyle::valueLabel(QString());
+        keys->setText(shortcut.keys);
+        keys->setForegroundRole(QPalette::PlaceholderText);
+        PaneStyle::useTabularDigits(keys);
         form->addRow(PaneStyle::plainLabel(shortcut.label), keys);
     }
-    return form;
+    return rows;
 }
 
 } // namespace
@@ -37,10 +39,9 @@ GeneralSettingsView::GeneralSettingsView(AppModel &app, QWidget *parent)
     m_appearance->setObjectName(QStringLiteral("appearance"));
     auto *note = PaneStyle::captionLabel(GeneralSettingsModel::appearanceNote());
     note->setObjectName(QStringLiteral("appearanceNote"));
-    Column { margins(24, 20, 24, 20), spacing(8),
-        Group { tr("Appearance"), Form { tr("Appearance"), Row { m_appearance, Stretch() } } }, note,
-        Space { 12 }, Group { tr("Keyboard shortcuts"), Column { shortcutRows() } }, Stretch() }
-        .attachTo(this);
+    PaneStyle::attachForm(this,
+        Column { Group { tr("Appearance"), Form { tr("Appearance"), Stretch(), m_appearance, br, note } },
+            Group { tr("Keyboard shortcuts"), shortcutRows() } });
 }
 
 } // namespace Pelorin

@@ -2,18 +2,91 @@
 
 #include "Settings/PaneState.h"
 #include "Settings/PaneStyle.h"
+#include "Shared/Clock.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 
 namespace Pelorin {
 
 using namespace Layouting;
+
+// Fades a banner in when it appears and out before it hides, frame by frame on the clock.
+class PaneBanners::Fade
+{
+public:
+    Fade(QWidget *box, Clock &clock, std::function<void()> settled)
+        : m_box(box)
+        , m_clock(clock)
+        , m_settled(std::move(settled))
+    {
+        m_box->hide();
+    }
+
+    void setShown(bool shown)
+    {
+        if (shown == m_target)
+            return;
+        m_target = shown;
+        if (shown && m_box->isHidden()) {
+            setOpacity(0);
+            m_box->show();
+        }
+        m_from = m_opacity;
+        m_start = m_clock.monotonicMs();
+        step();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds frame { 16 };
+
+    void step()
+    {
+        const double t
+            = std::clamp(double(m_clock.monotonicMs() - m_start) / double(fadeDuration.count()), 0.0, 1.0);
+        const double eased = t * t * (3 - 2 * t);
+        setOpacity(m_from + ((m_target ? 1.0 : 0.0) - m_from) * eased);
+        if (t < 1) {
+            m_frame = m_clock.startTimer(frame, [this] { step(); });
+            return;
+        }
+        if (!m_target)
+            m_box->hide();
+        m_settled();
+    }
+
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        if (opacity >= 1) { // no effect once opaque: the text renders as everywhere else
+            m_box->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_box->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect;
+            m_box->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+
+    QWidget *m_box;
+    Clock &m_clock;
+    std::function<void()> m_settled;
+    bool m_target = false;
+    double m_opacity = 0;
+    double m_from = 0;
+    qint64 m_start = 0;
+    std::unique_ptr<Clock::Timer> m_frame;
+};
 
 PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     : QWidget(parent)
@@ -23,6 +96,8 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     , m_dismiss(new QToolButton(m_errorBox))
     , m_noticeBox(new PaneStyle::TintedBox(NamedColor::Green, 0.10, this))
     , m_noticeText(PaneStyle::plainLabel(QString(), m_noticeBox))
+    , m_errorFade(std::make_unique<Fade>(m_errorBox, state.clock(), [this] { settle(); }))
+    , m_noticeFade(std::make_unique<Fade>(m_noticeBox, state.clock(), [this] { settle(); }))
 {
     m_errorText->setObjectName(QStringLiteral("paneError"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -39,9 +114,13 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
 
     m_noticeText->setObjectName(QStringLiteral("paneNotice"));
     m_noticeText->setWordWrap(true);
-    QPalette green = m_noticeText->palette();
-    green.setColor(QPalette::WindowText, Theme::color(NamedColor::Green));
-    m_noticeText->setPalette(green);
+    const auto tint = [this] {
+        QPalette green = m_noticeText->palette();
+        green.setColor(QPalette::WindowText, Theme::color(NamedColor::Green));
+        m_noticeText->setPalette(green);
+    };
+    tint();
+    connect(&Theme::instance(), &Theme::schemeChanged, this, tint);
     Row { spacing(8), margins(10),
         PaneStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green),
         Item(m_noticeText), Stretch() }
@@ -49,20 +128,28 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     m_noticeText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     Column { spacing(6), m_errorBox, m_noticeBox }.attachTo(this);
-    connect(&state, &PaneState::errorChanged, this, &PaneBanners::update);
-    connect(&state, &PaneState::noticeChanged, this, &PaneBanners::update);
-    update();
+    connect(&state, &PaneState::errorChanged, this, &PaneBanners::refresh);
+    connect(&state, &PaneState::noticeChanged, this, &PaneBanners::refresh);
+    refresh();
 }
 
-void PaneBanners::update()
+PaneBanners::~PaneBanners() = default;
+
+void PaneBanners::refresh()
 {
-    const auto &error = m_state.error();
-    const auto &notice = m_state.notice();
-    m_errorText->setText(error.value_or(QString()));
-    m_errorBox->setVisible(error.has_value());
-    m_noticeText->setText(notice.value_or(QString()));
-    m_noticeBox->setVisible(notice.has_value());
-    const bool any = error || notice;
+    // A banner that goes keeps its text while it fades out.
+    if (const auto &error = m_state.error())
+        m_errorText->setText(*error);
+    if (const auto &notice = m_state.notice())
+        m_noticeText->setText(*notice);
+    m_errorFade->setShown(m_state.error().has_value());
+    m_noticeFade->setShown(m_state.notice().has_value());
+    settle();
+}
+
+void PaneBanners::settle()
+{
+    const bool any = !m_errorBox->isHidden() || !m_noticeBox->isHidden();
     layout()->setContentsMargins(20, any ? 12 : 0, 20, 0);
     setVisible(any);
 }

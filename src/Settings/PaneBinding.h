@@ -7,6 +7,7 @@
 //
 // Updates from the value never echo back into it. Main thread.
 #include "Settings/PaneValue.h"
+#include "Settings/RadioGroup.h"
 #include "Settings/SegmentedControl.h"
 
 #include <QCheckBox>
@@ -16,7 +17,10 @@
 
 namespace Pelorin {
 
-template<typename T> SegmentedControl *bindTo(SegmentedControl *control, const PaneChoice<T> &choice)
+namespace Internal {
+
+// A control of exclusive choices: setOptions(), setCurrentIndex() and activated(int).
+template<typename Control, typename T> Control *bindChoices(Control *control, const PaneChoice<T> &choice)
 {
     QStringList labels;
     for (const auto &option : choice.options)
@@ -26,11 +30,23 @@ template<typename T> SegmentedControl *bindTo(SegmentedControl *control, const P
         = [control, choice] { control->setCurrentIndex(int(choice.indexOf(choice.value.get()))); };
     show();
     choice.value.observe(control, show);
-    QObject::connect(control, &SegmentedControl::activated, control, [choice](int index) {
+    QObject::connect(control, &Control::activated, control, [choice](int index) {
         if (index >= 0 && index < choice.options.size())
             choice.value.set(choice.options.at(index).first);
     });
     return control;
+}
+
+} // namespace Internal
+
+template<typename T> SegmentedControl *bindTo(SegmentedControl *control, const PaneChoice<T> &choice)
+{
+    return Internal::bindChoices(control, choice);
+}
+
+template<typename T> RadioGroup *bindTo(RadioGroup *control, const PaneChoice<T> &choice)
+{
+    return Internal::bindChoices(control, choice);
 }
 
 template<typename T> QComboBox *bindTo(QComboBox *control, const PaneChoice<T> &choice)

@@ -23,6 +23,11 @@ PaneState::PaneState(AppModel &model, QObject *parent)
 
 PaneState::~PaneState() = default;
 
+Clock &PaneState::clock() const
+{
+    return m_model.clock();
+}
+
 void PaneState::setError(std::optional<QString> error)
 {
     if (m_error == error)
@@ -141,8 +146,8 @@ void PaneState::flash(const QString &text)
 QCoro::Task<> PaneState::clearNoticeLater(CancellationToken cancel)
 {
     QPointer self(this);
-    Clock &clock = m_model.clock();
-    const bool elapsed = co_await clock.sleep(noticeDuration, cancel);
+    Clock &timer = clock();
+    const bool elapsed = co_await timer.sleep(noticeDuration, cancel);
     if (!self || !elapsed || cancel.isCancelled())
         co_return;
     setNotice(std::nullopt);

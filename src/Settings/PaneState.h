@@ -25,6 +25,7 @@
 namespace Pelorin {
 
 class AppModel;
+class Clock;
 
 // Why a pane's operation failed: a runner call's error, or another failure with its user text (a
 // reply of the wrong shape, a file that could not be written).
@@ -60,6 +61,9 @@ public:
 
     explicit PaneState(AppModel &model, QObject *parent = nullptr);
     ~PaneState() override;
+
+    // The application's clock, which times the notice and the banners' fades.
+    Clock &clock() const;
 
     const LoadState &phase() const { return m_phase; }
     const std::optional<QString> &error() const { return m_error; }

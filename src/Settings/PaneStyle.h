@@ -1,11 +1,19 @@
 #pragma once
 // Small pieces of the panes' look shared by the pane kit: text in the secondary style, caption text,
-// a plain-text label for runner and cloud texts, a symbol at text size and a tinted rounded box.
+// a plain-text label for runner and cloud texts, a symbol at text size, a tinted rounded box, and
+// the frame every pane's form sits in:
+//
+//   PaneStyle::attachForm(this, Column { Group { tr("Status"), Form { tr("Mode"), m_mode } },
+//                                        Group { tr("Launch"), Form { … } } });
 #include "Shared/NamedColor.h"
 
 #include <QWidget>
 
 class QLabel;
+
+namespace Pelorin::Layouting {
+class Layout;
+}
 
 namespace Pelorin::PaneStyle {
 
@@ -14,8 +22,23 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *secondaryLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *captionLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *symbolLabel(const QString &symbol, NamedColor tint, int size = 16, QWidget *parent = nullptr);
+// A row's value: plain text on the trailing side of its form row, found by `name`.
+QLabel *valueLabel(const QString &name);
+// A row's label: `title` over `detail` in the caption style.
+QWidget *titleAndDetail(const QString &title, const QString &detail);
 // Caps a word-wrapped label at `lines` lines of its font.
 void limitLines(QLabel *label, int lines);
+// The system's fixed-pitch font at `scale` times its size.
+QFont monospaced(double scale = 1.0);
+// Gives `label` digits of equal widths: its own font when its digits already are, else the
+// fixed-pitch font at the same size.
+void useTabularDigits(QLabel *label);
+
+// Puts `content` (a pane's groups, top to bottom) into `pane` with the panes' margins and spacing,
+// scrolling when the pane is too short for it.
+void attachForm(QWidget *pane, const Layouting::Layout &content);
+// Shows or hides the form row whose field is `field` or holds it (the label goes with it).
+void setRowShown(QWidget *field, bool shown);
 
 // A rounded rectangle (radius 8) filled with `tint` at `opacity`, read at paint time.
 class TintedBox : public QWidget

@@ -1,17 +1,17 @@
 #include "Settings/PermissionsView.h"
 
+#include "Settings/PaneStyle.h"
 #include "Settings/PermissionsModel.h"
-#include "Settings/SettingsForm.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-using namespace Qt::StringLiterals;
-
 namespace Pelorin {
+
+using namespace Layouting;
 
 namespace {
 
@@ -19,9 +19,10 @@ namespace {
 void setStatus(QLabel *icon, QLabel *label, bool granted)
 {
     const QColor tint = Theme::color(granted ? NamedColor::Green : NamedColor::Red);
-    const QString symbol = granted ? u"checkmark.circle.fill"_s : u"xmark.circle.fill"_s;
+    const QString symbol
+        = granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill");
     icon->setPixmap(Icons::pixmap(symbol, label->fontMetrics().height(), tint, label->devicePixelRatioF()));
-    label->setText(granted ? u"Granted"_s : u"Not granted"_s);
+    label->setText(granted ? PermissionsView::tr("Granted") : PermissionsView::tr("Not granted"));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, tint);
     label->setPalette(palette);
@@ -34,39 +35,41 @@ PermissionsView::PermissionsView(std::unique_ptr<PlatformPermissions> platform, 
     , m_platform(std::move(platform))
     , m_model(new PermissionsModel(*m_platform, clock, this))
 {
-    auto *section = new SettingsSection(u"Desktop automation"_s);
-    section->addRow(u"Accessibility"_s, u"Lets automations move the mouse, type and read UI elements."_s,
-        makeRow(m_accessibility, u"accessibility"_s));
-    section->addRow(u"Screen Recording"_s, u"Lets tests and workflows capture and verify what's on screen."_s,
-        makeRow(m_screenRecording, u"screenRecording"_s));
-    section->setFooter(u"Changes to Screen Recording may require relaunching Pelorin."_s);
-    SettingsForm::install(this, { section });
+    makeRow(m_accessibility, QStringLiteral("accessibility"));
+    makeRow(m_screenRecording, QStringLiteral("screenRecording"));
+    // The permission names and what they enable are shown as written, like the desktop names them.
+    PaneStyle::attachForm(this,
+        Column { Group { tr("Desktop automation"),
+            Form { PaneStyle::titleAndDetail(QStringLiteral("Accessibility"),
+                       QStringLiteral("Lets automations move the mouse, type and read UI elements.")),
+                Stretch(), m_accessibility.icon, m_accessibility.status, m_accessibility.request,
+                m_accessibility.openSettings, br,
+                PaneStyle::titleAndDetail(QStringLiteral("Screen Recording"),
+                    QStringLiteral("Lets tests and workflows capture and verify what's on screen.")),
+                Stretch(), m_screenRecording.icon, m_screenRecording.status, m_screenRecording.request,
+                m_screenRecording.openSettings, br,
+                PaneStyle::captionLabel(
+                    tr("Changes to Screen Recording may require relaunching Pelorin.")) } } });
     connect(m_model, &PermissionsModel::changed, this, &PermissionsView::refresh);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &PermissionsView::refresh);
     refresh();
 }
 
 PermissionsView::~PermissionsView() = default;
 
-QWidget *PermissionsView::makeRow(Row &row, const QString &name)
+void PermissionsView::makeRow(Row &row, const QString &name)
 {
-    auto *content = new QWidget;
-    auto *layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    row.icon = new QLabel(content);
-    row.status = SettingsForm::plainLabel({}, content);
-    row.status->setObjectName(name + u"Status"_s);
-    layout->addWidget(row.icon);
-    layout->addWidget(row.status);
-    row.request = new QPushButton(u"Request…"_s, content);
-    row.request->setObjectName(name + u"Request"_s);
-    auto *open = new QPushButton(u"Open Settings"_s, content);
-    open->setObjectName(name + u"OpenSettings"_s);
-    layout->addWidget(row.request);
-    layout->addWidget(open);
+    row.icon = new QLabel;
+    row.status = PaneStyle::plainLabel(QString());
+    row.status->setObjectName(name + QStringLiteral("Status"));
+    row.request = new QPushButton(tr("Request…"));
+    row.request->setObjectName(name + QStringLiteral("Request"));
+    row.openSettings = new QPushButton(tr("Open Settings"));
+    row.openSettings->setObjectName(name + QStringLiteral("OpenSettings"));
     const auto permission = row.permission;
     connect(row.request, &QPushButton::clicked, this, [this, permission] { m_model->request(permission); });
-    connect(open, &QPushButton::clicked, this, [this, permission] { m_model->openSettings(permission); });
-    return content;
+    connect(row.openSettings, &QPushButton::clicked, this,
+        [this, permission] { m_model->openSettings(permission); });
 }
 
 void PermissionsView::refresh()

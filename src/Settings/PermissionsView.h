@@ -39,8 +39,9 @@ private:
         QLabel *icon = nullptr;
         QLabel *status = nullptr;
         QPushButton *request = nullptr;
+        QPushButton *openSettings = nullptr;
     };
-    QWidget *makeRow(Row &row, const QString &name);
+    void makeRow(Row &row, const QString &name);
     void refresh();
 
     std::unique_ptr<PlatformPermissions> m_platform;

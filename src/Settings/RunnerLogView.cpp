@@ -2,9 +2,9 @@
 
 #include "App/AppModel.h"
 #include "Runner/RunnerEndpoint.h"
+#include "Settings/PaneStyle.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogModel.h"
-#include "Settings/SettingsForm.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -158,7 +158,7 @@ RunnerLogView::RunnerLogView(AppModel &model, DiagnosticsExporter exportDiagnost
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFont([] {
-        QFont font = SettingsForm::monospaced();
+        QFont font = PaneStyle::monospaced();
         font.setPointSize(9); // the designs' 11 pt, on a 96 dpi desktop
         return font;
     }());
@@ -177,7 +177,7 @@ RunnerLogView::RunnerLogView(AppModel &model, DiagnosticsExporter exportDiagnost
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    m_emptyDescription = SettingsForm::caption({}, m_empty);
+    m_emptyDescription = PaneStyle::captionLabel(QString(), m_empty);
     m_emptyDescription->setObjectName(u"emptyDescription"_s);
     m_emptyDescription->setWordWrap(true);
     m_emptyDescription->setAlignment(Qt::AlignHCenter);

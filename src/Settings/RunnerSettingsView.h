@@ -1,27 +1,26 @@
 #pragma once
 // The Runner pane: the local runner as the supervisor sees it, Start / Stop / Restart, how the
 // application connects to it, another runner executable, and the finished-run notifications.
-// Every row follows the supervisor, the event stream and the notifier; the pane keeps only the
-// executable override (a setting) and sends no request itself. Main thread.
+// Every row follows the supervisor, the event stream and the notifier; the pane's own values are
+// bound through its model, and it sends no request itself. Main thread.
 #include <QTimer>
 #include <QWidget>
 
-class QAbstractButton;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace Pelorin {
 
 class AppModel;
+class RunnerSettingsModel;
+class StatusDot;
 
 class RunnerSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RunnerSettingsView(AppModel &model, QWidget *parent = nullptr);
+    explicit RunnerSettingsView(AppModel &app, QWidget *parent = nullptr);
 
     // The relative times refresh this often while the pane is visible.
     static constexpr int relativeTimeRefreshMs = 1000;
@@ -31,42 +30,32 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QWidget *statusSection();
-    QWidget *launchSection();
-    QWidget *notificationsSection();
     void refresh();
     void refreshTimes();
     void refreshOverride();
-    void setOverride(const QString &path);
     void choose();
 
-    AppModel &m_model;
-    QLabel *m_phase = nullptr;
-    QWidget *m_failureRow = nullptr;
-    QLabel *m_failure = nullptr;
-    QLabel *m_endpoint = nullptr;
-    QLabel *m_mode = nullptr;
-    QWidget *m_processRow = nullptr;
-    QLabel *m_process = nullptr;
-    QWidget *m_healthRow = nullptr;
-    QLabel *m_health = nullptr;
-    QWidget *m_lastCheckRow = nullptr;
-    QLabel *m_lastCheck = nullptr;
-    QWidget *m_launchedRow = nullptr;
-    QLabel *m_launched = nullptr;
-    QLabel *m_restarts = nullptr;
-    QLabel *m_events = nullptr;
-    QPushButton *m_start = nullptr;
-    QPushButton *m_stop = nullptr;
-    QPushButton *m_restart = nullptr;
-    QRadioButton *m_automatic = nullptr;
-    QRadioButton *m_attachOnly = nullptr;
-    QLabel *m_executable = nullptr;
-    QLineEdit *m_override = nullptr;
-    QPushButton *m_choose = nullptr;
-    QPushButton *m_clear = nullptr;
-    QCheckBox *m_notify = nullptr;
-    QLabel *m_notAuthorized = nullptr;
+    AppModel &m_app;
+    RunnerSettingsModel *m_model;
+    StatusDot *m_dot;
+    QLabel *m_phase;
+    QLabel *m_failure;
+    QLabel *m_endpoint;
+    QLabel *m_mode;
+    QLabel *m_process;
+    QLabel *m_health;
+    QLabel *m_lastCheck;
+    QLabel *m_launched;
+    QLabel *m_restarts;
+    QLabel *m_events;
+    QPushButton *m_start;
+    QPushButton *m_stop;
+    QPushButton *m_restart;
+    QLabel *m_executable;
+    QLineEdit *m_override;
+    QPushButton *m_choose;
+    QPushButton *m_clear;
+    QLabel *m_notAuthorized;
     QTimer m_clockTick;
 };
 

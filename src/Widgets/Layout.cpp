@@ -132,11 +132,20 @@ Form::Form(std::initializer_list<Item> items)
 {
     auto *form = new QFormLayout;
     m_layout = form;
-    QWidget *label = nullptr;
+    const Item *first = nullptr;
     QList<const Item *> fields;
     auto flush = [&] {
-        if (!label && fields.isEmpty())
+        if (!first)
             return;
+        if (fields.isEmpty()) { // a lone item spans the row
+            if (const auto *layout = std::get_if<QLayout *>(&first->value()))
+                form->addRow(*layout);
+            else if (QWidget *widget = asWidget(*first))
+                form->addRow(widget);
+            first = nullptr;
+            return;
+        }
+        QWidget *label = asWidget(*first);
         if (fields.size() == 1 && asWidget(*fields.front())) {
             form->addRow(label, asWidget(*fields.front()));
         } else {
@@ -145,7 +154,7 @@ Form::Form(std::initializer_list<Item> items)
                 addToBox(row, *field);
             form->addRow(label, row);
         }
-        label = nullptr;
+        first = nullptr;
         fields.clear();
     };
     for (const Item &item : items) {
@@ -153,8 +162,8 @@ Form::Form(std::initializer_list<Item> items)
             continue;
         if (std::holds_alternative<Break>(item.value()))
             flush();
-        else if (!label && fields.isEmpty())
-            label = asWidget(item);
+        else if (!first)
+            first = &item;
         else
             fields.append(&item);
     }

@@ -118,7 +118,7 @@ public:
     Row(std::initializer_list<Item> items);
 };
 
-// Label, then field (several fields share a row); `br` ends a row.
+// Label, then field (several fields share a row); a lone item spans the row; `br` ends a row.
 class Form : public Layout
 {
 public:

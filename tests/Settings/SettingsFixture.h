@@ -8,6 +8,7 @@
 #include "ManualClock.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
+#include "Widgets/Theme.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -104,12 +105,21 @@ struct SettingsFixture
     }
 };
 
+// Saves <name>.png and, in the other scheme, <name>-dark.png (or -light).
 inline void saveShot(QWidget &widget, const QString &name)
 {
     const QByteArray folder = qgetenv("PELORIN_SHOTS");
     if (folder.isEmpty())
         return;
-    widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+    const QDir dir(QString::fromLocal8Bit(folder));
+    widget.grab().save(dir.filePath(name + QStringLiteral(".png")));
+    const bool dark = Theme::isDark();
+    Theme::apply(!dark);
+    QCoreApplication::processEvents();
+    widget.grab().save(
+        dir.filePath(name + (dark ? QStringLiteral("-light.png") : QStringLiteral("-dark.png"))));
+    Theme::apply(dark);
+    QCoreApplication::processEvents();
 }
 
 } // namespace Pelorin::Test

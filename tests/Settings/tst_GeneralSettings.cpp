@@ -59,10 +59,14 @@ private Q_SLOTS:
                 u"New app, project or workflow = Ctrl+N"_s, u"Notification history = Ctrl+Shift+N"_s,
                 u"Restart the runner = Ctrl+Alt+R"_s, u"Settings = Ctrl+,"_s }));
         for (const auto &shortcut : GeneralSettingsModel::shortcuts()) {
-            bool shown = false;
+            QLabel *keys = nullptr;
             for (auto *label : view.findChildren<QLabel *>())
-                shown = shown || label->text() == shortcut.keys;
-            QVERIFY2(shown, qPrintable(shortcut.keys));
+                keys = label->text() == shortcut.keys ? label : keys;
+            QVERIFY2(keys, qPrintable(shortcut.keys));
+            // Digits of equal widths.
+            const QFontMetricsF metrics(keys->font());
+            for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+                QCOMPARE(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(u'0'));
         }
     }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +53,15 @@ template<typename T> struct Box
     T value;
     QObject notifier;
 };
+
+// Longer than a fade, in whole frames.
+constexpr qint64 fadeOver = PaneBanners::fadeDuration.count() + 50;
+
+double opacity(QWidget *banner)
+{
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(banner->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
 
 JSONValue json(const char *text)
 {
@@ -168,11 +178,55 @@ private Q_SLOTS:
         QVERIFY(banners.errorBanner()->isVisible() && banners.noticeBanner()->isVisible());
         QVERIFY(banners.errorBanner()->y() < banners.noticeBanner()->y());
         QCOMPARE(banners.errorText()->textFormat(), Qt::PlainText); // runner text, not markup
+        f.clock.advance(fadeOver);
         Test::saveShot(window, u"pane-banners"_s);
         banners.dismissButton()->click();
         QCOMPARE(state.error(), std::nullopt);
         QCOMPARE(state.notice(), u"Saved."_s);
+        f.clock.advance(fadeOver);
         QVERIFY(!banners.errorBanner()->isVisible());
+        QVERIFY(banners.noticeBanner()->isVisible());
+    }
+
+    // Each banner fades in as it appears and out, still showing its text, before it goes.
+    void bannersFadeOnTheClock()
+    {
+        Test::AppFixture f;
+        PaneState state(*f.model);
+        QWidget window;
+        auto &banners = *new PaneBanners(state, &window);
+        window.resize(600, 200);
+        window.show();
+        QWidget *notice = banners.noticeBanner();
+        state.flash(u"Saved."_s);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(opacity(notice), 0.0);
+        f.clock.advance(PaneBanners::fadeDuration.count() / 2);
+        QVERIFY2(
+            opacity(notice) > 0.2 && opacity(notice) < 0.8, qPrintable(QString::number(opacity(notice))));
+        f.clock.advance(fadeOver);
+        QCOMPARE(opacity(notice), 1.0);
+
+        f.clock.advance(std::chrono::milliseconds(PaneState::noticeDuration).count() - fadeOver);
+        QTRY_COMPARE(state.notice(), std::nullopt);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(banners.noticeText()->text(), u"Saved."_s);
+        QVERIFY(opacity(notice) < 1.0);
+        f.clock.advance(fadeOver);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!banners.isVisible()); // no space taken again
+
+        // Back before it has gone: it fades in again from where it was.
+        state.setError(u"Couldn't save"_s);
+        f.clock.advance(fadeOver);
+        state.setError(std::nullopt);
+        f.clock.advance(PaneBanners::fadeDuration.count() / 2);
+        const double midway = opacity(banners.errorBanner());
+        state.setError(u"Couldn't save again"_s);
+        QCOMPARE(opacity(banners.errorBanner()), midway);
+        f.clock.advance(fadeOver);
+        QCOMPARE(opacity(banners.errorBanner()), 1.0);
+        QCOMPARE(banners.errorText()->text(), u"Couldn't save again"_s);
     }
 
     void saveButtonFollowsSaving()

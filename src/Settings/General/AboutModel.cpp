@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClientErrorReport.h"
 #include "Shared/Gcc12Coroutines.h"
+#include "Update/AppUpdater.h"
 
 #include <QPointer>
 
@@ -71,6 +72,24 @@ void AboutModel::setReportErrors(bool on)
     m_model.defaults().set(errorReportsEnabled, on);
     ErrorReporting::install(m_model.cloud(), std::chrono::milliseconds(0), m_model.clock());
     Q_EMIT changed();
+}
+
+PaneValue<bool> AboutModel::reportErrorsValue()
+{
+    return PaneValue<bool>::member(
+        this, &AboutModel::reportErrors, &AboutModel::setReportErrors, &AboutModel::changed);
+}
+
+PaneValue<bool> AboutModel::automaticChecks() const
+{
+    return PaneValue<bool>::member(&m_model.updater(), &AppUpdater::automaticallyChecks,
+        &AppUpdater::setAutomaticallyChecks, &AppUpdater::settingsChanged);
+}
+
+PaneValue<bool> AboutModel::automaticDownloads() const
+{
+    return PaneValue<bool>::member(&m_model.updater(), &AppUpdater::automaticallyDownloads,
+        &AppUpdater::setAutomaticallyDownloads, &AppUpdater::settingsChanged);
 }
 
 QCoro::Task<> AboutModel::checkRelease()

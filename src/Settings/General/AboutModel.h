@@ -7,6 +7,7 @@
 // Main thread only. changed() fires after any published value changed. Destroying the model
 // cancels its requests; nothing is applied afterwards.
 #include "Settings/General/ReleaseCheck.h"
+#include "Settings/PaneValue.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCoroTask>
@@ -40,6 +41,10 @@ public:
     // reporter again at once over the current cloud client.
     bool reportErrors() const;
     void setReportErrors(bool on);
+    PaneValue<bool> reportErrorsValue();
+    // The updater's switches (they read false and ignore writes without an update feed).
+    PaneValue<bool> automaticChecks() const;
+    PaneValue<bool> automaticDownloads() const;
 
     // One release check; its result (or the failure's text) replaces release().
     QCoro::Task<> checkRelease();

@@ -5,10 +5,12 @@
 #include "PelorinKit/PLFormat.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Settings/General/AboutModel.h"
-#include "Settings/SettingsForm.h"
+#include "Settings/PaneBinding.h"
+#include "Settings/PaneStyle.h"
 #include "Shared/AppInfo.h"
 #include "Update/AppUpdater.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -16,21 +18,21 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
+using namespace Layouting;
+
 namespace {
 
-QProgressBar *smallSpinner(QWidget *parent)
+QProgressBar *smallSpinner(QWidget *parent = nullptr)
 {
     auto *spinner = new QProgressBar(parent);
     spinner->setRange(0, 0);
@@ -40,9 +42,9 @@ QProgressBar *smallSpinner(QWidget *parent)
 }
 
 // A borderless button drawn as a link, with the pointing hand.
-QPushButton *linkButton(const QString &text, QWidget *parent)
+QPushButton *linkButton(const QString &text)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(text);
     makePlainPointerButton(button);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
@@ -65,10 +67,13 @@ AboutPane::AboutPane(AppModel &model, DiagnosticsExporter exportDiagnostics, QWi
     , m_about(new AboutModel(model, this))
     , m_export(std::move(exportDiagnostics))
 {
-    SettingsForm::install(this, { identitySection(), updateSection(), privacySection(), linksSection() });
+    PaneStyle::attachForm(this,
+        Column { identitySection(), model.updater().isEnabled() ? updaterSection() : releaseCheckSection(),
+            privacySection(), linksSection() });
     connect(m_about, &AboutModel::changed, this, &AboutPane::refresh);
     connect(&model.updater(), &AppUpdater::canCheckChanged, this, &AboutPane::refreshUpdater);
     connect(&model.updater(), &AppUpdater::settingsChanged, this, &AboutPane::refreshUpdater);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AboutPane::refresh);
     m_clockTick.setInterval(1000);
     connect(&m_clockTick, &QTimer::timeout, this, &AboutPane::refreshUpdater);
     refresh();
@@ -85,163 +90,108 @@ bool AboutPane::openReleasePage(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-QWidget *AboutPane::identitySection()
+Group AboutPane::identitySection()
 {
-    auto *section = new SettingsSection({});
-    auto *identity = new QWidget;
-    auto *row = new QHBoxLayout(identity);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(14);
-    auto *icon = new QLabel(identity);
+    auto *icon = new QLabel;
     const QIcon appIcon = qApp->windowIcon().isNull() ? Icons::get(u"info.circle"_s) : qApp->windowIcon();
     icon->setPixmap(appIcon.pixmap(56, 56));
-    row->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *name = SettingsForm::plainLabel(u"Pelorin"_s, identity);
+    auto *name = PaneStyle::plainLabel(u"Pelorin"_s);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     auto *version
-        = SettingsForm::plainLabel(u"Version %1 (%2)"_s.arg(AppInfo::version(), AppInfo::build()), identity);
+        = PaneStyle::secondaryLabel(tr("Version %1 (%2)").arg(AppInfo::version(), AppInfo::build()));
     version->setObjectName(u"appVersion"_s);
-    version->setForegroundRole(QPalette::PlaceholderText);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_runnerVersion = SettingsForm::plainLabel({}, identity);
+    m_runnerVersion = PaneStyle::secondaryLabel(QString());
     m_runnerVersion->setObjectName(u"runnerVersion"_s);
-    m_runnerVersion->setForegroundRole(QPalette::PlaceholderText);
-    texts->addWidget(name);
-    texts->addWidget(version);
-    texts->addWidget(m_runnerVersion);
-    row->addLayout(texts, 1);
-    section->addWide(identity);
-    return section;
+    return Group { QString(),
+        Form { Row { margins(0, 4, 0, 4), spacing(14), icon,
+            Column { spacing(3), name, version, m_runnerVersion }, Stretch() } } };
 }
 
-QWidget *AboutPane::updateSection()
+Group AboutPane::updaterSection()
 {
-    auto *section = new SettingsSection(u"Software update"_s);
-    AppUpdater &updater = m_model.updater();
-    if (updater.isEnabled()) {
-        m_checkForUpdates = new QPushButton(u"Check for Updates…"_s);
-        section->addRow(u"Updates"_s, m_checkForUpdates);
-        m_autoCheck = new QCheckBox(u"Check for updates automatically"_s);
-        m_autoDownload = new QCheckBox(u"Download and install updates automatically"_s);
-        section->addWide(m_autoCheck);
-        section->addWide(m_autoDownload);
-        m_lastChecked = SettingsForm::plainLabel();
-        m_lastChecked->setObjectName(u"lastChecked"_s);
-        m_lastCheckedRow = section->addRow(u"Last checked"_s, m_lastChecked);
-        connect(m_checkForUpdates, &QPushButton::clicked, &updater, &AppUpdater::checkForUpdates);
-        connect(m_autoCheck, &QCheckBox::toggled, &updater, &AppUpdater::setAutomaticallyChecks);
-        connect(m_autoDownload, &QCheckBox::toggled, &updater, &AppUpdater::setAutomaticallyDownloads);
-        return section;
-    }
+    m_checkForUpdates = new QPushButton(tr("Check for Updates…"));
+    m_autoCheck = bindTo(new QCheckBox(tr("Check for updates automatically")), m_about->automaticChecks());
+    m_autoDownload = bindTo(
+        new QCheckBox(tr("Download and install updates automatically")), m_about->automaticDownloads());
+    m_lastChecked = PaneStyle::valueLabel(u"lastChecked"_s);
+    connect(m_checkForUpdates, &QPushButton::clicked, &m_model.updater(), &AppUpdater::checkForUpdates);
+    return Group { tr("Software update"),
+        Form { tr("Updates"), Stretch(), m_checkForUpdates, br, m_autoCheck, br, m_autoDownload, br,
+            tr("Last checked"), m_lastChecked } };
+}
 
-    auto *notConfigured = SettingsForm::plainLabel(u"Not configured"_s);
-    notConfigured->setForegroundRole(QPalette::PlaceholderText);
-    section->addRow(u"Automatic updates"_s, notConfigured);
-    auto *note = SettingsForm::caption(u"This build has no update feed, so the updater is off. You can still "
-                                       u"look up a newer release on GitHub."_s);
-    note->setWordWrap(true);
-    section->addWide(note);
-
-    auto *latest = new QWidget;
-    auto *row = new QHBoxLayout(latest);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_checking = smallSpinner(latest);
-    m_releaseLabel = new QWidget(latest);
-    auto *labelRow = new QHBoxLayout(m_releaseLabel);
-    labelRow->setContentsMargins(0, 0, 0, 0);
-    labelRow->setSpacing(4);
-    m_releaseIcon = new QLabel(m_releaseLabel);
-    m_releaseText = SettingsForm::plainLabel({}, m_releaseLabel);
+Group AboutPane::releaseCheckSection()
+{
+    m_checking = smallSpinner();
+    m_releaseIcon = new QLabel;
+    m_releaseText = PaneStyle::plainLabel(QString());
     m_releaseText->setObjectName(u"releaseText"_s);
     m_releaseText->setWordWrap(true);
     m_releaseText->setMinimumWidth(220); // short texts on one line, long ones on two
     m_releaseText->setMaximumWidth(320);
     m_releaseText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_releaseText->setMaximumHeight(m_releaseText->fontMetrics().lineSpacing() * 2 + 2); // 2 lines
-    m_releaseLink = linkButton({}, m_releaseLabel);
+    PaneStyle::limitLines(m_releaseText, 2);
+    m_releaseLink = linkButton(QString());
     m_releaseLink->setObjectName(u"releaseLink"_s);
-    labelRow->addWidget(m_releaseIcon);
-    labelRow->addWidget(m_releaseText);
-    labelRow->addWidget(m_releaseLink);
-    m_checkNow = new QPushButton(u"Check Now"_s, latest);
-    row->addWidget(m_checking);
-    row->addWidget(m_releaseLabel);
-    row->addWidget(m_checkNow);
-    section->addRow(u"Latest release"_s, latest);
-    m_notes = SettingsForm::caption({});
+    m_releaseLabel = Row { spacing(4), m_releaseIcon, m_releaseText, m_releaseLink }.emerge();
+    m_checkNow = new QPushButton(tr("Check Now"));
+    m_notes = PaneStyle::captionLabel(QString());
     m_notes->setObjectName(u"releaseNotes"_s);
-    m_notes->setWordWrap(true);
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_notes->setMaximumHeight(m_notes->fontMetrics().lineSpacing() * 8 + 2); // 8 lines
-    m_notesRow = section->addWide(m_notes);
+    PaneStyle::limitLines(m_notes, 8);
     connect(m_checkNow, &QPushButton::clicked, this, [this] { detach(m_about->checkRelease()); });
     connect(m_releaseLink, &QPushButton::clicked, this, [this] {
         if (const auto &release = m_about->release(); release && release->releasePage())
             openReleasePage(*release->releasePage());
     });
-    return section;
+    return Group { tr("Software update"),
+        Form { tr("Automatic updates"), Stretch(), PaneStyle::secondaryLabel(tr("Not configured")), br,
+            PaneStyle::captionLabel(tr("This build has no update feed, so the updater is off. You can still "
+                                       "look up a newer release on GitHub.")),
+            br, tr("Latest release"), Stretch(), m_checking, m_releaseLabel, m_checkNow, br, m_notes } };
 }
 
-QWidget *AboutPane::privacySection()
+Group AboutPane::privacySection()
 {
-    auto *section = new SettingsSection(u"Privacy & diagnostics"_s);
-    auto *reports = new QWidget;
-    auto *column = new QVBoxLayout(reports);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    m_reportErrors = new QCheckBox(u"Send error reports"_s, reports);
-    auto *detail = SettingsForm::caption(
-        u"Crashes, runner failures (HTTP 5xx, unexpected exits) and Cloud errors go to the Pelorin team. "
-        u"Reports never include passwords, keys, tokens or request bodies."_s,
-        reports);
-    detail->setWordWrap(true);
-    detail->setContentsMargins(22, 0, 0, 0);
-    column->addWidget(m_reportErrors);
-    column->addWidget(detail);
-    section->addWide(reports);
-    connect(m_reportErrors, &QCheckBox::toggled, m_about, &AboutModel::setReportErrors);
-
+    m_reportErrors = bindTo(new QCheckBox(tr("Send error reports")), m_about->reportErrorsValue());
+    auto *detail = PaneStyle::captionLabel(
+        tr("Crashes, runner failures (HTTP 5xx, unexpected exits) and Cloud errors go to the Pelorin team. "
+           "Reports never include passwords, keys, tokens or request bodies."));
+    detail->setContentsMargins(22, 0, 0, 0); // under the check box's text
     m_exportButton = new QStackedWidget;
-    auto *exportDiagnostics = new QPushButton(u"Export Diagnostics…"_s, m_exportButton);
+    auto *exportDiagnostics = new QPushButton(tr("Export Diagnostics…"), m_exportButton);
     exportDiagnostics->setObjectName(u"exportDiagnostics"_s);
     m_exportButton->addWidget(exportDiagnostics);
     m_exportButton->addWidget(smallSpinner(m_exportButton));
     m_exportButton->setFixedSize(exportDiagnostics->sizeHint());
     exportDiagnostics->setEnabled(bool(m_export));
-    section->addRow(u"Diagnostics"_s, m_exportButton);
     connect(exportDiagnostics, &QPushButton::clicked, this, [this] {
         DiagnosticsExporter exporter = m_export;
         QPointer<QWidget> parent(this);
         // The export outlives the pane if it must; it then opens its dialogs without a parent.
         detach(m_about->exportDiagnostics([exporter, parent] { return exporter(parent.data()); }));
     });
-    auto *note
-        = SettingsForm::caption(u"A text report of this launch's app log, crash reports and the runner's "
-                                u"recent output, for support. Secrets are redacted."_s);
-    note->setWordWrap(true);
-    section->addWide(note);
-    return section;
+    // "&&": a group title has no mnemonic.
+    return Group { tr("Privacy && diagnostics"),
+        Form { m_reportErrors, br, detail, br, tr("Diagnostics"), Stretch(), m_exportButton, br,
+            PaneStyle::captionLabel(tr("A text report of this launch's app log, crash reports and the "
+                                       "runner's recent output, for support. Secrets are redacted.")) } };
 }
 
-QWidget *AboutPane::linksSection()
+Group AboutPane::linksSection()
 {
-    auto *section = new SettingsSection({});
-    auto *documentation = linkButton(u"Documentation"_s, nullptr);
+    auto *documentation = linkButton(tr("Documentation"));
     documentation->setObjectName(u"documentation"_s);
-    section->addWide(documentation, Qt::AlignLeft);
-    auto *support = linkButton(u"Contact Support"_s, nullptr);
+    auto *support = linkButton(tr("Contact Support"));
     support->setObjectName(u"contactSupport"_s);
-    section->addWide(support, Qt::AlignLeft);
     const QString home = QDir::toNativeSeparators(RunnerEndpoint::pelorinHome());
-    auto *folder = linkButton(home, nullptr);
+    auto *folder = linkButton(home);
     folder->setObjectName(u"dataFolder"_s);
-    folder->setFont(SettingsForm::monospaced(0.92));
-    section->addRow(u"Data folder"_s, folder);
+    folder->setFont(PaneStyle::monospaced(0.92));
     connect(documentation, &QPushButton::clicked, this, [this] {
         QUrl docs = m_model.cloud().baseURL();
         docs.setPath(docs.path().chopped(docs.path().endsWith(u'/') ? 1 : 0) + u"/docs"_s);
@@ -251,18 +201,16 @@ QWidget *AboutPane::linksSection()
         support, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(AppInfo::supportMailURL()); });
     connect(folder, &QPushButton::clicked, this,
         [home] { QDesktopServices::openUrl(QUrl::fromLocalFile(home)); });
-    return section;
+    return Group { QString(),
+        Form { Row { documentation, Stretch() }, br, Row { support, Stretch() }, br, tr("Data folder"),
+            Stretch(), folder } };
 }
 
 void AboutPane::refresh()
 {
     const auto &version = m_about->runnerVersion();
-    m_runnerVersion->setText(version ? u"Runner %1"_s.arg(*version) : QString());
+    m_runnerVersion->setText(version ? tr("Runner %1").arg(*version) : QString());
     m_runnerVersion->setVisible(version.has_value());
-    {
-        const QSignalBlocker quiet(m_reportErrors);
-        m_reportErrors->setChecked(m_about->reportErrors());
-    }
     m_exportButton->setCurrentIndex(m_about->exporting() ? 1 : 0);
     if (!m_checkNow)
         return;
@@ -272,7 +220,7 @@ void AboutPane::refresh()
     m_checkNow->setEnabled(m_about->canCheckRelease());
     const bool notes = release && release->hasUpdate && !release->notes.isEmpty();
     m_notes->setText(notes ? release->notes : QString());
-    m_notesRow->setVisible(notes);
+    PaneStyle::setRowShown(m_notes, notes);
 }
 
 void AboutPane::showRelease(const ReleaseCheck *check)
@@ -283,25 +231,25 @@ void AboutPane::showRelease(const ReleaseCheck *check)
     m_releaseIcon->hide();
     m_releaseLink->hide();
     m_releaseText->show();
+    m_releaseText->setPalette(QPalette()); // the pane's colours again
     m_releaseText->setForegroundRole(QPalette::WindowText);
-    setTint(m_releaseText, palette().color(QPalette::WindowText));
     if (check->error) {
         m_releaseText->setText(*check->error);
         m_releaseText->setForegroundRole(QPalette::PlaceholderText);
     } else if (check->hasUpdate && check->latest) {
         if (check->releasePage()) {
-            m_releaseLink->setText(*check->latest + u" available ↗"_s);
+            m_releaseLink->setText(tr("%1 available ↗").arg(*check->latest));
             m_releaseLink->show();
             m_releaseText->hide();
         } else {
-            m_releaseText->setText(*check->latest + u" available"_s);
+            m_releaseText->setText(tr("%1 available").arg(*check->latest));
         }
     } else {
         const QColor green = Theme::color(NamedColor::Green);
         m_releaseIcon->setPixmap(Icons::pixmap(
             u"checkmark.circle.fill"_s, m_releaseText->fontMetrics().height(), green, devicePixelRatioF()));
         m_releaseIcon->show();
-        m_releaseText->setText(u"Up to date"_s);
+        m_releaseText->setText(tr("Up to date"));
         setTint(m_releaseText, green);
     }
 }
@@ -312,16 +260,10 @@ void AboutPane::refreshUpdater()
         return;
     AppUpdater &updater = m_model.updater();
     m_checkForUpdates->setEnabled(updater.canCheck());
-    {
-        const QSignalBlocker quietCheck(m_autoCheck);
-        const QSignalBlocker quietDownload(m_autoDownload);
-        m_autoCheck->setChecked(updater.automaticallyChecks());
-        m_autoDownload->setChecked(updater.automaticallyDownloads());
-    }
     m_autoDownload->setEnabled(updater.automaticallyChecks());
     const auto last = updater.lastCheckDate();
     m_lastChecked->setText(last ? PLFormat::relative(last, m_model.clock().now()) : QString());
-    m_lastCheckedRow->setVisible(last.has_value());
+    PaneStyle::setRowShown(m_lastChecked, last.has_value());
 }
 
 void AboutPane::showEvent(QShowEvent *event)

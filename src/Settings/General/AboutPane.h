@@ -16,6 +16,9 @@ class QStackedWidget;
 
 namespace Pelorin {
 
+namespace Layouting {
+class Group;
+}
 class AboutModel;
 class AppModel;
 struct ReleaseCheck;
@@ -38,10 +41,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QWidget *identitySection();
-    QWidget *updateSection();
-    QWidget *privacySection();
-    QWidget *linksSection();
+    Layouting::Group identitySection();
+    Layouting::Group updaterSection();
+    Layouting::Group releaseCheckSection();
+    Layouting::Group privacySection();
+    Layouting::Group linksSection();
     void refresh();
     void refreshUpdater();
     void showRelease(const ReleaseCheck *check);
@@ -54,7 +58,6 @@ private:
     QPushButton *m_checkForUpdates = nullptr;
     QCheckBox *m_autoCheck = nullptr;
     QCheckBox *m_autoDownload = nullptr;
-    QWidget *m_lastCheckedRow = nullptr;
     QLabel *m_lastChecked = nullptr;
     // Without one.
     QProgressBar *m_checking = nullptr;
@@ -63,7 +66,6 @@ private:
     QLabel *m_releaseIcon = nullptr;
     QPushButton *m_releaseLink = nullptr;
     QPushButton *m_checkNow = nullptr;
-    QWidget *m_notesRow = nullptr;
     QLabel *m_notes = nullptr;
     QCheckBox *m_reportErrors = nullptr;
     QStackedWidget *m_exportButton = nullptr;
