@@ -106,9 +106,10 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     m_dismiss->setToolTip(tr("Dismiss"));
     makePlainPointerButton(m_dismiss);
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_state.setError(std::nullopt); });
+    // The text takes the free width, which puts the dismiss button at the end.
     Row { spacing(8), margins(10),
         PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange),
-        Item(m_errorText), Stretch(), m_dismiss }
+        Item(m_errorText), m_dismiss }
         .attachTo(m_errorBox);
     m_errorText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -123,7 +124,7 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     connect(&Theme::instance(), &Theme::schemeChanged, this, tint);
     Row { spacing(8), margins(10),
         PaneStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green),
-        Item(m_noticeText), Stretch() }
+        Item(m_noticeText) }
         .attachTo(m_noticeBox);
     m_noticeText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 

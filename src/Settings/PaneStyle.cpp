@@ -124,7 +124,12 @@ void setRowShown(QWidget *field, bool shown)
                     if (item
                         && (item->widget() == field
                             || (item->layout() && item->layout()->indexOf(field) >= 0))) {
-                        form->setRowVisible(row, shown);
+                        if (form->isRowVisible(row) != shown) {
+                            form->setRowVisible(row, shown);
+                            // The form's box may not have laid out yet; its parent must ask it again.
+                            if (QWidget *box = form->parentWidget())
+                                box->updateGeometry();
+                        }
                         return;
                     }
                 }

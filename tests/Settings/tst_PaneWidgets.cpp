@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -168,7 +169,10 @@ private Q_SLOTS:
         Test::AppFixture f;
         PaneState state(*f.model);
         QWidget window;
-        auto &banners = *new PaneBanners(state, &window);
+        auto &banners = *new PaneBanners(state);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(&banners);
+        column->addStretch();
         window.resize(600, 200);
         window.show();
         QVERIFY(!banners.isVisible()); // neither: no space taken

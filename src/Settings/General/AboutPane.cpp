@@ -11,6 +11,7 @@
 #include "Update/AppUpdater.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -92,9 +92,13 @@ bool AboutPane::openReleasePage(const QUrl &url)
 
 Group AboutPane::identitySection()
 {
-    auto *icon = new QLabel;
-    const QIcon appIcon = qApp->windowIcon().isNull() ? Icons::get(u"info.circle"_s) : qApp->windowIcon();
-    icon->setPixmap(appIcon.pixmap(56, 56));
+    QLabel *icon = nullptr;
+    if (qApp->windowIcon().isNull()) { // a symbol in the scheme's colours stands in
+        icon = PaneStyle::symbolLabel(u"info.circle"_s, NamedColor::Secondary, 56);
+    } else {
+        icon = new QLabel;
+        icon->setPixmap(qApp->windowIcon().pixmap(56, 56));
+    }
     auto *name = PaneStyle::plainLabel(u"Pelorin"_s);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
@@ -162,14 +166,12 @@ Group AboutPane::privacySection()
         tr("Crashes, runner failures (HTTP 5xx, unexpected exits) and Cloud errors go to the Pelorin team. "
            "Reports never include passwords, keys, tokens or request bodies."));
     detail->setContentsMargins(22, 0, 0, 0); // under the check box's text
-    m_exportButton = new QStackedWidget;
-    auto *exportDiagnostics = new QPushButton(tr("Export Diagnostics…"), m_exportButton);
-    exportDiagnostics->setObjectName(u"exportDiagnostics"_s);
-    m_exportButton->addWidget(exportDiagnostics);
-    m_exportButton->addWidget(smallSpinner(m_exportButton));
-    m_exportButton->setFixedSize(exportDiagnostics->sizeHint());
-    exportDiagnostics->setEnabled(bool(m_export));
-    connect(exportDiagnostics, &QPushButton::clicked, this, [this] {
+    m_exportButton = new QPushButton(tr("Export Diagnostics…"));
+    m_exportButton->setObjectName(u"exportDiagnostics"_s);
+    m_exportButton->setMinimumWidth(m_exportButton->sizeHint().width()); // keeps its width while busy
+    m_exporting = new BusyIndicator(14, m_exportButton);
+    Row { align(m_exporting, Qt::AlignCenter) }.attachTo(m_exportButton);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
         DiagnosticsExporter exporter = m_export;
         QPointer<QWidget> parent(this);
         // The export outlives the pane if it must; it then opens its dialogs without a parent.
@@ -211,7 +213,10 @@ void AboutPane::refresh()
     const auto &version = m_about->runnerVersion();
     m_runnerVersion->setText(version ? tr("Runner %1").arg(*version) : QString());
     m_runnerVersion->setVisible(version.has_value());
-    m_exportButton->setCurrentIndex(m_about->exporting() ? 1 : 0);
+    // While exporting, a spinner in place of the label.
+    m_exportButton->setText(m_about->exporting() ? QString() : tr("Export Diagnostics…"));
+    m_exporting->setVisible(m_about->exporting());
+    m_exportButton->setEnabled(m_export && !m_about->exporting());
     if (!m_checkNow)
         return;
     m_checking->setVisible(m_about->checkingRelease());

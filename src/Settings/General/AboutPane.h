@@ -12,7 +12,6 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 
 namespace Pelorin {
 
@@ -20,6 +19,7 @@ namespace Layouting {
 class Group;
 }
 class AboutModel;
+class BusyIndicator;
 class AppModel;
 struct ReleaseCheck;
 
@@ -68,7 +68,8 @@ private:
     QPushButton *m_checkNow = nullptr;
     QLabel *m_notes = nullptr;
     QCheckBox *m_reportErrors = nullptr;
-    QStackedWidget *m_exportButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    BusyIndicator *m_exporting = nullptr;
     QTimer m_clockTick;
 };
 
