@@ -1,6 +1,7 @@
 #include "Settings/SegmentedControl.h"
 
 #include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -17,7 +18,23 @@ SegmentedControl::SegmentedControl(QWidget *parent)
     layout->setSpacing(0);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedControl::activated);
+    connect(m_group, &QButtonGroup::buttonToggled, this, &SegmentedControl::markChecked);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &SegmentedControl::markChecked);
     setPointer(this);
+}
+
+void SegmentedControl::markChecked()
+{
+    // Fusion's checked tool button is hard to tell apart in the dark scheme: the checked segment
+    // takes the selection colours.
+    for (QAbstractButton *button : m_group->buttons()) {
+        QPalette colours = palette();
+        if (button->isChecked()) {
+            colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+            colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+        }
+        button->setPalette(colours);
+    }
 }
 
 void SegmentedControl::setOptions(const QStringList &labels)

@@ -24,6 +24,8 @@ Q_SIGNALS:
     void activated(int index);
 
 private:
+    void markChecked();
+
     QButtonGroup *m_group;
 };
 
