@@ -87,14 +87,16 @@ private Q_SLOTS:
         auto *mode = new QLineEdit;
         auto *path = new QLineEdit;
         auto *browse = new QLabel(QStringLiteral("…"));
+        auto *note = new QLabel(QStringLiteral("Takes effect on the next start."));
         Column { Group { QStringLiteral("Runner"),
-                     Form { "Connection:", mode, br, "Executable:", path, browse } },
+                     Form { "Connection:", mode, br, "Executable:", path, browse, br, note } },
             Row { Stretch(), QStringLiteral("end") }, spacing(7) }
             .attachTo(&pane);
         QCOMPARE(pane.layout()->spacing(), 7);
         auto *form = pane.findChild<QFormLayout *>();
         QVERIFY(form);
-        QCOMPARE(form->rowCount(), 2);
+        QCOMPARE(form->rowCount(), 3);
+        QCOMPARE(form->itemAt(2, QFormLayout::SpanningRole)->widget(), note); // a lone item spans
         QCOMPARE(qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget())->text(),
             QStringLiteral("Connection:"));
         QCOMPARE(form->itemAt(0, QFormLayout::FieldRole)->widget(), mode);
