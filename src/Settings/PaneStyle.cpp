@@ -101,10 +101,11 @@ void useTabularDigits(QLabel *label)
 
 void attachForm(QWidget *pane, const Layouting::Layout &content)
 {
-    auto *column = static_cast<QBoxLayout *>(content.layout());
+    QLayout *column = content.layout();
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(18);
-    column->addStretch();
+    if (auto *box = qobject_cast<QBoxLayout *>(column))
+        box->addStretch(); // the groups keep their heights at the top
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -34,7 +34,7 @@ QFont monospaced(double scale = 1.0);
 // fixed-pitch font at the same size.
 void useTabularDigits(QLabel *label);
 
-// Puts `content` (a pane's groups, top to bottom) into `pane` with the panes' margins and spacing,
+// Puts `content`, a Column of the pane's groups, into `pane` with the panes' margins and spacing,
 // scrolling when the pane is too short for it.
 void attachForm(QWidget *pane, const Layouting::Layout &content);
 // Shows or hides the form row whose field is `field` or holds it (the label goes with it).
