@@ -7,6 +7,7 @@
 //
 //   bench_runner_log --benchmark_counters_tabular=true
 #include "App/AppModel.h"
+#include "RunnerOutputBench.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogView.h"
 
@@ -26,30 +27,11 @@ namespace {
 constexpr int BatchLines = 100;
 constexpr int Batches = 400; // 40,000 lines per run
 
-// Times every event the main thread handles, from the outside of whatever handles it.
-class StepTimingApp : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (!recording)
-            return QApplication::notify(receiver, event);
-        QElapsedTimer timer;
-        timer.start();
-        const bool result = QApplication::notify(receiver, event);
-        maxStepMs = std::max(maxStepMs, timer.nsecsElapsed() / 1e6);
-        return result;
-    }
-
-    bool recording = false;
-    double maxStepMs = 0;
-};
+using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
 StepTimingApp &app()
 {
-    return *static_cast<StepTimingApp *>(QCoreApplication::instance());
+    return StepTimingApp::instance();
 }
 
 std::vector<OutputLine> batch(int from, int count, int length = 0)
@@ -58,9 +40,8 @@ std::vector<OutputLine> batch(int from, int count, int length = 0)
     lines.reserve(size_t(count));
     const QString tail = length > 0 ? QString(length, u'x') : QString();
     for (int i = from; i < from + count; ++i)
-        lines.push_back({ i % 5 == 0 ? LogStream::Stderr : LogStream::Stdout,
-            QStringLiteral("2026-12-15T18:04:05.123Z info runner: step %1 finished in 12ms").arg(i) + tail,
-            true });
+        lines.push_back(
+            { i % 5 == 0 ? LogStream::Stderr : LogStream::Stdout, Bench::runnerLine(i, tail), true });
     return lines;
 }
 

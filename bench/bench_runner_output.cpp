@@ -8,6 +8,7 @@
 //   bench_runner_output --benchmark_counters_tabular=true
 #include "Runner/LogBuffer.h"
 #include "Runner/RunnerProcess.h"
+#include "RunnerOutputBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,8 +44,7 @@ struct Input
         QByteArray block;
         qint64 blockLines = 0;
         while (block.size() < 1024 * 1024) {
-            block += "2026-12-15T18:04:05.123Z info runner: step " + QByteArray::number(blockLines)
-                + " finished in 12ms (workflow wf_0123456789)\n";
+            block += Bench::runnerLine(blockLines, u" (workflow wf_0123456789)\n").toUtf8();
             ++blockLines;
         }
         for (qint64 written = 0; written < FloodBytes; written += block.size()) {
@@ -60,30 +60,11 @@ Input &input()
     return in;
 }
 
-// Times every event the main thread handles, from the outside of whatever handles it.
-class StepTimingApp : public QCoreApplication
-{
-public:
-    using QCoreApplication::QCoreApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (!recording)
-            return QCoreApplication::notify(receiver, event);
-        QElapsedTimer timer;
-        timer.start();
-        const bool result = QCoreApplication::notify(receiver, event);
-        maxStepMs = std::max(maxStepMs, timer.nsecsElapsed() / 1e6);
-        return result;
-    }
-
-    bool recording = false;
-    double maxStepMs = 0;
-};
+using StepTimingApp = Bench::StepTimingApp<QCoreApplication>;
 
 StepTimingApp &app()
 {
-    return *static_cast<StepTimingApp *>(QCoreApplication::instance());
+    return StepTimingApp::instance();
 }
 
 double threadCpuMs()

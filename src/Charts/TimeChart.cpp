@@ -1,8 +1,8 @@
 #include "TimeChart.h"
 
-#include "FlowLayout.h"
 #include "LegendEntry.h"
 #include "TimeChartPlot.h"
+#include "Widgets/FlowLayout.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -14,7 +14,7 @@ namespace Pelorin {
 TimeChart::TimeChart(QWidget *parent)
     : QWidget(parent)
     , m_legend(new QWidget(this))
-    , m_legendLayout(new FlowLayout(m_legend, 2))
+    , m_legendLayout(new FlowLayout(m_legend, { .spacing = 2 }))
     , m_empty(new QLabel(this))
     , m_plot(new TimeChartPlot(m_model, this))
 {

@@ -1,6 +1,7 @@
 #include "WFTagViews.h"
 
 #include "WFTagRules.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -66,63 +67,6 @@ void WFTagPill::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 
-WFFlowLayout::WFFlowLayout(QWidget *parent, int spacing)
-    : QLayout(parent)
-    , m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WFFlowLayout::~WFFlowLayout()
-{
-    qDeleteAll(m_items);
-}
-
-void WFFlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *WFFlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
-QList<QSizeF> WFFlowLayout::sizes() const
-{
-    QList<QSizeF> out;
-    for (QLayoutItem *item : m_items)
-        out.append(item->isEmpty() ? QSizeF(0, 0) : QSizeF(item->sizeHint()));
-    return out;
-}
-
-int WFFlowLayout::heightForWidth(int width) const
-{
-    return int(std::ceil(WFTagRules::flowSize(sizes(), width, m_spacing).height()));
-}
-
-QSize WFFlowLayout::sizeHint() const
-{
-    return WFTagRules::flowSize(sizes(), std::nullopt, m_spacing).toSize();
-}
-
-QSize WFFlowLayout::minimumSize() const
-{
-    QSize widest;
-    for (const QSizeF &size : sizes())
-        widest = widest.expandedTo(size.toSize());
-    return widest;
-}
-
-void WFFlowLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    const QList<QSizeF> childSizes = sizes();
-    const QList<QPointF> places = WFTagRules::flowPlaces(childSizes, rect, m_spacing);
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_items[i]->setGeometry(QRect(places[i].toPoint(), childSizes[i].toSize()));
-}
-
 WFTagEditor::WFTagEditor(QWidget *parent)
     : QWidget(parent)
 {
@@ -130,7 +74,7 @@ WFTagEditor::WFTagEditor(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_pills = new QWidget(this);
-    m_flow = new WFFlowLayout(m_pills, 6);
+    m_flow = new FlowLayout(m_pills, PillFlow);
     column->addWidget(m_pills);
     auto *row = new QHBoxLayout;
     m_field = new QLineEdit(this);

@@ -1,8 +1,9 @@
 #pragma once
-// The small views the workflow and run pages share for tags: a tag capsule, the wrapping layout
-// that holds capsules, and the tag editor. Main thread.
+// The small views the workflow and run pages share for tags: a tag capsule and the tag editor.
+// Main thread.
+#include "Widgets/FlowArrange.h"
+
 #include <QColor>
-#include <QLayout>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -12,6 +13,8 @@ class QLineEdit;
 class QToolButton;
 
 namespace Pelorin {
+
+class FlowLayout;
 
 // One tag on a capsule tinted with its colour; with a remove action, a small "xmark" button that
 // runs it. Always at its ideal size.
@@ -33,32 +36,6 @@ private:
     QToolButton *m_remove = nullptr;
 };
 
-// Children left to right at their ideal sizes, wrapping onto new rows, each placed at the top-left
-// of its slot; a child wider than the layout sits alone on its row. Keeps no cache.
-class WFFlowLayout : public QLayout
-{
-    Q_OBJECT
-public:
-    explicit WFFlowLayout(QWidget *parent = nullptr, int spacing = 6);
-    ~WFFlowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    QList<QSizeF> sizes() const;
-    QList<QLayoutItem *> m_items;
-    int m_spacing;
-};
-
 // An editable list of tags: the tags as removable capsules, an "Add tag" field (Return adds the
 // trimmed draft) and a "Suggestions" menu of the suggestions that match the draft. The caller owns
 // the list: the editor shows setTags() and reports every change it makes through tagsChanged().
@@ -66,6 +43,9 @@ class WFTagEditor : public QWidget
 {
     Q_OBJECT
 public:
+    // How the capsules wrap: 6 apart, each at the top of its row, 400 wide when nothing is proposed.
+    static constexpr Flow::Style PillFlow { .spacing = 6, .align = Flow::RowAlign::Top, .openWidth = 400 };
+
     explicit WFTagEditor(QWidget *parent = nullptr);
     QStringList tags() const { return m_tags; }
     void setTags(const QStringList &tags);
@@ -84,7 +64,7 @@ private:
     QStringList m_tags;
     QStringList m_suggestionList;
     QWidget *m_pills = nullptr;
-    WFFlowLayout *m_flow = nullptr;
+    FlowLayout *m_flow = nullptr;
     QLineEdit *m_field = nullptr;
     QToolButton *m_suggestions = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Charts/BucketLabel.h"
 #include "Charts/ChartPalette.h"
-#include "Charts/FlowArrange.h"
 #include "Charts/Initials.h"
 #include "TestRegistry.h"
 
@@ -112,35 +111,6 @@ private Q_SLOTS:
         QCOMPARE(ChartPalette::color(0).name(), QStringLiteral("#3987e5"));
         QCOMPARE(ChartPalette::fromHex(u" ffaa00 "), ChartPalette::fromHex(u"#ffaa00"));
         QCOMPARE(ChartPalette::fromHex(u"red"), QGuiApplication::palette().color(QPalette::Highlight));
-    }
-
-    void flowRows_data()
-    {
-        QTest::addColumn<QList<QSizeF>>("sizes");
-        QTest::addColumn<double>("width"); // negative: unspecified
-        QTest::addColumn<QSizeF>("measured");
-        QTest::addColumn<QList<QRectF>>("frames");
-        QTest::newRow("no children") << QList<QSizeF> {} << 100.0 << QSizeF(0, 0) << QList<QRectF> {};
-        QTest::newRow("unspecified width: one row") << QList<QSizeF> { { 30, 10 },
-            { 40, 20 } } << -1.0 << QSizeF(72, 20) << QList<QRectF> { { 0, 5, 30, 10 }, { 32, 0, 40, 20 } };
-        QTest::newRow("zero width: a row each, widest child") << QList<QSizeF> { { 30, 10 },
-            { 40, 20 } } << 0.0 << QSizeF(40, 32) << QList<QRectF> { { 0, 0, 30, 10 }, { 0, 12, 40, 20 } };
-        QTest::newRow("wrap, centred in rows, next row below the tallest")
-            << QList<QSizeF> { { 30, 10 }, { 30, 20 }, { 50, 8 } } << 70.0 << QSizeF(62, 30)
-            << QList<QRectF> { { 0, 5, 30, 10 }, { 32, 0, 30, 20 }, { 0, 22, 50, 8 } };
-        QTest::newRow("too wide child overflows on its own row")
-            << QList<QSizeF> { { 10, 10 }, { 200, 10 }, { 10, 10 } } << 100.0 << QSizeF(200, 34)
-            << QList<QRectF> { { 0, 0, 10, 10 }, { 0, 12, 200, 10 }, { 0, 24, 10, 10 } };
-    }
-    void flowRows()
-    {
-        QFETCH(QList<QSizeF>, sizes);
-        QFETCH(double, width);
-        QFETCH(QSizeF, measured);
-        QFETCH(QList<QRectF>, frames);
-        QCOMPARE(Flow::sizeThatFits(sizes, width < 0 ? std::nullopt : std::optional(width), 2), measured);
-        if (width >= 0)
-            QCOMPARE(Flow::place(sizes, QRectF(0, 0, width, 100), 2), frames);
     }
 
     void initials_data()

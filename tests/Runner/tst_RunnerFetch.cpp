@@ -1,11 +1,9 @@
-#include "FakeServer.h"
+#include "FakeRunnerFixture.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerFetch.h"
 #include "Runner/RunnerSupervisor.h"
 #include "TestRegistry.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Pelorin;
@@ -21,54 +19,41 @@ class tst_RunnerFetch : public QObject
 {
     Q_OBJECT
 
-    FakeServer m_server;
-    QTemporaryDir m_home;
-    QByteArray m_savedHome = qgetenv("PELORIN_HOME");
-    std::unique_ptr<RunnerSupervisor> m_supervisor;
+    Test::FakeRunnerFixture m_runner;
     std::unique_ptr<RunnerAuth> m_auth;
 
     Result fetch(const UrlPath &path, CancellationToken cancel = {})
     {
-        return QCoro::waitFor(RunnerFetch::data(*m_supervisor, *m_auth, path, 5s, std::move(cancel)));
+        return QCoro::waitFor(RunnerFetch::data(*m_runner.supervisor, *m_auth, path, 5s, std::move(cancel)));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        QVERIFY(m_home.isValid());
-        // An empty home: no port file overrides the fake runner's port.
-        qputenv("PELORIN_HOME", QFile::encodeName(m_home.path()));
-        RunnerSupervisor::Dependencies dependencies;
-        dependencies.defaultPort = m_server.port();
-        m_supervisor = std::make_unique<RunnerSupervisor>(dependencies);
-        QCOMPARE(m_supervisor->endpoint().port(), m_server.port());
-    }
-    void cleanupTestCase() { qputenv("PELORIN_HOME", m_savedHome); }
+    void initTestCase() { QVERIFY(m_runner.start()); }
     void init()
     {
-        m_server.clearRequests();
+        m_runner.server.clearRequests();
+        // A fresh account each time: some cases sign it out.
         m_auth = std::make_unique<RunnerAuth>();
-        m_auth->tokenBox()->setValue(QStringLiteral("session-token"));
-        m_auth->setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
+        Test::FakeRunnerFixture::signIn(*m_auth);
     }
 
     void successGivesTheBytesAndTheirType()
     {
         const QByteArray png("\x89PNG\r\n\x1a\n\0\x01", 10);
-        m_server.route("GET", "/api/recordings/a%2Fb/frame", FakeResponse::text(png, 200, "image/png"));
+        m_runner.server.route(
+            "GET", "/api/recordings/a%2Fb/frame", FakeResponse::text(png, 200, "image/png"));
         const Result result = fetch(UrlPath::segments({ "recordings", "a/b", "frame" }));
         QVERIFY(result);
         QCOMPARE(result->body, png);
         QCOMPARE(result->contentType, QStringLiteral("image/png"));
-        const auto request = m_server.requests().last();
+        const auto request = m_runner.server.requests().last();
         QCOMPARE(request.header("authorization"), QByteArray("Bearer session-token"));
         QVERIFY(request.body.isEmpty());
     }
 
     void noContentIsEmptyBytesWithoutType()
     {
-        m_server.route("GET", "/api/export", FakeResponse::empty(204));
+        m_runner.server.route("GET", "/api/export", FakeResponse::empty(204));
         const Result result = fetch("/export");
         QVERIFY(result);
         QVERIFY(result->body.isEmpty());
@@ -78,9 +63,9 @@ private Q_SLOTS:
     void withoutATokenNoAuthorizationIsSent()
     {
         m_auth->tokenBox()->setValue(std::nullopt);
-        m_server.route("GET", "/api/thumb", FakeResponse::text("x"));
+        m_runner.server.route("GET", "/api/thumb", FakeResponse::text("x"));
         QVERIFY(fetch("/thumb"));
-        QVERIFY(!m_server.requests().last().hasHeader("authorization"));
+        QVERIFY(!m_runner.server.requests().last().hasHeader("authorization"));
     }
 
     void failedStatusesBecomeServerErrors_data()
@@ -102,7 +87,7 @@ private Q_SLOTS:
         QFETCH(FakeResponse, response);
         QFETCH(int, status);
         QFETCH(QString, message);
-        m_server.route("GET", "/api/frame", response);
+        m_runner.server.route("GET", "/api/frame", response);
         const Result result = fetch("/frame");
         QVERIFY(!result);
         QVERIFY(result.error().isServer());
@@ -113,7 +98,7 @@ private Q_SLOTS:
 
     void unauthorizedForgetsTheSessionFirst()
     {
-        m_server.route("GET", "/api/frame", FakeResponse::json(R"({"error":"expired"})", 401));
+        m_runner.server.route("GET", "/api/frame", FakeResponse::json(R"({"error":"expired"})", 401));
         const Result result = fetch("/frame");
         QVERIFY(!result);
         QVERIFY(result.error().isUnauthorized());
@@ -123,14 +108,14 @@ private Q_SLOTS:
 
     void cancellingAbortsAndIsRecognised()
     {
-        m_server.route("GET", "/api/slow", FakeResponse::neverAnswer());
+        m_runner.server.route("GET", "/api/slow", FakeResponse::neverAnswer());
         CancellationSource source;
         std::optional<Result> result;
         auto task = [](std::optional<Result> &out, RunnerSupervisor &supervisor, RunnerAuth &auth,
                         CancellationToken token) -> QCoro::Task<> {
             out = co_await RunnerFetch::data(supervisor, auth, "/slow", 30s, token);
-        }(result, *m_supervisor, *m_auth, source.token());
-        QTRY_COMPARE(m_server.requestCount(), 1);
+        }(result, *m_runner.supervisor, *m_auth, source.token());
+        QTRY_COMPARE(m_runner.server.requestCount(), 1);
         source.cancel();
         QTRY_VERIFY(result.has_value());
         QVERIFY(!*result);

@@ -1,4 +1,4 @@
-#include "FakeServer.h"
+#include "FakeRunnerFixture.h"
 #include "Runner/RunnerSupervisor.h"
 #include "TestRegistry.h"
 #include "Widgets/ArtifactImage.h"
@@ -11,7 +11,6 @@
 
 using namespace Pelorin;
 using Test::FakeResponse;
-using Test::FakeServer;
 using Phase = ArtifactImageModel::Phase;
 
 namespace {
@@ -45,24 +44,11 @@ class tst_ArtifactImage : public QObject
 {
     Q_OBJECT
 
-    FakeServer m_server;
-    QTemporaryDir m_home;
-    QByteArray m_savedHome = qgetenv("PELORIN_HOME");
-    std::unique_ptr<RunnerSupervisor> m_supervisor;
+    Test::FakeRunnerFixture m_runner;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        QVERIFY(m_home.isValid());
-        qputenv("PELORIN_HOME", QFile::encodeName(m_home.path()));
-        RunnerSupervisor::Dependencies dependencies;
-        dependencies.defaultPort = m_server.port();
-        m_supervisor = std::make_unique<RunnerSupervisor>(dependencies);
-        QCOMPARE(m_supervisor->endpoint().port(), m_server.port());
-    }
-    void cleanupTestCase() { qputenv("PELORIN_HOME", m_savedHome); }
-    void init() { m_server.clearRequests(); }
+    void initTestCase() { QVERIFY(m_runner.start()); }
+    void init() { m_runner.server.clearRequests(); }
 
     void noPathShowsNothingAndFetchesNothing_data()
     {
@@ -74,18 +60,18 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, path);
         QWidget window;
-        auto *image = new ArtifactImage(*m_supervisor, path, std::nullopt, &window);
+        auto *image = new ArtifactImage(*m_runner.supervisor, path, std::nullopt, &window);
         window.show();
         QCOMPARE(image->model().phase(), Phase::None);
         QVERIFY(!image->isVisible());
-        QCOMPARE(m_server.requestCount(), 0);
+        QCOMPARE(m_runner.server.requestCount(), 0);
     }
 
     void fetchedImageShowsWithItsMenu()
     {
-        m_server.route("GET", "/artifacts/runs/r1/shot.png",
+        m_runner.server.route("GET", "/artifacts/runs/r1/shot.png",
             FakeResponse::text(png({ 200, 100 }, Qt::red), 200, "image/png"));
-        ArtifactImage image(*m_supervisor, QStringLiteral("r1/shot.png"), 80);
+        ArtifactImage image(*m_runner.supervisor, QStringLiteral("r1/shot.png"), 80);
         image.resize(400, 80);
         image.show();
         QCOMPARE(image.model().phase(), Phase::Loading);
@@ -95,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(image.placeholderText().isEmpty());
         QCOMPARE(image.heightForWidth(100), 50);
         QCOMPARE(image.heightForWidth(400), 80); // limited to maxHeight
-        QVERIFY(!m_server.requests().last().hasHeader("authorization"));
+        QVERIFY(!m_runner.server.requests().last().hasHeader("authorization"));
         std::unique_ptr<QMenu> menu(image.makeContextMenu());
         QCOMPARE(actionTexts(menu.get()), QStringList { QStringLiteral("Open in Browser") });
     }
@@ -109,7 +95,7 @@ private Q_SLOTS:
         out.write(png({ 30, 60 }, Qt::blue));
         out.close();
         // The fake runner has no such artifact (404).
-        ArtifactImage image(*m_supervisor, file);
+        ArtifactImage image(*m_runner.supervisor, file);
         QTRY_COMPARE(image.model().phase(), Phase::Failed);
         QCOMPARE(image.model().image().size(), QSize(30, 60));
         QVERIFY(image.placeholderText().isEmpty());
@@ -129,9 +115,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(FakeResponse, response);
-        m_server.routePrefix(
+        m_runner.server.routePrefix(
             "GET", "/artifacts/", [response](const Test::FakeRequest &) { return response; });
-        ArtifactImage image(*m_supervisor, path);
+        ArtifactImage image(*m_runner.supervisor, path);
         QTRY_COMPARE(image.model().phase(), Phase::Failed);
         QVERIFY(image.model().image().isNull());
         QCOMPARE(image.placeholderText(), QStringLiteral("Screenshot unavailable"));
@@ -140,16 +126,16 @@ private Q_SLOTS:
 
     void newPathReplacesAnOlderFetch()
     {
-        m_server.route("GET", "/artifacts/runs/old.png", FakeResponse::held());
-        m_server.route("GET", "/artifacts/runs/new.png",
+        m_runner.server.route("GET", "/artifacts/runs/old.png", FakeResponse::held());
+        m_runner.server.route("GET", "/artifacts/runs/new.png",
             FakeResponse::text(png({ 20, 10 }, Qt::green), 200, "image/png"));
-        ArtifactImage image(*m_supervisor, QStringLiteral("old.png"));
-        QTRY_COMPARE(m_server.heldCount(), 1);
+        ArtifactImage image(*m_runner.supervisor, QStringLiteral("old.png"));
+        QTRY_COMPARE(m_runner.server.heldCount(), 1);
         image.setPath(QStringLiteral("new.png"));
         QTRY_COMPARE(image.model().phase(), Phase::Loaded);
         QCOMPARE(image.model().image().size(), QSize(20, 10));
         // The older answer arriving late does not replace the newer image.
-        m_server.release(0, FakeResponse::text(png({ 10, 10 }, Qt::red), 200, "image/png"));
+        m_runner.server.release(0, FakeResponse::text(png({ 10, 10 }, Qt::red), 200, "image/png"));
         QCoreApplication::processEvents();
         QCOMPARE(image.model().image().size(), QSize(20, 10));
     }

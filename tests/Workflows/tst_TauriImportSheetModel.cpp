@@ -1,3 +1,4 @@
+#include "LibraryFolder.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/TauriImportSheetModel.h"
@@ -15,14 +16,6 @@ using Test::FakeResponse;
 using Conflict = TauriImportSheetModel::Conflict;
 
 namespace {
-
-void put(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(WorkflowLibrary::folder());
-    QFile file(QDir(WorkflowLibrary::folder()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(name));
-}
 
 QList<JSONValue> documents(const QByteArray &array)
 {
@@ -64,7 +57,8 @@ struct Fixture
             puts.append(request.rawPath);
             return FakeResponse::json(R"({"version":7})");
         });
-        put("x.json", R"({"id":"x","name":"Old","tags":["y","x"],"projectId":"p1","steps":[]})");
+        Test::putLibraryFile(
+            "x.json", R"({"id":"x","name":"Old","tags":["y","x"],"projectId":"p1","steps":[]})");
         QCoro::waitFor(library.load(runner.link()));
         return library.items().size() == 2;
     }
@@ -132,7 +126,7 @@ void tst_TauriImportSheetModel::candidates()
     QFETCH(QStringList, expected);
     Fixture f;
     QVERIFY(f.start());
-    put("q_dup2.json", R"({"id":"q_dup2","steps":[]})");
+    Test::putLibraryFile("q_dup2.json", R"({"id":"q_dup2","steps":[]})");
     auto sheet = f.sheet();
     QVERIFY(!sheet->scanned());
     sheet->setCandidates(::documents(documents));

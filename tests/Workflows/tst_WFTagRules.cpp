@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "Workflows/WFTagRules.h"
+#include "Workflows/WFTagViews.h"
 
 #include <QTest>
 
@@ -81,14 +82,14 @@ void tst_WFTagRules::flow_data()
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<Places>("places"); // inside (10, 20, width, 500)
     const Sizes two50 { { 50, 20 }, { 50, 10 } };
-    QTest::newRow("105 wraps") << two50 << 105.0 << QSizeF(105, 36) << Places { { 10, 20 }, { 10, 46 } };
+    QTest::newRow("105 wraps") << two50 << 105.0 << QSizeF(50, 36) << Places { { 10, 20 }, { 10, 46 } };
     QTest::newRow("106 shares a row")
         << two50 << 106.0 << QSizeF(106, 20) << Places { { 10, 20 }, { 66, 20 } };
     QTest::newRow("open wraps at 400, widest row") << Sizes { { 300, 10 }, { 200, 10 },
         { 50, 10 } } << -1.0 << QSizeF(300, 26) << Places { { 10, 20 }, { 10, 36 }, { 216, 36 } };
     QTest::newRow("wide child alone on its row") << Sizes { { 20, 10 }, { 500, 10 },
-        { 20, 10 } } << 100.0 << QSizeF(100, 42) << Places { { 10, 20 }, { 10, 36 }, { 10, 52 } };
-    QTest::newRow("empty") << Sizes {} << 80.0 << QSizeF(80, 0) << Places {};
+        { 20, 10 } } << 100.0 << QSizeF(500, 42) << Places { { 10, 20 }, { 10, 36 }, { 10, 52 } };
+    QTest::newRow("empty") << Sizes {} << 80.0 << QSizeF(0, 0) << Places {};
 }
 
 void tst_WFTagRules::flow()
@@ -98,9 +99,12 @@ void tst_WFTagRules::flow()
     QFETCH(QSizeF, size);
     QFETCH(Places, places);
     const std::optional<double> proposed = width < 0 ? std::nullopt : std::optional(width);
-    QCOMPARE(WFTagRules::flowSize(sizes, proposed, 6), size);
+    QCOMPARE(Flow::sizeThatFits(sizes, proposed, WFTagEditor::PillFlow), size);
     const double boundsWidth = width < 0 ? 400 : width;
-    QCOMPARE(WFTagRules::flowPlaces(sizes, QRectF(10, 20, boundsWidth, 500), 6), places);
+    Places corners;
+    for (const QRectF &frame : Flow::place(sizes, QRectF(10, 20, boundsWidth, 500), WFTagEditor::PillFlow))
+        corners << frame.topLeft();
+    QCOMPARE(corners, places);
 }
 
 PELORIN_TEST(tst_WFTagRules)

@@ -1,3 +1,4 @@
+#include "LibraryFolder.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -13,14 +14,6 @@ using Test::FakeResponse;
 using State = WorkflowLibrary::LoadState;
 
 namespace {
-
-void put(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(WorkflowLibrary::folder());
-    QFile file(QDir(WorkflowLibrary::folder()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(name));
-}
 
 QStringList ids(const QList<WorkflowItem> &items)
 {
@@ -87,7 +80,7 @@ void tst_WorkflowLibraryLoad::load()
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
     for (const auto &[name, bytes] : files)
-        put(name, bytes);
+        Test::putLibraryFile(name, bytes);
     runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json(definitions));
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
@@ -117,7 +110,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
 {
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
-    put("a.json", R"({"id":"a","steps":[]})");
+    Test::putLibraryFile("a.json", R"({"id":"a","steps":[]})");
     runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));

@@ -1,5 +1,6 @@
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/FlowLayout.h"
 #include "Workflows/TauriImportSheet.h"
 #include "Workflows/WFJSONBlock.h"
 #include "Workflows/WFTagViews.h"
@@ -65,7 +66,7 @@ void tst_WorkflowViews::flowLayoutWrapsAt105SharesAt106()
 {
     for (const auto &[width, wraps] : { std::pair { 105, true }, std::pair { 106, false } }) {
         QWidget host;
-        auto *flow = new WFFlowLayout(&host, 6);
+        auto *flow = new FlowLayout(&host, WFTagEditor::PillFlow);
         QWidget *a = new QWidget, *b = new QWidget;
         for (QWidget *child : { a, b }) {
             child->setFixedSize(50, 20);

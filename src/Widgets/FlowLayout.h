@@ -1,6 +1,8 @@
 #pragma once
 // A wrapping row layout: children left to right at their size hints, a new row when the next one
-// does not fit, each child centred vertically in its row. `spacing` is both gaps.
+// does not fit, placed in their rows as the style says. Height for width; keeps no cache.
+#include "FlowArrange.h"
+
 #include <QLayout>
 
 namespace Pelorin {
@@ -9,7 +11,7 @@ class FlowLayout : public QLayout
 {
     Q_OBJECT
 public:
-    explicit FlowLayout(QWidget *parent = nullptr, double spacing = 2);
+    explicit FlowLayout(QWidget *parent = nullptr, Flow::Style style = {});
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
@@ -26,7 +28,7 @@ public:
 private:
     QList<QSizeF> sizes() const;
     QList<QLayoutItem *> m_items;
-    double m_spacing;
+    Flow::Style m_style;
 };
 
 } // namespace Pelorin

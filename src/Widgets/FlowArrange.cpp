@@ -1,7 +1,6 @@
 #include "FlowArrange.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Pelorin::Flow {
 
@@ -21,9 +20,9 @@ QList<Row> arrange(const QList<QSizeF> &sizes, double width, double spacing)
     return rows;
 }
 
-QSizeF sizeThatFits(const QList<QSizeF> &sizes, std::optional<double> width, double spacing)
+QSizeF sizeThatFits(const QList<QSizeF> &sizes, std::optional<double> width, const Style &style)
 {
-    const auto rows = arrange(sizes, width.value_or(std::numeric_limits<double>::infinity()), spacing);
+    const auto rows = arrange(sizes, width.value_or(style.openWidth), style.spacing);
     if (rows.isEmpty())
         return { 0, 0 };
     double w = 0, h = 0;
@@ -31,21 +30,22 @@ QSizeF sizeThatFits(const QList<QSizeF> &sizes, std::optional<double> width, dou
         w = std::max(w, row.width);
         h += row.height;
     }
-    return { w, h + spacing * double(rows.size() - 1) };
+    return { w, h + style.spacing * double(rows.size() - 1) };
 }
 
-QList<QRectF> place(const QList<QSizeF> &sizes, const QRectF &bounds, double spacing)
+QList<QRectF> place(const QList<QSizeF> &sizes, const QRectF &bounds, const Style &style)
 {
     QList<QRectF> frames(sizes.size());
     double y = bounds.top();
-    for (const auto &row : arrange(sizes, bounds.width(), spacing)) {
+    for (const auto &row : arrange(sizes, bounds.width(), style.spacing)) {
         double x = bounds.left();
         for (int i : row.items) {
             const QSizeF size = sizes.at(i);
-            frames[i] = QRectF(QPointF(x, y + (row.height - size.height()) / 2), size);
-            x += size.width() + spacing;
+            const double drop = style.align == RowAlign::Centre ? (row.height - size.height()) / 2 : 0;
+            frames[i] = QRectF(QPointF(x, y + drop), size);
+            x += size.width() + style.spacing;
         }
-        y += row.height + spacing;
+        y += row.height + style.spacing;
     }
     return frames;
 }

@@ -1,22 +1,19 @@
 #include "FlowLayout.h"
 
-#include "FlowArrange.h"
-
 #include <cmath>
 
 namespace Pelorin {
 
-FlowLayout::FlowLayout(QWidget *parent, double spacing)
+FlowLayout::FlowLayout(QWidget *parent, Flow::Style style)
     : QLayout(parent)
-    , m_spacing(spacing)
+    , m_style(style)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
 FlowLayout::~FlowLayout()
 {
-    while (auto *item = takeAt(0))
-        delete item;
+    qDeleteAll(m_items);
 }
 
 void FlowLayout::addItem(QLayoutItem *item)
@@ -49,12 +46,12 @@ QList<QSizeF> FlowLayout::sizes() const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return int(std::ceil(Flow::sizeThatFits(sizes(), width, m_spacing).height()));
+    return int(std::ceil(Flow::sizeThatFits(sizes(), width, m_style).height()));
 }
 
 QSize FlowLayout::sizeHint() const
 {
-    return Flow::sizeThatFits(sizes(), std::nullopt, m_spacing).toSize();
+    return Flow::sizeThatFits(sizes(), std::nullopt, m_style).toSize();
 }
 
 QSize FlowLayout::minimumSize() const
@@ -68,7 +65,7 @@ QSize FlowLayout::minimumSize() const
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    const auto frames = Flow::place(sizes(), QRectF(rect), m_spacing);
+    const auto frames = Flow::place(sizes(), QRectF(rect), m_style);
     for (int i = 0; i < m_items.size(); ++i)
         m_items.at(i)->setGeometry(frames.at(i).toRect());
 }
