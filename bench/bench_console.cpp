@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <vector>
 
 using namespace Pelorin;
 
@@ -36,14 +39,32 @@ QString outputOf(qsizetype size, qsizetype from = 0)
     return text;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Wall time per update, and the main thread's own CPU time: on a busy machine the worst wall time
+// is mostly time spent waiting for a core, which the CPU time leaves out.
 struct Timing
 {
     qint64 totalNs = 0;
     qint64 worstNs = 0;
-    void add(qint64 ns)
+    qint64 worstCpuNs = 0;
+    std::vector<qint64> samples;
+    void add(qint64 ns, qint64 cpuNs)
     {
         totalNs += ns;
         worstNs = std::max(worstNs, ns);
+        worstCpuNs = std::max(worstCpuNs, cpuNs);
+        samples.push_back(ns);
+    }
+    double percentileMs(double p)
+    {
+        std::sort(samples.begin(), samples.end());
+        return double(samples.at(std::min(samples.size() - 1, size_t(p * double(samples.size()))))) / 1e6;
     }
 };
 
@@ -90,24 +111,30 @@ void BM_ConsoleAgainstBareAppend(benchmark::State &state)
         raw += chunk;
         ++n;
 
+        qint64 cpu = threadCpuNs();
         timer.start();
         views.console->setText(raw);
         views.console->viewport()->repaint();
-        console.add(timer.nsecsElapsed());
+        console.add(timer.nsecsElapsed(), threadCpuNs() - cpu);
 
+        cpu = threadCpuNs();
         timer.start();
         QTextCursor cursor(views.bare->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(shownChunk);
         views.bare->verticalScrollBar()->setValue(views.bare->verticalScrollBar()->maximum());
         views.bare->viewport()->repaint();
-        bare.add(timer.nsecsElapsed());
+        bare.add(timer.nsecsElapsed(), threadCpuNs() - cpu);
     }
     state.counters["console_ms"] = double(console.totalNs) / n / 1e6;
     state.counters["bare_ms"] = double(bare.totalNs) / n / 1e6;
     state.counters["console_over_bare"] = double(console.totalNs) / double(bare.totalNs);
     state.counters["console_worst_ms"] = double(console.worstNs) / 1e6;
     state.counters["bare_worst_ms"] = double(bare.worstNs) / 1e6;
+    state.counters["console_p99_ms"] = console.percentileMs(0.99);
+    state.counters["bare_p99_ms"] = bare.percentileMs(0.99);
+    state.counters["console_worst_cpu_ms"] = double(console.worstCpuNs) / 1e6;
+    state.counters["bare_worst_cpu_ms"] = double(bare.worstCpuNs) / 1e6;
     state.counters["shown_chars"] = double(views.console->toPlainText().size());
 }
 

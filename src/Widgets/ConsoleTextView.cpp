@@ -242,6 +242,8 @@ bool ConsoleTextView::showGrowth(const QString &text)
 
     QScrollBar *bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 24 / std::max(1, fontMetrics().lineSpacing());
+    // Two edits, one at each end: a single edit block would report one change spanning the whole
+    // document, and the layout then drops the line layout of every block in between.
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     if (unstableLength > 0) {
@@ -255,7 +257,9 @@ bool ConsoleTextView::showGrowth(const QString &text)
     // A line break split across updates: the document joined "\r" and "\n" into one.
     const bool joined = stable > m_tail && stripped[stable - 1] == u'\r' && fresh.startsWith(u'\n');
     cursor.insertText(QStringView(fresh).mid(joined ? 1 : 0).toString());
+    cursor.endEditBlock();
     if (tail > m_tail) {
+        cursor.beginEditBlock();
         if (m_tail == 0) {
             cursor.setPosition(0);
             cursor.insertText(trimmedMarker);
@@ -264,8 +268,8 @@ bool ConsoleTextView::showGrowth(const QString &text)
         cursor.setPosition(
             int(trimmedMarker.size() + documentLength(stripped, m_tail, tail)), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
+        cursor.endEditBlock();
     }
-    cursor.endEditBlock();
 
     // The new anchor: the last boundary counted that later output cannot move.
     qsizetype j = boundaries.size() - 1;

@@ -1,5 +1,6 @@
 #include "Widgets/SystemColorScheme.h"
 
+#include "Shared/Log.h"
 #include "Widgets/Theme.h"
 
 #include <QDBusArgument>
@@ -30,8 +31,14 @@ SystemColorScheme::SystemColorScheme(QDBusConnection bus, std::chrono::milliseco
         m_settled = true;
         return;
     }
-    m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // QtDBus finds the slot's parameter types by name, and QDBusVariant's name is only known once
+    // its meta type has been used: until then (the first scheme of a process, before any variant
+    // reply) the connect fails without a word and live changes are never heard.
+    qRegisterMetaType<QDBusVariant>();
+    if (!m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+            SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+        Log::ui().error(
+            QStringLiteral("Colour scheme changes cannot be followed: no SettingChanged subscription"));
     read(QStringLiteral("ReadOne"));
 }
 

@@ -46,6 +46,36 @@ private Q_SLOTS:
         }
     }
 
+    // First in the file on purpose: the first scheme of a process must follow changes too.
+    void liveChangesAreFollowed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("ReadOne") << QStringList { QStringLiteral("--value"), QStringLiteral("0") };
+        QTest::newRow("version 1: Read only")
+            << QStringList { QStringLiteral("--version1"), QStringLiteral("--value"), QStringLiteral("0") };
+    }
+    void liveChangesAreFollowed()
+    {
+        QFETCH(QStringList, arguments);
+        QVERIFY(startPortal(arguments));
+        SystemColorScheme scheme(QDBusConnection::sessionBus(), 5s);
+        QSignalSpy settled(&scheme, &SystemColorScheme::settled);
+        QSignalSpy changed(&scheme, &SystemColorScheme::changed);
+        QVERIFY(settled.wait(10000));
+        QVERIFY(scheme.portalAnswered());
+        QVERIFY(!scheme.isDark());
+        changed.clear(); // the guess may have been dark before the answer
+
+        m_portal->write("set 1\n");
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
+        QCOMPARE(changed.constFirst().constFirst().toBool(), true);
+        QVERIFY(scheme.isDark());
+
+        m_portal->write("set 0\n");
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 10000);
+        QVERIFY(!scheme.isDark());
+    }
+
     void portalAnswerIsRead_data()
     {
         QTest::addColumn<QStringList>("arguments");
