@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 
 namespace Pelorin {
 
@@ -99,6 +101,31 @@ QPalette paletteOf(const Scheme &s)
     return p;
 }
 
+// Fusion, with check box and radio frames that show on a dark card: Fusion draws them one step
+// darker than the window and filled with the base colour, which a dark card hides.
+class PelorinStyle : public QProxyStyle
+{
+public:
+    PelorinStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    { }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (g_dark && button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
+            QStyleOptionButton visible(*button);
+            // The frame is the window colour darkened by 140 %: this gives the tertiary text colour.
+            visible.palette.setColor(QPalette::Window, dark().secondary);
+            visible.palette.setColor(QPalette::Base, dark().card.lighter(125));
+            QProxyStyle::drawPrimitive(element, &visible, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 Theme &Theme::instance()
@@ -116,8 +143,8 @@ void Theme::apply(bool dark)
     const bool changed = dark != g_dark;
     g_dark = dark;
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        if (!app->style() || app->style()->name() != u"fusion")
-            app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        if (!dynamic_cast<PelorinStyle *>(app->style()))
+            app->setStyle(new PelorinStyle);
         app->setPalette(paletteOf(current()));
     }
     if (changed)

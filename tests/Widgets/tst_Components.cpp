@@ -14,10 +14,12 @@
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
 
+#include <QCheckBox>
 #include <QDBusVariant>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Pelorin;
@@ -73,6 +75,33 @@ private Q_SLOTS:
             }
         }
         QVERIFY(drawn);
+    }
+
+    // A check box or radio button frame must stand out from the card it sits on in both schemes.
+    void indicatorFramesShowInBothSchemes()
+    {
+        const bool wasDark = Theme::isDark();
+        auto restore = qScopeGuard([&] { Theme::apply(wasDark); });
+        for (const bool dark : { false, true }) {
+            Theme::apply(dark);
+            for (QAbstractButton *button :
+                std::initializer_list<QAbstractButton *> { new QCheckBox, new QRadioButton }) {
+                std::unique_ptr<QAbstractButton> owner(button);
+                button->setAutoFillBackground(true);
+                button->resize(button->sizeHint() + QSize(20, 0)); // room past the indicator: the window
+                const QImage image = button->grab().toImage();
+                const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+                int contrast = 0;
+                for (int x = 0; x < image.width() - 20; ++x)
+                    contrast = std::max(contrast,
+                        std::abs(qGray(image.pixel(x, image.height() / 2)) - qGray(background.rgb())));
+                QVERIFY2(contrast >= 40,
+                    qPrintable(QStringLiteral("%1 in the %2 scheme: contrast %3")
+                                   .arg(QString::fromLatin1(button->metaObject()->className()),
+                                       dark ? u"dark" : u"light")
+                                   .arg(contrast)));
+            }
+        }
     }
 
     void badgesShowTheWordAsDesigned()
