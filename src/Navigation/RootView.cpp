@@ -49,7 +49,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
     , m_title(new QLabel)
     , m_ask(new QToolButton)
     , m_notice(new NavigationNoticeBar([this] { m_root->dismissNotice(); }))
-    , m_agent(StandIns::agentPanel(model))
+    , m_agent(new QWidget)
     , m_sheets(new SheetPresenter(this))
 {
     auto *row = new QHBoxLayout(this);
@@ -237,6 +237,12 @@ void RootView::syncNotice()
 void RootView::syncAgent()
 {
     const bool open = m_app.agentOpen();
+    // Built on first opening: most launches never show it, and the first paint need not wait for it.
+    if (open && !m_agent->layout()) {
+        auto *layout = new QVBoxLayout(m_agent);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(StandIns::agentPanel(m_app));
+    }
     m_agent->setVisible(open);
     m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));
 }
