@@ -6,6 +6,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <algorithm>
 
@@ -497,34 +498,26 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
 
 void WorkflowConfirmationCenter::setPending(QList<WFPendingConfirmation> pending)
 {
-    if (m_pending == pending)
-        return;
-    m_pending = std::move(pending);
-    Q_EMIT pendingChanged();
+    if (assignIfChanged(m_pending, std::move(pending)))
+        Q_EMIT pendingChanged();
 }
 
 void WorkflowConfirmationCenter::setPresentedID(std::optional<QString> id)
 {
-    if (m_presentedID == id)
-        return;
-    m_presentedID = std::move(id);
-    Q_EMIT presentedIDChanged();
+    if (assignIfChanged(m_presentedID, std::move(id)))
+        Q_EMIT presentedIDChanged();
 }
 
 void WorkflowConfirmationCenter::setDeferred(QSet<QString> deferred)
 {
-    if (m_deferred == deferred)
-        return;
-    m_deferred = std::move(deferred);
-    Q_EMIT deferredChanged();
+    if (assignIfChanged(m_deferred, std::move(deferred)))
+        Q_EMIT deferredChanged();
 }
 
 void WorkflowConfirmationCenter::setNotice(std::optional<QString> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignIfChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void WorkflowConfirmationCenter::setAnswering(const QString &id, bool answering)
