@@ -67,9 +67,12 @@ QCoro::Task<> DesktopConfirmationCenter::listen(CancellationToken cancel)
     QPointer self(this);
     auto events = m_host->events().events();
     while (auto event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        receive(*event);
+        // A burst is drained without a suspension per event.
+        do {
+            if (!self)
+                co_return;
+            receive(*event);
+        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
     }
 }
 

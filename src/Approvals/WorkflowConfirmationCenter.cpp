@@ -90,30 +90,38 @@ QCoro::Task<> WorkflowConfirmationCenter::listen(CancellationToken cancel)
     QPointer self(this);
     auto events = m_host->events().events();
     while (auto event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (!m_host->isRunnerReady())
-            continue;
-        co_await handle(*event);
-        if (!self)
-            co_return;
+        // A burst is drained without a suspension per event; only a confirmation request waits.
+        do {
+            if (!self)
+                co_return;
+            if (!m_host->isRunnerReady() || handleAtOnce(*event))
+                continue;
+            co_await required(std::move(*event));
+        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
     }
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::handle(RunnerEvent event)
 {
-    if (!event.runId())
-        co_return;
-    const QString runId = *event.runId();
-    const QString &type = event.type();
-    if (type == u"ai_confirmation_required") {
+    if (!handleAtOnce(event))
         co_await required(std::move(event));
-    } else if (type == u"step_completed" || type == u"step_failed") {
+}
+
+bool WorkflowConfirmationCenter::handleAtOnce(const RunnerEvent &event)
+{
+    const auto &runId = event.runId();
+    if (!runId)
+        return true;
+    const QString &type = event.type();
+    if (type == u"ai_confirmation_required")
+        return false;
+    if (type == u"step_completed" || type == u"step_failed") {
         if (const auto step = event.payload()["stepIndex"].intValue())
-            removeStep(runId, *step);
+            removeStep(*runId, *step);
     } else if (type.startsWith(u"run_") && type != u"run_started") {
-        removeRun(runId);
+        removeRun(*runId);
     }
+    return true;
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
