@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -93,6 +94,13 @@ QByteArray batchOfFrames()
         bytes.append(payload);
     }
     return bytes;
+}
+
+qint64 mainThreadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 template<typename Done> void runUntil(Done done)
@@ -224,21 +232,30 @@ void BM_ModelHandlerAgainstStreamAlone(benchmark::State &state)
     qint64 expected = 0;
     qint64 aloneNs = 0;
     qint64 modelNs = 0;
+    qint64 aloneCpuNs = 0;
+    qint64 modelCpuNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         expected += framesPerBatch;
         timer.start();
+        qint64 cpuStart = mainThreadCpuNs();
         server.clients.at(0)->write(frames);
         runUntil([&] { return alone.eventCount() >= expected; });
         aloneNs += timer.nsecsElapsed();
+        aloneCpuNs += mainThreadCpuNs() - cpuStart;
 
         timer.start();
+        cpuStart = mainThreadCpuNs();
         server.clients.at(1)->write(frames);
         runUntil([&] { return model.events().eventCount() >= expected; });
         modelNs += timer.nsecsElapsed();
+        modelCpuNs += mainThreadCpuNs() - cpuStart;
     }
     const double batches = double(expected / framesPerBatch);
     state.counters["model_over_stream_time"] = double(modelNs) / double(aloneNs);
+    // The same on the main thread's processor time: on a busy machine the model's requests wake
+    // the network thread, which preempts the main thread and stretches the elapsed time alone.
+    state.counters["model_over_stream_cpu"] = double(modelCpuNs) / double(aloneCpuNs);
     state.counters["activity_requests_per_batch"] = double(activityRequests() - requestsBefore) / batches;
     state.counters["events_per_batch"] = framesPerBatch;
     alone.disconnect();

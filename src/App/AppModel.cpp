@@ -13,6 +13,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
 #include "Update/AppUpdater.h"
@@ -215,51 +216,39 @@ QCoro::Task<> AppModel::afterHealthy(RunnerEndpoint endpoint)
 
 // ---- observed members ----
 
-namespace {
-
-template<typename T> bool store(T &member, T value)
-{
-    if (member == value)
-        return false;
-    member = std::move(value);
-    return true;
-}
-
-} // namespace
-
 void AppModel::setActiveWorkflowRuns(const QStringList &runs)
 {
-    if (store(m_activeWorkflowRuns, runs))
+    if (assignIfChanged(m_activeWorkflowRuns, runs))
         Q_EMIT activeRunsChanged();
 }
 
 void AppModel::setActiveAppTestRuns(const QStringList &runs)
 {
-    if (store(m_activeAppTestRuns, runs))
+    if (assignIfChanged(m_activeAppTestRuns, runs))
         Q_EMIT activeRunsChanged();
 }
 
 void AppModel::setActiveBetaTestRuns(const QStringList &runs)
 {
-    if (store(m_activeBetaTestRuns, runs))
+    if (assignIfChanged(m_activeBetaTestRuns, runs))
         Q_EMIT activeRunsChanged();
 }
 
 void AppModel::setUnreadNotifications(qint64 count)
 {
-    if (store(m_unreadNotifications, count))
+    if (assignIfChanged(m_unreadNotifications, count))
         Q_EMIT unreadNotificationsChanged();
 }
 
 void AppModel::setPaletteOpen(bool open)
 {
-    if (store(m_paletteOpen, open))
+    if (assignIfChanged(m_paletteOpen, open))
         Q_EMIT paletteOpenChanged();
 }
 
 void AppModel::setSelection(std::optional<SidebarItem> item)
 {
-    if (store(m_selection, item))
+    if (assignIfChanged(m_selection, item))
         Q_EMIT selectionChanged();
     setPinnedDetail(std::nullopt);
     setNavigationNotice(std::nullopt);
@@ -269,44 +258,44 @@ void AppModel::setSelection(std::optional<SidebarItem> item)
 
 void AppModel::setPinnedDetail(std::optional<PinnedDetail> detail)
 {
-    if (store(m_pinnedDetail, std::move(detail)))
+    if (assignIfChanged(m_pinnedDetail, std::move(detail)))
         Q_EMIT pinnedDetailChanged();
 }
 
 void AppModel::setNavigationNotice(std::optional<QString> notice)
 {
-    if (store(m_navigationNotice, std::move(notice)))
+    if (assignIfChanged(m_navigationNotice, std::move(notice)))
         Q_EMIT navigationNoticeChanged();
 }
 
 void AppModel::setAgentOpen(bool open)
 {
-    if (store(m_agentOpen, open))
+    if (assignIfChanged(m_agentOpen, open))
         Q_EMIT agentOpenChanged();
     m_defaults->set(AppSettings::agentOpen, open);
 }
 
 void AppModel::setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout)
 {
-    if (store(m_billingCheckout, std::move(checkout)))
+    if (assignIfChanged(m_billingCheckout, std::move(checkout)))
         Q_EMIT billingChanged();
 }
 
 void AppModel::setBillingCancelledSubscription(std::optional<QString> subscription)
 {
-    if (store(m_billingCancelledSubscription, std::move(subscription)))
+    if (assignIfChanged(m_billingCancelledSubscription, std::move(subscription)))
         Q_EMIT billingChanged();
 }
 
 void AppModel::setCloudVersion(qint64 version)
 {
-    if (store(m_cloudVersion, version))
+    if (assignIfChanged(m_cloudVersion, version))
         Q_EMIT cloudVersionChanged();
 }
 
 void AppModel::setAppearance(Appearance appearance)
 {
-    if (store(m_appearance, appearance))
+    if (assignIfChanged(m_appearance, appearance))
         Q_EMIT appearanceChanged();
     m_defaults->set(AppSettings::appearance, rawValue(appearance));
     if (m_deps.applyAppearance)

@@ -148,14 +148,21 @@ void AppModel::confirmationArrived(
         m_windowHost->requestAttention();
 }
 
+// A burst of events mostly finds a pass running: marking it pending here spares a coroutine per event.
 void AppModel::refreshActivitySoon()
 {
-    detach(refreshActivity());
+    if (m_activity.running)
+        m_activity.pending = true;
+    else
+        detach(refreshActivity());
 }
 
 void AppModel::refreshUnreadSoon()
 {
-    detach(refreshUnread());
+    if (m_unread.running)
+        m_unread.pending = true;
+    else
+        detach(refreshUnread());
 }
 
 } // namespace Pelorin

@@ -1,23 +1,21 @@
 #include "App/DeepLinks.h"
 
+#include "Shared/AssignIfChanged.h"
+
 namespace Pelorin {
 
 void DeepLinks::setId(Target target, std::optional<QString> id)
 {
     Q_ASSERT(target != Target::BetaFinding);
     auto &slot = m_ids[int(target)];
-    if (slot == id)
-        return;
-    slot = std::move(id);
-    Q_EMIT changed(target);
+    if (assignIfChanged(slot, std::move(id)))
+        Q_EMIT changed(target);
 }
 
 void DeepLinks::setBetaFinding(std::optional<Finding> finding)
 {
-    if (m_betaFinding == finding)
-        return;
-    m_betaFinding = std::move(finding);
-    Q_EMIT changed(Target::BetaFinding);
+    if (assignIfChanged(m_betaFinding, std::move(finding)))
+        Q_EMIT changed(Target::BetaFinding);
 }
 
 void DeepLinks::clearAll()

@@ -1,5 +1,7 @@
 #include "App/Notifier.h"
 
+#include "Shared/AssignIfChanged.h"
+
 namespace Pelorin {
 
 void Notifier::setService(DesktopNotifications *service)
@@ -25,10 +27,8 @@ void Notifier::requestAuthorization()
 
 void Notifier::setAuthorized(bool authorized)
 {
-    if (authorized == m_authorized)
-        return;
-    m_authorized = authorized;
-    Q_EMIT authorizedChanged();
+    if (assignIfChanged(m_authorized, authorized))
+        Q_EMIT authorizedChanged();
 }
 
 void Notifier::post(const Notification &notification)
@@ -41,10 +41,8 @@ void Notifier::post(const Notification &notification)
 
 void Notifier::setPendingRoute(std::optional<NotificationRoute> route)
 {
-    if (m_pendingRoute == route)
-        return;
-    m_pendingRoute = std::move(route);
-    Q_EMIT pendingRouteChanged();
+    if (assignIfChanged(m_pendingRoute, std::move(route)))
+        Q_EMIT pendingRouteChanged();
 }
 
 void Notifier::opened(const QMap<QString, QString> &userInfo)

@@ -1,5 +1,7 @@
 #include "App/RunsNavigation.h"
 
+#include "Shared/AssignIfChanged.h"
+
 namespace Pelorin {
 
 RunsNavigation &RunsNavigation::shared()
@@ -10,10 +12,8 @@ RunsNavigation &RunsNavigation::shared()
 
 void RunsNavigation::setPending(std::optional<Request> request)
 {
-    if (m_pending == request)
-        return;
-    m_pending = std::move(request);
-    Q_EMIT pendingChanged();
+    if (assignIfChanged(m_pending, std::move(request)))
+        Q_EMIT pendingChanged();
 }
 
 } // namespace Pelorin

@@ -5,6 +5,7 @@
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <algorithm>
 
@@ -66,9 +67,12 @@ QCoro::Task<> DesktopConfirmationCenter::listen(CancellationToken cancel)
     QPointer self(this);
     auto events = m_host->events().events();
     while (auto event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        receive(*event);
+        // A burst is drained without a suspension per event.
+        do {
+            if (!self)
+                co_return;
+            receive(*event);
+        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
     }
 }
 
@@ -214,34 +218,26 @@ QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool 
 
 void DesktopConfirmationCenter::setPending(QList<DesktopConfirmation> pending)
 {
-    if (m_pending == pending)
-        return;
-    m_pending = std::move(pending);
-    Q_EMIT pendingChanged();
+    if (assignIfChanged(m_pending, std::move(pending)))
+        Q_EMIT pendingChanged();
 }
 
 void DesktopConfirmationCenter::setResolving(std::optional<QString> token)
 {
-    if (m_resolving == token)
-        return;
-    m_resolving = std::move(token);
-    Q_EMIT resolvingChanged();
+    if (assignIfChanged(m_resolving, std::move(token)))
+        Q_EMIT resolvingChanged();
 }
 
 void DesktopConfirmationCenter::setLastError(std::optional<QString> error)
 {
-    if (m_lastError == error)
-        return;
-    m_lastError = std::move(error);
-    Q_EMIT lastErrorChanged();
+    if (assignIfChanged(m_lastError, std::move(error)))
+        Q_EMIT lastErrorChanged();
 }
 
 void DesktopConfirmationCenter::setNotice(std::optional<QString> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignIfChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void DesktopConfirmationCenter::removeToken(const QString &token)

@@ -1,6 +1,7 @@
 #include "Approvals/DesktopConfirmationPrompt.h"
 
 #include "Approvals/DesktopConfirmationCenter.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <cmath>
 
@@ -42,10 +43,8 @@ bool DesktopConfirmationPrompt::busy() const
 
 void DesktopConfirmationPrompt::setShowParams(bool show)
 {
-    if (m_showParams == show)
-        return;
-    m_showParams = show;
-    Q_EMIT showParamsChanged();
+    if (assignIfChanged(m_showParams, show))
+        Q_EMIT showParamsChanged();
 }
 
 double DesktopConfirmationPrompt::remaining() const

@@ -6,6 +6,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <algorithm>
 
@@ -89,30 +90,38 @@ QCoro::Task<> WorkflowConfirmationCenter::listen(CancellationToken cancel)
     QPointer self(this);
     auto events = m_host->events().events();
     while (auto event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (!m_host->isRunnerReady())
-            continue;
-        co_await handle(*event);
-        if (!self)
-            co_return;
+        // A burst is drained without a suspension per event; only a confirmation request waits.
+        do {
+            if (!self)
+                co_return;
+            if (!m_host->isRunnerReady() || handleAtOnce(*event))
+                continue;
+            co_await required(std::move(*event));
+        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
     }
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::handle(RunnerEvent event)
 {
-    if (!event.runId())
-        co_return;
-    const QString runId = *event.runId();
-    const QString &type = event.type();
-    if (type == u"ai_confirmation_required") {
+    if (!handleAtOnce(event))
         co_await required(std::move(event));
-    } else if (type == u"step_completed" || type == u"step_failed") {
+}
+
+bool WorkflowConfirmationCenter::handleAtOnce(const RunnerEvent &event)
+{
+    const auto &runId = event.runId();
+    if (!runId)
+        return true;
+    const QString &type = event.type();
+    if (type == u"ai_confirmation_required")
+        return false;
+    if (type == u"step_completed" || type == u"step_failed") {
         if (const auto step = event.payload()["stepIndex"].intValue())
-            removeStep(runId, *step);
+            removeStep(*runId, *step);
     } else if (type.startsWith(u"run_") && type != u"run_started") {
-        removeRun(runId);
+        removeRun(*runId);
     }
+    return true;
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
@@ -497,34 +506,26 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
 
 void WorkflowConfirmationCenter::setPending(QList<WFPendingConfirmation> pending)
 {
-    if (m_pending == pending)
-        return;
-    m_pending = std::move(pending);
-    Q_EMIT pendingChanged();
+    if (assignIfChanged(m_pending, std::move(pending)))
+        Q_EMIT pendingChanged();
 }
 
 void WorkflowConfirmationCenter::setPresentedID(std::optional<QString> id)
 {
-    if (m_presentedID == id)
-        return;
-    m_presentedID = std::move(id);
-    Q_EMIT presentedIDChanged();
+    if (assignIfChanged(m_presentedID, std::move(id)))
+        Q_EMIT presentedIDChanged();
 }
 
 void WorkflowConfirmationCenter::setDeferred(QSet<QString> deferred)
 {
-    if (m_deferred == deferred)
-        return;
-    m_deferred = std::move(deferred);
-    Q_EMIT deferredChanged();
+    if (assignIfChanged(m_deferred, std::move(deferred)))
+        Q_EMIT deferredChanged();
 }
 
 void WorkflowConfirmationCenter::setNotice(std::optional<QString> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignIfChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void WorkflowConfirmationCenter::setAnswering(const QString &id, bool answering)

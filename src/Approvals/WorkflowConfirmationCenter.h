@@ -79,6 +79,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> listen(CancellationToken cancel);
+    // Applies an event that needs no request; false for a confirmation request, which does.
+    bool handleAtOnce(const RunnerEvent &event);
     QCoro::Task<> required(RunnerEvent event);
     QCoro::Task<> recoverAll();
     QCoro::Task<> recover(QString runId);

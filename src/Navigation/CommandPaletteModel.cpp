@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/SettingsPane.h"
+#include "Shared/AssignIfChanged.h"
 #include "Update/AppUpdater.h"
 
 #include <QTextBoundaryFinder>
@@ -217,10 +218,8 @@ void CommandPaletteModel::setQuery(const QString &query)
 
 void CommandPaletteModel::setHighlighted(int index)
 {
-    if (index == m_highlighted)
-        return;
-    m_highlighted = index;
-    Q_EMIT changed();
+    if (assignIfChanged(m_highlighted, index))
+        Q_EMIT changed();
 }
 
 void CommandPaletteModel::moveDown()

@@ -5,6 +5,7 @@
 #include "App/Notifier.h"
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <QPointer>
 
@@ -120,10 +121,8 @@ SidebarItem RootModel::shownPage() const
 
 void RootModel::setSidebarVisible(bool visible)
 {
-    if (visible == m_sidebarVisible)
-        return;
-    m_sidebarVisible = visible;
-    Q_EMIT sidebarVisibleChanged();
+    if (assignIfChanged(m_sidebarVisible, visible))
+        Q_EMIT sidebarVisibleChanged();
 }
 
 void RootModel::makeRoomForAgent(bool open)

@@ -1,6 +1,7 @@
 #include "PelorinKit/CloudSession.h"
 
 #include "PelorinKit/CloudAPI.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <QPointer>
 
@@ -59,18 +60,14 @@ CloudClient CloudSession::client() const
 
 void CloudSession::setState(State state)
 {
-    if (state == m_state)
-        return;
-    m_state = std::move(state);
-    Q_EMIT stateChanged();
+    if (assignIfChanged(m_state, std::move(state)))
+        Q_EMIT stateChanged();
 }
 
 void CloudSession::setLastError(std::optional<QString> text)
 {
-    if (text == m_lastError)
-        return;
-    m_lastError = std::move(text);
-    Q_EMIT lastErrorChanged();
+    if (assignIfChanged(m_lastError, std::move(text)))
+        Q_EMIT lastErrorChanged();
 }
 
 QCoro::Task<> CloudSession::store(QString token, CloudUser user)

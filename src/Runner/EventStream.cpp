@@ -1,5 +1,6 @@
 #include "EventStream.h"
 
+#include "Shared/AssignIfChanged.h"
 #include "Shared/NextTurn.h"
 
 #include <QCoreApplication>
@@ -212,10 +213,8 @@ EventStream::Subscription EventStream::events()
 
 void EventStream::setState(State state)
 {
-    if (m_state == state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged(state);
+    if (assignIfChanged(m_state, state))
+        Q_EMIT stateChanged(state);
 }
 
 // The guard pattern for a coroutine owned by a QObject, which later code copies:

@@ -2,6 +2,7 @@
 
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuthRequests.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
 
@@ -95,10 +96,8 @@ QCoro::Task<> RunnerAuth::loadStoredTokens()
 
 void RunnerAuth::setState(State state)
 {
-    if (state == m_state)
-        return;
-    m_state = std::move(state);
-    Q_EMIT stateChanged();
+    if (assignIfChanged(m_state, std::move(state)))
+        Q_EMIT stateChanged();
 }
 
 void RunnerAuth::setLastError(std::optional<QString> text)

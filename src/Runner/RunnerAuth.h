@@ -18,6 +18,7 @@
 // from the last launch is never missed. A sign-in or sign-out that happens before the read answers
 // wins over what it reads.
 #include "Runner/RunnerClient.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/Clock.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TokenBox.h"
@@ -181,10 +182,8 @@ private:
 
     template<typename T> void publish(T &member, T value)
     {
-        if (member == value)
-            return;
-        member = std::move(value);
-        Q_EMIT changed();
+        if (assignIfChanged(member, std::move(value)))
+            Q_EMIT changed();
     }
     void setBusy(bool busy) { publish(m_busy, busy); }
     void setRateLimitedUntil(std::optional<QDateTime> until)

@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
+#include "Shared/AssignIfChanged.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
@@ -149,9 +150,8 @@ void RunnerSupervisor::setConnectionMode(ConnectionMode mode)
 
 void RunnerSupervisor::setPhase(const Phase &phase)
 {
-    if (m_phase == phase)
+    if (!assignIfChanged(m_phase, phase))
         return;
-    m_phase = phase;
     Q_EMIT phaseChanged();
     Q_EMIT changed();
 }

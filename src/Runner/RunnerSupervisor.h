@@ -26,6 +26,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerHealth.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/Backoff.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
@@ -196,10 +197,8 @@ private:
     void setPhase(const Phase &phase);
     template<typename T> void assign(T &member, const T &value)
     {
-        if (member == value)
-            return;
-        member = value;
-        Q_EMIT changed();
+        if (assignIfChanged(member, value))
+            Q_EMIT changed();
     }
 
     Dependencies m_deps;

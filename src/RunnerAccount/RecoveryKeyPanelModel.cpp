@@ -1,5 +1,7 @@
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 
+#include "Shared/AssignIfChanged.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -14,10 +16,8 @@ RecoveryKeyPanelModel::RecoveryKeyPanelModel(
 
 void RecoveryKeyPanelModel::setSaved(bool saved)
 {
-    if (saved == m_saved)
-        return;
-    m_saved = saved;
-    Q_EMIT changed();
+    if (assignIfChanged(m_saved, saved))
+        Q_EMIT changed();
 }
 
 QByteArray RecoveryKeyPanelModel::fileText(const QString &key)

@@ -1,5 +1,7 @@
 #include "RunnerAccount/SetupAIProviderModel.h"
 
+#include "Shared/AssignIfChanged.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -84,10 +86,8 @@ void SetupAIProviderModel::setProviderIndex(int index)
 
 void SetupAIProviderModel::setModelName(const QString &name)
 {
-    if (name == m_modelName)
-        return;
-    m_modelName = name;
-    Q_EMIT changed();
+    if (assignIfChanged(m_modelName, name))
+        Q_EMIT changed();
 }
 
 void SetupAIProviderModel::setApiKey(const QString &key)
@@ -101,10 +101,8 @@ void SetupAIProviderModel::setApiKey(const QString &key)
 
 void SetupAIProviderModel::setBaseURL(const QString &url)
 {
-    if (url == m_baseURL)
-        return;
-    m_baseURL = url;
-    Q_EMIT changed();
+    if (assignIfChanged(m_baseURL, url))
+        Q_EMIT changed();
 }
 
 void SetupAIProviderModel::setTest(std::optional<PaneTestResult> result)

@@ -1,5 +1,7 @@
 #include "RunnerAccount/SignInFormModel.h"
 
+#include "Shared/AssignIfChanged.h"
+
 #include <QPointer>
 
 #include <pwd.h>
@@ -79,10 +81,8 @@ QCoro::Task<> SignInFormModel::tick(CancellationToken cancel)
 
 void SignInFormModel::assign(QString &field, const QString &text)
 {
-    if (field == text)
-        return;
-    field = text;
-    Q_EMIT changed();
+    if (assignIfChanged(field, text))
+        Q_EMIT changed();
 }
 
 void SignInFormModel::setName(const QString &text)

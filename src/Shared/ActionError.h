@@ -4,6 +4,8 @@
 //
 // A page model keeps one ActionErrorSlot; the alert shows while it holds a value and empties it
 // when the user closes the alert. Main thread.
+#include "AssignIfChanged.h"
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -35,10 +37,8 @@ public:
     // Notifies on every change; a new value (a fresh id) is always a change.
     void set(std::optional<ActionError> value)
     {
-        if (m_value == value)
-            return;
-        m_value = std::move(value);
-        Q_EMIT changed();
+        if (assignIfChanged(m_value, std::move(value)))
+            Q_EMIT changed();
     }
     void show(const QString &title, const QString &message) { set(ActionError(title, message)); }
     void clear() { set(std::nullopt); }

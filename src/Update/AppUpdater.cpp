@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "Shared/AppInfo.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Log.h"
 #include "Shared/Network.h"
@@ -242,10 +243,8 @@ QCoro::Task<> AppUpdater::waitForNextCheck(CancellationToken cancel)
 
 void AppUpdater::setCanCheck(bool value)
 {
-    if (m_canCheck == value)
-        return;
-    m_canCheck = value;
-    Q_EMIT canCheckChanged();
+    if (assignIfChanged(m_canCheck, value))
+        Q_EMIT canCheckChanged();
 }
 
 } // namespace Pelorin

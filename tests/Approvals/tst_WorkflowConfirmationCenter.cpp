@@ -112,6 +112,35 @@ private Q_SLOTS:
         }
     }
 
+    // Events that arrive together through the stream are handled one after another: those behind
+    // a confirmation request wait until it is settled.
+    void aBurstFromTheStreamKeepsItsOrder()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs,
+            FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":3},{"stepIndex":4}]})"));
+        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Invoice sync"})"));
+        QVERIFY(f.connectEvents());
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        f.settle();
+
+        f.push(
+            R"({"type":"ai_confirmation_required","runId":"r1","stepIndex":3,"payload":{"planHash":"h3"}})");
+        for (int i = 0; i < 20; ++i)
+            f.push(R"({"type":"step_progress","runId":"r1","stepIndex":3})");
+        f.push(R"({"type":"step_completed","runId":"r1","stepIndex":3})");
+        f.push(
+            R"({"type":"ai_confirmation_required","runId":"r1","stepIndex":4,"payload":{"planHash":"h4"}})");
+        QTRY_COMPARE(f.stream.eventCount(), 23);
+        for (int i = 0; i < 400 && ids(center) != QStringList { u"r1:4:h4"_qs }; ++i) {
+            f.time.advance(50);
+            QTest::qWait(2);
+        }
+        QCOMPARE(ids(center), QStringList { u"r1:4:h4"_qs });
+        QCOMPARE(f.alerts.size(), 2);
+    }
+
     void presentationAndPuttingOff()
     {
         Test::ApprovalsFixture f;
