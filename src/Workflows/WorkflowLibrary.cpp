@@ -347,7 +347,8 @@ QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
 {
     QDir().mkpath(path);
     QDir dir(path);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Regular files only: opening a pipe or a device named like a workflow would wait for ever.
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
     names.erase(std::remove_if(names.begin(), names.end(),
                     [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
         names.end());
