@@ -5,7 +5,8 @@
 // a zero-interval timer while it runs (target: under 16 ms), in wall time and in the main
 // thread's CPU time. The bare read drops each document
 // once parsed, so it reuses one arena; readAndParseKept keeps them all, as the load must, and
-// readFolder is the load's folder read alone.
+// readFolder is the load's folder read alone. The load reads on the pool's threads, the bare read on
+// one: allThreadsCpuMs gives the CPU time of every thread per run, so the two compare in work too.
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -89,15 +91,34 @@ struct Fixture
 
 Fixture *fixture = nullptr;
 
-qint64 threadCpuNs()
+qint64 cpuNs(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+qint64 threadCpuNs()
+{
+    return cpuNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// The CPU time of all threads from construction to destruction, per iteration, as a counter.
+struct ProcessCpu
+{
+    benchmark::State &state;
+    const qint64 start = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    ~ProcessCpu()
+    {
+        const double ms = double(cpuNs(CLOCK_PROCESS_CPUTIME_ID) - start) / 1e6;
+        state.counters["allThreadsCpuMs"]
+            = ms / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    }
+};
+
 void load(benchmark::State &state)
 {
+    ProcessCpu cpu { state };
     for (auto _ : state) {
         WorkflowLibrary library;
         QCoro::waitFor(library.load({ *fixture->supervisor, fixture->auth }));
@@ -143,6 +164,7 @@ BENCHMARK(loadSteps)->Unit(benchmark::kMillisecond);
 
 void readAndParse(benchmark::State &state)
 {
+    ProcessCpu cpu { state };
     for (auto _ : state) {
         int parsed = 0;
         for (const QString &path : std::as_const(fixture->files)) {
@@ -158,6 +180,7 @@ BENCHMARK(readAndParse)->Unit(benchmark::kMillisecond);
 
 void readAndParseKept(benchmark::State &state)
 {
+    ProcessCpu cpu { state };
     for (auto _ : state) {
         QList<JSONValue> kept;
         for (const QString &path : std::as_const(fixture->files)) {
@@ -173,6 +196,7 @@ BENCHMARK(readAndParseKept)->Unit(benchmark::kMillisecond);
 
 void readFolder(benchmark::State &state)
 {
+    ProcessCpu cpu { state };
     for (auto _ : state)
         benchmark::DoNotOptimize(WorkflowLibrary::readFolder(WorkflowLibrary::folder()));
 }

@@ -1,6 +1,7 @@
 #include "Documentation/DocumentationView.h"
 
 #include "Documentation/DocumentationModel.h"
+#include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -29,28 +30,6 @@ namespace {
 constexpr int idRole = Qt::UserRole + 1;
 constexpr int articleWidth = 760 + 2 * 32;
 
-// Symbol names of the topics mapped to the desktop's icon theme, until the shared icon registry.
-QIcon symbolIcon(const QString &symbol)
-{
-    static const QHash<QString, QString> themeNames {
-        { QStringLiteral("eye"), QStringLiteral("view-visible") },
-        { QStringLiteral("flag.checkered"), QStringLiteral("flag") },
-        { QStringLiteral("flowchart"), QStringLiteral("distribute-graph") },
-        { QStringLiteral("checklist"), QStringLiteral("checkbox") },
-        { QStringLiteral("ladybug"), QStringLiteral("tools-report-bug") },
-        { QStringLiteral("record.circle"), QStringLiteral("media-record") },
-        { QStringLiteral("bell"), QStringLiteral("preferences-desktop-notification-bell") },
-        { QStringLiteral("gearshape"), QStringLiteral("preferences-system") },
-        { QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("network-workgroup") },
-        { QStringLiteral("keyboard"), QStringLiteral("input-keyboard") },
-        { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-script") },
-        { QStringLiteral("wrench.and.screwdriver"), QStringLiteral("applications-engineering") },
-        { QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy") },
-        { QStringLiteral("arrow.up.right.square"), QStringLiteral("document-open-remote") },
-    };
-    return QIcon::fromTheme(themeNames.value(symbol));
-}
-
 } // namespace
 
 DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
@@ -69,7 +48,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(260);
     m_webDocs
-        = new QPushButton(symbolIcon(QStringLiteral("arrow.up.right.square")), tr("API Docs on the Web"));
+        = new QPushButton(Icons::get(QStringLiteral("arrow.up.right.square")), tr("API Docs on the Web"));
     m_webDocs->setToolTip(tr("Open the Pelorin Cloud API docs in your browser"));
 
     auto *bar = new QHBoxLayout;
@@ -159,7 +138,7 @@ void DocumentationView::rebuildList()
     const QSignalBlocker block(m_list->selectionModel());
     m_items->clear();
     for (const DocTopic *topic : m_model.results()) {
-        auto *item = new QStandardItem(symbolIcon(topic->symbol), topic->title);
+        auto *item = new QStandardItem(Icons::get(topic->symbol), topic->title);
         item->setData(topic->id, idRole);
         m_items->appendRow(item);
     }
@@ -202,7 +181,7 @@ void DocumentationView::renderArticle()
     m_shown = ArticleDocument::build(*m_article->document(), DocArticle::parse(topic.markdown), style);
     for (const ArticleCodeBlock &block : std::as_const(m_shown.codeBlocks)) {
         auto *copy = new QToolButton(m_article->viewport());
-        copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));
+        copy->setIcon(Icons::get(QStringLiteral("doc.on.doc")));
         if (copy->icon().isNull())
             copy->setText(tr("Copy"));
         copy->setToolTip(tr("Copy"));

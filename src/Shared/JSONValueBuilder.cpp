@@ -124,8 +124,10 @@ quint64 keyFilterBit(std::string_view key)
 void JSONBuilder::growInterned()
 {
     // Entries move by their stored hash inputs; the arena's text is neither read nor appended
-    // to, so a key being interned may still point into it.
-    std::vector<Interned> old(std::max<size_t>(256, m_interned.size() * 2));
+    // to, so a key being interned may still point into it. The first table is small: most
+    // documents have few distinct keys, and a large zeroed table per small document costs more
+    // than its parse when many documents are kept.
+    std::vector<Interned> old(std::max<size_t>(32, m_interned.size() * 2));
     old.swap(m_interned);
     const size_t mask = m_interned.size() - 1;
     for (const Interned &entry : old) {

@@ -12,6 +12,13 @@ QString newIdentity()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The text, or a new identity only when there is none: a UUID costs system randomness.
+QString textOrNewIdentity(const JSONValue &value)
+{
+    std::optional<QString> text = value.string();
+    return text ? std::move(*text) : newIdentity();
+}
+
 } // namespace
 
 QDateTime wfDistantPast()
@@ -50,8 +57,12 @@ std::optional<WorkflowItem::Source> WorkflowItem::sourceNamed(QStringView name)
 
 WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json)
 {
-    const QFileInfo info(file.toLocalFile());
-    const QString stem = info.completeBaseName(); // backup.old.json -> backup.old
+    return fromFile(file, json, QFileInfo(file.toLocalFile()).lastModified());
+}
+
+WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json, const QDateTime &modified)
+{
+    const QString stem = QFileInfo(file.toLocalFile()).completeBaseName(); // backup.old.json -> backup.old
     WorkflowItem item;
     item.id = json["id"].string().value_or(stem);
     item.name = json["name"].string().value_or(stem);
@@ -66,7 +77,7 @@ WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json)
     item.projectId = json["projectId"].string();
     item.source = Source::File;
     item.fileURL = file;
-    if (const QDateTime modified = info.lastModified(); modified.isValid())
+    if (modified.isValid())
         item.updatedAt = modified.toUTC();
     item.json = json;
     return item;
@@ -75,7 +86,7 @@ WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json)
 WorkflowItem WorkflowItem::fromRegistry(const JSONValue &definition)
 {
     WorkflowItem item;
-    item.id = definition["workflowId"].string().value_or(newIdentity());
+    item.id = textOrNewIdentity(definition["workflowId"]);
     item.name = definition["workflowName"].string().value_or(item.id);
     item.source = Source::Registry;
     item.updatedAt = definition["updatedAt"].date();
@@ -85,7 +96,7 @@ WorkflowItem WorkflowItem::fromRegistry(const JSONValue &definition)
 WFProject WFProject::fromJSON(const JSONValue &json)
 {
     WFProject project;
-    project.id = json["id"].string().value_or(newIdentity());
+    project.id = textOrNewIdentity(json["id"]);
     project.name = json["name"].string().value_or(project.name);
     project.description = json["description"].string();
     return project;

@@ -60,6 +60,8 @@ struct WorkflowItem
 
     // `json` is the document already read from `file`; only the file's modification time is read here.
     static WorkflowItem fromFile(const QUrl &file, const JSONValue &json);
+    // The same with the modification time the caller already has (invalid: none); reads nothing.
+    static WorkflowItem fromFile(const QUrl &file, const JSONValue &json, const QDateTime &modified);
     static WorkflowItem fromRegistry(const JSONValue &definition);
 
     QDateTime updatedSortKey() const { return updatedAt.value_or(wfDistantPast()); }

@@ -52,6 +52,9 @@ QWidget *emptyState(QWidget *parent, QPushButton *&choose)
     auto *page = new QWidget(parent);
     auto *column = new QVBoxLayout(page);
     column->addStretch();
+    auto *icon = new QLabel(page);
+    icon->setPixmap(
+        Icons::pixmap(QStringLiteral("tray"), 40, Theme::secondaryLabel(), icon->devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("No Workflows Found"), page);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -66,6 +69,7 @@ QWidget *emptyState(QWidget *parent, QPushButton *&choose)
     description->setStyleSheet(
         QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     choose = new QPushButton(QStringLiteral("Choose ZIP\u2026"), page);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(description);
     column->addWidget(choose, 0, Qt::AlignHCenter);
@@ -101,7 +105,14 @@ TauriImportSheet::TauriImportSheet(WorkflowLibrary &library, WFRunnerLink runner
     m_subtitle->setWordWrap(true);
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
-    headerColumn->addWidget(title);
+    auto *titleIcon = new QLabel(header);
+    titleIcon->setPixmap(Icons::pixmap(QStringLiteral("square.and.arrow.down.on.square"),
+        QFontMetrics(titleFont).height(), Theme::primaryLabel(), titleIcon->devicePixelRatioF()));
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(titleIcon);
+    titleRow->addWidget(title, 1);
+    headerColumn->addLayout(titleRow);
     headerColumn->addWidget(m_subtitle);
     column->addWidget(header);
     column->addWidget(divider(this));

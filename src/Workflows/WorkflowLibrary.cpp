@@ -38,6 +38,29 @@ QString fileNameKey(const QString &name)
     return name.toLower();
 }
 
+// One library file's item. The file is opened once: its time comes from the open file, in UTC,
+// which spares a second look-up by path and a time zone conversion per file.
+std::optional<WorkflowItem> readItem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    const std::optional<JSONValue> json = JSONValue::parse(file.readAll());
+    if (!json || !json->isObject() || (*json)["steps"].isNull())
+        return std::nullopt;
+    return WorkflowItem::fromFile(QUrl::fromLocalFile(path), *json, modified);
+}
+
+// The folder's items, read on a pool thread into `out`. The list is handed over through `out`
+// rather than as the future's result: a result stays shared with the future's store, so the first
+// change on the main thread would copy all of it.
+QFuture<void> readFolderInto(std::shared_ptr<QList<WorkflowItem>> out, QString path)
+{
+    return QtConcurrent::run(
+        [out = std::move(out), path = std::move(path)] { *out = WorkflowLibrary::readFolder(path); });
+}
+
 } // namespace
 
 struct WorkflowLibrary::PreparedSave
@@ -118,6 +141,18 @@ const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &
     return nullptr;
 }
 
+// Each workflow's first schedule, so that marking a large list does not scan every schedule per item.
+QHash<QString, const WFSchedule *> firstSchedules(const QList<WFSchedule> &schedules)
+{
+    QHash<QString, const WFSchedule *> first;
+    first.reserve(schedules.size());
+    for (const WFSchedule &schedule : schedules) {
+        if (!first.contains(schedule.workflowId))
+            first.insert(schedule.workflowId, &schedule);
+    }
+    return first;
+}
+
 } // namespace
 
 HttpRequest WorkflowLibrary::listRequest(UrlPath path)
@@ -151,18 +186,19 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     // The folder is read and parsed on a pool thread while the runner answers: a large library
     // would otherwise hold the main thread for the whole read. The thread touches nothing but its
     // result.
-    QFuture<QList<WorkflowItem>> filesRead = QtConcurrent::run(&WorkflowLibrary::readFolder, folder());
+    const auto fileItems = std::make_shared<QList<WorkflowItem>>();
+    QFuture<void> filesRead = readFolderInto(fileItems, folder());
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
     auto schedulesTask = fetch(runner, "/workflow-schedules");
     // Awaited one by one into named values: GCC 12 mishandles co_await inside a braced list.
-    QList<WorkflowItem> fileItems = co_await filesRead;
+    co_await filesRead;
     auto definitions = co_await std::move(definitionsTask);
     auto projects = co_await std::move(projectsTask);
     auto schedules = co_await std::move(schedulesTask);
     if (!self || serial != m_loadSerial)
         co_return; // a newer load has started; its result is the one to show
-    applyLoad(std::move(fileItems), definitions, projects, schedules, itemsSerial != m_itemsSerial);
+    applyLoad(std::move(*fileItems), definitions, projects, schedules, itemsSerial != m_itemsSerial);
 }
 
 void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions,
@@ -174,6 +210,7 @@ void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &defi
         warning = WFRunner::message(definitions.error());
     } else {
         QSet<QString> fileIds;
+        fileIds.reserve(merged.size());
         for (const WorkflowItem &item : std::as_const(merged))
             fileIds.insert(item.id);
         for (const JSONValue &definition : (*definitions)["definitions"].elements()) {
@@ -188,8 +225,9 @@ void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &defi
         setSchedules(schedulesOf(*schedules));
     if (keepItems)
         merged = m_items; // a save came in meanwhile: its items are newer than this load's files
+    const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
     for (WorkflowItem &item : merged) {
-        if (const WFSchedule *schedule = scheduleIn(m_schedules, item.id)) {
+        if (const WFSchedule *schedule = scheduled.value(item.id)) {
             item.hasSchedule = true;
             item.scheduleEnabled = schedule->enabled;
         }
@@ -222,8 +260,9 @@ void WorkflowLibrary::applySchedules(const JSONValue &reply)
 {
     setSchedules(schedulesOf(reply));
     QList<WorkflowItem> items = m_items;
+    const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
     for (WorkflowItem &item : items) {
-        const WFSchedule *schedule = scheduleIn(m_schedules, item.id);
+        const WFSchedule *schedule = scheduled.value(item.id);
         item.hasSchedule = schedule != nullptr;
         item.scheduleEnabled = schedule && schedule->enabled;
     }
@@ -308,7 +347,8 @@ QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
 {
     QDir().mkpath(path);
     QDir dir(path);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Regular files only: opening a pipe or a device named like a workflow would wait for ever.
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
     names.erase(std::remove_if(names.begin(), names.end(),
                     [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
         names.end());
@@ -316,21 +356,18 @@ QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
         names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     // Files are read and parsed on the pool's threads (the calling thread takes part), then kept
     // in name order.
-    const std::function<std::optional<WorkflowItem>(const QString &)> readItem = [&dir](const QString &name) {
-        const QString file = dir.filePath(name);
-        const std::optional<JSONValue> json = readDocument(file);
-        if (!json || !json->isObject() || (*json)["steps"].isNull())
-            return std::optional<WorkflowItem>();
-        return std::optional(WorkflowItem::fromFile(QUrl::fromLocalFile(file), *json));
-    };
-    const QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(names, readItem);
+    const std::function<std::optional<WorkflowItem>(const QString &)> readOne
+        = [&dir](const QString &name) { return readItem(dir.filePath(name)); };
+    QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(names, readOne);
     QList<WorkflowItem> items;
+    items.reserve(read.size());
     QSet<QString> seen;
-    for (const std::optional<WorkflowItem> &item : read) {
+    seen.reserve(read.size());
+    for (std::optional<WorkflowItem> &item : read) {
         if (!item || seen.contains(item->id))
             continue;
         seen.insert(item->id);
-        items.append(*item);
+        items.append(std::move(*item));
     }
     return items;
 }
@@ -363,7 +400,8 @@ std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
     const QString path = folder();
     if (!QDir().mkpath(path))
         return std::unexpected(QStringLiteral("The folder %1 could not be created.").arg(path));
-    const QString id = document["id"].string().value_or(wfNewID(QStringLiteral("wf")));
+    const std::optional<QString> given = document["id"].string();
+    const QString id = given ? *given : wfNewID(QStringLiteral("wf"));
 
     const QList<WorkflowItem> items = readFiles();
     QString target;

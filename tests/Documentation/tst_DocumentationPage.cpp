@@ -2,9 +2,11 @@
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
 #include "TestRegistry.h"
+#include "Widgets/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -265,6 +267,25 @@ private Q_SLOTS:
             page.view->findChild<QPushButton *>()->click();
             QVERIFY(page.opened.isEmpty());
         }
+    }
+
+    // Every topic row and the web button draw a symbol of the registry: a symbol missing from its
+    // table would leave the row without an icon.
+    void topicsAndToolbarDrawRegistrySymbols()
+    {
+        Page page;
+        QStringList missing;
+        for (const DocTopic &topic : DocTopics::all()) {
+            if (!Icons::has(topic.symbol))
+                missing << topic.symbol;
+        }
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(page.rows().size(), DocTopics::all().size());
+        for (int r = 0; r < page.list()->model()->rowCount(); ++r)
+            QVERIFY(!page.list()->model()->index(r, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!page.view->findChild<QPushButton *>()->icon().isNull());
+        if (const QString folder = qEnvironmentVariable("PELORIN_GRAB"); !folder.isEmpty())
+            page.view->grab().save(QDir(folder).filePath(QStringLiteral("documentation.png")));
     }
 
     void oddQueriesDoNotFail()

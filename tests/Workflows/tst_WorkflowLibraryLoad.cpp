@@ -6,8 +6,11 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -81,6 +84,8 @@ void tst_WorkflowLibraryLoad::load()
     QVERIFY(runner.start());
     for (const auto &[name, bytes] : files)
         Test::putLibraryFile(name, bytes);
+    QDir().mkpath(WorkflowLibrary::folder());
+    QCOMPARE(::mkfifo(QFile::encodeName(QDir(WorkflowLibrary::folder()).filePath("pipe.json")), 0600), 0);
     runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json(definitions));
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
@@ -104,6 +109,11 @@ void tst_WorkflowLibraryLoad::load()
     if (!expected.isEmpty() && expected.contains("a:f"))
         QCOMPARE(library.item("a")->name, "first");
     QCOMPARE(library.projects().size(), runnerUp ? 1 : 0);
+    for (const WorkflowItem &item : library.items()) {
+        if (item.fileURL)
+            QCOMPARE(item.updatedAt.value_or(QDateTime()),
+                QFileInfo(item.fileURL->toLocalFile()).lastModified().toUTC());
+    }
 }
 
 void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
