@@ -187,6 +187,7 @@ public:
     // Intervals the tests shorten nothing of: they run on the injected clock.
     static constexpr std::chrono::seconds activityInterval { 5 };
     static constexpr std::chrono::seconds unreadSpacing { 30 };
+    static constexpr std::chrono::milliseconds activityGap { 500 }; // between passes events ask for
     static constexpr std::chrono::seconds runnerTimeout { 30 };
 
 Q_SIGNALS:
@@ -221,6 +222,7 @@ private:
         const QString &key, const QString &title, const QString &body, const NotificationRoute &route);
     void refreshActivitySoon();
     void refreshUnreadSoon();
+    QCoro::Task<> activityPasses(bool spaced);
 
     void openLocalRun(RunKind kind, const QString &id, bool report);
     void openLocalFinding(const QString &findingId);
@@ -273,6 +275,9 @@ private:
     };
     Coalescer m_activity;
     Coalescer m_unread;
+    bool m_activitySpacedPending = false; // events asked for a pass: it keeps the gap
+    qint64 m_lastActivityPassMs = -1; // monotonic start of the newest pass
+    CancellationSource m_activityGap; // the wait before a spaced pass
 
     TaskRunner m_activityPoll;
     TaskRunner m_navigation; // the one run or finding probe

@@ -1,6 +1,6 @@
 // Runs in progress and the unread count: a poll every few seconds, and refreshes that events ask for.
-// Refreshes are coalesced: while one runs, further requests make one more pass after it, so a burst
-// of events costs at most two passes and an older answer never lands after a newer one.
+// Refreshes are coalesced: while one runs, further requests make one more pass after it, so an older
+// answer never lands after a newer one.
 #include "App/AppModel.h"
 #include "Runner/RunnerAuth.h"
 
@@ -21,18 +21,44 @@ UrlPath path(const char *a, const char *b = nullptr)
 
 QCoro::Task<> AppModel::refreshActivity()
 {
+    co_await activityPasses(false);
+}
+
+// Refreshes asked for by events are spaced: the first after a quiet spell runs at once, later ones
+// are gathered into one pass activityGap after the previous pass began, so a burst of run events
+// costs a pass or two per gap however long it lasts. Any other caller ends the wait.
+QCoro::Task<> AppModel::activityPasses(bool spaced)
+{
     if (m_activity.running) {
-        m_activity.pending = true;
+        if (spaced) {
+            m_activitySpacedPending = true;
+        } else {
+            m_activity.pending = true;
+            m_activityGap.cancel();
+        }
         co_return;
     }
     QPointer self(this);
     m_activity.running = true;
-    do {
+    m_activity.pending = !spaced;
+    m_activitySpacedPending = spaced;
+    while (m_activity.pending || m_activitySpacedPending) {
+        const qint64 wait = m_lastActivityPassMs < 0
+            ? 0
+            : m_lastActivityPassMs + activityGap.count() - m_deps.clock->monotonicMs();
+        if (!m_activity.pending && wait > 0) {
+            m_activityGap = {};
+            co_await m_deps.clock->sleep(std::chrono::milliseconds(wait), m_activityGap.token());
+            if (!self)
+                co_return;
+        }
         m_activity.pending = false;
+        m_activitySpacedPending = false;
+        m_lastActivityPassMs = m_deps.clock->monotonicMs();
         co_await activityPass();
         if (!self)
             co_return;
-    } while (m_activity.pending);
+    }
     m_activity.running = false;
 }
 

@@ -152,9 +152,9 @@ void AppModel::confirmationArrived(
 void AppModel::refreshActivitySoon()
 {
     if (m_activity.running)
-        m_activity.pending = true;
+        m_activitySpacedPending = true;
     else
-        detach(refreshActivity());
+        detach(activityPasses(true));
 }
 
 void AppModel::refreshUnreadSoon()

@@ -299,6 +299,8 @@ private Q_SLOTS:
         QFETCH(bool, refresh);
         Harness h;
         auto &m = h.ready();
+        // The launch's pass is past: an event refreshes at once.
+        h.clock.advance(AppModel::activityGap.count());
         h.runner.clearRequests();
         m.handle(runnerEvent(json));
         m.handle(runnerEvent(json)); // delivered twice: one notification
@@ -394,6 +396,50 @@ private Q_SLOTS:
         h.settle();
         QVERIFY(h.paths().count(QStringLiteral("/api/active")) <= 2);
         QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w" }));
+    }
+
+    void eventsSpreadOverTimeRefreshAtMostOncePerGap()
+    {
+        Harness h;
+        QString run = QStringLiteral("w0");
+        h.runner.route("GET", QStringLiteral("/api/active"), [&](const Test::FakeRequest &) {
+            return Test::FakeResponse::json(QStringLiteral(R"({"activeRuns":["%1"]})").arg(run).toUtf8());
+        });
+        auto &m = h.ready();
+        h.clock.advance(AppModel::activityGap.count());
+        h.runner.clearRequests();
+
+        // Two seconds of events, one every 20 ms.
+        const qint64 gap = AppModel::activityGap.count();
+        const int events = 100;
+        for (int i = 0; i < events; ++i) {
+            run = QStringLiteral("w%1").arg(i);
+            m.handle(runnerEvent(R"({"type":"run_step_progress","runId":"w"})"));
+            h.clock.advance(20);
+            QTest::qWait(2);
+            if (i == 0) // the first event of a quiet spell asks at once: the clock stands still here
+                QTRY_VERIFY_WITH_TIMEOUT(h.paths().contains(QStringLiteral("/api/active")), 10000);
+        }
+        h.settle();
+        const auto passes = h.paths().count(QStringLiteral("/api/active"));
+        QVERIFY2(passes <= events * 20 / gap + 1, qPrintable(QString::number(passes)));
+
+        // The last event is not lost: one more pass after the gap shows the newest answer.
+        // (Well before the next 5 s poll.)
+        QVERIFY(h.runUntil([&] { return m.activeWorkflowRuns() == QStringList({ "w99" }); }, 3 * gap));
+
+        // An event just after a pass waits for the gap; a caller such as the overview page does not.
+        h.settle();
+        h.runner.clearRequests();
+        run = QStringLiteral("w100");
+        m.handle(runnerEvent(R"({"type":"run_step_progress","runId":"w"})"));
+        m.handle(runnerEvent(R"({"type":"run_step_progress","runId":"w"})"));
+        h.settle();
+        QVERIFY(h.paths().isEmpty());
+        detach(m.refreshActivity());
+        QTRY_COMPARE_WITH_TIMEOUT(m.activeWorkflowRuns(), QStringList({ "w100" }), 10000);
+        h.settle();
+        QCOMPARE(h.paths().count(QStringLiteral("/api/active")), 1); // the events joined that pass
     }
 
     void openHandlesOnlyOurSchemeAndKnownHosts_data()
