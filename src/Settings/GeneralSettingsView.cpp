@@ -4,6 +4,7 @@
 #include "Settings/GeneralSettingsModel.h"
 #include "Settings/PaneBinding.h"
 #include "Settings/PaneStyle.h"
+#include "Settings/SegmentedControl.h"
 #include "Widgets/Layout.h"
 
 #include <QFormLayout>

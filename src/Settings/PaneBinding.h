@@ -6,21 +6,21 @@
 //   Form { tr("Appearance"), bindTo(new SegmentedControl, m_model->appearance()) }
 //
 // Updates from the value never echo back into it. Main thread.
+#include "Settings/ChoiceButtons.h"
 #include "Settings/PaneValue.h"
-#include "Settings/RadioGroup.h"
-#include "Settings/SegmentedControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <concepts>
+
 namespace Pelorin {
 
-namespace Internal {
-
-// A control of exclusive choices: setOptions(), setCurrentIndex() and activated(int).
-template<typename Control, typename T> Control *bindChoices(Control *control, const PaneChoice<T> &choice)
+// A picker of exclusive choices: a segmented control or a radio group.
+template<std::derived_from<ChoiceButtons> Control, typename T>
+Control *bindTo(Control *control, const PaneChoice<T> &choice)
 {
     QStringList labels;
     for (const auto &option : choice.options)
@@ -30,23 +30,11 @@ template<typename Control, typename T> Control *bindChoices(Control *control, co
         = [control, choice] { control->setCurrentIndex(int(choice.indexOf(choice.value.get()))); };
     show();
     choice.value.observe(control, show);
-    QObject::connect(control, &Control::activated, control, [choice](int index) {
+    QObject::connect(control, &ChoiceButtons::activated, control, [choice](int index) {
         if (index >= 0 && index < choice.options.size())
             choice.value.set(choice.options.at(index).first);
     });
     return control;
-}
-
-} // namespace Internal
-
-template<typename T> SegmentedControl *bindTo(SegmentedControl *control, const PaneChoice<T> &choice)
-{
-    return Internal::bindChoices(control, choice);
-}
-
-template<typename T> RadioGroup *bindTo(RadioGroup *control, const PaneChoice<T> &choice)
-{
-    return Internal::bindChoices(control, choice);
 }
 
 template<typename T> QComboBox *bindTo(QComboBox *control, const PaneChoice<T> &choice)

@@ -8,6 +8,7 @@
 #include "Runner/RunnerStatusColor.h"
 #include "Settings/PaneBinding.h"
 #include "Settings/PaneStyle.h"
+#include "Settings/RadioGroup.h"
 #include "Settings/RunnerSettingsModel.h"
 #include "Settings/RunnerSettingsText.h"
 #include "Widgets/Badges.h"
