@@ -3,6 +3,7 @@
 // the real EventStream), a manual clock, and a recorder of alerts and failures.
 #include "Approvals/ApprovalHost.h"
 #include "FakeServer.h"
+#include "JsonFixture.h"
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
@@ -21,17 +22,9 @@ struct Alert
     friend bool operator==(const Alert &, const Alert &) = default;
 };
 
-inline JSONValue json(QByteArrayView text)
-{
-    auto value = JSONValue::parse(text);
-    if (!value)
-        qFatal("bad fixture JSON: %s", text.data());
-    return *value;
-}
-
 inline RunnerEvent event(QByteArrayView text)
 {
-    return RunnerEvent::fromPayload(json(text), QDateTime::currentDateTimeUtc());
+    return RunnerEvent::fromPayload(json(text.toByteArray()), QDateTime::currentDateTimeUtc());
 }
 
 class ApprovalsFixture final : public ApprovalHost

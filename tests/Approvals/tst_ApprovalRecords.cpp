@@ -12,7 +12,7 @@ namespace {
 using Text = std::optional<QString>;
 const QDateTime received(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
-DesktopConfirmation desktop(QByteArrayView text)
+DesktopConfirmation desktop(const QByteArray &text)
 {
     auto record = DesktopConfirmation::fromJSON(json(text), received);
     if (!record)

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/CloudEncoder.h"
 #include "TestRegistry.h"
@@ -72,14 +73,6 @@ struct Sample
     }
     friend bool operator==(const Sample &, const Sample &) = default;
 };
-
-JSONValue parsed(const QByteArray &text)
-{
-    auto value = JSONValue::parse(text);
-    if (!value)
-        qFatal("test JSON does not parse: %s", text.constData());
-    return *value;
-}
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0)
 {
@@ -193,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, key);
 
-        const auto result = CloudDecoder::decode<Sample>(parsed(json));
+        const auto result = CloudDecoder::decode<Sample>(Test::json(json));
         if (kind == DecodingError::Kind::Unknown) {
             QVERIFY2(result.has_value(), result ? "" : qPrintable(result.error().debugDescription));
             return;
@@ -208,8 +201,8 @@ private Q_SLOTS:
     void decodedValuesKeepTheirTypes()
     {
         const auto result = CloudDecoder::decode<Sample>(
-            parsed(R"({"id":"a","count":-9007199254740992,"items":[{"id":"x","weight":12},{"id":"y"}],)"
-                   R"("shade":"dark","byKey":{"k":{"id":"z","weight":null}}})"));
+            Test::json(R"({"id":"a","count":-9007199254740992,"items":[{"id":"x","weight":12},{"id":"y"}],)"
+                       R"("shade":"dark","byKey":{"k":{"id":"z","weight":null}}})"));
         QVERIFY(result.has_value());
         QCOMPARE(result->count, Q_INT64_C(-9007199254740992));
         QCOMPARE(result->items.size(), 2);

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/Billing.h"
 #include "PelorinKit/CloudProject.h"
@@ -18,14 +19,6 @@ using namespace Pelorin;
 
 namespace {
 
-JSONValue parsed(const QByteArray &text)
-{
-    auto value = JSONValue::parse(text);
-    if (!value)
-        qFatal("test JSON does not parse: %s", text.constData());
-    return *value;
-}
-
 // Decodes, re-encodes through JSON text and decodes again; both decodes must succeed.
 template<class T> std::optional<T> roundTrip(const T &record)
 {
@@ -40,7 +33,7 @@ template<class T> std::optional<T> roundTrip(const T &record)
 
 template<class T> QString failurePath(const QByteArray &json)
 {
-    const auto result = CloudDecoder::decode<T>(parsed(json));
+    const auto result = CloudDecoder::decode<T>(Test::json(json));
     if (result)
         return QStringLiteral("<decoded>");
     return result.error().path.value_or(QStringList()).join(u'.') + u'/' + result.error().key;
@@ -178,7 +171,7 @@ private Q_SLOTS:
 
     void userWithOnlyAnIdHasEveryOptionalAbsent()
     {
-        const auto user = CloudUser::decode(parsed(R"({"id":"u1"})"));
+        const auto user = CloudUser::decode(Test::json(R"({"id":"u1"})"));
         QVERIFY(user.has_value());
         QCOMPARE(user->id, QStringLiteral("u1"));
         QVERIFY(!user->name && !user->email && !user->image && !user->providers && !user->hasPassword);
@@ -203,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        const auto user = CloudUser::decode(parsed(json));
+        const auto user = CloudUser::decode(Test::json(json));
         QVERIFY(user.has_value());
         QCOMPARE(user->displayName(), expected);
     }
@@ -248,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, title);
         QFETCH(QString, detail);
-        const auto user = CloudUser::decode(parsed(json));
+        const auto user = CloudUser::decode(Test::json(json));
         QVERIFY(user.has_value());
         const auto method = user->signInMethod();
         if (title.isEmpty()) {
@@ -321,8 +314,8 @@ private Q_SLOTS:
 
     void meBalanceReadsAnIntegerAsANumber()
     {
-        const auto me
-            = MeResponse::decode(parsed(R"({"user":{"id":"u"},"billing":{"enabled":false,"balance":12}})"));
+        const auto me = MeResponse::decode(
+            Test::json(R"({"user":{"id":"u"},"billing":{"enabled":false,"balance":12}})"));
         QVERIFY(me.has_value());
         QCOMPARE(me->billing.balance, 12.0);
         QCOMPARE(me->billing.enabled, false);
@@ -336,7 +329,7 @@ private Q_SLOTS:
     {
         QCOMPARE(failurePath<NativeTokenResponse>(R"({"user":{"id":"u"}})"), QStringLiteral("/token"));
         QCOMPARE(failurePath<NativeTokenResponse>(R"({"token":"t"})"), QStringLiteral("/user"));
-        const auto reply = NativeTokenResponse::decode(parsed(R"({"token":"pat_1","user":{"id":"u"}})"));
+        const auto reply = NativeTokenResponse::decode(Test::json(R"({"token":"pat_1","user":{"id":"u"}})"));
         QVERIFY(reply.has_value());
         QCOMPARE(reply->token, QStringLiteral("pat_1"));
         const auto again = roundTrip(*reply);
@@ -351,7 +344,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Reencode>("reencode");
         QTest::addColumn<JSONValue>("reply");
-        const auto json = [](const QByteArray &text) { return parsed(text); };
+        const auto json = [](const QByteArray &text) { return Test::json(text); };
         QTest::newRow("me")
             << reencode<MeResponse>()
             << json(
@@ -359,12 +352,12 @@ private Q_SLOTS:
         QTest::newRow("native token") << reencode<NativeTokenResponse>()
                                       << json(R"({"token":"pat_1","user":{"id":"u","hasPassword":true}})");
         QTest::newRow("apps") << reencode<AppsResponse>()
-                              << JSONValue::object(
-                                     { { QStringLiteral("apps"), JSONValue::array({ parsed(appJson) }) } });
+                              << JSONValue::object({ { QStringLiteral("apps"),
+                                     JSONValue::array({ Test::json(appJson) }) } });
         QTest::newRow("app") << reencode<AppResponse>()
-                             << JSONValue::object({ { QStringLiteral("app"), parsed(appJson) } });
+                             << JSONValue::object({ { QStringLiteral("app"), Test::json(appJson) } });
         QTest::newRow("created app") << reencode<CreateAppResponse>()
-                                     << JSONValue::object({ { QStringLiteral("app"), parsed(appJson) },
+                                     << JSONValue::object({ { QStringLiteral("app"), Test::json(appJson) },
                                             { QStringLiteral("ingestKey"), "ik_full" } });
         QTest::newRow("create app body")
             << reencode<CreateAppRequest>()
@@ -373,23 +366,23 @@ private Q_SLOTS:
         QTest::newRow("sample data") << reencode<SampleDataResponse>() << json(R"({"inserted":250})");
         QTest::newRow("tokens") << reencode<TokensResponse>()
                                 << JSONValue::object({ { QStringLiteral("tokens"),
-                                       JSONValue::array({ parsed(tokenJson) }) } });
+                                       JSONValue::array({ Test::json(tokenJson) }) } });
         QTest::newRow("created token") << reencode<CreateTokenResponse>()
                                        << JSONValue::object({ { QStringLiteral("token"), "pat_full" },
-                                              { QStringLiteral("apiToken"), parsed(tokenJson) } });
+                                              { QStringLiteral("apiToken"), Test::json(tokenJson) } });
         QTest::newRow("overview")
             << reencode<MetricsOverview>()
             << JSONValue::object({ { QStringLiteral("range"), "7d" },
                    { QStringLiteral("bucketSeconds"), qint64(3600) },
                    { QStringLiteral("from"), "2026-01-01T00:00:00Z" },
                    { QStringLiteral("to"), "2026-01-08T00:00:00Z" },
-                   { QStringLiteral("totals"), parsed(totalsJson) },
+                   { QStringLiteral("totals"), Test::json(totalsJson) },
                    { QStringLiteral("previous"),
-                       parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1})") },
+                       Test::json(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1})") },
                    { QStringLiteral("timeseries"),
                        json(
                            R"([{"t":"2026-01-01T00:00:00Z","byApp":{"app1":{"requests":10,"errors":1,"p95LatencyMs":80},"app2":{"requests":5,"errors":0}}}])") },
-                   { QStringLiteral("apps"), JSONValue::array({ parsed(summaryJson) }) } });
+                   { QStringLiteral("apps"), JSONValue::array({ Test::json(summaryJson) }) } });
         QTest::newRow("metric query")
             << reencode<MetricQueryResult>()
             << json(
@@ -414,14 +407,14 @@ private Q_SLOTS:
         QTest::newRow("insights") << reencode<Insights>() << insightsJson(3);
         QTest::newRow("end users")
             << reencode<EndUsersResponse>()
-            << JSONValue::object({ { QStringLiteral("users"), JSONValue::array({ parsed(endUserJson) }) },
+            << JSONValue::object({ { QStringLiteral("users"), JSONValue::array({ Test::json(endUserJson) }) },
                    { QStringLiteral("total"), qint64(31) }, { QStringLiteral("hasMore"), true } });
         QTest::newRow("error groups")
             << reencode<ErrorGroupsResponse>()
             << JSONValue::object({ { QStringLiteral("range"), "90d" },
                    { QStringLiteral("summary"),
                        json(R"({"openIssues":3,"newIssues":1,"events":40,"usersAffected":7,"last24h":2})") },
-                   { QStringLiteral("groups"), JSONValue::array({ parsed(errorGroupJson) }) } });
+                   { QStringLiteral("groups"), JSONValue::array({ Test::json(errorGroupJson) }) } });
         QTest::newRow("error detail")
             << reencode<ErrorGroupDetail>()
             << json(
@@ -436,7 +429,7 @@ private Q_SLOTS:
             << JSONValue::object({ { QStringLiteral("enabled"), true },
                    { QStringLiteral("balance"), JSONValue::number(1250.5) },
                    { QStringLiteral("creditTypeName"), "credits" },
-                   { QStringLiteral("tiers"), JSONValue::array({ parsed(tierJson) }) },
+                   { QStringLiteral("tiers"), JSONValue::array({ Test::json(tierJson) }) },
                    { QStringLiteral("subscription"),
                        json(
                            R"({"id":"sub1","status":"active","tierId":"tier1","creditsPerPeriod":500,"price":19,"currentPeriodEnd":"2026-03-01T00:00:00Z","cancelAtPeriodEnd":false})") },
@@ -469,8 +462,8 @@ private Q_SLOTS:
         QTest::addColumn<Decode>("decode");
         QTest::addColumn<JSONValue>("reply");
         QTest::addColumn<QString>("failure");
-        const JSONValue app = parsed(appJson);
-        const auto apps = [](const JSONValue &one, const JSONValue &two = parsed(appJson)) {
+        const JSONValue app = Test::json(appJson);
+        const auto apps = [](const JSONValue &one, const JSONValue &two = Test::json(appJson)) {
             return JSONValue::object({ { QStringLiteral("apps"), JSONValue::array({ two, one }) } });
         };
         const Decode appsReply = errorOf<AppsResponse>;
@@ -491,17 +484,17 @@ private Q_SLOTS:
             << appsReply << apps(patched(app, "environment", "test")) << "apps.1.environment/";
         QTest::newRow("last seen with fraction")
             << appsReply << apps(patched(app, "lastSeenAt", "2026-02-03T04:05:06.123Z")) << ok;
-        QTest::newRow("no apps key") << appsReply << parsed("{}") << "/apps";
-        QTest::newRow("empty apps") << appsReply << parsed(R"({"apps":[]})") << ok;
+        QTest::newRow("no apps key") << appsReply << Test::json("{}") << "/apps";
+        QTest::newRow("empty apps") << appsReply << Test::json(R"({"apps":[]})") << ok;
         QTest::newRow("inserted as text")
-            << Decode(errorOf<SampleDataResponse>) << parsed(R"({"inserted":"250"})") << "inserted/";
+            << Decode(errorOf<SampleDataResponse>) << Test::json(R"({"inserted":"250"})") << "inserted/";
 
-        const JSONValue token = parsed(tokenJson);
+        const JSONValue token = Test::json(tokenJson);
         const auto tokens = [](const JSONValue &one) {
             return JSONValue::object({ { QStringLiteral("tokens"), JSONValue::array({ one }) } });
         };
         const Decode tokensReply = errorOf<TokensResponse>;
-        QTest::newRow("no tokens key") << tokensReply << parsed("{}") << "/tokens";
+        QTest::newRow("no tokens key") << tokensReply << Test::json("{}") << "/tokens";
         QTest::newRow("token last used null")
             << tokensReply << tokens(patched(token, "lastUsedAt", JSONValue())) << ok;
         QTest::newRow("token without createdAt")
@@ -521,22 +514,22 @@ private Q_SLOTS:
                    { QStringLiteral("apiToken"), patched(token, "name", {}) } })
             << "apiToken/name";
 
-        const JSONValue summary = parsed(summaryJson);
+        const JSONValue summary = Test::json(summaryJson);
         const Decode summaryRow = errorOf<AppSummary>;
         QTest::newRow("bucket seconds with fraction")
-            << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"24h","bucketSeconds":3600.5})")
+            << Decode(errorOf<MetricsOverview>) << Test::json(R"({"range":"24h","bucketSeconds":3600.5})")
             << "bucketSeconds/";
         QTest::newRow("overview range unknown")
-            << Decode(errorOf<MetricsOverview>) << parsed(R"({"range":"2h"})") << "range/";
+            << Decode(errorOf<MetricsOverview>) << Test::json(R"({"range":"2h"})") << "range/";
         QTest::newRow("totals without optional figures")
             << Decode(errorOf<MetricTotals>)
-            << parsed(R"({"requests":12,"errors":0,"errorRate":0,"activeUsers":1})") << ok;
+            << Test::json(R"({"requests":12,"errors":0,"errorRate":0,"activeUsers":1})") << ok;
         QTest::newRow("totals without active users")
-            << Decode(errorOf<MetricTotals>) << parsed(R"({"requests":12,"errors":0,"errorRate":0})")
+            << Decode(errorOf<MetricTotals>) << Test::json(R"({"requests":12,"errors":0,"errorRate":0})")
             << "/activeUsers";
         QTest::newRow("totals apps with fraction")
             << Decode(errorOf<MetricTotals>)
-            << parsed(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1,"apps":2.5})") << "apps/";
+            << Test::json(R"({"requests":1,"errors":0,"errorRate":0,"activeUsers":1,"apps":2.5})") << "apps/";
         QTest::newRow("summary without sparkline")
             << summaryRow << patched(summary, "sparkline", {}) << "/sparkline";
         QTest::newRow("summary with empty sparkline")
@@ -548,29 +541,31 @@ private Q_SLOTS:
 
         const Decode query = errorOf<MetricQueryResult>;
         const JSONValue queryBase
-            = parsed(R"({"metric":"m","agg":"sum","groupBy":"none","bucketSeconds":60,"series":[]})");
+            = Test::json(R"({"metric":"m","agg":"sum","groupBy":"none","bucketSeconds":60,"series":[]})");
         QTest::newRow("query with empty series") << query << queryBase << ok;
         QTest::newRow("query without series") << query << patched(queryBase, "series", {}) << "/series";
         QTest::newRow("query agg upper case") << query << patched(queryBase, "agg", "SUM") << "agg/";
         QTest::newRow("series without color")
             << query
             << patched(queryBase, "series",
-                   parsed(R"([{"key":"k","label":"l","points":[{"t":"2026-01-01T00:00:00Z","v":null}]}])"))
+                   Test::json(
+                       R"([{"key":"k","label":"l","points":[{"t":"2026-01-01T00:00:00Z","v":null}]}])"))
             << ok;
         QTest::newRow("series without points")
-            << query << patched(queryBase, "series", parsed(R"([{"key":"k","label":"l"}])"))
+            << query << patched(queryBase, "series", Test::json(R"([{"key":"k","label":"l"}])"))
             << "series.0/points";
         const Decode names = errorOf<MetricNamesResponse>;
-        QTest::newRow("catalogue of only metrics") << names << parsed(R"({"metrics":[]})") << ok;
-        QTest::newRow("catalogue of only tag keys") << names << parsed(R"({"tagKeys":["a"]})") << "/metrics";
+        QTest::newRow("catalogue of only metrics") << names << Test::json(R"({"metrics":[]})") << ok;
+        QTest::newRow("catalogue of only tag keys")
+            << names << Test::json(R"({"tagKeys":["a"]})") << "/metrics";
         QTest::newRow("catalogue apps with fraction")
-            << names << parsed(R"({"metrics":[{"name":"m","type":"gauge","apps":2.5}]})")
+            << names << Test::json(R"({"metrics":[{"name":"m","type":"gauge","apps":2.5}]})")
             << "metrics.0.apps/";
 
         const Decode projects = errorOf<ProjectsResponse>;
-        const JSONValue project = parsed(
+        const JSONValue project = Test::json(
             R"({"id":"p1","name":"Checkout","createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-02T00:00:00Z"})");
-        QTest::newRow("no projects key") << projects << parsed("{}") << "/projects";
+        QTest::newRow("no projects key") << projects << Test::json("{}") << "/projects";
         QTest::newRow("project description null")
             << projects
             << JSONValue::object({ { QStringLiteral("projects"),
@@ -584,7 +579,7 @@ private Q_SLOTS:
         QTest::newRow("created project without envelope")
             << Decode(errorOf<ProjectResponse>) << project << "/project";
         const Decode suites = errorOf<AppTestSuitesResponse>;
-        const JSONValue suite = parsed(
+        const JSONValue suite = Test::json(
             R"({"id":"s1","name":"App","githubRepo":"me/app","defaultBranch":"main","totalRuns":12,"createdAt":"2026-01-01T00:00:00Z"})");
         QTest::newRow("suite never tested")
             << suites << JSONValue::object({ { QStringLiteral("projects"), JSONValue::array({ suite }) } })
@@ -608,29 +603,31 @@ private Q_SLOTS:
         QTest::newRow("insights without providers and economics")
             << insights << patched(patched(insightsJson(3), "signInProviders", {}), "economics", {}) << ok;
         QTest::newRow("economics without missing")
-            << insights << patched(insightsJson(3), "economics", parsed(R"({"spend":0})"))
+            << insights << patched(insightsJson(3), "economics", Test::json(R"({"spend":0})"))
             << "economics/missing";
 
         const Decode users = errorOf<EndUsersResponse>;
         QTest::newRow("page without total and more flag")
             << users
-            << JSONValue::object({ { QStringLiteral("users"), JSONValue::array({ parsed(endUserJson) }) } })
+            << JSONValue::object(
+                   { { QStringLiteral("users"), JSONValue::array({ Test::json(endUserJson) }) } })
             << ok;
-        QTest::newRow("page without users") << users << parsed(R"({"total":3})") << "/users";
+        QTest::newRow("page without users") << users << Test::json(R"({"total":3})") << "/users";
         QTest::newRow("end user without last seen")
             << users
             << JSONValue::object({ { QStringLiteral("users"),
-                   JSONValue::array({ patched(parsed(endUserJson), "lastSeenAt", {}) }) } })
+                   JSONValue::array({ patched(Test::json(endUserJson), "lastSeenAt", {}) }) } })
             << "users.0/lastSeenAt";
 
         const Decode errors = errorOf<ErrorGroupsResponse>;
         const auto errorList = [](const JSONValue &group) {
             return JSONValue::object({ { QStringLiteral("range"), "7d" },
                 { QStringLiteral("summary"),
-                    parsed(R"({"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0})") },
+                    Test::json(
+                        R"({"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0})") },
                 { QStringLiteral("groups"), JSONValue::array({ group }) } });
         };
-        const JSONValue group = parsed(errorGroupJson);
+        const JSONValue group = Test::json(errorGroupJson);
         QTest::newRow("group without culprit") << errors << errorList(patched(group, "culprit", {})) << ok;
         QTest::newRow("group culprit null")
             << errors << errorList(patched(group, "culprit", JSONValue())) << ok;
@@ -641,12 +638,12 @@ private Q_SLOTS:
         QTest::newRow("error list range unknown")
             << errors << patched(errorList(group), "range", "24h") << "range/";
         QTest::newRow("status change reply")
-            << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"id":7,"status":"resolved"})") << ok;
+            << Decode(errorOf<ErrorStatusUpdate>) << Test::json(R"({"id":7,"status":"resolved"})") << ok;
         QTest::newRow("status change without id")
-            << Decode(errorOf<ErrorStatusUpdate>) << parsed(R"({"status":"resolved"})") << "/id";
+            << Decode(errorOf<ErrorStatusUpdate>) << Test::json(R"({"status":"resolved"})") << "/id";
 
         const Decode billing = errorOf<BillingSummary>;
-        const JSONValue summaryBase = parsed(
+        const JSONValue summaryBase = Test::json(
             R"({"enabled":true,"balance":1250,"creditTypeName":"credits","tiers":[],"transactions":[]})");
         QTest::newRow("billing without subscription") << billing << summaryBase << ok;
         QTest::newRow("billing subscription null")
@@ -655,20 +652,21 @@ private Q_SLOTS:
         QTest::newRow("subscription without tier and period end")
             << billing
             << patched(summaryBase, "subscription",
-                   parsed(
+                   Test::json(
                        R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19,"cancelAtPeriodEnd":true})"))
             << ok;
         QTest::newRow("subscription without cancel flag")
             << billing
             << patched(summaryBase, "subscription",
-                   parsed(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19})"))
+                   Test::json(R"({"id":"s","status":"active","creditsPerPeriod":500,"price":19})"))
             << "subscription/cancelAtPeriodEnd";
         QTest::newRow("tier popular as text")
             << billing
-            << patched(
-                   summaryBase, "tiers", JSONValue::array({ patched(parsed(tierJson), "popular", "yes") }))
+            << patched(summaryBase, "tiers",
+                   JSONValue::array({ patched(Test::json(tierJson), "popular", "yes") }))
             << "tiers.0.popular/";
-        QTest::newRow("checkout reply without url") << Decode(errorOf<URLResponse>) << parsed("{}") << "/url";
+        QTest::newRow("checkout reply without url")
+            << Decode(errorOf<URLResponse>) << Test::json("{}") << "/url";
     }
 
     void repliesFailWholeOnABrokenKey()
@@ -735,7 +733,7 @@ private Q_SLOTS:
             label(ErrorSort::New) + u'/' + systemImage(ErrorSort::New), QStringLiteral("First seen/sparkle"));
 
         QCOMPARE(fromWireText<ApiToken::Kind>(u"service"), std::nullopt);
-        const auto tokens = TokensResponse::decode(parsed(
+        const auto tokens = TokensResponse::decode(Test::json(
             R"({"tokens":[)"
             R"({"id":"a","name":"n","kind":"api","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
             R"({"id":"b","name":"n","kind":"device","tokenPrefix":"p","createdAt":"2026-01-01T00:00:00Z"},)"
@@ -789,14 +787,14 @@ private Q_SLOTS:
     {
         QFETCH(JSONValue, body);
         QFETCH(QByteArray, expected);
-        QCOMPARE(body, parsed(expected));
+        QCOMPARE(body, Test::json(expected));
     }
 
     // --- computed members
 
     void bucketTotalsAddEveryApp()
     {
-        const auto bucket = CloudDecoder::decode<TimeseriesBucket>(parsed(
+        const auto bucket = CloudDecoder::decode<TimeseriesBucket>(Test::json(
             R"({"t":"2026-01-01T00:00:00Z","byApp":{"a":{"requests":10,"errors":1},"b":{"requests":5,"errors":0,"p95LatencyMs":9}}})"));
         QVERIFY(bucket.has_value());
         QCOMPARE(bucket->requests(), 15.0);
@@ -842,13 +840,14 @@ private Q_SLOTS:
 
     void numbersAndIntegersKeepTheirWireTypes()
     {
-        const auto point = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":3})"));
+        const auto point
+            = CloudDecoder::decode<MetricPoint>(Test::json(R"({"t":"2026-01-01T00:00:00Z","v":3})"));
         QVERIFY(point.has_value());
         QCOMPARE(point->v, std::optional(3.0));
         const auto noValue
-            = CloudDecoder::decode<MetricPoint>(parsed(R"({"t":"2026-01-01T00:00:00Z","v":null})"));
+            = CloudDecoder::decode<MetricPoint>(Test::json(R"({"t":"2026-01-01T00:00:00Z","v":null})"));
         QVERIFY(noValue.has_value() && !noValue->v);
-        const auto overview = CloudDecoder::decode<MetricsOverview>(parsed(
+        const auto overview = CloudDecoder::decode<MetricsOverview>(Test::json(
             R"({"range":"24h","bucketSeconds":3600,"from":"2026-01-01T00:00:00Z","to":"2026-01-02T00:00:00.5Z",)"
             R"("totals":{"requests":12,"errors":0,"errorRate":0,"activeUsers":1},"previous":{"requests":1,"errors":0,"errorRate":0,"activeUsers":1},)"
             R"("timeseries":[],"apps":[]})"));
@@ -1038,13 +1037,13 @@ private Q_SLOTS:
     void errorCountsKeepTheirWireTypes()
     {
         const auto groups = ErrorGroupsResponse::decode(patched(
-            parsed(
+            Test::json(
                 R"({"range":"30d","summary":{"openIssues":1,"newIssues":0,"events":1,"usersAffected":0,"last24h":0}})"),
-            QStringLiteral("groups"), JSONValue::array({ parsed(errorGroupJson) })));
+            QStringLiteral("groups"), JSONValue::array({ Test::json(errorGroupJson) })));
         QVERIFY(groups.has_value());
         QCOMPARE(groups->groups.first().total, 12.0);
         QCOMPARE(groups->range, InsightRange::Month);
-        const auto row = CloudDecoder::decode<ErrorGroupRow>(parsed(
+        const auto row = CloudDecoder::decode<ErrorGroupRow>(Test::json(
             R"({"id":7,"appId":"a","fingerprint":"f","type":"T","message":"m","status":"open","count":12,)"
             R"("firstSeenAt":"2026-01-01T00:00:00Z","lastSeenAt":"2026-01-01T00:00:00Z"})"));
         QVERIFY(row.has_value());
@@ -1122,17 +1121,18 @@ private Q_SLOTS:
             QCOMPARE(t.isRecurring(), summary.plans().contains(t));
         QVERIFY(BillingSummary().plans().isEmpty() && BillingSummary().packs().isEmpty());
 
-        const auto decoded = BillingSummary::decode(
-            patched(parsed(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","transactions":[]})"),
-                QStringLiteral("tiers"),
-                JSONValue::array({ patched(parsed(tierJson), QStringLiteral("popular"), std::nullopt) })));
+        const auto decoded = BillingSummary::decode(patched(
+            Test::json(R"({"enabled":true,"balance":1250,"creditTypeName":"credits","transactions":[]})"),
+            QStringLiteral("tiers"),
+            JSONValue::array({ patched(Test::json(tierJson), QStringLiteral("popular"), std::nullopt) })));
         QVERIFY(decoded.has_value());
         QCOMPARE(decoded->balance, 1250.0);
         QCOMPARE(decoded->tiers.first().price, 19.0);
         QVERIFY(!decoded->tiers.first().popular);
         QVERIFY(!decoded->subscription);
         QCOMPARE((CreditBalance { true, 3.5, QStringLiteral("credits") }),
-            *CreditBalance::decode(parsed(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
+            *CreditBalance::decode(
+                Test::json(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "JsonFixture.h"
 #include "RunnerAccount/AccountSheets.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
@@ -24,10 +25,7 @@ using Step = SetupWizardModel::Step;
 Q_DECLARE_METATYPE(Pelorin::JSONValue)
 
 namespace {
-JSONValue json(const char *text)
-{
-    return JSONValue::parse(text).value();
-}
+using Test::json;
 
 // A shown main window with its one sheet presenter, as the root view has it.
 struct SheetWindow

@@ -1,5 +1,6 @@
 // The field-table side of records: lenient decoding (the runner's), a wire form other than the type's,
 // and encoding, equality and hashing following the table. The strict rules are tst_CloudDecoder's.
+#include "JsonFixture.h"
 #include "Shared/JSONRecord.h"
 #include "TestRegistry.h"
 
@@ -35,17 +36,9 @@ struct Probe
     };
 };
 
-JSONValue parsed(const QByteArray &text)
-{
-    auto value = JSONValue::parse(text);
-    if (!value)
-        qFatal("test JSON does not parse: %s", text.constData());
-    return *value;
-}
-
 Probe lenient(const QByteArray &json)
 {
-    return JSONDecoder::decode<Probe>(parsed(json), JSONDecoder::Mode::Lenient).value();
+    return JSONDecoder::decode<Probe>(Test::json(json), JSONDecoder::Mode::Lenient).value();
 }
 
 } // namespace
@@ -102,7 +95,7 @@ private Q_SLOTS:
     void wireFormReportsTheKeyPathOfItsOwnMember()
     {
         const auto result = JSONDecoder::decode<Probe>(
-            parsed(R"({"name":"n","count":1,"on":true,"level":1,"tone":"calm","tags":[],"state":{}})"));
+            Test::json(R"({"name":"n","count":1,"on":true,"level":1,"tone":"calm","tags":[],"state":{}})"));
         QVERIFY(!result);
         QCOMPARE(result.error().kind, DecodingError::Kind::KeyNotFound);
         QCOMPARE(result.error().path, std::optional(QStringList { QStringLiteral("state") }));

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "PelorinKit/Fmt.h"
 #include "TestRegistry.h"
 #include "Workflows/WFStepCatalog.h"
@@ -14,13 +15,7 @@ using Category = WFStepKind::Category;
 
 namespace {
 
-JSONValue json(const char *text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text);
-    return *value;
-}
+using Test::json;
 
 const WFStepField *fieldOf(const QString &type, const QString &key)
 {

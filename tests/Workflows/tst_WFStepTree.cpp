@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFStepTree.h"
 #include "Workflows/WFValidator.h"
@@ -9,13 +10,7 @@ using namespace Pelorin;
 
 namespace {
 
-JSONValue json(const char *text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text);
-    return *value;
-}
+using Test::json;
 
 // "" is the empty path, which no key names.
 WFStepPath path(const char *key)

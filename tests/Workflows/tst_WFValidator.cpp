@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFValidator.h"
@@ -15,13 +16,7 @@ using Test::FakeResponse;
 
 namespace {
 
-JSONValue json(const QByteArray &text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text.constData());
-    return *value;
-}
+using Test::json;
 
 QStringList idsOf(const QList<WFIssue> &issues)
 {

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFStepTree.h"
 #include "Workflows/WorkflowJSON.h"
@@ -15,13 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue json(const QByteArray &text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text.constData());
-    return *value;
-}
+using Test::json;
 
 QByteArray fixture(const char *name)
 {

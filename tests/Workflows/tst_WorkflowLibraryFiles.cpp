@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFFiles.h"
@@ -14,13 +15,7 @@ using Test::FakeResponse;
 
 namespace {
 
-JSONValue json(const QByteArray &text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text.constData());
-    return *value;
-}
+using Test::json;
 
 QString put(const QString &folder, const QString &name, const QByteArray &bytes)
 {

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFFiles.h"
@@ -21,13 +22,7 @@ using Kind = WorkflowLibrary::SaveError::Kind;
 
 namespace {
 
-JSONValue json(const QByteArray &text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text.constData());
-    return *value;
-}
+using Test::json;
 
 QString libraryPath(const QString &name)
 {

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunRecords.h"
@@ -11,13 +12,7 @@ using namespace Pelorin;
 
 namespace {
 
-JSONValue json(const QByteArray &text)
-{
-    const std::optional<JSONValue> value = JSONValue::parse(text);
-    if (!value)
-        qFatal("fixture is not JSON: %s", text.constData());
-    return *value;
-}
+using Test::json;
 
 QDateTime utc(const char *iso)
 {
