@@ -55,9 +55,7 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     m_failure->setObjectName(QStringLiteral("failure"));
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont callout = m_failure->font();
-    callout.setPointSizeF(callout.pointSizeF() * 0.92);
-    m_failure->setFont(callout);
+    m_failure->setFont(Theme::callout(m_failure->font()));
     m_executable->setFont(PaneStyle::monospaced(0.85));
     m_executable->setWordWrap(true);
     m_executable->setMinimumWidth(320);

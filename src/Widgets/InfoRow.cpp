@@ -1,7 +1,8 @@
 #include "Widgets/InfoRow.h"
 
+#include "Widgets/Theme.h"
+
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextLayout>
@@ -26,9 +27,7 @@ InfoRow::InfoRow(const QString &label, const QString &value, bool monospaced, QW
     // Wrapped and elided here, so a long id or path breaks anywhere and ends in "…".
     m_valueLabel->setWordWrap(false);
     m_valueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont callout = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
-    callout.setPointSizeF(font().pointSizeF() * 12 / 13);
-    m_valueLabel->setFont(callout);
+    m_valueLabel->setFont(Theme::callout(font(), monospaced));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "Widgets/Theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
@@ -222,6 +223,13 @@ QColor Theme::withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(color.alphaF() * alpha);
     return color;
+}
+
+QFont Theme::callout(const QFont &body, bool monospaced)
+{
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : body;
+    font.setPointSizeF(body.pointSizeF() * 12 / 13);
+    return font;
 }
 
 } // namespace Pelorin

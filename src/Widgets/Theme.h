@@ -5,6 +5,7 @@
 #include "Shared/NamedColor.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 
 namespace Pelorin {
@@ -34,6 +35,8 @@ public:
     static QColor secondaryBackground(); // cards
     static QColor sidebarBackground();
     static QColor withAlpha(QColor color, double alpha);
+    // The callout text style: 12/13 of the body font `body`, or the fixed-pitch font at that size.
+    static QFont callout(const QFont &body, bool monospaced = false);
 
 Q_SIGNALS:
     void schemeChanged(bool dark);

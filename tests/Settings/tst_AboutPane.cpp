@@ -94,6 +94,9 @@ private Q_SLOTS:
         QVERIFY(a.ready());
         QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.4"));
         QVERIFY(a.shown(a.child(QStringLiteral("runnerVersion"))));
+        // The runner line is in the callout font, smaller than the version above it.
+        QVERIFY(a.child(QStringLiteral("runnerVersion"))->font().pointSizeF()
+            < a.child(QStringLiteral("appVersion"))->font().pointSizeF());
         QVERIFY(a.button(QStringLiteral("Check Now"))->isEnabled());
 
         // Signing out of the runner clears the line again.

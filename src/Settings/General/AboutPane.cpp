@@ -110,6 +110,7 @@ Group AboutPane::identitySection()
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_runnerVersion = PaneStyle::secondaryLabel(QString());
     m_runnerVersion->setObjectName(u"runnerVersion"_s);
+    m_runnerVersion->setFont(Theme::callout(m_runnerVersion->font()));
     return Group { QString(),
         Form { Row { margins(0, 4, 0, 4), spacing(14), icon,
             Column { spacing(3), name, version, m_runnerVersion }, Stretch() } } };
