@@ -1,4 +1,5 @@
 #include "PelorinKit/AgentRoute.h"
+#include "Shared/HexDigit.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -21,18 +22,6 @@ bool isValidRoutePiece(const QString &piece)
 } // namespace Internal
 
 namespace {
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 // Percent escapes decoded as UTF-8; a piece whose escapes do not decode stays as written.
 QString decodePiece(QStringView piece)

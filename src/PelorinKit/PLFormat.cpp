@@ -1,4 +1,5 @@
 #include "PLFormat.h"
+#include "Shared/HexDigit.h"
 
 #include <QLocale>
 
@@ -86,18 +87,6 @@ Offset largestUnit(const QDateTime &now, const QDateTime &date)
     if (seconds >= 60)
         return { sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE };
     return { seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND };
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 bool isSpaceSeparatorOrTab(QChar c)
