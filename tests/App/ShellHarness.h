@@ -91,14 +91,7 @@ struct ShellHarness
 
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10000)
     {
-        for (qint64 t = 0; t <= maxVirtualMs; t += 100) {
-            for (int i = 0; i < 20 && !done(); ++i)
-                QTest::qWait(5);
-            if (done())
-                return true;
-            clock.advance(100);
-        }
-        return done();
+        return clock.runUntil(done, maxVirtualMs);
     }
 };
 

@@ -59,8 +59,9 @@ private Q_SLOTS:
         CloudSession session(
             cloud.baseUrl(), std::make_shared<InMemoryKeychain>(CloudSession::keychainService), {}, reporter);
         ErrorReporting::install(session, std::chrono::seconds(1), clock, reporter);
-        detach(reporter.send(
-            ClientErrorReport(QStringLiteral("Crash"), QStringLiteral("waits for the sender"))));
+        bool delivered = false;
+        detach(sendThenMark(reporter,
+            ClientErrorReport(QStringLiteral("Crash"), QStringLiteral("waits for the sender")), delivered));
         QTest::qWait(20);
         const auto posts = [&] {
             int count = 0;
@@ -71,6 +72,14 @@ private Q_SLOTS:
         QCOMPARE(posts(), 0);
         clock.advance(1000);
         QTRY_COMPARE(posts(), 1);
+        QTRY_VERIFY(delivered); // the reply is in before the cloud goes
+    }
+
+private:
+    static QCoro::Task<> sendThenMark(ClientErrorReporter &reporter, ClientErrorReport report, bool &done)
+    {
+        co_await reporter.send(std::move(report));
+        done = true;
     }
 };
 

@@ -167,14 +167,7 @@ struct Harness
     // Moves the clock in steps, letting real processes and sockets answer in between, until `done`.
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10'000, qint64 stepMs = 100)
     {
-        for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
-            for (int i = 0; i < 20 && !done(); ++i)
-                QTest::qWait(5);
-            if (done())
-                return true;
-            clock.advance(stepMs);
-        }
-        return done();
+        return clock.runUntil(done, maxVirtualMs, stepMs);
     }
 
     QStringList systemLines() const

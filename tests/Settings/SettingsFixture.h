@@ -82,14 +82,7 @@ struct SettingsFixture
     // Moves the clock in steps, letting real processes and sockets answer in between, until `done`.
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 20'000, qint64 stepMs = 100)
     {
-        for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
-            for (int i = 0; i < 20 && !done(); ++i)
-                QTest::qWait(5);
-            if (done())
-                return true;
-            clock.advance(stepMs);
-        }
-        return done();
+        return clock.runUntil(done, maxVirtualMs, stepMs);
     }
 
     // Runner running and the account signed in: what the About pane calls ready.

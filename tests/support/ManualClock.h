@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTest>
+#include <functional>
 #include <map>
 
 namespace Pelorin::Test {
@@ -39,6 +41,20 @@ public:
         }
         m_now = target;
         processEvents();
+    }
+
+    // Waits for `done` in real time (a tenth of a second a step) while moving the clock `stepMs` a
+    // step, at most `maxVirtualMs` in all: work that needs both replies and timers finishes.
+    bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10'000, qint64 stepMs = 100)
+    {
+        for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
+            for (int i = 0; i < 20 && !done(); ++i)
+                QTest::qWait(5);
+            if (done())
+                return true;
+            advance(stepMs);
+        }
+        return done();
     }
 
     // Milliseconds until the earliest pending timer, or -1 when none is pending.
