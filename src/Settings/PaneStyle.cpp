@@ -117,22 +117,22 @@ void attachForm(QWidget *pane, const Layouting::Layout &content)
 
 void setRowShown(QWidget *field, bool shown)
 {
-    for (QWidget *parent = field->parentWidget(); parent; parent = parent->parentWidget()) {
-        for (QFormLayout *form : parent->findChildren<QFormLayout *>()) {
-            for (int row = 0; row < form->rowCount(); ++row) {
-                for (auto role : { QFormLayout::FieldRole, QFormLayout::SpanningRole }) {
-                    QLayoutItem *item = form->itemAt(row, role);
-                    if (item
-                        && (item->widget() == field
-                            || (item->layout() && item->layout()->indexOf(field) >= 0))) {
-                        if (form->isRowVisible(row) != shown) {
-                            form->setRowVisible(row, shown);
-                            // The form's box may not have laid out yet; its parent must ask it again.
-                            if (QWidget *box = form->parentWidget())
-                                box->updateGeometry();
-                        }
-                        return;
+    // A form lays its fields out in the widget it manages, so the form is one of that widget's layouts.
+    QWidget *box = field->parentWidget();
+    if (!box)
+        return;
+    for (QFormLayout *form : box->findChildren<QFormLayout *>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            for (auto role : { QFormLayout::FieldRole, QFormLayout::SpanningRole }) {
+                QLayoutItem *item = form->itemAt(row, role);
+                if (item
+                    && (item->widget() == field || (item->layout() && item->layout()->indexOf(field) >= 0))) {
+                    if (form->isRowVisible(row) != shown) {
+                        form->setRowVisible(row, shown);
+                        // The form's box may not have laid out yet; its parent must ask it again.
+                        box->updateGeometry();
                     }
+                    return;
                 }
             }
         }
