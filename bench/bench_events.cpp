@@ -7,7 +7,7 @@
 // A second run puts the application model's handler behind the stream (a burst of progress events
 // from a ready runner) against a stream with no handler: within 1.2x, with the activity requests the
 // bursts caused.
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "FakeServer.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"

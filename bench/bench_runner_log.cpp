@@ -6,7 +6,7 @@
 // one event) when 2000 lines arrive at once, and when a filter is typed over 2000 long lines.
 //
 //   bench_runner_log --benchmark_counters_tabular=true
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "RunnerOutputBench.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogView.h"

@@ -12,6 +12,14 @@ function(pelorin_set_flags target)
     if(CCACHE_PROGRAM)
         target_compile_options(${target} PRIVATE -fpch-preprocess)
     endif()
+    if(PELORIN_UNITY_BUILD)
+        # In a batch every file is an included one, and GCC then takes a file-local type inside a coroutine
+        # frame for a header's fault.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    if(NOT PELORIN_DEBUG_INFO)
+        target_compile_options(${target} PRIVATE -g0)
+    endif()
     if(PELORIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -68,8 +76,12 @@ endfunction()
 
 # WRAPPER runs the named test classes (WRAPPED) through a script: `script <executable> <class>`,
 # e.g. tests/support/run-with-keyring.sh for a private D-Bus session with an unlocked keyring.
+# ENV adds NAME=value pairs to every test's environment: paths of helper programs and fixtures go there
+# (read with Test::testPath), never into compile definitions, so no absolute path reaches the compiler.
+# HELPERS names helper targets the tests start: each is built before the tests and handed over as
+# PELORIN_<TARGET> (upper case, '-' as '_').
 function(pelorin_add_test name)
-    cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;DEPENDS;WRAPPED" ${ARGN})
+    cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;DEPENDS;WRAPPED;ENV;HELPERS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     endif()
@@ -81,6 +93,18 @@ function(pelorin_add_test name)
     target_link_libraries(${exe} PRIVATE TestSupport ${ARG_DEPENDS} Qt6::Test)
     target_precompile_headers(${exe} PRIVATE ${PELORIN_PCH_HEADERS} <QTest> <QSignalSpy>)
     pelorin_set_flags(${exe})
+    # The code under test is optimised in its libraries; the test code itself is not worth the compile time.
+    target_compile_options(${exe} PRIVATE -O0)
+    set(environment "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=*.debug=false" ${ARG_ENV})
+    foreach(helper ${ARG_HELPERS})
+        add_dependencies(${exe} ${helper})
+        string(TOUPPER "${helper}" variable)
+        string(REPLACE "-" "_" variable "${variable}")
+        if(NOT variable MATCHES "^PELORIN_")
+            set(variable "PELORIN_${variable}")
+        endif()
+        list(APPEND environment "${variable}=$<TARGET_FILE:${helper}>")
+    endforeach()
     # One CTest entry per test class, so failures name the class and CTest can run them in parallel.
     foreach(src ${ARG_SOURCES})
         get_filename_component(base ${src} NAME_WE)
@@ -91,7 +115,7 @@ function(pelorin_add_test name)
                 add_test(NAME ${name}.${CMAKE_MATCH_1} COMMAND ${exe} ${CMAKE_MATCH_1})
             endif()
             set_tests_properties(${name}.${CMAKE_MATCH_1} PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
+                ENVIRONMENT "${environment}"
                 TIMEOUT 300)
         endif()
     endforeach()

@@ -1,7 +1,7 @@
 #include "App/DiagnosticsExport.h"
 
-#include "App/AppModel.h"
-#include "App/DiagnosticsReport.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/DiagnosticsReport.h"
 #include "PelorinKit/CloudSession.h"
 #include "Platform/FileReveal.h"
 #include "Runner/RunnerSupervisor.h"

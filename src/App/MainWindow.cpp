@@ -1,9 +1,9 @@
 #include "App/MainWindow.h"
 
-#include "App/AppModel.h"
 #include "App/PelorinCommands.h"
 #include "App/RootViewHost.h"
 #include "App/SettingsViewHost.h"
+#include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/TaskRunner.h"

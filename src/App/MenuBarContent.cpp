@@ -1,6 +1,6 @@
 #include "App/MenuBarContent.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerStatusColor.h"
 #include "Shared/TaskRunner.h"

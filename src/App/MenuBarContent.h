@@ -2,7 +2,7 @@
 // The tray panel: the runner's state and address, the running jobs by kind, the unread runner
 // notifications and the main commands. 280 wide; its Ctrl shortcuts act only while it has focus.
 // Follows the model on its own; keeps no state but each row's hover. Main thread.
-#include "App/SidebarItem.h"
+#include "AppModel/SidebarItem.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>

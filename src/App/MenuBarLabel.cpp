@@ -1,6 +1,6 @@
 #include "App/MenuBarLabel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Runner/RunnerStatusColor.h"
 #include "Widgets/Theme.h"
 

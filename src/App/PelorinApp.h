@@ -7,10 +7,10 @@
 // The answer is Now (exit at once), Cancel, or Later: the managed runner is stopped and the event
 // stream disconnected first, then the application exits. While that runs, a further request exits
 // at once after killing a managed runner's process group, so no runner outlives us unowned.
-#include "App/AppModel.h"
-#include "App/AppServices.h"
 #include "App/PelorinCommands.h"
-#include "App/QuitPrompt.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/AppServices.h"
+#include "AppModel/QuitPrompt.h"
 #include "Shared/Clock.h"
 
 #include <QObject>

@@ -1,6 +1,8 @@
 #include "App/PelorinCommands.h"
 
-#include "App/AppModel.h"
+#include "Widgets/Badges.h"
+
+#include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AppInfo.h"
 #include "Shared/TaskRunner.h"
@@ -16,12 +18,6 @@ namespace Pelorin {
 namespace {
 const Appearance appearances[] = { Appearance::System, Appearance::Light, Appearance::Dark };
 
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
 } // namespace
 
 PelorinCommands::PelorinCommands(AppModel &model, ShellActions &shell, QObject *parent)

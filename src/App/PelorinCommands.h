@@ -1,7 +1,7 @@
 #pragma once
 // The application's commands: one shared QAction per command with a stable id, and a menu bar over
 // them for each top-level window (Pelorin, View, Go, Help). Main thread.
-#include "App/SidebarItem.h"
+#include "AppModel/SidebarItem.h"
 
 #include <QHash>
 #include <QObject>

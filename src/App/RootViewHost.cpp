@@ -1,7 +1,7 @@
 #include "App/RootViewHost.h"
 
-#include "App/AppModel.h"
 #include "App/DiagnosticsExport.h"
+#include "AppModel/AppModel.h"
 #include "Approvals/ConfirmationsModifiers.h"
 #include "Navigation/RootView.h"
 #include "RunnerAccount/AccountSheets.h"

@@ -1,6 +1,6 @@
-#include "App/AppModel.h"
-#include "App/ErrorReportingInstall.h"
 #include "App/PelorinApp.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/ErrorReportingInstall.h"
 #include "PelorinKit/ClientErrorReporter.h"
 #include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"

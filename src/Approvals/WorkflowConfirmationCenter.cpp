@@ -14,13 +14,13 @@ namespace Pelorin {
 
 namespace {
 
-constexpr auto requestTimeout = std::chrono::seconds(30);
+constexpr auto confirmRequestTimeout = std::chrono::seconds(30);
 
 HttpRequest getRequest(UrlPath path, CancellationToken cancel)
 {
     HttpRequest r;
     r.path = std::move(path);
-    r.timeout = requestTimeout;
+    r.timeout = confirmRequestTimeout;
     r.cancel = std::move(cancel);
     return r;
 }
@@ -468,7 +468,7 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
     post.path = UrlPath::segments(
         { QStringLiteral("runs"), item.runId, QStringLiteral("confirm"), QString::number(item.stepIndex) });
     post.body = answerBody(item, approved, reason);
-    post.timeout = requestTimeout;
+    post.timeout = confirmRequestTimeout;
     post.cancel = m_lifetime.token();
     const auto reply = co_await client.send(std::move(post));
     if (!self)

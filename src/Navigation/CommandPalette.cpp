@@ -1,6 +1,6 @@
 #include "Navigation/CommandPalette.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 

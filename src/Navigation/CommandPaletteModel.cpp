@@ -1,6 +1,6 @@
 #include "Navigation/CommandPaletteModel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Navigation/NavGroup.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The five rail groups of the 27 pages, in rail order. Pure values; any thread.
-#include "App/SidebarItem.h"
+#include "AppModel/SidebarItem.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Navigation/NavRail.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Navigation/NavigationStandIns.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"

@@ -1,6 +1,6 @@
 #include "Navigation/NavigationStandIns.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"

@@ -1,8 +1,8 @@
 #include "Navigation/RootModel.h"
 
-#include "App/AppModel.h"
-#include "App/DeepLinks.h"
-#include "App/Notifier.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "AppModel/Notifier.h"
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/AssignIfChanged.h"

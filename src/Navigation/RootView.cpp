@@ -5,7 +5,7 @@
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Navigation/CommandPalette.h"
 #include "Navigation/NavRail.h"
 #include "Navigation/NavigationNoticeBar.h"

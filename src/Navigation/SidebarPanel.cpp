@@ -1,6 +1,6 @@
 #include "Navigation/SidebarPanel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Navigation/RootModel.h"
 #include "Navigation/SidebarText.h"
 #include "PelorinKit/CloudSession.h"

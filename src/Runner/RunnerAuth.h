@@ -228,3 +228,5 @@ private:
 void handleRunnerFailure(RunnerAuth &auth, const RunnerError &error);
 
 } // namespace Pelorin
+
+Q_DECLARE_METATYPE(Pelorin::RunnerAuth::State)

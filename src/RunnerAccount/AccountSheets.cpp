@@ -1,6 +1,6 @@
 #include "RunnerAccount/AccountSheets.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/RecoveryKeySheet.h"
 #include "RunnerAccount/SetupWizardSheet.h"

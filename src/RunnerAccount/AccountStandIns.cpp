@@ -13,40 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-void applyPointerButtonStyle(QAbstractButton *button)
-{
-    button->setCursor(Qt::PointingHandCursor);
-}
-
-PaneTestResultLabel::PaneTestResultLabel(QWidget *parent)
-    : QLabel(parent)
-{
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hide();
-}
-
-void PaneTestResultLabel::setResult(const std::optional<PaneTestResult> &result)
-{
-    setVisible(bool(result));
-    if (!result)
-        return;
-    switch (result->kind) {
-    case PaneTestResult::Kind::Testing:
-        setStyleSheet(QString());
-        setText(u"\u25CC Testing\u2026"_s);
-        break;
-    case PaneTestResult::Kind::Ok:
-        setStyleSheet(u"color: #1a8f3a;"_s);
-        setText(u"\u2714 "_s + result->text);
-        break;
-    case PaneTestResult::Kind::Failed:
-        setStyleSheet(u"color: #c62828;"_s);
-        setText(u"\u2716 "_s + result->text);
-        break;
-    }
-}
-
-SavedFile saveWithPanel(
+SavedFile savePrivateWithPanel(
     QWidget *parent, const QByteArray &bytes, const QString &suggestedName, const QStringList &nameFilters)
 {
     QFileDialog dialog(parent);

@@ -89,7 +89,7 @@ RecoveryKeyPanel::RecoveryKeyPanel(RecoveryKeyPanelModel &model, std::function<v
 void RecoveryKeyPanel::saveToFile()
 {
     // A cancelled panel or a failed write leaves the panel as it was: copying still works.
-    saveWithPanel(this, RecoveryKeyPanelModel::fileText(m_model.key()),
+    savePrivateWithPanel(this, RecoveryKeyPanelModel::fileText(m_model.key()),
         RecoveryKeyPanelModel::suggestedFileName(), { u"Text files (*.txt)"_s });
 }
 

@@ -1,6 +1,6 @@
 #include "RunnerAccount/RunnerDownView.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "RunnerAccount/RunnerGateModel.h"
 

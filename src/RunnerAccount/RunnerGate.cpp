@@ -1,6 +1,6 @@
 #include "RunnerAccount/RunnerGate.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"

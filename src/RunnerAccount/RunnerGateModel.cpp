@@ -1,6 +1,6 @@
 #include "RunnerAccount/RunnerGateModel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "RunnerAccount/AccountStandIns.h"
 #include "RunnerAccount/SignInFormModel.h"
+#include "Widgets/Pointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,7 +143,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_resetLink = new QPushButton(buttons);
     m_resetLink->setFlat(true);
     m_resetLink->setStyleSheet(u"QPushButton { color: palette(link); border: none; }"_s);
-    applyPointerButtonStyle(m_resetLink);
+    setPointer(m_resetLink);
     m_primary = new QPushButton(buttons);
     m_primary->setObjectName(u"primary"_s);
     m_primary->setDefault(true);

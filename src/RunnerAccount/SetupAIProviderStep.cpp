@@ -1,5 +1,6 @@
 #include "RunnerAccount/SetupAIProviderStep.h"
 
+#include "Panes/PaneTestResultLabel.h"
 #include "RunnerAccount/AccountStandIns.h"
 #include "RunnerAccount/SetupAIProviderModel.h"
 

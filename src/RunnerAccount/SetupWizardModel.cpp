@@ -1,6 +1,6 @@
 #include "RunnerAccount/SetupWizardModel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "RunnerAccount/SetupWizardSheet.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "RunnerAccount/RecoveryKeyPanel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
 #include "RunnerAccount/SetupGitHubStep.h"

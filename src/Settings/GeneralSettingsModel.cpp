@@ -1,6 +1,6 @@
 #include "Settings/GeneralSettingsModel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 
 namespace Pelorin {
 

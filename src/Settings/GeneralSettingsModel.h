@@ -1,7 +1,7 @@
 #pragma once
 // The General pane's values: the application's appearance (kept by the application model) and the
 // fixed list of the main keyboard shortcuts as the menus bind them. Holds no state of its own.
-#include "Settings/PaneValue.h"
+#include "Panes/PaneValue.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #include "Settings/GeneralSettingsView.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
+#include "Panes/PaneBinding.h"
+#include "Panes/PaneStyle.h"
 #include "Settings/GeneralSettingsModel.h"
-#include "Settings/PaneBinding.h"
-#include "Settings/PaneStyle.h"
-#include "Settings/SegmentedControl.h"
 #include "Widgets/Layout.h"
+#include "Widgets/SegmentedControl.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Settings/PanePlaceholder.h"
 
-#include "Settings/PaneStyle.h"
+#include "Panes/PaneStyle.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"

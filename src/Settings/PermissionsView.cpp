@@ -1,6 +1,6 @@
 #include "Settings/PermissionsView.h"
 
-#include "Settings/PaneStyle.h"
+#include "Panes/PaneStyle.h"
 #include "Settings/PermissionsModel.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"

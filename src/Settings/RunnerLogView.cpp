@@ -1,8 +1,8 @@
 #include "Settings/RunnerLogView.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
+#include "Panes/PaneStyle.h"
 #include "Runner/RunnerEndpoint.h"
-#include "Settings/PaneStyle.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogModel.h"
 #include "Widgets/Icons.h"

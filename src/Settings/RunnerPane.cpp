@@ -1,9 +1,9 @@
 #include "Settings/RunnerPane.h"
 
-#include "App/AppModel.h"
-#include "Settings/PaneBanners.h"
-#include "Settings/PaneState.h"
-#include "Settings/PaneStyle.h"
+#include "AppModel/AppModel.h"
+#include "Panes/PaneBanners.h"
+#include "Panes/PaneState.h"
+#include "Panes/PaneStyle.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"

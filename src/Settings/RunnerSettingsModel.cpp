@@ -1,7 +1,7 @@
 #include "Settings/RunnerSettingsModel.h"
 
-#include "App/AppModel.h"
-#include "App/Notifier.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/Notifier.h"
 #include "Runner/RunnerLocator.h"
 #include "Settings/RunnerSettingsText.h"
 

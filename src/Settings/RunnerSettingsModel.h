@@ -2,8 +2,8 @@
 // The Runner pane's values: how the application connects to the runner (kept by the supervisor),
 // another runner executable and the finished-run notifications (both store keys). Everything else
 // the pane shows it reads from the supervisor, the event stream and the notifier. Holds no state.
+#include "Panes/PaneValue.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Settings/PaneValue.h"
 
 #include <QObject>
 

@@ -1,18 +1,18 @@
 #include "Settings/RunnerSettingsView.h"
 
-#include "App/AppModel.h"
-#include "App/Notifier.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/Notifier.h"
+#include "Panes/PaneBinding.h"
+#include "Panes/PaneStyle.h"
 #include "PelorinKit/PLFormat.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerStatusColor.h"
-#include "Settings/PaneBinding.h"
-#include "Settings/PaneStyle.h"
-#include "Settings/RadioGroup.h"
 #include "Settings/RunnerSettingsModel.h"
 #include "Settings/RunnerSettingsText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
+#include "Widgets/RadioGroup.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Settings/SettingsPaneFactory.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"

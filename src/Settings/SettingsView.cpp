@@ -1,6 +1,6 @@
 #include "Settings/SettingsView.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Settings/SettingsPaneFactory.h"
 #include "Settings/SettingsViewModel.h"
 #include "Widgets/Icons.h"

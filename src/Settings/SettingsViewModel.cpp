@@ -1,6 +1,6 @@
 #include "Settings/SettingsViewModel.h"
 
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "Shared/UserDefaults.h"
 
 namespace Pelorin {

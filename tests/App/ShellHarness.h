@@ -1,8 +1,8 @@
 #pragma once
 // A shell over a model attached to a fake runner on a free port, with its settings in a temporary
 // folder, a manual clock and no tray host; quitting is recorded instead of ending the test.
-#include "App/AppModel.h"
 #include "App/PelorinApp.h"
+#include "AppModel/AppModel.h"
 #include "FakeCloud.h"
 #include "FakeServer.h"
 #include "ManualClock.h"

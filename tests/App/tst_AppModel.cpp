@@ -1,7 +1,7 @@
-#include "App/AppModel.h"
-#include "App/DeepLinks.h"
-#include "App/Notifier.h"
-#include "App/RunsNavigation.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "AppModel/Notifier.h"
+#include "AppModel/RunsNavigation.h"
 #include "FakeCloud.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
@@ -548,7 +548,7 @@ private Q_SLOTS:
                 seen = QString::number(i) + u'=' + *id;
         }
         if (const auto &pending = RunsNavigation::shared().pending())
-            seen = u"runs=" + pending->runId;
+            seen = u"runs=" + pending->runId.value_or(QString());
         if (m.pinnedDetail())
             seen = u"pinned=" + m.webPath();
         QCOMPARE(seen, target);

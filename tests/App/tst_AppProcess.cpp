@@ -1,5 +1,6 @@
 // The real application binary, started offscreen in a private home with the fake runner as the
 // runner it launches, then ended by a signal as the session or the user's shell would.
+#include "TestPaths.h"
 #include "TestRegistry.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ private Q_SLOTS:
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // No session bus: the keyring and notifications fail fast instead of reaching the desktop's.
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
-        env.insert(u"PELORIN_RUNNER_PATH"_s, QStringLiteral(PELORIN_FAKE_RUNNER));
+        env.insert(u"PELORIN_RUNNER_PATH"_s, Test::testPath("PELORIN_FAKE_RUNNER"));
         env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
         env.insert(u"FAKE_RUNNER_MODE"_s, runnerMode);
         // One row waits out the grace period; keep it short. The two-signal row must not need it.
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(PELORIN_APP), {});
+        app.start(Test::testPath("PELORIN_APP"), {});
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
         const qint64 pid = app.processId();
         auto cleanup = qScopeGuard([&] {
@@ -134,7 +135,7 @@ private Q_SLOTS:
         });
 
         qint64 runner = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((runner = childRunning(pid, QStringLiteral(PELORIN_FAKE_RUNNER))), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((runner = childRunning(pid, Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
         auto stopRunner = qScopeGuard([&] {
             if (!ended(runner))
                 ::kill(pid_t(runner), SIGKILL);

@@ -1,4 +1,4 @@
-#include "App/CrashReports.h"
+#include "AppModel/CrashReports.h"
 #include "ManualClock.h"
 #include "PelorinKit/ClientErrorReporter.h"
 #include "Shared/AppInfo.h"

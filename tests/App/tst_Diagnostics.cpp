@@ -1,5 +1,5 @@
-#include "App/CrashReports.h"
-#include "App/DiagnosticsReport.h"
+#include "AppModel/CrashReports.h"
+#include "AppModel/DiagnosticsReport.h"
 #include "ManualClock.h"
 #include "Shared/Log.h"
 #include "TestRegistry.h"

@@ -1,4 +1,4 @@
-#include "App/ErrorReportingInstall.h"
+#include "AppModel/ErrorReportingInstall.h"
 #include "FakeCloud.h"
 #include "ManualClock.h"
 #include "PelorinKit/ClientErrorReporter.h"

@@ -1,4 +1,4 @@
-#include "App/Notifier.h"
+#include "AppModel/Notifier.h"
 #include "TestRegistry.h"
 
 #include <QTest>

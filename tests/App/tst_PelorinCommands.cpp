@@ -1,5 +1,5 @@
 #include "App/MainWindow.h"
-#include "App/SidebarItem.h"
+#include "AppModel/SidebarItem.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "App/QuitPrompt.h"
+#include "AppModel/QuitPrompt.h"
 #include "TestRegistry.h"
 
 #include <QTest>

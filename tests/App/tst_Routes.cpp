@@ -1,5 +1,5 @@
-#include "App/NotificationRoute.h"
-#include "App/SidebarItem.h"
+#include "AppModel/NotificationRoute.h"
+#include "AppModel/SidebarItem.h"
 #include "PelorinKit/AgentRoute.h"
 #include "TestRegistry.h"
 

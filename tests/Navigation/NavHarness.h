@@ -1,7 +1,7 @@
 #pragma once
 // An application model over a temporary defaults file and a manual clock, never launched, with an
 // unreachable runner and the fake cloud for signing in.
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "FakeCloud.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"

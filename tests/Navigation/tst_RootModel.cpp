@@ -1,5 +1,5 @@
-#include "App/DeepLinks.h"
-#include "App/Notifier.h"
+#include "AppModel/DeepLinks.h"
+#include "AppModel/Notifier.h"
 #include "NavHarness.h"
 #include "Navigation/NavGroup.h"
 #include "Navigation/RootModel.h"

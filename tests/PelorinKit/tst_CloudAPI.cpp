@@ -81,7 +81,6 @@ JSONValue parsed(const char *json)
 
 Q_DECLARE_METATYPE(Instance)
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
 
 class tst_CloudAPI : public QObject
 {

@@ -17,13 +17,11 @@ using namespace Pelorin::Test;
 using namespace Qt::StringLiterals;
 
 namespace {
-enum class Call { Me, Exchange, Revoke };
+enum class ClientCall { Me, Exchange, Revoke };
 using Headers = QList<std::pair<QByteArray, QByteArray>>;
 }
 
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(ClientCall)
 Q_DECLARE_METATYPE(Pelorin::CloudError::Kind)
 Q_DECLARE_METATYPE(Pelorin::Log::Level)
 
@@ -76,22 +74,22 @@ class tst_CloudClient : public QObject
         });
     }
 
-    std::expected<void, CloudError> run(Call call, CloudClient client)
+    std::expected<void, CloudError> run(ClientCall call, CloudClient client)
     {
         switch (call) {
-        case Call::Me: {
+        case ClientCall::Me: {
             auto reply = QCoro::waitFor(client.me());
             if (!reply)
                 return std::unexpected(reply.error());
             return {};
         }
-        case Call::Exchange: {
+        case ClientCall::Exchange: {
             auto reply = QCoro::waitFor(client.exchangeNativeCode(u"c0de"_s, u"v3rifier"_s));
             if (!reply)
                 return std::unexpected(reply.error());
             return {};
         }
-        case Call::Revoke:
+        case ClientCall::Revoke:
             return QCoro::waitFor(client.revokeToken());
         }
         return {};
@@ -108,7 +106,7 @@ private Q_SLOTS:
 
     void everyRequestCarriesTheEnvelope_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<ClientCall>("call");
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<QByteArray>("authorization"); // null: no header
         QTest::addColumn<int>("tokenAsked");
@@ -119,26 +117,26 @@ private Q_SLOTS:
         const auto token = std::optional<QString>(u"tok_123"_s);
         const auto none = std::optional<QString>();
         QTest::newRow("authenticated, token held")
-            << Call::Me << token << QByteArray("Bearer tok_123") << 1 << QByteArray() << QByteArray("GET")
-            << QByteArray("/api/me");
+            << ClientCall::Me << token << QByteArray("Bearer tok_123") << 1 << QByteArray()
+            << QByteArray("GET") << QByteArray("/api/me");
         QTest::newRow("authenticated, signed out: sent without Authorization")
-            << Call::Me << none << QByteArray() << 1 << QByteArray() << QByteArray("GET")
+            << ClientCall::Me << none << QByteArray() << 1 << QByteArray() << QByteArray("GET")
             << QByteArray("/api/me");
         QTest::newRow("authenticated, empty token: Bearer alone")
-            << Call::Me << std::optional<QString>(u""_s) << QByteArray("Bearer") << 1 << QByteArray()
+            << ClientCall::Me << std::optional<QString>(u""_s) << QByteArray("Bearer") << 1 << QByteArray()
             << QByteArray("GET") << QByteArray("/api/me");
         QTest::newRow("code exchange never asks for the token")
-            << Call::Exchange << token << QByteArray() << 0
+            << ClientCall::Exchange << token << QByteArray() << 0
             << QByteArray(R"({"code":"c0de","verifier":"v3rifier"})") << QByteArray("POST")
             << QByteArray("/api/native/token");
         QTest::newRow("revoke: POST without a body")
-            << Call::Revoke << token << QByteArray("Bearer tok_123") << 1 << QByteArray()
+            << ClientCall::Revoke << token << QByteArray("Bearer tok_123") << 1 << QByteArray()
             << QByteArray("POST") << QByteArray("/api/native/revoke");
     }
 
     void everyRequestCarriesTheEnvelope()
     {
-        QFETCH(Call, call);
+        QFETCH(ClientCall, call);
         QFETCH(std::optional<QString>, token);
         QFETCH(QByteArray, authorization);
         QFETCH(int, tokenAsked);
@@ -245,7 +243,7 @@ private Q_SLOTS:
         QFETCH(Log::Level, level);
         m_cloud->answer("GET", u"/api/me"_s, response);
 
-        const auto result = run(Call::Me, client());
+        const auto result = run(ClientCall::Me, client());
 
         QCOMPARE(result.has_value(), succeeds);
         if (!succeeds)
@@ -294,7 +292,7 @@ private Q_SLOTS:
         m_cloud->answer("POST", u"/api/native/revoke"_s, response);
         m_cloud->answer("GET", u"/api/me"_s, response);
 
-        const auto revoked = run(Call::Revoke, client());
+        const auto revoked = run(ClientCall::Revoke, client());
         QCOMPARE(revoked.has_value(), emptyOkSucceeds);
         const auto revokeLines = linesOf(m_cloud->lastRequest().header("x-request-id"));
         QCOMPARE(revokeLines.size(), emptyOkLogs ? 1 : 0);
@@ -305,7 +303,7 @@ private Q_SLOTS:
         }
 
         // A record reply accepts none of these bodies.
-        const auto me = run(Call::Me, client());
+        const auto me = run(ClientCall::Me, client());
         QVERIFY(!me.has_value());
         QCOMPARE(me.error().kind(), CloudError::Kind::Decoding);
         const auto meLines = linesOf(m_cloud->lastRequest().header("x-request-id"));
@@ -323,7 +321,7 @@ private Q_SLOTS:
         m_cloud->answer("GET", u"/api/me"_s,
             FakeCloud::reply(FakeCloud::replaced(me, u"user"_s, JSONValue::object(user))));
 
-        const auto result = run(Call::Me, client());
+        const auto result = run(ClientCall::Me, client());
 
         QVERIFY(!result);
         QCOMPARE(result.error().kind(), CloudError::Kind::Decoding);
@@ -403,7 +401,7 @@ private Q_SLOTS:
             response.withHeader(name, value);
         m_cloud->answer("GET", u"/api/me"_s, response);
 
-        QVERIFY(!run(Call::Me, client()));
+        QVERIFY(!run(ClientCall::Me, client()));
 
         const auto lines = linesOf(m_cloud->lastRequest().header("x-request-id"));
         QCOMPARE(lines.size(), 1);
@@ -426,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(timed.timeout(), std::chrono::milliseconds(60'000));
         timed.setTimeout(std::chrono::milliseconds(150));
 
-        const auto result = run(Call::Me, timed);
+        const auto result = run(ClientCall::Me, timed);
 
         QVERIFY(!result);
         QCOMPARE(result.error(), CloudError::transport(u"The request timed out."_s));
@@ -444,11 +442,11 @@ private Q_SLOTS:
     // no bytes nor a record that failed to decode, but a transfer that failed.
     void transferFailingAfterTheHeadersIsATransportFailure_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<ClientCall>("call");
         QTest::addColumn<bool>("closes"); // else the body stalls past the time-out
 
-        for (const Call call : { Call::Me, Call::Revoke }) {
-            const char *name = call == Call::Me ? "me" : "revoke";
+        for (const ClientCall call : { ClientCall::Me, ClientCall::Revoke }) {
+            const char *name = call == ClientCall::Me ? "me" : "revoke";
             QTest::addRow("%s, connection closes mid-body", name) << call << true;
             QTest::addRow("%s, body stalls past the time-out", name) << call << false;
         }
@@ -456,7 +454,7 @@ private Q_SLOTS:
 
     void transferFailingAfterTheHeadersIsATransportFailure()
     {
-        QFETCH(Call, call);
+        QFETCH(ClientCall, call);
         QFETCH(bool, closes);
         FakeResponse promised = FakeResponse::json(R"({"user":{)").withHeader("Content-Length", "100");
         if (closes)
@@ -505,7 +503,7 @@ private Q_SLOTS:
             m_cloud->baseUrl(), [] { return std::optional<QString>(u"tok_123"_s); },
             ownSession ? &session : nullptr);
 
-        const auto result = run(Call::Me, client);
+        const auto result = run(ClientCall::Me, client);
 
         QVERIFY(!result);
         QCOMPARE(result.error().kind(), CloudError::Kind::Server);
@@ -541,7 +539,7 @@ private Q_SLOTS:
         auto refused = client();
         m_cloud->server().close();
 
-        const auto result = run(Call::Me, refused);
+        const auto result = run(ClientCall::Me, refused);
 
         QVERIFY(!result);
         QCOMPARE(result.error().kind(), CloudError::Kind::Transport);
@@ -576,7 +574,7 @@ private Q_SLOTS:
         });
         client.setTimeout(std::chrono::milliseconds(2000));
 
-        const auto result = run(Call::Me, client);
+        const auto result = run(ClientCall::Me, client);
 
         if (refused) {
             QVERIFY(!result);

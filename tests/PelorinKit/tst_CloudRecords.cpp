@@ -154,14 +154,10 @@ JSONValue insightsJson(int dayCount)
 } // namespace
 
 Q_DECLARE_METATYPE(Pelorin::CloudUser)
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
 Q_DECLARE_METATYPE(Reencode)
 Q_DECLARE_METATYPE(Decode)
 Q_DECLARE_METATYPE(Pelorin::ErrorStatus)
 Q_DECLARE_METATYPE(QList<Pelorin::ErrorEvent>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<bool>)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class tst_CloudRecords : public QObject
 {

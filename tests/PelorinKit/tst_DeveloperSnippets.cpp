@@ -11,8 +11,6 @@ using namespace Pelorin;
 using namespace Pelorin::Test;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
-
 class tst_DeveloperSnippets : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Platform/CrashRecorder.h"
 #include "Platform/HangWatchdog.h"
+#include "TestPaths.h"
 #include "TestRegistry.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ const CrashRecorder::ReportHeader header { QStringLiteral("ai.pelorin"), QString
 // Runs the helper and returns the signal it died of (0 when it exited).
 int runPeer(const QString &mode, const QString &folder)
 {
-    const QByteArray program = PELORIN_CRASH_PEER;
+    const QByteArray program = Test::testPath("PELORIN_CRASH_PEER").toUtf8();
     const QByteArray modeBytes = mode.toUtf8();
     const QByteArray folderBytes = QFile::encodeName(folder);
     char *argv[] = { const_cast<char *>(program.constData()), const_cast<char *>(modeBytes.constData()),
@@ -171,7 +172,7 @@ private Q_SLOTS:
     void blockedLoopIsReportedWhileBlockedAndWhenItResumes()
     {
         QProcess peer;
-        peer.start(QString::fromUtf8(PELORIN_CRASH_PEER), { QStringLiteral("hang"), QStringLiteral("-") });
+        peer.start(Test::testPath("PELORIN_CRASH_PEER"), { QStringLiteral("hang"), QStringLiteral("-") });
         QVERIFY(peer.waitForFinished(30000));
         const QList<QByteArray> lines = peer.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(lines.size(), 2);

@@ -3,6 +3,7 @@
 
 #include "Shared/Log.h"
 #include "SignInFixture.h"
+#include "TestPaths.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -205,7 +206,7 @@ private Q_SLOTS:
 
         QProcess peer;
         peer.setProcessEnvironment(environment);
-        peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), { u"--keychain"_s, testService });
+        peer.start(Test::testPath("PELORIN_PLATFORM_PEER"), { u"--keychain"_s, testService });
         QVERIFY(peer.waitForFinished(60000));
         bus.kill();
         bus.waitForFinished();

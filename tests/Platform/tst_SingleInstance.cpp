@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 
+#include "TestPaths.h"
 #include "TestRegistry.h"
 
 #include <QFileInfo>
@@ -25,7 +26,7 @@ int launchPeer(const QStringList &arguments)
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedChannels);
-    peer.start(QStringLiteral(PELORIN_PLATFORM_PEER), arguments);
+    peer.start(Test::testPath("PELORIN_PLATFORM_PEER"), arguments);
     if (!peer.waitForFinished(30000))
         return -1;
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
@@ -144,7 +145,7 @@ private Q_SLOTS:
             for (int i = 0; i < peers; ++i) {
                 launched.push_back(std::make_unique<QProcess>());
                 launched.back()->setProcessChannelMode(QProcess::SeparateChannels);
-                launched.back()->start(QStringLiteral(PELORIN_PLATFORM_PEER), { u"--hold"_s });
+                launched.back()->start(Test::testPath("PELORIN_PLATFORM_PEER"), { u"--hold"_s });
             }
             QProcess *primary = nullptr;
             int forwarded = 0;

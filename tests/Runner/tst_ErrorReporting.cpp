@@ -7,8 +7,6 @@
 
 using namespace Pelorin;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class tst_ErrorReporting : public QObject
 {
     Q_OBJECT

@@ -10,9 +10,6 @@ using namespace Pelorin;
 using Test::FakeResponse;
 using Kind = RunnerAuth::State::Kind;
 
-Q_DECLARE_METATYPE(Test::FakeResponse)
-Q_DECLARE_METATYPE(RunnerAuth::State)
-
 namespace {
 const QString session = QStringLiteral("session");
 const QString device = QStringLiteral("device");

@@ -8,9 +8,6 @@ using namespace Pelorin;
 using Test::AccountFixture;
 using Test::FakeResponse;
 
-Q_DECLARE_METATYPE(Test::FakeResponse)
-Q_DECLARE_METATYPE(RunnerAuth::State)
-
 class tst_RunnerAuthSignIn : public QObject
 {
     Q_OBJECT

@@ -50,12 +50,9 @@ JSONValue parsed(const char *json)
 
 Q_DECLARE_METATYPE(Pelorin::UrlPath)
 Q_DECLARE_METATYPE(Query)
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
 Q_DECLARE_METATYPE(std::optional<Pelorin::JSONValue>)
 Q_DECLARE_METATYPE(std::optional<Pelorin::RunnerError>)
 Q_DECLARE_METATYPE(std::optional<Pelorin::RunnerHealth>)
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
 
 class tst_RunnerClient : public QObject
 {

@@ -9,9 +9,6 @@
 
 using namespace Pelorin;
 
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 // A temporary home folder that PELORIN_HOME points at for one test.
 class tst_RunnerEndpoint : public QObject
 {

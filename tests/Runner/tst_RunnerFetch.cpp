@@ -13,8 +13,6 @@ using Test::FakeServer;
 using namespace std::chrono_literals;
 using Result = std::expected<RunnerFetch::Reply, RunnerError>;
 
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
-
 class tst_RunnerFetch : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 #include "Runner/RunnerSupervisor.h"
+#include "TestPaths.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -46,7 +47,7 @@ struct Harness
     int defaultPort = freePort();
     QString storedMode;
     QStringList storedModes;
-    QString runnerPath = QStringLiteral(PELORIN_FAKE_RUNNER);
+    QString runnerPath = Test::testPath("PELORIN_FAKE_RUNNER");
     QList<std::pair<QString, int>> exitReports, watchdogReports;
     QList<int> healthyPorts;
     QDateTime restartingSince; // clock time when the phase last became Restarting

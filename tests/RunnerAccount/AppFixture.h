@@ -2,7 +2,7 @@
 // An application model over the fake runner (attach only, never launching), a temporary home and
 // defaults file, in-memory keychains and a manual clock. PELORIN_SHOTS=<folder> saves grabs of the
 // views the tests build, to look at them.
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "Runner/RunnerAuth.h"

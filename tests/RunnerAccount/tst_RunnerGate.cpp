@@ -15,7 +15,6 @@ using Presentation = RunnerGateModel::Presentation;
 using State = RunnerAuth::State;
 
 Q_DECLARE_METATYPE(RunnerSupervisor::Phase)
-Q_DECLARE_METATYPE(RunnerAuth::State)
 Q_DECLARE_METATYPE(RunnerGateModel::Presentation)
 
 class tst_RunnerGate : public QObject

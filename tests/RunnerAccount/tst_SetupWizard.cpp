@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "JsonFixture.h"
+#include "Panes/PaneTestResultLabel.h"
 #include "RunnerAccount/AccountSheets.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
@@ -21,8 +22,6 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 using Step = SetupWizardModel::Step;
-
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
 
 namespace {
 using Test::json;
@@ -266,11 +265,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("latency") << 200 << QByteArray("{\"latencyMs\":42}")
-                                 << u"\u2714 Connected \u00B7 42 ms"_s;
-        QTest::newRow("no latency") << 200 << QByteArray("{}") << u"\u2714 Connected"_s;
+        QTest::newRow("latency") << 200 << QByteArray("{\"latencyMs\":42}") << u"Connected \u00B7 42 ms"_s;
+        QTest::newRow("no latency") << 200 << QByteArray("{}") << u"Connected"_s;
         QTest::newRow("rejected key")
-            << 400 << QByteArray("{\"error\":\"Invalid API key\"}") << u"\u2716 Invalid API key"_s;
+            << 400 << QByteArray("{\"error\":\"Invalid API key\"}") << u"Invalid API key"_s;
     }
     void aiStepTestButtonShowsTheResult()
     {
@@ -285,15 +283,18 @@ private Q_SLOTS:
         SetupAIProviderStep step(model, [] {});
         step.show();
         auto *test = button(&step, u"Test"_s);
-        auto *result = step.findChild<QLabel *>(u"testResult"_s);
+        auto *result = step.findChild<PaneTestResultLabel *>(u"testResult"_s);
         QVERIFY(test && result);
         QVERIFY(!test->isEnabled()); // nothing typed
         QTest::keyClicks(step.findChild<QLineEdit *>(), QStringLiteral(" sk-ant-1 "));
         QVERIFY(test->isEnabled());
         QTest::mouseClick(test, Qt::LeftButton);
         QVERIFY(result->isVisible());
-        QCOMPARE(result->text(), u"\u25CC Testing\u2026"_s);
-        QTRY_COMPARE(result->text(), shown);
+        QCOMPARE(result->result(), PaneTestResult::testing());
+        QTRY_VERIFY(result->result() && result->result()->kind != PaneTestResult::Kind::Testing);
+        QCOMPARE(
+            result->result()->kind, status == 200 ? PaneTestResult::Kind::Ok : PaneTestResult::Kind::Failed);
+        QCOMPARE(result->text()->text(), shown);
         Test::saveShot(step, u"ai-step-test-"_s + QString::number(status));
         const auto body = JSONValue::parse(f.runner.lastRequest().body).value();
         QCOMPARE(

@@ -13,8 +13,6 @@ using namespace Pelorin;
 using Mode = SignInFormModel::Mode;
 using State = RunnerAuth::State;
 
-Q_DECLARE_METATYPE(RunnerAuth::State)
-
 namespace {
 struct Form
 {

@@ -3,11 +3,12 @@
 // in-memory keychains and a manual clock. The runner is one of: the fake HTTP runner, attached to
 // (attach only); the stand-in runner executable, launched (automatic); or nothing listening.
 // PELORIN_SHOTS=<folder> saves grabs of the panes the tests build.
-#include "App/AppModel.h"
+#include "AppModel/AppModel.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
+#include "TestPaths.h"
 #include "Widgets/Theme.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ struct SettingsFixture
         }
         if (kind == Runner::Managed) {
             qputenv("FAKE_RUNNER_PORT", QByteArray::number(port));
-            defaults->set(RunnerLocator::runnerPathOverride, QStringLiteral(PELORIN_FAKE_RUNNER));
+            defaults->set(RunnerLocator::runnerPathOverride, Test::testPath("PELORIN_FAKE_RUNNER"));
         }
         defaults->set(runnerConnectionMode,
             kind == Runner::Managed ? QStringLiteral("automatic") : QStringLiteral("attachOnly"));
@@ -99,7 +100,7 @@ struct SettingsFixture
 };
 
 // Saves <name>.png and, in the other scheme, <name>-dark.png (or -light).
-inline void saveShot(QWidget &widget, const QString &name)
+inline void saveShotBothSchemes(QWidget &widget, const QString &name)
 {
     const QByteArray folder = qgetenv("PELORIN_SHOTS");
     if (folder.isEmpty())

@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTEST(a.shown(text) ? text->text() : QString(), "text");
         QTEST(a.shown(link) ? link->text() : QString(), "link");
         QTEST(a.shown(notes) ? notes->text() : QString(), "notes");
-        Test::saveShot(
+        Test::saveShotBothSchemes(
             a.pane, QStringLiteral("about-") + QString::fromLatin1(QTest::currentDataTag()).left(20));
 
         // The release page opens only through the link, and only for http and https.

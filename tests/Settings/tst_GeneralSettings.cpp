@@ -1,9 +1,9 @@
 #include "AppFixture.h"
+#include "Panes/PaneBinding.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Settings/GeneralSettingsView.h"
-#include "Settings/PaneBinding.h"
-#include "Settings/SegmentedControl.h"
 #include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -36,7 +36,7 @@ private Q_SLOTS:
         // A change made elsewhere (the menu) shows at once.
         f.model->setAppearance(Appearance::Light);
         QCOMPARE(control->currentIndex(), 1);
-        Test::saveShot(view, u"general-pane"_s);
+        Test::saveShotBothSchemes(view, u"general-pane"_s);
 
         // A new view after a restart shows the stored choice.
         f.model->setAppearance(Appearance::Dark);

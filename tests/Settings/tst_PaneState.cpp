@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "Settings/PaneState.h"
+#include "Panes/PaneState.h"
 #include "TestRegistry.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "AppFixture.h"
-#include "Settings/IntField.h"
+#include "Panes/IntField.h"
+#include "Panes/PaneActions.h"
+#include "Panes/PaneBanners.h"
+#include "Panes/PaneState.h"
+#include "Panes/PaneTestResultLabel.h"
+#include "Panes/SaveWithPanel.h"
+#include "Panes/SecretField.h"
 #include "Settings/Masked.h"
-#include "Settings/PaneActions.h"
-#include "Settings/PaneBanners.h"
-#include "Settings/PaneState.h"
-#include "Settings/PaneTestResultLabel.h"
-#include "Settings/SaveWithPanel.h"
-#include "Settings/SecretField.h"
 #include "Settings/System/SysStringListEditor.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(banners.errorBanner()->y() < banners.noticeBanner()->y());
         QCOMPARE(banners.errorText()->textFormat(), Qt::PlainText); // runner text, not markup
         f.clock.advance(fadeOver);
-        Test::saveShot(window, u"pane-banners"_s);
+        Test::saveShotBothSchemes(window, u"pane-banners"_s);
         banners.dismissButton()->click();
         QCOMPARE(state.error(), std::nullopt);
         QCOMPARE(state.notice(), u"Saved."_s);

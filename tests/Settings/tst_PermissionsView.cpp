@@ -96,7 +96,7 @@ private Q_SLOTS:
                      ->palette()
                      .color(QPalette::WindowText),
             Theme::color(NamedColor::Red));
-        Test::saveShot(p.view, QStringLiteral("permissions"));
+        Test::saveShotBothSchemes(p.view, QStringLiteral("permissions"));
 
         // A request changes nothing by itself.
         p.button(QStringLiteral("accessibilityRequest"))->click();

@@ -5,8 +5,6 @@
 
 using namespace Pelorin;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class tst_ReleaseCheck : public QObject
 {
     Q_OBJECT

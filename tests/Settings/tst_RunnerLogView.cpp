@@ -69,7 +69,7 @@ private Q_SLOTS:
         LogViewFixture v;
         QVERIFY(v.emptyState()->isVisible());
         QCOMPARE(v.emptyText(), QStringLiteral("Runner output appears here once it starts."));
-        Test::saveShot(v.view, QStringLiteral("runner-log-empty"));
+        Test::saveShotBothSchemes(v.view, QStringLiteral("runner-log-empty"));
 
         // Lines that are all hidden show the same state; the supervisor's own lines never hide.
         v.ring().append(LogStream::Stdout, QStringLiteral("<b>out</b>"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(v.scroll()->value(), 0);
         v.fill(1);
         QTRY_COMPARE(v.scroll()->value(), v.scroll()->maximum());
-        Test::saveShot(v.view, QStringLiteral("runner-log-lines"));
+        Test::saveShotBothSchemes(v.view, QStringLiteral("runner-log-lines"));
     }
 
     void viewOpenedOverExistingLinesStartsAtTheTop()

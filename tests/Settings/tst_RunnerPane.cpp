@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "Settings/PaneState.h"
+#include "Panes/PaneState.h"
 #include "Settings/RunnerPane.h"
 #include "TestRegistry.h"
 
@@ -15,7 +15,6 @@ using State = RunnerAuth::State;
 using Presentation = RunnerPaneModel::Presentation;
 
 Q_DECLARE_METATYPE(RunnerSupervisor::Phase)
-Q_DECLARE_METATYPE(RunnerAuth::State)
 Q_DECLARE_METATYPE(Pelorin::LoadState)
 Q_DECLARE_METATYPE(Pelorin::RunnerPaneModel::Presentation)
 
@@ -33,9 +32,9 @@ QCoro::Task<PaneResult> fetchSettings(RunnerClient client, CancellationToken can
 }
 
 // A pane over the gate, as panes build it: its state, its load and its content.
-struct Pane
+struct PaneHarness
 {
-    explicit Pane(AppModel &model)
+    explicit PaneHarness(AppModel &model)
         : state(model)
         , content(new QLabel(u"the form"_s))
         , gate(
@@ -110,7 +109,7 @@ private Q_SLOTS:
     void runnerDownLoadsNothing()
     {
         Test::AppFixture f;
-        Pane pane(*f.model);
+        PaneHarness pane(*f.model);
         pane.gate.show();
         QCOMPARE(pane.gate.presentation(), Presentation::RunnerDown);
         QVERIFY(pane.gate.startButton()->isEnabled());
@@ -125,7 +124,7 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
         f.runner.route("GET", u"/api/settings"_s,
             Test::FakeResponse::json("{\"error\":\"<b>Database</b> is locked\"}", 500));
-        Pane pane(*f.model);
+        PaneHarness pane(*f.model);
         pane.gate.show();
         f.startRunner();
         QTRY_COMPARE(f.auth().state(), State::needsLogin()); // the account check has answered
@@ -158,7 +157,7 @@ private Q_SLOTS:
         f.startRunner();
         QTRY_COMPARE(f.auth().state(), State::needsLogin());
         f.auth().setState(State::signedIn(u"Ada"_s));
-        auto pane = std::make_unique<Pane>(*f.model);
+        auto pane = std::make_unique<PaneHarness>(*f.model);
         pane->gate.show();
         QTRY_COMPARE(pane->gate.presentation(), Presentation::Content);
         QCOMPARE(settingsLoads(f.runner), 1);

@@ -1,8 +1,9 @@
-#include "App/Notifier.h"
+#include "AppModel/Notifier.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerLocator.h"
 #include "Settings/RunnerSettingsView.h"
 #include "SettingsFixture.h"
+#include "TestPaths.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 
@@ -20,12 +21,12 @@ using Kind = RunnerSupervisor::Phase::Kind;
 
 namespace {
 
-const QString fakeRunner = QStringLiteral(PELORIN_FAKE_RUNNER);
+const QString fakeRunner = Test::testPath("PELORIN_FAKE_RUNNER");
 
-struct Pane
+struct ViewPane
 {
     RunnerSettingsView view;
-    explicit Pane(AppModel &model)
+    explicit ViewPane(AppModel &model)
         : view(model)
     {
         view.resize(720, 900);
@@ -56,7 +57,7 @@ private Q_SLOTS:
     void managedRunnerStartsAndStopsFromThePane()
     {
         Test::SettingsFixture f(Runner::Managed);
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         QCOMPARE(pane.text(QStringLiteral("mode")), QStringLiteral("Not connected"));
         QVERIFY(!pane.button(QStringLiteral("Stop"))->isEnabled());
         QVERIFY(pane.button(QStringLiteral("Start"))->isEnabled());
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(!pane.button(QStringLiteral("Start"))->isEnabled());
         QVERIFY(pane.button(QStringLiteral("Stop"))->isEnabled());
         QVERIFY(pane.button(QStringLiteral("Restart"))->isEnabled());
-        Test::saveShot(pane.view, QStringLiteral("runner-pane-managed"));
+        Test::saveShotBothSchemes(pane.view, QStringLiteral("runner-pane-managed"));
 
         pane.button(QStringLiteral("Stop"))->click();
         QVERIFY(f.runUntil([&] { return f.phase() == Kind::Stopped; }));
@@ -97,7 +98,7 @@ private Q_SLOTS:
     void attachedRunnerHasNoProcessOrLaunchRow()
     {
         Test::SettingsFixture f(Runner::Attached);
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         pane.button(QStringLiteral("Start"))->click();
         QVERIFY(f.runUntil([&] { return f.phase() == Kind::Running; }));
         QCOMPARE(pane.text(QStringLiteral("mode")), QStringLiteral("Attached to an existing runner"));
@@ -120,7 +121,7 @@ private Q_SLOTS:
     void failedStartShowsTheMessageAsPlainText()
     {
         Test::SettingsFixture f(Runner::None); // attach only, nothing listening
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         pane.button(QStringLiteral("Start"))->click();
         QVERIFY(f.runUntil([&] { return f.phase() == Kind::Failed; }));
         QCOMPARE(pane.text(QStringLiteral("phase")), QStringLiteral("Failed"));
@@ -131,13 +132,13 @@ private Q_SLOTS:
         QCOMPARE(failure->textFormat(), Qt::PlainText);
         QCOMPARE(failure->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
         QVERIFY(pane.button(QStringLiteral("Start"))->isEnabled());
-        Test::saveShot(pane.view, QStringLiteral("runner-pane-failed"));
+        Test::saveShotBothSchemes(pane.view, QStringLiteral("runner-pane-failed"));
     }
 
     void overridePreviewFollowsTheTextAndTheEnvironment()
     {
         Test::SettingsFixture f(Runner::None);
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         QLineEdit *field = pane.overridePath();
         QCOMPARE(field->placeholderText(), QStringLiteral("Use bundled sidecar"));
         QVERIFY(!pane.button(QStringLiteral("Clear"))->isVisibleTo(&pane.view));
@@ -170,7 +171,7 @@ private Q_SLOTS:
     void chooserReplacesTheOverrideAndCancelKeepsIt()
     {
         Test::SettingsFixture f(Runner::None);
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         pane.button(QStringLiteral("Choose…"))->click();
         auto *dialog = pane.view.findChild<QFileDialog *>();
         QVERIFY(dialog);
@@ -188,7 +189,7 @@ private Q_SLOTS:
     void connectionModeAndNotificationSwitchOnlyStore()
     {
         Test::SettingsFixture f(Runner::None);
-        Pane pane(*f.model);
+        ViewPane pane(*f.model);
         QRadioButton *automatic = nullptr;
         for (QRadioButton *button : pane.view.findChildren<QRadioButton *>())
             if (button->text().startsWith(QStringLiteral("Attach if running")))
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(pane.shown(QStringLiteral("notAuthorized")));
         notify->click();
         QCOMPARE(f.defaults->get(Notifier::notificationsEnabledSetting), false);
-        Test::saveShot(pane.view, QStringLiteral("runner-pane-idle"));
+        Test::saveShotBothSchemes(pane.view, QStringLiteral("runner-pane-idle"));
     }
 };
 

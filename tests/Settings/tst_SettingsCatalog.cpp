@@ -12,7 +12,6 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Pelorin::SettingsPane)
 
 namespace {
@@ -180,13 +179,13 @@ private Q_SLOTS:
         view.searchField()->setText(u"xyz"_s);
         QCOMPARE(view.paneList()->count(), 0);
         QVERIFY(view.noMatchesLabel()->isVisible());
-        Test::saveShot(view, u"settings-no-matches"_s);
+        Test::saveShotBothSchemes(view, u"settings-no-matches"_s);
 
         view.searchField()->clear();
         QCOMPARE(view.paneList()->count(), 25 + 6);
         QVERIFY(view.noMatchesLabel()->isHidden());
         QCOMPARE(view.paneList()->currentItem()->text(), u"Runner"_s);
-        Test::saveShot(view, u"settings-runner-placeholder"_s);
+        Test::saveShotBothSchemes(view, u"settings-runner-placeholder"_s);
     }
 };
 

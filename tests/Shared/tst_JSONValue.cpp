@@ -11,8 +11,6 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
-
 namespace {
 
 JSONValue parsed(const char *json)

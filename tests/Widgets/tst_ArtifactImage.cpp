@@ -38,8 +38,6 @@ QStringList actionTexts(QMenu *menu)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
-
 class tst_ArtifactImage : public QObject
 {
     Q_OBJECT

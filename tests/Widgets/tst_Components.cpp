@@ -1,4 +1,4 @@
-#include "App/SidebarItem.h"
+#include "AppModel/SidebarItem.h"
 #include "Navigation/NavGroup.h"
 #include "Settings/SettingsPane.h"
 #include "Shared/ActionError.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestRegistry.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
@@ -20,7 +21,7 @@ class tst_SystemColorScheme : public QObject
     bool startPortal(const QStringList &arguments)
     {
         m_portal = std::make_unique<QProcess>();
-        m_portal->start(QStringLiteral(PELORIN_FAKE_PORTAL), arguments);
+        m_portal->start(Test::testPath("PELORIN_FAKE_PORTAL"), arguments);
         if (!m_portal->waitForStarted())
             return false;
         // The name is owned before "ready" is written.

@@ -7,6 +7,9 @@
 
 namespace Pelorin::Test {
 
+// Library files as (name, bytes) pairs, the rows of the load and save tables.
+using Files = QList<std::pair<QString, QByteArray>>;
+
 // Writes `bytes` as `name` in the library folder, making the folder first.
 inline void putLibraryFile(const QString &name, const QByteArray &bytes)
 {
@@ -17,3 +20,5 @@ inline void putLibraryFile(const QString &name, const QByteArray &bytes)
 }
 
 } // namespace Pelorin::Test
+
+Q_DECLARE_METATYPE(Pelorin::Test::Files)

@@ -33,8 +33,6 @@ const WFStepField *fieldOf(const QString &type, const QString &key)
 
 #endif
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 class tst_WFStepCatalog : public QObject
 {
     Q_OBJECT

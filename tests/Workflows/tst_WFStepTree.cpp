@@ -86,7 +86,6 @@ Operation moveInto(const char *from, std::optional<const char *> parent, const c
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class tst_WFStepTree : public QObject
 {

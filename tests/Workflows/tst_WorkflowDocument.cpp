@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "TestPaths.h"
 #include "TestRegistry.h"
 #include "Workflows/WFStepTree.h"
 #include "Workflows/WorkflowJSON.h"
@@ -20,7 +21,7 @@ using Test::json;
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(WORKFLOW_FIXTURES "/") + QString::fromUtf8(name));
+    QFile file(Test::testPath("WORKFLOW_FIXTURES") + u'/' + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll();
@@ -97,8 +98,6 @@ private:
 } // namespace
 
 #endif
-
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
 
 class tst_WorkflowDocument : public QObject
 {

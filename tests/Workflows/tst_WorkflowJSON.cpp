@@ -23,9 +23,6 @@ using Test::json;
 
 #endif
 
-Q_DECLARE_METATYPE(Pelorin::JSONValue)
-Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)
-
 class tst_WorkflowJSON : public QObject
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace Pelorin;
+using Pelorin::Test::Files;
 using Test::FakeResponse;
 using State = WorkflowLibrary::LoadState;
 
@@ -27,11 +28,7 @@ QStringList ids(const QList<WorkflowItem> &items)
     return out;
 }
 
-using Files = QList<std::pair<QString, QByteArray>>;
-
 } // namespace
-
-Q_DECLARE_METATYPE(Files)
 
 class tst_WorkflowLibraryLoad : public QObject
 {

@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "LibraryFolder.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "Workflows/WFFiles.h"
@@ -15,6 +16,7 @@
 #include <limits>
 
 using namespace Pelorin;
+using Pelorin::Test::Files;
 using Test::FakeResponse;
 using Stamp = WorkflowLibrary::FileStamp;
 using Origin = WorkflowLibrary::SaveOrigin;
@@ -48,11 +50,7 @@ QByteArray workflow(const QByteArray &id, const QByteArray &name = "Flow")
     return "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"version\":1,\"steps\":[{\"type\":\"wait\"}]}";
 }
 
-using Files = QList<std::pair<QString, QByteArray>>;
-
 } // namespace
-
-Q_DECLARE_METATYPE(Files)
 
 class tst_WorkflowLibrarySave : public QObject
 {

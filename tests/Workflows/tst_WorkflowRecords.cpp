@@ -21,8 +21,6 @@ QDateTime utc(const char *iso)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class tst_WorkflowRecords : public QObject
 {
     Q_OBJECT

@@ -207,3 +207,5 @@ private:
 };
 
 } // namespace Pelorin::Test
+
+Q_DECLARE_METATYPE(Pelorin::Test::FakeResponse)

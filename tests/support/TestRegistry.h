@@ -1,6 +1,8 @@
 #pragma once
 // Test classes register themselves; one executable per folder runs the class named on its command
 // line (or every class). Usage, at the end of tst_Foo.cpp:  PELORIN_TEST(tst_Foo)
+#include "TestMetaTypes.h"
+
 #include <QObject>
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Settings/General/AboutModel.h"
 
-#include "App/AppModel.h"
-#include "App/ErrorReportingInstall.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/ErrorReportingInstall.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClientErrorReport.h"
 #include "Shared/Gcc12Coroutines.h"

@@ -6,8 +6,8 @@
 //
 // Main thread only. changed() fires after any published value changed. Destroying the model
 // cancels its requests; nothing is applied afterwards.
+#include "Panes/PaneValue.h"
 #include "Settings/General/ReleaseCheck.h"
-#include "Settings/PaneValue.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "Settings/System/SysProgressRow.h"
 
-#include "Settings/PaneStyle.h"
+#include "Panes/PaneStyle.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 

@@ -1,6 +1,6 @@
 #include "Settings/System/SysStringListEditor.h"
 
-#include "Settings/PaneStyle.h"
+#include "Panes/PaneStyle.h"
 #include "Settings/System/SysStringList.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"

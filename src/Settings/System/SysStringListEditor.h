@@ -3,7 +3,7 @@
 // per entry (monospaced, selectable) with a remove button, or "None", and an add field with its
 // button. The caller owns the list (`items`); the editor reads and replaces it and keeps no copy.
 // Added entries are trimmed, lower-case and new; entries the caller supplies are kept as they are.
-#include "Settings/PaneValue.h"
+#include "Panes/PaneValue.h"
 
 #include <QStringList>
 #include <QWidget>

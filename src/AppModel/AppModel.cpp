@@ -1,0 +1,345 @@
+#include "AppModel/AppModel.h"
+
+#include "AppModel/AppApprovalHost.h"
+#include "AppModel/DeepLinks.h"
+#include "AppModel/Notifier.h"
+#include "Approvals/DesktopConfirmationCenter.h"
+#include "Approvals/WorkflowConfirmationCenter.h"
+#include "PelorinKit/AgentChatStore.h"
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/CloudSession.h"
+#include "Platform/SecretServiceKeychain.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerLocator.h"
+#include "Shared/AssignIfChanged.h"
+#include "Shared/InMemoryKeychain.h"
+#include "Shared/Log.h"
+#include "Update/AppUpdater.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+QString rawValue(Appearance appearance)
+{
+    switch (appearance) {
+    case Appearance::System:
+        return QStringLiteral("system");
+    case Appearance::Light:
+        return QStringLiteral("light");
+    case Appearance::Dark:
+        return QStringLiteral("dark");
+    }
+    return {};
+}
+
+std::optional<Appearance> appearanceFromRawValue(QStringView text)
+{
+    for (auto appearance : { Appearance::System, Appearance::Light, Appearance::Dark }) {
+        if (rawValue(appearance) == text)
+            return appearance;
+    }
+    return std::nullopt;
+}
+
+namespace {
+AppModel::Dependencies configured()
+{
+    AppModel::Dependencies deps;
+    deps.updateFeed = AppUpdater::feedURL();
+    deps.runnerKeychain
+        = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
+    return deps;
+}
+} // namespace
+
+AppModel::AppModel()
+    : AppModel(configured())
+{ }
+
+AppModel::AppModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_defaults(m_deps.defaults ? m_deps.defaults : &UserDefaults::standard())
+{
+    createServices();
+    m_appearance
+        = appearanceFromRawValue(m_defaults->get(AppSettings::appearance)).value_or(Appearance::System);
+    m_agentOpen = m_defaults->get(AppSettings::agentOpen);
+    installHooks();
+}
+
+AppModel::~AppModel()
+{
+    // Hooks that other objects keep must not reach a model that is gone.
+    m_supervisor->setOnHealthy({});
+    m_events->setOnEvent({});
+    m_cloud->sessionEnded = {};
+}
+
+void AppModel::createServices()
+{
+    RunnerSupervisor::Dependencies supervisorDeps = m_deps.supervisor;
+    supervisorDeps.clock = m_deps.clock;
+    supervisorDeps.random = m_deps.random;
+    // The Runner pane writes these to the model's store: the supervisor reads them there.
+    UserDefaults *defaults = m_defaults;
+    if (!supervisorDeps.storedConnectionMode)
+        supervisorDeps.storedConnectionMode = [defaults] { return defaults->get(runnerConnectionMode); };
+    if (!supervisorDeps.storeConnectionMode)
+        supervisorDeps.storeConnectionMode
+            = [defaults](const QString &mode) { defaults->set(runnerConnectionMode, mode); };
+    if (!supervisorDeps.runnerPathOverride)
+        supervisorDeps.runnerPathOverride
+            = [defaults] { return defaults->get(RunnerLocator::runnerPathOverride); };
+    if (!supervisorDeps.reportExit)
+        supervisorDeps.reportExit = ErrorReporting::reportRunnerExit;
+    if (!supervisorDeps.reportWatchdog)
+        supervisorDeps.reportWatchdog = ErrorReporting::reportRunnerWatchdog;
+    m_supervisor = std::make_unique<RunnerSupervisor>(std::move(supervisorDeps));
+    RunnerAuth::Dependencies authDeps;
+    authDeps.keychain = m_deps.runnerKeychain;
+    authDeps.defaults = m_defaults;
+    authDeps.clock = m_deps.clock;
+    authDeps.openBrowser = m_deps.openExternal;
+    m_auth = std::make_unique<RunnerAuth>(std::move(authDeps));
+    m_events = std::make_unique<EventStream>(*m_deps.clock, *m_deps.random);
+
+    const QUrl base = m_deps.cloudBaseURL.isEmpty() ? CloudClient::productionBaseURL() : m_deps.cloudBaseURL;
+    auto keychain = m_deps.cloudKeychain ? m_deps.cloudKeychain
+                                         : std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+    m_cloud = std::make_unique<CloudSession>(base, std::move(keychain), m_deps.openBrowser);
+
+    m_notifier = std::make_unique<Notifier>();
+    m_approvalHost = std::make_unique<AppApprovalHost>(*this, *m_deps.clock);
+    m_desktopConfirmations = std::make_unique<DesktopConfirmationCenter>();
+    m_workflowConfirmations = std::make_unique<WorkflowConfirmationCenter>();
+
+    AppUpdater::Dependencies updaterDeps;
+    updaterDeps.feed = m_deps.updateFeed;
+    updaterDeps.defaults = m_defaults;
+    updaterDeps.clock = m_deps.clock;
+    m_updater = std::make_unique<AppUpdater>(std::move(updaterDeps));
+    m_deepLinks = std::make_unique<DeepLinks>();
+    m_agent = std::make_unique<AgentChatStore>();
+}
+
+void AppModel::installHooks()
+{
+    CloudSession *cloud = m_cloud.get();
+    m_agent->api = [cloud]() -> std::optional<CloudClient> {
+        if (!cloud->user())
+            return std::nullopt;
+        return cloud->client();
+    };
+    m_agent->handle = [cloud](const CloudError &error) {
+        cloud->handle(error);
+        return error.userMessage();
+    };
+    QPointer self(this);
+    m_agent->pathname = [self] { return self ? self->webPath() : QStringLiteral("/apps"); };
+    m_agent->onNavigate = [self](const QString &href) {
+        if (self)
+            self->navigate(href);
+    };
+
+    if (const auto section = m_defaults->get(AppSettings::initialSection)) {
+        if (const auto item = SidebarItems::fromRawValue(*section))
+            setSelection(item);
+    }
+
+    std::shared_ptr<SessionTokenBox> tokens = m_auth->tokenBox();
+    m_supervisor->setTokenProvider([tokens] { return tokens->value(); });
+    m_supervisor->setOnHealthy([self](RunnerEndpoint endpoint) {
+        if (self)
+            self->onHealthy(endpoint);
+    });
+    m_events->setOnEvent([self](const RunnerEvent &event) {
+        if (self)
+            self->handle(event);
+    });
+}
+
+void AppModel::launch()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+
+    // The cloud account: a user whose session ends leaves a marker to unlink the runner's cloud sync.
+    m_cloud->sessionEnded = [self = QPointer(this)](const CloudUser &user) {
+        if (self)
+            self->onCloudSessionEnded(user.id);
+    };
+    // The local runner account signing in retries a pending unlink.
+    connect(m_auth.get(), &RunnerAuth::stateChanged, this, [this] {
+        if (m_auth->state().isSignedIn())
+            detach(disconnectCloudSyncIfPending());
+    });
+
+    if (m_deps.applyAppearance)
+        m_deps.applyAppearance(m_appearance);
+    m_supervisor->boot();
+    m_notifier->requestAuthorization();
+    m_notifier->onOpen = [self = QPointer(this)] {
+        if (self)
+            self->showMainWindow(true);
+    };
+    m_desktopConfirmations->start(*m_approvalHost);
+    m_workflowConfirmations->start(*m_approvalHost);
+    m_activityPoll.start([this](CancellationToken cancel) { return activityPoll(cancel); });
+    if (const auto route = m_defaults->get(AppSettings::initialRoute)) {
+        if (auto parsed = NotificationRoute::fromPath(*route))
+            m_notifier->setPendingRoute(std::move(parsed));
+    }
+}
+
+void AppModel::onHealthy(const RunnerEndpoint &endpoint)
+{
+    m_events->connect(endpoint);
+    detach(afterHealthy(endpoint));
+}
+
+QCoro::Task<> AppModel::afterHealthy(RunnerEndpoint endpoint)
+{
+    QPointer self(this);
+    co_await m_auth->refresh(endpoint);
+    if (!self)
+        co_return;
+    co_await refreshActivity();
+    if (!self)
+        co_return;
+    co_await disconnectCloudSyncIfPending();
+}
+
+// ---- observed members ----
+
+void AppModel::setActiveWorkflowRuns(const QStringList &runs)
+{
+    if (assignIfChanged(m_activeWorkflowRuns, runs))
+        Q_EMIT activeRunsChanged();
+}
+
+void AppModel::setActiveAppTestRuns(const QStringList &runs)
+{
+    if (assignIfChanged(m_activeAppTestRuns, runs))
+        Q_EMIT activeRunsChanged();
+}
+
+void AppModel::setActiveBetaTestRuns(const QStringList &runs)
+{
+    if (assignIfChanged(m_activeBetaTestRuns, runs))
+        Q_EMIT activeRunsChanged();
+}
+
+void AppModel::setUnreadNotifications(qint64 count)
+{
+    if (assignIfChanged(m_unreadNotifications, count))
+        Q_EMIT unreadNotificationsChanged();
+}
+
+void AppModel::setPaletteOpen(bool open)
+{
+    if (assignIfChanged(m_paletteOpen, open))
+        Q_EMIT paletteOpenChanged();
+}
+
+void AppModel::setSelection(std::optional<SidebarItem> item)
+{
+    if (assignIfChanged(m_selection, item))
+        Q_EMIT selectionChanged();
+    setPinnedDetail(std::nullopt);
+    setNavigationNotice(std::nullopt);
+    m_navigation.cancel();
+    m_deepLinks->clearAll();
+}
+
+void AppModel::setPinnedDetail(std::optional<PinnedDetail> detail)
+{
+    if (assignIfChanged(m_pinnedDetail, std::move(detail)))
+        Q_EMIT pinnedDetailChanged();
+}
+
+void AppModel::setNavigationNotice(std::optional<QString> notice)
+{
+    if (assignIfChanged(m_navigationNotice, std::move(notice)))
+        Q_EMIT navigationNoticeChanged();
+}
+
+void AppModel::setAgentOpen(bool open)
+{
+    if (assignIfChanged(m_agentOpen, open))
+        Q_EMIT agentOpenChanged();
+    m_defaults->set(AppSettings::agentOpen, open);
+}
+
+void AppModel::setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout)
+{
+    if (assignIfChanged(m_billingCheckout, std::move(checkout)))
+        Q_EMIT billingChanged();
+}
+
+void AppModel::setBillingCancelledSubscription(std::optional<QString> subscription)
+{
+    if (assignIfChanged(m_billingCancelledSubscription, std::move(subscription)))
+        Q_EMIT billingChanged();
+}
+
+void AppModel::setCloudVersion(qint64 version)
+{
+    if (assignIfChanged(m_cloudVersion, version))
+        Q_EMIT cloudVersionChanged();
+}
+
+void AppModel::setAppearance(Appearance appearance)
+{
+    if (assignIfChanged(m_appearance, appearance))
+        Q_EMIT appearanceChanged();
+    m_defaults->set(AppSettings::appearance, rawValue(appearance));
+    if (m_deps.applyAppearance)
+        m_deps.applyAppearance(appearance);
+}
+
+bool AppModel::isRunnerReady() const
+{
+    return m_supervisor->phase().kind() == RunnerSupervisor::Phase::Kind::Running
+        && m_auth->state().isSignedIn();
+}
+
+int AppModel::runningJobs() const
+{
+    return int(m_activeWorkflowRuns.size() + m_activeAppTestRuns.size() + m_activeBetaTestRuns.size());
+}
+
+QString AppModel::webPath() const
+{
+    return Pelorin::webPath(m_selection, m_pinnedDetail);
+}
+
+QString AppModel::cloudErrorHandler(const CloudError &error) const
+{
+    m_cloud->handle(error);
+    return error.userMessage();
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> AppModel::runnerCall(QString method, UrlPath path)
+{
+    const RunnerClient client = m_auth->client(m_supervisor->endpoint());
+    HttpRequest request { method.toLatin1(), std::move(path) };
+    request.timeout = runnerTimeout;
+    request.cancel = m_lifetime.token();
+    co_return co_await client.send(std::move(request));
+}
+
+} // namespace Pelorin
+
+namespace Pelorin {
+
+ApprovalHost &AppModel::approvalHost() const
+{
+    return *m_approvalHost;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,289 @@
+#pragma once
+// The root model of the application: created once per process, shared by every window, the
+// settings window and the tray. It owns the long-lived services (supervisor, runner account, event
+// stream, cloud session, notifier, updater, deep links, approval centers, agent chat store) and the
+// state several pages share: the selected page and pinned detail, the palette and agent flags, the
+// runs in progress, the unread count, the cloud rail's data, the billing checkout and the appearance.
+//
+// Main thread only. Every observed member notifies through its own signal, and only when the
+// assigned value differs from the stored one, except where a setter names effects that run on every
+// assignment (selection, appearance, agentOpen). No widget header: windows are reached through the
+// WindowHost the shell installs.
+#include "AppModel/AppServices.h"
+#include "AppModel/BillingCheckoutBaseline.h"
+#include "AppModel/NotificationRoute.h"
+#include "AppModel/SidebarItem.h"
+#include "PelorinKit/AgentRoute.h"
+#include "PelorinKit/Billing.h"
+#include "PelorinKit/CloudSignIn.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "Runner/RunnerError.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/Clock.h"
+#include "Shared/TaskRunner.h"
+#include "Shared/UserDefaults.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace Pelorin {
+
+class AgentChatStore;
+class AppApprovalHost;
+class ApprovalHost;
+class AppUpdater;
+class CloudSession;
+class DeepLinks;
+class DesktopConfirmationCenter;
+class EventStream;
+class Keychain;
+class Notifier;
+class RunnerAuth;
+class RunnerEvent;
+class WorkflowConfirmationCenter;
+
+enum class Appearance { System, Light, Dark };
+QString rawValue(Appearance appearance); // "system", "light", "dark"
+std::optional<Appearance> appearanceFromRawValue(QStringView text); // exact, case-sensitive
+
+namespace AppSettings {
+inline const Setting<QString> appearance { "appearance", QStringLiteral("system") };
+inline const Setting<bool> agentOpen { "agentOpen", false };
+inline const Setting<std::optional<QString>> initialSection { "initialSection", std::nullopt };
+inline const Setting<std::optional<QString>> initialRoute { "initialRoute", std::nullopt };
+inline const Setting<std::optional<QString>> pendingCloudSyncDisconnectUser {
+    "pendingCloudSyncDisconnectUser", std::nullopt
+};
+inline const Setting<bool> pendingCloudSyncDisconnect { "pendingCloudSyncDisconnect", false };
+inline const Setting<JSONValue> cloudSyncAgentIds { "cloudSyncAgentIds", JSONValue() };
+inline const Setting<QString> settingsTab { "settingsTab", QString() };
+} // namespace AppSettings
+
+class AppModel : public QObject
+{
+    Q_OBJECT
+public:
+    // What the model takes from its surroundings; tests replace any of it.
+    struct Dependencies
+    {
+        UserDefaults *defaults = nullptr; // UserDefaults::standard() when none
+        Clock *clock = &Clock::system();
+        RandomSource *random = &RandomSource::system();
+        // The runner's surroundings (executable, ports, listener check); clock and random above win.
+        RunnerSupervisor::Dependencies supervisor;
+        QUrl cloudBaseURL; // CloudClient::productionBaseURL() when empty
+        std::shared_ptr<Keychain> cloudKeychain; // in memory when none (tests)
+        std::shared_ptr<Keychain> runnerKeychain; // in memory when none (tests)
+        CloudSignIn::BrowserOpener openBrowser; // the cloud sign-in's browser step
+        // Opens an http(s) address in the default browser; other schemes never reach it.
+        std::function<void(const QUrl &)> openExternal;
+        // Applies the appearance to the application's windows.
+        std::function<void(Appearance)> applyAppearance;
+        // The software update feed; nothing: updates off (tests). AppModel() takes the configured one.
+        std::optional<QUrl> updateFeed;
+        // The cloud relay's finding fetch: the run id of a beta finding, nothing when it has none.
+        FindingRunFetcher fetchFindingRun;
+    };
+
+    AppModel();
+    explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // Starts the runner, notifications, approval centers, the activity poll and the two account
+    // watchers; applies the stored appearance and the stored start route. Call once.
+    void launch();
+
+    // Owned services.
+    RunnerSupervisor &supervisor() const { return *m_supervisor; }
+    RunnerAuth &auth() const { return *m_auth; }
+    EventStream &events() const { return *m_events; }
+    CloudSession &cloud() const { return *m_cloud; }
+    Notifier &notifier() const { return *m_notifier; }
+    DesktopConfirmationCenter &desktopConfirmations() const { return *m_desktopConfirmations; }
+    WorkflowConfirmationCenter &workflowConfirmations() const { return *m_workflowConfirmations; }
+    ApprovalHost &approvalHost() const;
+    Clock &clock() const { return *m_deps.clock; }
+    AppUpdater &updater() const { return *m_updater; }
+    DeepLinks &deepLinks() const { return *m_deepLinks; }
+    AgentChatStore &agent() const { return *m_agent; }
+    UserDefaults &defaults() const { return *m_defaults; }
+
+    // The shell's window layer; none until a shell installs one (tests install a fake).
+    void setWindowHost(WindowHost *host) { m_windowHost = host; }
+    // Opens the main window; installed by the tray label and, when none is set, the main window.
+    std::function<void()> openMainWindow;
+
+    // Observed state.
+    const QStringList &activeWorkflowRuns() const { return m_activeWorkflowRuns; }
+    const QStringList &activeAppTestRuns() const { return m_activeAppTestRuns; }
+    const QStringList &activeBetaTestRuns() const { return m_activeBetaTestRuns; }
+    void setActiveWorkflowRuns(const QStringList &runs);
+    void setActiveAppTestRuns(const QStringList &runs);
+    void setActiveBetaTestRuns(const QStringList &runs);
+    qint64 unreadNotifications() const { return m_unreadNotifications; }
+    void setUnreadNotifications(qint64 count);
+    bool paletteOpen() const { return m_paletteOpen; }
+    void setPaletteOpen(bool open);
+    std::optional<SidebarItem> selection() const { return m_selection; }
+    // Every assignment, also of the page already shown, clears the pinned detail, the notice, the
+    // deep-link targets and cancels a running probe.
+    void setSelection(std::optional<SidebarItem> item);
+    const std::optional<PinnedDetail> &pinnedDetail() const { return m_pinnedDetail; }
+    void setPinnedDetail(std::optional<PinnedDetail> detail);
+    const std::optional<QString> &navigationNotice() const { return m_navigationNotice; }
+    void setNavigationNotice(std::optional<QString> notice);
+    bool agentOpen() const { return m_agentOpen; }
+    void setAgentOpen(bool open); // always stored in the defaults
+    const QList<MonitoredApp> &navApps() const { return m_navApps; }
+    const std::optional<CreditBalance> &navBalance() const { return m_navBalance; }
+    const std::optional<BillingCheckoutBaseline> &billingCheckout() const { return m_billingCheckout; }
+    void setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout);
+    const std::optional<QString> &billingCancelledSubscription() const
+    {
+        return m_billingCancelledSubscription;
+    }
+    void setBillingCancelledSubscription(std::optional<QString> subscription);
+    qint64 cloudVersion() const { return m_cloudVersion; }
+    void setCloudVersion(qint64 version);
+    Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance); // always stored and applied
+    const QSet<QString> &notified() const { return m_notified; }
+
+    // Derived.
+    bool isRunnerReady() const;
+    int runningJobs() const;
+    // The web path of the page in view (pinned detail first), for the cloud agent.
+    QString webPath() const;
+    // Passes a cloud error to the session (a 401 signs out) and returns its user message.
+    QString cloudErrorHandler(const CloudError &error) const;
+
+    // Activity (coalesced: one in flight, one pending; never fail).
+    QCoro::Task<> refreshActivity();
+    QCoro::Task<> refreshUnread();
+
+    // Cloud rail and sync.
+    QCoro::Task<> refreshCloudNav();
+    QCoro::Task<> disconnectCloudSyncIfPending();
+    QCoro::Task<> requestCloudDisconnect(std::optional<QString> userId);
+    // The cloud token to hand the runner when linking: a personal access token of the signed-in user.
+    std::optional<QString> cloudSyncToken() const;
+    std::optional<QString> cloudSyncAgentId(const QString &baseURL, const QString &userId) const;
+    void rememberCloudAgentId(const JSONValue &reply);
+
+    // Navigation.
+    void open(const QUrl &url);
+    void navigate(const QString &href);
+    void showMainWindow(bool activate);
+    void confirmationArrived(
+        const QString &title, const QString &body, std::optional<NotificationRoute> route);
+
+    // Runner events: called by the event stream for every event, before any page sees it.
+    void handle(const RunnerEvent &event);
+
+    // Intervals the tests shorten nothing of: they run on the injected clock.
+    static constexpr std::chrono::seconds activityInterval { 5 };
+    static constexpr std::chrono::seconds unreadSpacing { 30 };
+    static constexpr std::chrono::milliseconds activityGap { 500 }; // between passes events ask for
+    static constexpr std::chrono::seconds runnerTimeout { 30 };
+
+Q_SIGNALS:
+    void activeRunsChanged(); // any of the three lists, and so runningJobs
+    void unreadNotificationsChanged();
+    void paletteOpenChanged();
+    void selectionChanged();
+    void pinnedDetailChanged();
+    void navigationNoticeChanged();
+    void agentOpenChanged();
+    void navChanged(); // navApps or navBalance
+    void billingChanged(); // billingCheckout or billingCancelledSubscription
+    void cloudVersionChanged();
+    void appearanceChanged();
+    void notifiedChanged();
+
+private:
+    void createServices();
+    void installHooks();
+    void onHealthy(const RunnerEndpoint &endpoint);
+    QCoro::Task<> afterHealthy(RunnerEndpoint endpoint);
+    void onCloudSessionEnded(const QString &userId);
+    QCoro::Task<> activityPoll(CancellationToken cancel);
+    QCoro::Task<> activityPass();
+    QCoro::Task<> unreadPass();
+    QCoro::Task<std::expected<JSONValue, RunnerError>> runnerCall(QString method, UrlPath path);
+    void cloudSyncFailed(const RunnerError &error);
+    std::optional<QString> pendingCloudDisconnect() const;
+    void clearPendingCloudDisconnect();
+
+    void notifyOnce(
+        const QString &key, const QString &title, const QString &body, const NotificationRoute &route);
+    void refreshActivitySoon();
+    void refreshUnreadSoon();
+    QCoro::Task<> activityPasses(bool spaced);
+
+    void openLocalRun(RunKind kind, const QString &id, bool report);
+    void openLocalFinding(const QString &findingId);
+    void pushRun(RunKind kind, const QString &id, bool report);
+    QCoro::Task<> probeRun(
+        RunKind kind, QString id, bool report, std::optional<SidebarItem> started, CancellationToken cancel);
+    QCoro::Task<> probeFinding(
+        QString findingId, std::optional<SidebarItem> started, bool signedIn, CancellationToken cancel);
+    QCoro::Task<std::optional<QString>> localRunMissing(RunKind kind, QString id, CancellationToken cancel);
+    void selectForNavigation(SidebarItem item);
+
+    Dependencies m_deps;
+    UserDefaults *m_defaults = nullptr;
+    WindowHost *m_windowHost = nullptr;
+
+    std::unique_ptr<RunnerSupervisor> m_supervisor;
+    std::unique_ptr<RunnerAuth> m_auth;
+    std::unique_ptr<EventStream> m_events;
+    std::unique_ptr<CloudSession> m_cloud;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<AppApprovalHost> m_approvalHost; // outlives the centers below
+    std::unique_ptr<DesktopConfirmationCenter> m_desktopConfirmations;
+    std::unique_ptr<WorkflowConfirmationCenter> m_workflowConfirmations;
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<DeepLinks> m_deepLinks;
+    std::unique_ptr<AgentChatStore> m_agent;
+
+    QStringList m_activeWorkflowRuns;
+    QStringList m_activeAppTestRuns;
+    QStringList m_activeBetaTestRuns;
+    qint64 m_unreadNotifications = 0;
+    bool m_paletteOpen = false;
+    std::optional<SidebarItem> m_selection = SidebarItem::Overview;
+    std::optional<PinnedDetail> m_pinnedDetail;
+    std::optional<QString> m_navigationNotice;
+    bool m_agentOpen = false;
+    QList<MonitoredApp> m_navApps;
+    std::optional<CreditBalance> m_navBalance;
+    std::optional<BillingCheckoutBaseline> m_billingCheckout;
+    std::optional<QString> m_billingCancelledSubscription;
+    qint64 m_cloudVersion = 0;
+    Appearance m_appearance = Appearance::System;
+    QDateTime m_lastUnreadRefresh; // invalid: the distant past
+    QSet<QString> m_notified;
+
+    struct Coalescer
+    {
+        bool running = false;
+        bool pending = false;
+    };
+    Coalescer m_activity;
+    Coalescer m_unread;
+    bool m_activitySpacedPending = false; // events asked for a pass: it keeps the gap
+    qint64 m_lastActivityPassMs = -1; // monotonic start of the newest pass
+    CancellationSource m_activityGap; // the wait before a spaced pass
+
+    TaskRunner m_activityPoll;
+    TaskRunner m_navigation; // the one run or finding probe
+    CancellationSource m_cloudNav; // the newest rail load
+    CancellationSource m_lifetime; // detached work that ends with the model
+    bool m_launched = false;
+};
+
+} // namespace Pelorin

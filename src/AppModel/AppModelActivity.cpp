@@ -1,0 +1,143 @@
+// Runs in progress and the unread count: a poll every few seconds, and refreshes that events ask for.
+// Refreshes are coalesced: while one runs, further requests make one more pass after it, so an older
+// answer never lands after a newer one.
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+// Built outside the coroutines: GCC 12 miscompiles braced lists inside them.
+UrlPath path(const char *a, const char *b = nullptr)
+{
+    QStringList segments { QString::fromLatin1(a) };
+    if (b)
+        segments.append(QString::fromLatin1(b));
+    return UrlPath::segments(segments);
+}
+} // namespace
+
+QCoro::Task<> AppModel::refreshActivity()
+{
+    co_await activityPasses(false);
+}
+
+// Refreshes asked for by events are spaced: the first after a quiet spell runs at once, later ones
+// are gathered into one pass activityGap after the previous pass began, so a burst of run events
+// costs a pass or two per gap however long it lasts. Any other caller ends the wait.
+QCoro::Task<> AppModel::activityPasses(bool spaced)
+{
+    if (m_activity.running) {
+        if (spaced) {
+            m_activitySpacedPending = true;
+        } else {
+            m_activity.pending = true;
+            m_activityGap.cancel();
+        }
+        co_return;
+    }
+    QPointer self(this);
+    m_activity.running = true;
+    m_activity.pending = !spaced;
+    m_activitySpacedPending = spaced;
+    while (m_activity.pending || m_activitySpacedPending) {
+        const qint64 wait = m_lastActivityPassMs < 0
+            ? 0
+            : m_lastActivityPassMs + activityGap.count() - m_deps.clock->monotonicMs();
+        if (!m_activity.pending && wait > 0) {
+            m_activityGap = {};
+            co_await m_deps.clock->sleep(std::chrono::milliseconds(wait), m_activityGap.token());
+            if (!self)
+                co_return;
+        }
+        m_activity.pending = false;
+        m_activitySpacedPending = false;
+        m_lastActivityPassMs = m_deps.clock->monotonicMs();
+        co_await activityPass();
+        if (!self)
+            co_return;
+    }
+    m_activity.running = false;
+}
+
+QCoro::Task<> AppModel::refreshUnread()
+{
+    if (m_unread.running) {
+        m_unread.pending = true;
+        co_return;
+    }
+    QPointer self(this);
+    m_unread.running = true;
+    do {
+        m_unread.pending = false;
+        co_await unreadPass();
+        if (!self)
+            co_return;
+    } while (m_unread.pending);
+    m_unread.running = false;
+}
+
+QCoro::Task<> AppModel::activityPass()
+{
+    if (!isRunnerReady()) {
+        setActiveWorkflowRuns({});
+        setActiveAppTestRuns({});
+        setActiveBetaTestRuns({});
+        setUnreadNotifications(0);
+        co_return;
+    }
+    QPointer self(this);
+    // The three requests are in flight together.
+    auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
+    auto appTests = runnerCall(QStringLiteral("GET"), path("app-testing", "active"));
+    auto betaTests = runnerCall(QStringLiteral("GET"), path("beta-testing", "active"));
+    const auto workflowReply = co_await std::move(workflows);
+    const auto appTestReply = co_await std::move(appTests);
+    const auto betaTestReply = co_await std::move(betaTests);
+    if (!self)
+        co_return;
+    // A failed request, of any kind, leaves its list empty: nothing is logged or reported.
+    const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
+        return reply ? (*reply)["activeRuns"].stringArray() : QStringList();
+    };
+    setActiveWorkflowRuns(runs(workflowReply));
+    setActiveAppTestRuns(runs(appTestReply));
+    setActiveBetaTestRuns(runs(betaTestReply));
+
+    const QDateTime now = m_deps.clock->now();
+    if (!m_lastUnreadRefresh.isValid()
+        || m_lastUnreadRefresh.msecsTo(now) > qint64(unreadSpacing.count()) * 1000)
+        co_await refreshUnread();
+}
+
+QCoro::Task<> AppModel::unreadPass()
+{
+    if (!isRunnerReady()) {
+        setUnreadNotifications(0);
+        co_return;
+    }
+    QPointer self(this);
+    // Set before the request: a failed request also counts for the spacing.
+    m_lastUnreadRefresh = m_deps.clock->now();
+    const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
+    if (!self || !reply)
+        co_return;
+    setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
+}
+
+QCoro::Task<> AppModel::activityPoll(CancellationToken cancel)
+{
+    QPointer self(this);
+    while (!cancel.isCancelled()) {
+        if (!self)
+            co_return;
+        co_await refreshActivity();
+        if (!self || cancel.isCancelled())
+            co_return;
+        co_await m_deps.clock->sleep(activityInterval, cancel);
+    }
+}
+
+} // namespace Pelorin

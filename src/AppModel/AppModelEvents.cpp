@@ -1,0 +1,168 @@
+// Runner events: run notifications, and the refreshes that events ask for.
+#include "AppModel/AppModel.h"
+#include "AppModel/Notifier.h"
+#include "Runner/RunnerEvent.h"
+
+#include <QUuid>
+
+namespace Pelorin {
+
+namespace {
+
+qint64 count(const JSONValue &payload, const char *key)
+{
+    return payload[key].intValue().value_or(0);
+}
+
+QString decimal(qint64 value)
+{
+    return QString::number(value);
+}
+
+struct RunEnding
+{
+    QString key;
+    QString title;
+    QString body;
+    NotificationRoute route;
+};
+
+std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const QString &status, const QString &run)
+{
+    const JSONValue &payload = event.payload();
+    const qint64 passed = count(payload, "scenariosPassed");
+    const qint64 failed = count(payload, "scenariosFailed");
+    const qint64 total = payload["scenariosTotal"].intValue().value_or(passed + failed);
+    const bool ok = status == u"completed" && failed == 0;
+    QString title = ok
+        ? QStringLiteral("App test passed")
+        : (status == u"stopped" ? QStringLiteral("App test stopped") : QStringLiteral("App test failed"));
+    QString body = payload["error"].string().value_or(QString(
+        decimal(passed) % u" of " % decimal(total) % u" scenarios passed, " % decimal(failed) % u" failed."));
+    return RunEnding { run % u'-' % status, std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::AppTest, run } };
+}
+
+std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const QString &status, const QString &run)
+{
+    const JSONValue &payload = event.payload();
+    QString title;
+    QString body;
+    if (status == u"completed") {
+        title = QStringLiteral("Beta test finished");
+        body = decimal(count(payload, "findingsCount")) % u" findings ("
+            % decimal(count(payload, "criticalCount")) % u" critical) across "
+            % decimal(count(payload, "pagesVisited")) % u" pages.";
+    } else {
+        title = u"Beta test " % status;
+        body = payload["error"].string().value_or(
+            payload["phaseDetail"].string().value_or(QStringLiteral("The run did not complete.")));
+    }
+    return RunEnding { run % u'-' % status, std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::BetaTest, run } };
+}
+
+std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const QString &run)
+{
+    const QString &type = event.type();
+    const QString outcome
+        = type == u"run_complete" ? event.status().value_or(QStringLiteral("completed")) : type.mid(4);
+    const bool ok = outcome == u"completed";
+    QString title = ok ? QStringLiteral("Workflow run completed")
+                       : u"Workflow run " % QString(outcome).replace(u'_', u' ');
+    const JSONValue &payload = event.payload();
+    std::optional<QString> error = payload["error"].string();
+    if (!error && payload["payload"].isObject())
+        error = payload["payload"]["error"].string();
+    QString body = error.value_or(
+        ok ? QStringLiteral("All steps completed.") : QStringLiteral("The workflow did not finish."));
+    return RunEnding { run % u"-wf", std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::Workflow, run } };
+}
+
+bool isWorkflowEnding(const QString &type)
+{
+    return type == u"run_completed" || type == u"run_failed" || type == u"run_complete"
+        || type == u"run_timed_out" || type == u"run_stopped";
+}
+
+} // namespace
+
+void AppModel::handle(const RunnerEvent &event)
+{
+    const QString &type = event.type();
+    const bool appTest = type == u"app_test_progress";
+    if (appTest || type == u"beta_test_progress") {
+        const auto status = event.status();
+        if (!status || !RunnerEvent::terminalStatuses.contains(*status) || !event.runId())
+            return;
+        const auto ending = appTest ? appTestEnding(event, *status, *event.runId())
+                                    : betaTestEnding(event, *status, *event.runId());
+        notifyOnce(ending->key, ending->title, ending->body, ending->route);
+    } else if (isWorkflowEnding(type)) {
+        if (!event.runId())
+            return;
+        const auto ending = workflowEnding(event, *event.runId());
+        notifyOnce(ending->key, ending->title, ending->body, ending->route);
+    } else if (type == u"notification") {
+        refreshUnreadSoon();
+        return;
+    }
+    if (type.endsWith(u"_progress") || type.startsWith(u"run_"))
+        refreshActivitySoon();
+}
+
+void AppModel::notifyOnce(
+    const QString &key, const QString &title, const QString &body, const NotificationRoute &route)
+{
+    if (m_notified.contains(key))
+        return;
+    m_notified.insert(key);
+    Q_EMIT notifiedChanged();
+    // A run that ended while notifications were off stays recorded: switching them on later does
+    // not post it.
+    if (!Notifier::enabled(*m_defaults))
+        return;
+    m_notifier->post(Notifier::Notification { title, body, route.encoded() });
+}
+
+void AppModel::confirmationArrived(
+    const QString &title, const QString &body, std::optional<NotificationRoute> route)
+{
+    const auto window = m_windowHost ? m_windowHost->mainWindow() : WindowHost::MainWindow::None;
+    const bool shown = window == WindowHost::MainWindow::Visible;
+    if (!shown) {
+        if (window != WindowHost::MainWindow::None)
+            m_windowHost->showMainWindow(false);
+        else if (openMainWindow)
+            openMainWindow();
+    }
+    const bool broughtForward = !shown;
+    const bool active = m_windowHost && m_windowHost->isApplicationActive();
+    if (active && !broughtForward)
+        return;
+    // Approval alerts are posted whatever the notifications switch says.
+    m_notifier->post(
+        Notifier::Notification { title, body, route ? route->encoded() : QMap<QString, QString> {} });
+    if (m_windowHost)
+        m_windowHost->requestAttention();
+}
+
+// A burst of events mostly finds a pass running: marking it pending here spares a coroutine per event.
+void AppModel::refreshActivitySoon()
+{
+    if (m_activity.running)
+        m_activitySpacedPending = true;
+    else
+        detach(activityPasses(true));
+}
+
+void AppModel::refreshUnreadSoon()
+{
+    if (m_unread.running)
+        m_unread.pending = true;
+    else
+        detach(refreshUnread());
+}
+
+} // namespace Pelorin

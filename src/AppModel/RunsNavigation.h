@@ -1,0 +1,37 @@
+#pragma once
+// What the Runs page should show when it next looks: one run to open, or the list filtered by a workflow
+// and a status. Set by links and other pages, taken (and cleared) by the Runs page. Main thread only.
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+class RunsNavigation : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        std::optional<QString> workflowId;
+        // Shown in the workflow filter until the page's own workflow list knows the id.
+        std::optional<QString> workflowName;
+        // The raw word of a run status filter.
+        std::optional<QString> status;
+        std::optional<QString> runId;
+        friend bool operator==(const Request &, const Request &) = default;
+    };
+
+    static RunsNavigation &shared();
+
+    const std::optional<Request> &pending() const { return m_pending; }
+    void setPending(std::optional<Request> request);
+
+Q_SIGNALS:
+    void pendingChanged();
+
+private:
+    std::optional<Request> m_pending;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,58 @@
+#include "Panes/IntField.h"
+
+#include "Panes/PaneStyle.h"
+#include "Widgets/Layout.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <limits>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+IntField::IntField(const QString &title, PaneValue<int> value, int minimum, int maximum,
+    std::optional<QString> unit, QWidget *parent)
+    : QWidget(parent)
+    , m_value(std::move(value))
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_spin(new QSpinBox(this))
+{
+    // The box itself takes any value, so a stored value outside the range shows as it is.
+    m_spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    m_spin->setGroupSeparatorShown(false);
+    m_spin->setAlignment(Qt::AlignRight);
+    m_spin->setKeyboardTracking(false); // commits on Return or leaving, not per keystroke
+    m_spin->setFixedWidth(100);
+    m_spin->setAccessibleName(title);
+    auto *label = PaneStyle::plainLabel(title);
+    label->setMinimumWidth(140);
+    auto *unitLabel = PaneStyle::secondaryLabel(unit.value_or(QString()));
+    unitLabel->setVisible(unit.has_value());
+    Row { spacing(12), label, Row { spacing(6), m_spin, unitLabel }, Stretch() }.attachTo(this);
+
+    show(m_value.get());
+    connect(m_spin, &QSpinBox::valueChanged, this, [this](int typed) {
+        const int bounded = clamped(typed, m_minimum, m_maximum);
+        if (bounded != typed)
+            show(bounded);
+        m_value.set(bounded);
+    });
+    m_value.observe(this, [this] {
+        const int current = m_value.get();
+        const int bounded = clamped(current, m_minimum, m_maximum);
+        show(bounded);
+        if (bounded != current)
+            m_value.set(bounded);
+    });
+}
+
+void IntField::show(int value)
+{
+    const QSignalBlocker block(m_spin);
+    m_spin->setValue(value);
+}
+
+} // namespace Pelorin

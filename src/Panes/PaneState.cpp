@@ -1,0 +1,168 @@
+#include "Panes/PaneState.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/TaskRunner.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+QString PaneError::description() const
+{
+    if (const RunnerError *error = runnerError())
+        return error->errorDescription();
+    return std::get<QString>(m_value);
+}
+
+PaneState::PaneState(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{ }
+
+PaneState::~PaneState() = default;
+
+Clock &PaneState::clock() const
+{
+    return m_model.clock();
+}
+
+void PaneState::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void PaneState::setPhase(LoadState phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = std::move(phase);
+    Q_EMIT phaseChanged();
+}
+
+void PaneState::setNotice(std::optional<QString> notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void PaneState::setBusy(const QString &id, bool busy)
+{
+    if (busy == m_busy.contains(id))
+        return;
+    if (busy)
+        m_busy.insert(id);
+    else
+        m_busy.remove(id);
+    Q_EMIT busyChanged();
+}
+
+RunnerClient PaneState::client() const
+{
+    return m_model.auth().client(m_model.supervisor().endpoint());
+}
+
+void PaneState::report(const PaneError &error)
+{
+    if (const RunnerError *runner = error.runnerError()) {
+        m_model.auth().handle(*runner);
+        ErrorReporting::reportRunner(*runner);
+    }
+}
+
+QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
+{
+    QPointer self(this);
+    if (m_phase.kind != LoadState::Kind::Loaded)
+        setPhase(LoadState::loading());
+    QCoro::Task<PaneResult> pending = operation(client(), cancel);
+    const PaneResult result = co_await std::move(pending);
+    if (!self)
+        co_return;
+    if (result) {
+        setPhase(LoadState::loaded());
+        co_return;
+    }
+    report(result.error());
+    if (!self)
+        co_return;
+    const RunnerError *runner = result.error().runnerError();
+    // Our client reports its own cancelled request as a transport error: a load cut off by the
+    // caller (key changed, pane closed) is silent all the same.
+    if (cancel.isCancelled() || (runner && isCancellation(*runner))) {
+        if (m_phase.kind == LoadState::Kind::Loading)
+            setPhase(LoadState::idle());
+        co_return;
+    }
+    const QString text = message(result.error());
+    if (m_phase.kind == LoadState::Kind::Loaded)
+        setError(text);
+    else
+        setPhase(LoadState::failed(text));
+}
+
+QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Operation operation)
+{
+    QPointer self(this);
+    setBusy(id, true);
+    setError(std::nullopt);
+    QCoro::Task<PaneResult> pending = operation(client(), m_lifetime.token());
+    const PaneResult result = co_await std::move(pending);
+    if (!self)
+        co_return false;
+    if (result) {
+        if (success)
+            flash(*success);
+        setBusy(id, false);
+        co_return true;
+    }
+    report(result.error());
+    if (!self)
+        co_return false;
+    setError(message(result.error()));
+    setBusy(id, false);
+    co_return false;
+}
+
+void PaneState::start(QString id, std::optional<QString> success, Operation operation)
+{
+    // Bounded by this state: its requests carry m_lifetime's token and it checks its guard.
+    detach(run(std::move(id), std::move(success), std::move(operation)));
+}
+
+void PaneState::flash(const QString &text)
+{
+    setNotice(text);
+    m_noticeTask = CancellationSource(); // cancels the pending clear
+    detach(clearNoticeLater(m_noticeTask.token()));
+}
+
+QCoro::Task<> PaneState::clearNoticeLater(CancellationToken cancel)
+{
+    QPointer self(this);
+    Clock &timer = clock();
+    const bool elapsed = co_await timer.sleep(noticeDuration, cancel);
+    if (!self || !elapsed || cancel.isCancelled())
+        co_return;
+    setNotice(std::nullopt);
+}
+
+QString PaneState::message(const PaneError &error)
+{
+    if (const RunnerError *runner = error.runnerError()) {
+        const QString text = runner->message();
+        if (runner->isServer() && runner->status() == 404
+            && text.contains(QLatin1String("not found"), Qt::CaseInsensitive) && text.size() <= 39) {
+            return u"This runner doesn't support that yet (" + text + u"). Update the runner and try again.";
+        }
+    }
+    return error.description();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,41 @@
+#pragma once
+// The field of a secret the runner keeps and never sends back. `isSet` says whether the runner
+// holds one (Masked::isSet of its reply); the field holds only what the user types, masked. While
+// a secret is stored and nothing is typed it shows "Saved · type to replace", a green seal and,
+// when the pane allows it, "Clear". The field sends nothing itself.
+#include "Panes/PaneValue.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Pelorin {
+
+class SecretField : public QWidget
+{
+    Q_OBJECT
+public:
+    // `onClear`: none offers no Clear; a pane that clears marks its own flag and passes isSet false.
+    SecretField(const QString &title, std::optional<QString> detail, PaneValue<bool> isSet,
+        PaneValue<QString> text, std::function<void()> onClear = {}, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+    QLabel *seal() const { return m_seal; }
+    QPushButton *clearButton() const { return m_clear; }
+
+private:
+    void update();
+
+    PaneValue<bool> m_isSet;
+    PaneValue<QString> m_text;
+    QLineEdit *m_field;
+    QLabel *m_seal;
+    QPushButton *m_clear;
+    bool m_canClear = false;
+};
+
+} // namespace Pelorin

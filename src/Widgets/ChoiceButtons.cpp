@@ -1,0 +1,56 @@
+#include "Widgets/ChoiceButtons.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+
+namespace Pelorin {
+
+ChoiceButtons::ChoiceButtons(QBoxLayout::Direction direction, int spacing, QWidget *parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    auto *layout = new QBoxLayout(direction, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    m_group->setExclusive(true);
+    connect(m_group, &QButtonGroup::idClicked, this, &ChoiceButtons::activated);
+}
+
+void ChoiceButtons::setOptions(const QStringList &labels)
+{
+    for (QAbstractButton *button : m_group->buttons())
+        delete button;
+    for (int i = 0; i < labels.size(); ++i) {
+        QAbstractButton *button = makeButton(labels.at(i));
+        m_group->addButton(button, i);
+        layout()->addWidget(button);
+    }
+}
+
+QStringList ChoiceButtons::options() const
+{
+    QStringList labels;
+    for (QAbstractButton *button : m_group->buttons())
+        labels.append(button->text());
+    return labels;
+}
+
+int ChoiceButtons::currentIndex() const
+{
+    return m_group->checkedId();
+}
+
+void ChoiceButtons::setCurrentIndex(int index)
+{
+    if (QAbstractButton *button = m_group->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked: let go of it to uncheck them all.
+    m_group->setExclusive(false);
+    for (QAbstractButton *button : m_group->buttons())
+        button->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,82 @@
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "Widgets/NavStack.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+
+class tst_NavStack : public QObject
+{
+    Q_OBJECT
+
+    static QString shown(NavStack &stack)
+    {
+        auto *label = qobject_cast<QLabel *>(stack.currentWidget());
+        return label ? label->text() : QString();
+    }
+
+private Q_SLOTS:
+    // Each step changes the path and names the page that must show and how many pages were made in all.
+    void pushPopReplaceKeepPagesBeneathAlive()
+    {
+        NavPath path;
+        int made = 0;
+        NavStack stack(path, new QLabel(u"root"_qs), [&](const QVariant &route) {
+            ++made;
+            return new QLabel(route.toString());
+        });
+        QCOMPARE(shown(stack), u"root"_qs);
+
+        path.push(u"a"_qs);
+        QPointer<QWidget> a = stack.page(0);
+        path.push(u"b"_qs);
+        QCOMPARE(shown(stack), u"b"_qs);
+        path.push(u"b"_qs); // already on top
+        QCOMPARE(stack.depth(), 2);
+        QCOMPARE(made, 2);
+
+        path.pop();
+        QCOMPARE(shown(stack), u"a"_qs);
+        QCOMPARE(stack.page(0), a.data()); // the page beneath was kept, not made again
+        QCOMPARE(made, 2);
+
+        path.replaceTop(u"c"_qs);
+        QCOMPARE(shown(stack), u"c"_qs);
+        QCOMPARE(made, 3);
+        QTRY_VERIFY(a.isNull()); // a replaced page goes
+
+        path.setRoutes({ u"c"_qs, u"d"_qs, u"e"_qs });
+        QCOMPARE(made, 5); // "c" stays
+        path.setRoutes({ u"x"_qs, u"d"_qs });
+        QCOMPARE(made, 7); // a changed route remakes it and everything above
+        QCOMPARE(shown(stack), u"d"_qs);
+
+        path.popToRoot();
+        QCOMPARE(shown(stack), u"root"_qs);
+        QCOMPARE(stack.depth(), 0);
+        path.pop(); // nothing to pop
+        QCOMPARE(shown(stack), u"root"_qs);
+    }
+
+    void topChangedFiresOnlyWhenTheTopPageChanges()
+    {
+        NavPath path;
+        NavStack stack(path, new QLabel(u"root"_qs), [](const QVariant &route) {
+            return route.toString() == u"unknown" ? nullptr : new QLabel(route.toString());
+        });
+        QSignalSpy top(&stack, &NavStack::topChanged);
+        path.push(u"a"_qs);
+        path.setRoutes({ u"a"_qs });
+        QCOMPARE(top.size(), 1);
+        path.push(u"unknown"_qs); // an unknown route shows an empty page, never a crash
+        QCOMPARE(top.size(), 2);
+        QVERIFY(shown(stack).isEmpty());
+    }
+};
+
+PELORIN_TEST(tst_NavStack)
+#include "tst_NavStack.moc"
