@@ -5,8 +5,8 @@
 
 namespace Pelorin {
 
-std::expected<std::optional<QString>, QString> saveWithPanel(
-    QWidget *parent, const QByteArray &data, const QString &suggestedName, const QStringList &nameFilters)
+std::expected<std::optional<QString>, QString> saveWithPanel(QWidget *parent, const QByteArray &data,
+    const QString &suggestedName, const QStringList &nameFilters, FileAccess access)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -18,16 +18,22 @@ std::expected<std::optional<QString>, QString> saveWithPanel(
     const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::optional<QString>();
-    if (auto written = writeAtomically(path, data); !written)
+    if (auto written = writeAtomically(path, data, access); !written)
         return std::unexpected(written.error());
     return std::optional<QString>(path);
 }
 
-std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &data)
+std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &data, FileAccess access)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(file.errorString());
+    // Before the first byte, so a secret is never readable by others, even for a moment.
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(error);
+    }
     if (file.write(data) != data.size()) {
         const QString error = file.errorString();
         file.cancelWriting();

@@ -11,12 +11,17 @@ class QWidget;
 
 namespace Pelorin {
 
+// Who may read the written file: the umask's default, or only the owner (a secret), from the first
+// byte on and also when an existing file with wider access is replaced.
+enum class FileAccess { Default, OwnerOnly };
+
 // The path written; nothing when the user cancelled; the write's error text when it failed.
 // `nameFilters` as QFileDialog takes them ("JSON (*.json)").
-std::expected<std::optional<QString>, QString> saveWithPanel(
-    QWidget *parent, const QByteArray &data, const QString &suggestedName, const QStringList &nameFilters);
+std::expected<std::optional<QString>, QString> saveWithPanel(QWidget *parent, const QByteArray &data,
+    const QString &suggestedName, const QStringList &nameFilters, FileAccess access = FileAccess::Default);
 
 // Replaces `path` with `data` atomically; the error's text when it could not.
-std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &data);
+std::expected<void, QString> writeAtomically(
+    const QString &path, const QByteArray &data, FileAccess access = FileAccess::Default);
 
 } // namespace Pelorin

@@ -1,7 +1,6 @@
 #pragma once
-// The account sheets' own pieces: the private save panel of the recovery key, sheet buttons and the
-// sheet window. The connection-test result is the pane kit's (its widget-free part serves the AI
-// step's model).
+// The account sheets' own pieces: sheet buttons and the sheet window. The connection-test result is the pane
+// kit's (its widget-free part serves the AI step's model).
 #include "Panes/PaneTestResult.h"
 
 #include <QString>
@@ -16,20 +15,6 @@ class QAbstractButton;
 class QPushButton;
 
 namespace Pelorin {
-
-// Runs the save panel with `suggestedName` and only the given name filters; on confirmation writes
-// the bytes atomically (QSaveFile) with the given permissions and returns the path. Nothing when
-// cancelled; an error text when the write failed.
-struct SavedFile
-{
-    std::optional<QString> path;
-    std::optional<QString> error;
-};
-SavedFile savePrivateWithPanel(
-    QWidget *parent, const QByteArray &bytes, const QString &suggestedName, const QStringList &nameFilters);
-// The panel's write: atomic, owner-only (0600) from the first byte, also when replacing a file.
-// The error text when it failed.
-std::optional<QString> writePrivateFile(const QString &path, const QByteArray &bytes);
 
 // A button of a sheet: Return never reaches it, only the sheet's default button.
 QPushButton *sheetButton(const QString &text, QWidget *parent);

@@ -1,5 +1,6 @@
 #include "RunnerAccount/RecoveryKeyPanel.h"
 
+#include "Panes/SaveWithPanel.h"
 #include "RunnerAccount/AccountStandIns.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 
@@ -89,8 +90,8 @@ RecoveryKeyPanel::RecoveryKeyPanel(RecoveryKeyPanelModel &model, std::function<v
 void RecoveryKeyPanel::saveToFile()
 {
     // A cancelled panel or a failed write leaves the panel as it was: copying still works.
-    savePrivateWithPanel(this, RecoveryKeyPanelModel::fileText(m_model.key()),
-        RecoveryKeyPanelModel::suggestedFileName(), { u"Text files (*.txt)"_s });
+    (void)saveWithPanel(this, RecoveryKeyPanelModel::fileText(m_model.key()),
+        RecoveryKeyPanelModel::suggestedFileName(), { u"Text files (*.txt)"_s }, FileAccess::OwnerOnly);
 }
 
 } // namespace Pelorin

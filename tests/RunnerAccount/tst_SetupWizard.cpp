@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JsonFixture.h"
 #include "Panes/PaneTestResultLabel.h"
+#include "Panes/SaveWithPanel.h"
 #include "RunnerAccount/AccountSheets.h"
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
@@ -344,7 +345,7 @@ private Q_SLOTS:
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)), 0);
         }
         const QByteArray text = RecoveryKeyPanelModel::fileText(QStringLiteral("AAAA-BBBB"));
-        QCOMPARE(writePrivateFile(path, text), std::nullopt);
+        QVERIFY(writeAtomically(path, text, FileAccess::OwnerOnly).has_value());
         struct stat info
         {
         };
@@ -360,8 +361,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing/key.txt"));
-        const auto error = writePrivateFile(path, "secret");
-        QVERIFY(error && !error->isEmpty());
+        const auto written = writeAtomically(path, "secret", FileAccess::OwnerOnly);
+        QVERIFY(!written && !written.error().isEmpty());
         QVERIFY(!QFile::exists(path));
     }
 
