@@ -55,3 +55,5 @@ SettingsWindow::SettingsWindow(AppModel &model, const PelorinCommands &commands,
 }
 
 } // namespace Pelorin
+
+#include "moc_MainWindow.cpp"

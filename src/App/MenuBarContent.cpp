@@ -353,3 +353,5 @@ MenuRowButton *MenuBarContent::commandRow(const QString &id) const
 }
 
 } // namespace Pelorin
+
+#include "moc_MenuBarContent.cpp"

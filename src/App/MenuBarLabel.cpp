@@ -158,3 +158,5 @@ void MenuBarLabel::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_MenuBarLabel.cpp"

@@ -465,3 +465,5 @@ void PelorinApp::exitNow()
 }
 
 } // namespace Pelorin
+
+#include "moc_PelorinApp.cpp"

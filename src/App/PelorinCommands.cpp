@@ -142,3 +142,5 @@ QMenuBar *PelorinCommands::createMenuBar(QWidget *window) const
 }
 
 } // namespace Pelorin
+
+#include "moc_PelorinCommands.cpp"

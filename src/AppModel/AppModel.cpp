@@ -343,3 +343,5 @@ ApprovalHost &AppModel::approvalHost() const
 }
 
 } // namespace Pelorin
+
+#include "moc_AppModel.cpp"

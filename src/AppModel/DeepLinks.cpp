@@ -30,3 +30,5 @@ void DeepLinks::clearAll()
 }
 
 } // namespace Pelorin
+
+#include "moc_DeepLinks.cpp"

@@ -54,3 +54,5 @@ void Notifier::opened(const QMap<QString, QString> &userInfo)
 }
 
 } // namespace Pelorin
+
+#include "moc_Notifier.cpp"

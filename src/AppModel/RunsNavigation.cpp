@@ -17,3 +17,5 @@ void RunsNavigation::setPending(std::optional<Request> request)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsNavigation.cpp"

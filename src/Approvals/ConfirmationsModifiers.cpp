@@ -132,3 +132,5 @@ void WorkflowConfirmationsModifier::updateAlert()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConfirmationsModifiers.cpp"

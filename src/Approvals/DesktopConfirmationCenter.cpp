@@ -248,3 +248,5 @@ void DesktopConfirmationCenter::removeToken(const QString &token)
 }
 
 } // namespace Pelorin
+
+#include "moc_DesktopConfirmationCenter.cpp"

@@ -102,3 +102,5 @@ QString DesktopConfirmationPrompt::measure(const QString &text)
 }
 
 } // namespace Pelorin
+
+#include "moc_DesktopConfirmationPrompt.cpp"

@@ -236,3 +236,5 @@ void DesktopConfirmationView::closeEvent(QCloseEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_DesktopConfirmationView.cpp"

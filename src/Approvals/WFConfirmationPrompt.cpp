@@ -138,3 +138,5 @@ void WFConfirmationPrompt::close()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFConfirmationPrompt.cpp"

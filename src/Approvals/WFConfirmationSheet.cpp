@@ -316,3 +316,5 @@ void WFConfirmationSheet::reject()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFConfirmationSheet.cpp"

@@ -540,3 +540,5 @@ void WorkflowConfirmationCenter::setAnswering(const QString &id, bool answering)
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowConfirmationCenter.cpp"

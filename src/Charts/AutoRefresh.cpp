@@ -111,3 +111,5 @@ void AutoRefresh::tick()
 }
 
 } // namespace Pelorin
+
+#include "moc_AutoRefresh.cpp"

@@ -57,3 +57,5 @@ void ChartCard::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_ChartCard.cpp"

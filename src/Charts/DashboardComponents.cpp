@@ -249,3 +249,5 @@ void BrandMark::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_DashboardComponents.cpp"

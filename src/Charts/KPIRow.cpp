@@ -28,3 +28,5 @@ KPIRow::KPIRow(const MetricsOverview &overview, bool single, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_KPIRow.cpp"

@@ -80,3 +80,5 @@ void LegendEntry::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_LegendEntry.cpp"

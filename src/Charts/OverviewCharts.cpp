@@ -62,3 +62,5 @@ QSize OverviewCharts::sizeHint() const
 }
 
 } // namespace Pelorin
+
+#include "moc_OverviewCharts.cpp"

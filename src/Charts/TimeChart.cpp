@@ -109,3 +109,5 @@ QMenu *TimeChart::legendMenu(const QString &key, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_TimeChart.cpp"

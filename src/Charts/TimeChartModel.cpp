@@ -305,3 +305,5 @@ void TimeChartModel::drill(QPointF location, const QRectF &plot, const ChartGeom
 }
 
 } // namespace Pelorin
+
+#include "moc_TimeChartModel.cpp"

@@ -379,3 +379,5 @@ bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_TimeChartPlot.cpp"

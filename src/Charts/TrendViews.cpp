@@ -74,3 +74,5 @@ void GrowthBadge::restyle()
 }
 
 } // namespace Pelorin
+
+#include "moc_TrendViews.cpp"

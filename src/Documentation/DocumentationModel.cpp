@@ -98,3 +98,5 @@ std::optional<QUrl> DocumentationModel::webDocsURL() const
 }
 
 } // namespace Pelorin
+
+#include "moc_DocumentationModel.cpp"

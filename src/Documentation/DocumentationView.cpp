@@ -258,3 +258,5 @@ bool DocumentationView::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_DocumentationView.cpp"

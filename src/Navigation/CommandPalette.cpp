@@ -295,3 +295,5 @@ void CommandPaletteOverlay::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandPalette.cpp"

@@ -250,3 +250,5 @@ void CommandPaletteModel::close()
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandPaletteModel.cpp"

@@ -210,3 +210,5 @@ void NavRail::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_NavRail.cpp"

@@ -54,3 +54,5 @@ void NavigationNoticeBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_NavigationNoticeBar.cpp"

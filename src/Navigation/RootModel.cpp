@@ -239,3 +239,5 @@ QCoro::Task<> RootModel::noticeCountdown(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_RootModel.cpp"

@@ -260,3 +260,5 @@ void RootView::syncSidebarVisible()
 }
 
 } // namespace Pelorin
+
+#include "moc_RootView.cpp"

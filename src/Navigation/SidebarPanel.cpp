@@ -486,3 +486,5 @@ void SidebarPanel::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_SidebarPanel.cpp"

@@ -56,3 +56,5 @@ void IntField::show(int value)
 }
 
 } // namespace Pelorin
+
+#include "moc_IntField.cpp"

@@ -60,3 +60,5 @@ void PaneActions::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_PaneActions.cpp"

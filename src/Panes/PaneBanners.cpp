@@ -156,3 +156,5 @@ void PaneBanners::settle()
 }
 
 } // namespace Pelorin
+
+#include "moc_PaneBanners.cpp"

@@ -166,3 +166,5 @@ QString PaneState::message(const PaneError &error)
 }
 
 } // namespace Pelorin
+
+#include "moc_PaneState.cpp"

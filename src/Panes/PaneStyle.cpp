@@ -155,3 +155,5 @@ void TintedBox::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin::PaneStyle
+
+#include "moc_PaneStyle.cpp"

@@ -49,3 +49,5 @@ void PaneTestResultLabel::setResult(std::optional<PaneTestResult> result)
 }
 
 } // namespace Pelorin
+
+#include "moc_PaneTestResultLabel.cpp"

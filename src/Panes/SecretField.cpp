@@ -60,3 +60,5 @@ void SecretField::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_SecretField.cpp"

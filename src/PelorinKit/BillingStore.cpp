@@ -39,3 +39,5 @@ void BillingStore::reset()
 }
 
 } // namespace Pelorin
+
+#include "moc_BillingStore.cpp"

@@ -109,3 +109,5 @@ ClientErrorReport ClientErrorReporter::reportFor(const CloudError &error, std::o
 }
 
 } // namespace Pelorin
+
+#include "moc_ClientErrorReporter.cpp"

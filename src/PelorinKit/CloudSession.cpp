@@ -159,3 +159,5 @@ void CloudSession::sendReport(ClientErrorReport report)
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudSession.cpp"

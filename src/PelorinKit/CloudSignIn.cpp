@@ -254,3 +254,5 @@ void CloudSession::failSignIn(const QString &stage, const CloudError &error)
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudSignIn.cpp"

@@ -171,3 +171,5 @@ void EndUsersStore::reset()
 }
 
 } // namespace Pelorin
+
+#include "moc_EndUsersStore.cpp"

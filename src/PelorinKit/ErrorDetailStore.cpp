@@ -48,3 +48,5 @@ QCoro::Task<std::optional<QString>> ErrorDetailStore::changeAndRefetch(
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorDetailStore.cpp"

@@ -106,3 +106,5 @@ void ErrorsStore::reset()
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorsStore.cpp"

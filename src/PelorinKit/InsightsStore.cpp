@@ -9,3 +9,5 @@ bool InsightsStore::isEmpty() const
 }
 
 } // namespace Pelorin
+
+#include "moc_InsightsStore.cpp"

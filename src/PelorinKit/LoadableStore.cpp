@@ -77,3 +77,5 @@ void LoadableStore::countOut()
 }
 
 } // namespace Pelorin
+
+#include "moc_LoadableStore.cpp"

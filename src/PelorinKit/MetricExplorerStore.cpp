@@ -206,3 +206,5 @@ QCoro::Task<> MetricExplorerStore::query(
 }
 
 } // namespace Pelorin
+
+#include "moc_MetricExplorerStore.cpp"

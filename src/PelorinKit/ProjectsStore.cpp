@@ -74,3 +74,5 @@ void ProjectsStore::reset()
 }
 
 } // namespace Pelorin
+
+#include "moc_ProjectsStore.cpp"

@@ -12,3 +12,5 @@ void RangeStore::setRange(InsightRange range)
 }
 
 } // namespace Pelorin
+
+#include "moc_RangeStore.cpp"

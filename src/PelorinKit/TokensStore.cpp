@@ -83,3 +83,5 @@ void TokensStore::reset()
 }
 
 } // namespace Pelorin
+
+#include "moc_TokensStore.cpp"

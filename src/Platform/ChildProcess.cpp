@@ -235,3 +235,5 @@ bool ChildProcess::signalProcess(int signal) const
 }
 
 } // namespace Pelorin
+
+#include "moc_ChildProcess.cpp"

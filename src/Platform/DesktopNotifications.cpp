@@ -108,3 +108,5 @@ void DesktopNotifications::serverGone()
 }
 
 } // namespace Pelorin
+
+#include "moc_DesktopNotifications.cpp"

@@ -88,3 +88,5 @@ void HangWatchdog::watch()
 }
 
 } // namespace Pelorin
+
+#include "moc_HangWatchdog.cpp"

@@ -65,3 +65,5 @@ void QuitSignals::drain()
 }
 
 } // namespace Pelorin
+
+#include "moc_QuitSignals.cpp"

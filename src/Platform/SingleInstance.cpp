@@ -231,3 +231,5 @@ void SingleInstance::readMessage(QLocalSocket *socket)
 }
 
 } // namespace Pelorin
+
+#include "moc_SingleInstance.cpp"

@@ -328,3 +328,5 @@ void EventStream::deliver(const RunnerEvent &event)
 }
 
 } // namespace Pelorin
+
+#include "moc_EventStream.cpp"

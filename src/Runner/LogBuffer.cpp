@@ -164,3 +164,5 @@ QList<LogLine> LogBuffer::lines() const
 }
 
 } // namespace Pelorin
+
+#include "moc_LogBuffer.cpp"

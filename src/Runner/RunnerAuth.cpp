@@ -305,3 +305,5 @@ void handleRunnerFailure(RunnerAuth &auth, const RunnerError &error)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAuth.cpp"

@@ -239,3 +239,5 @@ void RunnerProcess::deliverExit()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerProcess.cpp"

@@ -638,3 +638,5 @@ QCoro::Task<> RunnerSupervisor::shutdownForQuit()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerSupervisor.cpp"

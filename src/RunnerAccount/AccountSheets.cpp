@@ -106,3 +106,5 @@ void AccountSheets::updateRecoveryKey()
 }
 
 } // namespace Pelorin
+
+#include "moc_AccountSheets.cpp"

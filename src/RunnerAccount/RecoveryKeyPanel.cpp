@@ -95,3 +95,5 @@ void RecoveryKeyPanel::saveToFile()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecoveryKeyPanel.cpp"

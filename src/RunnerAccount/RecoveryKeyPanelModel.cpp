@@ -43,3 +43,5 @@ QString RecoveryKeyPanelModel::wizardMessage()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecoveryKeyPanelModel.cpp"

@@ -108,3 +108,5 @@ void RunnerDownView::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerDownView.cpp"

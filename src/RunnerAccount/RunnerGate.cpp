@@ -72,3 +72,5 @@ QWidget *RunnerGate::build(RunnerGateModel::Presentation presentation)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerGate.cpp"

@@ -251,3 +251,5 @@ void RunnerSignInView::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerSignInView.cpp"

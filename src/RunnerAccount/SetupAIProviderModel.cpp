@@ -277,3 +277,5 @@ QCoro::Task<> SetupAIProviderModel::store(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_SetupAIProviderModel.cpp"

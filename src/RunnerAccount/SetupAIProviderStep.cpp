@@ -123,3 +123,5 @@ void SetupAIProviderStep::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_SetupAIProviderStep.cpp"

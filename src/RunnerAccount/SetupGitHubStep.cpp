@@ -125,3 +125,5 @@ void SetupGitHubStep::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_SetupGitHubStep.cpp"

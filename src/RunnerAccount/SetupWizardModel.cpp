@@ -128,3 +128,5 @@ QList<SetupWizardModel::ChecklistRow> SetupWizardModel::checklist() const
 }
 
 } // namespace Pelorin
+
+#include "moc_SetupWizardModel.cpp"

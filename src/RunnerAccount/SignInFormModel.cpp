@@ -285,3 +285,5 @@ void SignInFormModel::cancelGitHub()
 }
 
 } // namespace Pelorin
+
+#include "moc_SignInFormModel.cpp"

@@ -42,3 +42,5 @@ QString GeneralSettingsModel::appearanceNote()
 }
 
 } // namespace Pelorin
+
+#include "moc_GeneralSettingsModel.cpp"

@@ -46,3 +46,5 @@ GeneralSettingsView::GeneralSettingsView(AppModel &app, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_GeneralSettingsView.cpp"

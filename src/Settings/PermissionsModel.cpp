@@ -39,3 +39,5 @@ QCoro::Task<> PermissionsModel::poll(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_PermissionsModel.cpp"

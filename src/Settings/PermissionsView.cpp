@@ -94,3 +94,5 @@ void PermissionsView::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_PermissionsView.cpp"

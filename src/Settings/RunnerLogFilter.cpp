@@ -52,3 +52,5 @@ bool RunnerLogFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerLogFilter.cpp"

@@ -108,3 +108,5 @@ void RunnerLogModel::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerLogModel.cpp"

@@ -258,3 +258,5 @@ void RunnerLogView::updateEmptyState()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerLogView.cpp"

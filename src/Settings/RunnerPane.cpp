@@ -135,3 +135,5 @@ QCoro::Task<> RunnerPane::loadIfReady(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerPane.cpp"

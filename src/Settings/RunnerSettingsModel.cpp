@@ -39,3 +39,5 @@ QString RunnerSettingsModel::executable() const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerSettingsModel.cpp"

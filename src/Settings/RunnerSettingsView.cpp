@@ -181,3 +181,5 @@ void RunnerSettingsView::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerSettingsView.cpp"

@@ -152,3 +152,5 @@ void SettingsView::showPane()
 }
 
 } // namespace Pelorin
+
+#include "moc_SettingsView.cpp"

@@ -56,3 +56,5 @@ bool SettingsViewModel::noMatches() const
 }
 
 } // namespace Pelorin
+
+#include "moc_SettingsViewModel.cpp"

@@ -239,3 +239,5 @@ bool UserDefaults::flush()
 }
 
 } // namespace Pelorin
+
+#include "moc_UserDefaults.cpp"

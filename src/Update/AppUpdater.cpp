@@ -248,3 +248,5 @@ void AppUpdater::setCanCheck(bool value)
 }
 
 } // namespace Pelorin
+
+#include "moc_AppUpdater.cpp"

@@ -46,3 +46,5 @@ void ActionErrorAlert::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_ActionErrorAlert.cpp"

@@ -173,3 +173,5 @@ void ArtifactImage::contextMenuEvent(QContextMenuEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_ArtifactImage.cpp"

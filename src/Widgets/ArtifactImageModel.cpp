@@ -92,3 +92,5 @@ void ArtifactImageModel::finish(Phase phase, QImage image)
 }
 
 } // namespace Pelorin
+
+#include "moc_ArtifactImageModel.cpp"

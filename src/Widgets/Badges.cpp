@@ -156,3 +156,5 @@ void setCount(Capsule *badge, qint64 count)
 }
 
 } // namespace Pelorin
+
+#include "moc_Badges.cpp"

@@ -146,3 +146,5 @@ void StatTile::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_Cards.cpp"

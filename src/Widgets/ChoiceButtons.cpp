@@ -54,3 +54,5 @@ void ChoiceButtons::setCurrentIndex(int index)
 }
 
 } // namespace Pelorin
+
+#include "moc_ChoiceButtons.cpp"

@@ -289,3 +289,5 @@ bool ConsoleTextView::showGrowth(const QString &text)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConsoleTextView.cpp"

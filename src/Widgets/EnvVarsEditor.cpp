@@ -103,3 +103,5 @@ void EnvVarsEditor::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_EnvVarsEditor.cpp"

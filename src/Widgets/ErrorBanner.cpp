@@ -90,3 +90,5 @@ void ErrorBanner::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorBanner.cpp"

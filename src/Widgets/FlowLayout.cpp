@@ -71,3 +71,5 @@ void FlowLayout::setGeometry(const QRect &rect)
 }
 
 } // namespace Pelorin
+
+#include "moc_FlowLayout.cpp"

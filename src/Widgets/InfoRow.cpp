@@ -100,3 +100,5 @@ void InfoRow::changeEvent(QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_InfoRow.cpp"

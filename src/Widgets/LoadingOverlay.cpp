@@ -118,3 +118,5 @@ void BusyIndicator::hideEvent(QHideEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_LoadingOverlay.cpp"

@@ -40,3 +40,5 @@ void NavStack::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_NavStack.cpp"

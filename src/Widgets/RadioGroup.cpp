@@ -14,3 +14,5 @@ QAbstractButton *RadioGroup::makeButton(const QString &label)
 }
 
 } // namespace Pelorin
+
+#include "moc_RadioGroup.cpp"

@@ -74,3 +74,5 @@ void RefreshButton::refreshLook()
 }
 
 } // namespace Pelorin
+
+#include "moc_RefreshButton.cpp"

@@ -42,3 +42,5 @@ QAbstractButton *SegmentedControl::makeButton(const QString &label)
 }
 
 } // namespace Pelorin
+
+#include "moc_SegmentedControl.cpp"

@@ -107,3 +107,5 @@ void SheetPresenter::showNext()
 }
 
 } // namespace Pelorin
+
+#include "moc_SheetPresenter.cpp"

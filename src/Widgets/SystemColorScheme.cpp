@@ -123,3 +123,5 @@ void SystemColorScheme::setDark(bool dark)
 }
 
 } // namespace Pelorin
+
+#include "moc_SystemColorScheme.cpp"

@@ -233,3 +233,5 @@ QFont Theme::callout(const QFont &body, bool monospaced)
 }
 
 } // namespace Pelorin
+
+#include "moc_Theme.cpp"

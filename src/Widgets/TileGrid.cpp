@@ -206,3 +206,5 @@ void AdaptiveRowLayout::setGeometry(const QRect &rect)
 }
 
 } // namespace Pelorin
+
+#include "moc_TileGrid.cpp"

@@ -296,3 +296,5 @@ QWidget *TauriImportSheet::candidateRow(const TauriImportSheetModel::Candidate &
 }
 
 } // namespace Pelorin
+
+#include "moc_TauriImportSheet.cpp"

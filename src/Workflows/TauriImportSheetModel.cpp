@@ -318,3 +318,5 @@ void TauriImportSheetModel::applyRunEnd(const QStringList &lines)
 }
 
 } // namespace Pelorin
+
+#include "moc_TauriImportSheetModel.cpp"

@@ -81,3 +81,5 @@ void WFJSONBlock::resizeEvent(QResizeEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFJSONBlock.cpp"

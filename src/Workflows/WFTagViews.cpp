@@ -155,3 +155,5 @@ void WFTagEditor::rebuildMenu()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFTagViews.cpp"

@@ -803,3 +803,5 @@ WorkflowLibrary::Imported WorkflowLibrary::documents(
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowLibrary.cpp"

@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCoro::Task<> second = keepError(center.answer(it, true, QString()), &shown, &done);
         QTRY_VERIFY(done);
         f.settle();
-        QVERIFY(!center.isAnswering(it.id()));
+        QTRY_VERIFY(!center.isAnswering(it.id()));
 
         QTEST(ids(center), "after");
         QTEST(center.notice().value_or(QString()), "notice");

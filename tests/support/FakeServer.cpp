@@ -523,3 +523,5 @@ void FakeServer::abortClients(int client)
 }
 
 } // namespace Pelorin::Test
+
+#include "moc_FakeServer.cpp"

@@ -135,3 +135,5 @@ QCoro::Task<> AboutModel::exportDiagnostics(std::function<QCoro::Task<>()> work)
 }
 
 } // namespace Pelorin
+
+#include "moc_AboutModel.cpp"

@@ -287,3 +287,5 @@ void AboutPane::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_AboutPane.cpp"

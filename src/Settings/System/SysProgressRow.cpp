@@ -20,3 +20,5 @@ SysProgressRow::SysProgressRow(const QString &text, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_SysProgressRow.cpp"

@@ -108,3 +108,5 @@ void SysStringListEditor::updateAdd()
 }
 
 } // namespace Pelorin
+
+#include "moc_SysStringListEditor.cpp"
