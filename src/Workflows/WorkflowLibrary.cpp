@@ -695,6 +695,10 @@ QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
         co_return std::unexpected(WFRunner::message(stored.error()));
     if (!*stored)
         co_return {};
+    // A document without an id is known by its file's name: written with that id, the change
+    // lands in the same file rather than a new one.
+    if (!(**stored)["id"].string())
+        members.prepend({ QStringLiteral("id"), JSONValue(item.id) });
     const auto written = write(changed(**stored, members));
     if (!written)
         co_return std::unexpected(written.error());

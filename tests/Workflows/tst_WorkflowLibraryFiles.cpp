@@ -37,6 +37,7 @@ private Q_SLOTS:
     void importReadsFilesAndArchives();
     void exportThenImportGivesTheSameDocuments();
     void tagsProjectAndDuplicateRewriteTheFile();
+    void tagsAndProjectOfAFileWithoutAnIdStayInIt();
     void trashMovesTheFileAndDropsTheEntries();
     void storedDocumentFallsBackToHistoryThenSchedule();
 };
@@ -132,6 +133,29 @@ void tst_WorkflowLibraryFiles::tagsProjectAndDuplicateRewriteTheFile()
     QCOMPARE((**copy)["version"].intValue(), 1);
     QCOMPARE(library.items().size(), 2);
     QVERIFY(library.item(id));
+}
+
+void tst_WorkflowLibraryFiles::tagsAndProjectOfAFileWithoutAnIdStayInIt()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/projects", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json("{}"));
+    put(WorkflowLibrary::folder(), "handmade.json", R"({"name":"Handmade","steps":[]})");
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QVERIFY(library.item("handmade")); // the id comes from the file name
+
+    QVERIFY(QCoro::waitFor(library.setTags({ "a" }, *library.item("handmade"), runner.link())));
+    QVERIFY(QCoro::waitFor(library.setProject(QString("p"), *library.item("handmade"), runner.link())));
+    QVERIFY(QCoro::waitFor(library.setTags({ "b" }, *library.item("handmade"), runner.link())));
+    QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files), QStringList { "handmade.json" });
+    QCOMPARE(library.items().size(), 1);
+    QCOMPARE(library.items().first().tags, QStringList { "b" });
+    QCOMPARE(library.items().first().projectId, "p");
+    QCOMPARE(library.items().first().json,
+        json(R"({"id":"handmade","name":"Handmade","steps":[],"tags":["b"],"projectId":"p"})"));
 }
 
 void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()
