@@ -1,6 +1,7 @@
 #include "WFFiles.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QScopeGuard>
 #include <QtEndian>
 #include <memory>
@@ -198,6 +199,13 @@ std::expected<QList<ZipEntry>, QString> unzip(
     }
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        // A name used twice (a file added again to an archive): read as when unpacked, the later
+        // entry wins. Only the consistency check refuses such an archive.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+    }
     if (!archive) {
         const QString message = zipError(&error);
         zip_error_fini(&error);
@@ -211,6 +219,7 @@ std::expected<QList<ZipEntry>, QString> unzip(
         return std::unexpected(QStringLiteral("The archive has too many entries."));
 
     QList<ZipEntry> out;
+    QHash<QString, qsizetype> placed; // name → index in `out`
     qint64 total = 0;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
@@ -245,7 +254,12 @@ std::expected<QList<ZipEntry>, QString> unzip(
             if (inflated.size() > limits.ratioFloor && inflated.size() > packed * limits.ratio)
                 return std::unexpected(QStringLiteral("The archive inflates beyond its limits."));
         }
-        out.append({ name, inflated });
+        if (const auto earlier = placed.constFind(name); earlier != placed.cend()) {
+            out[*earlier].bytes = inflated;
+        } else {
+            placed.insert(name, out.size());
+            out.append({ name, inflated });
+        }
     }
     return out;
 }

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void unzipRefusesHostileArchives_data();
     void unzipRefusesHostileArchives();
     void unzipCountsEntriesBeforeReadingTheDirectory();
+    void unzipTakesTheLaterOfEntriesNamedAlike();
 };
 
 void tst_WFFiles::fileNames_data()
@@ -253,6 +254,17 @@ void tst_WFFiles::unzipCountsEntriesBeforeReadingTheDirectory()
     const auto read = WFFiles::unzip(asZip64(good, 2), smallLimits());
     QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
     QCOMPARE(*read, entries);
+}
+
+void tst_WFFiles::unzipTakesTheLaterOfEntriesNamedAlike()
+{
+    // Written as "x.json" and renamed in place: libzip itself never writes a name twice.
+    QByteArray archive = rawZip({ { "a.json", "1" }, { "b.json", "2" }, { "x.json", "3" } });
+    archive.replace("x.json", "a.json");
+    const auto read = WFFiles::unzip(archive);
+    QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
+    const QList<ZipEntry> expected { { "a.json", "3" }, { "b.json", "2" } };
+    QCOMPARE(*read, expected);
 }
 
 PELORIN_TEST(tst_WFFiles)

@@ -54,18 +54,21 @@ void tst_WorkflowLibraryFiles::importReadsFilesAndArchives()
             { "notes.txt", "text" }, { "b.json", R"({"id":"zb","steps":[]})" } });
     const QByteArray noJson = *WFFiles::zip({ { "notes.txt", "text" } });
     const QByteArray hostile = *WFFiles::zip({ { "../evil.json", one } });
+    QByteArray twice = *WFFiles::zip(
+        { { "t.json", R"({"id":"first","steps":[]})" }, { "x.json", R"({"id":"later","steps":[]})" } });
+    twice.replace("x.json", "t.json"); // one name, two entries
     const QStringList paths { put(dir.path(), "one.txt", one), put(dir.path(), "bundle.json", bundle),
         put(dir.path(), "other.json", R"({"id":"x"})"), put(dir.path(), "bad.json", "{"),
         put(dir.path(), "good.ZIP", good), put(dir.path(), "empty.zip", noJson),
-        put(dir.path(), "evil.zip", hostile), put(dir.path(), "huge.json", QByteArray(2048, ' ') + one),
-        dir.filePath("missing.json") };
+        put(dir.path(), "evil.zip", hostile), put(dir.path(), "twice.zip", twice),
+        put(dir.path(), "huge.json", QByteArray(2048, ' ') + one), dir.filePath("missing.json") };
     WFFiles::ZipLimits limits;
     limits.entryBytes = 1024;
     const WorkflowLibrary::Imported imported = WorkflowLibrary::documents(paths, limits);
     QStringList ids;
     for (const JSONValue &doc : imported.docs)
         ids.append(doc["id"].string().value_or("?"));
-    QCOMPARE(ids, (QStringList { "one", "b1", "b3", "za", "zb" }));
+    QCOMPARE(ids, (QStringList { "one", "b1", "b3", "za", "zb", "later" }));
     QCOMPARE(imported.skipped,
         (QStringList { "other.json", "bad.json", "empty.zip (no .json files)", "evil.zip", "huge.json",
             "missing.json" }));
