@@ -98,11 +98,14 @@ QCoro::Task<> AppModel::activityPass()
     const auto betaTestReply = co_await std::move(betaTests);
     if (!self)
         co_return;
-    // A failed request, of any kind, leaves its list empty: nothing is logged or reported.
+    // A failed request is neither logged nor reported. It leaves its list empty, except the
+    // workflow runs': the approval queue keeps only items of listed runs, so one failed poll
+    // while the runner stays ready keeps the last known list.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
         return reply ? (*reply)["activeRuns"].stringArray() : QStringList();
     };
-    setActiveWorkflowRuns(runs(workflowReply));
+    if (workflowReply || !isRunnerReady())
+        setActiveWorkflowRuns(runs(workflowReply));
     setActiveAppTestRuns(runs(appTestReply));
     setActiveBetaTestRuns(runs(betaTestReply));
 

@@ -103,6 +103,7 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
     QPointer self(this);
     ApprovalHost &host = *m_host;
     const RunnerClient client = host.runnerClient();
+    m_answeredWhileListing.clear();
     HttpRequest get = request("GET", "/desktop/pending-confirmations", cancel);
     const auto reply = co_await client.send(std::move(get));
     if (!self || cancel.isCancelled())
@@ -116,7 +117,8 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
     QList<DesktopConfirmation> records;
     if (list.isArray()) {
         for (const JSONValue &element : list.elements()) {
-            if (auto record = DesktopConfirmation::fromJSON(element, now); record && !isExpired(*record, now))
+            auto record = DesktopConfirmation::fromJSON(element, now);
+            if (record && !isExpired(*record, now) && !m_answeredWhileListing.contains(record->token))
                 records.append(std::move(*record));
         }
     }
@@ -203,12 +205,12 @@ QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool 
         co_return;
     setResolving(std::nullopt);
     if (reply) {
-        removeToken(item.token);
+        answered(item.token);
         co_return;
     }
     failed(host, reply.error());
     if (reply.error().isServer() && reply.error().status() == 404) {
-        removeToken(item.token);
+        answered(item.token);
         if (approve)
             setNotice(QStringLiteral("This request expired or was already answered, so it wasn't allowed."));
         co_return;
@@ -238,6 +240,14 @@ void DesktopConfirmationCenter::setNotice(std::optional<QString> notice)
 {
     if (assignIfChanged(m_notice, std::move(notice)))
         Q_EMIT noticeChanged();
+}
+
+void DesktopConfirmationCenter::answered(const QString &token)
+{
+    removeToken(token);
+    // The list on its way may have left before the answer and still name the request.
+    if (m_sync.isRunning())
+        m_answeredWhileListing.insert(token);
 }
 
 void DesktopConfirmationCenter::removeToken(const QString &token)

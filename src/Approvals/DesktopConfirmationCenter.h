@@ -10,6 +10,7 @@
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
+#include <QSet>
 #include <chrono>
 #include <memory>
 
@@ -39,8 +40,9 @@ public:
     void setLastError(std::optional<QString> error);
     void setNotice(std::optional<QString> notice);
 
-    // Replaces the queue with the runner's list; empties it while the runner is not ready. A newer
-    // sync cancels an older one still waiting. Never fails.
+    // Replaces the queue with the runner's list, less the requests answered while it was on its
+    // way; empties it while the runner is not ready. A newer sync cancels an older one still
+    // waiting. Never fails.
     QCoro::Task<> sync();
     // Applies one runner event; `announce` alerts the user of a new request.
     void receive(const RunnerEvent &event, bool announce = true);
@@ -63,6 +65,8 @@ private:
     void setPending(QList<DesktopConfirmation> pending);
     void setResolving(std::optional<QString> token);
     void removeToken(const QString &token);
+    // The runner took the answer (or no longer knew the request).
+    void answered(const QString &token);
     bool isExpired(const DesktopConfirmation &item, const QDateTime &now) const;
 
     ApprovalHost *m_host = nullptr;
@@ -70,6 +74,7 @@ private:
     std::optional<QString> m_resolving;
     std::optional<QString> m_lastError;
     std::optional<QString> m_notice;
+    QSet<QString> m_answeredWhileListing; // not to be brought back by the list in flight
     std::unique_ptr<StateObserver<QString>> m_observer;
     TaskRunner m_events;
     TaskRunner m_expiry;

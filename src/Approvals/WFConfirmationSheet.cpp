@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -44,6 +45,31 @@ QWidget *panel(double opacity, QWidget *parent)
     w->setStyleSheet(
         QStringLiteral("QFrame#panel { background: rgba(217,119,6,%1); border-radius: 8px; }").arg(opacity));
     return w;
+}
+
+// A value that may be too long for a label: a read-only box as tall as the text wrapped to the
+// value column, up to `maxLines` lines; the rest scrolls inside it. A label would lay out the whole
+// text again whenever the sheet is laid out or painted.
+QPlainTextEdit *valueBox(const QString &text, int maxLines, bool monospaced, QWidget *parent)
+{
+    QPlainTextEdit *box = textBox(text, QWIDGETSIZE_MAX, true, parent);
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (!monospaced)
+        box->setFont(parent->font());
+    const QFontMetrics metrics(box->font());
+    constexpr int valueColumnWidth = 320; // of the fixed-width sheet, less the box's padding
+    const qsizetype perLine = std::max(16, valueColumnWidth / metrics.averageCharWidth());
+    int lines = 0;
+    for (qsizetype from = 0; from <= text.size() && lines < maxLines;) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = text.size();
+        lines += int(1 + std::max<qsizetype>(end - from - 1, 0) / perLine);
+        from = end + 1;
+    }
+    const int frame = 2 * int(box->document()->documentMargin()) + 2 * 8 + 4; // margins, padding
+    box->setFixedHeight(std::min(lines, maxLines) * metrics.lineSpacing() + frame);
+    return box;
 }
 
 QPushButton *linkButton(const QString &text, QWidget *parent)
@@ -200,21 +226,22 @@ QWidget *WFConfirmationSheet::buildDetails()
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         return l;
     };
-    addRow(tr("Action"), valueLabel(c.actionSummary()));
+    // The summary falls back to the step's description, which the box below shows whole.
+    QString action = c.actionSummary();
+    if (action.size() > 200)
+        action = action.left(200) + u'…';
+    addRow(tr("Action"), valueLabel(action));
     if (c.description)
-        addRow(tr("Step asks for"), valueLabel(*c.description));
+        addRow(tr("Step asks for"), valueBox(*c.description, 4, false, details));
     if (const auto confidence = m_prompt->confidence()) {
         addRow(tr("Match confidence"),
             valueLabel(Fmt::percent(*confidence),
                 *confidence < 0.6 ? QStringLiteral("color: %1;").arg(orange) : QString()));
     }
     if (const auto expected = m_prompt->expectedResult())
-        addRow(tr("Expected result"), valueLabel(*expected));
-    if (const JSONValue params = m_prompt->actionParams(); !params.isNull()) {
-        QLabel *value = valueLabel(wfInline(params), QStringLiteral("font-family: monospace;"));
-        value->setMaximumHeight(value->fontMetrics().lineSpacing() * 3 + 2);
-        addRow(tr("Parameters"), value);
-    }
+        addRow(tr("Expected result"), valueBox(*expected, 4, false, details));
+    if (const JSONValue params = m_prompt->actionParams(); !params.isNull())
+        addRow(tr("Parameters"), valueBox(wfInline(params), 3, true, details));
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 

@@ -225,19 +225,28 @@ QCoro::Task<> WorkflowConfirmationCenter::recoverAll()
 QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
 {
     QPointer self(this);
+    // Items answered from here on may still be in the list, which leaves first.
+    const quint64 answersBefore = m_answers;
+    ++m_listing;
     const auto rows = co_await pendingRows(runId);
-    if (!self || !rows || rows->count() == 0)
-        co_return;
-    const std::optional<QString> name = co_await workflowName(runId);
+    std::optional<QString> name;
+    if (self && rows && rows->count() > 0)
+        name = co_await workflowName(runId);
     if (!self)
         co_return;
-    const QDateTime now = m_host->clock().now();
-    for (const JSONValue &row : rows->elements()) {
-        WFPendingConfirmation item = WFPendingConfirmation::fromRow(runId, row, now);
-        item.workflowName = name;
-        if (add(item))
-            announce(item);
+    if (rows) {
+        const QDateTime now = m_host->clock().now();
+        for (const JSONValue &row : rows->elements()) {
+            WFPendingConfirmation item = WFPendingConfirmation::fromRow(runId, row, now);
+            if (m_answeredAt.value(item.id()) > answersBefore)
+                continue;
+            item.workflowName = name;
+            if (add(item))
+                announce(item);
+        }
     }
+    if (--m_listing == 0)
+        m_answeredAt.clear();
 }
 
 void WorkflowConfirmationCenter::announce(const WFPendingConfirmation &item)
@@ -359,6 +368,13 @@ void WorkflowConfirmationCenter::remove(const QString &id)
     }
 }
 
+void WorkflowConfirmationCenter::answered(const QString &id)
+{
+    remove(id);
+    if (m_listing > 0)
+        m_answeredAt.insert(id, ++m_answers);
+}
+
 void WorkflowConfirmationCenter::removeStep(const QString &runId, qint64 stepIndex)
 {
     QStringList ids;
@@ -474,7 +490,7 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
     if (!self)
         co_return std::nullopt;
     if (reply) {
-        remove(id);
+        answered(id);
         co_return std::nullopt;
     }
     const RunnerError &error = reply.error();
@@ -495,7 +511,7 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
         co_return planChangedError();
     }
     if (error.isServer() && error.status() == 404) {
-        remove(id);
+        answered(id);
         setNotice(noLongerWaiting());
         co_return std::nullopt;
     }

@@ -91,6 +91,9 @@ private:
     QCoro::Task<std::optional<QString>> send(WFPendingConfirmation item, bool approved, QString reason);
     void announce(const WFPendingConfirmation &item);
     void failed(const RunnerError &error) const;
+    // The runner took the answer (or no longer knew the item): out of the queue, and out of the
+    // lists that recoveries are still waiting for.
+    void answered(const QString &id);
     bool isQueued(const QString &id) const;
     void setPending(QList<WFPendingConfirmation> pending);
     void setPresentedID(std::optional<QString> id);
@@ -103,6 +106,9 @@ private:
     std::optional<QString> m_notice;
     QSet<QString> m_deferred;
     QSet<QString> m_answering;
+    int m_listing = 0; // recoveries waiting for a run's list
+    quint64 m_answers = 0; // answers counted while any is waiting
+    QHash<QString, quint64> m_answeredAt; // item id → its answer's count
     std::unique_ptr<StateObserver<QString>> m_observer;
     TaskRunner m_events;
     CancellationSource m_lifetime; // recovery passes and answers end with the center

@@ -1,7 +1,9 @@
 #include "WFFiles.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -49,6 +51,39 @@ bool isSymlink(zip_t *archive, zip_uint64_t index)
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
         return false;
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The largest entry count that any end-of-central-directory record of the archive declares, in
+// its classic form or, through its locator, in its ZIP64 form; none when there is no such record.
+// Read from the last 64 KiB before libzip reads the whole directory, so that a flood of entries is
+// refused for the cost of a look at its tail. Every record that could be the real one counts.
+std::optional<quint64> zipDeclaredEntries(const QByteArray &bytes)
+{
+    constexpr qsizetype recordSize = 22;
+    constexpr qsizetype locatorSize = 20;
+    constexpr qsizetype zip64RecordSize = 56;
+    const auto u16
+        = [&](qsizetype at) { return quint64(qFromLittleEndian<quint16>(bytes.constData() + at)); };
+    const auto u32
+        = [&](qsizetype at) { return quint64(qFromLittleEndian<quint32>(bytes.constData() + at)); };
+    const auto u64 = [&](qsizetype at) { return qFromLittleEndian<quint64>(bytes.constData() + at); };
+    const auto signature = [&](qsizetype at, quint32 magic) { return u32(at) == magic; };
+    std::optional<quint64> most;
+    const qsizetype lowest = std::max<qsizetype>(0, bytes.size() - recordSize - 0xFFFF);
+    for (qsizetype at = bytes.size() - recordSize; at >= lowest; --at) {
+        if (!signature(at, 0x06054b50) || at + recordSize + qsizetype(u16(at + 20)) > bytes.size())
+            continue;
+        quint64 count = std::max(u16(at + 8), u16(at + 10));
+        if (const qsizetype locator = at - locatorSize;
+            locator >= zip64RecordSize && signature(locator, 0x07064b50)) {
+            const quint64 record = u64(locator + 8);
+            if (record <= quint64(locator - zip64RecordSize) && signature(qsizetype(record), 0x06064b50))
+                count = std::max({ count == 0xFFFF ? 0 : count, u64(qsizetype(record) + 24),
+                    u64(qsizetype(record) + 32) });
+        }
+        most = std::max(most.value_or(0), count);
+    }
+    return most;
 }
 
 struct ArchiveCloser
@@ -152,6 +187,8 @@ std::expected<QList<ZipEntry>, QString> unzip(
 {
     if (bytes.size() > limits.archiveBytes)
         return std::unexpected(QStringLiteral("The archive is too large."));
+    if (const auto declared = zipDeclaredEntries(bytes); declared && *declared > quint64(limits.entries))
+        return std::unexpected(QStringLiteral("The archive has too many entries."));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
@@ -162,6 +199,13 @@ std::expected<QList<ZipEntry>, QString> unzip(
     }
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        // A name used twice (a file added again to an archive): read as when unpacked, the later
+        // entry wins. Only the consistency check refuses such an archive.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+    }
     if (!archive) {
         const QString message = zipError(&error);
         zip_error_fini(&error);
@@ -175,6 +219,7 @@ std::expected<QList<ZipEntry>, QString> unzip(
         return std::unexpected(QStringLiteral("The archive has too many entries."));
 
     QList<ZipEntry> out;
+    QHash<QString, qsizetype> placed; // name → index in `out`
     qint64 total = 0;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
@@ -209,7 +254,12 @@ std::expected<QList<ZipEntry>, QString> unzip(
             if (inflated.size() > limits.ratioFloor && inflated.size() > packed * limits.ratio)
                 return std::unexpected(QStringLiteral("The archive inflates beyond its limits."));
         }
-        out.append({ name, inflated });
+        if (const auto earlier = placed.constFind(name); earlier != placed.cend()) {
+            out[*earlier].bytes = inflated;
+        } else {
+            placed.insert(name, out.size());
+            out.append({ name, inflated });
+        }
     }
     return out;
 }

@@ -43,9 +43,10 @@ struct ZipLimits
 std::expected<QByteArray, QString> zip(const QList<ZipEntry> &entries);
 
 // The file entries of an archive in central-directory order, inflated in memory; folders are left
-// out, and so is every entry `wanted` refuses (uninflated, but still checked). A symbolic link,
-// an absolute name, a ".." segment, an entry that cannot be read (encrypted, corrupt), or anything
-// over the limits refuses the whole archive with a one-line reason.
+// out, and so is every entry `wanted` refuses (uninflated, but still checked). An entry named like
+// an earlier one replaces it, in the earlier one's place. A symbolic link, an absolute name, a ".."
+// segment, an entry that cannot be read (encrypted, corrupt), or anything over the limits refuses
+// the whole archive with a one-line reason.
 std::expected<QList<ZipEntry>, QString> unzip(const QByteArray &archive, const ZipLimits &limits = {},
     const std::function<bool(const QString &name)> &wanted = {});
 

@@ -52,7 +52,8 @@ WFJSONBlock::WFJSONBlock(const JSONValue &value, int maxHeight, QWidget *parent)
 
 void WFJSONBlock::setValue(const JSONValue &value)
 {
-    m_text->setPlainText(wfPrettyText(value));
+    m_json = wfPrettyText(value);
+    m_text->setPlainText(m_json);
     // As tall as the text, up to the limit; past it the block scrolls.
     const int lines = m_text->document()->blockCount();
     const int height = lines * m_text->fontMetrics().lineSpacing() + 2 * 8 + 4;
@@ -61,7 +62,9 @@ void WFJSONBlock::setValue(const JSONValue &value)
 
 QString WFJSONBlock::text() const
 {
-    return m_text->toPlainText();
+    // Not the view's text: it holds no-break spaces as spaces and line and paragraph
+    // separators as line feeds.
+    return m_json;
 }
 
 void WFJSONBlock::paintEvent(QPaintEvent *)

@@ -1,7 +1,7 @@
 #pragma once
 // A read-only, selectable block of a JSON value's canonical text in a monospaced caption font, on a
 // rounded tinted backdrop, scrolling both ways past `maxHeight`, with a "Copy JSON" button at its
-// top-right corner that puts exactly the shown text on the clipboard. Main thread.
+// top-right corner that puts that text on the clipboard, character for character. Main thread.
 #include "Shared/JSONValue.h"
 
 #include <QWidget>
@@ -17,6 +17,7 @@ class WFJSONBlock : public QWidget
 public:
     explicit WFJSONBlock(const JSONValue &value, int maxHeight = 240, QWidget *parent = nullptr);
     void setValue(const JSONValue &value);
+    // The canonical text shown and copied.
     QString text() const;
     QToolButton *copyButton() const { return m_copy; }
 
@@ -27,6 +28,7 @@ protected:
 private:
     QPlainTextEdit *m_text = nullptr;
     QToolButton *m_copy = nullptr;
+    QString m_json;
     int m_maxHeight;
 };
 

@@ -65,7 +65,7 @@ QFuture<void> readFolderInto(std::shared_ptr<QList<WorkflowItem>> out, QString p
 
 struct WorkflowLibrary::PreparedSave
 {
-    QUrl url;
+    FileStamp stamp; // of the bytes written
     JSONValue document;
     QString id;
 };
@@ -394,6 +394,14 @@ std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QString &
 
 std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
 {
+    const std::expected<FileStamp, QString> written = writeStamped(document);
+    if (!written)
+        return std::unexpected(written.error());
+    return written->url;
+}
+
+std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(const JSONValue &document)
+{
     const QString text = wfPrettyText(document);
     if (text.isEmpty())
         return std::unexpected(QStringLiteral("The workflow holds a number that cannot be saved."));
@@ -440,7 +448,8 @@ std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return std::unexpected(file.errorString());
-    return QUrl::fromLocalFile(target);
+    return FileStamp { QUrl::fromLocalFile(target),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) };
 }
 
 std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> WorkflowLibrary::checkAndWrite(
@@ -472,10 +481,10 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
             }
         }
     }
-    const std::expected<QUrl, QString> url = write(fileDocument);
-    if (!url)
-        return std::unexpected(SaveError::file(url.error()));
-    return PreparedSave { *url, fileDocument, id };
+    const std::expected<FileStamp, QString> written = writeStamped(fileDocument);
+    if (!written)
+        return std::unexpected(SaveError::file(written.error()));
+    return PreparedSave { *written, fileDocument, id };
 }
 
 void WorkflowLibrary::applySaved(const QUrl &url, const JSONValue &document)
@@ -503,7 +512,9 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
         co_return std::unexpected(prepared.error());
     const PreparedSave saved = *prepared;
     SaveResult result;
-    result.url = saved.url;
+    result.url = saved.stamp.url;
+    // Of what this save wrote: an edit made elsewhere while the runner answers is a later change.
+    result.stamp = saved.stamp;
 
     const JSONValue steps = saved.document["steps"];
     if (steps.isArray() && steps.count() > 0) {
@@ -527,8 +538,7 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
             co_return result;
     }
     ++m_itemsSerial;
-    applySaved(saved.url, saved.document);
-    result.stamp = stamp(saved.url);
+    applySaved(saved.stamp.url, saved.document);
     co_return result;
 }
 
@@ -695,6 +705,10 @@ QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
         co_return std::unexpected(WFRunner::message(stored.error()));
     if (!*stored)
         co_return {};
+    // A document without an id is known by its file's name: written with that id, the change
+    // lands in the same file rather than a new one.
+    if (!(**stored)["id"].string())
+        members.prepend({ QStringLiteral("id"), JSONValue(item.id) });
     const auto written = write(changed(**stored, members));
     if (!written)
         co_return std::unexpected(written.error());

@@ -67,7 +67,7 @@ public:
         QUrl url;
         std::optional<qint64> version; // what the runner recorded
         std::optional<QString> runnerNote; // only when the runner call failed
-        std::optional<FileStamp> stamp; // the file as written; absent when it cannot be read back
+        std::optional<FileStamp> stamp; // of the bytes written
     };
 
     // How far the last load got; `Failed` carries the registry error's text.
@@ -182,6 +182,8 @@ Q_SIGNALS:
 
 private:
     struct PreparedSave;
+    // write(), giving the stamp of the bytes written.
+    static std::expected<FileStamp, QString> writeStamped(const JSONValue &document);
     std::expected<PreparedSave, SaveError> checkAndWrite(
         const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
     static HttpRequest historyRequest(const QString &id);

@@ -376,6 +376,32 @@ private Q_SLOTS:
         QVERIFY(h.paths().isEmpty());
     }
 
+    void failedActivePollKeepsTheLastKnownRuns()
+    {
+        Harness h;
+        h.runner.route(
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":["w1","w2"]})"));
+        auto &m = h.ready();
+        QVERIFY(h.runUntil([&] { return m.activeWorkflowRuns() == QStringList({ "w1", "w2" }); }));
+
+        // The runner stays ready while one poll fails: the runs (and the approvals queued for
+        // them) stay.
+        h.runner.route(
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"error":"busy"})", 500));
+        h.runner.clearRequests();
+        detach(m.refreshActivity());
+        QTRY_VERIFY(h.paths().contains(QStringLiteral("/api/active")));
+        h.settle();
+        QVERIFY(m.isRunnerReady());
+        QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
+
+        // The next answer applies, an empty one too.
+        h.runner.route(
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":[]})"));
+        detach(m.refreshActivity());
+        QTRY_VERIFY(m.activeWorkflowRuns().isEmpty());
+    }
+
     void eventBurstDoesNotFloodTheRunner()
     {
         Harness h;

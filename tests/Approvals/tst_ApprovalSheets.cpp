@@ -9,8 +9,10 @@
 #include "TestRegistry.h"
 #include "Widgets/SheetPresenter.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -153,6 +155,50 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.posts(), QStringList { u"POST /api/runs/r1/confirm/2"_qs });
         QCOMPARE(Test::json(f.runner.lastRequest().body), Test::json(R"({"approved":true,"planHash":"h"})"));
+    }
+
+    void workflowSheetShowsLongTextsInBoundedBoxes()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        // About a megabyte each, in words, so that wrapping has work to do.
+        QString big;
+        for (int i = 0; big.size() < 1024 * 1024; ++i)
+            big += QStringLiteral("word%1 ").arg(i);
+        WFPendingConfirmation item = workflowItem(false);
+        item.target = JSONValue(); // the action is summed up by the description
+        item.description = u"asks: "_qs + big;
+        item.setPlan(JSONValue::object(
+            { { u"next_action"_qs,
+                  JSONValue::object({ { u"type"_qs, JSONValue(u"type"_qs) },
+                      { u"params"_qs, JSONValue::object({ { u"text"_qs, JSONValue(big) } }) } }) },
+                { u"expected_after"_qs, JSONValue(u"after: "_qs + big) } }));
+        center.add(item);
+        WFConfirmationSheet sheet(center, f, item, 1, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        f.time.advance(1000); // a tick of the countdown
+        QCoreApplication::processEvents();
+        QVERIFY2(sheet.height() < 900, qPrintable(QString::number(sheet.height())));
+
+        // Each long text sits whole in a read-only box of a few lines; no label holds one.
+        QStringList shown;
+        for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>()) {
+            if (!box->isVisible() || box->toPlainText().size() < 1000)
+                continue;
+            QVERIFY(box->isReadOnly());
+            QVERIFY2(box->height() <= 120, qPrintable(QString::number(box->height())));
+            shown.append(box->toPlainText());
+        }
+        shown.sort();
+        QStringList expected { u"after: "_qs + big, u"asks: "_qs + big,
+            u"{\"text\":\""_qs + big + u"\"}"_qs };
+        expected.sort();
+        QVERIFY(shown == expected);
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            QVERIFY(label->text().size() < 1000);
     }
 
     void workflowDenyCarriesTheTrimmedReason_data()

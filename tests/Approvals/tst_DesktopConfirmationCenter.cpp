@@ -179,6 +179,32 @@ private Q_SLOTS:
         QTRY_COMPARE(f.posts(), QStringList { u"POST /api/desktop/deny/b"_qs });
     }
 
+    void listSentBeforeAnAnswerDoesNotBringItBack()
+    {
+        Test::ApprovalsFixture f;
+        int lists = 0;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, [&](const Test::FakeRequest &) {
+            return ++lists == 1 ? FakeResponse::json(list({ record(u"a"_qs, 5), record(u"b"_qs, 5) }))
+                                : FakeResponse::held();
+        });
+        f.runner.route("POST", u"/api/desktop/confirm/a"_qs, FakeResponse::json("{}"));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(center.pending().size(), 2);
+
+        // A second list leaves, then "a" is allowed, then the list arrives still naming it.
+        QCoro::Task<> sync = center.sync();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCoro::Task<> answer = center.resolve(center.pending().first(), true);
+        QTRY_COMPARE(tokens(center), QStringList({ u"b"_qs }));
+        QVERIFY(f.runner.release(
+            0, FakeResponse::json(list({ record(u"a"_qs, 5), record(u"b"_qs, 5), record(u"c"_qs, 5) }))));
+        QTRY_COMPARE(tokens(center), QStringList({ u"b"_qs, u"c"_qs }));
+        f.settle();
+        QCOMPARE(tokens(center), QStringList({ u"b"_qs, u"c"_qs }));
+        QVERIFY(!center.notice());
+    }
+
     void tokenGoesIntoThePathAsOneSegment()
     {
         Test::ApprovalsFixture f;

@@ -360,6 +360,33 @@ private Q_SLOTS:
                         : 0));
     }
 
+    void listSentBeforeAnAnswerDoesNotBringItBack()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        f.active = { u"r1"_qs };
+        f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs, FakeResponse::held());
+        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Flow"})"));
+        f.runner.route("POST", u"/api/runs/r1/confirm/2"_qs, FakeResponse::json("{}"));
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        const auto it = item(u"r1"_qs, 2, u"h"_qs);
+        center.add(it);
+
+        // Recovery asks for the run's list; the item is approved before the list arrives.
+        f.setReady(true);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QVERIFY(!QCoro::waitFor(center.answer(it, true, QString())));
+        QVERIFY(center.pending().isEmpty());
+        QVERIFY(f.runner.release(0,
+            FakeResponse::json(
+                R"({"pendingConfirmations":[{"stepIndex":2,"planHash":"h"},{"stepIndex":3,"planHash":"k"}]})")));
+        QTRY_COMPARE(ids(center), QStringList({ u"r1:3:k"_qs }));
+        f.settle();
+        QCOMPARE(ids(center), QStringList({ u"r1:3:k"_qs }));
+        QCOMPARE(f.alerts.size(), 1);
+    }
+
     void answerForAnItemNoLongerQueuedSendsNothing()
     {
         Test::ApprovalsFixture f;

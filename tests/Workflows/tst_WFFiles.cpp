@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <QtEndian>
+#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -55,6 +57,38 @@ QString hashed(const QString &id)
     return id.left(71) + u'_' + QString::fromLatin1(digest.first(4).toHex());
 }
 
+// The archive with its end record's entry counts set to `count` (it has no comment).
+QByteArray declaring(QByteArray archive, quint16 count)
+{
+    const qsizetype record = archive.size() - 22;
+    qToLittleEndian(count, archive.data() + record + 8);
+    qToLittleEndian(count, archive.data() + record + 10);
+    return archive;
+}
+
+// The archive with its end record in ZIP64 form (a ZIP64 record and its locator before a classic
+// record whose counts say "see ZIP64"), the ZIP64 record declaring `count` entries.
+QByteArray asZip64(const QByteArray &archive, quint64 count)
+{
+    const qsizetype at = archive.size() - 22;
+    const quint64 directorySize = qFromLittleEndian<quint32>(archive.constData() + at + 12);
+    const quint64 directoryOffset = qFromLittleEndian<quint32>(archive.constData() + at + 16);
+    QByteArray zip64(56, '\0');
+    qToLittleEndian<quint32>(0x06064b50, zip64.data());
+    qToLittleEndian<quint64>(44, zip64.data() + 4);
+    qToLittleEndian<quint16>(45, zip64.data() + 12);
+    qToLittleEndian<quint16>(45, zip64.data() + 14);
+    qToLittleEndian(count, zip64.data() + 24);
+    qToLittleEndian(count, zip64.data() + 32);
+    qToLittleEndian(directorySize, zip64.data() + 40);
+    qToLittleEndian(directoryOffset, zip64.data() + 48);
+    QByteArray locator(20, '\0');
+    qToLittleEndian<quint32>(0x07064b50, locator.data());
+    qToLittleEndian<quint64>(at, locator.data() + 8);
+    qToLittleEndian<quint32>(1, locator.data() + 16);
+    return archive.first(at) + zip64 + locator + declaring(archive, 0xFFFF).sliced(at);
+}
+
 ZipLimits smallLimits()
 {
     ZipLimits limits;
@@ -90,6 +124,8 @@ private Q_SLOTS:
     void unzipSkipsFoldersAndUnwantedEntries();
     void unzipRefusesHostileArchives_data();
     void unzipRefusesHostileArchives();
+    void unzipCountsEntriesBeforeReadingTheDirectory();
+    void unzipTakesTheLaterOfEntriesNamedAlike();
 };
 
 void tst_WFFiles::fileNames_data()
@@ -200,6 +236,35 @@ void tst_WFFiles::unzipRefusesHostileArchives()
     const auto read = WFFiles::unzip(archive, smallLimits());
     QVERIFY(!read);
     QVERIFY(!read.error().isEmpty());
+}
+
+void tst_WFFiles::unzipCountsEntriesBeforeReadingTheDirectory()
+{
+    const QByteArray good = rawZip({ { "a.json", "{}" }, { "b.json", "[]" } });
+    const QList<ZipEntry> entries { { "a.json", "{}" }, { "b.json", "[]" } };
+    // End records claiming more entries than the cap (4) and than the directory holds: refused on
+    // the claim alone, without reading the directory.
+    for (const QByteArray &archive : { declaring(good, 5), declaring(good, 0xFFFF), asZip64(good, 5),
+             asZip64(good, 1'000'000), asZip64(good, std::numeric_limits<quint64>::max()) }) {
+        const auto read = WFFiles::unzip(archive, smallLimits());
+        QVERIFY(!read);
+        QCOMPARE(read.error(), "The archive has too many entries.");
+    }
+    // A ZIP64 end record that tells the truth reads like the classic one.
+    const auto read = WFFiles::unzip(asZip64(good, 2), smallLimits());
+    QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
+    QCOMPARE(*read, entries);
+}
+
+void tst_WFFiles::unzipTakesTheLaterOfEntriesNamedAlike()
+{
+    // Written as "x.json" and renamed in place: libzip itself never writes a name twice.
+    QByteArray archive = rawZip({ { "a.json", "1" }, { "b.json", "2" }, { "x.json", "3" } });
+    archive.replace("x.json", "a.json");
+    const auto read = WFFiles::unzip(archive);
+    QVERIFY2(read, read ? "" : qPrintable(read.error())); // the text is built even on success
+    const QList<ZipEntry> expected { { "a.json", "3" }, { "b.json", "2" } };
+    QCOMPARE(*read, expected);
 }
 
 PELORIN_TEST(tst_WFFiles)

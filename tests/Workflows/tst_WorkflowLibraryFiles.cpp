@@ -37,6 +37,7 @@ private Q_SLOTS:
     void importReadsFilesAndArchives();
     void exportThenImportGivesTheSameDocuments();
     void tagsProjectAndDuplicateRewriteTheFile();
+    void tagsAndProjectOfAFileWithoutAnIdStayInIt();
     void trashMovesTheFileAndDropsTheEntries();
     void storedDocumentFallsBackToHistoryThenSchedule();
 };
@@ -53,18 +54,21 @@ void tst_WorkflowLibraryFiles::importReadsFilesAndArchives()
             { "notes.txt", "text" }, { "b.json", R"({"id":"zb","steps":[]})" } });
     const QByteArray noJson = *WFFiles::zip({ { "notes.txt", "text" } });
     const QByteArray hostile = *WFFiles::zip({ { "../evil.json", one } });
+    QByteArray twice = *WFFiles::zip(
+        { { "t.json", R"({"id":"first","steps":[]})" }, { "x.json", R"({"id":"later","steps":[]})" } });
+    twice.replace("x.json", "t.json"); // one name, two entries
     const QStringList paths { put(dir.path(), "one.txt", one), put(dir.path(), "bundle.json", bundle),
         put(dir.path(), "other.json", R"({"id":"x"})"), put(dir.path(), "bad.json", "{"),
         put(dir.path(), "good.ZIP", good), put(dir.path(), "empty.zip", noJson),
-        put(dir.path(), "evil.zip", hostile), put(dir.path(), "huge.json", QByteArray(2048, ' ') + one),
-        dir.filePath("missing.json") };
+        put(dir.path(), "evil.zip", hostile), put(dir.path(), "twice.zip", twice),
+        put(dir.path(), "huge.json", QByteArray(2048, ' ') + one), dir.filePath("missing.json") };
     WFFiles::ZipLimits limits;
     limits.entryBytes = 1024;
     const WorkflowLibrary::Imported imported = WorkflowLibrary::documents(paths, limits);
     QStringList ids;
     for (const JSONValue &doc : imported.docs)
         ids.append(doc["id"].string().value_or("?"));
-    QCOMPARE(ids, (QStringList { "one", "b1", "b3", "za", "zb" }));
+    QCOMPARE(ids, (QStringList { "one", "b1", "b3", "za", "zb", "later" }));
     QCOMPARE(imported.skipped,
         (QStringList { "other.json", "bad.json", "empty.zip (no .json files)", "evil.zip", "huge.json",
             "missing.json" }));
@@ -132,6 +136,29 @@ void tst_WorkflowLibraryFiles::tagsProjectAndDuplicateRewriteTheFile()
     QCOMPARE((**copy)["version"].intValue(), 1);
     QCOMPARE(library.items().size(), 2);
     QVERIFY(library.item(id));
+}
+
+void tst_WorkflowLibraryFiles::tagsAndProjectOfAFileWithoutAnIdStayInIt()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/projects", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json("{}"));
+    put(WorkflowLibrary::folder(), "handmade.json", R"({"name":"Handmade","steps":[]})");
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QVERIFY(library.item("handmade")); // the id comes from the file name
+
+    QVERIFY(QCoro::waitFor(library.setTags({ "a" }, *library.item("handmade"), runner.link())));
+    QVERIFY(QCoro::waitFor(library.setProject(QString("p"), *library.item("handmade"), runner.link())));
+    QVERIFY(QCoro::waitFor(library.setTags({ "b" }, *library.item("handmade"), runner.link())));
+    QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files), QStringList { "handmade.json" });
+    QCOMPARE(library.items().size(), 1);
+    QCOMPARE(library.items().first().tags, QStringList { "b" });
+    QCOMPARE(library.items().first().projectId, "p");
+    QCOMPARE(library.items().first().json,
+        json(R"({"id":"handmade","name":"Handmade","steps":[],"tags":["b"],"projectId":"p"})"));
 }
 
 void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()

@@ -7,6 +7,7 @@
 #include "Workflows/WorkflowLibrary.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void conflicts();
     void savesFileAndRecordsVersion();
     void savesWithoutRunner();
+    void stampIsOfTheBytesWritten();
 };
 
 #ifndef Q_MOC_RUN // moc cannot lex some of the raw strings below
@@ -273,6 +275,32 @@ void tst_WorkflowLibrarySave::savesWithoutRunner()
         "Saved to the library, but the runner didn't record a version: The runner is not reachable ("));
     QCOMPARE(contents("abc.json"), QByteArray(wfPrettyText(json(workflow("abc"))).toUtf8()));
     QCOMPARE(library.items().size(), 1);
+}
+
+void tst_WorkflowLibrarySave::stampIsOfTheBytesWritten()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    // Another program edits the file while the runner records the version.
+    runner.server.route("PUT", "/api/workflows/abc", [](const Test::FakeRequest &) {
+        put("abc.json", workflow("abc", "Edited elsewhere"));
+        return FakeResponse::json("{\"version\":2}");
+    });
+    WorkflowLibrary library;
+    const JSONValue document = json(workflow("abc", "Mine"));
+    const auto saved
+        = QCoro::waitFor(library.save(document, std::nullopt, std::nullopt, false, runner.link()));
+    QVERIFY(saved && saved->stamp);
+    const QByteArray written = wfPrettyText(document).toUtf8();
+    QCOMPARE(saved->stamp->hash,
+        QString::fromLatin1(QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex()));
+
+    // So the next save from what was saved sees the edit instead of overwriting it.
+    const auto again = QCoro::waitFor(library.save(json(workflow("abc", "Mine again")), std::nullopt,
+        Origin { QString("abc"), saved->stamp }, false, runner.link()));
+    QVERIFY(!again);
+    QCOMPARE(again.error().kind, Kind::ChangedOnDisk);
+    QCOMPARE(contents("abc.json"), workflow("abc", "Edited elsewhere"));
 }
 
 #endif

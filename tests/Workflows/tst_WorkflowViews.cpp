@@ -139,6 +139,14 @@ void tst_WorkflowViews::jsonBlockCopiesWhatItShows()
     QTest::mouseClick(block.copyButton(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), block.text());
     QVERIFY(block.text().startsWith("{\n  \"a\" : \"x\\/y\""));
+
+    // Characters a text view shows its own way: the clipboard still parses back to the value.
+    const JSONValue tricky = JSONValue::parse(
+        R"({"space":"no\u00a0break","lines":"line\u2028para\u2029end","feed":"two\nlines"})")
+                                 .value();
+    block.setValue(tricky);
+    QTest::mouseClick(block.copyButton(), Qt::LeftButton);
+    QCOMPARE(JSONValue::parse(QGuiApplication::clipboard()->text().toUtf8()), tricky);
 }
 
 void tst_WorkflowViews::importSheetScript()
