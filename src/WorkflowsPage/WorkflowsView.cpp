@@ -11,12 +11,12 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
 #include "Workflows/TauriImportSheet.h"
+#include "Workflows/WFInputsSheet.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,37 +56,6 @@ QWidget *viewPlaceholder(const QString &title)
     label->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(label, 0, Qt::AlignCenter);
     return page;
-}
-
-// A stand-in run-inputs sheet: one field per declared input, seeded with its default; values as text.
-QDialog *plainInputsSheet(
-    QWidget *parent, const WorkflowItem &item, std::function<void(QMap<QString, JSONValue>)> onRun)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setWindowTitle(QObject::tr("Run %1").arg(item.name));
-    auto *form = new QFormLayout;
-    QList<std::pair<QString, QLineEdit *>> fields;
-    for (const WorkflowInput &input : item.inputs) {
-        auto *field = new QLineEdit(input.defaultValue);
-        form->addRow(input.required ? input.name + QStringLiteral(" *") : input.name, field);
-        fields.append({ input.name, field });
-    }
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QDialogButtonBox::Cancel);
-    QPushButton *run = buttons->addButton(QObject::tr("Run"), QDialogButtonBox::AcceptRole);
-    run->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(run, &QPushButton::clicked, dialog, [dialog, fields, onRun = std::move(onRun)] {
-        QMap<QString, JSONValue> values;
-        for (const auto &[name, field] : fields)
-            values.insert(name, JSONValue(field->text()));
-        onRun(values);
-        dialog->accept();
-    });
-    auto *column = new QVBoxLayout(dialog);
-    column->addLayout(form);
-    column->addWidget(buttons);
-    return dialog;
 }
 
 } // namespace
@@ -369,13 +338,17 @@ void WorkflowsView::syncSheets()
 QDialog *WorkflowsView::inputsSheet(QWidget *parent, const WorkflowItem &item)
 {
     QPointer<WorkflowsPageModel> model(m_model);
-    auto onRun = [model, item](QMap<QString, JSONValue> values) {
-        if (model)
-            detach(model->run(item, std::move(values)));
-    };
-    if (m_factories.inputsSheet)
-        return m_factories.inputsSheet(parent, item, std::move(onRun));
-    return plainInputsSheet(parent, item, std::move(onRun));
+    return new WFInputsSheet(
+        item.name, item.inputs,
+        [model, item](const JSONValue &values) {
+            if (!model)
+                return;
+            QMap<QString, JSONValue> inputs;
+            for (const auto &[name, value] : values.members())
+                inputs.insert(name, value);
+            detach(model->run(item, std::move(inputs)));
+        },
+        parent);
 }
 
 QDialog *WorkflowsView::generateSheet(QWidget *)

@@ -37,10 +37,6 @@ struct WorkflowsPageFactories
         analytics;
     std::function<QWidget *(WorkflowLibrary &library, std::function<void(const QString &workflowId)> onOpen)>
         schedules;
-    // The run-inputs sheet: the workflow's name and inputs, and the run action with the values.
-    std::function<QDialog *(QWidget *parent, const WorkflowItem &item,
-        std::function<void(QMap<QString, JSONValue> values)> onRun)>
-        inputsSheet;
 };
 
 class WorkflowsView : public QWidget

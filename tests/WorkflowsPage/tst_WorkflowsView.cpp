@@ -8,6 +8,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
+#include "Workflows/WFInputsSheet.h"
 #include "Workflows/WFTagViews.h"
 
 #include <QComboBox>
@@ -236,6 +237,33 @@ private Q_SLOTS:
         w.action(one, "Analytics")->trigger();
         QCOMPARE(w.model().path().top().value<WorkflowRoute>(), WorkflowRoute::analytics("alpha", "alpha"));
         QCOMPARE(w.view->stack()->depth(), 1);
+    }
+
+    void theRunButtonAsksForInputsThenRuns()
+    {
+        Window w;
+        putLibrary();
+        w.host.server().route("POST", "/api/runs", FakeResponse::json(R"({"runId":"r7"})"));
+        QVERIFY(w.show());
+        WorkflowsTableView *table = w.pane().table();
+        const int gamma = w.model().table().rowOf("gamma");
+        const QRect cell = table->visualRect(w.model().table().index(gamma, WorkflowTableModel::RunColumn));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(qobject_cast<WFInputsSheet *>(w.sheets.current()));
+        QCOMPARE(w.host.count("POST", "/api/runs"), 0);
+        auto *sheet = qobject_cast<WFInputsSheet *>(w.sheets.current());
+        QTest::keyClicks(qobject_cast<QLineEdit *>(sheet->control(0)), "a@b.c");
+        sheet->runButton()->click();
+        QTRY_COMPARE(w.host.count("POST", "/api/runs"), 1);
+        QCOMPARE(
+            Test::json(w.host.last("POST", "/api/runs")->body)["inputs"], Test::json(R"({"email":"a@b.c"})"));
+        QTRY_COMPARE(w.model().path().top().value<WorkflowRoute>(), WorkflowRoute::run("r7"));
+        QVERIFY(!w.model().inputsFor());
+        // step: a workflow without inputs starts at once
+        const int beta = w.model().table().rowOf("beta");
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+            table->visualRect(w.model().table().index(beta, WorkflowTableModel::RunColumn)).center());
+        QTRY_COMPARE(w.host.count("POST", "/api/runs"), 2);
     }
 
     void tagSheetSavesTheEditedList()
