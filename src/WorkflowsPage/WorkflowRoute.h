@@ -86,3 +86,4 @@ struct PageMessage
 } // namespace Pelorin
 
 Q_DECLARE_METATYPE(Pelorin::WorkflowRoute)
+Q_DECLARE_METATYPE(Pelorin::WFProjectFilter)

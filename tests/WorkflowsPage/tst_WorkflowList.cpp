@@ -5,8 +5,6 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Pelorin::WFProjectFilter)
-
 using namespace Pelorin;
 
 namespace {

@@ -4,7 +4,10 @@
 
 #include "Runner/RunnerAuth.h"
 #include "Workflows/TauriImportSheetModel.h"
+#include "Workflows/WFFiles.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Pelorin;
@@ -209,6 +212,327 @@ private Q_SLOTS:
         QTRY_VERIFY(page.message().has_value());
         QVERIFY(page.message()->text.startsWith(QStringLiteral("Couldn't start \u201cw1\u201d: ")));
         QCOMPARE(page.host.fake.auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
+    }
+
+    void savingAProject_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<FakeResponse>("reply");
+        QTest::addColumn<QString>("sent"); // the request, or empty for none
+        QTest::addColumn<QString>("filter"); // the project filtered on afterwards, or empty for all
+        QTest::addColumn<QString>("message");
+
+        const auto ok = FakeResponse::json(R"({"projectId":"p7"})");
+        QTest::newRow("create filters on the new project")
+            << false << "  Ops team\t" << ok << R"(POST /api/projects {"name":"Ops team"})"
+            << "p7"
+            << "";
+        QTest::newRow("create without a projectId keeps the filter")
+            << false << "Ops" << FakeResponse::json("{}") << R"(POST /api/projects {"name":"Ops"})"
+            << ""
+            << "";
+        QTest::newRow("blank name sends nothing") << false << " \t " << ok << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("rename to the same name still sends")
+            << true << "Old" << FakeResponse::json("{}") << R"(PUT /api/projects/a%2Fb {"name":"Old"})"
+            << ""
+            << "";
+        QTest::newRow("a refused create shows the runner's text")
+            << false << "Ops" << FakeResponse::json(R"({"error":"Name taken"})", 400)
+            << R"(POST /api/projects {"name":"Ops"})"
+            << ""
+            << "Name taken";
+    }
+    void savingAProject()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, typed);
+        QFETCH(FakeResponse, reply);
+        QFETCH(QString, sent);
+        QFETCH(QString, filter);
+        QFETCH(QString, message);
+        Page page;
+        page.host.server().route("POST", "/api/projects", reply);
+        page.host.server().route("PUT", "/api/projects/a%2Fb", reply);
+        QVERIFY(page.show());
+        if (rename)
+            page.model.renameProject({ "a/b", "Old", std::nullopt });
+        else
+            page.model.newProject();
+        page.model.setProjectName(typed);
+        const qsizetype before = page.host.count("GET", "/api/projects");
+        auto save = page.model.saveProject();
+        QVERIFY(!page.model.projectSheet());
+        QTRY_VERIFY(save.isReady());
+        QStringList requests;
+        for (const auto &r : page.host.server().requests()) {
+            if (r.method != "GET")
+                requests.append(QString::fromUtf8(r.method + ' ' + r.rawPath + ' ' + r.body));
+        }
+        QCOMPARE(requests, sent.isEmpty() ? QStringList() : QStringList { sent });
+        QCOMPARE(page.model.projectFilter(),
+            filter.isEmpty() ? WFProjectFilter::all() : WFProjectFilter::project(filter));
+        QCOMPARE(
+            page.host.count("GET", "/api/projects") - before, sent.isEmpty() || !message.isEmpty() ? 0 : 1);
+        QCOMPARE(page.message() ? page.message()->text : QString(), message);
+    }
+
+    void deletingAProject_data()
+    {
+        QTest::addColumn<FakeResponse>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("cleared"); // workflows left without a project
+        QTest::newRow("success clears its workflows only")
+            << FakeResponse::json("{}") << "" << QStringList { "a", "c", "other", "loose" };
+        QTest::newRow("409 names the project")
+            << FakeResponse::json(R"({"error":"Conflict"})", 409)
+            << QStringLiteral(
+                   "\u201cOps\u201d still has app or beta testing projects. Move or delete them first.")
+            << QStringList { "loose" };
+        QTest::newRow("other errors show their text")
+            << FakeResponse::json(R"({"error":"Broken"})", 500) << "Broken" << QStringList { "loose" };
+    }
+    void deletingAProject()
+    {
+        QFETCH(FakeResponse, reply);
+        QFETCH(QString, message);
+        QFETCH(QStringList, cleared);
+        Page page;
+        Test::putWorkflow("a", R"("projectId":"p1")");
+        Test::putWorkflow("c", R"("projectId":"p1")");
+        Test::putWorkflow("loose");
+        Test::putWorkflow("other", R"("projectId":"p2")");
+        page.host.server().route("DELETE", "/api/projects/p1", reply);
+        QVERIFY(page.show());
+        page.model.setProjectFilter(WFProjectFilter::project("p1"));
+        auto task = page.model.deleteProject({ "p1", "Ops", std::nullopt });
+        QTRY_VERIFY(task.isReady());
+        QStringList without;
+        for (const WorkflowItem &item : page.model.library().items()) {
+            if (!item.projectId)
+                without.append(item.id);
+        }
+        if (message.isEmpty()) {
+            // "other" keeps p2: only p1's workflows move.
+            QCOMPARE(without, (QStringList { "a", "c", "loose" }));
+            QCOMPARE(page.model.projectFilter(), WFProjectFilter::all());
+            QVERIFY(!page.message());
+        } else {
+            QCOMPARE(without, cleared);
+            QCOMPARE(page.model.projectFilter(), WFProjectFilter::project("p1"));
+            QCOMPARE(page.message()->text, message);
+            QVERIFY(page.message()->warning);
+        }
+    }
+
+    void importOutcomes()
+    {
+        Page page;
+        QVERIFY(page.show());
+        const QString folder = page.host.config.path();
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(name));
+            return file.fileName();
+        };
+        const QString good = write("good.json", R"({"id":"w1","name":"One","steps":[]})");
+        const QString bad = write("notes.json", R"({"hello":1})");
+        // step: one file with workflows, one without: the sheet, and a warning for the other
+        auto task = page.model.importFiles({ good, bad });
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(page.model.importSheet());
+        QCOMPARE(page.model.importSheet()->docs->size(), 1);
+        QCOMPARE(*page.model.importSheet()->label, QStringLiteral("good.json, notes.json"));
+        QCOMPARE(page.message()->text, QStringLiteral("Skipped: notes.json"));
+        const WFImportRequest files = *page.model.importSheet();
+        page.model.setImportSheet(std::nullopt);
+        // step: nothing found
+        auto none = page.model.importFiles({ bad });
+        QTRY_VERIFY(none.isReady());
+        QVERIFY(!page.model.importSheet());
+        QCOMPARE(page.message()->text,
+            QStringLiteral(
+                "No workflows found in notes.json. A workflow is a JSON object with a \"steps\" array."));
+        // step: a files import keeps the banner; the old app's import hides it even with none imported
+        page.model.setTauriFound(2);
+        page.model.importFinished(files, 1);
+        QCOMPARE(page.message()->text, QStringLiteral("Imported 1 workflow."));
+        QCOMPARE(page.model.tauriFound(), 2);
+        QVERIFY(page.model.showsImportBanner());
+        page.model.importFinished(WFImportRequest {}, 0);
+        QCOMPARE(page.message()->text, QStringLiteral("Imported 1 workflow."));
+        QCOMPARE(page.model.tauriFound(), 0);
+        // step: Not Now is remembered
+        page.model.setTauriFound(3);
+        page.model.dismissImportBanner();
+        page.model.setTauriFound(3);
+        QVERIFY(!page.model.showsImportBanner());
+        QVERIFY(page.host.defaults().get(tauriWorkflowImportDismissed));
+    }
+
+    void newBlankSeeds_data()
+    {
+        QTest::addColumn<WFProjectFilter>("project");
+        QTest::addColumn<std::optional<QString>>("tag");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("all and no tag") << WFProjectFilter::all() << std::optional<QString>()
+                                        << QStringList { "id", "name", "steps", "version" };
+        QTest::newRow("no project adds none") << WFProjectFilter::none() << std::optional<QString>()
+                                              << QStringList { "id", "name", "steps", "version" };
+        QTest::newRow("project and tag")
+            << WFProjectFilter::project("p9") << std::optional<QString>("qa")
+            << QStringList { "id", "name", "projectId", "steps", "tags", "version" };
+    }
+    void newBlankSeeds()
+    {
+        QFETCH(WFProjectFilter, project);
+        QFETCH(std::optional<QString>, tag);
+        QFETCH(QStringList, keys);
+        Page page;
+        page.model.setProjectFilter(project);
+        page.model.setTagFilter(tag);
+        page.model.newBlank();
+        page.model.newBlank();
+        QCOMPARE(page.model.path().routes().size(), 2);
+        const WFEditorSeed first = routes(page.model).at(0).seed;
+        const WFEditorSeed second = routes(page.model).at(1).seed;
+        QVERIFY(first.isNew);
+        QVERIFY(first.id != second.id);
+        QVERIFY(QRegularExpression("^wf_[A-Za-z0-9]{12}$").match(first.id).hasMatch());
+        QStringList got = first.json->keys();
+        got.sort();
+        QCOMPARE(got, keys);
+        QCOMPARE((*first.json)["id"], JSONValue(first.id));
+        QCOMPARE((*first.json)["name"], JSONValue("Untitled workflow"));
+        if (tag)
+            QCOMPARE((*first.json)["tags"], JSONValue::strings({ *tag }));
+    }
+
+    void exportNamesAndCounts()
+    {
+        const auto named = [](QStringList names) {
+            QList<WorkflowItem> items;
+            for (const QString &name : names) {
+                WorkflowItem item;
+                item.name = name;
+                items.append(item);
+            }
+            return items;
+        };
+        const QDate day(2026, 12, 15);
+        QCOMPARE(WorkflowsPageModel::proposedExportName(named({ "Daily report (2)" }), day),
+            "Daily_report_2_.zip");
+        QCOMPARE(WorkflowsPageModel::proposedExportName(named({ "!!!" }), day), "_.zip");
+        QCOMPARE(WorkflowsPageModel::proposedExportName(named({ "" }), day), "workflow.zip");
+        QCOMPARE(WorkflowsPageModel::proposedExportName(named({ "a", "b" }), day),
+            "pelorin-workflows-2026-12-15.zip");
+        QCOMPARE(WorkflowsPageModel::trashTitle(named({ "Nightly" })),
+            QStringLiteral("Move \u201cNightly\u201d to the Trash?"));
+        QCOMPARE(WorkflowsPageModel::trashTitle(named({ "a", "b" })),
+            QStringLiteral("Move 2 workflows to the Trash?"));
+
+        // Three asked for, one without a stored definition: the archive holds two, and says so.
+        Page page;
+        Test::putWorkflow("a");
+        Test::putWorkflow("b");
+        page.host.library(R"({"definitions":[{"workflowId":"reg"}]})");
+        page.host.server().route(
+            "GET", "/api/workflows/reg/history", FakeResponse::json(R"({"history":[]})"));
+        QVERIFY(page.show());
+        const QString path = QDir(page.host.config.path()).filePath("out.zip");
+        auto task
+            = page.model.exportItems(page.model.library().items(), [&](const QString &) { return path; });
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(page.message()->text, QStringLiteral("Exported 2 workflows to out.zip."));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(WFFiles::unzip(file.readAll())->size(), 2);
+        // step: a cancelled panel leaves the message as it was
+        page.model.setMessage(PageMessage { "before", false });
+        auto cancelled = page.model.exportItems(
+            page.model.library().items(), [](const QString &) { return std::nullopt; });
+        QTRY_VERIFY(cancelled.isReady());
+        QCOMPARE(page.message()->text, QStringLiteral("before"));
+    }
+
+    void duplicateSelectsTheCopy()
+    {
+        Page page;
+        Test::putWorkflow("nightly");
+        QVERIFY(page.show());
+        page.model.setSelection({ "nightly" });
+        auto task = page.model.duplicate(page.item("nightly"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(page.model.selection().size(), 1);
+        const QString copy = *page.model.selection().begin();
+        QCOMPARE(page.model.library().item(copy)->name, QStringLiteral("nightly (copy)"));
+        QCOMPARE(page.message()->text, QStringLiteral("Duplicated \u201cnightly\u201d."));
+    }
+
+    void trashGoesOnAfterAFailure()
+    {
+        Page page;
+        Test::putWorkflow("a");
+        Test::putWorkflow("b");
+        QVERIFY(page.show());
+        page.model.setSelection({ "a", "b" });
+        WorkflowItem missing = page.item("a");
+        missing.fileURL = QUrl::fromLocalFile(QDir(page.host.config.path()).filePath("gone/a.json"));
+        page.model.setConfirmTrash({ missing, page.item("b") });
+        page.model.trashConfirmed();
+        QVERIFY(page.message() && page.message()->warning);
+        QVERIFY(!page.model.library().item("b"));
+        QVERIFY(page.model.selection().isEmpty());
+        QVERIFY(page.model.confirmTrash().isEmpty());
+    }
+
+    void templatesCreateAWorkflowOnce()
+    {
+        Page page;
+        page.host.server().routePrefix("PUT", "/api/workflows/", FakeResponse::json(R"({"version":1})"));
+        QVERIFY(page.show());
+        page.model.setProjectFilter(WFProjectFilter::project("p3"));
+        page.model.openTemplates();
+        const JSONValue doc = Test::json(R"({"id":"tpl_daily","name":"Daily","steps":[]})");
+        auto first = page.model.create(doc, "Created from template");
+        QTRY_VERIFY(first.isReady());
+        QCOMPARE(routes(page.model),
+            QList<WorkflowRoute> {
+                WorkflowRoute::editor({ "tpl_daily", std::nullopt, false, std::nullopt }) });
+        QCOMPARE(page.model.library().item("tpl_daily")->projectId, std::optional<QString>("p3"));
+        auto second = page.model.create(doc, "Created from template");
+        QTRY_VERIFY(second.isReady());
+        QVERIFY(page.message()->text.startsWith(QStringLiteral("Couldn't create the workflow: ")));
+        // step: a document without anything gets a name and a new id
+        page.model.setProjectFilter(WFProjectFilter::all());
+        auto empty = page.model.create(JSONValue(), "Created from template");
+        QTRY_VERIFY(empty.isReady());
+        const WFEditorSeed seed = routes(page.model).constLast().seed;
+        QCOMPARE(page.model.library().item(seed.id)->name, QStringLiteral("Untitled workflow"));
+        QVERIFY(!page.model.library().item(seed.id)->projectId);
+    }
+
+    void generatedDocumentsOpenAsNew()
+    {
+        Page page;
+        page.model.setProjectFilter(WFProjectFilter::project("p1"));
+        page.model.openGenerated(Test::json(R"({"id":"g1","description":"x"})"));
+        const WFEditorSeed seed = routes(page.model).constLast().seed;
+        QCOMPARE(seed.id, QStringLiteral("g1"));
+        QVERIFY(seed.isNew);
+        QCOMPARE((*seed.json)["projectId"], JSONValue("p1"));
+        page.model.setProjectFilter(WFProjectFilter::none());
+        page.model.openGenerated(Test::json(R"({"description":"y"})"));
+        const WFEditorSeed fresh = routes(page.model).constLast().seed;
+        QVERIFY(fresh.id.startsWith("wf_"));
+        QCOMPARE(*fresh.json, Test::json(R"({"description":"y"})"));
+        // step: the editor's first save turns its route into the saved workflow's
+        page.model.editorSaved(fresh.id);
+        QCOMPARE(routes(page.model).constLast().seed,
+            (WFEditorSeed { fresh.id, std::nullopt, false, std::nullopt }));
     }
 };
 
