@@ -1,11 +1,8 @@
 // The page's operations that change the library, call the runner or write files.
 #include "WorkflowsPageModel.h"
 
-#include "Runner/ErrorReporting.h"
-#include "Runner/RunnerAuth.h"
-#include "Runner/RunnerClient.h"
-#include "Runner/RunnerSupervisor.h"
 #include "Workflows/WorkflowJSON.h"
+#include "WorkflowsRunnerCall.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -39,21 +36,6 @@ QString trimmedOfBlanks(const QString &text)
     while (end > begin && blank(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// One authenticated runner request; a failure goes to the account (a 401 signs out) and to error
-// reporting before it is returned.
-QCoro::Task<std::expected<JSONValue, RunnerError>> pageRunnerCall(WFRunnerLink runner, HttpRequest request)
-{
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
 }
 
 } // namespace
@@ -99,7 +81,7 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
         body.append({ QStringLiteral("inputs"), JSONValue::object(values) });
     }
     HttpRequest request { "POST", "/runs", {}, JSONValue::object(body) };
-    auto reply = co_await pageRunnerCall(runner, std::move(request));
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -141,7 +123,7 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
         request = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id }), {}, body };
     else
         request = { "POST", "/projects", {}, body };
-    auto reply = co_await pageRunnerCall(runner, std::move(request));
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -168,7 +150,7 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
     HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id }) };
-    auto reply = co_await pageRunnerCall(runner, std::move(request));
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

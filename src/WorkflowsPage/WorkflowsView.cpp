@@ -2,7 +2,9 @@
 
 #include "AppWorkflowsHost.h"
 #include "WFTagSheet.h"
+#include "WorkflowGenerateSheet.h"
 #include "WorkflowRowMenu.h"
+#include "WorkflowTemplatesView.h"
 #include "WorkflowsLibraryPane.h"
 #include "WorkflowsTableView.h"
 
@@ -186,7 +188,12 @@ QWidget *WorkflowsView::destination(const QVariant &value)
                                             : viewPlaceholder(tr("Analytics of %1").arg(route.name)),
             tr("Workflows"));
     case WorkflowRoute::Kind::Templates:
-        return pushed(viewPlaceholder(tr("Templates")), tr("Workflows"));
+        return pushed(new WorkflowTemplatesView(m_host, m_sheets,
+                          [model](const JSONValue &document) {
+                              if (model)
+                                  model->useTemplate(document);
+                          }),
+            tr("Workflows"));
     case WorkflowRoute::Kind::Schedules: {
         const auto open = [model](const QString &id) {
             if (model)
@@ -351,9 +358,16 @@ QDialog *WorkflowsView::inputsSheet(QWidget *parent, const WorkflowItem &item)
         parent);
 }
 
-QDialog *WorkflowsView::generateSheet(QWidget *)
+QDialog *WorkflowsView::generateSheet(QWidget *parent)
 {
-    return nullptr;
+    QPointer<WorkflowsPageModel> model(m_model);
+    return new WorkflowGenerateSheet(
+        m_host,
+        [model](const JSONValue &document) {
+            if (model)
+                model->openGenerated(document);
+        },
+        parent);
 }
 
 QDialog *WorkflowsView::tagSheet(QWidget *parent, const WorkflowItem &item)
