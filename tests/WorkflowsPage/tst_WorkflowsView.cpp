@@ -1,9 +1,13 @@
 #include "PageFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 #include "WorkflowsPage/WFTagSheet.h"
+#include "WorkflowsPage/WorkflowGenerateSheet.h"
+#include "WorkflowsPage/WorkflowTemplatesView.h"
 #include "WorkflowsPage/WorkflowsLibraryPane.h"
 #include "WorkflowsPage/WorkflowsTableView.h"
 #include "WorkflowsPage/WorkflowsView.h"
+#include <QPlainTextEdit>
 
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
@@ -103,7 +107,12 @@ class tst_WorkflowsView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (qEnvironmentVariableIsSet("WORKFLOWS_SNAPSHOT_DARK"))
+            Theme::apply(true);
+    }
 
     void filterBarNarrowsTheTable()
     {
@@ -354,7 +363,35 @@ private Q_SLOTS:
         w.model().setMessage(PageMessage { QStringLiteral("Duplicated \u201cDaily report\u201d."), false });
         w.model().setSelection({ "wf_05" });
         QTest::qWait(200);
-        w.window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("workflows.png"));
+        const QDir out(QString::fromLocal8Bit(folder));
+        const QString suffix = Theme::isDark() ? QStringLiteral("-dark.png") : QStringLiteral(".png");
+        w.window.grab().save(out.filePath("workflows" + suffix));
+
+        w.host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":[
+            {"id":"t1","name":"Daily report","description":"Collects the runs of yesterday and mails a summary to the team","category":"Reports","tags":["mail","daily"],"stepCount":4,"hasSchedule":true},
+            {"id":"t2","name":"Login smoke test","description":"Signs in to a web app and checks the dashboard","category":"Testing","tags":["smoke","web","qa","login","auth","extra"],"stepCount":6,"inputCount":2},
+            {"id":"t3","name":"Screenshot a page","description":"Opens a page in the browser and saves a screenshot","category":"Browser","stepCount":2},
+            {"id":"t4","name":"Summarize TODOs","description":"Runs Claude Code over a repository","category":"AI","tags":["claude"],"stepCount":3,"inputCount":1},
+            {"id":"t5","name":"Backup folder","category":"Ops","stepCount":5}]})"));
+        w.model().openTemplates();
+        QTRY_VERIFY(w.view->findChild<WorkflowTemplatesView *>()
+            && !w.view->findChild<WorkflowTemplatesView *>()->cards().isEmpty());
+        QTest::qWait(200);
+        w.window.grab().save(out.filePath("templates" + suffix));
+        w.model().path().popToRoot();
+
+        w.host.server().route("POST", "/api/workflows/generate",
+            FakeResponse::json(R"({"hasDangerousSteps":true,"workflow":{"name":"Summarize TODOs","steps":[
+            {"type":"shell","command":"cd ~/code/app"},{"type":"ifCondition","condition":"true","requiresReview":true,"thenSteps":[{"type":"wait","ms":500},{"type":"screenshot"}]},
+            {"type":"claudeCode","prompt":"summarize TODOs","requiresReview":true}]}})"));
+        w.model().setGenerating(true);
+        QTRY_VERIFY(qobject_cast<WorkflowGenerateSheet *>(w.sheets.current()));
+        auto *sheet = qobject_cast<WorkflowGenerateSheet *>(w.sheets.current());
+        sheet->promptEditor()->setPlainText("Every morning, run claude -p to summarize TODOs in ~/code/app");
+        sheet->generateButton()->click();
+        QTRY_VERIFY(sheet->model().result().has_value());
+        QTest::qWait(200);
+        sheet->grab().save(out.filePath("generate" + suffix));
     }
 };
 
