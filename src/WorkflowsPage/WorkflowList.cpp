@@ -18,24 +18,31 @@ QString WorkflowList::folded(const QString &text)
     return text.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
+WorkflowList::ItemKeys WorkflowList::keysFor(const WorkflowItem &item) const
+{
+    QStringList texts { folded(item.name), folded(item.description.value_or(QString())), folded(item.id) };
+    for (const QString &tag : item.tags)
+        texts.append(folded(tag));
+    return { item.name, item.description, item.tags, m_collator.sortKey(item.name),
+        m_collator.sortKey(item.tagsLabel()), std::move(texts) };
+}
+
 void WorkflowList::setItems(const QList<WorkflowItem> &items)
 {
     m_items = items;
-    m_nameKeys.clear();
-    m_tagKeys.clear();
-    m_searchTexts.clear();
-    m_nameKeys.reserve(size_t(items.size()));
-    m_tagKeys.reserve(size_t(items.size()));
-    m_searchTexts.reserve(size_t(items.size()));
+    m_keys.clear();
+    m_keys.reserve(size_t(items.size()));
+    QHash<QString, std::shared_ptr<const ItemKeys>> byId;
+    byId.reserve(items.size());
     for (const WorkflowItem &item : m_items) {
-        m_nameKeys.push_back(m_collator.sortKey(item.name));
-        m_tagKeys.push_back(m_collator.sortKey(item.tagsLabel()));
-        QStringList texts { folded(item.name), folded(item.description.value_or(QString())),
-            folded(item.id) };
-        for (const QString &tag : item.tags)
-            texts.append(folded(tag));
-        m_searchTexts.push_back(std::move(texts));
+        std::shared_ptr<const ItemKeys> keys = m_keysById.value(item.id);
+        if (!keys || keys->name != item.name || keys->description != item.description
+            || keys->tags != item.tags)
+            keys = std::make_shared<const ItemKeys>(keysFor(item));
+        byId.insert(item.id, keys);
+        m_keys.push_back(std::move(keys));
     }
+    m_keysById = std::move(byId);
     resort();
 }
 
@@ -55,10 +62,10 @@ int WorkflowList::compare(int a, int b) const
         int order = 0;
         switch (key.column) {
         case WFSortKey::Column::Name:
-            order = m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]);
+            order = m_keys[size_t(a)]->nameKey.compare(m_keys[size_t(b)]->nameKey);
             break;
         case WFSortKey::Column::Tags:
-            order = m_tagKeys[size_t(a)].compare(m_tagKeys[size_t(b)]);
+            order = m_keys[size_t(a)]->tagKey.compare(m_keys[size_t(b)]->tagKey);
             break;
         case WFSortKey::Column::Steps:
             order = x.stepSortKey() < y.stepSortKey() ? -1 : (x.stepSortKey() > y.stepSortKey() ? 1 : 0);
@@ -89,7 +96,7 @@ void WorkflowList::resort()
 
 bool WorkflowList::matches(int index, const QString &foldedSearch) const
 {
-    const QStringList &texts = m_searchTexts[size_t(index)];
+    const QStringList &texts = m_keys[size_t(index)]->searchTexts;
     return std::any_of(texts.cbegin(), texts.cend(),
         [&foldedSearch](const QString &text) { return text.contains(foldedSearch); });
 }

@@ -7,8 +7,10 @@
 #include "WorkflowRoute.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace Pelorin {
@@ -54,13 +56,24 @@ private:
     void resort();
     bool matches(int index, const QString &foldedSearch) const;
 
+    // What one item's keys were made from, and the keys; a reload that leaves an item's texts as
+    // they were reuses them, so a library change costs only the items it changed.
+    struct ItemKeys
+    {
+        QString name;
+        std::optional<QString> description;
+        QStringList tags;
+        QCollatorSortKey nameKey;
+        QCollatorSortKey tagKey;
+        QStringList searchTexts; // name, description, id, then each tag
+    };
+    ItemKeys keysFor(const WorkflowItem &item) const;
+
     QCollator m_collator;
     QList<WorkflowItem> m_items;
     QList<WFSortKey> m_sort { WFSortKey {} };
-    std::vector<QCollatorSortKey> m_nameKeys;
-    std::vector<QCollatorSortKey> m_tagKeys;
-    // Per item: name, description, id, then each tag.
-    std::vector<QStringList> m_searchTexts;
+    std::vector<std::shared_ptr<const ItemKeys>> m_keys; // per item
+    QHash<QString, std::shared_ptr<const ItemKeys>> m_keysById;
     QList<int> m_order;
 };
 
