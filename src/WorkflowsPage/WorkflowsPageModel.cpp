@@ -265,10 +265,9 @@ void WorkflowsPageModel::reload()
 
 QCoro::Task<> WorkflowsPageModel::loadTask(CancellationToken)
 {
-    QPointer self(this);
+    // The library applies its own result and guards itself; nothing here touches the page after it.
     auto load = m_library.load(m_host.runner());
     co_await std::move(load);
-    Q_UNUSED(self);
 }
 
 QCoro::Task<> WorkflowsPageModel::scanTask(CancellationToken cancel)
