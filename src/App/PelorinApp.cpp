@@ -4,7 +4,6 @@
 #include "App/MainWindow.h"
 #include "App/MenuBarContent.h"
 #include "App/MenuBarLabel.h"
-#include "App/ShellStandIns.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/CrashReports.h"
 #include "AppModel/ErrorReportingInstall.h"
@@ -21,6 +20,7 @@
 #include "Update/AppUpdater.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
+#include "WorkflowEditor/WFEditorDrafts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -362,7 +362,7 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
     }
 
     auto *open = WFEditorDrafts::open();
-    const bool canSave = open && open->canSave && open->canSave();
+    const bool canSave = open && open->isDirty && open->isDirty();
     const QuitPrompt prompt = QuitPrompt::build(titles, canSave);
     QuitPrompt::Outcome outcome = QuitPrompt::Outcome::Cancel;
     if (m_options.askQuit) {

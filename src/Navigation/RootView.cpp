@@ -4,6 +4,7 @@
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
+#include "WorkflowsPage/WorkflowsView.h"
 
 #include "AppModel/AppModel.h"
 #include "Navigation/CommandPalette.h"
@@ -34,6 +35,26 @@ constexpr int sidebarMax = 320;
 constexpr int agentMin = 320;
 constexpr int agentIdeal = 360;
 constexpr int agentMax = 560;
+
+// The pages the Workflows page pushes that have not landed yet.
+WorkflowsPageFactories workflowsPageFactories()
+{
+    WorkflowsPageFactories factories;
+    factories.editor = [](WorkflowLibrary &, const WFEditorSeed &seed, WorkflowEditorHooks) {
+        return StandIns::placeholderPage(QObject::tr("Editor: %1").arg(seed.id), QStringLiteral("flowchart"));
+    };
+    factories.runDetail = [](const QString &runId) {
+        return StandIns::placeholderPage(QObject::tr("Run %1").arg(runId), QStringLiteral("play.fill"));
+    };
+    factories.analytics = [](const QString &, const QString &name, std::function<void(const QString &)>) {
+        return StandIns::placeholderPage(
+            QObject::tr("Analytics: %1").arg(name), QStringLiteral("chart.xyaxis.line"));
+    };
+    factories.schedules = [](WorkflowLibrary &, std::function<void(const QString &)>) {
+        return StandIns::placeholderPage(QObject::tr("Schedules"), QStringLiteral("calendar.badge.clock"));
+    };
+    return factories;
+}
 
 } // namespace
 
@@ -189,9 +210,12 @@ QWidget *RootView::pageFor(SidebarItem item)
         layout->addWidget(new DocumentationView(*model, page));
         return page;
     }
-    const auto build = [item, app = &m_app, exporter = m_exportDiagnostics]() -> QWidget * {
+    const auto build
+        = [item, app = &m_app, exporter = m_exportDiagnostics, sheets = m_sheets]() -> QWidget * {
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
+        if (item == SidebarItem::Workflows)
+            return WorkflowsView::create(*app, *sheets, workflowsPageFactories());
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

@@ -1,0 +1,41 @@
+#pragma once
+// The sheet that asks for a workflow's declared inputs before a run: "Run <name>", one row per
+// input (a toggle for "boolean", a picker for allowed values, else a field), Cancel (Esc) and Run
+// (Return). Run closes the sheet, then hands the typed values (an object, empty when nothing was
+// filled) to `onRun`. Every showing is a new sheet, so the defaults show again. Main thread.
+#include "WFInputsSheetModel.h"
+
+#include <QDialog>
+#include <functional>
+
+class QPushButton;
+class QFormLayout;
+
+namespace Pelorin {
+
+class WFInputsSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    WFInputsSheet(QString name, QList<WorkflowInput> inputs, std::function<void(const JSONValue &)> onRun,
+        QWidget *parent = nullptr);
+
+    WFInputsSheetModel &model() { return *m_model; }
+    QPushButton *runButton() const { return m_run; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The control of input `index`: a QCheckBox, a QComboBox or a QLineEdit.
+    QWidget *control(qsizetype index) const { return m_controls.value(index); }
+
+private:
+    QWidget *makeControl(qsizetype index);
+    void sync();
+    void run();
+
+    WFInputsSheetModel *m_model;
+    std::function<void(const JSONValue &)> m_onRun;
+    QList<QWidget *> m_controls;
+    QPushButton *m_run = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,66 @@
+#include "WFTemplatePreviewModel.h"
+
+#include "WorkflowsRunnerCall.h"
+
+namespace Pelorin {
+
+WFTemplatePreviewModel::WFTemplatePreviewModel(WorkflowsHost &host, WFTemplate templ, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_template(std::move(templ))
+{ }
+
+bool WFTemplatePreviewModel::hasInputs() const
+{
+    return m_workflow && m_workflow->isObject() && (*m_workflow)["inputs"].isArray()
+        && (*m_workflow)["inputs"].count() > 0;
+}
+
+QList<WorkflowInput> WFTemplatePreviewModel::inputs() const
+{
+    QList<WorkflowInput> out;
+    if (!hasInputs())
+        return out;
+    for (const JSONValue &element : (*m_workflow)["inputs"].elements()) {
+        if (auto input = WorkflowInput::fromJSON(element))
+            out.append(*input);
+    }
+    return out;
+}
+
+QString WFTemplatePreviewModel::inputLabel(const WorkflowInput &input)
+{
+    return input.required ? input.name + QStringLiteral(" *") : input.name;
+}
+
+QString WFTemplatePreviewModel::inputValue(const WorkflowInput &input)
+{
+    return input.description.value_or(input.type);
+}
+
+QList<WFStepRow> WFTemplatePreviewModel::steps() const
+{
+    return m_workflow ? wfStepRows(*m_workflow) : QList<WFStepRow>();
+}
+
+void WFTemplatePreviewModel::fetch()
+{
+    m_fetch.start([this](CancellationToken cancel) { return fetchTask(cancel); });
+}
+
+QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request { "GET", UrlPath::segments({ QStringLiteral("workflow-templates"), m_template.id }) };
+    request.cancel = cancel;
+    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply)
+        m_error = WFRunner::message(reply.error());
+    else
+        m_workflow = (*reply)["template"]["workflow"];
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin

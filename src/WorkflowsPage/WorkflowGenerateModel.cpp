@@ -1,0 +1,105 @@
+#include "WorkflowGenerateModel.h"
+
+#include "WorkflowsRunnerCall.h"
+
+#include "Shared/AssignIfChanged.h"
+#include "Workflows/WFStepTree.h"
+#include "Workflows/WorkflowJSON.h"
+
+namespace Pelorin {
+
+WorkflowGenerateModel::WorkflowGenerateModel(WorkflowsHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{ }
+
+const QStringList &WorkflowGenerateModel::examples()
+{
+    static const QStringList list {
+        QStringLiteral("Open the browser at news.ycombinator.com and take a screenshot of the front page"),
+        QStringLiteral("Log in to my staging app with {{email}} and check the dashboard loads"),
+        QStringLiteral("Every morning, run claude -p to summarize TODOs in ~/code/app"),
+    };
+    return list;
+}
+
+void WorkflowGenerateModel::setPrompt(const QString &prompt)
+{
+    if (assignIfChanged(m_prompt, prompt))
+        Q_EMIT changed();
+}
+
+bool WorkflowGenerateModel::canGenerate() const
+{
+    return !m_generating && !m_prompt.trimmed().isEmpty();
+}
+
+void WorkflowGenerateModel::generate()
+{
+    m_error.reset();
+    m_generating = true;
+    const QString prompt = m_prompt.trimmed();
+    Q_EMIT changed();
+    m_task.start([this, prompt](CancellationToken cancel) { return generateTask(prompt, cancel); });
+}
+
+void WorkflowGenerateModel::cancel()
+{
+    m_task.cancel();
+    if (m_generating) {
+        m_generating = false;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> WorkflowGenerateModel::generateTask(QString prompt, CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request { "POST", "/workflows/generate", {},
+        JSONValue::object({ { QStringLiteral("prompt"), JSONValue(prompt) } }) };
+    request.timeout = timeout;
+    request.cancel = cancel;
+    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        if (!isCancellation(reply.error()))
+            m_error = WFRunner::message(reply.error());
+    } else {
+        m_result = document(*reply, prompt);
+        m_dangerous = reply->isObject() && (*reply)["hasDangerousSteps"].boolValue().value_or(false);
+    }
+    m_generating = false;
+    Q_EMIT changed();
+}
+
+JSONValue WorkflowGenerateModel::document(const JSONValue &reply, const QString &prompt)
+{
+    const JSONValue workflow = reply.isObject() ? reply["workflow"] : JSONValue();
+    if (!workflow.isObject())
+        return JSONValue::object({ { QStringLiteral("description"), JSONValue(prompt) } });
+    if (!workflow["description"].isNull())
+        return workflow;
+    return wfSetting(workflow, QStringLiteral("description"), JSONValue(prompt));
+}
+
+QString WorkflowGenerateModel::resultName() const
+{
+    if (m_result) {
+        if (const auto name = (*m_result)["name"].string())
+            return *name;
+    }
+    return tr("Generated workflow");
+}
+
+QString WorkflowGenerateModel::resultStepCount() const
+{
+    return tr("%1 steps").arg(m_result ? WFTree::allPaths(*m_result).size() : 0);
+}
+
+QList<WFStepRow> WorkflowGenerateModel::steps() const
+{
+    return m_result ? wfStepRows(*m_result) : QList<WFStepRow>();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,141 @@
+#include "WorkflowTemplatesModel.h"
+
+#include "WorkflowsRunnerCall.h"
+
+#include "Shared/AssignIfChanged.h"
+#include "Workflows/WFStepCatalog.h"
+#include "Workflows/WFStepTree.h"
+
+#include <QUuid>
+#include <algorithm>
+
+namespace Pelorin {
+
+WFTemplate WFTemplate::fromJSON(const JSONValue &json)
+{
+    WFTemplate t;
+    t.id = json["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (const auto name = json["name"].string())
+        t.name = *name;
+    t.description = json["description"].string().value_or(QString());
+    if (const auto category = json["category"].string())
+        t.category = *category;
+    t.tags = json["tags"].stringArray();
+    t.stepCount = json["stepCount"].intValue().value_or(0);
+    t.inputCount = json["inputCount"].intValue().value_or(0);
+    t.hasSchedule = json["hasSchedule"].boolValue().value_or(false);
+    return t;
+}
+
+WorkflowTemplatesModel::WorkflowTemplatesModel(WorkflowsHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{ }
+
+void WorkflowTemplatesModel::setCategory(const QString &category)
+{
+    if (assignIfChanged(m_category, category))
+        Q_EMIT changed();
+}
+
+void WorkflowTemplatesModel::setSearch(const QString &search)
+{
+    if (assignIfChanged(m_search, search))
+        Q_EMIT changed();
+}
+
+void WorkflowTemplatesModel::setPreview(const std::optional<WFTemplate> &preview)
+{
+    if (assignIfChanged(m_preview, preview))
+        Q_EMIT previewChanged();
+}
+
+void WorkflowTemplatesModel::setState(LoadState state)
+{
+    if (assignIfChanged(m_state, std::move(state)))
+        Q_EMIT changed();
+}
+
+QStringList WorkflowTemplatesModel::categories() const
+{
+    QStringList out;
+    for (const WFTemplate &t : m_templates) {
+        if (!out.contains(t.category))
+            out.append(t.category);
+    }
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    return out;
+}
+
+QList<WFTemplate> WorkflowTemplatesModel::visible() const
+{
+    QList<WFTemplate> out;
+    const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
+    for (const WFTemplate &t : m_templates) {
+        if (!m_category.isEmpty() && t.category != m_category)
+            continue;
+        if (!m_search.isEmpty() && !has(t.name) && !has(t.description)
+            && std::none_of(t.tags.cbegin(), t.tags.cend(), has))
+            continue;
+        out.append(t);
+    }
+    return out;
+}
+
+QString WorkflowTemplatesModel::subtitle() const
+{
+    return tr("%1 templates").arg(m_templates.size());
+}
+
+void WorkflowTemplatesModel::load()
+{
+    m_load.start([this](CancellationToken cancel) { return loadTask(cancel); });
+}
+
+QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
+{
+    QPointer self(this);
+    setState(LoadState::loading());
+    HttpRequest request { "GET", "/workflow-templates" };
+    request.cancel = cancel;
+    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        if (!isCancellation(reply.error(), cancel))
+            setState(LoadState::failed(WFRunner::message(reply.error())));
+        co_return;
+    }
+    QList<WFTemplate> templates;
+    if (reply->isObject()) {
+        for (const JSONValue &element : (*reply)["templates"].elements())
+            templates.append(WFTemplate::fromJSON(element));
+    }
+    m_templates = templates;
+    m_state = LoadState::loaded();
+    Q_EMIT changed();
+}
+
+QList<WFStepRow> wfStepRows(const JSONValue &document)
+{
+    QList<WFStepRow> rows;
+    for (const WFStepPath &path : WFTree::allPaths(document)) {
+        const std::optional<JSONValue> step = WFTree::step(document, path);
+        if (!step)
+            continue;
+        const std::optional<QString> type = (*step)["type"].string();
+        const WFStepKind *kind = WFStepCatalog::kind(type);
+        WFStepRow row;
+        row.location = path.label();
+        row.symbol = kind ? kind->symbol : QStringLiteral("questionmark");
+        row.title = kind ? kind->label : type.value_or(QStringLiteral("?"));
+        row.summary = WFStepCatalog::describe(*step);
+        row.dangerous = kind && kind->dangerous;
+        row.requiresReview = (*step)["requiresReview"].boolValue().value_or(false);
+        row.depth = int(path.hops.size()) - 1;
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,87 @@
+#pragma once
+// The template gallery's state: the runner's catalogue (loaded each time the gallery shows), the
+// category and search filters, and the template whose preview is open. One template summary is a
+// WFTemplate, read leniently: every missing or unreadable member takes its default. Main thread.
+#include "WorkflowsHost.h"
+
+#include "Shared/JSONValue.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+struct WFTemplate
+{
+    QString id; // a new UUID when missing
+    QString name = QStringLiteral("Template");
+    QString description;
+    QString category = QStringLiteral("Other");
+    QStringList tags;
+    qint64 stepCount = 0;
+    qint64 inputCount = 0;
+    bool hasSchedule = false;
+
+    static WFTemplate fromJSON(const JSONValue &json);
+    friend bool operator==(const WFTemplate &, const WFTemplate &) = default;
+};
+
+class WorkflowTemplatesModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WorkflowTemplatesModel(WorkflowsHost &host, QObject *parent = nullptr);
+
+    const QList<WFTemplate> &templates() const { return m_templates; }
+    const LoadState &state() const { return m_state; }
+    const QString &category() const { return m_category; }
+    void setCategory(const QString &category); // empty: every category
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+    const std::optional<WFTemplate> &preview() const { return m_preview; }
+    void setPreview(const std::optional<WFTemplate> &preview);
+
+    // The distinct categories of every template, by code point.
+    QStringList categories() const;
+    // The templates in the category whose name, description or a tag holds the search text.
+    QList<WFTemplate> visible() const;
+    QString subtitle() const; // "<n> templates"
+
+    // GET /workflow-templates; a new load cancels the one running. Cancelled: stays loading.
+    void load();
+    void cancel() { m_load.cancel(); }
+
+Q_SIGNALS:
+    void changed(); // templates, state or the filters
+    void previewChanged();
+
+private:
+    QCoro::Task<> loadTask(CancellationToken cancel);
+    void setState(LoadState state);
+
+    WorkflowsHost &m_host;
+    QList<WFTemplate> m_templates;
+    LoadState m_state;
+    QString m_category;
+    QString m_search;
+    std::optional<WFTemplate> m_preview;
+    TaskRunner m_load;
+};
+
+// One row of a workflow's step outline, as the template preview and the generation sheet show it.
+struct WFStepRow
+{
+    QString location; // "1 › Then 2"
+    QString symbol; // the kind's, "questionmark" for an unknown type
+    QString title; // the kind's label, else the type, else "?"
+    QString summary;
+    bool dangerous = false; // the kind runs code or commands
+    bool requiresReview = false; // the step's "requiresReview" reads true
+    int depth = 0; // hops below the top
+};
+QList<WFStepRow> wfStepRows(const JSONValue &document);
+
+} // namespace Pelorin

@@ -1,0 +1,381 @@
+// The page's operations that change the library, call the runner or write files.
+#include "WorkflowsPageModel.h"
+
+#include "Workflows/WorkflowJSON.h"
+#include "WorkflowsRunnerCall.h"
+
+#include <QClipboard>
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QtConcurrentRun>
+
+namespace Pelorin {
+
+namespace {
+
+QString actionsQuoted(const QString &name)
+{
+    return u'\u201c' + name + u'\u201d';
+}
+
+QString plural(qsizetype count, const QString &one, const QString &many)
+{
+    return count == 1 ? one : many.arg(count);
+}
+
+// Spaces and tabs only: a name's line breaks are the runner's to judge.
+QString trimmedOfBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+// --- Running ------------------------------------------------------------------------------------
+
+void WorkflowsPageModel::start(const WorkflowItem &item)
+{
+    if (!item.inputs.isEmpty()) {
+        setInputsFor(item);
+        return;
+    }
+    detach(run(item, {}));
+}
+
+QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue> inputs)
+{
+    QPointer self(this);
+    const WFRunnerLink runner = m_host.runner();
+    const auto startFailed = [&item](const QString &text) {
+        return tr("Couldn't start %1: %2").arg(actionsQuoted(item.name), text);
+    };
+    auto definition = co_await m_library.definition(item, runner);
+    if (!self)
+        co_return;
+    if (!definition) {
+        warn(startFailed(WFRunner::message(definition.error())));
+        co_return;
+    }
+    if (!*definition) {
+        warn(tr("The runner has no stored definition for %1. Import its JSON file to run it.")
+                 .arg(actionsQuoted(item.name)));
+        co_return;
+    }
+    QList<JSONValue::Member> body {
+        { QStringLiteral("workflow"),
+            WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition)) },
+    };
+    if (!inputs.isEmpty()) {
+        QList<JSONValue::Member> values;
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+            values.append({ it.key(), it.value() });
+        body.append({ QStringLiteral("inputs"), JSONValue::object(values) });
+    }
+    HttpRequest request { "POST", "/runs", {}, JSONValue::object(body) };
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        warn(startFailed(WFRunner::message(reply.error())));
+        co_return;
+    }
+    if (!reply->isObject())
+        co_return;
+    if (const std::optional<QString> runId = (*reply)["runId"].string())
+        openRun(*runId);
+}
+
+// --- Projects -----------------------------------------------------------------------------------
+
+void WorkflowsPageModel::newProject()
+{
+    setProjectName(QString());
+    setProjectSheet(ProjectEdit::create());
+}
+
+void WorkflowsPageModel::renameProject(const WFProject &project)
+{
+    setProjectName(project.name);
+    setProjectSheet(ProjectEdit::renaming(project));
+}
+
+QCoro::Task<> WorkflowsPageModel::saveProject()
+{
+    QPointer self(this);
+    const QString name = trimmedOfBlanks(m_projectName);
+    const std::optional<ProjectEdit> edit = m_projectSheet;
+    setProjectSheet(std::nullopt);
+    if (name.isEmpty() || !edit)
+        co_return;
+    const WFRunnerLink runner = m_host.runner();
+    const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(name) } });
+    HttpRequest request;
+    if (edit->rename)
+        request = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id }), {}, body };
+    else
+        request = { "POST", "/projects", {}, body };
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        warn(WFRunner::message(reply.error()));
+        co_return;
+    }
+    co_await m_library.reloadProjects(runner);
+    if (!self || edit->rename || !reply->isObject())
+        co_return;
+    if (const std::optional<QString> projectId = (*reply)["projectId"].string())
+        setProjectFilter(WFProjectFilter::project(*projectId));
+}
+
+void WorkflowsPageModel::confirmProjectDeletion()
+{
+    const std::optional<WFProject> project = m_confirmDeleteProject;
+    setConfirmDeleteProject(std::nullopt);
+    if (project)
+        detach(deleteProject(*project));
+}
+
+QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
+{
+    QPointer self(this);
+    const WFRunnerLink runner = m_host.runner();
+    HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id }) };
+    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        const RunnerError &error = reply.error();
+        if (error.isServer() && error.status() == 409)
+            warn(tr("%1 still has app or beta testing projects. Move or delete them first.")
+                     .arg(actionsQuoted(project.name)));
+        else
+            warn(WFRunner::message(error));
+        co_return;
+    }
+    const QList<WorkflowItem> snapshot = m_library.items();
+    for (const WorkflowItem &item : snapshot) {
+        if (item.projectId != project.id)
+            continue;
+        auto cleared = co_await m_library.setProject(std::nullopt, item, runner);
+        if (!self)
+            co_return;
+        // A workflow left holding the deleted project's id is reported, not hidden.
+        if (!cleared)
+            warn(cleared.error());
+    }
+    setProjectFilter(WFProjectFilter::all());
+    co_await m_library.load(runner);
+}
+
+// --- Import -------------------------------------------------------------------------------------
+
+QCoro::Task<> WorkflowsPageModel::importFiles(QStringList paths)
+{
+    QPointer self(this);
+    if (paths.isEmpty())
+        co_return;
+    // Picked files may be large or hostile: they are read off the main thread, within the limits.
+    auto future = QtConcurrent::run([paths] { return WorkflowLibrary::documents(paths); });
+    const WorkflowLibrary::Imported imported = co_await future;
+    if (!self)
+        co_return;
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    const QString label = names.join(QStringLiteral(", "));
+    if (imported.docs.isEmpty()) {
+        warn(tr("No workflows found in %1. A workflow is a JSON object with a \"steps\" array.").arg(label));
+        co_return;
+    }
+    setImportSheet(WFImportRequest { QUuid::createUuid(), imported.docs, label });
+    if (!imported.skipped.isEmpty())
+        warn(tr("Skipped: %1").arg(imported.skipped.join(QStringLiteral(", "))));
+}
+
+void WorkflowsPageModel::reviewOldAppImport()
+{
+    setImportSheet(WFImportRequest {});
+}
+
+void WorkflowsPageModel::dismissImportBanner()
+{
+    m_host.defaults().set(tauriWorkflowImportDismissed, true);
+    setTauriFound(0);
+}
+
+void WorkflowsPageModel::importFinished(const WFImportRequest &request, int imported)
+{
+    if (imported > 0)
+        setMessage(PageMessage {
+            plural(imported, tr("Imported 1 workflow."), tr("Imported %1 workflows.")), false });
+    if (!request.docs)
+        setTauriFound(0);
+}
+
+// --- Row actions --------------------------------------------------------------------------------
+
+QCoro::Task<> WorkflowsPageModel::duplicate(WorkflowItem item)
+{
+    QPointer self(this);
+    auto copy = co_await m_library.duplicate(item, m_host.runner());
+    if (!self)
+        co_return;
+    if (!copy) {
+        warn(copy.error());
+        co_return;
+    }
+    if (!*copy)
+        co_return;
+    setSelection({ (**copy)["id"].string().value_or(QString()) });
+    setMessage(PageMessage { tr("Duplicated %1.").arg(actionsQuoted(item.name)), false });
+}
+
+QString WorkflowsPageModel::proposedExportName(const QList<WorkflowItem> &items, const QDate &utcToday)
+{
+    const QString base = items.size() == 1
+        ? WFFiles::safeFileName(items.first().name)
+        : QStringLiteral("pelorin-workflows-") + utcToday.toString(Qt::ISODate);
+    return base + QStringLiteral(".zip");
+}
+
+QList<WorkflowItem> WorkflowsPageModel::exportTargets() const
+{
+    const QList<WorkflowItem> selected = selectedItems();
+    return selected.isEmpty() ? visible() : selected;
+}
+
+QCoro::Task<> WorkflowsPageModel::exportItems(QList<WorkflowItem> items, FileChooser chooseFile)
+{
+    QPointer self(this);
+    auto archive = co_await m_library.exportZip(items, m_host.runner());
+    if (!self)
+        co_return;
+    if (!archive) {
+        warn(tr("Export failed: %1").arg(archive.error().errorDescription()));
+        co_return;
+    }
+    const std::optional<QString> path
+        = chooseFile(proposedExportName(items, QDateTime::currentDateTimeUtc().date()));
+    if (!self || !path || path->isEmpty())
+        co_return;
+    // The message counts the documents the archive holds, not the workflows asked for.
+    const auto entries = WFFiles::unzip(*archive);
+    const qsizetype written = entries ? entries->size() : items.size();
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size() || !file.commit()) {
+        warn(tr("Export failed: %1").arg(file.errorString()));
+        co_return;
+    }
+    const QString name = QFileInfo(*path).fileName();
+    setMessage(PageMessage { plural(written, tr("Exported 1 workflow to %1.").arg(name),
+                                 tr("Exported %1 workflows to %2.").arg(written).arg(name)),
+        false });
+}
+
+QCoro::Task<> WorkflowsPageModel::moveToProject(QList<WorkflowItem> items, std::optional<QString> projectId)
+{
+    QPointer self(this);
+    const WFRunnerLink runner = m_host.runner();
+    for (const WorkflowItem &item : items) {
+        auto moved = co_await m_library.setProject(projectId, item, runner);
+        if (!self)
+            co_return;
+        // The others still move; the failure is said, so a workflow left behind is no surprise.
+        if (!moved)
+            warn(moved.error());
+    }
+}
+
+QCoro::Task<> WorkflowsPageModel::copyJSON(WorkflowItem item)
+{
+    QPointer self(this);
+    auto definition = co_await m_library.definition(item, m_host.runner());
+    if (!self || !definition || !*definition)
+        co_return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(wfPrettyText(**definition));
+}
+
+void WorkflowsPageModel::copyWorkflowId(const WorkflowItem &item)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(item.id);
+}
+
+void WorkflowsPageModel::showRuns(const WorkflowItem &item)
+{
+    m_host.showRuns(item.id, item.name);
+}
+
+void WorkflowsPageModel::askTrash(const QList<WorkflowItem> &items)
+{
+    QList<WorkflowItem> files;
+    for (const WorkflowItem &item : items) {
+        if (item.fileURL)
+            files.append(item);
+    }
+    setConfirmTrash(files);
+}
+
+void WorkflowsPageModel::trashSelection()
+{
+    askTrash(selectedItems());
+}
+
+QString WorkflowsPageModel::trashTitle(const QList<WorkflowItem> &items)
+{
+    if (items.size() == 1)
+        return tr("Move %1 to the Trash?").arg(actionsQuoted(items.first().name));
+    return tr("Move %1 workflows to the Trash?").arg(items.size());
+}
+
+void WorkflowsPageModel::trashConfirmed()
+{
+    const QList<WorkflowItem> items = m_confirmTrash;
+    for (const WorkflowItem &item : items) {
+        const auto trashed = m_library.trash(item);
+        if (!trashed)
+            warn(trashed.error());
+    }
+    setConfirmTrash({});
+    setSelection({});
+}
+
+QCoro::Task<> WorkflowsPageModel::saveTags(WorkflowItem item, QStringList tags)
+{
+    QPointer self(this);
+    auto saved = co_await m_library.setTags(tags, item, m_host.runner());
+    if (self && !saved)
+        warn(saved.error());
+}
+
+QCoro::Task<> WorkflowsPageModel::create(JSONValue document, QString label)
+{
+    QPointer self(this);
+    JSONValue normalized = WorkflowLibrary::normalized(document);
+    if (const auto project = m_projectFilter.projectId())
+        normalized = wfSetting(normalized, QStringLiteral("projectId"), JSONValue(*project));
+    const QString id = normalized["id"].string().value_or(QString());
+    auto saved
+        = co_await m_library.save(normalized, label, WorkflowLibrary::SaveOrigin {}, false, m_host.runner());
+    if (!self)
+        co_return;
+    if (!saved) {
+        warn(tr("Couldn't create the workflow: %1").arg(saved.error().errorDescription()));
+        co_return;
+    }
+    m_path.setRoutes(
+        { QVariant::fromValue(WorkflowRoute::editor({ id, std::nullopt, false, std::nullopt })) });
+}
+
+} // namespace Pelorin

@@ -1,0 +1,276 @@
+#include "PageFixture.h"
+#include "TestRegistry.h"
+#include "WorkflowsPage/WFTemplatePreviewModel.h"
+#include "WorkflowsPage/WorkflowGenerateModel.h"
+#include "WorkflowsPage/WorkflowGenerateSheet.h"
+#include "WorkflowsPage/WorkflowTemplatesView.h"
+
+#include "Runner/RunnerAuth.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/SheetPresenter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+
+namespace {
+
+QStringList names(const QList<WFTemplate> &templates)
+{
+    QStringList out;
+    for (const WFTemplate &t : templates)
+        out.append(t.name);
+    return out;
+}
+
+const QByteArray Catalogue = R"({"templates":[
+    {"id":"t1","name":"Daily report","description":"Mails a summary","category":"Reports","tags":["mail","daily"],"stepCount":3},
+    {"id":"t2","name":"Login check","category":"Testing","tags":["smoke"],"inputCount":2,"hasSchedule":"yes"},
+    {"id":"t3","name":"Backup","category":"Ops","tags":["a","b","c","d","e","f","g"]},
+    "not an object"
+]})";
+
+} // namespace
+
+class tst_WorkflowTemplates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void templatesReadLeniently()
+    {
+        const WFTemplate numbered
+            = WFTemplate::fromJSON(Test::json(R"({"id":42,"stepCount":"7.9","hasSchedule":1})"));
+        QCOMPARE(numbered.id, QStringLiteral("42"));
+        QCOMPARE(numbered.stepCount, 7);
+        QVERIFY(numbered.hasSchedule);
+        const WFTemplate empty = WFTemplate::fromJSON(Test::json("[]"));
+        QCOMPARE(empty.name, QStringLiteral("Template"));
+        QCOMPARE(empty.category, QStringLiteral("Other"));
+        QVERIFY(!QUuid::fromString(empty.id).isNull());
+        QVERIFY(empty.id != WFTemplate::fromJSON(Test::json("[]")).id);
+        QVERIFY(!WFTemplate::fromJSON(Test::json(R"({"hasSchedule":0})")).hasSchedule);
+    }
+
+    void galleryFiltersByCategoryAndSearch()
+    {
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(Catalogue));
+        WorkflowTemplatesModel model(host);
+        model.load();
+        QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+        QCOMPARE(model.templates().size(), 4);
+        QCOMPARE(model.categories(), (QStringList { "Ops", "Other", "Reports", "Testing" }));
+        QCOMPARE(model.subtitle(), QStringLiteral("4 templates"));
+        model.setSearch("SMOKE"); // a tag
+        QCOMPARE(names(model.visible()), QStringList { "Login check" });
+        model.setSearch("Testing"); // only a category: not searched
+        QCOMPARE(names(model.visible()), QStringList {});
+        model.setSearch("a");
+        model.setCategory("Reports");
+        QCOMPARE(names(model.visible()), QStringList { "Daily report" });
+        QCOMPARE(model.categories().size(), 4);
+    }
+
+    void galleryReplyShapesAndFailures()
+    {
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":{}})"));
+        WorkflowTemplatesModel model(host);
+        model.load();
+        QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+        QVERIFY(model.templates().isEmpty());
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"error":"nope"})", 500));
+        model.load();
+        QTRY_COMPARE(model.state().kind, LoadState::Kind::Failed);
+        QCOMPARE(model.state().message, QStringLiteral("nope"));
+        // step: leaving cancels the request and sets no error
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::held());
+        model.load();
+        QTRY_COMPARE(host.server().heldCount(), 1);
+        model.cancel();
+        QTest::qWait(20);
+        QCOMPARE(model.state().kind, LoadState::Kind::Loading);
+    }
+
+    void previewReadsTheTemplatesDocument()
+    {
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates/a%2Fb",
+            FakeResponse::json(R"({"template":{"workflow":{"inputs":[{"name":"email","required":true},
+                {"name":"env","description":"Where"},7],
+                "steps":[{"type":"no_such_kind"},{"type":"ifCondition","thenSteps":[{"type":"ifCondition","thenSteps":[{}]}]}]}}})"));
+        WFTemplatePreviewModel model(host, WFTemplate::fromJSON(Test::json(R"({"id":"a/b"})")));
+        model.fetch();
+        QTRY_VERIFY(model.workflow().has_value());
+        QVERIFY(model.hasInputs());
+        const QList<WorkflowInput> inputs = model.inputs();
+        QCOMPARE(inputs.size(), 2);
+        QCOMPARE(WFTemplatePreviewModel::inputLabel(inputs.at(0)), QStringLiteral("email *"));
+        QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(0)), QStringLiteral("string"));
+        QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(1)), QStringLiteral("Where"));
+        const QList<WFStepRow> steps = model.steps();
+        QCOMPARE(steps.size(), 4);
+        QCOMPARE(steps.at(0).symbol, QStringLiteral("questionmark"));
+        QCOMPARE(steps.at(0).title, QStringLiteral("no_such_kind"));
+        QCOMPARE(steps.at(3).title, QStringLiteral("?"));
+        QCOMPARE(steps.at(3).depth, 2);
+
+        // step: no "template" member: a null document, usable, no inputs
+        host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json("{}"));
+        WFTemplatePreviewModel bare(host, WFTemplate::fromJSON(Test::json(R"({"id":"t9"})")));
+        bare.fetch();
+        QTRY_VERIFY(bare.workflow().has_value());
+        QVERIFY(bare.workflow()->isNull());
+        QVERIFY(!bare.hasInputs());
+        QVERIFY(bare.steps().isEmpty());
+    }
+
+    void generatedDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("dangerous");
+        QTest::newRow("description added") << QByteArray(R"({"workflow":{"name":"A"}})")
+                                           << QByteArray(R"({"name":"A","description":"do it"})") << false;
+        QTest::newRow("null description replaced")
+            << QByteArray(R"({"workflow":{"description":null},"hasDangerousSteps":"YES"})")
+            << QByteArray(R"({"description":"do it"})") << true;
+        QTest::newRow("empty description kept")
+            << QByteArray(R"({"workflow":{"description":""},"hasDangerousSteps":0})")
+            << QByteArray(R"({"description":""})") << false;
+        QTest::newRow("no workflow") << QByteArray(R"({"workflow":[1]})")
+                                     << QByteArray(R"({"description":"do it"})") << false;
+        QTest::newRow("not an object")
+            << QByteArray(R"([true])") << QByteArray(R"({"description":"do it"})") << false;
+    }
+    void generatedDocuments()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, document);
+        QFETCH(bool, dangerous);
+        Test::PageFixture host;
+        host.server().route("POST", "/api/workflows/generate", FakeResponse::json(reply));
+        WorkflowGenerateModel model(host);
+        QVERIFY(!model.canGenerate());
+        model.setPrompt(" \n do it \t\n");
+        QVERIFY(model.canGenerate());
+        model.generate();
+        QVERIFY(model.generating());
+        QTRY_VERIFY(!model.generating());
+        QCOMPARE(*model.result(), Test::json(document));
+        QCOMPARE(model.dangerous(), dangerous);
+        QCOMPARE(Test::json(host.last("POST", "/api/workflows/generate")->body),
+            Test::json(R"({"prompt":"do it"})"));
+    }
+
+    void generationCountsNestedStepsAndKeepsTheOldDocument()
+    {
+        Test::PageFixture host;
+        host.server().route("POST", "/api/workflows/generate",
+            FakeResponse::json(R"({"workflow":{"name":"Five","steps":[{"type":"wait"},
+                {"type":"ifCondition","thenSteps":[{"type":"wait"},{"type":"wait"},{"type":"wait"}]}]}})"));
+        WorkflowGenerateModel model(host);
+        model.setPrompt("five");
+        model.generate();
+        QTRY_VERIFY(model.result().has_value());
+        QCOMPARE(model.resultStepCount(), QStringLiteral("5 steps"));
+        QCOMPARE(model.resultName(), QStringLiteral("Five"));
+        // step: a failure keeps the document and says why
+        host.server().route(
+            "POST", "/api/workflows/generate", FakeResponse::json(R"({"error":"No AI provider"})", 503));
+        model.generate();
+        QTRY_VERIFY(!model.generating());
+        QCOMPARE(model.error(), std::optional<QString>("No AI provider"));
+        QCOMPARE(model.resultName(), QStringLiteral("Five"));
+        // step: a cancelled generation shows no error
+        host.server().route("POST", "/api/workflows/generate", FakeResponse::held());
+        model.generate();
+        QVERIFY(!model.error());
+        QTRY_COMPARE(host.server().heldCount(), 1);
+        model.cancel();
+        QVERIFY(!model.generating());
+        QTest::qWait(20);
+        QVERIFY(!model.error());
+    }
+
+    void sheetOpensThePreviousDocumentDuringARegeneration()
+    {
+        Test::PageFixture host;
+        host.server().route(
+            "POST", "/api/workflows/generate", FakeResponse::json(R"({"workflow":{"id":"g1"}})"));
+        QWidget window;
+        std::optional<JSONValue> opened;
+        auto *sheet = new WorkflowGenerateSheet(
+            host, [&](const JSONValue &doc) { opened = doc; }, &window);
+        QVERIFY(!sheet->generateButton()->isEnabled());
+        sheet->exampleButtons().at(1)->click();
+        QCOMPARE(sheet->promptEditor()->toPlainText(),
+            QStringLiteral("Log in to my staging app with {{email}} and check the dashboard loads"));
+        QVERIFY(sheet->generateButton()->isEnabled());
+        sheet->generateButton()->click();
+        QTRY_VERIFY(sheet->model().result().has_value());
+        QVERIFY(sheet->regenerateButton()->isVisibleTo(sheet));
+        QVERIFY(!sheet->generateButton()->isVisibleTo(sheet));
+        host.server().route("POST", "/api/workflows/generate", FakeResponse::held());
+        sheet->regenerateButton()->click();
+        QTRY_COMPARE(host.server().heldCount(), 1);
+        sheet->openButton()->click();
+        QCOMPARE((*opened)["id"], JSONValue("g1"));
+        QVERIFY(!sheet->model().generating());
+    }
+
+    void galleryScript()
+    {
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(Catalogue));
+        host.server().route("GET", "/api/workflow-templates/t1",
+            FakeResponse::json(R"({"template":{"workflow":{"id":"t1wf","steps":[]}}})"));
+        QWidget window;
+        SheetPresenter sheets(&window);
+        QList<JSONValue> used;
+        auto *view = new WorkflowTemplatesView(host, sheets, [&](const JSONValue &doc) { used.append(doc); });
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.resize(1000, 700);
+        window.show();
+        QTRY_COMPARE(view->cards().size(), 4);
+        // step: the picker reads All, then the categories
+        QCOMPARE(
+            view->categoryPicker()->options(), (QStringList { "All", "Ops", "Other", "Reports", "Testing" }));
+        Q_EMIT view->categoryPicker()->activated(3);
+        QCOMPARE(view->cards().size(), 1);
+        Q_EMIT view->categoryPicker()->activated(0);
+        // step: a search without matches
+        view->searchField()->setText("zzz");
+        QCOMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(view->emptyTitle(), QStringLiteral("No Matches"));
+        QCOMPARE(view->subtitle()->text(), QStringLiteral("4 templates"));
+        view->searchField()->clear();
+        // step: a card opens its preview; Use Template closes it before the page gets the document
+        WFTemplateCard *daily = nullptr;
+        for (WFTemplateCard *card : view->cards()) {
+            if (card->templ().id == "t1")
+                daily = card;
+        }
+        QTest::mouseClick(daily, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<WFTemplatePreview *>(sheets.current()));
+        auto *preview = qobject_cast<WFTemplatePreview *>(sheets.current());
+        QTRY_VERIFY(preview->useButton()->isEnabled());
+        preview->useButton()->click();
+        QCOMPARE(used.size(), 1);
+        QCOMPARE(used.first()["id"], JSONValue("t1wf"));
+        QVERIFY(!view->model().preview());
+        QTRY_VERIFY(!sheets.current());
+    }
+};
+
+PELORIN_TEST(tst_WorkflowTemplates)
+#include "tst_WorkflowTemplates.moc"
