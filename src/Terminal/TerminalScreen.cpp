@@ -99,6 +99,20 @@ size_t openStringStart(std::string_view data)
     return previous != std::string_view::npos && opens(previous, last) ? previous : last;
 }
 
+// The length of the string command at the start of `data` (ESC ] or ESC P) through its end; npos
+// when `data` ends before it does.
+size_t stringEnd(std::string_view data)
+{
+    const size_t stop = data.find_first_of("\x07\x18\x1a\x1b", 2);
+    if (stop == std::string_view::npos)
+        return std::string_view::npos;
+    if (data[stop] != '\x1b')
+        return stop + 1;
+    if (stop + 1 == data.size())
+        return std::string_view::npos; // perhaps the first half of an ST
+    return data[stop + 1] == '\\' ? stop + 2 : stop;
+}
+
 QString withoutControls(const QString &text)
 {
     QString out;
@@ -367,16 +381,36 @@ void TerminalScreen::write(QByteArrayView bytes)
         joined = std::exchange(m_held, {}) + bytes;
         data = std::string_view(joined.constData(), size_t(joined.size()));
     }
-    size_t take = data.size();
-    const size_t open = openStringStart(data);
-    if (open != std::string_view::npos && data.size() - open <= size_t(maxHeldStringBytes)) {
-        take = open;
-        m_held = QByteArray(data.data() + open, qsizetype(data.size() - open));
-    }
-    if (take == 0)
-        return;
     startChanges();
-    vterm_input_write(m_vt->vt, data.data(), take);
+    size_t pos = 0;
+    bool held = false;
+    while (pos < data.size() && !held) {
+        // libvterm 0.1.4 copies each text run of a write onto the stack, four bytes a byte: it is fed
+        // in pieces, each ending outside any string command.
+        size_t end = std::min(data.size(), pos + writeChunkBytes);
+        const size_t open = openStringStart(data.substr(pos, end - pos));
+        if (open != std::string_view::npos && open > 0 && end < data.size()) {
+            end = pos + open;
+        } else if (open != std::string_view::npos) {
+            const size_t close = stringEnd(data.substr(pos + open));
+            if (close == std::string_view::npos) {
+                // Open up to the end of what we have: the rest waits for the next write.
+                const size_t start = pos + open;
+                if (data.size() - start <= size_t(maxHeldStringBytes)) {
+                    m_held = QByteArray(data.data() + start, qsizetype(data.size() - start));
+                    end = start;
+                    held = true;
+                } else {
+                    end = data.size();
+                }
+            } else {
+                end = pos + open + close;
+            }
+        }
+        if (end > pos)
+            vterm_input_write(m_vt->vt, data.data() + pos, end - pos);
+        pos = end;
+    }
     finishChanges();
 }
 

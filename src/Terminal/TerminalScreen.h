@@ -81,6 +81,7 @@ public:
     static constexpr int defaultScrollbackLimit = 10'000;
     // An unterminated string command at the end of a write waits for the rest up to this size.
     static constexpr qsizetype maxHeldStringBytes = 1 << 20;
+    static constexpr size_t writeChunkBytes = 16 * 1024;
 
     enum class Key {
         Enter,

@@ -277,6 +277,22 @@ private Q_SLOTS:
         QCOMPARE(typed.at(1).at(0).toByteArray(), QByteArray("\033[200~c\rd\033[201~"));
     }
 
+    // libvterm 0.1.4 puts a write's text on the stack: a large write must not overflow it, and the
+    // pieces it is cut into must not cut a title in two.
+    void largeWritesArriveWhole()
+    {
+        TerminalScreen screen;
+        QSignalSpy titles(&screen, &TerminalScreen::titleChanged);
+        QByteArray bytes(3000000, 'x');
+        bytes += "\033]2;after\007";
+        bytes.prepend(QByteArray(int(TerminalScreen::writeChunkBytes) - 3, 'y') + "\033]2;across\007");
+        screen.write(bytes);
+        QCOMPARE(titles.count(), 2);
+        QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("across"));
+        QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("after"));
+        QCOMPARE(screen.scrollbackCount(), TerminalScreen::defaultScrollbackLimit);
+    }
+
     void aReceiverMayDeleteTheScreen()
     {
         auto *screen = new TerminalScreen;
