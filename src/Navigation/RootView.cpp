@@ -4,6 +4,8 @@
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
+#include "Terminal/TerminalLaunch.h"
+#include "Terminal/TerminalPageView.h"
 
 #include "AppModel/AppModel.h"
 #include "Navigation/CommandPalette.h"
@@ -192,6 +194,8 @@ QWidget *RootView::pageFor(SidebarItem item)
     const auto build = [item, app = &m_app, exporter = m_exportDiagnostics]() -> QWidget * {
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
+        if (item == SidebarItem::Terminal)
+            return new TerminalPageView(*app, TerminalLaunch::of(*app));
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
