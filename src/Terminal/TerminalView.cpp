@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QtMath>
 
 namespace Pelorin {
 
@@ -72,10 +73,21 @@ void TerminalView::applyFont()
     m_font.setPointSizeF(12);
     m_font.setStyleHint(QFont::Monospace);
     m_font.setKerning(false);
-    const QFontMetrics metrics(m_font);
-    m_cellWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    m_cellHeight = qMax(1, metrics.height());
-    m_ascent = metrics.ascent();
+    const QFontMetricsF metrics(m_font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    m_cellWidth = qMax(1, qCeil(advance));
+    m_cellHeight = qMax(1, qCeil(metrics.height()));
+    m_ascent = qRound(metrics.ascent());
+    // Each variant's glyphs are spaced to the whole-pixel cell, so a run of text stays on the grid.
+    for (int variant = 0; variant < 4; ++variant) {
+        QFont font = m_font;
+        font.setBold(variant & 1);
+        font.setItalic(variant & 2);
+        font.setLetterSpacing(
+            QFont::AbsoluteSpacing, m_cellWidth - QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
+        m_variants[variant] = font;
+    }
+    m_font = m_variants[0];
     fitScreen();
     viewport()->update();
 }
@@ -260,9 +272,8 @@ void TerminalView::paintLine(QPainter &painter, int index, int y, const Terminal
     const TerminalCell *runCell = nullptr;
     QColor runFg;
     const auto fontFor = [this](const TerminalCell &cell) {
-        QFont font = m_font;
-        font.setBold(cell.attributes & TerminalCell::Bold);
-        font.setItalic(cell.attributes & TerminalCell::Italic);
+        QFont font = m_variants[(cell.attributes & TerminalCell::Bold ? 1 : 0)
+            | (cell.attributes & TerminalCell::Italic ? 2 : 0)];
         font.setUnderline(cell.attributes & TerminalCell::Underline);
         font.setStrikeOut(cell.attributes & TerminalCell::Strike);
         return font;

@@ -77,6 +77,7 @@ private:
 
     QPointer<TerminalScreen> m_screen;
     QFont m_font;
+    QFont m_variants[4]; // plain, bold, italic, bold italic
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
