@@ -19,13 +19,14 @@ struct ScriptedPty
     Test::FakeServer server;
     QList<QPointer<QWebSocket>> sockets;
     QList<int> closeCodes;
+    QObject context; // last: gone first, so no socket reports into the members above once they go
 
     ScriptedPty()
     {
         server.acceptWebSockets(QStringLiteral("/pty"));
-        QObject::connect(&server, &Test::FakeServer::webSocketOpened, [this](QWebSocket *socket) {
+        QObject::connect(&server, &Test::FakeServer::webSocketOpened, &context, [this](QWebSocket *socket) {
             sockets.append(socket);
-            QObject::connect(socket, &QWebSocket::disconnected, socket,
+            QObject::connect(socket, &QWebSocket::disconnected, &context,
                 [this, socket] { closeCodes.append(socket->closeCode()); });
         });
     }
@@ -312,8 +313,9 @@ private Q_SLOTS:
         QVERIFY(screenText(session).contains(u"\u2014 reconnected, new shell session \u2014"));
         QTRY_COMPARE(pty.sockets.size(), 2);
         QTRY_COMPARE(pty.sockets.at(1)->state(), QAbstractSocket::ConnectedState);
+        pty.server.clearReceivedFrames();
         pty.send(1, R"({"type":"ready"})");
-        QTRY_VERIFY(session.phase().isReady());
+        QTRY_COMPARE(pty.receivedTypes(), QStringList { "resize" });
 
         pty.server.clearReceivedFrames();
         session.close();
