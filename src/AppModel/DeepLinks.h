@@ -1,7 +1,8 @@
 #pragma once
 // Pending targets that a testing page consumes when it opens: a run, a session, a report or a beta
 // finding to show. A page reads its target, opens it and sets it back to nothing. Every change of the
-// selected page clears them all. Main thread.
+// selected page clears them all, but for a terminal command: a page leaves that before it selects
+// the Terminal page, which runs it in a new tab. Main thread.
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -29,24 +30,26 @@ public:
         BetaFinding,
         AppTestReport,
         BetaTestReport,
+        TerminalCommand, // a command line, not an id; kept by clearAll()
     };
 
     using QObject::QObject;
 
-    // The run or session id of a target (not BetaFinding).
+    // The run or session id of a target (not BetaFinding); the command line of TerminalCommand.
     const std::optional<QString> &id(Target target) const { return m_ids[int(target)]; }
     void setId(Target target, std::optional<QString> id);
     const std::optional<Finding> &betaFinding() const { return m_betaFinding; }
     void setBetaFinding(std::optional<Finding> finding);
 
-    // Every target to nothing, in declaration order; only those that held a value notify.
+    // Every target up to BetaTestReport to nothing, in declaration order; only those that held a
+    // value notify.
     void clearAll();
 
 Q_SIGNALS:
     void changed(Pelorin::DeepLinks::Target target);
 
 private:
-    std::optional<QString> m_ids[9];
+    std::optional<QString> m_ids[int(Target::TerminalCommand) + 1];
     std::optional<Finding> m_betaFinding;
 };
 

@@ -4,6 +4,8 @@
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
+#include "Terminal/TerminalLaunch.h"
+#include "Terminal/TerminalPageView.h"
 #include "WorkflowsPage/WorkflowsView.h"
 
 #include "AppModel/AppModel.h"
@@ -216,6 +218,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new SettingsView(*app, exporter);
         if (item == SidebarItem::Workflows)
             return WorkflowsView::create(*app, *sheets, workflowsPageFactories());
+        if (item == SidebarItem::Terminal)
+            return new TerminalPageView(*app, TerminalLaunch::of(*app));
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

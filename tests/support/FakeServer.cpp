@@ -466,6 +466,7 @@ void FakeServer::onWebSocketConnected()
             }
         });
         Q_EMIT clientConnected();
+        Q_EMIT webSocketOpened(socket);
     }
 }
 

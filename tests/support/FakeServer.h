@@ -158,6 +158,9 @@ public:
 Q_SIGNALS:
     void requestReceived();
     void clientConnected();
+    // A WebSocket client has connected; its requestUrl() and request() tell the path, query and
+    // headers of its handshake. The socket belongs to the server.
+    void webSocketOpened(QWebSocket *socket);
     void clientDisconnected();
     void textFrameReceived(const QString &text);
     void binaryFrameReceived(const QByteArray &bytes);

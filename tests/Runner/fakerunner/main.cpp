@@ -1,5 +1,6 @@
-// A stand-in runner for supervision tests. It serves GET /api/health, POST /api/shutdown and the
-// /events WebSocket on 127.0.0.1, and misbehaves on command.
+// A stand-in runner for supervision tests. It serves GET /api/health, POST /api/shutdown, the
+// /events WebSocket, GET /api/terminal/env and the /pty WebSocket (a real shell per client) on
+// 127.0.0.1, and misbehaves on command.
 //
 // Environment:
 //   FAKE_RUNNER_PORT       port to listen on (default 0: any free port)
@@ -23,6 +24,7 @@
 // Signals: SIGUSR1 stops answering (the listener closes, the process keeps running); SIGUSR2
 // writes "FATAL: requested exit" to stderr and exits with $FAKE_RUNNER_EXIT_CODE (default 1).
 #include "FakeServer.h"
+#include "PtyShell.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -154,6 +156,10 @@ int main(int argc, char **argv)
         return FakeResponse::json("{}");
     });
     server.acceptWebSockets(QStringLiteral("/events"));
+    // A real shell per /pty client, for manual runs of the Terminal page.
+    PtyShell pty(server);
+    server.route("GET", QStringLiteral("/api/terminal/env"),
+        FakeResponse::json(R"({"shell":"/bin/bash","claude":{"installed":false},"npm":{"installed":true}})"));
 
     if (!mode.contains(QStringLiteral("silent"))) {
         if (!server.listen(quint16(qEnvironmentVariableIntValue("FAKE_RUNNER_PORT")))) {

@@ -1,0 +1,187 @@
+#include "Terminal/TerminalPageModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Terminal/TerminalLaunch.h"
+
+#include <QDir>
+
+namespace Pelorin {
+
+TerminalPageModel::TerminalPageModel(AppModel &app, TerminalLaunch &launch, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_launch(launch)
+{
+    connect(&launch, &TerminalLaunch::pendingChanged, this, [this] {
+        if (m_shown)
+            consumePending();
+    });
+    connect(&app.supervisor(), &RunnerSupervisor::phaseChanged, this, &TerminalPageModel::runnerMaybeChanged);
+    connect(&app.supervisor(), &RunnerSupervisor::changed, this, &TerminalPageModel::runnerMaybeChanged);
+}
+
+TerminalPageModel::~TerminalPageModel() = default;
+
+void TerminalPageModel::appeared()
+{
+    m_shown = true;
+    m_runnerText = runnerText();
+    if (m_launch.pending())
+        consumePending();
+    else if (m_launch.tabs().isEmpty())
+        m_launch.newTab(m_app.supervisor().endpoint());
+    m_envLoad.start([this](CancellationToken cancel) { return loadEnv(cancel); });
+}
+
+void TerminalPageModel::disappeared()
+{
+    m_shown = false;
+    m_envLoad.cancel();
+}
+
+void TerminalPageModel::consumePending()
+{
+    const std::optional<QString> command = m_launch.pending();
+    if (!command)
+        return;
+    m_launch.setPending(std::nullopt);
+    m_launch.newTab(m_app.supervisor().endpoint(), command);
+}
+
+bool TerminalPageModel::runnerRunning() const
+{
+    return m_app.supervisor().phase() == RunnerSupervisor::Phase::running();
+}
+
+QString TerminalPageModel::runnerText() const
+{
+    return (runnerRunning() ? u"true-" : u"false-") + QString::number(m_app.supervisor().endpoint().port());
+}
+
+void TerminalPageModel::runnerMaybeChanged()
+{
+    Q_EMIT runnerChanged();
+    if (!m_shown)
+        return;
+    const QString text = runnerText();
+    if (text == m_runnerText)
+        return;
+    m_runnerText = text;
+    if (!runnerRunning())
+        return;
+    const RunnerEndpoint endpoint = m_app.supervisor().endpoint();
+    for (TerminalSession *session : QList(m_launch.tabs())) {
+        if (session->phase().kind() == TerminalSession::Phase::Kind::Disconnected)
+            session->connect(endpoint);
+    }
+}
+
+QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
+{
+    QPointer self(this);
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    HttpRequest request { .method = "GET", .path = "/terminal/env" };
+    request.timeout = std::chrono::seconds(30);
+    request.cancel = cancel;
+    const auto reply = co_await client.send(std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        if (!isCancellation(reply.error()))
+            handleRunnerFailure(m_app.auth(), reply.error());
+        co_return;
+    }
+    TerminalEnvInfo env(*reply);
+    if (m_env != env) {
+        m_env = std::move(env);
+        Q_EMIT envChanged();
+    }
+}
+
+TerminalSession *TerminalPageModel::newTab()
+{
+    return m_launch.newTab(m_app.supervisor().endpoint());
+}
+
+void TerminalPageModel::select(TerminalSession *session)
+{
+    if (session)
+        m_launch.setSelected(session->id());
+}
+
+void TerminalPageModel::close(TerminalSession *session)
+{
+    m_launch.close(session);
+}
+
+void TerminalPageModel::reconnect(TerminalSession *session)
+{
+    if (session)
+        session->reconnect(m_app.supervisor().endpoint());
+}
+
+bool TerminalPageModel::canLaunchClaude() const
+{
+    const TerminalSession *current = m_launch.current();
+    return current && current->phase().isReady();
+}
+
+void TerminalPageModel::launchClaude()
+{
+    if (canLaunchClaude())
+        m_launch.current()->sendText(launchCommand);
+}
+
+void TerminalPageModel::installWithNpm()
+{
+    // Only into a ready shell: typed into a dropped or ended tab the command would be lost unseen.
+    if (canInstallWithNpm())
+        m_launch.current()->sendText(npmInstallCommand);
+}
+
+std::optional<QUrl> TerminalPageModel::installGuide() const
+{
+    const QUrl url(m_app.defaults().get(TerminalSettings::claudeInstallGuide), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QString TerminalPageModel::abbreviatedHome(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || home == u"/")
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+QString TerminalPageModel::subtitle() const
+{
+    const TerminalSession *current = m_launch.current();
+    if (!current || !current->directory())
+        return {};
+    return abbreviatedHome(*current->directory(), QDir::homePath());
+}
+
+QString TerminalPageModel::disconnectText(const TerminalSession::Phase &phase) const
+{
+    return runnerRunning() ? phase.message()
+                           : QStringLiteral("The runner isn't running. Tabs reconnect when it's back.");
+}
+
+QString TerminalPageModel::launchHelp(const TerminalEnvInfo &env)
+{
+    QString help = QStringLiteral("Run Claude Code in this tab");
+    if (env.claudeVersion)
+        help += u" (" + *env.claudeVersion + u')';
+    return help;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,126 @@
+#include "FakeServer.h"
+#include "PtyShell.h"
+#include "Terminal/TerminalSession.h"
+#include "TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Pelorin;
+using Phase = TerminalSession::Phase;
+
+namespace {
+
+// A session against a real shell behind a real pseudo-terminal.
+struct ShellFixture
+{
+    Test::FakeServer server;
+    Test::PtyShell pty { server };
+    TerminalSession session { std::nullopt, std::nullopt };
+
+    bool start()
+    {
+        if (!server.listen())
+            return false;
+        session.connect(RunnerEndpoint(server.port()));
+        return QTest::qWaitFor(
+            [this] { return session.phase().isReady() && screenHas(QStringLiteral("$")); }, 10000);
+    }
+    QStringList lines() const
+    {
+        const TerminalScreen &screen = session.screen();
+        QStringList out;
+        for (int i = 0; i < screen.lineCount(); ++i)
+            out << screen.lineText(i);
+        return out;
+    }
+    bool screenHas(const QString &line) const { return lines().contains(line); }
+    void type(const QString &text) { session.sendText(text); }
+};
+
+} // namespace
+
+class tst_TerminalShell : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void commandsRunAndPrint()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        QCOMPARE(f.session.title(), QStringLiteral("bash"));
+        f.type(QStringLiteral("echo $((6*7))\r"));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            f.screenHas(QStringLiteral("42")), qPrintable(f.lines().join(u'\n')), 10000);
+    }
+
+    void resizeReachesTheTerminal()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.session.screen().resize(30, 100);
+        QCOMPARE(f.session.size(), (TerminalSession::Size { 100, 30 }));
+        f.type(QStringLiteral("stty size\r"));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            f.screenHas(QStringLiteral("30 100")), qPrintable(f.lines().join(u'\n')), 10000);
+    }
+
+    void titleAndFolderFromTheShell()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.type(QStringLiteral("printf '\\033]2;my title\\007\\033]7;file://host/tmp/a%%20b\\007'\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.session.title(), QStringLiteral("my title"), 10000);
+        QTRY_COMPARE(f.session.directory(), std::optional<QString>(QStringLiteral("/tmp/a b")));
+    }
+
+    void exitGivesItsCode()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.type(QStringLiteral("exit 3\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.session.phase(), Phase::exited(3), 10000);
+        QVERIFY(f.screenHas(QStringLiteral("[Process exited with code 3]")));
+    }
+
+    void closingHangsUpTheWholeGroup()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        const qint64 group = f.pty.shellPids().value(0);
+        QVERIFY(group > 0);
+        f.type(QStringLiteral("sleep 300 & echo started\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.screenHas(QStringLiteral("started")), 10000);
+        QSignalSpy ended(&f.pty, &Test::PtyShell::shellEnded);
+        f.session.close();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Test::PtyShell::groupAlive(group), 10000);
+    }
+
+    // Five million bytes without a line break: the loop keeps turning and the scrollback stays bounded.
+    void floodKeepsTheLoopTurning()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(
+            &tick, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start();
+        f.type(QStringLiteral("head -c 5000000 /dev/zero | tr '\\0' x; echo; echo flood-done\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.screenHas(QStringLiteral("flood-done")), 120000);
+        tick.stop();
+        QVERIFY(f.session.screen().scrollbackCount() <= TerminalScreen::defaultScrollbackLimit);
+        QVERIFY(f.session.screen().scrollbackCount() > 1000);
+        // Generous for a loaded machine; a screen that took the flood in one piece would hold it for seconds.
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    }
+};
+
+PELORIN_TEST(tst_TerminalShell)
+#include "tst_TerminalShell.moc"
