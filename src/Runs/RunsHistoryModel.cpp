@@ -590,20 +590,6 @@ void RunsHistoryModel::openRun(const QString &id)
     m_path.push(RunsRoute::run(id).toVariant());
 }
 
-const QList<RunsBoardColumn> &RunsHistoryModel::boardColumns()
-{
-    static const QList<RunsBoardColumn> columns = {
-        { QStringLiteral("Running"), { QStringLiteral("running"), QStringLiteral("pending") },
-            NamedColor::Accent },
-        { QStringLiteral("Completed"), { QStringLiteral("completed") }, NamedColor::Green },
-        { QStringLiteral("Failed"), { QStringLiteral("failed"), QStringLiteral("timed_out") },
-            NamedColor::Red },
-        { QStringLiteral("Stopped"), { QStringLiteral("stopped"), QStringLiteral("cancelled") },
-            NamedColor::Secondary },
-    };
-    return columns;
-}
-
 void RunsHistoryModel::openSheets()
 { }
 

@@ -78,14 +78,6 @@ struct RunsPager
     bool canGoForward() const { return page < pages; }
 };
 
-// A board column: its title, the status words it holds and its tint.
-struct RunsBoardColumn
-{
-    QString title;
-    QSet<QString> statuses;
-    NamedColor tint;
-};
-
 class RunsHistoryModel : public QObject
 {
     Q_OBJECT
@@ -177,7 +169,10 @@ public:
     void startRerun(WorkflowRun run);
     void startExportCSV();
 
-    static const QList<RunsBoardColumn> &boardColumns();
+    // The page's clock's time: what durations and relative dates are measured to.
+    QDateTime now() const { return m_deps.clock.now(); }
+    // Replaces the clipboard's text with the run's id.
+    void copyRunId(const QString &id);
 
     // --- sheets ---
     // The models of the sheets while their flags are set (each made anew when its sheet opens).

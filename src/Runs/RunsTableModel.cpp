@@ -11,7 +11,7 @@ namespace Pelorin {
 const QList<RunsTableModel::ColumnInfo> &RunsTableModel::columns()
 {
     static const QList<ColumnInfo> table = {
-        { QT_TR_NOOP("Status"), QStringLiteral("status"), 96, 110 },
+        { QT_TR_NOOP("Status"), QStringLiteral("status"), 96, 124 },
         { QT_TR_NOOP("Workflow"), QStringLiteral("workflowName"), 160, 260 },
         { QT_TR_NOOP("Started"), QStringLiteral("startedAt"), 140, 170 },
         { QT_TR_NOOP("Steps"), std::nullopt, 60, 90 },
