@@ -3,6 +3,7 @@
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
+#include "Runs/RunsHistoryView.h"
 #include "Settings/SettingsView.h"
 
 #include "AppModel/AppModel.h"
@@ -192,6 +193,14 @@ QWidget *RootView::pageFor(SidebarItem item)
     const auto build = [item, app = &m_app, exporter = m_exportDiagnostics]() -> QWidget * {
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
+        if (item == SidebarItem::Runs)
+            return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
+                { [](const QString &id, bool) {
+                     return StandIns::placeholderPage(u"Run " + id, QStringLiteral("list.bullet.rectangle"));
+                 },
+                    [](const QString &, const QString &name, auto) {
+                        return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
+                    } });
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Runs/RunsSheetModels.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/WorkflowEvents.h"
 
@@ -590,7 +591,53 @@ void RunsHistoryModel::openRun(const QString &id)
     m_path.push(RunsRoute::run(id).toVariant());
 }
 
+namespace {
+
+// A closed sheet's model goes once its request, if any, has ended.
+template<typename Sheet> void historyRetire(Sheet *sheet)
+{
+    if (!sheet->busy()) {
+        sheet->deleteLater();
+        return;
+    }
+    QObject::connect(sheet, &Sheet::changed, sheet, [sheet] {
+        if (!sheet->busy())
+            sheet->deleteLater();
+    });
+}
+
+} // namespace
+
 void RunsHistoryModel::openSheets()
-{ }
+{
+    QPointer self(this);
+    if (m_showBulkDelete && !m_bulkDelete) {
+        m_bulkDelete = new RunsBulkDeleteModel(
+            m_deps.runner, m_deps.clock, m_actions.token(),
+            [self](qint64 deleted) {
+                if (!self)
+                    return;
+                self->setMessage(RunsMessage { QStringLiteral("Deleted ") + QString::number(deleted)
+                        + QStringLiteral(" run") + (deleted == 1 ? QString() : QStringLiteral("s")) + u'.',
+                    false });
+                self->reload();
+            },
+            this);
+    } else if (!m_showBulkDelete && m_bulkDelete) {
+        historyRetire(std::exchange(m_bulkDelete, nullptr));
+    }
+    if (m_tagging && !m_tagSheet) {
+        m_tagSheet = new RunsTagSheetModel(
+            m_deps.runner, QStringList(m_selection.cbegin(), m_selection.cend()), m_actions.token(),
+            [self](const QString &summary) {
+                if (self)
+                    self->setMessage(RunsMessage { summary, false });
+            },
+            this);
+        detach(m_tagSheet->loadTags());
+    } else if (!m_tagging && m_tagSheet) {
+        historyRetire(std::exchange(m_tagSheet, nullptr));
+    }
+}
 
 } // namespace Pelorin

@@ -1,6 +1,8 @@
 #include "Runs/RunsHistoryView.h"
 
 #include "Runs/RunsKanbanBoard.h"
+#include "Runs/RunsSheetModels.h"
+#include "Runs/RunsSheets.h"
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Icons.h"
@@ -120,6 +122,7 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
         syncPager();
         syncDetail();
     });
+    connect(&model, &RunsHistoryModel::sheetsChanged, this, &RunsHistoryView::syncSheets);
     connect(&model.table(), &QAbstractItemModel::dataChanged, this, [this] {
         m_board->setRuns(m_model.runs());
         m_subtitle->setText(m_model.subtitle());
@@ -559,6 +562,24 @@ void RunsHistoryView::syncDetail()
         m_detailContent = runsUnavailableView(tr("Select a Run"), QStringLiteral("rectangle.split.2x1"),
             tr("Its timeline, variables, network and AI analysis appear here."));
     m_detail->layout()->addWidget(m_detailContent);
+}
+
+void RunsHistoryView::syncSheets()
+{
+    const auto present = [this](QDialog *sheet, auto close) {
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        connect(sheet, &QDialog::finished, this, close);
+        sheet->open();
+    };
+    if (RunsBulkDeleteModel *sheet = m_model.bulkDeleteSheet(); sheet && !m_bulkSheet) {
+        m_bulkSheet = new RunsBulkDeleteSheet(*sheet, this);
+        present(m_bulkSheet, [this] { m_model.setShowBulkDelete(false); });
+    }
+    if (RunsTagSheetModel *sheet = m_model.tagSheet(); sheet && !m_tagSheetView) {
+        m_tagSheetView = new RunsTagSheet(*sheet, this);
+        present(m_tagSheetView, [this] { m_model.setTagging(false); });
+    }
 }
 
 void RunsHistoryView::syncOverlay()

@@ -6,11 +6,13 @@
 // no request itself. Views of other pages come through the factories the application injects.
 #include "Runs/RunsHistoryModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -72,6 +74,9 @@ public:
     QToolButton *nextButton() const { return m_next; }
     QWidget *detailPane() const { return m_detail; }
     RunsKanbanBoard *board() const { return m_board; }
+    // The open sheets, if any.
+    QDialog *bulkDeleteSheet() const { return m_bulkSheet; }
+    QDialog *tagSheet() const { return m_tagSheetView; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -94,6 +99,7 @@ private:
     void syncMode();
     void syncDetail();
     void syncOverlay();
+    void syncSheets();
 
     RunsHistoryModel &m_model;
     RunsPageFactories m_factories;
@@ -128,6 +134,8 @@ private:
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     bool m_started = false;
+    QPointer<QDialog> m_bulkSheet;
+    QPointer<QDialog> m_tagSheetView;
 };
 
 } // namespace Pelorin
