@@ -32,6 +32,16 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+QList<FakeRequest> exportRequests(const Test::FakeServer &server)
+{
+    QList<FakeRequest> out;
+    for (const FakeRequest &request : server.requests()) {
+        if (request.path == u"/api/runs/export/csv")
+            out.append(request);
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_RunsExport : public QObject
@@ -160,7 +170,7 @@ void tst_RunsExport::matchingExportSendsFiltersOnly()
     QTRY_VERIFY(f.model->message().has_value());
     QCOMPARE(f.model->message()->text, "Exported to runs.csv.");
     QVERIFY(!f.model->message()->isError);
-    const FakeRequest request = f.runner.server.lastRequest();
+    const FakeRequest request = exportRequests(f.runner.server).value(0);
     QCOMPARE(request.path, "/api/runs/export/csv");
     QCOMPARE(request.query, (QList<std::pair<QString, QString>> { { "status", "failed" } }));
     QCOMPARE(f.proposedNames, QStringList { "pelorin-runs-2026-01-01.csv" });
@@ -171,7 +181,8 @@ void tst_RunsExport::matchingExportSendsFiltersOnly()
     f.model->setMessage(std::nullopt);
     f.model->startExportCSV();
     QTRY_VERIFY(f.model->message().has_value());
-    QVERIFY(!f.runner.server.lastRequest().hasQuery);
+    QCOMPARE(exportRequests(f.runner.server).size(), 2);
+    QVERIFY(!exportRequests(f.runner.server).at(1).hasQuery);
 }
 
 void tst_RunsExport::failuresAndCancelLeaveFilesAlone()
