@@ -1,5 +1,7 @@
 #include "Runs/RunsHistoryView.h"
 
+#include "Runs/RunCompareModel.h"
+#include "Runs/RunCompareView.h"
 #include "Runs/RunsKanbanBoard.h"
 #include "Runs/RunsSheetModels.h"
 #include "Runs/RunsSheets.h"
@@ -41,9 +43,13 @@ namespace {
 QLabel *historySecondary(const QString &text = {})
 {
     auto *label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    label->setPalette(palette);
+    const auto tint = [label] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    };
+    tint();
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, tint);
     return label;
 }
 
@@ -594,8 +600,13 @@ namespace Pelorin {
 
 QWidget *RunsHistoryView::makeComparePage(const QStringList &runIds)
 {
-    return runsUnavailableView(tr("Compare Runs"), QStringLiteral("arrow.left.arrow.right"),
-        QString::number(runIds.size()) + tr(" runs"));
+    auto *page = new QWidget;
+    auto *model = new RunCompareModel(m_model.runner(), runIds, m_model.clock(), page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new RunCompareView(*model, page));
+    model->reload();
+    return page;
 }
 
 } // namespace Pelorin
