@@ -31,6 +31,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,7 +119,7 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
     });
     connect(&model, &RunsHistoryModel::runsChanged, this, [this] {
         m_table->selectIds(m_model.selection());
-        m_board->setRuns(m_model.runs());
+        syncBoard();
         syncOverlay();
         syncPager();
     });
@@ -129,10 +130,18 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
         syncDetail();
     });
     connect(&model, &RunsHistoryModel::sheetsChanged, this, &RunsHistoryView::syncSheets);
-    connect(&model.table(), &QAbstractItemModel::dataChanged, this, [this] {
-        m_board->setRuns(m_model.runs());
-        m_subtitle->setText(m_model.subtitle());
-    });
+    connect(&model.table(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to) {
+            // Cards are measured when drawn, not by the table's duration ticks; a burst of step
+            // events is one update.
+            if (from.column() == RunsTableModel::Duration && to.column() == RunsTableModel::Duration)
+                return;
+            if (!std::exchange(m_boardPending, true))
+                QTimer::singleShot(0, this, [this] {
+                    m_boardPending = false;
+                    syncBoard();
+                });
+        });
     syncQuery();
     syncWorkflows();
     syncDates();
@@ -549,7 +558,15 @@ void RunsHistoryView::syncMode()
     m_mode->setCurrentIndex(int(RunsViewModes::all().indexOf(mode)));
     m_body->setCurrentWidget(mode == RunsViewMode::Kanban ? static_cast<QWidget *>(m_board) : m_split);
     m_detail->setVisible(mode == RunsViewMode::Split);
+    syncBoard();
     syncDetail();
+}
+
+void RunsHistoryView::syncBoard()
+{
+    // A hidden board is brought up to date when it is shown.
+    if (m_model.mode() == RunsViewMode::Kanban)
+        m_board->setRuns(m_model.runs());
 }
 
 void RunsHistoryView::syncDetail()

@@ -18,17 +18,26 @@ namespace {
 
 QFont tableTabularFont(const QFont &base)
 {
+    // Asked for every painted cell: the answer for the last font is kept.
+    static QFont lastBase;
+    static QFont lastAnswer;
+    static bool known = false;
+    if (known && base == lastBase)
+        return lastAnswer;
+    known = true;
+    lastBase = base;
+    lastAnswer = base;
     // Qt 6.4 cannot ask for tabular figures; most interface fonts draw them by default.
     const QFontMetricsF metrics(base);
     const qreal zero = metrics.horizontalAdvance(u'0');
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
         if (!qFuzzyCompare(metrics.horizontalAdvance(digit), zero)) {
-            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            fixed.setPointSizeF(base.pointSizeF());
-            return fixed;
+            lastAnswer = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            lastAnswer.setPointSizeF(base.pointSizeF());
+            break;
         }
     }
-    return base;
+    return lastAnswer;
 }
 
 QFont tableSmallFont(const QFont &base, double factor)
