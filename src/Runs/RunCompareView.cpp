@@ -4,6 +4,7 @@
 #include "Charts/GroupedBarChart.h"
 #include "PelorinKit/Fmt.h"
 #include "Runs/RunCompareModel.h"
+#include "Runs/RunsPanels.h"
 #include "Runs/RunsTableModel.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -264,11 +265,7 @@ void RunCompareView::rebuildGrid()
         grid->addWidget(
             compareLabel(RunCompareModel::runLabel(i), Theme::secondaryLabel(), 0.85, QFont::DemiBold), 0,
             i + 1);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::separator().name(QColor::HexArgb)));
-    divider->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *divider = new RunsHairline;
     grid->addWidget(divider, 1, 0, 1, int(runs.size()) + 1);
     const QList<RunCompareStepRow> rows = m_model.visibleSteps();
     int r = 2;

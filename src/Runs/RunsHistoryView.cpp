@@ -3,6 +3,7 @@
 #include "Runs/RunCompareModel.h"
 #include "Runs/RunCompareView.h"
 #include "Runs/RunsKanbanBoard.h"
+#include "Runs/RunsPanels.h"
 #include "Runs/RunsSheetModels.h"
 #include "Runs/RunsSheets.h"
 #include "Runs/RunsTableView.h"
@@ -54,14 +55,9 @@ QLabel *historySecondary(const QString &text = {})
     return label;
 }
 
-QFrame *historyDivider()
+QWidget *historyDivider()
 {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::separator().name(QColor::HexArgb)));
-    return line;
+    return new RunsHairline;
 }
 
 } // namespace
@@ -315,9 +311,7 @@ QWidget *RunsHistoryView::buildFilterBar()
 
 QWidget *RunsHistoryView::buildMessageLine()
 {
-    m_messageLine = new QWidget;
-    m_messageLine->setObjectName(QStringLiteral("runsMessageLine"));
-    m_messageLine->setAttribute(Qt::WA_StyledBackground);
+    m_messageLine = new RunsTintedPanel({});
     m_messageIcon = new QLabel;
     m_messageText = new QLabel;
     m_messageText->setWordWrap(true);
@@ -533,8 +527,10 @@ void RunsHistoryView::syncMessage()
                                                             : QStringLiteral("checkmark.circle.fill"),
         16, tint, devicePixelRatioF()));
     m_messageText->setText(message->text);
-    m_messageLine->setStyleSheet(QStringLiteral("#runsMessageLine { background: %1; }")
-                                     .arg(Theme::withAlpha(tint, 0.08).name(QColor::HexArgb)));
+    const NamedColor named = message->isError ? NamedColor::Orange : NamedColor::Green;
+    static_cast<RunsTintedPanel *>(m_messageLine)->setFill([named] {
+        return Theme::withAlpha(Theme::color(named), 0.08);
+    });
 }
 
 void RunsHistoryView::syncPager()
