@@ -3,6 +3,7 @@
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
 #include "RunnerAccount/RunnerGate.h"
+#include "Runs/RunsHistoryView.h"
 #include "Settings/SettingsView.h"
 #include "Terminal/TerminalLaunch.h"
 #include "Terminal/TerminalPageView.h"
@@ -220,6 +221,14 @@ QWidget *RootView::pageFor(SidebarItem item)
             return WorkflowsView::create(*app, *sheets, workflowsPageFactories());
         if (item == SidebarItem::Terminal)
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
+        if (item == SidebarItem::Runs)
+            return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
+                { [](const QString &id, bool) {
+                     return StandIns::placeholderPage(u"Run " + id, QStringLiteral("list.bullet.rectangle"));
+                 },
+                    [](const QString &, const QString &name, auto) {
+                        return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
+                    } });
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

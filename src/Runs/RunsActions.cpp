@@ -1,0 +1,241 @@
+// The row menu of the runs table and the runner operations behind it: stop, resume, run again.
+#include "Runs/RunsHistoryModel.h"
+
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/RunStatus.h"
+#include "Workflows/WorkflowLibrary.h"
+
+namespace Pelorin {
+
+namespace {
+
+// One authenticated request of an action; a failure goes to the account and the error reports.
+QCoro::Task<std::expected<JSONValue, RunnerError>> actionSend(WFRunnerLink runner, HttpRequest request)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
+}
+
+HttpRequest actionPost(UrlPath path, JSONValue body, CancellationToken cancel)
+{
+    return HttpRequest {
+        .method = "POST", .path = std::move(path), .body = std::move(body), .cancel = std::move(cancel)
+    };
+}
+
+// The reply's "runId" in text form, when the reply is an object holding one.
+std::optional<QString> actionRunId(const JSONValue &reply)
+{
+    if (!reply.isObject())
+        return std::nullopt;
+    return reply["runId"].string();
+}
+
+} // namespace
+
+QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
+{
+    const QList<WorkflowRun> chosen = runsOf(forIds);
+    if (chosen.isEmpty())
+        return {};
+    QPointer self(this);
+    if (chosen.size() == 1) {
+        const WorkflowRun run = chosen.constFirst();
+        const bool active = RunStatus::isActive(run.status);
+        QList<RunsMenuItem> items;
+        items.append({ QStringLiteral("Runs.OpenRun"), tr("Open Run"), true, false, [self, run] {
+                          if (self)
+                              self->openRun(run.id);
+                      } });
+        if (active)
+            items.append({ QStringLiteral("Runs.StopRun"), tr("Stop Run"), true, false, [self, run] {
+                              if (self)
+                                  self->startStop({ run.id });
+                          } });
+        if (run.status == u"failed" || run.status == u"stopped")
+            items.append(
+                { QStringLiteral("Runs.Resume"), tr("Resume from Failed Step"), true, false, [self, run] {
+                     if (self)
+                         self->startResume(run.id);
+                 } });
+        items.append({ QStringLiteral("Runs.RunAgain"), tr("Run Again"), true, true, [self, run] {
+                          if (self)
+                              self->startRerun(run);
+                      } });
+        items.append({ QStringLiteral("Runs.ShowRuns"),
+            tr("Show Runs of “") + QString(run.workflowName).replace(u'\n', u' ') + tr("”"), true, false,
+            [self, run] {
+                if (!self)
+                    return;
+                RunsQuery query;
+                query.workflowId = run.workflowId;
+                self->setQuery(std::move(query));
+                if (!self->m_searchText.isEmpty()) {
+                    self->m_searchText.clear();
+                    Q_EMIT self->searchTextChanged();
+                    self->m_searchPause.cancel();
+                }
+            } });
+        items.append({ QStringLiteral("Runs.Analytics"), tr("Workflow Analytics"), true, false, [self, run] {
+                          if (self)
+                              self->m_path.push(
+                                  RunsRoute::analytics(run.workflowId, run.workflowName).toVariant());
+                      } });
+        items.append({ QStringLiteral("Runs.AddTag"), tr("Add Tag…"), true, true, [self, run] {
+                          if (!self)
+                              return;
+                          self->setSelection({ run.id });
+                          self->setTagging(true);
+                      } });
+        items.append({ QStringLiteral("Runs.CopyRunID"), tr("Copy Run ID"), true, false, [self, run] {
+                          if (self)
+                              self->copy(run.id);
+                      } });
+        return items;
+    }
+    const qsizetype n = chosen.size();
+    QStringList ids;
+    QStringList activeIds;
+    for (const WorkflowRun &run : chosen) {
+        ids.append(run.id);
+        if (RunStatus::isActive(run.status))
+            activeIds.append(run.id);
+    }
+    const QString count = QString::number(n);
+    QList<RunsMenuItem> items;
+    items.append({ QStringLiteral("Runs.Compare"), tr("Compare ") + count + tr(" Runs"), n >= 2 && n <= 4,
+        false, [self, ids] {
+            if (self)
+                self->m_path.push(RunsRoute::compare(ids).toVariant());
+        } });
+    if (!activeIds.isEmpty())
+        items.append({ QStringLiteral("Runs.StopRuns"),
+            tr("Stop ") + QString::number(activeIds.size()) + tr(" Running"), true, false, [self, activeIds] {
+                if (self)
+                    self->startStop(activeIds);
+            } });
+    items.append(
+        { QStringLiteral("Runs.AddTags"), tr("Add Tag to ") + count + tr(" Runs…"), true, false, [self] {
+             if (self)
+                 self->setTagging(true);
+         } });
+    items.append({ QStringLiteral("Runs.ExportRuns"), tr("Export ") + count + tr(" as CSV…"), true, false,
+        [self, chosen] {
+            if (self)
+                self->exportSelected(chosen);
+        } });
+    items.append({ QStringLiteral("Runs.CopyRunIDs"), tr("Copy Run IDs"), true, false, [self, ids] {
+                      if (self)
+                          self->copy(ids.join(u'\n'));
+                  } });
+    return items;
+}
+
+void RunsHistoryModel::copy(const QString &text)
+{
+    if (m_deps.copyText)
+        m_deps.copyText(text);
+}
+
+void RunsHistoryModel::copyRunId(const QString &id)
+{
+    copy(id);
+}
+
+void RunsHistoryModel::startStop(QStringList ids)
+{
+    detach(stop(std::move(ids)));
+}
+
+void RunsHistoryModel::startResume(QString runId)
+{
+    detach(resume(std::move(runId)));
+}
+
+void RunsHistoryModel::startRerun(WorkflowRun run)
+{
+    detach(rerun(std::move(run)));
+}
+
+QCoro::Task<> RunsHistoryModel::stop(QStringList ids)
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_actions.token();
+    const WFRunnerLink runner = m_deps.runner;
+    for (const QString &id : std::as_const(ids)) {
+        HttpRequest request
+            = actionPost(UrlPath::segments({ "runs", id, "stop" }), JSONValue::object({}), cancel);
+        const auto reply = co_await actionSend(runner, std::move(request));
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (!reply)
+            setMessage(RunsMessage { WFRunner::message(reply.error()), true });
+    }
+    reload();
+}
+
+QCoro::Task<> RunsHistoryModel::resume(QString runId)
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_actions.token();
+    HttpRequest request
+        = actionPost(UrlPath::segments({ "runs", runId, "resume" }), JSONValue::object({}), cancel);
+    const auto reply = co_await actionSend(m_deps.runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setMessage(
+            RunsMessage { QStringLiteral("Couldn't resume: ") + WFRunner::message(reply.error()), true });
+        co_return;
+    }
+    if (const std::optional<QString> id = actionRunId(*reply))
+        m_path.push(RunsRoute::run(*id).toVariant());
+}
+
+QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_actions.token();
+    const WFRunnerLink runner = m_deps.runner;
+    // A library of its own, nothing loaded: only the stored definition is looked up.
+    auto library = std::make_unique<WorkflowLibrary>();
+    const auto definition = co_await library->definition(run.workflowId, runner);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!definition) {
+        setMessage(
+            RunsMessage { QStringLiteral("Couldn't start: ") + WFRunner::message(definition.error()), true });
+        co_return;
+    }
+    if (!*definition) {
+        setMessage(RunsMessage { QStringLiteral("No stored definition for “") + run.workflowName
+                + QStringLiteral("”. Import its JSON to run it again."),
+            true });
+        co_return;
+    }
+    const JSONValue document = WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition));
+    HttpRequest request
+        = actionPost("/runs", JSONValue::object({ { QStringLiteral("workflow"), document } }), cancel);
+    const auto reply = co_await actionSend(runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setMessage(
+            RunsMessage { QStringLiteral("Couldn't start: ") + WFRunner::message(reply.error()), true });
+        co_return;
+    }
+    if (const std::optional<QString> id = actionRunId(*reply))
+        m_path.push(RunsRoute::run(*id).toVariant());
+}
+
+} // namespace Pelorin

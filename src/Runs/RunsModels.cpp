@@ -1,0 +1,188 @@
+#include "Runs/RunsModels.h"
+
+#include "Shared/ISODate.h"
+
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+namespace Pelorin {
+
+namespace {
+
+bool modelsIsLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
+        || c == QChar(0x2029);
+}
+
+bool modelsIsBlank(QChar c)
+{
+    return c.isSpace() && !modelsIsLineBreak(c);
+}
+
+QString modelsNewId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<quint64> modelsHexValue(QStringView text)
+{
+    bool negative = false;
+    if (text.startsWith(u'+')) {
+        text = text.mid(1);
+    } else if (text.startsWith(u'-')) {
+        negative = true;
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        if (digit < 0 || value > (~quint64(0) >> 4))
+            return std::nullopt;
+        value = (value << 4) | quint64(digit);
+    }
+    // An unsigned reading takes a minus sign only before zero.
+    if (negative && value != 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString trimmedSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && modelsIsBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && modelsIsBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString leftGraphemes(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (finder.toNextBoundary() >= 0) {
+        if (++seen == count)
+            return text.left(finder.position());
+    }
+    return text;
+}
+
+QMap<QString, QString> RunsQuery::params() const
+{
+    QMap<QString, QString> out = filterParams();
+    out.insert(QStringLiteral("page"), QString::number(page));
+    out.insert(QStringLiteral("limit"), QString::number(limit));
+    out.insert(QStringLiteral("sortBy"), sortBy);
+    out.insert(QStringLiteral("order"), ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
+    return out;
+}
+
+QMap<QString, QString> RunsQuery::filterParams() const
+{
+    QMap<QString, QString> out;
+    if (status != WFRunStatusFilter::All)
+        out.insert(QStringLiteral("status"), WFRunStatusFilters::rawValue(status));
+    if (workflowId && !workflowId->isEmpty())
+        out.insert(QStringLiteral("workflowId"), *workflowId);
+    if (const QString trimmed = trimmedSpaces(search); !trimmed.isEmpty())
+        out.insert(QStringLiteral("search"), leftGraphemes(trimmed, searchLimit));
+    if (from)
+        out.insert(QStringLiteral("dateFrom"), ISODate::format(*from));
+    if (to)
+        out.insert(QStringLiteral("dateTo"), ISODate::format(*to));
+    return out;
+}
+
+bool RunsQuery::isFiltered() const
+{
+    return status != WFRunStatusFilter::All || workflowId || !search.isEmpty() || from || to;
+}
+
+RunStepItem RunStepItem::fromJSON(const JSONValue &json)
+{
+    RunStepItem step;
+    step.stepIndex = json["stepIndex"].intValue().value_or(0);
+    if (std::optional<QString> type = json["stepType"].string())
+        step.stepType = *type;
+    else if (const JSONValue config = json["stepConfig"]; config.isObject())
+        step.stepType = config["type"].string().value_or(step.stepType);
+    step.status = json["status"].string().value_or(step.status);
+    step.startedAt = json["startedAt"].date();
+    step.completedAt = json["completedAt"].date();
+    step.durationMs = json["durationMs"].doubleValue();
+    step.error = json["error"].string();
+    step.config = json["stepConfig"];
+    step.result = json["result"];
+    for (const JSONValue &shot : json["screenshots"].elements()) {
+        if (!shot.isObject())
+            continue;
+        if (std::optional<QString> path = shot["filePath"].string())
+            step.screenshots.append(*path);
+        else if (std::optional<QString> name = shot["fileName"].string())
+            step.screenshots.append(*name);
+    }
+    if (const JSONValue events = json["events"]; events.isArray())
+        step.eventCount = events.count();
+    return step;
+}
+
+RunCommentItem RunCommentItem::fromJSON(const JSONValue &json)
+{
+    RunCommentItem comment;
+    comment.id = json["id"].string().value_or(modelsNewId());
+    comment.userId = json["userId"].string().value_or(QString());
+    comment.content = json["content"].string().value_or(QString());
+    comment.createdAt = json["createdAt"].date();
+    comment.updatedAt = json["updatedAt"].date();
+    return comment;
+}
+
+RunTagItem RunTagItem::fromJSON(const JSONValue &json)
+{
+    RunTagItem tag;
+    tag.id = json["id"].string().value_or(modelsNewId());
+    tag.name = json["name"].string().value_or(tag.name);
+    tag.colorHex = json["color"].string().value_or(tag.colorHex);
+    return tag;
+}
+
+namespace TagColor {
+
+QColor fromHex(QStringView text)
+{
+    const QString trimmed = trimmedSpaces(text.toString());
+    QStringView digits(trimmed);
+    if (digits.startsWith(u'#'))
+        digits = digits.mid(1);
+    const quint64 value = modelsHexValue(digits).value_or(0x6366F1);
+    return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
+
+QString hexString(const QColor &color)
+{
+    QColor rgb = color.toRgb();
+    if (!rgb.isValid())
+        rgb = QColor(0x63, 0x66, 0xF1);
+    const auto component = [](float value) { return std::clamp(int(value * 255.0f), 0, 255); };
+    return QStringLiteral("#%1%2%3")
+        .arg(component(rgb.redF()), 2, 16, QChar(u'0'))
+        .arg(component(rgb.greenF()), 2, 16, QChar(u'0'))
+        .arg(component(rgb.blueF()), 2, 16, QChar(u'0'))
+        .toUpper();
+}
+
+} // namespace TagColor
+
+} // namespace Pelorin

@@ -1,0 +1,102 @@
+#pragma once
+// The values the Runs page rests on, which the run detail page reads too: the query of the runs
+// list and its request parameters, the lenient step, comment and tag records of runner replies, and
+// the text form of tag colours. Plain values, copied freely; none talks to the runner.
+#include "Shared/JSONValue.h"
+#include "Workflows/WFRunStatusFilter.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+// The query of the runs list. The page reloads whenever it changes by ==.
+struct RunsQuery
+{
+    static constexpr int defaultLimit = 50;
+    static constexpr int searchLimit = 200; // user-perceived characters sent
+
+    WFRunStatusFilter status = WFRunStatusFilter::All;
+    std::optional<QString> workflowId;
+    QString search; // as typed
+    std::optional<QDateTime> from;
+    std::optional<QDateTime> to;
+    int page = 1; // from 1
+    int limit = defaultLimit;
+    QString sortBy = QStringLiteral("startedAt");
+    bool ascending = false;
+
+    // The query of GET /runs: page, limit, sortBy, order ("asc"/"desc") and filterParams().
+    QMap<QString, QString> params() const;
+    // The active filters only: "status" (unless all), "workflowId" (unless empty), "search" (trimmed
+    // of spaces and tabs, cut to its first 200 characters, left out when empty), "dateFrom" and
+    // "dateTo" (UTC, whole seconds). The matching-runs export sends these alone.
+    QMap<QString, QString> filterParams() const;
+    // Any filter set, judged on the raw fields: an empty workflow id or a search of spaces counts.
+    bool isFiltered() const;
+
+    friend bool operator==(const RunsQuery &, const RunsQuery &) = default;
+};
+
+// One step of a run, read with a default for every key.
+struct RunStepItem
+{
+    qint64 stepIndex = 0; // identity
+    QString stepType = QStringLiteral("step");
+    QString status = QStringLiteral("pending");
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<double> durationMs;
+    std::optional<QString> error;
+    JSONValue config; // "stepConfig", whole
+    JSONValue result;
+    QStringList screenshots; // each "filePath", else "fileName"
+    qint64 eventCount = 0;
+
+    static RunStepItem fromJSON(const JSONValue &json);
+    friend bool operator==(const RunStepItem &, const RunStepItem &) = default;
+};
+
+struct RunCommentItem
+{
+    QString id; // identity; a new upper-case UUID when missing
+    QString userId;
+    QString content;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+
+    static RunCommentItem fromJSON(const JSONValue &json);
+    friend bool operator==(const RunCommentItem &, const RunCommentItem &) = default;
+};
+
+struct RunTagItem
+{
+    static constexpr auto defaultColor = "#6366F1";
+
+    QString id; // identity; a new upper-case UUID when missing
+    QString name = QStringLiteral("tag");
+    QString colorHex = QString::fromLatin1(defaultColor); // read from "color"
+
+    static RunTagItem fromJSON(const JSONValue &json);
+    friend bool operator==(const RunTagItem &, const RunTagItem &) = default;
+};
+
+namespace TagColor {
+// The colour of a tag's text: spaces and tabs trimmed, one leading "#" dropped, the rest read as an
+// unsigned 64-bit hexadecimal number whose low 24 bits are red, green and blue. Anything that does
+// not read gives indigo 0x6366F1. Opaque; never fails.
+QColor fromHex(QStringView text);
+// "#RRGGBB", upper case, each component truncated from 0...1 × 255 (clamped); alpha ignored.
+QString hexString(const QColor &color);
+} // namespace TagColor
+
+// Spaces and tabs (any white space but line breaks) removed at both ends.
+QString trimmedSpaces(const QString &text);
+// The first `count` user-perceived characters.
+QString leftGraphemes(const QString &text, int count);
+
+} // namespace Pelorin

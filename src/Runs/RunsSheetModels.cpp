@@ -1,0 +1,247 @@
+#include "Runs/RunsSheetModels.h"
+
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/ISODate.h"
+
+#include <QLocale>
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> sheetSend(WFRunnerLink runner, HttpRequest request)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
+}
+
+} // namespace
+
+// --- bulk delete -------------------------------------------------------------------------------
+
+RunsBulkDeleteModel::RunsBulkDeleteModel(WFRunnerLink runner, Clock &clock, CancellationToken cancel,
+    std::function<void(qint64)> onDone, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_clock(clock)
+    , m_cancel(std::move(cancel))
+    , m_onDone(std::move(onDone))
+    , m_date(clock.now().toLocalTime().date().addDays(-30))
+{ }
+
+void RunsBulkDeleteModel::setDate(QDate date)
+{
+    if (!date.isValid() || date == m_date)
+        return;
+    m_date = std::min(date, latestDate());
+    Q_EMIT changed();
+}
+
+QDate RunsBulkDeleteModel::latestDate() const
+{
+    return m_clock.now().toLocalTime().date();
+}
+
+QString RunsBulkDeleteModel::confirmationTitle() const
+{
+    return QStringLiteral("Delete all runs before ") + QLocale().toString(m_date, QLocale::LongFormat) + u'?';
+}
+
+QDateTime RunsBulkDeleteModel::cutoff(QDate day)
+{
+    return day.startOfDay().toUTC();
+}
+
+void RunsBulkDeleteModel::startRun()
+{
+    detach(run());
+}
+
+QCoro::Task<> RunsBulkDeleteModel::run()
+{
+    QPointer self(this);
+    m_busy = true;
+    Q_EMIT changed();
+    const JSONValue body
+        = JSONValue::object({ { QStringLiteral("olderThan"), JSONValue(ISODate::format(cutoff(m_date))) } });
+    HttpRequest request { .method = "DELETE", .path = "/data/runs/bulk", .body = body, .cancel = m_cancel };
+    const auto reply = co_await sheetSend(m_runner, std::move(request));
+    if (!self || m_cancel.isCancelled())
+        co_return;
+    m_busy = false;
+    if (!reply) {
+        m_error = WFRunner::message(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    const qint64 deleted = reply->isObject() ? (*reply)["deleted"].intValue().value_or(0) : 0;
+    if (m_onDone)
+        m_onDone(deleted);
+    if (!self)
+        co_return;
+    Q_EMIT changed();
+    Q_EMIT finished();
+}
+
+// --- tags --------------------------------------------------------------------------------------
+
+RunsTagSheetModel::RunsTagSheetModel(WFRunnerLink runner, QStringList runIds, CancellationToken cancel,
+    std::function<void(QString)> onDone, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_runIds(std::move(runIds))
+    , m_cancel(std::move(cancel))
+    , m_onDone(std::move(onDone))
+{ }
+
+QString RunsTagSheetModel::title() const
+{
+    if (m_runIds.size() == 1)
+        return QStringLiteral("Tag Run");
+    return QStringLiteral("Tag ") + QString::number(m_runIds.size()) + QStringLiteral(" Runs");
+}
+
+void RunsTagSheetModel::pick(const QString &tagId)
+{
+    m_picked = tagId;
+    m_newName.clear();
+    Q_EMIT changed();
+}
+
+void RunsTagSheetModel::setNewName(const QString &name)
+{
+    if (name == m_newName)
+        return;
+    m_newName = name;
+    if (!name.isEmpty())
+        m_picked = std::nullopt;
+    Q_EMIT changed();
+}
+
+void RunsTagSheetModel::setNewColor(const QColor &color)
+{
+    if (!color.isValid() || color == m_newColor)
+        return;
+    m_newColor = color;
+    Q_EMIT changed();
+}
+
+bool RunsTagSheetModel::canApply() const
+{
+    return !m_busy && (m_picked || !trimmedSpaces(m_newName).isEmpty());
+}
+
+void RunsTagSheetModel::setBusy(bool busy)
+{
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void RunsTagSheetModel::fail(const RunnerError &error)
+{
+    m_error = WFRunner::message(error);
+    setBusy(false);
+}
+
+QCoro::Task<> RunsTagSheetModel::loadTags()
+{
+    QPointer self(this);
+    HttpRequest request { .path = "/tags", .cancel = m_cancel };
+    const auto reply = co_await sheetSend(m_runner, std::move(request));
+    if (!self || !reply || m_cancel.isCancelled())
+        co_return;
+    QList<RunTagItem> tags;
+    for (const JSONValue &tag : reply->elements())
+        tags.append(RunTagItem::fromJSON(tag));
+    m_tags = std::move(tags);
+    Q_EMIT changed();
+}
+
+void RunsTagSheetModel::startApply()
+{
+    if (m_busy)
+        return;
+    detach(apply());
+}
+
+QCoro::Task<> RunsTagSheetModel::apply()
+{
+    QPointer self(this);
+    setBusy(true);
+    QString tagId;
+    QString tagName;
+    if (m_picked) {
+        tagId = *m_picked;
+        for (const RunTagItem &tag : std::as_const(m_tags)) {
+            if (tag.id == tagId) {
+                tagName = tag.name;
+                break;
+            }
+        }
+    } else {
+        tagName = trimmedSpaces(m_newName);
+        const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(tagName) },
+            { QStringLiteral("color"), JSONValue(TagColor::hexString(m_newColor)) } });
+        HttpRequest request { .method = "POST", .path = "/tags", .body = body, .cancel = m_cancel };
+        const auto created = co_await sheetSend(m_runner, std::move(request));
+        if (!self || m_cancel.isCancelled())
+            co_return;
+        if (!created) {
+            fail(created.error());
+            co_return;
+        }
+        const std::optional<QString> id = created->isObject() ? (*created)["id"].string() : std::nullopt;
+        if (!id) {
+            // The tag may exist all the same: show the runner's list, so it can be picked.
+            setBusy(false);
+            co_await loadTags();
+            co_return;
+        }
+        // Picked from now on, so a retry after a failure below tags with it instead of making a twin.
+        tagId = *id;
+        RunTagItem tag;
+        tag.id = tagId;
+        tag.name = tagName;
+        tag.colorHex = TagColor::hexString(m_newColor);
+        m_tags.append(tag);
+        m_picked = tagId;
+        m_newName.clear();
+        Q_EMIT changed();
+    }
+    for (const QString &runId : std::as_const(m_runIds)) {
+        const JSONValue body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(tagId) } });
+        HttpRequest request { .method = "POST",
+            .path = UrlPath::segments({ "runs", runId, "tags" }),
+            .body = body,
+            .cancel = m_cancel };
+        const auto tagged = co_await sheetSend(m_runner, std::move(request));
+        if (!self || m_cancel.isCancelled())
+            co_return;
+        if (!tagged) {
+            fail(tagged.error());
+            co_return;
+        }
+    }
+    const qsizetype n = m_runIds.size();
+    const QString summary = QStringLiteral("Tagged ") + QString::number(n) + QStringLiteral(" run")
+        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" “") + tagName + QStringLiteral("”.");
+    if (m_onDone)
+        m_onDone(summary);
+    if (!self)
+        co_return;
+    m_busy = false;
+    Q_EMIT changed();
+    Q_EMIT finished();
+}
+
+} // namespace Pelorin
