@@ -2,6 +2,7 @@
 
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
+#include "Overview/OverviewView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
 
@@ -192,6 +193,8 @@ QWidget *RootView::pageFor(SidebarItem item)
     const auto build = [item, app = &m_app, exporter = m_exportDiagnostics]() -> QWidget * {
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
+        if (item == SidebarItem::Overview)
+            return new OverviewView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

@@ -180,12 +180,18 @@ void addProjectRow(QVBoxLayout *section, const QString &name, const QString &hos
 QPushButton *linkButton(const QString &text, const QString &symbol)
 {
     auto *button = new QPushButton(text);
-    if (!symbol.isEmpty())
-        button->setIcon(Icons::get(symbol, Theme::accent()));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: palette(link); border: none; padding: 2px; text-align: left; }"));
+    // The accent follows the colour scheme, so the look is set again when it changes.
+    const auto paint = [button, symbol] {
+        if (!symbol.isEmpty())
+            button->setIcon(Icons::get(symbol, Theme::accent()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 2px; text-align: left; }")
+                .arg(Theme::accent().name()));
+    };
+    paint();
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, button, paint);
     return button;
 }
 
@@ -289,7 +295,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
             name->setObjectName(u"recentRun:" + run.id);
             makePlainPointerButton(name);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
+            name->setStyleSheet(name->styleSheet() + QStringLiteral(" QPushButton { text-align: left; }"));
             const QString id = run.id;
             QObject::connect(name, &QPushButton::clicked, name, [&model, id] { model.openRun(id); });
             grid->addWidget(name, r, 1);

@@ -10,6 +10,7 @@
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,34 @@ private:
     Clock &m_clock;
     std::function<void()> m_tick;
     std::unique_ptr<Clock::Timer> m_timer;
+};
+
+// The main and side columns: side by side from 900 points of width, the side column below the main
+// one under that.
+class OverviewSplitRow : public QWidget
+{
+public:
+    OverviewSplitRow(QWidget *main, QWidget *side)
+        : m_box(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->setSpacing(18);
+        m_box->addWidget(main, 1);
+        m_box->addWidget(side, 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const auto direction = width() >= threshold ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_box->direction() != direction)
+            m_box->setDirection(direction);
+    }
+
+private:
+    static constexpr int threshold = 900;
+    QBoxLayout *m_box;
 };
 
 QWidget *overviewColumn(QVBoxLayout *&layout)
@@ -103,15 +132,13 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     connect(allRuns, &QPushButton::clicked, this, [this] { m_model->showAllRuns(); });
     m_active = addCard(column, QStringLiteral("activeJobs"), tr("Active jobs"), allRuns);
 
-    auto *row = new QWidget;
-    auto *adaptive = new AdaptiveRowLayout(900, 18, row);
     QVBoxLayout *main = nullptr;
     QVBoxLayout *side = nullptr;
-    adaptive->addWidget(overviewColumn(main));
+    QWidget *mainColumn = overviewColumn(main);
     QWidget *sideColumn = overviewColumn(side);
     sideColumn->setMaximumWidth(360);
-    adaptive->addWidget(sideColumn);
-    column->addWidget(row);
+    sideColumn->setMinimumWidth(280);
+    column->addWidget(new OverviewSplitRow(mainColumn, sideColumn));
     column->addStretch(1);
 
     QPushButton *showAll = OverviewCards::linkButton(tr("Show All"));
@@ -239,9 +266,9 @@ void OverviewView::syncTiles()
 void OverviewView::syncBanner()
 {
     const std::optional<QString> &error = m_model->error();
-    m_banner->setVisible(error.has_value());
     if (error)
         m_banner->setMessage(*error);
+    m_banner->setVisible(error.has_value());
 }
 
 void OverviewView::syncActive()
