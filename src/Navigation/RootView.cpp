@@ -2,6 +2,7 @@
 
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
+#include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Settings/SettingsView.h"
@@ -195,6 +196,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new SettingsView(*app, exporter);
         if (item == SidebarItem::Overview)
             return new OverviewView(*app);
+        if (item == SidebarItem::Notifications)
+            return new NotificationHistoryView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
