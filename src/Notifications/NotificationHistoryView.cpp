@@ -15,11 +15,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -175,12 +175,7 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
     });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &NotificationHistoryView::syncSelectionFromView);
-    auto *remove = new QShortcut(QKeySequence::Delete, m_tree);
-    remove->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { detach(m_model->remove(m_model->selection())); });
-    auto *backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), m_tree);
-    backspace->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(backspace, &QShortcut::activated, remove, &QShortcut::activated);
+    m_tree->installEventFilter(this);
 
     connect(m_model, &NotificationHistoryModel::itemsChanged, this, &NotificationHistoryView::rebuild);
     connect(m_model, &NotificationHistoryModel::filterChanged, this, &NotificationHistoryView::rebuild);
@@ -206,6 +201,19 @@ void NotificationHistoryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model->start();
+}
+
+bool NotificationHistoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete (or Backspace) deletes the selection; the tree itself does nothing with these keys.
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            detach(m_model->remove(m_model->selection()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotificationHistoryView::rebuild()

@@ -4,6 +4,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
@@ -47,8 +48,10 @@ int rowBodyHeight(const QString &body, const QFont &font, int width)
 
 int rowTextWidth(const QStyleOptionViewItem &option)
 {
-    return option.rect.width() - NotificationRow::symbolColumn - 3 * NotificationRow::gap
-        - NotificationRow::dot - 8;
+    // A size hint's option carries no row rectangle: the rows are as wide as the viewport.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = option.rect.width() > 0 ? option.rect.width() : view ? view->viewport()->width() : 400;
+    return width - NotificationRow::symbolColumn - 3 * NotificationRow::gap - NotificationRow::dot - 8;
 }
 
 } // namespace
@@ -120,7 +123,7 @@ void NotificationRow::paint(
     y += titleMetrics.height() + 3;
 
     const QString body = index.data(NotificationListModel::BodyRole).toString();
-    if (const int bodyHeight = rowBodyHeight(body, fonts.body, right - left)) {
+    if (const int bodyHeight = rowBodyHeight(body, fonts.body, rowTextWidth(option))) {
         painter->setFont(fonts.body);
         painter->setPen(secondary);
         painter->save();
