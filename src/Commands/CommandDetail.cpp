@@ -71,7 +71,7 @@ QLabel *detailText(const QString &text, const QFont &font, const QColor &color, 
 QLabel *detailWrapped(QLabel *label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(40);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "Navigation/RootView.h"
 
+#include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
 #include "Notifications/NotificationHistoryView.h"
@@ -198,6 +199,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new OverviewView(*app);
         if (item == SidebarItem::Notifications)
             return new NotificationHistoryView(*app);
+        if (item == SidebarItem::Commands)
+            return new CommandsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
