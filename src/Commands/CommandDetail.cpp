@@ -286,7 +286,9 @@ QWidget *CommandDetail::executionsCard()
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Plain);
-            line->setForegroundRole(QPalette::Mid);
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::WindowText, Theme::separator());
+            line->setPalette(palette);
             column->addWidget(line);
         }
     }

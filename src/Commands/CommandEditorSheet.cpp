@@ -52,7 +52,9 @@ private:
     void fit()
     {
         // The plain-text layout measures its document in lines.
-        const int lines = std::clamp(int(document()->size().height()), 1, 3);
+        const int needed = int(document()->size().height());
+        const int lines = std::clamp(needed, 1, 3);
+        setVerticalScrollBarPolicy(needed > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2;
         setFixedHeight(lines * fontMetrics().lineSpacing() + margins);
     }

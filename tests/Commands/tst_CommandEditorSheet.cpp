@@ -87,6 +87,7 @@ private Q_SLOTS:
         Q_EMIT type->activated(1);
         sheet->parameterRows().at(1)->findChild<QToolButton *>()->click();
         QTRY_COMPARE(sheet->parameterRows().size(), 2);
+        QTRY_VERIFY(sheet->parameterRows().at(1)->isVisible());
 
         // Step: the loop needs a condition; the stepper moves the count.
         sheet->loopToggle()->click();
@@ -98,6 +99,7 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->conditionField(), u"green"_s);
         QTest::keyClicks(sheet->tagsField(), u"a, ,b"_s);
         QVERIFY(sheet->saveButton()->isEnabled());
+        Test::saveShot(*sheet, u"command-editor"_s);
 
         // Step: Save posts the form, hands on the id and closes.
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
