@@ -38,8 +38,9 @@ StepTimingApp &app()
     return StepTimingApp::instance();
 }
 
-// 5,000 notifications over 60 days, newest first, a third unread, four types.
-QByteArray notificationsReply()
+// 5,000 notifications over 60 days, newest first, a third unread, four types. The two rounds differ
+// in every title, so each refresh replaces the whole list.
+QByteArray notificationsReply(int round)
 {
     static const char *types[]
         = { "workflow_completed", "workflow_failed", "beta_test_completed", "performance_budget_breach" };
@@ -50,8 +51,9 @@ QByteArray notificationsReply()
             json += ',';
         const QDateTime at = start.addSecs(-qint64(i) * 1037);
         json += R"({"id":"n)" + QByteArray::number(i) + R"(","type":")" + types[i % 4]
-            + R"(","title":"Nightly invoice sync )" + QByteArray::number(i) + R"( finished",)"
-            + R"("body":"Step 4 (Upload CSV) took 30 s; 12 rows were skipped.","read":)"
+            + R"(","title":"Nightly invoice sync )" + QByteArray::number(i)
+            + (round ? R"( done",)" : R"( finished",)") + R"("body":"Step 4 (Upload CSV) took )"
+            + QByteArray::number(i % 97) + R"( s; 12 rows were skipped.","read":)"
             + (i % 3 == 0 ? "false" : "true") + R"(,"createdAt":")" + at.toString(Qt::ISODateWithMs).toUtf8()
             + R"(","metadata":{"runId":"r)" + QByteArray::number(i) + R"("}})";
     }
@@ -64,12 +66,14 @@ struct Runner
     Test::FakeServer server;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
+    QByteArray replies[2] = { notificationsReply(0), notificationsReply(1) };
+    int served = 0;
 
     Runner()
     {
         server.listen();
-        server.route(
-            "GET", QStringLiteral("/api/notifications"), Test::FakeResponse::json(notificationsReply()));
+        server.route("GET", QStringLiteral("/api/notifications"),
+            [this](const Test::FakeRequest &) { return Test::FakeResponse::json(replies[++served % 2]); });
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         AppModel::Dependencies deps;
         deps.defaults = defaults.get();
@@ -179,8 +183,9 @@ void BM_PageRefreshIntoDaySections(benchmark::State &state)
 void BM_PageOverReferenceRatio(benchmark::State &state)
 {
     Runner runner;
+    Runner other; // its own alternation of replies
     Page page(*runner.model);
-    Reference reference(*runner.model);
+    Reference reference(*other.model);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         theirs += timed([&] { reference.run(); });

@@ -15,8 +15,7 @@ void NotificationListModel::setDays(
     m_rows.clear();
     m_positions.clear();
     m_titles = std::move(titles);
-    const QLocale locale;
-    const QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    m_zone = zone;
     QHash<QString, QString> typeLabels;
     for (int d = 0; d < days.size(); ++d) {
         QList<Row> rows;
@@ -25,9 +24,8 @@ void NotificationListModel::setDays(
             auto label = typeLabels.constFind(n.type);
             if (label == typeLabels.constEnd())
                 label = typeLabels.insert(n.type, NotificationHistoryModel::typeLabel(n.type));
-            const QString time = locale.toString(n.createdAt.toTimeZone(zone).time(), timeFormat);
             m_positions.insert(n.id, { d, int(rows.size()) });
-            rows.append({ std::move(n), time, *label });
+            rows.append({ std::move(n), *label });
         }
         m_rows.append(std::move(rows));
     }
@@ -98,8 +96,12 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const
         return n.read;
     case BodyRole:
         return n.body;
-    case TimeRole:
-        return row.time;
+    case TimeRole: {
+        // Only rows on screen ask, so the time is formatted here rather than for every row.
+        const QLocale locale;
+        return locale.toString(
+            n.createdAt.toTimeZone(m_zone).time(), locale.timeFormat(QLocale::ShortFormat));
+    }
     case TypeLabelRole:
         return row.typeLabel;
     case SymbolRole:

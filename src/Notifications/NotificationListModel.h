@@ -41,12 +41,12 @@ private:
     struct Row
     {
         RunnerNotification notification;
-        QString time;
         QString typeLabel;
     };
     QList<QList<Row>> m_rows;
     QStringList m_titles;
     QHash<QString, std::pair<int, int>> m_positions;
+    QTimeZone m_zone;
 };
 
 } // namespace Pelorin

@@ -36,14 +36,35 @@ RowFonts rowFonts(const QFont &base)
 }
 
 // The body's height, at most three lines.
+struct NotificationBodyKey
+{
+    QString body;
+    QString font;
+    int width;
+    friend bool operator==(const NotificationBodyKey &, const NotificationBodyKey &) = default;
+    friend size_t qHash(const NotificationBodyKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.body, key.font, key.width);
+    }
+};
+
 int rowBodyHeight(const QString &body, const QFont &font, int width)
 {
     if (body.isEmpty())
         return 0;
+    // The tree asks every row's height at each rebuild (a filter switch over thousands of rows), and
+    // laying out the text is the dear part; bodies repeat, so their heights are kept per font and width.
+    static QHash<NotificationBodyKey, int> heights;
+    const NotificationBodyKey key { body, font.key(), std::max(width, 40) };
+    if (const auto cached = heights.constFind(key); cached != heights.constEnd())
+        return *cached;
+    if (heights.size() > 20'000)
+        heights.clear();
     const QFontMetrics metrics(font);
-    const QRect bounds
-        = metrics.boundingRect(QRect(0, 0, std::max(width, 40), 10'000), Qt::TextWordWrap, body);
-    return std::min(bounds.height(), metrics.lineSpacing() * NotificationRow::bodyLines);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, key.width, 10'000), Qt::TextWordWrap, body);
+    const int height = std::min(bounds.height(), metrics.lineSpacing() * NotificationRow::bodyLines);
+    heights.insert(key, height);
+    return height;
 }
 
 int rowTextWidth(const QStyleOptionViewItem &option)
