@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +86,31 @@ QLabel *detailCodeNote(const QString &before, const QString &code, const QString
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// An instruction, or a run's values, passes, error or result. Long texts go into a scrolling text view of at
+// most 20 lines: a word-wrapped label lays out the whole text at once, and an agent's output can be
+// megabytes.
+QWidget *detailBlock(const QString &text, const QFont &font, const QColor &color)
+{
+    constexpr qsizetype labelLimit = 20'000;
+    constexpr int shownLines = 20;
+    if (text.size() <= labelLimit)
+        return detailWrapped(detailText(text, font, color, true));
+    auto *view = new QPlainTextEdit;
+    view->setReadOnly(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFont(font);
+    view->setPlainText(text);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    view->setPalette(palette);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view->setFixedHeight(
+        shownLines * QFontMetrics(font).lineSpacing() + int(view->document()->documentMargin() * 2));
+    return view;
 }
 
 QWidget *detailWrap(QLayout *layout)
@@ -173,8 +199,8 @@ void CommandDetail::rebuild()
         sections->addWidget(
             detailWrapped(detailText(m_command.description, font(), Theme::secondaryLabel(), true)));
 
-    auto *instruction = detailWrapped(
-        detailText(m_command.instruction, Theme::callout(font(), true), Theme::primaryLabel(), true));
+    QWidget *instruction
+        = detailBlock(m_command.instruction, Theme::callout(font(), true), Theme::primaryLabel());
     m_copy = new QPushButton(tr("Copy"));
     m_copy->setFont(detailScaled(font(), 0.85));
     connect(m_copy, &QPushButton::clicked, this, [this] {
@@ -345,7 +371,7 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
     const QFont caption = detailScaled(font(), 0.85);
     const QFont captionMono = Theme::callout(caption, true);
     if (const auto values = CommandDetailText::parameters(execution.parameters))
-        column->addWidget(detailWrapped(detailText(*values, captionMono, Theme::primaryLabel(), true)));
+        column->addWidget(detailBlock(*values, captionMono, Theme::primaryLabel()));
     for (const CommandExecution::Iteration &pass : execution.log) {
         auto *row = detailRow(6);
         row->addWidget(pass.conditionMet
@@ -355,15 +381,13 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
         auto *number = detailText(u"#" + QString::number(pass.iteration), caption, Theme::secondaryLabel());
         useTabularDigits(number);
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(
-            detailWrapped(detailText(pass.result, caption, Theme::primaryLabel(), true)), 1, Qt::AlignTop);
+        row->addWidget(detailBlock(pass.result, caption, Theme::primaryLabel()), 1, Qt::AlignTop);
         column->addLayout(row);
     }
     if (execution.error)
-        column->addWidget(
-            detailWrapped(detailText(*execution.error, caption, Theme::color(NamedColor::Red), true)));
+        column->addWidget(detailBlock(*execution.error, caption, Theme::color(NamedColor::Red)));
     if (const auto result = CommandDetailText::result(execution.result))
-        column->addWidget(detailWrapped(detailText(*result, captionMono, Theme::primaryLabel(), true)));
+        column->addWidget(detailBlock(*result, captionMono, Theme::primaryLabel()));
     return details;
 }
 

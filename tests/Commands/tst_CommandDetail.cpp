@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -211,6 +212,26 @@ private Q_SLOTS:
         QCOMPARE(detailDividers(pane), 0);
         pane.setContent(command, runs);
         QCOMPARE(pane.expanded(), u"C"_s);
+    }
+
+    void aLargeResultOpensWithoutFreezing()
+    {
+        Test::ManualClock clock;
+        CommandDetail pane(clock);
+        pane.resize(700, 900);
+        pane.show();
+        QByteArray big = R"({"id":"L","result":[)";
+        for (int i = 0; i < 20'000; ++i)
+            big += (i ? ",{\"line\":" : "{\"line\":") + QByteArray::number(i)
+                + R"(,"text":"some output of the agent"})";
+        big += R"(],"parameters":{"deep":)" + QByteArray(200, '[') + "1" + QByteArray(200, ']') + "}}";
+        QVERIFY(JSONValue::parse(big));
+        pane.setContent(detailCommand(R"({"id":"c"})"), { detailExecution(big) });
+        QElapsedTimer timer;
+        timer.start();
+        pane.toggle(u"L"_s);
+        QCoreApplication::processEvents();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 
