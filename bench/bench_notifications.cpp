@@ -220,8 +220,50 @@ void BM_LongestStepWhileSwitchingFilters(benchmark::State &state)
     state.counters["max_step_ms"] = longest;
 }
 
+// The same switches on the reference: its sections rebuilt from the rows already read, keeping the
+// unread third, then all of them again. What one step of a plain QTreeView costs at this size.
+void BM_ReferenceLongestStepWhileSwitchingFilters(benchmark::State &state)
+{
+    Runner runner;
+    Reference reference(*runner.model);
+    reference.run();
+    QList<std::pair<QDate, QStringList>> rows; // day, then "title|read" per row
+    for (int s = 0; s < reference.model.rowCount(); ++s) {
+        QStandardItem *section = reference.model.item(s);
+        QStringList items;
+        for (int r = 0; r < section->rowCount(); ++r)
+            items.append(section->child(r)->text()
+                + (section->child(r)->data(Qt::UserRole + 3).toBool() ? u"|r" : u"|u"));
+        rows.append({ QDate::fromJulianDay(s), items });
+    }
+    const auto rebuild = [&](bool unreadOnly) {
+        reference.model.clear();
+        for (const auto &[day, items] : rows) {
+            auto *section = new QStandardItem(day.toString());
+            for (const QString &item : items)
+                if (!unreadOnly || item.endsWith(u"|u"))
+                    section->appendRow(new QStandardItem(item.chopped(2)));
+            reference.model.appendRow(section);
+        }
+        reference.view.expandAll();
+    };
+    double longest = 0;
+    for (auto _ : state) {
+        for (const bool unreadOnly : { true, false }) {
+            app().maxStepMs = 0;
+            app().recording = true;
+            const double call = timed([&] { rebuild(unreadOnly); }) / 1e6;
+            QCoreApplication::processEvents();
+            app().recording = false;
+            longest = std::max({ longest, call, app().maxStepMs });
+        }
+    }
+    state.counters["max_step_ms"] = longest;
+}
+
 } // namespace
 
+BENCHMARK(BM_ReferenceLongestStepWhileSwitchingFilters)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReferenceStandardItemTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageRefreshIntoDaySections)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -35,7 +35,34 @@ RowFonts rowFonts(const QFont &base)
     return fonts;
 }
 
-// The body's height, at most three lines.
+// What the row heights need of a base font, worked out once per font: the tree asks every row's
+// height at each rebuild (a filter switch over thousands of rows).
+struct RowMetrics
+{
+    QFont base;
+    RowFonts fonts;
+    QString bodyKey;
+    int titleHeight = 0;
+    int caption2Height = 0;
+    int headerHeight = 0;
+    int bodyLimit = 0;
+};
+
+const RowMetrics &rowMetrics(const QFont &base)
+{
+    static std::optional<RowMetrics> cached;
+    if (!cached || cached->base != base || cached->base.resolveMask() != base.resolveMask()) {
+        RowMetrics metrics { base, rowFonts(base) };
+        metrics.bodyKey = metrics.fonts.body.key();
+        metrics.titleHeight = QFontMetrics(metrics.fonts.titleUnread).height();
+        metrics.caption2Height = QFontMetrics(metrics.fonts.caption2).height();
+        metrics.headerHeight = QFontMetrics(metrics.fonts.header).height();
+        metrics.bodyLimit = QFontMetrics(metrics.fonts.body).lineSpacing() * NotificationRow::bodyLines;
+        cached = std::move(metrics);
+    }
+    return *cached;
+}
+
 struct NotificationBodyKey
 {
     QString body;
@@ -48,21 +75,21 @@ struct NotificationBodyKey
     }
 };
 
-int rowBodyHeight(const QString &body, const QFont &font, int width)
+// The body's height, at most three lines. Laying out the text is the dear part; bodies repeat, so
+// their heights are kept per font and width.
+int rowBodyHeight(const QString &body, const RowMetrics &metrics, int width)
 {
     if (body.isEmpty())
         return 0;
-    // The tree asks every row's height at each rebuild (a filter switch over thousands of rows), and
-    // laying out the text is the dear part; bodies repeat, so their heights are kept per font and width.
     static QHash<NotificationBodyKey, int> heights;
-    const NotificationBodyKey key { body, font.key(), std::max(width, 40) };
+    const NotificationBodyKey key { body, metrics.bodyKey, std::max(width, 40) };
     if (const auto cached = heights.constFind(key); cached != heights.constEnd())
         return *cached;
     if (heights.size() > 20'000)
         heights.clear();
-    const QFontMetrics metrics(font);
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, key.width, 10'000), Qt::TextWordWrap, body);
-    const int height = std::min(bounds.height(), metrics.lineSpacing() * NotificationRow::bodyLines);
+    const QRect bounds = QFontMetrics(metrics.fonts.body)
+                             .boundingRect(QRect(0, 0, key.width, 10'000), Qt::TextWordWrap, body);
+    const int height = std::min(bounds.height(), metrics.bodyLimit);
     heights.insert(key, height);
     return height;
 }
@@ -79,14 +106,13 @@ int rowTextWidth(const QStyleOptionViewItem &option)
 
 QSize NotificationRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const RowFonts fonts = rowFonts(option.font);
+    const RowMetrics &metrics = rowMetrics(option.font);
     if (index.data(NotificationListModel::IsDayRole).toBool())
-        return { option.rect.width(), QFontMetrics(fonts.header).height() + 12 };
+        return { option.rect.width(), metrics.headerHeight + 12 };
     const int body = rowBodyHeight(
-        index.data(NotificationListModel::BodyRole).toString(), fonts.body, rowTextWidth(option));
-    const int height = QFontMetrics(fonts.titleUnread).height() + 3 + (body ? body + 3 : 0)
-        + QFontMetrics(fonts.caption2).height() + 8;
-    return { option.rect.width(), height };
+        index.data(NotificationListModel::BodyRole).toString(), metrics, rowTextWidth(option));
+    return { option.rect.width(),
+        metrics.titleHeight + 3 + (body ? body + 3 : 0) + metrics.caption2Height + 8 };
 }
 
 void NotificationRow::paint(
@@ -144,7 +170,7 @@ void NotificationRow::paint(
     y += titleMetrics.height() + 3;
 
     const QString body = index.data(NotificationListModel::BodyRole).toString();
-    if (const int bodyHeight = rowBodyHeight(body, fonts.body, rowTextWidth(option))) {
+    if (const int bodyHeight = rowBodyHeight(body, rowMetrics(option.font), rowTextWidth(option))) {
         painter->setFont(fonts.body);
         painter->setPen(secondary);
         painter->save();
