@@ -1,7 +1,10 @@
 #include "Navigation/RootView.h"
 
+#include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
+#include "Notifications/NotificationHistoryView.h"
+#include "Overview/OverviewView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Runs/RunsHistoryView.h"
 #include "Settings/SettingsView.h"
@@ -229,6 +232,12 @@ QWidget *RootView::pageFor(SidebarItem item)
                     [](const QString &, const QString &name, auto) {
                         return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
                     } });
+        if (item == SidebarItem::Overview)
+            return new OverviewView(*app);
+        if (item == SidebarItem::Notifications)
+            return new NotificationHistoryView(*app);
+        if (item == SidebarItem::Commands)
+            return new CommandsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

@@ -182,6 +182,8 @@ QColor Theme::color(NamedColor name)
         return s.blue;
     case NamedColor::Secondary:
         return s.secondary;
+    case NamedColor::Purple:
+        return isDark() ? QColor(0xBF, 0x5A, 0xF2) : QColor(0xAF, 0x52, 0xDE);
     }
     return s.accent;
 }

@@ -1,0 +1,238 @@
+#include "Commands/CommandEditorModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/UrlPath.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace Pelorin {
+
+namespace {
+
+bool editorBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// Blanks and line breaks both.
+bool editorEmptyText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Built outside the coroutine: GCC 12 miscompiles braced temporaries inside them.
+HttpRequest editorRequest(QByteArray method, UrlPath path, JSONValue body)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.timeout = CommandEditorModel::requestTimeout;
+    return request;
+}
+
+} // namespace
+
+QString CommandEditorTarget::id() const
+{
+    switch (kind) {
+    case Kind::Edit:
+        return command ? command->id : QString();
+    case Kind::Duplicate:
+        return u"dup-" + (command ? command->id : QString());
+    case Kind::Create:
+        break;
+    }
+    return QStringLiteral("new");
+}
+
+QString CommandEditorTarget::title() const
+{
+    return kind == Kind::Edit ? QStringLiteral("Edit Command") : QStringLiteral("New Command");
+}
+
+CommandEditorModel::CommandEditorModel(
+    AppModel &app, CommandEditorTarget target, OnSave onSave, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_target(std::move(target))
+    , m_onSave(std::move(onSave))
+{
+    if (m_target.kind == CommandEditorTarget::Kind::Create || !m_target.command)
+        return;
+    const RunnerCommand &c = *m_target.command;
+    m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate ? c.name + u" copy" : c.name;
+    m_description = c.description;
+    m_instruction = c.instruction;
+    m_category = c.category;
+    m_tags = c.tags.join(QStringLiteral(", "));
+    m_parameters = c.parameters;
+    if (c.maxIterations) {
+        m_loops = true;
+        m_maxIterations = *c.maxIterations;
+        m_condition = c.completionCondition.value_or(QString());
+    }
+}
+
+void CommandEditorModel::stepUp()
+{
+    if (canStepUp())
+        assign(m_maxIterations, std::max(m_maxIterations + 1, stepperMinimum));
+}
+
+void CommandEditorModel::stepDown()
+{
+    if (canStepDown())
+        assign(m_maxIterations, std::min(m_maxIterations - 1, stepperMaximum));
+}
+
+void CommandEditorModel::addParameter()
+{
+    m_parameters.append(RunnerCommand::Parameter {});
+    Q_EMIT parameterRowsChanged();
+    Q_EMIT changed();
+}
+
+void CommandEditorModel::removeParameter(const QUuid &id)
+{
+    if (m_parameters.removeIf([&](const RunnerCommand::Parameter &p) { return p.id == id; }) == 0)
+        return;
+    Q_EMIT parameterRowsChanged();
+    Q_EMIT changed();
+}
+
+void CommandEditorModel::setParameter(const RunnerCommand::Parameter &parameter)
+{
+    for (RunnerCommand::Parameter &row : m_parameters) {
+        if (row.id == parameter.id && row != parameter) {
+            row = parameter;
+            Q_EMIT changed();
+            return;
+        }
+    }
+}
+
+bool CommandEditorModel::slugValid(const QString &slug)
+{
+    // \z, not $: "$" would also match before a final line break.
+    static const QRegularExpression rule(QStringLiteral("\\A[a-z0-9][a-z0-9-]*[a-z0-9]\\z"));
+    return slug.isEmpty() || rule.match(slug).hasMatch();
+}
+
+bool CommandEditorModel::valid() const
+{
+    if (trimBlanks(m_name).isEmpty() || editorEmptyText(m_instruction) || !slugValid())
+        return false;
+    if (m_loops && m_condition.isEmpty())
+        return false;
+    return std::none_of(m_parameters.begin(), m_parameters.end(),
+        [](const RunnerCommand::Parameter &p) { return p.name.isEmpty(); });
+}
+
+QString CommandEditorModel::trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && editorBlank(text[start]))
+        ++start;
+    while (end > start && editorBlank(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start);
+}
+
+QStringList CommandEditorModel::splitTags(const QString &text)
+{
+    QStringList tags;
+    for (const QString &piece : text.split(u',')) {
+        const QString tag = trimBlanks(piece);
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+QByteArray CommandEditorModel::method() const
+{
+    return m_target.kind == CommandEditorTarget::Kind::Edit ? "PUT" : "POST";
+}
+
+UrlPath CommandEditorModel::path() const
+{
+    if (m_target.kind != CommandEditorTarget::Kind::Edit)
+        return UrlPath(QStringLiteral("/commands"));
+    return UrlPath::segments(
+        { QStringLiteral("commands"), m_target.command ? m_target.command->id : QString() });
+}
+
+JSONValue CommandEditorModel::body() const
+{
+    QList<JSONValue> parameters;
+    for (const RunnerCommand::Parameter &p : m_parameters)
+        parameters.append(p.json());
+    QList<JSONValue::Member> members {
+        { QStringLiteral("name"), trimBlanks(m_name) },
+        { QStringLiteral("description"), m_description },
+        { QStringLiteral("instruction"), m_instruction },
+        { QStringLiteral("category"), m_category },
+        { QStringLiteral("tags"), JSONValue::strings(splitTags(m_tags)) },
+        { QStringLiteral("parameters"), JSONValue::array(parameters) },
+        { QStringLiteral("loopConfig"),
+            m_loops ? JSONValue::object({ { QStringLiteral("maxIterations"), m_maxIterations },
+                { QStringLiteral("completionCondition"), m_condition } })
+                    : JSONValue() },
+    };
+    if (m_target.sendsSlug() && !m_slug.isEmpty())
+        members.append({ QStringLiteral("slug"), m_slug });
+    return JSONValue::object(members);
+}
+
+void CommandEditorModel::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+QCoro::Task<> CommandEditorModel::save()
+{
+    if (m_saving || !valid())
+        co_return;
+    if (m_target.kind == CommandEditorTarget::Kind::Edit
+        && (!m_target.command || m_target.command->id.isEmpty())) {
+        m_error = tr("This command has no id, so it can't be saved.");
+        Q_EMIT errorChanged();
+        co_return;
+    }
+    QPointer self(this);
+    // Kept in the frame: the save finishes after the sheet (and this model) have gone.
+    const OnSave onSave = m_onSave;
+    RunnerAuth &auth = m_app.auth();
+    setSaving(true);
+    const RunnerClient client = auth.client(m_app.supervisor().endpoint());
+    const auto reply = co_await client.send(editorRequest(method(), path(), body()));
+    if (!reply) {
+        handleRunnerFailure(auth, reply.error());
+        if (!self)
+            co_return;
+        m_error = reply.error().errorDescription();
+        Q_EMIT errorChanged();
+        setSaving(false);
+        co_return;
+    }
+    std::optional<QString> id;
+    if (reply->isObject() && reply->count() > 0)
+        id = (*reply)["id"].string();
+    if (onSave)
+        co_await onSave(id);
+    if (!self)
+        co_return;
+    Q_EMIT finished();
+    setSaving(false);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,87 @@
+#pragma once
+// The commands library's records as the runner reports them: a reusable agent command with its
+// typed parameters and optional loop settings, and one execution of a command with its passes.
+// Each reader is lenient: a missing or unreadable key takes the field's default, and a value that
+// is not an object gives a record of defaults (with a new id). Plain values; equality takes every
+// field. A parameter's `id` is ours alone: never read, never written.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace Pelorin {
+
+struct RunnerCommand
+{
+    struct Parameter
+    {
+        QUuid id = QUuid::createUuid();
+        QString name;
+        QString description;
+        QString type = QStringLiteral("string");
+        QString defaultValue;
+        bool required = false;
+
+        static Parameter fromJSON(const JSONValue &json);
+        // The runner's form for a save: name, description, type and required always; "default" only
+        // when the default is not empty, as a number or boolean for those types.
+        JSONValue json() const;
+        friend bool operator==(const Parameter &, const Parameter &) = default;
+    };
+
+    QString id; // a new upper-case UUID when missing
+    QString name = QStringLiteral("Command");
+    QString slug;
+    QString description;
+    QString instruction;
+    QString category = QStringLiteral("general");
+    QStringList tags;
+    QList<Parameter> parameters;
+    std::optional<qint64> maxIterations; // from "loopConfig" only; present: a looping command
+    std::optional<QString> completionCondition;
+    bool builtin = false;
+    bool enabled = true;
+    std::optional<QDateTime> updatedAt;
+
+    static RunnerCommand fromJSON(const JSONValue &json);
+
+    // The eight category keys with their labels, in picker order.
+    static const QList<std::pair<QString, QString>> &categories();
+    // The label of a listed key; any other key capitalised word by word.
+    static QString categoryLabel(const QString &key);
+
+    friend bool operator==(const RunnerCommand &, const RunnerCommand &) = default;
+};
+
+struct CommandExecution
+{
+    struct Iteration
+    {
+        qint64 iteration = 0;
+        QString result;
+        bool conditionMet = false;
+        std::optional<QDateTime> timestamp;
+        friend bool operator==(const Iteration &, const Iteration &) = default;
+    };
+
+    QString id; // a new upper-case UUID when missing
+    QString commandId;
+    QString status = QStringLiteral("running");
+    JSONValue parameters; // whole, of any kind
+    qint64 iterations = 0;
+    std::optional<qint64> maxIterations;
+    QList<Iteration> log; // from "iterationLog"
+    JSONValue result; // whole, of any kind
+    std::optional<QString> error;
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+
+    static CommandExecution fromJSON(const JSONValue &json);
+    friend bool operator==(const CommandExecution &, const CommandExecution &) = default;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,102 @@
+#include "Commands/CommandRow.h"
+
+#include "Commands/CommandListModel.h"
+#include "Panes/PaneStyle.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace Pelorin {
+
+namespace {
+
+struct CommandRowFonts
+{
+    QFont name;
+    QFont slug;
+    QFont header;
+};
+
+CommandRowFonts commandRowFonts(const QFont &base)
+{
+    CommandRowFonts fonts { base, PaneStyle::monospaced(), base };
+    fonts.slug.setPointSizeF(base.pointSizeF() * 0.85);
+    fonts.header.setPointSizeF(base.pointSizeF() * 0.85);
+    fonts.header.setWeight(QFont::DemiBold);
+    return fonts;
+}
+
+} // namespace
+
+QSize CommandRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const CommandRowFonts fonts = commandRowFonts(option.font);
+    if (index.data(CommandListModel::IsSectionRole).toBool())
+        return { option.rect.width(), QFontMetrics(fonts.header).height() + 14 };
+    return { option.rect.width(),
+        QFontMetrics(fonts.name).height() + 2 + QFontMetrics(fonts.slug).height() + 10 };
+}
+
+void CommandRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const CommandRowFonts fonts = commandRowFonts(option.font);
+    painter->save();
+    if (index.data(CommandListModel::IsSectionRole).toBool()) {
+        painter->setFont(fonts.header);
+        painter->setPen(Theme::secondaryLabel());
+        painter->drawText(option.rect.adjusted(10, 6, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = {};
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor highlighted = option.palette.color(QPalette::HighlightedText);
+    const QColor primary = selected ? highlighted : Theme::primaryLabel();
+    const QColor secondary = selected ? highlighted : Theme::secondaryLabel();
+    const QColor tertiary = selected ? highlighted : Theme::tertiaryLabel();
+    const QRect rect = option.rect.adjusted(10, 5, -8, -5);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+
+    const QFontMetrics nameMetrics(fonts.name);
+    const int markSize = int(nameMetrics.height() * 0.7);
+    QList<std::pair<QString, QColor>> marks;
+    if (index.data(CommandListModel::LoopsRole).toBool())
+        marks.append({ QStringLiteral("repeat"), secondary });
+    if (index.data(CommandListModel::BuiltinRole).toBool())
+        marks.append({ QStringLiteral("lock.fill"), tertiary });
+    const int marksWidth = int(marks.size()) * (markSize + 4);
+    const int nameWidth = std::max(0, rect.width() - marksWidth);
+    const QString name
+        = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameWidth);
+    painter->setFont(fonts.name);
+    painter->setPen(index.data(CommandListModel::EnabledRole).toBool() ? primary : secondary);
+    painter->drawText(QRect(rect.left(), rect.top(), nameWidth, nameMetrics.height()), Qt::AlignLeft, name);
+    int x = rect.left() + nameMetrics.horizontalAdvance(name) + 4;
+    for (const auto &[symbol, color] : marks) {
+        painter->drawPixmap(x, rect.top() + (nameMetrics.height() - markSize) / 2,
+            Icons::pixmap(symbol, markSize, color, ratio));
+        x += markSize + 4;
+    }
+
+    const QFontMetrics slugMetrics(fonts.slug);
+    painter->setFont(fonts.slug);
+    painter->setPen(secondary);
+    painter->drawText(
+        QRect(rect.left(), rect.top() + nameMetrics.height() + 2, rect.width(), slugMetrics.height()),
+        Qt::AlignLeft,
+        slugMetrics.elidedText(
+            index.data(CommandListModel::SlugRole).toString(), Qt::ElideRight, rect.width()));
+    painter->restore();
+}
+
+} // namespace Pelorin

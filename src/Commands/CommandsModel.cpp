@@ -1,0 +1,435 @@
+#include "Commands/CommandsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/UrlPath.h"
+
+#include <QClipboard>
+#include <QCollator>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+HttpRequest commandsGet(const char *path, int limit, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.path = UrlPath(path);
+    request.query = { { QStringLiteral("limit"), QString::number(limit) } };
+    request.timeout = CommandsModel::requestTimeout;
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+HttpRequest commandsAction(QByteArray method, const QString &id)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = UrlPath::segments({ QStringLiteral("commands"), id });
+    request.timeout = CommandsModel::requestTimeout;
+    return request;
+}
+
+HttpRequest commandsDelete(const QString &id)
+{
+    return commandsAction("DELETE", id);
+}
+
+HttpRequest commandsSwitch(const QString &id, bool enabled)
+{
+    HttpRequest request = commandsAction("PUT", id);
+    request.body = JSONValue::object({ { QStringLiteral("enabled"), enabled } });
+    return request;
+}
+
+bool commandMatches(const RunnerCommand &command, const QString &search)
+{
+    const auto has = [&](const QString &text) { return text.contains(search, Qt::CaseInsensitive); };
+    return has(command.name) || has(command.slug) || has(command.description)
+        || std::any_of(command.tags.begin(), command.tags.end(), has);
+}
+
+bool commandLabelBefore(const QString &a, const QString &b)
+{
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+} // namespace
+
+CommandsModel::CommandsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+CommandsModel::~CommandsModel()
+{
+    m_lifetime.cancel();
+}
+
+void CommandsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_firstLoad.start([this](CancellationToken) { return load(); });
+    m_poll.start([this](CancellationToken cancel) { return poll(cancel); });
+}
+
+QCoro::Task<> CommandsModel::poll(CancellationToken cancel)
+{
+    QPointer self(this);
+    Clock &clock = m_app.clock();
+    while (co_await clock.sleep(pollInterval, cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        co_await loadExecutions();
+        if (!self)
+            co_return;
+    }
+}
+
+RunnerClient CommandsModel::client() const
+{
+    return m_app.auth().client(m_app.supervisor().endpoint());
+}
+
+// ---- state ----
+
+void CommandsModel::setSelection(std::optional<QString> id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT selectionChanged();
+}
+
+void CommandsModel::setSearch(const QString &text)
+{
+    if (m_search == text)
+        return;
+    m_search = text;
+    Q_EMIT filterChanged();
+}
+
+void CommandsModel::setCategory(const QString &key)
+{
+    if (m_category == key)
+        return;
+    m_category = key;
+    Q_EMIT filterChanged();
+}
+
+void CommandsModel::setEditing(std::optional<CommandEditorTarget> target)
+{
+    if (m_editing == target)
+        return;
+    m_editing = std::move(target);
+    Q_EMIT editingChanged();
+}
+
+void CommandsModel::setDeleting(std::optional<RunnerCommand> command)
+{
+    if (m_deleting == command)
+        return;
+    m_deleting = std::move(command);
+    Q_EMIT deletingChanged();
+}
+
+void CommandsModel::setCommands(QList<RunnerCommand> commands)
+{
+    if (m_commands == commands)
+        return;
+    m_commands = std::move(commands);
+    Q_EMIT commandsChanged();
+}
+
+void CommandsModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+QList<RunnerCommand> CommandsModel::visible() const
+{
+    QList<RunnerCommand> shown;
+    for (const RunnerCommand &command : m_commands) {
+        if (!m_category.isEmpty() && command.category != m_category)
+            continue;
+        if (!m_search.isEmpty() && !commandMatches(command, m_search))
+            continue;
+        shown.append(command);
+    }
+    return shown;
+}
+
+QList<CommandsModel::Section> CommandsModel::grouped() const
+{
+    return grouped(visible());
+}
+
+QList<CommandsModel::Section> CommandsModel::grouped(const QList<RunnerCommand> &commands)
+{
+    QList<Section> sections;
+    QHash<QString, qsizetype> byKey;
+    for (const RunnerCommand &command : commands) {
+        auto at = byKey.constFind(command.category);
+        if (at == byKey.constEnd()) {
+            at = byKey.insert(command.category, sections.size());
+            sections.append({ command.category, {} });
+        }
+        sections[*at].commands.append(command);
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (Section &section : sections) {
+        std::stable_sort(section.commands.begin(), section.commands.end(),
+            [&](const RunnerCommand &a, const RunnerCommand &b) {
+                return collator.compare(a.name, b.name) < 0;
+            });
+    }
+    std::stable_sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) {
+        return commandLabelBefore(RunnerCommand::categoryLabel(a.key), RunnerCommand::categoryLabel(b.key));
+    });
+    return sections;
+}
+
+qsizetype CommandsModel::runningCount() const
+{
+    return std::count_if(m_executions.begin(), m_executions.end(),
+        [](const CommandExecution &e) { return e.status == u"running"; });
+}
+
+std::optional<RunnerCommand> CommandsModel::selectedCommand() const
+{
+    if (!m_selection)
+        return std::nullopt;
+    for (const RunnerCommand &command : m_commands)
+        if (command.id == *m_selection)
+            return command;
+    return std::nullopt;
+}
+
+QList<CommandExecution> CommandsModel::executionsOf(const QString &commandId) const
+{
+    QList<CommandExecution> runs;
+    for (const CommandExecution &execution : m_executions)
+        if (execution.commandId == commandId)
+            runs.append(execution);
+    return runs;
+}
+
+QString CommandsModel::subtitle() const
+{
+    return QString::number(m_commands.size()) + u" commands · " + QString::number(runningCount())
+        + u" running";
+}
+
+QList<CommandsModel::MenuItem> CommandsModel::menu(const RunnerCommand &command)
+{
+    QList<MenuItem> items {
+        { MenuItem::Kind::Edit, QStringLiteral("Edit…") },
+        { MenuItem::Kind::Duplicate, QStringLiteral("Duplicate…") },
+        { MenuItem::Kind::Toggle, command.enabled ? QStringLiteral("Disable") : QStringLiteral("Enable") },
+        { MenuItem::Kind::CopySlug, QStringLiteral("Copy Slug") },
+    };
+    if (!command.builtin) {
+        items.append({ MenuItem::Kind::Divider, {} });
+        items.append({ MenuItem::Kind::Delete, QStringLiteral("Delete…") });
+    }
+    return items;
+}
+
+void CommandsModel::copySlug(const RunnerCommand &command)
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(command.slug);
+}
+
+// ---- loading ----
+
+QCoro::Task<> CommandsModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_commandGeneration;
+    ++m_commandLoads;
+    setLoadState(LoadState::loading());
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(commandsGet("/commands", commandLimit, m_lifetime.token()));
+    if (!self)
+        co_return;
+    --m_commandLoads;
+    if (generation > m_appliedCommands && !(!reply && isCancellation(reply.error()))) {
+        m_appliedCommands = generation;
+        if (reply) {
+            applyCommands(*reply);
+            m_outcome = LoadState::loaded();
+        } else {
+            handleRunnerFailure(auth, reply.error());
+            m_outcome = LoadState::failed(reply.error().errorDescription());
+        }
+    }
+    if (m_commandLoads == 0)
+        setLoadState(m_outcome);
+    co_await loadExecutions();
+}
+
+void CommandsModel::applyCommands(const JSONValue &reply)
+{
+    QList<RunnerCommand> commands;
+    const JSONValue list = reply["commands"];
+    if (list.isArray()) {
+        commands.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            commands.append(RunnerCommand::fromJSON(element));
+    }
+    const std::optional<QString> before = m_selection;
+    const bool kept = m_selection
+        && std::any_of(
+            commands.begin(), commands.end(), [&](const RunnerCommand &c) { return c.id == *m_selection; });
+    if (!kept)
+        m_selection = commands.isEmpty() ? std::nullopt : std::optional(commands.first().id);
+    setCommands(std::move(commands));
+    if (m_selection != before)
+        Q_EMIT selectionChanged();
+}
+
+void CommandsModel::applyExecutions(const JSONValue &reply)
+{
+    QList<CommandExecution> executions;
+    const JSONValue list = reply["executions"];
+    if (list.isArray()) {
+        executions.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            executions.append(CommandExecution::fromJSON(element));
+    }
+    if (executions == m_executions)
+        return;
+    m_executions = std::move(executions);
+    Q_EMIT executionsChanged();
+}
+
+QCoro::Task<> CommandsModel::loadExecutions()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_executionGeneration;
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const auto reply
+        = co_await runner.send(commandsGet("/commands/executions", executionLimit, m_lifetime.token()));
+    if (!self || generation < m_appliedExecutions)
+        co_return;
+    if (!reply) {
+        if (!isCancellation(reply.error()))
+            handleRunnerFailure(auth, reply.error());
+        co_return;
+    }
+    m_appliedExecutions = generation;
+    applyExecutions(*reply);
+}
+
+// ---- actions ----
+
+QCoro::Task<> CommandsModel::setEnabled(const RunnerCommand &command, bool enabled)
+{
+    return switchCommand(command.id, enabled);
+}
+
+QCoro::Task<> CommandsModel::remove(const RunnerCommand &command)
+{
+    return removeCommand(command.id);
+}
+
+QCoro::Task<> CommandsModel::switchCommand(QString id, bool enabled)
+{
+    if (id.isEmpty())
+        co_return; // PUT /commands/ would address every command
+    QPointer self(this);
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(commandsSwitch(id, enabled));
+    if (!reply) {
+        handleRunnerFailure(auth, reply.error());
+        if (self)
+            m_actionError.show(tr("Couldn't update the command"), reply.error().errorDescription());
+        co_return;
+    }
+    if (!self || applySwitch(id, *reply))
+        co_return;
+    // Not the switched command: the list is read again rather than guessed.
+    co_await load();
+}
+
+bool CommandsModel::applySwitch(const QString &id, const JSONValue &reply)
+{
+    if (!reply.isObject() || reply["id"].string() != id)
+        return false;
+    for (qsizetype i = 0; i < m_commands.size(); ++i) {
+        if (m_commands[i].id == id) {
+            QList<RunnerCommand> commands = m_commands;
+            commands[i] = RunnerCommand::fromJSON(reply);
+            setCommands(std::move(commands));
+            break;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<> CommandsModel::removeCommand(QString id)
+{
+    if (id.isEmpty())
+        co_return; // DELETE /commands/ would address every command
+    QPointer self(this);
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(commandsDelete(id));
+    if (!reply) {
+        handleRunnerFailure(auth, reply.error());
+        if (self)
+            m_actionError.show(tr("Couldn't delete the command"), reply.error().errorDescription());
+        co_return;
+    }
+    if (self)
+        applyDelete(id);
+}
+
+void CommandsModel::applyDelete(const QString &id)
+{
+    QList<RunnerCommand> commands = m_commands;
+    commands.removeIf([&](const RunnerCommand &c) { return c.id == id; });
+    const bool moveSelection = m_selection == id;
+    setCommands(std::move(commands));
+    if (moveSelection)
+        setSelection(m_commands.isEmpty() ? std::nullopt : std::optional(m_commands.first().id));
+}
+
+QCoro::Task<> CommandsModel::saved(std::optional<QString> id)
+{
+    QPointer self(this);
+    co_await load();
+    if (!self)
+        co_return;
+    setSelection(std::move(id));
+}
+
+void CommandsModel::confirmDelete()
+{
+    std::optional<RunnerCommand> held = m_deleting;
+    setDeleting(std::nullopt);
+    if (held)
+        detach(removeCommand(held->id));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,465 @@
+#include "Notifications/NotificationHistoryModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/Notifier.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Shared/UrlPath.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMap>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+UrlPath notificationPath(const QString &id, const char *action = nullptr)
+{
+    QStringList segments { QStringLiteral("notifications"), id };
+    if (action)
+        segments.append(QString::fromLatin1(action));
+    return UrlPath::segments(segments);
+}
+
+QString notificationWords(const QString &type)
+{
+    QStringList words = QString(type).replace(u'_', u' ').split(u' ');
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(u' ');
+}
+
+} // namespace
+
+QString NotificationHistoryModel::label(Filter filter)
+{
+    return filter == Filter::All ? QStringLiteral("All") : QStringLiteral("Unread");
+}
+
+NotificationHistoryModel::NotificationHistoryModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+NotificationHistoryModel::~NotificationHistoryModel() = default;
+
+void NotificationHistoryModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_firstLoad.start([this](CancellationToken) { return refresh(); });
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start(
+        [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
+}
+
+QCoro::Task<> NotificationHistoryModel::followEvents(
+    EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (event->type() != u"notification")
+            continue;
+        co_await refresh();
+        if (!self)
+            co_return;
+    }
+}
+
+// ---- state ----
+
+void NotificationHistoryModel::setActionError(std::optional<QString> error)
+{
+    if (m_actionError == error)
+        return;
+    m_actionError = std::move(error);
+    Q_EMIT actionErrorChanged();
+}
+
+void NotificationHistoryModel::setFilter(Filter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    Q_EMIT filterChanged();
+}
+
+void NotificationHistoryModel::setTypeFilter(std::optional<QString> type)
+{
+    if (m_typeFilter == type)
+        return;
+    m_typeFilter = std::move(type);
+    Q_EMIT filterChanged();
+}
+
+void NotificationHistoryModel::setSelection(const QSet<QString> &ids)
+{
+    if (m_selection == ids)
+        return;
+    m_selection = ids;
+    Q_EMIT selectionChanged();
+    if (ids.size() == 1) {
+        const RunnerNotification *chosen = find(*ids.begin());
+        if (chosen && !chosen->read)
+            detach(markRead(ids));
+    }
+}
+
+void NotificationHistoryModel::setItems(QList<RunnerNotification> items)
+{
+    if (m_items == items)
+        return;
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void NotificationHistoryModel::setLoadState(LoadState state)
+{
+    if (m_load == state)
+        return;
+    m_load = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void NotificationHistoryModel::setRefreshing(int count)
+{
+    const bool was = refreshing();
+    m_refreshing = count;
+    if (was != refreshing())
+        Q_EMIT refreshingChanged();
+}
+
+const RunnerNotification *NotificationHistoryModel::find(const QString &id) const
+{
+    const auto it = std::find_if(
+        m_items.begin(), m_items.end(), [&](const RunnerNotification &n) { return n.id == id; });
+    return it == m_items.end() ? nullptr : &*it;
+}
+
+// ---- derived ----
+
+QList<RunnerNotification> NotificationHistoryModel::visible() const
+{
+    QList<RunnerNotification> shown;
+    shown.reserve(m_items.size());
+    for (const RunnerNotification &n : m_items) {
+        if (m_filter == Filter::Unread && n.read)
+            continue;
+        if (m_typeFilter && n.type != *m_typeFilter)
+            continue;
+        shown.append(n);
+    }
+    return shown;
+}
+
+QList<NotificationHistoryModel::Day> NotificationHistoryModel::days() const
+{
+    QMap<QDate, QList<RunnerNotification>> byDay;
+    for (const RunnerNotification &n : visible())
+        byDay[n.createdAt.toTimeZone(m_zone).date()].append(n);
+    QList<Day> days;
+    days.reserve(byDay.size());
+    for (auto it = byDay.end(); it != byDay.begin();) {
+        --it;
+        Day day { it.key(), std::move(it.value()) };
+        RunnerNotification::sortNewestFirst(day.items);
+        days.append(std::move(day));
+    }
+    return days;
+}
+
+qsizetype NotificationHistoryModel::unread() const
+{
+    return std::count_if(m_items.begin(), m_items.end(), [](const RunnerNotification &n) { return !n.read; });
+}
+
+QStringList NotificationHistoryModel::types() const
+{
+    QSet<QString> seen;
+    for (const RunnerNotification &n : m_items)
+        seen.insert(n.type);
+    QStringList sorted(seen.begin(), seen.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+QString NotificationHistoryModel::subtitle() const
+{
+    const qsizetype count = unread();
+    return count >= 1 ? QString::number(count) + u" unread" : QString();
+}
+
+QString NotificationHistoryModel::dayTitle(const QDate &day) const
+{
+    const QDate today = m_app.clock().now().toTimeZone(m_zone).date();
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return QLocale().toString(day, QLocale::LongFormat);
+}
+
+QString NotificationHistoryModel::typeLabel(const QString &type)
+{
+    if (type == u"workflow_completed")
+        return QStringLiteral("Workflow completed");
+    if (type == u"workflow_failed")
+        return QStringLiteral("Workflow failed");
+    if (type == u"beta_test_completed")
+        return QStringLiteral("Beta test completed");
+    if (type == u"performance_budget_breach")
+        return QStringLiteral("Performance budget");
+    return notificationWords(type);
+}
+
+QList<NotificationHistoryModel::MenuItem> NotificationHistoryModel::menu(const QSet<QString> &ids) const
+{
+    QList<const RunnerNotification *> chosen;
+    for (const RunnerNotification &n : m_items)
+        if (ids.contains(n.id))
+            chosen.append(&n);
+    QList<MenuItem> items;
+    if (chosen.size() == 1) {
+        if (const std::optional<NotificationRoute> route = chosen.first()->route()) {
+            const QString what = route->kind == NotificationRoute::Kind::AppTest
+                ? QStringLiteral("App Test Run")
+                : route->kind == NotificationRoute::Kind::BetaTest ? QStringLiteral("Beta Test Run")
+                                                                   : QStringLiteral("Workflow Run");
+            items.append({ MenuItem::Kind::Open, u"Open " + what });
+            items.append({ MenuItem::Kind::Divider, {} });
+        }
+    }
+    if (std::any_of(chosen.begin(), chosen.end(), [](const RunnerNotification *n) { return !n->read; }))
+        items.append({ MenuItem::Kind::MarkRead, QStringLiteral("Mark as Read") });
+    items.append({ MenuItem::Kind::Copy, QStringLiteral("Copy") });
+    items.append({ MenuItem::Kind::Divider, {} });
+    items.append({ MenuItem::Kind::Delete,
+        chosen.size() < 2 ? QStringLiteral("Delete")
+                          : u"Delete " + QString::number(chosen.size()) + u" Notifications" });
+    return items;
+}
+
+QString NotificationHistoryModel::copyText(const QSet<QString> &ids) const
+{
+    QStringList pieces;
+    for (const RunnerNotification &n : m_items)
+        if (ids.contains(n.id))
+            pieces.append(n.title + u'\n' + n.body);
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
+void NotificationHistoryModel::copy(const QSet<QString> &ids) const
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(copyText(ids));
+}
+
+void NotificationHistoryModel::showNotificationSettings()
+{
+    m_app.defaults().set(AppSettings::settingsTab, QStringLiteral("notifications"));
+    m_app.setSelection(SidebarItem::Settings);
+}
+
+void NotificationHistoryModel::showAll()
+{
+    setFilter(Filter::All);
+    setTypeFilter(std::nullopt);
+}
+
+// ---- loading ----
+
+QCoro::Task<> NotificationHistoryModel::refresh()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setRefreshing(m_refreshing + 1);
+    if (m_items.isEmpty())
+        setLoadState(LoadState::loading());
+    HttpRequest request;
+    request.path = UrlPath(QStringLiteral("/notifications"));
+    request.timeout = requestTimeout;
+    request.cancel = m_lifetime.token();
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    const auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return;
+    setRefreshing(m_refreshing - 1);
+    if (generation < m_applied)
+        co_return; // a newer load has answered already
+    m_applied = generation;
+    if (!reply) {
+        if (isCancellation(reply.error()))
+            co_return;
+        handleRunnerFailure(m_app.auth(), reply.error());
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    const QDateTime now = m_app.clock().now();
+    QList<RunnerNotification> items;
+    const JSONValue list = (*reply)["notifications"];
+    if (list.isArray()) {
+        items.reserve(list.count());
+        for (const JSONValue &element : list.elements()) {
+            if (std::optional<RunnerNotification> n = RunnerNotification::fromJSON(element, now))
+                items.append(std::move(*n));
+        }
+    }
+    setItems(std::move(items));
+    const std::optional<qint64> count = (*reply)["unreadCount"].intValue();
+    m_app.setUnreadNotifications(std::max<qint64>(0, count.value_or(unread())));
+    setLoadState(LoadState::loaded());
+}
+
+// ---- actions ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> NotificationHistoryModel::send(
+    QByteArray method, UrlPath path, bool withBody)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    if (withBody)
+        request.body = JSONValue::object({});
+    request.timeout = requestTimeout;
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    co_return co_await client.send(std::move(request));
+}
+
+QCoro::Task<> NotificationHistoryModel::failed(RunnerError error)
+{
+    QPointer self(this);
+    handleRunnerFailure(m_app.auth(), error);
+    setActionError(error.errorDescription());
+    co_await refresh();
+    if (!self)
+        co_return;
+}
+
+void NotificationHistoryModel::setRead(const QSet<QString> &ids)
+{
+    bool changed = false;
+    for (RunnerNotification &n : m_items) {
+        if (!n.read && ids.contains(n.id)) {
+            n.read = true;
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT itemsChanged();
+    syncUnread();
+}
+
+void NotificationHistoryModel::syncUnread()
+{
+    m_app.setUnreadNotifications(unread());
+}
+
+QCoro::Task<> NotificationHistoryModel::markRead(QSet<QString> ids)
+{
+    QStringList kept;
+    for (const QString &id : std::as_const(ids)) {
+        const RunnerNotification *n = find(id);
+        if (n && !n->read && !id.isEmpty())
+            kept.append(id);
+    }
+    if (kept.isEmpty())
+        co_return;
+    QPointer self(this);
+    setRead(QSet<QString>(kept.begin(), kept.end()));
+    setActionError(std::nullopt);
+    for (const QString &id : std::as_const(kept)) {
+        const auto reply = co_await send("POST", notificationPath(id, "read"), true);
+        if (!self)
+            co_return;
+        if (!reply) {
+            co_await failed(reply.error());
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> NotificationHistoryModel::markAllRead()
+{
+    QPointer self(this);
+    QSet<QString> all;
+    for (const RunnerNotification &n : std::as_const(m_items))
+        all.insert(n.id);
+    setRead(all);
+    setActionError(std::nullopt);
+    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/notifications/mark-read")), true);
+    if (!self || reply)
+        co_return;
+    co_await failed(reply.error());
+}
+
+QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
+{
+    if (ids.isEmpty())
+        co_return;
+    QPointer self(this);
+    QList<RunnerNotification> rest = m_items;
+    rest.removeIf([&](const RunnerNotification &n) { return ids.contains(n.id); });
+    setItems(std::move(rest));
+    QSet<QString> selection = m_selection;
+    selection.subtract(ids);
+    if (selection != m_selection) {
+        m_selection = selection;
+        Q_EMIT selectionChanged();
+    }
+    syncUnread();
+    setActionError(std::nullopt);
+    for (const QString &id : std::as_const(ids)) {
+        if (id.isEmpty())
+            continue; // DELETE /notifications/ would address every notification
+        const auto reply = co_await send("DELETE", notificationPath(id), false);
+        if (!self)
+            co_return;
+        if (!reply) {
+            co_await failed(reply.error());
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> NotificationHistoryModel::clearAll()
+{
+    QPointer self(this);
+    setItems({});
+    if (!m_selection.isEmpty()) {
+        m_selection.clear();
+        Q_EMIT selectionChanged();
+    }
+    syncUnread();
+    setActionError(std::nullopt);
+    const auto reply = co_await send("DELETE", UrlPath(QStringLiteral("/notifications")), false);
+    if (!self || reply)
+        co_return;
+    co_await failed(reply.error());
+}
+
+void NotificationHistoryModel::open(const RunnerNotification &notification)
+{
+    const std::optional<NotificationRoute> route = notification.route();
+    if (!route)
+        return;
+    if (!notification.read)
+        detach(markRead({ notification.id }));
+    m_app.notifier().setPendingRoute(route);
+}
+
+void NotificationHistoryModel::openId(const QString &id)
+{
+    if (const RunnerNotification *n = find(id))
+        open(RunnerNotification(*n));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,46 @@
+#pragma once
+// One notification the runner recorded (a workflow run that completed or failed, a finished beta
+// test, a breached performance budget, or any other type), read leniently from one element of the
+// runner's list, with the run it opens and the symbol that stands for its type. A plain value;
+// equality takes every field. Only `read` changes after reading.
+#include "AppModel/NotificationRoute.h"
+#include "Shared/JSONValue.h"
+#include "Shared/NamedColor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+struct RunnerNotification
+{
+    QString id; // identity
+    QString type = QStringLiteral("info");
+    QString title = QStringLiteral("Notification");
+    QString body;
+    bool read = false;
+    QDateTime createdAt;
+    JSONValue metadata; // a JSON text in "metadata" is parsed; only "runId" and "kind" are read
+
+    struct Symbol
+    {
+        QString name;
+        NamedColor color;
+        friend bool operator==(const Symbol &, const Symbol &) = default;
+    };
+
+    // Nothing for an element that cannot be a notification: not an object, empty, or without an
+    // "id" that has a text form. A missing or unreadable "createdAt" is `now`.
+    static std::optional<RunnerNotification> fromJSON(const JSONValue &json, const QDateTime &now);
+    std::optional<NotificationRoute> route() const;
+    Symbol symbol() const;
+
+    // Later first; equal times keep their order (a stable sort).
+    static void sortNewestFirst(QList<RunnerNotification> &notifications);
+
+    friend bool operator==(const RunnerNotification &, const RunnerNotification &) = default;
+};
+
+} // namespace Pelorin

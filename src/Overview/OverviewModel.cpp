@@ -1,0 +1,418 @@
+#include "Overview/OverviewModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/RunsNavigation.h"
+#include "Approvals/WorkflowConfirmationCenter.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/RunStatus.h"
+#include "Workflows/LibraryRecords.h"
+#include "Workflows/WFRunner.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+
+namespace Pelorin {
+
+namespace {
+
+using Reply = std::expected<JSONValue, RunnerError>;
+
+// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+HttpRequest overviewGet(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    request.timeout = OverviewModel::requestTimeout;
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+QList<JSONValue> overviewArray(const Reply &reply, const char *key)
+{
+    if (!reply || !reply->isObject())
+        return {};
+    const JSONValue list = (*reply)[key];
+    return list.isArray() ? list.elements() : QList<JSONValue>();
+}
+
+QList<WorkflowRun> overviewRuns(const Reply &reply)
+{
+    QList<WorkflowRun> runs;
+    for (const JSONValue &element : overviewArray(reply, "runs"))
+        runs.append(WorkflowRun::fromJSON(element));
+    return runs;
+}
+
+template<typename Project> QList<Project> overviewProjects(const Reply &reply)
+{
+    QList<Project> projects;
+    for (const JSONValue &element : overviewArray(reply, "projects"))
+        projects.append(Project::fromJSON(element));
+    return projects;
+}
+
+bool overviewFinished(const QString &status)
+{
+    return !RunStatus::isActive(status);
+}
+
+QCoro::Task<> overviewFetchOne(
+    RunnerClient client, QString id, CancellationToken cancel, std::shared_ptr<QList<WorkflowRun>> out)
+{
+    HttpRequest request = overviewGet(UrlPath::segments({ QStringLiteral("runs"), id }),
+        { { QStringLiteral("artifactsLimit"), QStringLiteral("1") } }, cancel);
+    const Reply reply = co_await client.send(std::move(request));
+    if (reply)
+        out->append(WorkflowRun::fromJSON(*reply));
+}
+
+} // namespace
+
+OverviewModel::OverviewModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{
+    connect(&app.workflowConfirmations(), &WorkflowConfirmationCenter::pendingChanged, this,
+        &OverviewModel::approvalsChanged);
+}
+
+OverviewModel::~OverviewModel() = default;
+
+void OverviewModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_initialLoad.start([this](CancellationToken) { return load(); });
+    // Subscribed here, before the first load goes out, so no event of that load is missed.
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start(
+        [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
+    m_poll.start([this](CancellationToken cancel) { return poll(cancel); });
+}
+
+RunnerClient OverviewModel::client() const
+{
+    return m_app.auth().client(m_app.supervisor().endpoint());
+}
+
+bool OverviewModel::needsApproval(const QString &runId) const
+{
+    const auto &pending = m_app.workflowConfirmations().pending();
+    return std::any_of(
+        pending.begin(), pending.end(), [&](const auto &entry) { return entry.runId == runId; });
+}
+
+QCoro::Task<> OverviewModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_loadGeneration;
+    setRunningLoads(m_runningLoads + 1);
+    const CancellationToken lifetime = m_lifetime.token();
+    // The six requests are children of this load: a failed required one cancels its siblings.
+    CancellationSource children;
+    const auto link = lifetime.onCancel([&children] { children.cancel(); });
+    const RunnerClient runner = client();
+    const QDateTime now = m_app.clock().now();
+    const QString from = QString::number(now.toMSecsSinceEpoch() - statsWindowSeconds * 1000);
+
+    auto recent = overviewSend(runner,
+        overviewGet(QStringLiteral("/runs"), { { QStringLiteral("limit"), QString::number(recentLimit) } },
+            children.token()));
+    auto failed = overviewSend(runner,
+        overviewGet(QStringLiteral("/runs"),
+            { { QStringLiteral("limit"), QString::number(failureLimit) },
+                { QStringLiteral("status"), QStringLiteral("failed") } },
+            children.token()));
+    auto apps
+        = overviewSend(runner, overviewGet(QStringLiteral("/app-testing/projects"), {}, children.token()));
+    auto betas
+        = overviewSend(runner, overviewGet(QStringLiteral("/beta-testing/projects"), {}, children.token()));
+    auto stats = overviewSend(runner,
+        overviewGet(QStringLiteral("/stats"), { { QStringLiteral("from"), from } }, children.token()));
+    auto anomalies = overviewSend(runner,
+        overviewGet(QStringLiteral("/stats/anomalies"), { { QStringLiteral("sigma"), QStringLiteral("2") } },
+            children.token()));
+
+    std::optional<RunnerError> failure;
+    std::array<Reply, 6> replies { Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()),
+        Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()) };
+    QCoro::Task<Reply> *tasks[] = { &recent, &failed, &apps, &betas, &stats, &anomalies };
+    for (int i = 0; i < 6; ++i) {
+        replies[i] = co_await std::move(*tasks[i]);
+        if (replies[i])
+            continue;
+        const RunnerError &error = replies[i].error();
+        // Requests cancelled because a sibling failed, or because the page went, report nothing.
+        if (!WFRunner::isCancellation(error) && !lifetime.isCancelled()) {
+            if (self)
+                handleRunnerFailure(m_app.auth(), error);
+        }
+        if (i < 4 && !failure) {
+            failure = error;
+            children.cancel();
+        }
+    }
+    if (!self)
+        co_return;
+    if (lifetime.isCancelled()) {
+        setRunningLoads(m_runningLoads - 1);
+        co_return;
+    }
+
+    const bool newest = generation > m_appliedLoad;
+    if (newest && !failure) {
+        m_appliedLoad = generation;
+        QList<WorkflowRun> failures;
+        for (const WorkflowRun &run : overviewRuns(replies[1])) {
+            if (run.startedAt && run.startedAt->secsTo(now) < failureWindowSeconds)
+                failures.append(run);
+        }
+        m_recentWorkflowRuns = overviewRuns(replies[0]);
+        m_recentFailures = failures;
+        m_appProjects = overviewProjects<AppTestProject>(replies[2]);
+        m_betaProjects = overviewProjects<BetaProject>(replies[3]);
+        m_lastHour = replies[4] ? std::optional<JSONValue>(*replies[4]) : std::nullopt;
+        m_anomalies = overviewArray(replies[5], "anomalies");
+        Q_EMIT runsChanged();
+        Q_EMIT statsChanged();
+        setError(std::nullopt);
+    } else if (newest && !WFRunner::isCancellation(*failure)) {
+        m_appliedLoad = generation;
+        setError(failure->errorDescription());
+    }
+
+    co_await m_app.refreshActivity();
+    if (!self)
+        co_return;
+    co_await loadActive();
+    if (!self)
+        co_return;
+    setRunningLoads(m_runningLoads - 1);
+}
+
+QCoro::Task<> OverviewModel::loadActive()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_activeGeneration;
+    const QStringList ids = m_app.activeWorkflowRuns().mid(0, activeFetchLimit);
+    if (ids.isEmpty()) {
+        m_appliedActive = generation;
+        setActiveRuns({});
+        co_return;
+    }
+    const CancellationToken lifetime = m_lifetime.token();
+    QList<WorkflowRun> runs = co_await fetchRuns(client(), ids, lifetime);
+    if (!self || lifetime.isCancelled() || generation < m_appliedActive)
+        co_return;
+    m_appliedActive = generation;
+    runs.removeIf([](const WorkflowRun &run) { return overviewFinished(run.status); });
+    std::stable_sort(runs.begin(), runs.end(),
+        [](const WorkflowRun &a, const WorkflowRun &b) { return a.startedSortKey() > b.startedSortKey(); });
+    setActiveRuns(std::move(runs));
+}
+
+QCoro::Task<QList<WorkflowRun>> OverviewModel::fetchRuns(
+    RunnerClient client, QStringList ids, CancellationToken cancel)
+{
+    auto out = std::make_shared<QList<WorkflowRun>>();
+    // All start at once; each appends when its reply comes, so the list is in completion order.
+    std::vector<QCoro::Task<>> fetches;
+    fetches.reserve(size_t(ids.size()));
+    for (const QString &id : std::as_const(ids))
+        fetches.push_back(overviewFetchOne(client, id, cancel, out));
+    for (QCoro::Task<> &fetch : fetches)
+        co_await std::move(fetch);
+    co_return *out;
+}
+
+QCoro::Task<> OverviewModel::stop(QString runId)
+{
+    if (runId.isEmpty() || m_stopping.contains(runId))
+        co_return;
+    QPointer self(this);
+    AppModel *app = &m_app; // outlives every page
+    m_stopping.insert(runId);
+    Q_EMIT stoppingChanged();
+    HttpRequest request;
+    request.method = "POST";
+    request.path = UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("stop") });
+    request.body = JSONValue::object({});
+    request.timeout = requestTimeout;
+    const Reply reply = co_await client().send(std::move(request));
+    if (!reply) {
+        handleRunnerFailure(app->auth(), reply.error());
+        if (self)
+            setError(reply.error().errorDescription());
+    }
+    co_await app->refreshActivity();
+    if (!self)
+        co_return;
+    co_await loadActive();
+    if (!self)
+        co_return;
+    m_stopping.remove(runId);
+    Q_EMIT stoppingChanged();
+}
+
+bool OverviewModel::reloadsFor(const RunnerEvent &event)
+{
+    if (event.type().startsWith(u"run_"))
+        return true;
+    const std::optional<QString> status = event.status();
+    return status && RunnerEvent::terminalStatuses.contains(*status);
+}
+
+bool OverviewModel::isStepEvent(const RunnerEvent &event)
+{
+    return event.type() == u"step_started" || event.type() == u"step_completed";
+}
+
+bool OverviewModel::applyStep(const RunnerEvent &event)
+{
+    if (!isStepEvent(event) || !event.runId())
+        return false;
+    const auto run = std::find_if(m_activeRuns.begin(), m_activeRuns.end(),
+        [&](const WorkflowRun &candidate) { return candidate.id == *event.runId(); });
+    if (run == m_activeRuns.end() || !event.payload().isObject())
+        return false;
+    std::optional<qint64> index = event.payload()["stepIndex"].intValue();
+    if (!index)
+        return false;
+    // The largest index has no room for the step just completed: it stays as it is.
+    if (event.type() == u"step_completed" && *index < std::numeric_limits<qint64>::max())
+        *index += 1;
+    if (run->currentStepIndex == index)
+        return true;
+    run->currentStepIndex = index;
+    Q_EMIT activeRunsChanged();
+    return true;
+}
+
+QCoro::Task<> OverviewModel::followEvents(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (isStepEvent(*event))
+            applyStep(*event);
+        else if (reloadsFor(*event))
+            requestEventLoad();
+    }
+}
+
+void OverviewModel::requestEventLoad()
+{
+    if (m_eventLoadRunning) {
+        m_eventLoadPending = true;
+        return;
+    }
+    detach(eventLoads());
+}
+
+QCoro::Task<> OverviewModel::eventLoads()
+{
+    QPointer self(this);
+    m_eventLoadRunning = true;
+    do {
+        m_eventLoadPending = false;
+        co_await load();
+        if (!self || m_lifetime.isCancelled())
+            co_return;
+    } while (m_eventLoadPending);
+    m_eventLoadRunning = false;
+}
+
+QCoro::Task<> OverviewModel::poll(CancellationToken cancel)
+{
+    QPointer self(this);
+    for (;;) {
+        const qsizetype running = m_app.activeWorkflowRuns().size() + m_app.activeAppTestRuns().size()
+            + m_app.activeBetaTestRuns().size();
+        const bool elapsed
+            = co_await m_app.clock().sleep(running > 0 ? pollWhileActive : pollWhileIdle, cancel);
+        // A sleep cut short by the page's end runs nothing more.
+        if (!self || !elapsed)
+            co_return;
+        co_await loadActive();
+        if (!self)
+            co_return;
+    }
+}
+
+void OverviewModel::refresh()
+{
+    // Ends with the model: its requests are cancelled through m_lifetime.
+    detach(load());
+}
+
+void OverviewModel::requestStop(const QString &runId)
+{
+    // Runs to its end after the page goes; it touches the model only while it lives.
+    detach(stop(runId));
+}
+
+void OverviewModel::openRun(const QString &runId)
+{
+    RunsNavigation::Request request;
+    request.runId = runId;
+    RunsNavigation::shared().setPending(request);
+    m_app.setSelection(SidebarItem::Runs);
+}
+
+void OverviewModel::showAllRuns()
+{
+    m_app.setSelection(SidebarItem::Runs);
+}
+
+void OverviewModel::showFailedRuns()
+{
+    RunsNavigation::Request request;
+    request.status = QStringLiteral("failed");
+    RunsNavigation::shared().setPending(request);
+    m_app.setSelection(SidebarItem::Runs);
+}
+
+void OverviewModel::select(SidebarItem item)
+{
+    m_app.setSelection(item);
+}
+
+void OverviewModel::restartRunner()
+{
+    detach(m_app.supervisor().restart());
+}
+
+void OverviewModel::setRunningLoads(int count)
+{
+    const bool was = loading();
+    m_runningLoads = count;
+    if (was != loading())
+        Q_EMIT loadingChanged();
+}
+
+void OverviewModel::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void OverviewModel::setActiveRuns(QList<WorkflowRun> runs)
+{
+    if (m_activeRuns == runs)
+        return;
+    m_activeRuns = std::move(runs);
+    Q_EMIT activeRunsChanged();
+}
+
+} // namespace Pelorin

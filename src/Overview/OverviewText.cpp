@@ -1,0 +1,138 @@
+#include "Overview/OverviewText.h"
+
+#include "PelorinKit/Fmt.h"
+#include "Runner/RunnerStatusColor.h"
+#include "Shared/RunStatus.h"
+#include "Workflows/LibraryRecords.h"
+
+#include <algorithm>
+
+namespace Pelorin::OverviewText {
+
+namespace {
+
+QString count(qint64 n)
+{
+    return QString::number(n);
+}
+
+Tile lastHourTile(const std::optional<JSONValue> &stats)
+{
+    const JSONValue object = stats.value_or(JSONValue());
+    const qint64 total = object["totalRuns"].intValue().value_or(0);
+    const double rate = object["successRate"].doubleValue().value_or(0);
+    const std::optional<qint64> failed = object["failedRuns"].intValue();
+    Tile tile { QStringLiteral("Last hour"), count(total) + u" runs", {}, NamedColor::Secondary,
+        QStringLiteral("clock.arrow.circlepath"), NamedColor::Accent };
+    if (total <= 0)
+        tile.detail = QStringLiteral("No workflow runs");
+    else
+        tile.detail = Fmt::percent(rate / 100) + u" succeeded · " + count(failed.value_or(0)) + u" failed";
+    if (failed && *failed > 0)
+        tile.detailColor = NamedColor::Red;
+    return tile;
+}
+
+template<typename Project> QList<Project> sortedByLastTest(QList<Project> projects, qsizetype limit)
+{
+    std::stable_sort(projects.begin(), projects.end(), [](const Project &a, const Project &b) {
+        return a.lastTestedAt.value_or(wfDistantPast()) > b.lastTestedAt.value_or(wfDistantPast());
+    });
+    return projects.mid(0, limit);
+}
+
+} // namespace
+
+QList<Tile> tiles(const TileInputs &in)
+{
+    QList<Tile> tiles;
+    const QString ownership = in.ownership == RunnerSupervisor::Ownership::Managed
+        ? QStringLiteral("Managed")
+        : QStringLiteral("Attached");
+    tiles.append({ QStringLiteral("Runner"), in.phase.label(), ownership + u" · 127.0.0.1:" + count(in.port),
+        NamedColor::Secondary, QStringLiteral("bolt.horizontal.circle.fill"), statusColor(in.phase) });
+    tiles.append(
+        { QStringLiteral("Running jobs"), count(in.activeWorkflows + in.activeAppTests + in.activeBetaTests),
+            count(in.activeWorkflows) + u" workflows · " + count(in.activeAppTests) + u" app · "
+                + count(in.activeBetaTests) + u" beta",
+            NamedColor::Secondary, QStringLiteral("bolt.fill"), NamedColor::Orange });
+    tiles.append(lastHourTile(in.lastHour));
+    const bool unusual = in.anomalies > 0;
+    tiles.append({ QStringLiteral("Anomalies"), count(in.anomalies),
+        unusual ? QStringLiteral("Unusual success rates") : QStringLiteral("Within normal range"),
+        unusual ? NamedColor::Red : NamedColor::Secondary, QStringLiteral("waveform.path.ecg"),
+        unusual ? NamedColor::Red : NamedColor::Green });
+    tiles.append({ QStringLiteral("Testing"), count(in.appProjects + in.betaProjects),
+        count(in.appProjects) + u" app projects · " + count(in.betaProjects) + u" webapps",
+        NamedColor::Secondary, QStringLiteral("checklist"), NamedColor::Accent });
+    const bool connected = in.events == EventStream::State::connected;
+    tiles.append(
+        { QStringLiteral("Live events"), connected ? QStringLiteral("Connected") : QStringLiteral("Offline"),
+            count(in.eventCount) + u" received", NamedColor::Secondary,
+            QStringLiteral("dot.radiowaves.left.and.right"),
+            connected ? NamedColor::Green : NamedColor::Secondary });
+    return tiles;
+}
+
+AnomalyRow anomalyRow(const JSONValue &anomaly)
+{
+    AnomalyRow row;
+    row.workflowName = anomaly["workflowName"].string().value_or(QStringLiteral("Workflow"));
+    row.below = anomaly["direction"].string() == u"below";
+    const double value = anomaly["value"].doubleValue().value_or(0);
+    const double baseline = anomaly["baseline"].doubleValue().value_or(0);
+    row.caption
+        = u"Success " + Fmt::percent(value / 100) + u" vs " + Fmt::percent(baseline / 100) + u" typical · ";
+    if (const std::optional<double> deviation = anomaly["deviation"].doubleValue())
+        row.caption += QString::asprintf("%.1f", *deviation) + u"σ";
+    return row;
+}
+
+std::optional<std::pair<qint64, qint64>> progress(const WorkflowRun &run)
+{
+    if (run.totalSteps < 1)
+        return std::nullopt;
+    const qint64 done = run.status == u"completed"
+        ? run.totalSteps
+        : std::min(run.currentStepIndex.value_or(0), run.totalSteps);
+    return std::pair { std::max<qint64>(0, done), run.totalSteps };
+}
+
+QString elapsed(const WorkflowRun &run, const QDateTime &now)
+{
+    if (!run.startedAt)
+        return QStringLiteral("—");
+    return Fmt::duration(double(run.startedAt->msecsTo(now)));
+}
+
+QString duration(const WorkflowRun &run, const QDateTime &now)
+{
+    if (RunStatus::isActive(run.status))
+        return QStringLiteral("—");
+    const QDateTime start = run.startedAt.value_or(now);
+    const QDateTime end = run.completedAt.value_or(now);
+    return Fmt::duration(double(start.msecsTo(end)));
+}
+
+QString runningCount(qsizetype n, const QString &noun)
+{
+    return count(n) + u' ' + noun + (n == 1 ? QString() : QStringLiteral("s")) + u" running";
+}
+
+QList<AppTestProject> recentlyTested(QList<AppTestProject> projects, qsizetype limit)
+{
+    return sortedByLastTest(std::move(projects), limit);
+}
+
+QList<BetaProject> recentlyTested(QList<BetaProject> projects, qsizetype limit)
+{
+    return sortedByLastTest(std::move(projects), limit);
+}
+
+QString eventLabel(const RunnerEvent &event)
+{
+    QString label = event.type();
+    return label.replace(u'_', u' ');
+}
+
+} // namespace Pelorin::OverviewText

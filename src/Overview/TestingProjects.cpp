@@ -1,0 +1,49 @@
+#include "Overview/TestingProjects.h"
+
+#include <QUrl>
+#include <QUuid>
+
+namespace Pelorin {
+
+namespace {
+QString projectId(const JSONValue &json)
+{
+    return json["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+std::optional<QDateTime> lastTested(const JSONValue &json)
+{
+    if (auto date = json["lastTestedAt"].date())
+        return date;
+    return json["lastRunAt"].date();
+}
+} // namespace
+
+AppTestProject AppTestProject::fromJSON(const JSONValue &json)
+{
+    AppTestProject project;
+    project.id = projectId(json);
+    project.name = json["name"].string().value_or(project.name);
+    project.lastTestedAt = lastTested(json);
+    return project;
+}
+
+BetaProject BetaProject::fromJSON(const JSONValue &json)
+{
+    BetaProject project;
+    project.id = projectId(json);
+    project.name = json["name"].string().value_or(project.name);
+    project.url = json["url"].string().value_or(QString());
+    project.lastTestedAt = lastTested(json);
+    return project;
+}
+
+QString BetaProject::host() const
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url;
+    return parsed.host();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,238 @@
+#include "Commands/CommandDetail.h"
+#include "Commands/CommandEditorSheet.h"
+#include "Commands/CommandListModel.h"
+#include "Commands/CommandsModel.h"
+#include "Commands/CommandsView.h"
+#include "CommandsFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray viewLibrary = R"({"commands":[
+  {"id":"c1","name":"Lint sources","slug":"lint","category":"security","tags":["ci","fast"],"description":"Runs the linters over the changed files and fixes what they can.","instruction":"Run the linters on {{path}} and fix every warning.","parameters":[{"name":"path","type":"string","required":true,"description":"Folder to lint","default":"src"}],"loopConfig":{"maxIterations":3,"completionCondition":"no warnings left"}},
+  {"id":"c2","name":"Audit dependencies","slug":"audit","category":"security"},
+  {"id":"c3","name":"Unit tests","slug":"unit","category":"testing"},
+  {"id":"c4","name":"Contrast check","slug":"contrast","category":"a11y","builtin":true,"enabled":false}
+]})";
+
+const QByteArray viewExecutions = R"({"executions":[
+  {"id":"e1","commandId":"c1","status":"completed","iterations":2,"maxIterations":3,"startedAt":"2025-12-31T23:58:00Z","completedAt":"2025-12-31T23:59:12Z","parameters":{"path":"src"},"iterationLog":[{"iteration":1,"result":"4 warnings fixed"},{"iteration":2,"result":"no warnings left","conditionMet":true}],"result":"Clean"},
+  {"id":"e2","commandId":"c1","status":"running","iterations":1,"maxIterations":3,"startedAt":"2025-12-31T23:59:40Z"},
+  {"id":"e3","commandId":"c3","status":"failed","error":"boom"}
+]})";
+
+QStringList viewRows(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int s = 0; s < model.rowCount(); ++s) {
+        const QModelIndex section = model.index(s, 0);
+        QStringList names;
+        for (int r = 0; r < model.rowCount(section); ++r)
+            names.append(model.index(r, 0, section).data().toString());
+        rows.append(section.data().toString() + u": " + names.join(u','));
+    }
+    return rows;
+}
+
+QStringList viewMenuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+}
+
+QAction *viewAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void viewShot(QWidget &widget, const QString &name)
+{
+    const QByteArray folder = qgetenv("PELORIN_SHOTS");
+    if (folder.isEmpty())
+        return;
+    const QDir dir(QString::fromLocal8Bit(folder));
+    widget.grab().save(dir.filePath(name + u".png"_s));
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    widget.grab().save(dir.filePath(name + u"-dark.png"_s));
+    Theme::apply(false);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class tst_CommandsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void clickScript()
+    {
+        Test::CommandsFixture f;
+        f.commands = viewLibrary;
+        f.executions = viewExecutions;
+        f.clock.advance(0);
+        f.makeReady();
+        CommandsView view(*f.model);
+        QAbstractItemModelTester tester(&view.list(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.resize(1100, 720);
+        view.show();
+        QTRY_COMPARE(view.model().commands().size(), 4);
+        QTRY_COMPARE(view.model().executions().size(), 3);
+
+        // Step: sections in label order, the counts, the first command of the reply selected.
+        QCOMPARE(viewRows(view.list()),
+            (QStringList { u"Accessibility: Contrast check"_s, u"Security: Audit dependencies,Lint sources"_s,
+                u"Testing: Unit tests"_s }));
+        QCOMPARE(view.subtitle()->text(), u"4 commands · 1 running"_s);
+        QCOMPARE(view.shownDetail(), view.detail());
+        QCOMPARE(view.tree()->currentIndex().data(CommandListModel::IdRole).toString(), u"c1"_s);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+        view.detail()->toggle(u"e1"_s);
+        viewShot(view, u"commands"_s);
+
+        // Step: clicking a row selects it.
+        const QModelIndex unit = view.list().indexOf(u"c3"_s);
+        QTest::mouseClick(
+            view.tree()->viewport(), Qt::LeftButton, {}, view.tree()->visualRect(unit).center());
+        QCOMPARE(view.model().selection(), u"c3"_s);
+
+        // Step: a search that hides everything shows "No Matches" without a button; the selection stays.
+        QTest::keyClicks(view.searchField(), u"zzz"_s);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(view.emptyTitle()->text(), u"No Matches"_s);
+        QVERIFY(!view.emptyButton()->isVisibleTo(view.overlay()));
+        QCOMPARE(view.shownDetail(), view.detail());
+        view.searchField()->clear();
+
+        // Step: the category picker.
+        view.categoryPicker()->setCurrentIndex(2);
+        Q_EMIT view.categoryPicker()->activated(2);
+        QCOMPARE(view.model().category(), u"security"_s);
+        QCOMPARE(viewRows(view.list()), (QStringList { u"Security: Audit dependencies,Lint sources"_s }));
+        view.categoryPicker()->setCurrentIndex(0);
+        Q_EMIT view.categoryPicker()->activated(0);
+
+        // Step: a built-in command's menu has no Delete…; another's does, behind a confirmation.
+        const RunnerCommand builtin = view.model().commands().at(3);
+        std::unique_ptr<QMenu> menu(view.buildMenu(builtin, &view));
+        QCOMPARE(viewMenuTexts(menu.get()),
+            (QStringList { u"Edit…"_s, u"Duplicate…"_s, u"Enable"_s, u"Copy Slug"_s }));
+        menu.reset(view.buildMenu(view.model().commands().at(1), &view));
+        viewAction(menu.get(), u"Delete…"_s)->trigger();
+        QTRY_VERIFY(view.deleteDialog());
+        QCOMPARE(view.deleteDialog()->text(), u"Delete “Audit dependencies”?"_s);
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : view.deleteDialog()->buttons())
+            if (button->text() == u"Delete")
+                confirm = button;
+        confirm->click();
+        QTRY_VERIFY(f.sent().contains(u"DELETE /api/commands/c2"_s));
+        QTRY_COMPARE(view.model().commands().size(), 3);
+        QVERIFY(!view.model().deleting());
+
+        // Step: the detail's switch asks the runner and shows its answer.
+        view.model().setSelection(u"c1"_s);
+        QVERIFY(view.detail()->enabledSwitch()->isChecked());
+        view.detail()->enabledSwitch()->click();
+        QTRY_VERIFY(!view.detail()->enabledSwitch()->isChecked());
+        QCOMPARE(f.last("PUT").rawPath, QByteArray("/api/commands/c1"));
+
+        // Step: a refused switch shows the alert.
+        f.failing.insert(u"PUT /api/commands/c1"_s);
+        view.detail()->enabledSwitch()->click();
+        QTRY_VERIFY(view.findChild<QMessageBox *>());
+        QMessageBox *alert = view.findChild<QMessageBox *>();
+        QCOMPARE(alert->text(), u"Couldn't update the command"_s);
+        QCOMPARE(alert->informativeText(), u"Refused"_s);
+        alert->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!view.model().actionError().value());
+        f.failing.clear();
+
+        // Step: New Command opens the sheet; Cancel closes it.
+        QTest::mouseClick(view.newButton(), Qt::LeftButton);
+        QTRY_VERIFY(view.editor());
+        QCOMPARE(view.editor()->model().target().kind, CommandEditorTarget::Kind::Create);
+        view.editor()->cancelButton()->click();
+        QTRY_VERIFY(!view.editor());
+        QVERIFY(!view.model().editing());
+
+        // Step: Edit… from the detail; the save reloads and selects the saved id.
+        view.detail()->editButton()->click();
+        QTRY_VERIFY(view.editor());
+        QCOMPARE(view.editor()->windowTitle(), u"Edit Command"_s);
+        f.switchReply = R"({"id":"c3"})";
+        f.runner.clearRequests();
+        QTest::keyClicks(view.editor()->instructionField(), u"run"_s); // the switch's answer had none
+        QVERIFY(view.editor()->saveButton()->isEnabled());
+        view.editor()->saveButton()->click();
+        QTRY_VERIFY(!view.editor());
+        QCOMPARE(f.sent().mid(0, 2), (QStringList { u"PUT /api/commands/c1"_s, u"GET /api/commands"_s }));
+        QTRY_COMPARE(view.model().selection(), u"c3"_s);
+        QVERIFY(!view.model().editing());
+    }
+
+    void anEmptyLibrary()
+    {
+        Test::CommandsFixture f;
+        f.makeReady();
+        CommandsView view(*f.model);
+        view.resize(900, 600);
+        view.show();
+        QTRY_COMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(view.emptyTitle()->text(), u"No Commands"_s);
+        QVERIFY(view.emptyButton()->isVisibleTo(view.overlay()));
+        QCOMPARE(view.subtitle()->text(), u"0 commands · 0 running"_s);
+        QVERIFY(view.shownDetail() != view.detail()); // "Select a Command"
+        view.emptyButton()->click();
+        QTRY_VERIFY(view.editor());
+        view.editor()->close();
+        QTRY_VERIFY(!view.model().editing());
+    }
+
+    void aFailedLoadShowsOnlyWhenNoRowIsShown()
+    {
+        Test::CommandsFixture f;
+        f.commands = viewLibrary;
+        f.makeReady();
+        CommandsView view(*f.model);
+        view.show();
+        QTRY_COMPARE(view.model().commands().size(), 4);
+        f.failing.insert(u"GET /api/commands"_s);
+        QCoro::waitFor(view.model().load());
+        QCOMPARE(view.model().loadState(), LoadState::failed(u"Refused"_s));
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+        view.searchField()->setText(u"zzz"_s);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Failure);
+        QCOMPARE(view.overlay()->failureMessage(), u"Refused"_s);
+        f.failing.clear();
+        view.overlay()->tryAgainButton()->click();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+    }
+};
+
+PELORIN_TEST(tst_CommandsView)
+#include "tst_CommandsView.moc"

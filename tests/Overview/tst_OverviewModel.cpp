@@ -1,0 +1,356 @@
+#include "Overview/OverviewModel.h"
+#include "OverviewFixture.h"
+#include "TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray runJSON(const QString &id, const QString &status, const QString &startedAt = {})
+{
+    QString json = u"{\"id\":\"" + id + u"\",\"workflowName\":\"W " + id + u"\",\"status\":\"" + status
+        + u"\",\"totalSteps\":5,\"currentStepIndex\":1";
+    if (!startedAt.isEmpty())
+        json += u",\"startedAt\":\"" + startedAt + u'"';
+    return (json + u'}').toUtf8();
+}
+
+// Loads until idle: the load and the activity refresh and loadActive that follow it.
+void loadAndWait(OverviewModel &model)
+{
+    QCoro::waitFor(model.load());
+}
+
+} // namespace
+
+class tst_OverviewModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fullLoadFillsEveryFieldFromItsRequest()
+    {
+        Test::OverviewFixture f;
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r1","status":"completed"},{"id":"r2"},7]})";
+        f.replies[u"/api/runs?status"_s] = "{\"runs\":["
+            + runJSON(u"f71"_s, u"failed"_s, u"2025-12-29T01:00:00Z"_s) + ","
+            + runJSON(u"f72"_s, u"failed"_s, u"2025-12-29T00:00:00Z"_s) + ","
+            + runJSON(u"fnostart"_s, u"failed"_s) + "]}";
+        f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[{"id":"a","name":"App"}]})";
+        f.replies[u"/api/beta-testing/projects"_s]
+            = R"({"projects":[{"id":"b","url":"https://x.dev/p"},{}]})";
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":12,"successRate":75,"failedRuns":3})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[{"workflowName":"A"},{"workflowName":"B"}]})";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        QSignalSpy loading(&model, &OverviewModel::loadingChanged);
+        loadAndWait(model);
+
+        QCOMPARE(model.recentWorkflowRuns().size(), 3); // a non-object element still yields a run
+        QCOMPARE(model.recentWorkflowRuns().at(1).id, u"r2"_s);
+        QCOMPARE(model.recentFailures().size(), 1);
+        QCOMPARE(model.recentFailures().at(0).id, u"f71"_s);
+        QCOMPARE(model.appProjects().size(), 1);
+        QCOMPARE(model.betaProjects().size(), 2);
+        QCOMPARE(model.betaProjects().at(0).host(), u"x.dev"_s);
+        QCOMPARE(model.lastHour().value()["totalRuns"].intValue(), 12);
+        QCOMPARE(model.anomalies().size(), 2);
+        QVERIFY(!model.error());
+        QVERIFY(!model.loading());
+        QCOMPARE(loading.count(), 2);
+
+        // The queries the runner is asked.
+        QString from;
+        bool sawRecent = false, sawFailed = false;
+        for (const auto &request : f.runner.requests()) {
+            if (request.path == u"/api/runs" && request.queryValue(u"status"_s).isNull())
+                sawRecent = request.queryValue(u"limit"_s) == u"10";
+            if (request.path == u"/api/runs" && request.queryValue(u"status"_s) == u"failed")
+                sawFailed = request.queryValue(u"limit"_s) == u"5";
+            if (request.path == u"/api/stats")
+                from = request.queryValue(u"from"_s);
+            if (request.path == u"/api/stats/anomalies")
+                QCOMPARE(request.queryValue(u"sigma"_s), u"2"_s);
+        }
+        QVERIFY(sawRecent && sawFailed);
+        QCOMPARE(from, QString::number(f.clock.now().toMSecsSinceEpoch() - 3'600'000));
+    }
+
+    void failedRequestDecidesTheOutcome_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("recent runs") << u"/api/runs"_s << true;
+        QTest::newRow("failed runs") << u"/api/runs?status"_s << true;
+        QTest::newRow("app projects") << u"/api/app-testing/projects"_s << true;
+        QTest::newRow("beta projects") << u"/api/beta-testing/projects"_s << true;
+        QTest::newRow("stats: no last hour, no error") << u"/api/stats"_s << false;
+        QTest::newRow("anomalies: empty, no error") << u"/api/stats/anomalies"_s << false;
+    }
+    void failedRequestDecidesTheOutcome()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, fails);
+        Test::OverviewFixture f;
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"kept"}]})";
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":4})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[{}]})";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        QCOMPARE(model.recentWorkflowRuns().size(), 1);
+
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"new1"},{"id":"new2"}]})";
+        f.replies.remove(failing); // a 500 "broken"
+        loadAndWait(model);
+        QVERIFY(!model.loading());
+        if (fails) {
+            QCOMPARE(model.error(), std::optional(u"broken"_s));
+            QCOMPARE(model.recentWorkflowRuns().at(0).id, u"kept"_s); // every field as it was
+            QCOMPARE(model.anomalies().size(), 1);
+        } else {
+            QVERIFY(!model.error());
+            QCOMPARE(model.recentWorkflowRuns().size(), 2);
+            QCOMPARE(model.lastHour().has_value(), failing != u"/api/stats");
+            QCOMPARE(model.anomalies().isEmpty(), failing == u"/api/stats/anomalies");
+        }
+    }
+
+    void unreachableRunnerShowsTheFirstRequestsFailure()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        OverviewModel model(*f.model);
+        f.runner.close();
+        loadAndWait(model);
+        QVERIFY(model.error());
+        QVERIFY(model.error()->startsWith(u"The runner is not reachable ("_s));
+        QVERIFY(!model.loading());
+    }
+
+    void anomaliesOfAnotherShapeAreEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no key") << QByteArray(R"({})");
+        QTest::newRow("object") << QByteArray(R"({"anomalies":{"a":1}})");
+        QTest::newRow("array reply") << QByteArray(R"([{"workflowName":"A"}])");
+        QTest::newRow("text") << QByteArray(R"("anomalies")");
+    }
+    void anomaliesOfAnotherShapeAreEmpty()
+    {
+        QFETCH(QByteArray, reply);
+        Test::OverviewFixture f;
+        f.replies[u"/api/stats/anomalies"_s] = reply;
+        f.replies[u"/api/runs"_s] = R"({"runs":"wrong"})";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        QVERIFY(model.anomalies().isEmpty());
+        QVERIFY(model.recentWorkflowRuns().isEmpty());
+        QVERIFY(!model.error());
+    }
+
+    void pageClosingDuringALoadCancelsItsRequests()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        f.replies[u"/api/stats"_s] = "held";
+        auto model = std::make_unique<OverviewModel>(*f.model);
+        QPointer<OverviewModel> guard(model.get());
+        auto load = model->load();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        const int before = f.count(u"/api/active"_s);
+        model.reset();
+        QCoro::waitFor(std::move(load));
+        // Nothing ran after the page went: no activity refresh, no error anywhere.
+        QCOMPARE(f.count(u"/api/active"_s), before);
+        QVERIFY(!guard);
+    }
+
+    void olderLoadNeverOverwritesANewerOne()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        OverviewModel model(*f.model);
+        f.replies[u"/api/runs"_s] = "held";
+        auto older = model.load();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"newer"}]})";
+        auto newer = model.load();
+        QCoro::waitFor(std::move(newer));
+        QVERIFY(model.loading()); // the older one still runs
+        f.runner.release(0, Test::FakeResponse::json(R"({"runs":[{"id":"older"}]})"));
+        QCoro::waitFor(std::move(older));
+        QCOMPARE(model.recentWorkflowRuns().at(0).id, u"newer"_s);
+        QVERIFY(!model.loading());
+    }
+
+    void loadActiveFetchesRunningRuns()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        OverviewModel model(*f.model);
+
+        // No ids: no request.
+        QCoro::waitFor(model.loadActive());
+        int fetches = 0;
+        for (const auto &request : f.runner.requests())
+            fetches += request.path.startsWith(u"/api/runs/"_s);
+        QCOMPARE(fetches, 0);
+
+        // 25 ids: the first 20 fetched; finished ones dropped; newest start first, unstarted last.
+        for (int i = 0; i < 25; ++i)
+            f.activeWorkflowRuns.append(u"r"_s + QString::number(i));
+        f.runs[u"r0"_s] = runJSON(u"r0"_s, u"running"_s, u"2025-12-31T10:00:00Z"_s);
+        f.runs[u"r1"_s] = runJSON(u"r1"_s, u"Completed"_s, u"2025-12-31T12:00:00Z"_s);
+        f.runs[u"r2"_s] = runJSON(u"r2"_s, u"passed"_s, u"2025-12-31T13:00:00Z"_s);
+        f.runs[u"r3"_s] = runJSON(u"r3"_s, u"timed_out"_s);
+        f.runs[u"r4"_s] = runJSON(u"r4"_s, u"pending"_s);
+        f.runs[u"r21"_s] = runJSON(u"r21"_s, u"running"_s);
+        QCoro::waitFor(f.model->refreshActivity());
+        f.runner.clearRequests();
+        QCoro::waitFor(model.loadActive());
+        QStringList fetched;
+        for (const auto &request : f.runner.requests())
+            if (request.path.startsWith(u"/api/runs/"_s))
+                fetched.append(request.path.mid(10));
+        QCOMPARE(fetched.size(), 20);
+        QVERIFY(!fetched.contains(u"r21"_s));
+        QStringList ids;
+        for (const WorkflowRun &run : model.activeRuns())
+            ids.append(run.id);
+        QCOMPARE(ids, (QStringList { u"r1"_s, u"r0"_s, u"r4"_s }));
+
+        // Every fetch failing empties the list.
+        f.runs.clear();
+        QCoro::waitFor(model.loadActive());
+        QVERIFY(model.activeRuns().isEmpty());
+    }
+
+    void stepEventsMoveTheActiveRun()
+    {
+        Test::OverviewFixture f;
+        f.activeWorkflowRuns = { u"run-1"_s };
+        f.runs[u"run-1"_s] = runJSON(u"run-1"_s, u"running"_s, u"2025-12-31T10:00:00Z"_s);
+        f.makeReady();
+        OverviewModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.activeRuns().size(), 1);
+        QTRY_VERIFY(!model.loading());
+
+        struct Step
+        {
+            QByteArray event;
+            qint64 expected;
+        };
+        const Step steps[] = {
+            { R"({"type":"step_completed","runId":"run-1","stepIndex":3})", 4 },
+            { R"({"type":"step_started","runId":"run-1","stepIndex":3})", 3 },
+            { R"({"type":"step_started","runId":"other","stepIndex":9})", 3 },
+            { R"({"type":"step_started","stepIndex":8})", 3 },
+            { R"({"type":"step_started","runId":"run-1","stepIndex":"x"})", 3 },
+            { R"({"type":"step_completed","runId":"run-1","stepIndex":"2"})", 3 },
+        };
+        const qint64 before = f.model->events().eventCount();
+        for (const Step &step : steps)
+            f.pushEvent(step.event);
+        QTRY_COMPARE(f.model->events().eventCount(), before + 6);
+        QTRY_COMPARE(model.activeRuns().at(0).currentStepIndex, std::optional<qint64>(3));
+        QCOMPARE(f.count(u"/api/runs"_s, u"limit"_s), 2); // step events load nothing
+    }
+
+    void whichEventsReload_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("run_ prefix without status") << QByteArray(R"({"type":"run_started"})") << true;
+        QTest::newRow("completed status") << QByteArray(R"({"type":"x","status":"completed"})") << true;
+        QTest::newRow("failed status") << QByteArray(R"({"type":"x","status":"failed"})") << true;
+        QTest::newRow("stopped status") << QByteArray(R"({"type":"x","status":"stopped"})") << true;
+        QTest::newRow("running status") << QByteArray(R"({"type":"x","status":"running"})") << false;
+        QTest::newRow("passed status") << QByteArray(R"({"type":"x","status":"passed"})") << false;
+        QTest::newRow("Run_ capital") << QByteArray(R"({"type":"Run_started"})") << false;
+        QTest::newRow("notification") << QByteArray(R"({"type":"notification"})") << false;
+    }
+    void whichEventsReload()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, reloads);
+        const RunnerEvent event
+            = RunnerEvent::fromPayload(*JSONValue::parse(payload), QDateTime::currentDateTimeUtc());
+        QCOMPARE(OverviewModel::reloadsFor(event), reloads);
+    }
+
+    void aBurstOfRunEventsCostsAtMostTwoLoads()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        OverviewModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(f.count(u"/api/stats/anomalies"_s), 1);
+        QTRY_VERIFY(!model.loading());
+        const qint64 before = f.model->events().eventCount();
+        QString burst;
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(
+                QByteArray(R"({"type":"run_progress","runId":"r","seq":)") + QByteArray::number(i) + "}");
+        QTRY_COMPARE(f.model->events().eventCount(), before + 300);
+        QTRY_VERIFY(!model.loading());
+        QTest::qWait(50);
+        QVERIFY(!model.loading());
+        const int loads = f.count(u"/api/stats/anomalies"_s) - 1;
+        QVERIFY2(loads >= 1 && loads <= 2, qPrintable(QString::number(loads)));
+    }
+
+    void pollRunsEveryFiveSecondsWhileAnythingRuns()
+    {
+        Test::OverviewFixture f;
+        f.makeReady();
+        OverviewModel model(*f.model);
+        model.start();
+        QTRY_VERIFY(!model.loading());
+        const auto fetches = [&] { return f.count(u"/api/runs/x"_s); };
+        f.runs[u"x"_s] = runJSON(u"x"_s, u"running"_s);
+
+        // Nothing running: the poll sleeps 30 s.
+        QCOMPARE(f.clock.nextTimerIn(), 30'000);
+        f.activeWorkflowRuns = { u"x"_s };
+        QCoro::waitFor(f.model->refreshActivity());
+        f.clock.advance(30'000);
+        QTRY_COMPARE(fetches(), 1);
+        // Now one runs: every 5 s.
+        QTRY_COMPARE(f.clock.nextTimerIn(), 5'000);
+        f.clock.advance(5'000);
+        QTRY_COMPARE(fetches(), 2);
+    }
+
+    void stopDisablesUntilDoneAndShowsItsFailure()
+    {
+        Test::OverviewFixture f;
+        f.runner.route("POST", u"/api/runs/r%2F1/stop"_s, Test::FakeResponse::held());
+        f.makeReady();
+        OverviewModel model(*f.model);
+        auto stop = model.stop(u"r/1"_s);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QVERIFY(model.stopping().contains(u"r/1"_s));
+        QCOMPARE(f.runner.heldRequest(0).body, QByteArray("{}"));
+        // A second press while it runs sends nothing.
+        QCoro::waitFor(model.stop(u"r/1"_s));
+        QCOMPARE(f.runner.heldCount(), 1);
+        f.runner.release(0, Test::FakeResponse::json(R"({"error":"Run already finished"})", 409));
+        QCoro::waitFor(std::move(stop));
+        QVERIFY(!model.stopping().contains(u"r/1"_s));
+        QCOMPARE(model.error(), std::optional(u"Run already finished"_s));
+
+        // An empty id addresses nothing.
+        const qsizetype requests = f.runner.requestCount();
+        QCoro::waitFor(model.stop(QString()));
+        QCOMPARE(f.runner.requestCount(), requests);
+    }
+};
+
+PELORIN_TEST(tst_OverviewModel)
+#include "tst_OverviewModel.moc"
