@@ -380,6 +380,9 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
         }
         alert.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
         alert.exec();
+        // A signal's quit ended the alert's loop: the shutdown is under way.
+        if (m_terminating)
+            return QuitReply::Later;
         const auto chosen = buttons.indexOf(alert.clickedButton());
         if (chosen >= 0)
             outcome = prompt.outcomes[chosen];
@@ -461,7 +464,10 @@ void PelorinApp::exitNow()
     if (m_options.exitApplication)
         m_options.exitApplication();
     else
-        QCoreApplication::quit();
+        // Not quit(): it first asks every window to close and gives up when a sheet refuses (the
+        // recovery key's does), leaving the process running with its runner stopped. exit() also
+        // ends the event loops of open dialogs, so any modal state ends here.
+        QCoreApplication::exit(0);
 }
 
 } // namespace Pelorin
