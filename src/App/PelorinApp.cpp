@@ -302,7 +302,9 @@ void PelorinApp::showAbout()
 }
 
 void PelorinApp::exportDiagnostics()
-{ }
+{
+    detach(Pelorin::exportDiagnostics(*m_model, m_main));
+}
 
 void PelorinApp::goTo(SidebarItem item)
 {

@@ -176,6 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("shown");
         QTest::newRow("About") << u"about"_s << QByteArray("QMessageBox: About Pelorin");
         QTest::newRow("update available") << u"update"_s << QByteArray("QMessageBox: Software Update");
+        QTest::newRow("Export Diagnostics save panel")
+            << u"diagnostics"_s << QByteArray("QFileDialog: Export Diagnostics");
         QTest::newRow("recovery key sheet") << u"recovery-key"_s << QByteArray("Save your recovery key");
         QTest::newRow("recovery key save panel") << u"recovery-key-save"_s << QByteArray("QFileDialog:");
         QTest::newRow("setup wizard sheet") << u"setup-wizard"_s << QByteArray("Set up Pelorin");

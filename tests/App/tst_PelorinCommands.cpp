@@ -4,8 +4,11 @@
 #include "TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 using namespace Pelorin;
 
@@ -95,6 +98,25 @@ private Q_SLOTS:
         app.commands().action(QStringLiteral("Go.settings"))->trigger();
         QCOMPARE(app.model().selection(), SidebarItem::Settings);
         QVERIFY(!app.settingsWindow());
+    }
+
+    void helpExportDiagnosticsOpensTheSavePanel()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.openMainWindow();
+        QString shown;
+        // The panel runs its own event loop: look at it from inside, then cancel it.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                shown = panel->windowTitle();
+                panel->reject();
+            }
+        });
+        poll.start(10);
+        app.commands().action(QStringLiteral("Help.ExportDiagnostics"))->trigger();
+        QTRY_COMPARE(shown, QStringLiteral("Export Diagnostics"));
     }
 
     void toggleCommandsFlipAndPersist()

@@ -258,6 +258,9 @@ void AboutPane::showRelease(const ReleaseCheck *check)
         m_releaseText->setText(tr("Up to date"));
         setTint(m_releaseText, green);
     }
+    // The row would otherwise keep one line's height and cut a wrapped text at both ends.
+    const int lines = m_releaseText->heightForWidth(m_releaseText->maximumWidth());
+    m_releaseText->setMinimumHeight(qMin(lines, m_releaseText->maximumHeight()));
 }
 
 void AboutPane::refreshUpdater()
