@@ -4,6 +4,7 @@
 #include "Navigation/NavigationStandIns.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -138,7 +139,7 @@ void RailAccountButton::refresh()
         setIcon(QIcon(StandIns::avatar(nameFirst, 30, devicePixelRatioF())));
         setToolTip(u"Signed in as " + emailFirst);
         setAccessibleName(u"Account, " + nameFirst);
-        m_menu->addAction(emailFirst)->setEnabled(false);
+        m_menu->addAction(actionText(emailFirst))->setEnabled(false);
         m_menu->addSeparator();
         m_menu->addAction(tr("Profile"), this, [app] { app->setSelection(SidebarItem::Profile); });
         m_menu->addAction(tr("Billing"), this, [app] { app->setSelection(SidebarItem::CloudBilling); });

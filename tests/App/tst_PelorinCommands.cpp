@@ -48,7 +48,10 @@ private Q_SLOTS:
         QCOMPARE(actions.size(), 27);
         const auto &pages = SidebarItems::all();
         for (int i = 0; i < 27; ++i) {
-            QCOMPARE(actions[i]->text(), SidebarItems::title(pages[i]));
+            // Shown as titled: an "&" in a title ("Users & revenue") is no mnemonic.
+            QCOMPARE(QKeySequence::mnemonic(actions[i]->text()), QKeySequence());
+            QCOMPARE(QString(actions[i]->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                SidebarItems::title(pages[i]));
             const QKeySequence expected
                 = i < 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)) : QKeySequence();
             QCOMPARE(actions[i]->shortcut(), expected);

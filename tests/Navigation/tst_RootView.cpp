@@ -22,7 +22,7 @@ MonitoredApp app(int i)
 {
     MonitoredApp a;
     a.id = u"a" + QString::number(i);
-    a.name = u"App " + QString::number(i);
+    a.name = i == 2 ? QStringLiteral("R&D") : u"App " + QString::number(i); // an "&" to show as itself
     a.slug = a.id;
     a.color = i % 2 ? QStringLiteral("#2563eb") : QStringLiteral("zz");
     a.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -169,6 +169,12 @@ private Q_SLOTS:
         QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a3") }));
         QCOMPARE(panel->list()->currentItem()->text(), QStringLiteral("App 3"));
         QCOMPARE(panel->switcher()->title(), QStringLiteral("App 3"));
+        bool named = false;
+        for (QAction *entry : panel->switcher()->menu()->actions()) {
+            QCOMPARE(QKeySequence::mnemonic(entry->text()), QKeySequence());
+            named = named || entry->text().startsWith(QStringLiteral("R&&D"));
+        }
+        QVERIFY(named);
     }
 
     void detailFollowsSelectionAndNotice()

@@ -9,6 +9,7 @@
 #include "Settings/General/AboutModel.h"
 #include "Shared/AppInfo.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -244,7 +245,7 @@ void AboutPane::showRelease(const ReleaseCheck *check)
         m_releaseText->setForegroundRole(QPalette::PlaceholderText);
     } else if (check->hasUpdate && check->latest) {
         if (check->releasePage()) {
-            m_releaseLink->setText(tr("%1 available ↗").arg(*check->latest));
+            m_releaseLink->setText(actionText(tr("%1 available ↗").arg(*check->latest)));
             m_releaseLink->show();
             m_releaseText->hide();
         } else {
