@@ -237,7 +237,12 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
     commands->setSpacing(2);
     column->addWidget(m_commands);
     addCommand(QStringLiteral("Open"), QStringLiteral("Open Pelorin"), QStringLiteral("macwindow"),
-        QKeySequence(Qt::CTRL | Qt::Key_O), [this] { m_actions.goTo(SidebarItem::Overview); });
+        QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+            if (m_actions.openMain)
+                m_actions.openMain();
+            else
+                m_actions.goTo(SidebarItem::Overview);
+        });
     addCommand(QStringLiteral("AskAgent"), QStringLiteral("Ask Pelorin…"), QStringLiteral("sparkles"),
         QKeySequence(Qt::CTRL | Qt::Key_J), [this] { m_actions.askAgent(); });
     addCommand(QStringLiteral("RestartRunner"), QStringLiteral("Restart Runner"),

@@ -90,6 +90,15 @@ PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
     });
     MenuBarContent::Actions actions;
     actions.goTo = [this](SidebarItem item) { goTo(item); };
+    actions.openMain = [this] {
+        // A window the user closed comes back on its page; a first or open one goes to the overview.
+        if (!m_main && !m_mainGeometry.isEmpty()) {
+            openMainWindow();
+            activateApplication();
+        } else {
+            goTo(SidebarItem::Overview);
+        }
+    };
     actions.askAgent = [this] {
         m_model->setAgentOpen(true);
         openMainWindow();
@@ -253,6 +262,10 @@ void PelorinApp::openMainWindow()
 {
     if (!m_main) {
         m_main = new Pelorin::MainWindow(*m_model, *m_commands);
+        // Opened again while we run, it comes back where and as large as it was closed.
+        if (!m_mainGeometry.isEmpty())
+            m_main->restoreGeometry(m_mainGeometry);
+        m_main->installEventFilter(this);
         connect(
             m_main, &QObject::destroyed, this, [this] { syncNoTrayPanel(); }, Qt::QueuedConnection);
     }
@@ -261,6 +274,13 @@ void PelorinApp::openMainWindow()
     m_main->show();
     m_main->raise();
     syncNoTrayPanel();
+}
+
+bool PelorinApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main && event->type() == QEvent::Close)
+        m_mainGeometry = m_main->saveGeometry();
+    return QObject::eventFilter(watched, event);
 }
 
 void PelorinApp::activateApplication()
