@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -175,6 +176,29 @@ private Q_SLOTS:
             named = named || entry->text().startsWith(QStringLiteral("R&&D"));
         }
         QVERIFY(named);
+    }
+
+    // A cloud page without a signed-in user offers the sign-in itself, and shows the page after it.
+    void cloudPageOffersTheSignIn()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        h.model->setSelection(SidebarItem::CloudErrors);
+        QWidget *prompt = view.findChild<QWidget *>(QStringLiteral("cloudSignIn"));
+        QTRY_VERIFY(prompt && prompt->isVisible());
+        QPushButton *signIn = nullptr;
+        for (auto *button : prompt->findChildren<QPushButton *>())
+            signIn = button->text() == QStringLiteral("Sign In with Browser") ? button : signIn;
+        QVERIFY(signIn && signIn->isVisible());
+        signIn->click();
+        QTRY_COMPARE(h.browsed.size(), 1);
+        QCOMPARE(h.model->cloud().state().kind(), CloudSession::State::Kind::SigningIn);
+
+        h.model->cloud().cancelSignIn();
+        h.signInToCloud(QStringLiteral("u1"));
+        QTRY_VERIFY(!prompt->isVisible());
     }
 
     void detailFollowsSelectionAndNotice()
