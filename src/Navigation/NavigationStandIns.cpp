@@ -33,9 +33,15 @@ QWidget *message(const QString &symbol, const QString &title, const QString &det
     heading->setFont(f);
     auto *text = new QLabel(detail);
     text->setForegroundRole(QPalette::PlaceholderText);
-    text->setAlignment(Qt::AlignCenter);
-    for (QWidget *item : std::initializer_list<QWidget *> { icon, heading, text })
-        layout->addWidget(item, 0, Qt::AlignHCenter);
+    // The texts take the column's width and wrap in it: a narrow column (the agent's) must not cut
+    // a centred line at both ends.
+    for (QLabel *label : { heading, text }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(heading);
+    layout->addWidget(text);
     layout->addStretch(1);
     return w;
 }
