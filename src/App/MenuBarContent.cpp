@@ -179,9 +179,8 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_address->setFont(caption);
-    QPalette dim = m_address->palette();
-    dim.setColor(QPalette::WindowText, secondary(this));
-    m_address->setPalette(dim);
+    // A role, not a colour taken now: the panel is built before the appearance is applied.
+    m_address->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(m_title);
     texts->addWidget(m_address);
     header->addLayout(texts);
@@ -226,7 +225,7 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
     jobs->addWidget(m_unread);
     m_hint = new QLabel(QStringLiteral("Sign in to the runner to see job details."), this);
     m_hint->setFont(caption);
-    m_hint->setPalette(dim);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
     m_hint->setWordWrap(true);
     jobs->addWidget(m_hint);
     column->addLayout(jobs);
@@ -238,7 +237,12 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
     commands->setSpacing(2);
     column->addWidget(m_commands);
     addCommand(QStringLiteral("Open"), QStringLiteral("Open Pelorin"), QStringLiteral("macwindow"),
-        QKeySequence(Qt::CTRL | Qt::Key_O), [this] { m_actions.goTo(SidebarItem::Overview); });
+        QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+            if (m_actions.openMain)
+                m_actions.openMain();
+            else
+                m_actions.goTo(SidebarItem::Overview);
+        });
     addCommand(QStringLiteral("AskAgent"), QStringLiteral("Ask Pelorin…"), QStringLiteral("sparkles"),
         QKeySequence(Qt::CTRL | Qt::Key_J), [this] { m_actions.askAgent(); });
     addCommand(QStringLiteral("RestartRunner"), QStringLiteral("Restart Runner"),

@@ -63,6 +63,9 @@ public:
     struct Actions
     {
         std::function<void(SidebarItem)> goTo; // select, open the main window, activate
+        // "Open Pelorin": a main window closed during this run comes back as it was; empty: the
+        // overview.
+        std::function<void()> openMain;
         std::function<void()> askAgent;
         std::function<void()> openSettings;
         std::function<void()> quit;

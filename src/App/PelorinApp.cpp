@@ -90,6 +90,15 @@ PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
     });
     MenuBarContent::Actions actions;
     actions.goTo = [this](SidebarItem item) { goTo(item); };
+    actions.openMain = [this] {
+        // A window the user closed comes back on its page; a first or open one goes to the overview.
+        if (!m_main && !m_mainGeometry.isEmpty()) {
+            openMainWindow();
+            activateApplication();
+        } else {
+            goTo(SidebarItem::Overview);
+        }
+    };
     actions.askAgent = [this] {
         m_model->setAgentOpen(true);
         openMainWindow();
@@ -253,6 +262,10 @@ void PelorinApp::openMainWindow()
 {
     if (!m_main) {
         m_main = new Pelorin::MainWindow(*m_model, *m_commands);
+        // Opened again while we run, it comes back where and as large as it was closed.
+        if (!m_mainGeometry.isEmpty())
+            m_main->restoreGeometry(m_mainGeometry);
+        m_main->installEventFilter(this);
         connect(
             m_main, &QObject::destroyed, this, [this] { syncNoTrayPanel(); }, Qt::QueuedConnection);
     }
@@ -261,6 +274,13 @@ void PelorinApp::openMainWindow()
     m_main->show();
     m_main->raise();
     syncNoTrayPanel();
+}
+
+bool PelorinApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main && event->type() == QEvent::Close)
+        m_mainGeometry = m_main->saveGeometry();
+    return QObject::eventFilter(watched, event);
 }
 
 void PelorinApp::activateApplication()
@@ -302,7 +322,9 @@ void PelorinApp::showAbout()
 }
 
 void PelorinApp::exportDiagnostics()
-{ }
+{
+    detach(Pelorin::exportDiagnostics(*m_model, m_main));
+}
 
 void PelorinApp::goTo(SidebarItem item)
 {
@@ -380,6 +402,9 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
         }
         alert.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
         alert.exec();
+        // A signal's quit ended the alert's loop: the shutdown is under way.
+        if (m_terminating)
+            return QuitReply::Later;
         const auto chosen = buttons.indexOf(alert.clickedButton());
         if (chosen >= 0)
             outcome = prompt.outcomes[chosen];
@@ -461,7 +486,10 @@ void PelorinApp::exitNow()
     if (m_options.exitApplication)
         m_options.exitApplication();
     else
-        QCoreApplication::quit();
+        // Not quit(): it first asks every window to close and gives up when a sheet refuses (the
+        // recovery key's does), leaving the process running with its runner stopped. exit() also
+        // ends the event loops of open dialogs, so any modal state ends here.
+        QCoreApplication::exit(0);
 }
 
 } // namespace Pelorin

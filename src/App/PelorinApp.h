@@ -103,6 +103,9 @@ public:
     void showAbout() override;
     void exportDiagnostics() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The shutdown finished (runner stopped, events disconnected) and the application exits.
     void exiting();
@@ -129,6 +132,7 @@ private:
     TrayPanel *m_panel = nullptr;
     MenuBarContent *m_content = nullptr;
     QPointer<Pelorin::MainWindow> m_main;
+    QByteArray m_mainGeometry; // of the main window when last closed
     QPointer<SettingsWindow> m_settings;
 };
 

@@ -7,6 +7,7 @@
 #include "Shared/AppInfo.h"
 #include "Shared/TaskRunner.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/ActionText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -87,7 +88,7 @@ PelorinCommands::PelorinCommands(AppModel &model, ShellActions &shell, QObject *
 
 QAction *PelorinCommands::add(const QString &id, const QString &title, std::function<void()> trigger)
 {
-    auto *action = new QAction(title, this);
+    auto *action = new QAction(actionText(title), this);
     action->setObjectName(id);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [trigger = std::move(trigger)] { trigger(); });

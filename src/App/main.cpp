@@ -1,19 +1,6 @@
-#include "App/PelorinApp.h"
-#include "AppModel/AppModel.h"
-#include "AppModel/ErrorReportingInstall.h"
-#include "PelorinKit/ClientErrorReporter.h"
-#include "PelorinKit/CloudSession.h"
-#include "Platform/CrashRecorder.h"
-#include "Platform/QuitSignals.h"
-#include "Platform/SingleInstance.h"
-#include "Shared/UserDefaults.h"
-#include "Update/AppUpdater.h"
+#include "App/PelorinMain.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QSessionManager>
-
-using namespace Pelorin;
 
 int main(int argc, char **argv)
 {
@@ -22,42 +9,5 @@ int main(int argc, char **argv)
     QApplication::setOrganizationDomain(QStringLiteral("pelorin.ai"));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // A launch by the scheme handler hands its pelorin: URL to the running instance and ends here.
-    SingleInstance instance;
-    if (instance.start(app.arguments()) == SingleInstance::Role::Forwarded)
-        return 0;
-
-    CrashRecorder::install(PelorinApp::crashRecordFolder());
-    ErrorReporting::prepare(
-        [] { return UserDefaults::standard().get(errorReportsEnabled); }, ClientErrorReporter::shared());
-    QuitSignals quitSignals;
-
-    AppModel::Dependencies deps;
-    deps.updateFeed = AppUpdater::feedURL();
-    deps.applyAppearance = PelorinApp::applyAppearance;
-    deps.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    deps.openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    PelorinApp shell(std::make_unique<AppModel>(std::move(deps)));
-
-    auto open = [&shell](const QUrl &url) {
-        if (url.host() == u"auth")
-            shell.model().cloud().handleCallback(url);
-        else
-            shell.model().open(url);
-    };
-    QObject::connect(&instance, &SingleInstance::urlReceived, &shell, open);
-    QObject::connect(
-        &instance, &SingleInstance::activationRequested, &shell, [&shell] { shell.showMainWindow(true); });
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
-        [&shell] { shell.requestQuit(PelorinApp::QuitSource::Signal); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell,
-        [&shell](QSessionManager &manager) { shell.commitData(manager); });
-
-    shell.launch();
-    if (const QUrl url = SingleInstance::urlArgument(app.arguments()); url.isValid() && !url.isEmpty())
-        open(url);
-    const int status = app.exec();
-    CrashRecorder::uninstall();
-    return status;
+    return Pelorin::runPelorin(app);
 }

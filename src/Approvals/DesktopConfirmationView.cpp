@@ -120,8 +120,9 @@ void DesktopConfirmationView::build()
     auto *ruleLine = new QLabel(this);
     ruleLine->setTextFormat(Qt::RichText);
     ruleLine->setText(glyph(QStringLiteral("shield.lefthalf.filled"))
-        + QStringLiteral(" <span style=\"color: palette(placeholder-text)\">") + tr("Rule: ")
-        + QStringLiteral("</span>") + c.ruleName.toHtmlEscaped());
+        // Rich text knows no placeholder-text role (it would draw black): the colour itself.
+        + QStringLiteral(" <span style=\"color: %1\">").arg(palette().color(QPalette::PlaceholderText).name())
+        + tr("Rule: ") + QStringLiteral("</span>") + c.ruleName.toHtmlEscaped());
     ruleLine->setWordWrap(true);
     rule->addWidget(ruleLine);
     if (!c.reason.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "LegendEntry.h"
 #include "TimeChartPlot.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/FlowLayout.h"
 
 #include <QLabel>
@@ -94,9 +95,9 @@ QMenu *TimeChart::legendMenu(const QString &key, QWidget *parent)
     if (it->appId && m_model.inputs().onDrill) {
         const QString appId = *it->appId;
         auto drill = m_model.inputs().onDrill;
-        menu->addAction(tr("Open ") + it->label, menu, [drill, appId] { drill(appId); });
+        menu->addAction(actionText(tr("Open ") + it->label), menu, [drill, appId] { drill(appId); });
     }
-    menu->addAction(tr("Show Only ") + it->label, menu, [self, key] {
+    menu->addAction(actionText(tr("Show Only ") + it->label), menu, [self, key] {
         if (self)
             self->m_model.toggle(key, true);
     });

@@ -244,6 +244,13 @@ void table(Writer &writer, const DocBlock &block, const ArticleStyle &style, Art
     const QTextCharFormat header = charFormat(scaled(cellFont, 1.0, QFont::DemiBold), secondary(style));
     const QTextCharFormat data = charFormat(cellFont, style.palette.color(QPalette::Text));
     const QTextCharFormat key = charFormat(monospaced(style), style.palette.color(QPalette::Text));
+    // One font per column: the first is a column of keys (shortcuts, methods, type names) only when
+    // every entry is short, so "Quality" never stands in the code font above "Monitor (Pelorin Cloud)".
+    const bool keys = std::all_of(block.rows.begin() + 1, block.rows.end(),
+        [](const QStringList &row) { return row.isEmpty() || row.front().size() <= shortKeyLength; });
+    // Texts of a row stand on one baseline: the font with the smaller ascent starts lower.
+    const qreal keyAscent = QFontMetricsF(key.font()).ascent();
+    const qreal dataAscent = QFontMetricsF(data.font()).ascent();
     for (int r = 0; r < block.rows.size(); ++r) {
         const QStringList &row = block.rows[r];
         for (int c = 0; c < row.size(); ++c) {
@@ -251,7 +258,11 @@ void table(Writer &writer, const DocBlock &block, const ArticleStyle &style, Art
             QTextTableCellFormat cellFormat;
             cellFormat.setLeftPadding(c == 0 ? 0 : 8);
             cellFormat.setRightPadding(8);
-            cellFormat.setTopPadding(4);
+            const bool keyCell = keys && c == 0;
+            cellFormat.setTopPadding(4
+                + (r == 0 || !keys
+                        ? 0
+                        : std::max(0.0, keyCell ? dataAscent - keyAscent : keyAscent - dataAscent)));
             cellFormat.setBottomPadding(4);
             if (r == 0) {
                 cellFormat.setBottomBorder(0.5);
@@ -264,7 +275,7 @@ void table(Writer &writer, const DocBlock &block, const ArticleStyle &style, Art
                 cursor.insertText(row[c], header); // header cells: plain text, never searchable
                 continue;
             }
-            const QTextCharFormat &chars = c == 0 && row[c].size() <= shortKeyLength ? key : data;
+            const QTextCharFormat &chars = keyCell ? key : data;
             searchableText(cursor, row[c], chars, style, article);
         }
     }

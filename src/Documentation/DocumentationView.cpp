@@ -42,6 +42,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     m_subtitle = new QLabel;
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search docs"));
@@ -164,8 +165,18 @@ void DocumentationView::selectCurrentRow()
 void DocumentationView::renderArticle()
 {
     const DocTopic &topic = m_model.currentTopic();
-    // A search that finds nothing leaves the article as it was.
-    const QString highlight = m_model.results().isEmpty() ? m_shownHighlight : m_model.highlight();
+    // A search that finds nothing shows no article: the one shown before is not among its results.
+    if (m_model.results().isEmpty()) {
+        m_subtitle->clear();
+        qDeleteAll(m_copyButtons);
+        m_copyButtons.clear();
+        m_article->clear();
+        m_shown = {};
+        m_shownTopic.clear();
+        m_shownHighlight.clear();
+        return;
+    }
+    const QString highlight = m_model.highlight();
     if (topic.id == m_shownTopic) {
         if (highlight != m_shownHighlight) {
             m_shownHighlight = highlight;

@@ -4,6 +4,7 @@
 #include "Navigation/NavigationStandIns.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -73,7 +74,7 @@ void RailButton::paintEvent(QPaintEvent *)
         badgeFont.setWeight(QFont::Bold);
         const QString text = QString::number(m_badge);
         const int w = std::max(14, QFontMetrics(badgeFont).horizontalAdvance(text) + 8);
-        const QRectF badge(tile.right() - w / 2.0 + 4, tile.top() - 7 - 4 + 4, w, 14);
+        const QRectF badge = badgeRect(tile, w);
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::accent());
         p.drawRoundedRect(badge, 7, 7);
@@ -81,6 +82,13 @@ void RailButton::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(badge, Qt::AlignCenter, text);
     }
+}
+
+// Over the tile's top-right corner, yet whole inside the button: the tile sits near its top edge.
+QRectF RailButton::badgeRect(const QRectF &tile, int width) const
+{
+    const qreal top = std::max(1.0, tile.top() - 7);
+    return QRectF(std::min(tile.right() - width / 2.0 + 4, this->width() - 1.0 - width), top, width, 14);
 }
 
 void RailButton::enterEvent(QEnterEvent *)
@@ -138,7 +146,7 @@ void RailAccountButton::refresh()
         setIcon(QIcon(StandIns::avatar(nameFirst, 30, devicePixelRatioF())));
         setToolTip(u"Signed in as " + emailFirst);
         setAccessibleName(u"Account, " + nameFirst);
-        m_menu->addAction(emailFirst)->setEnabled(false);
+        m_menu->addAction(actionText(emailFirst))->setEnabled(false);
         m_menu->addSeparator();
         m_menu->addAction(tr("Profile"), this, [app] { app->setSelection(SidebarItem::Profile); });
         m_menu->addAction(tr("Billing"), this, [app] { app->setSelection(SidebarItem::CloudBilling); });

@@ -38,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
+    QRectF badgeRect(const QRectF &tile, int width) const;
     NavGroup m_group;
     bool m_active = false;
     bool m_shown = false;

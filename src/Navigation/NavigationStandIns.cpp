@@ -4,12 +4,15 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedLayout>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace Pelorin::StandIns {
@@ -30,9 +33,15 @@ QWidget *message(const QString &symbol, const QString &title, const QString &det
     heading->setFont(f);
     auto *text = new QLabel(detail);
     text->setForegroundRole(QPalette::PlaceholderText);
-    text->setAlignment(Qt::AlignCenter);
-    for (QWidget *item : std::initializer_list<QWidget *> { icon, heading, text })
-        layout->addWidget(item, 0, Qt::AlignHCenter);
+    // The texts take the column's width and wrap in it: a narrow column (the agent's) must not cut
+    // a centred line at both ends.
+    for (QLabel *label : { heading, text }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(heading);
+    layout->addWidget(text);
     layout->addStretch(1);
     return w;
 }
@@ -52,13 +61,38 @@ QWidget *gate(QWidget *page, QWidget *closed, const std::function<bool()> &open)
 
 QWidget *cloudGate(AppModel &app, QWidget *page)
 {
-    const auto open = [&app] { return app.cloud().user().has_value(); };
+    CloudSession &cloud = app.cloud();
+    const auto open = [&cloud] { return cloud.user().has_value(); };
     auto *closed = message(QStringLiteral("person.crop.circle"), QStringLiteral("Sign in to Pelorin Cloud"),
-        QStringLiteral("Monitor your apps, QA projects and billing after signing in."));
+        QStringLiteral(
+            "Usage metrics, users & revenue, production errors and billing for every app you ship."));
+    closed->setObjectName(QStringLiteral("cloudSignIn"));
+    // The same browser sign-in as the account icon's menu.
+    auto *signIn = new QPushButton(QStringLiteral("Sign In with Browser"), closed);
+    signIn->setDefault(true);
+    QObject::connect(signIn, &QPushButton::clicked, closed,
+        [&cloud] { detach(cloud.signIn(QSysInfo::machineHostName())); });
+    auto *error = new QLabel(closed);
+    error->setObjectName(QStringLiteral("cloudSignInError"));
+    error->setWordWrap(true);
+    error->setAlignment(Qt::AlignCenter);
+    error->setMaximumWidth(420);
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::color(NamedColor::Red).name()));
+    auto *column = static_cast<QVBoxLayout *>(closed->layout());
+    column->insertSpacing(column->count() - 1, 8);
+    column->insertWidget(column->count() - 1, signIn, 0, Qt::AlignHCenter);
+    column->insertWidget(column->count() - 1, error, 0, Qt::AlignHCenter);
+    const auto showError = [&cloud, error] {
+        error->setText(cloud.lastError().value_or(QString()));
+        error->setVisible(cloud.lastError().has_value());
+    };
+    showError();
+    QObject::connect(&cloud, &CloudSession::lastErrorChanged, error, showError);
+
     QWidget *w = gate(page, closed, open);
     auto *stack = static_cast<QStackedLayout *>(w->layout());
-    QObject::connect(&app.cloud(), &CloudSession::stateChanged, w,
-        [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); });
+    QObject::connect(
+        &cloud, &CloudSession::stateChanged, w, [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); });
     return w;
 }
 

@@ -34,7 +34,10 @@ class RootModel : public QObject
 public:
     static constexpr std::chrono::seconds cloudNavInterval { 60 };
     static constexpr std::chrono::seconds noticeLifetime { 8 };
-    static constexpr double agentRoomWidth = 1440; // narrower windows hide the side panel for the agent
+    // Narrower windows hide the side panel for the agent: the rail, the side panel and the agent at
+    // their narrowest leave the page less than 480 points. Wider ones keep it (and the runner's
+    // status in its footer) beside the agent.
+    static constexpr double agentRoomWidth = 1080;
 
     enum class Gate { None, Runner, Cloud };
     struct Route

@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerStatusColor.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -168,7 +169,7 @@ void SidebarAppSwitcher::refresh()
         m->addSeparator();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const MonitoredApp &entry : m_app.navApps()) {
-        m->addAction(SidebarText::switcherEntry(entry, now), this, [app, id = entry.id] {
+        m->addAction(actionText(SidebarText::switcherEntry(entry, now)), this, [app, id = entry.id] {
             app->setSelection(SidebarItem::CloudApps);
             app->setPinnedDetail(PinnedApp { id });
         });

@@ -100,6 +100,9 @@ void RunnerDownView::update()
         m_retry->setText(RunnerGateModel::retryText(*content.retryAt, m_model.auth().clock().now()));
     m_lastExit->setVisible(bool(content.lastExit));
     m_lastExit->setText(content.lastExit.value_or(QString()));
+    // A centred label keeps one line's height in the column; wrapped texts need theirs.
+    for (QLabel *label : { m_description, m_lastExit })
+        label->setMinimumHeight(qMin(label->heightForWidth(label->maximumWidth()), label->maximumHeight()));
     m_start->setEnabled(content.startEnabled);
     if (content.retryAt && !m_countdown->isActive())
         m_countdown->start();

@@ -88,6 +88,11 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_trustDetail->setForegroundRole(QPalette::PlaceholderText);
     m_form->addRow(m_trust);
     m_form->addRow(m_trustDetail);
+    m_requirement = new QLabel(group);
+    m_requirement->setObjectName(u"requirement"_s);
+    m_requirement->setForegroundRole(QPalette::PlaceholderText);
+    m_requirement->setWordWrap(true);
+    m_form->addRow(QString(), m_requirement);
     column->addWidget(group, 0, Qt::AlignHCenter);
 
     m_status = new QLabel(this);
@@ -211,6 +216,9 @@ void RunnerSignInView::update()
     m_form->setRowVisible(m_trust, mode == Mode::TwoFactor);
     m_form->setRowVisible(m_trustDetail, mode == Mode::TwoFactor);
     m_form->setRowVisible(m_recoveryKey, mode == Mode::Reset);
+    const auto unmet = m_model.unmetRule();
+    m_requirement->setText(unmet.value_or(QString()));
+    m_form->setRowVisible(m_requirement, bool(unmet));
     m_form->setRowVisible(m_password, mode != Mode::TwoFactor);
     if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_password)))
         label->setText(mode == Mode::Reset ? u"New password"_s : u"Password"_s);

@@ -184,6 +184,21 @@ bool SignInFormModel::canSubmit() const
     return !m_recoveryKey.isEmpty() && !m_password.isEmpty();
 }
 
+std::optional<QString> SignInFormModel::unmetRule() const
+{
+    if (mode() != Mode::CreateAccount || (m_password.isEmpty() && m_confirm.isEmpty()))
+        return std::nullopt;
+    if (trimmedSpacesAndTabs(m_name).isEmpty())
+        return u"Enter a name for the account."_s;
+    if (m_password.isEmpty())
+        return u"Enter a password."_s;
+    if (m_confirm.isEmpty())
+        return u"Type the password again under \u201cConfirm password\u201d."_s;
+    if (m_password != m_confirm)
+        return u"The two passwords don\u2019t match."_s;
+    return std::nullopt;
+}
+
 bool SignInFormModel::primaryEnabled() const
 {
     const bool held = m_auth.rateLimitedUntil() && mode() != Mode::CreateAccount;

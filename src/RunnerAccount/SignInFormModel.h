@@ -46,6 +46,8 @@ public:
     QString primaryLabel() const;
     bool canSubmit() const;
     bool primaryEnabled() const;
+    // Why "Create Account" is disabled, once a password has been typed: the first rule not met.
+    std::optional<QString> unmetRule() const;
     bool resetLinkShown() const { return m_auth.state().kind == RunnerAuth::State::Kind::NeedsLogin; }
     bool backShown() const { return mode() == Mode::TwoFactor; }
     // The rate-limit countdown while limited, else the last error; nothing: no line.

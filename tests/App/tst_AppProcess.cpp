@@ -74,6 +74,29 @@ QStringList records(const QString &dataHome)
     return found;
 }
 
+// A private home with the fake runner as the runner the application launches, offscreen.
+QProcessEnvironment appEnvironment(const QTemporaryDir &home)
+{
+    const QString runtime = home.filePath(u"runtime"_s);
+    QDir().mkpath(runtime);
+    QDir().mkpath(home.filePath(u"pelorin"_s));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    env.insert(u"PELORIN_HOME"_s, home.filePath(u"pelorin"_s));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // No session bus: the keyring and notifications fail fast instead of reaching the desktop's.
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
+    env.insert(u"PELORIN_RUNNER_PATH"_s, Test::testPath("PELORIN_FAKE_RUNNER"));
+    env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
+    return env;
+}
+
 } // namespace
 
 class tst_AppProcess : public QObject
@@ -100,23 +123,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString dataHome = home.filePath(u"data"_s);
-        const QString runtime = home.filePath(u"runtime"_s);
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QDir().mkpath(home.filePath(u"pelorin"_s)));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, dataHome);
-        env.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
-        env.insert(u"PELORIN_HOME"_s, home.filePath(u"pelorin"_s));
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        // No session bus: the keyring and notifications fail fast instead of reaching the desktop's.
-        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
-        env.insert(u"PELORIN_RUNNER_PATH"_s, Test::testPath("PELORIN_FAKE_RUNNER"));
-        env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
+        QProcessEnvironment env = appEnvironment(home);
         env.insert(u"FAKE_RUNNER_MODE"_s, runnerMode);
         // One row waits out the grace period; keep it short. The two-signal row must not need it.
         env.insert(u"PELORIN_SHUTDOWN_GRACE_MS"_s, signals > 1 ? u"60000"_s : u"500"_s);
@@ -159,6 +166,60 @@ private Q_SLOTS:
         const bool clean = app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
         QVERIFY2(clean, clean ? "" : output.right(20000).constData());
         QCOMPARE(records(dataHome), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(ended(runner), 10000);
+    }
+    // Whatever dialog or sheet is open, a quit request ends the process; it used to wait for a
+    // sheet that refuses to close (the recovery key's) and ignore every later request.
+    void signalQuitsFromEveryModalState_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("About") << u"about"_s << QByteArray("QMessageBox: About Pelorin");
+        QTest::newRow("update available") << u"update"_s << QByteArray("QMessageBox: Software Update");
+        QTest::newRow("Export Diagnostics save panel")
+            << u"diagnostics"_s << QByteArray("QFileDialog: Export Diagnostics");
+        QTest::newRow("recovery key sheet") << u"recovery-key"_s << QByteArray("Save your recovery key");
+        QTest::newRow("recovery key save panel") << u"recovery-key-save"_s << QByteArray("QFileDialog:");
+        QTest::newRow("setup wizard sheet") << u"setup-wizard"_s << QByteArray("Set up Pelorin");
+        QTest::newRow("desktop approval sheet")
+            << u"desktop-approval"_s << QByteArray("DesktopConfirmationView:");
+        QTest::newRow("workflow approval sheet")
+            << u"workflow-approval"_s << QByteArray("WFConfirmationSheet:");
+    }
+    void signalQuitsFromEveryModalState()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QByteArray, shown);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = appEnvironment(home);
+        env.insert(u"PELORIN_SHUTDOWN_GRACE_MS"_s, u"2000"_s);
+
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(Test::testPath("PELORIN_MODAL_APP"), { dialog });
+        QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
+        const qint64 pid = app.processId();
+        auto cleanup = qScopeGuard([&] {
+            if (app.state() != QProcess::NotRunning) {
+                app.kill();
+                app.waitForFinished();
+            }
+        });
+        qint64 runner = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((runner = childRunning(pid, Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
+        auto stopRunner = qScopeGuard([&] {
+            if (!ended(runner))
+                ::kill(pid_t(runner), SIGKILL);
+        });
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += app.readAllStandardOutput()).contains("modal "), 30000);
+        QVERIFY2(output.contains(shown), output.constData());
+
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        QVERIFY2(app.waitForFinished(10000), qPrintable(dialog + u" kept the application running"_s));
+        const bool clean = app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+        QVERIFY2(clean, app.readAllStandardError().right(20000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(ended(runner), 10000);
     }
 };

@@ -131,6 +131,29 @@ private Q_SLOTS:
         QCOMPARE(app.model().selection(), SidebarItem::Overview);
         QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
     }
+
+    // Closed during this run, the window comes back where, as large and on the page it was.
+    void openPelorinBringsBackAClosedWindowAsItWas()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.launch();
+        QPointer<QWidget> main = app.mainWindowWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->setGeometry(QRect(QPoint(160, 90), main->size() + QSize(80, 30)));
+        QTRY_COMPARE(main->geometry().topLeft(), QPoint(160, 90));
+        const QRect before = main->geometry();
+        app.model().setSelection(SidebarItem::Runs);
+        main->close();
+        QTRY_VERIFY(!main);
+        app.panelContent()->commandRow(QStringLiteral("Open"))->click();
+        QVERIFY(app.mainWindowWidget() && QTest::qWaitForWindowExposed(app.mainWindowWidget()));
+        QCOMPARE(app.mainWindowWidget()->geometry(), before);
+        QCOMPARE(app.model().selection(), SidebarItem::Runs);
+        // Once open, the command goes to the overview.
+        app.panelContent()->commandRow(QStringLiteral("Open"))->click();
+        QCOMPARE(app.model().selection(), SidebarItem::Overview);
+    }
 };
 
 PELORIN_TEST(tst_MenuBar)

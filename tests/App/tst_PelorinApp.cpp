@@ -1,7 +1,11 @@
 #include "App/MainWindow.h"
+#include "AppModel/SidebarItem.h"
+#include "Navigation/RootView.h"
 #include "Runner/EventStream.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"
+
+#include <QLabel>
 
 using namespace Pelorin;
 using Reply = PelorinApp::QuitReply;
@@ -60,6 +64,31 @@ private Q_SLOTS:
         // The model can bring it back (a notification click, a tray command).
         app.model().showMainWindow(true);
         QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
+    }
+
+    // Closed and opened again (the tray's "Open Pelorin"), the window is where and as it was.
+    void reopenedMainWindowKeepsItsPlaceSizeAndPage()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.launch();
+        QPointer<MainWindow> main = app.mainWindowWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->setGeometry(QRect(QPoint(140, 120), MainWindow::defaultSize + QSize(60, 40)));
+        app.model().setSelection(SidebarItem::Runs);
+        QTRY_COMPARE(main->geometry().topLeft(), QPoint(140, 120));
+        const QRect before = main->geometry();
+        main->close();
+        QTRY_VERIFY(!main);
+
+        app.openMainWindow();
+        QWidget *again = app.mainWindowWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(again));
+        QCOMPARE(again->geometry(), before);
+        QCOMPARE(app.model().selection(), SidebarItem::Runs);
+        auto *root = again->findChild<RootView *>();
+        QVERIFY(root);
+        QCOMPARE(root->detailTitle()->text(), SidebarItems::title(SidebarItem::Runs));
     }
 
     void earlierCrashesAreReportedAfterTheDelayAndNotAfterTheApplicationEnds()

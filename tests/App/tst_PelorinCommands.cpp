@@ -4,8 +4,11 @@
 #include "TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 using namespace Pelorin;
 
@@ -45,7 +48,10 @@ private Q_SLOTS:
         QCOMPARE(actions.size(), 27);
         const auto &pages = SidebarItems::all();
         for (int i = 0; i < 27; ++i) {
-            QCOMPARE(actions[i]->text(), SidebarItems::title(pages[i]));
+            // Shown as titled: an "&" in a title ("Users & revenue") is no mnemonic.
+            QCOMPARE(QKeySequence::mnemonic(actions[i]->text()), QKeySequence());
+            QCOMPARE(QString(actions[i]->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                SidebarItems::title(pages[i]));
             const QKeySequence expected
                 = i < 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)) : QKeySequence();
             QCOMPARE(actions[i]->shortcut(), expected);
@@ -95,6 +101,25 @@ private Q_SLOTS:
         app.commands().action(QStringLiteral("Go.settings"))->trigger();
         QCOMPARE(app.model().selection(), SidebarItem::Settings);
         QVERIFY(!app.settingsWindow());
+    }
+
+    void helpExportDiagnosticsOpensTheSavePanel()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        app.openMainWindow();
+        QString shown;
+        // The panel runs its own event loop: look at it from inside, then cancel it.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                shown = panel->windowTitle();
+                panel->reject();
+            }
+        });
+        poll.start(10);
+        app.commands().action(QStringLiteral("Help.ExportDiagnostics"))->trigger();
+        QTRY_COMPARE(shown, QStringLiteral("Export Diagnostics"));
     }
 
     void toggleCommandsFlipAndPersist()

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 #include "Widgets/Icons.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -130,19 +131,28 @@ private Q_SLOTS:
         QVERIFY(highlightedPieces(*page.article()).isEmpty());
     }
 
-    void noMatchShowsNoMatchesAndKeepsTheArticle()
+    // A search without hits shows neither the article shown before nor its title; the topic stays
+    // chosen and comes back with its marks when the search finds it again.
+    void noMatchShowsNoMatchesAndNoArticle()
     {
         Page page(QStringLiteral("shortcuts"));
         page.search()->setText(QStringLiteral("palette"));
         const QString before = page.article()->toPlainText();
         const QStringList marked = highlightedPieces(*page.article());
         QVERIFY(!marked.isEmpty());
+        auto *subtitle = page.view->findChild<QLabel *>(QStringLiteral("subtitle"));
+        QCOMPARE(subtitle->text(), QStringLiteral("Keyboard Shortcuts"));
 
         page.search()->setText(QStringLiteral("zzqx no such words (.*"));
         QVERIFY(page.rows().isEmpty());
         QVERIFY(page.noMatches()->isVisible());
+        QCOMPARE(page.article()->toPlainText(), QString());
+        QCOMPARE(subtitle->text(), QString());
         QCOMPARE(page.model->currentTopic().id, QStringLiteral("shortcuts"));
+
+        page.search()->setText(QStringLiteral("palette"));
         QCOMPARE(page.article()->toPlainText(), before);
+        QCOMPARE(subtitle->text(), QStringLiteral("Keyboard Shortcuts"));
         QCOMPARE(highlightedPieces(*page.article()), marked);
     }
 
@@ -194,6 +204,48 @@ private Q_SLOTS:
         // Raw markup characters are drawn as text, never as HTML.
         ArticleDocument::build(document, DocArticle::parse(u"<b>bold?</b> &amp; <img src=x>"), style);
         QCOMPARE(document.toPlainText(), QStringLiteral("<b>bold?</b> & <img src=x>"));
+    }
+
+    // A first column of short keys is drawn in the monospaced font, one with a longer entry in the
+    // cells' font throughout; either way each row's texts stand on one baseline.
+    void tableKeysShareOneFontAndLineUpWithTheirRow_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("monospaced");
+        QTest::newRow("methods") << QStringLiteral(
+            "| Method | Use |\n|---|---|\n| GET | read |\n| POST | write |\n")
+                                 << true;
+        QTest::newRow("words, one long")
+            << QStringLiteral("| Group | Pages |\n|---|---|\n| Quality | App Testing |\n"
+                              "| Monitor (Pelorin Cloud) | Users |\n| Ctrl+K | x |\n")
+            << false;
+    }
+    void tableKeysShareOneFontAndLineUpWithTheirRow()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(bool, monospaced);
+        QTextDocument document;
+        const ArticleStyle style { QApplication::font(), QApplication::palette() };
+        ArticleDocument::build(document, DocArticle::parse(markdown), style);
+        document.setTextWidth(700);
+        document.documentLayout()->documentSize(); // lays every block out
+        QTextTable *table = nullptr;
+        for (QTextBlock block = document.begin(); block.isValid() && !table; block = block.next())
+            table = QTextCursor(block).currentTable();
+        QVERIFY(table);
+        const auto baseline = [&](int row, int column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            const QTextLine line = block.layout()->lineAt(0);
+            return document.documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent();
+        };
+        for (int r = 1; r < table->rows(); ++r) {
+            const QTextCharFormat key
+                = table->cellAt(r, 0).firstCursorPosition().block().begin().fragment().charFormat();
+            QCOMPARE(QFontInfo(key.font()).fixedPitch(), monospaced);
+            QVERIFY2(qAbs(baseline(r, 0) - baseline(r, 1)) < 1.0,
+                qPrintable(
+                    QStringLiteral("row %1: %2 against %3").arg(r).arg(baseline(r, 0)).arg(baseline(r, 1))));
+        }
     }
 
     // The sign is the registry's symbol in the callout's colour, drawn as an image, never a text

@@ -21,6 +21,7 @@ struct NavHarness
         = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
+    QList<QUrl> browsed; // what the cloud sign-in opened in the browser
 
     NavHarness()
     {
@@ -33,6 +34,10 @@ struct NavHarness
         deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
         deps.cloudBaseURL = cloud.baseUrl();
         deps.cloudKeychain = keychain;
+        deps.openBrowser = [this](const QUrl &url) {
+            browsed.append(url);
+            return true;
+        };
         model = std::make_unique<AppModel>(std::move(deps));
     }
     ~NavHarness()

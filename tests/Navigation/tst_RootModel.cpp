@@ -112,8 +112,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hiddenByUser");
         QTest::addColumn<bool>("visibleWhileOpen");
         QTest::addColumn<bool>("visibleAfterClose");
-        QTest::newRow("1439 wide hides, closing shows") << 1439.0 << false << false << true;
-        QTest::newRow("1440 wide keeps the panel") << 1440.0 << false << true << true;
+        QTest::newRow("1079 wide hides, closing shows") << 1079.0 << false << false << true;
+        QTest::newRow("1080 wide keeps the panel") << 1080.0 << false << true << true;
+        QTest::newRow("the window's first size keeps the panel") << 1280.0 << false << true << true;
         QTest::newRow("unmeasured width keeps the panel") << 0.0 << false << true << true;
         QTest::newRow("hidden by the user stays hidden") << 1000.0 << true << false << false;
     }
@@ -138,7 +139,7 @@ private Q_SLOTS:
     {
         Test::NavHarness h;
         RootModel root(*h.model, h.clock);
-        root.setWindowWidth(1200);
+        root.setWindowWidth(1000);
         h.model->setAgentOpen(true);
         root.setSidebarVisible(true);
         root.setSidebarVisible(false);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -22,7 +23,7 @@ MonitoredApp app(int i)
 {
     MonitoredApp a;
     a.id = u"a" + QString::number(i);
-    a.name = u"App " + QString::number(i);
+    a.name = i == 2 ? QStringLiteral("R&D") : u"App " + QString::number(i); // an "&" to show as itself
     a.slug = a.id;
     a.color = i % 2 ? QStringLiteral("#2563eb") : QStringLiteral("zz");
     a.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -63,6 +64,56 @@ private Q_SLOTS:
         view.rootModel().selectGroup(NavGroup::Quality);
         QCOMPARE(badgeOf(SidebarItem::AppTesting), 2);
         QCOMPARE(badgeOf(SidebarItem::BetaTesting), 0);
+
+        // The rail's badge is drawn whole: its accent pill stays clear of the button's edges.
+        RailButton *runner = view.rail()->button(NavGroup::Runner);
+        const QImage image = runner->grab().toImage();
+        const QColor accent = Theme::accent();
+        const auto accentIn = [&](int y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - accent.red()) < 12 && qAbs(c.green() - accent.green()) < 12
+                    && qAbs(c.blue() - accent.blue()) < 12)
+                    return true;
+            }
+            return false;
+        };
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y)
+            drawn = drawn || accentIn(y);
+        QVERIFY(drawn);
+        QVERIFY2(!accentIn(0), "the badge is cut at the top");
+    }
+
+    // The agent panel shows its texts whole, and a window of the first size keeps the side panel
+    // (and the runner's status in it) beside it.
+    void agentPanelFitsBesideTheSidePanel()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rootModel().appeared();
+        h.model->setAgentOpen(true);
+        QWidget *agent = view.agentColumn();
+        QTRY_VERIFY(agent->isVisible() && agent->width() > 0);
+        QVERIFY(view.sidebar()->isVisible());
+        QTRY_VERIFY(view.sidebar()->width() > 0);
+        const auto labels = agent->findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        for (QLabel *label : labels) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect area(label->mapTo(agent, QPoint(0, 0)), label->size());
+            QVERIFY2(agent->rect().contains(area), qPrintable(label->text()));
+            const int needed
+                = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            QVERIFY2(
+                label->fontMetrics().horizontalAdvance(label->text()) <= label->width() || label->wordWrap(),
+                qPrintable(label->text()));
+            QTRY_VERIFY2(label->height() >= needed, qPrintable(label->text()));
+        }
     }
 
     void railButtonLooks()
@@ -169,6 +220,35 @@ private Q_SLOTS:
         QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a3") }));
         QCOMPARE(panel->list()->currentItem()->text(), QStringLiteral("App 3"));
         QCOMPARE(panel->switcher()->title(), QStringLiteral("App 3"));
+        bool named = false;
+        for (QAction *entry : panel->switcher()->menu()->actions()) {
+            QCOMPARE(QKeySequence::mnemonic(entry->text()), QKeySequence());
+            named = named || entry->text().startsWith(QStringLiteral("R&&D"));
+        }
+        QVERIFY(named);
+    }
+
+    // A cloud page without a signed-in user offers the sign-in itself, and shows the page after it.
+    void cloudPageOffersTheSignIn()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        h.model->setSelection(SidebarItem::CloudErrors);
+        QWidget *prompt = view.findChild<QWidget *>(QStringLiteral("cloudSignIn"));
+        QTRY_VERIFY(prompt && prompt->isVisible());
+        QPushButton *signIn = nullptr;
+        for (auto *button : prompt->findChildren<QPushButton *>())
+            signIn = button->text() == QStringLiteral("Sign In with Browser") ? button : signIn;
+        QVERIFY(signIn && signIn->isVisible());
+        signIn->click();
+        QTRY_COMPARE(h.browsed.size(), 1);
+        QCOMPARE(h.model->cloud().state().kind(), CloudSession::State::Kind::SigningIn);
+
+        h.model->cloud().cancelSignIn();
+        h.signInToCloud(QStringLiteral("u1"));
+        QTRY_VERIFY(!prompt->isVisible());
     }
 
     void detailFollowsSelectionAndNotice()
@@ -189,8 +269,8 @@ private Q_SLOTS:
         QTest::mouseClick(view.askButton(), Qt::LeftButton);
         QVERIFY(h.model->agentOpen());
         QVERIFY(view.agentColumn()->isVisible());
-        // 1280 wide: the agent column takes the side panel's room.
-        QVERIFY(!view.sidebar()->isVisible());
+        // 1280 wide: the page makes room; the side panel stays.
+        QVERIFY(view.sidebar()->isVisible());
         h.model->setAgentOpen(false);
         QVERIFY(view.sidebar()->isVisible());
     }

@@ -23,7 +23,8 @@ struct AppFixture
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
 
-    AppFixture()
+    // `adjust` changes the dependencies before the model is made.
+    explicit AppFixture(const std::function<void(AppModel::Dependencies &)> &adjust = {})
     {
         qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
         if (!runner.listen())
@@ -38,6 +39,8 @@ struct AppFixture
         deps.supervisor.defaultPort = runner.port();
         deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
         deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
+        if (adjust)
+            adjust(deps);
         model = std::make_unique<AppModel>(std::move(deps));
     }
     ~AppFixture()

@@ -2,6 +2,7 @@
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
+#include "Shared/TaskRunner.h"
 #include "TestRegistry.h"
 
 #include <QLabel>
@@ -120,6 +121,29 @@ private Q_SLOTS:
         logs->click();
         QCOMPARE(f.defaults->get(AppSettings::settingsTab), QStringLiteral("logs"));
         QCOMPARE(f.model->selection(), SidebarItem::Settings);
+    }
+
+    // A text of two lines shows whole: the no-runner hint ends with the variable to export.
+    void runnerDownShowsTheWholeHint()
+    {
+        Test::AppFixture f([](AppModel::Dependencies &deps) {
+            deps.supervisor.storedConnectionMode = [] { return u"automatic"_s; };
+            deps.supervisor.defaultPort = 1; // nothing to attach to
+            deps.supervisor.runnerPathOverride = [] { return u"/nonexistent/pelorin-runner"_s; };
+        });
+        qunsetenv("PELORIN_RUNNER_PATH");
+        RunnerDownView view(*f.model);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        detach(f.model->supervisor().start());
+        auto *description = view.findChild<QLabel *>(QStringLiteral("description"));
+        QVERIFY(
+            f.clock.runUntil([&] { return description->text().endsWith(u"export PELORIN_RUNNER_PATH."_s); }));
+        QVERIFY(description->heightForWidth(description->width()) > description->fontMetrics().lineSpacing());
+        QTRY_VERIFY2(description->height() >= description->heightForWidth(description->width()),
+            qPrintable(QString::number(description->height())));
+        Test::saveShot(view, QStringLiteral("gate-runner-not-found"));
     }
 
     // The page is built only while the runner runs and the account is signed in, and anew after.

@@ -3,6 +3,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,30 +74,42 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reset");
         QTest::addColumn<QStringList>("fields"); // name, password, confirm, code, recovery key
         QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("unmet"); // what the form says is missing; empty: nothing
         const auto setup = State::needsSetup();
         const auto login = State::needsLogin();
         const auto mfa = State::mfa("c");
         QTest::newRow("code in two groups of three")
-            << mfa << false << QStringList { "", "", "", "123 456", "" } << true;
+            << mfa << false << QStringList { "", "", "", "123 456", "" } << true << QString();
         QTest::newRow("code with a hyphen")
-            << mfa << false << QStringList { "", "", "", "123-456", "" } << true;
-        QTest::newRow("five digits") << mfa << false << QStringList { "", "", "", "12 345", "" } << false;
+            << mfa << false << QStringList { "", "", "", "123-456", "" } << true << QString();
+        QTest::newRow("five digits") << mfa << false << QStringList { "", "", "", "12 345", "" } << false
+                                     << QString();
         QTest::newRow("backup code counted without hyphens")
-            << mfa << false << QStringList { "", "", "", "ab-cd-e", "" } << false;
-        QTest::newRow("name of only spaces")
-            << setup << false << QStringList { " \t ", "pw", "pw", "", "" } << false;
+            << mfa << false << QStringList { "", "", "", "ab-cd-e", "" } << false << QString();
+        QTest::newRow("name of only spaces") << setup << false << QStringList { " \t ", "pw", "pw", "", "" }
+                                             << false << QStringLiteral("Enter a name for the account.");
         QTest::newRow("confirm differs in case")
-            << setup << false << QStringList { "Ada", "pw", "PW", "", "" } << false;
+            << setup << false << QStringList { "Ada", "pw", "PW", "", "" } << false
+            << QStringLiteral("The two passwords don\u2019t match.");
         QTest::newRow("confirm with a trailing space")
-            << setup << false << QStringList { "Ada", "pw", "pw ", "", "" } << false;
+            << setup << false << QStringList { "Ada", "pw", "pw ", "", "" } << false
+            << QStringLiteral("The two passwords don\u2019t match.");
+        QTest::newRow("nothing typed yet asks nothing")
+            << setup << false << QStringList { "Ada", "", "", "", "" } << false << QString();
+        QTest::newRow("password not yet confirmed")
+            << setup << false << QStringList { "Ada", "pw", "", "", "" } << false
+            << QStringLiteral("Type the password again under \u201cConfirm password\u201d.");
+        QTest::newRow("only the confirmation typed")
+            << setup << false << QStringList { "Ada", "", "pw", "", "" } << false
+            << QStringLiteral("Enter a password.");
         QTest::newRow("account complete")
-            << setup << false << QStringList { " Ada ", "pw", "pw", "", "" } << true;
+            << setup << false << QStringList { " Ada ", "pw", "pw", "", "" } << true << QString();
         QTest::newRow("recovery key of only spaces")
-            << login << true << QStringList { "", "new", "", "", "   " } << true;
+            << login << true << QStringList { "", "new", "", "", "   " } << true << QString();
         QTest::newRow("reset without password")
-            << login << true << QStringList { "", "", "", "", "RK" } << false;
+            << login << true << QStringList { "", "", "", "", "RK" } << false << QString();
         QTest::newRow("sign in with password")
-            << login << false << QStringList { "", "pw", "", "", "" } << true;
+            << login << false << QStringList { "", "pw", "", "", "" } << true << QString();
     }
     void canSubmit()
     {
@@ -104,6 +117,7 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         QFETCH(QStringList, fields);
         QFETCH(bool, expected);
+        QFETCH(QString, unmet);
         Form f;
         f.account.auth->setState(state);
         if (reset)
@@ -115,6 +129,12 @@ private Q_SLOTS:
         f.form->setRecoveryKey(fields[4]);
         QCOMPARE(f.form->canSubmit(), expected);
         QCOMPARE(f.form->primaryEnabled(), expected);
+        QCOMPARE(f.form->unmetRule().value_or(QString()), unmet);
+        // The form says it under the fields.
+        RunnerSignInView view(*f.form);
+        auto *requirement = view.findChild<QLabel *>(QStringLiteral("requirement"));
+        QVERIFY(requirement);
+        QCOMPARE(requirement->isVisibleTo(&view) ? requirement->text() : QString(), unmet);
     }
 
     void returnPressedTwiceSendsOneRequest()
@@ -211,9 +231,16 @@ private Q_SLOTS:
                  std::pair { State::mfa("c"), "form-two-factor" } }) {
             f.account.auth->setState(state);
             f.account.auth->setLastError(QStringLiteral("Incorrect password"));
-            RunnerSignInView view(*f.form);
-            view.resize(640, 760);
-            Test::saveShot(view, QString::fromLatin1(name));
+            f.form->setPassword(QStringLiteral("secret"));
+            f.form->setConfirm(QStringLiteral("secre"));
+            for (const bool dark : { false, true }) {
+                Theme::apply(dark);
+                RunnerSignInView view(*f.form);
+                view.resize(640, 760);
+                Test::saveShot(
+                    view, QString::fromLatin1(name) + (dark ? QStringLiteral("-dark") : QString()));
+            }
+            Theme::apply(false);
         }
     }
 };

@@ -147,6 +147,12 @@ private Q_SLOTS:
         QTest::newRow("server failure") << QByteArray("{\"error\":\"GitHub down\"}") << 502 << "GitHub down"
                                         << ""
                                         << "";
+        // A runner older than the route: its routing text is no answer for the user.
+        QTest::newRow("runner without the route")
+            << QByteArray("{\"error\":\"No route for POST /api/version/check\"}") << 404
+            << QStringLiteral("This runner doesn't support release checks yet. Update it and try again.")
+            << ""
+            << "";
     }
     void releaseCheckShowsTheRunnersAnswer()
     {
@@ -169,6 +175,11 @@ private Q_SLOTS:
         QLabel *notes = a.child(QStringLiteral("releaseNotes"));
         QCOMPARE(text->textFormat(), Qt::PlainText);
         QTEST(a.shown(text) ? text->text() : QString(), "text");
+        if (a.shown(text)) {
+            // Both lines of a wrapped text fit in the row.
+            QTRY_VERIFY2(text->height() >= qMin(text->heightForWidth(text->width()), text->maximumHeight()),
+                qPrintable(QString::number(text->height())));
+        }
         QTEST(a.shown(link) ? link->text() : QString(), "link");
         QTEST(a.shown(notes) ? notes->text() : QString(), "notes");
         Test::saveShotBothSchemes(

@@ -114,7 +114,9 @@ QCoro::Task<> AboutModel::check(CancellationToken cancel)
         m_release = ReleaseCheck::fromJSON(*reply);
     } else {
         handleRunnerFailure(m_model.auth(), reply.error());
-        m_release = ReleaseCheck::failed(reply.error().errorDescription());
+        // A runner without the route answers with its routing text, which tells the user nothing.
+        const bool unsupported = reply.error().isServer() && reply.error().status() == 404;
+        m_release = ReleaseCheck::failed(unsupported ? unsupportedCheck() : reply.error().errorDescription());
     }
     m_checkingRelease = false;
     Q_EMIT changed();

@@ -46,6 +46,11 @@ public:
     PaneValue<bool> automaticChecks() const;
     PaneValue<bool> automaticDownloads() const;
 
+    // The failure text of a runner that has no release check (it answers 404).
+    static QString unsupportedCheck()
+    {
+        return QStringLiteral("This runner doesn't support release checks yet. Update it and try again.");
+    }
     // One release check; its result (or the failure's text) replaces release().
     QCoro::Task<> checkRelease();
     // Runs `work` (the diagnostics export) with exporting() set around it. Ignored while one runs.

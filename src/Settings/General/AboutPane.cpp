@@ -9,6 +9,7 @@
 #include "Settings/General/AboutModel.h"
 #include "Shared/AppInfo.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -244,7 +245,7 @@ void AboutPane::showRelease(const ReleaseCheck *check)
         m_releaseText->setForegroundRole(QPalette::PlaceholderText);
     } else if (check->hasUpdate && check->latest) {
         if (check->releasePage()) {
-            m_releaseLink->setText(tr("%1 available ↗").arg(*check->latest));
+            m_releaseLink->setText(actionText(tr("%1 available ↗").arg(*check->latest)));
             m_releaseLink->show();
             m_releaseText->hide();
         } else {
@@ -258,6 +259,9 @@ void AboutPane::showRelease(const ReleaseCheck *check)
         m_releaseText->setText(tr("Up to date"));
         setTint(m_releaseText, green);
     }
+    // The row would otherwise keep one line's height and cut a wrapped text at both ends.
+    const int lines = m_releaseText->heightForWidth(m_releaseText->maximumWidth());
+    m_releaseText->setMinimumHeight(qMin(lines, m_releaseText->maximumHeight()));
 }
 
 void AboutPane::refreshUpdater()
