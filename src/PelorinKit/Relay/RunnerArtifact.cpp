@@ -74,6 +74,8 @@ CloudTask<ArtifactFetch> artifactAt(RunnerHTTP runner, QString address, Cancella
     QStringList pieces = url.isValid() ? artifactPathPieces(url) : address.split(u'/', Qt::SkipEmptyParts);
     if (!url.isValid() || (!url.scheme().isEmpty() && url.host().isEmpty()))
         pieces.clear(); // a file: address, or no address at all
+    if (pieces.contains(u"."_s) || pieces.contains(u".."_s))
+        pieces.clear(); // a climb out of /api/runner/
     if (pieces.size() < 3 || pieces.at(0) != u"api" || pieces.at(1) != u"runner")
         return []() -> CloudTask<ArtifactFetch> { co_return ArtifactFetch::unavailable(); }();
     return artifactFetch(std::move(runner), UrlPath::segments(pieces), std::move(cancel), hop);
