@@ -127,7 +127,8 @@ void AppModel::createServices()
         // The one relay call of the application: a finding's run, read with the session's token.
         CloudSession *cloud = m_cloud.get();
         m_deps.fetchFindingRun = [cloud](QString findingId, CancellationToken cancel) {
-            return fetchFindingRunThroughRelay(cloud->runnerClient(), std::move(findingId), std::move(cancel));
+            return fetchFindingRunThroughRelay(
+                cloud->runnerClient(), std::move(findingId), std::move(cancel));
         };
     }
 

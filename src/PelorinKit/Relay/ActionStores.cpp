@@ -128,8 +128,9 @@ QCoro::Task<> PromptAnswerStore::follow(
         if (outcome.error().isCancellation() || cancel.isCancelled())
             setPhase(Phase::of(Phase::Kind::Idle));
         else
-            setPhase(Phase::failed(u"Your answer reached Pelorin Cloud, but checking on your computer failed: "_s
-                + handle(outcome.error()) + u" Tap Check Again."_s));
+            setPhase(
+                Phase::failed(u"Your answer reached Pelorin Cloud, but checking on your computer failed: "_s
+                    + handle(outcome.error()) + u" Tap Check Again."_s));
         co_return;
     }
     switch (outcome->kind) {
@@ -209,7 +210,8 @@ void RunnerCommandStore::reset()
 }
 
 QCoro::Task<> RunnerCommandStore::send(RunnerCall call, std::optional<QString> agentId, RunnerAPI &api,
-    RelayHandler handle, std::chrono::milliseconds timeout, std::chrono::milliseconds every, CancellationToken cancel)
+    RelayHandler handle, std::chrono::milliseconds timeout, std::chrono::milliseconds every,
+    CancellationToken cancel)
 {
     if (isBusy())
         co_return;
@@ -235,8 +237,9 @@ QCoro::Task<> RunnerCommandStore::send(RunnerCall call, std::optional<QString> a
                 setPhase(Phase::of(Phase::Kind::Unconfirmed));
                 break;
             case O::Expired:
-                setPhase(Phase::failed(u"Your computer didn't pick this up. Check that it's awake and the Pelorin "
-                                       u"runner is running."_s));
+                setPhase(
+                    Phase::failed(u"Your computer didn't pick this up. Check that it's awake and the Pelorin "
+                                  u"runner is running."_s));
                 break;
             case O::Failed:
                 setPhase(Phase::failed(outcome->message));
@@ -294,7 +297,8 @@ void RunnerCatalogStore::setLoading(RunKind kind, bool loading)
     Q_EMIT loadingChanged();
 }
 
-QCoro::Task<> RunnerCatalogStore::load(RunKind kind, RunnerAPI &api, RelayHandler handle, CancellationToken cancel)
+QCoro::Task<> RunnerCatalogStore::load(
+    RunKind kind, RunnerAPI &api, RelayHandler handle, CancellationToken cancel)
 {
     if (kind == RunKind::AutoTest)
         co_return;
@@ -308,12 +312,14 @@ QCoro::Task<> RunnerCatalogStore::load(RunKind kind, RunnerAPI &api, RelayHandle
         if (!*alive)
             co_return;
         if (workflows) {
-            QCollator collator;
+            // As a file manager sorts names: numbers by value. The C locale's collator ignores numbers.
+            QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
             collator.setNumericMode(true);
             collator.setCaseSensitivity(Qt::CaseInsensitive);
-            std::stable_sort(workflows->begin(), workflows->end(), [&collator](const RunnerWorkflow &a, const RunnerWorkflow &b) {
-                return collator.compare(a.name, b.name) < 0;
-            });
+            std::stable_sort(workflows->begin(), workflows->end(),
+                [&collator](const RunnerWorkflow &a, const RunnerWorkflow &b) {
+                    return collator.compare(a.name, b.name) < 0;
+                });
             if (m_generation.value(kind) == generation && !cancel.isCancelled()) {
                 if (m_workflows != *workflows) {
                     m_workflows = std::move(*workflows);

@@ -24,7 +24,17 @@ class PromptAnswerStore final : public QObject
 public:
     struct Phase
     {
-        enum class Kind { Idle, Sending, Delivering, Delivered, Queued, AlreadyAnswered, Expired, Unavailable, Failed };
+        enum class Kind {
+            Idle,
+            Sending,
+            Delivering,
+            Delivered,
+            Queued,
+            AlreadyAnswered,
+            Expired,
+            Unavailable,
+            Failed
+        };
         Kind kind = Kind::Idle;
         QString message; // Failed
 
@@ -63,7 +73,8 @@ Q_SIGNALS:
 private:
     void setPhase(Phase phase);
     void setTicket(std::optional<RunnerJobTicket> ticket, std::optional<QString> promptId);
-    QCoro::Task<> follow(RunnerJobTicket ticket, RunnerAPI &api, RelayHandler handle, CancellationToken cancel);
+    QCoro::Task<> follow(
+        RunnerJobTicket ticket, RunnerAPI &api, RelayHandler handle, CancellationToken cancel);
 
     Clock &m_clock;
     Phase m_phase;
@@ -96,7 +107,10 @@ public:
     ~RunnerCommandStore() override;
 
     const Phase &phase() const { return m_phase; }
-    bool isBusy() const { return m_phase.kind == Phase::Kind::Sending || m_phase.kind == Phase::Kind::Waiting; }
+    bool isBusy() const
+    {
+        return m_phase.kind == Phase::Kind::Sending || m_phase.kind == Phase::Kind::Waiting;
+    }
 
     QCoro::Task<> send(RunnerCall call, std::optional<QString> agentId, RunnerAPI &api, RelayHandler handle,
         std::chrono::milliseconds timeout, std::chrono::milliseconds every, CancellationToken cancel = {});

@@ -103,11 +103,11 @@ QCoro::Task<> FindingsStore::loadMore(RunnerAPI &api, Handler handle, Cancellati
     assign(m_isLoadingMore, true, &FindingsStore::isLoadingMoreChanged);
     const FindingQuery query = m_query;
     const std::optional<QString> cursor = m_nextCursor;
-    auto page = co_await call(
-        [&api, query, cursor](CancellationToken token) {
-            return api.runnerFindings(query, cursor, pageSize, std::move(token));
-        },
-        cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [&api, query, cursor](CancellationToken token) {
+        return api.runnerFindings(query, cursor, pageSize, std::move(token));
+    };
+    auto page = co_await call(std::move(make), cancel);
     if (!*guard)
         co_return;
     if (page && *page && m_query == query) {
@@ -160,7 +160,14 @@ void FindingsStore::dropPending(const QString &id, qint64 token)
 }
 
 QCoro::Task<std::optional<QString>> FindingsStore::triage(
-    QString id, FindingTriagePatch patch, RunnerAPI &api, Handler handle, CancellationToken cancel)
+    QString id, const FindingTriagePatch &patch, RunnerAPI &api, Handler handle, CancellationToken cancel)
+{
+    return queueTriage(std::move(id), std::make_shared<const FindingTriagePatch>(patch), &api,
+        std::move(handle), std::move(cancel));
+}
+
+QCoro::Task<std::optional<QString>> FindingsStore::queueTriage(QString id,
+    std::shared_ptr<const FindingTriagePatch> patch, RunnerAPI *api, Handler handle, CancellationToken cancel)
 {
     const std::optional<RunnerFinding> listed = finding(id);
     if (!listed)
@@ -169,7 +176,15 @@ QCoro::Task<std::optional<QString>> FindingsStore::triage(
         m_confirmedRow.insert(id, *listed);
     const qint64 token = ++m_triageToken;
     AsyncQueue<std::optional<QString>> answer(1);
-    m_pendingTriage[id].append({ token, patch, &api, std::move(handle), std::move(cancel), answer.writer() });
+    // Named, not braced: GCC 12 destroys a braced temporary in a coroutine twice.
+    PendingTriage entry;
+    entry.token = token;
+    entry.patch = *patch;
+    entry.api = api;
+    entry.handle = std::move(handle);
+    entry.cancel = std::move(cancel);
+    entry.answer = answer.writer();
+    m_pendingTriage[id].append(std::move(entry));
     showOptimistic(id);
     if (!m_chainRunning.contains(id)) {
         m_chainRunning.insert(id);
@@ -206,7 +221,7 @@ QCoro::Task<> FindingsStore::runTriageChain(QString id)
     m_chainRunning.remove(id);
 }
 
-QCoro::Task<std::optional<QString>> FindingsStore::sendTriage(QString id, PendingTriage pending)
+QCoro::Task<std::optional<QString>> FindingsStore::sendTriage(QString id, const PendingTriage &pending)
 {
     if (!m_confirmedRow.contains(id)) {
         dropPending(id, pending.token);
@@ -218,9 +233,10 @@ QCoro::Task<std::optional<QString>> FindingsStore::sendTriage(QString id, Pendin
     // The version when the change is sent: one queued behind another goes against its answer.
     patch.expectedVersion = sentAgainst.version;
     RunnerAPI *api = pending.api;
-    auto reply = co_await call(
-        [api, id, patch](CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); },
-        pending.cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [api, id, patch](
+                    CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); };
+    auto reply = co_await call(std::move(make), pending.cancel);
     if (!*guard || !reply)
         co_return std::nullopt;
     if (*reply) {
@@ -264,7 +280,8 @@ void FindingsStore::replace(const RunnerFinding &row)
         return;
     if (m_query.status && *m_query.status != row.workflowStatus()) {
         QList<RunnerFinding> rows = *m_findings;
-        const auto it = std::find_if(rows.begin(), rows.end(), [&row](const RunnerFinding &f) { return f.id == row.id; });
+        const auto it = std::find_if(
+            rows.begin(), rows.end(), [&row](const RunnerFinding &f) { return f.id == row.id; });
         rows.erase(it);
         setFindings(std::move(rows));
         return;
@@ -322,21 +339,37 @@ QCoro::Task<> FindingDetailStore::load(RunnerAPI &api, Handler handle, Cancellat
         m_confirmed = std::move(detail.finding);
         showOptimistic();
         QList<FindingComment> comments = std::move(detail.comments);
-        std::stable_sort(comments.begin(), comments.end(), [](const FindingComment &a, const FindingComment &b) {
-            const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
-            return a.createdAt.value_or(earliest) < b.createdAt.value_or(earliest);
-        });
-        assign(m_comments, std::optional<QList<FindingComment>>(std::move(comments)), &FindingDetailStore::commentsChanged);
+        std::stable_sort(
+            comments.begin(), comments.end(), [](const FindingComment &a, const FindingComment &b) {
+                const QDateTime earliest
+                    = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
+                return a.createdAt.value_or(earliest) < b.createdAt.value_or(earliest);
+            });
+        assign(m_comments, std::optional<QList<FindingComment>>(std::move(comments)),
+            &FindingDetailStore::commentsChanged);
         assign(m_artifacts, std::move(detail.artifacts), &FindingDetailStore::artifactsChanged);
     };
     return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
 }
 
 QCoro::Task<std::optional<QString>> FindingDetailStore::triage(
-    FindingTriagePatch patch, RunnerAPI &api, Handler handle, CancellationToken cancel)
+    const FindingTriagePatch &patch, RunnerAPI &api, Handler handle, CancellationToken cancel)
+{
+    return queueTriage(
+        std::make_shared<const FindingTriagePatch>(patch), &api, std::move(handle), std::move(cancel));
+}
+
+QCoro::Task<std::optional<QString>> FindingDetailStore::queueTriage(
+    std::shared_ptr<const FindingTriagePatch> patch, RunnerAPI *api, Handler handle, CancellationToken cancel)
 {
     AsyncQueue<std::optional<QString>> answer(1);
-    m_pending.append({ std::move(patch), &api, std::move(handle), std::move(cancel), answer.writer() });
+    PendingTriage entry; // named: see FindingsStore::triage
+    entry.patch = *patch;
+    entry.api = api;
+    entry.handle = std::move(handle);
+    entry.cancel = std::move(cancel);
+    entry.answer = answer.writer();
+    m_pending.append(std::move(entry));
     countSaving(+1);
     showOptimistic();
     if (!m_chainRunning) {
@@ -363,7 +396,7 @@ QCoro::Task<> FindingDetailStore::runTriageChain()
     m_chainRunning = false;
 }
 
-QCoro::Task<std::optional<QString>> FindingDetailStore::sendTriage(PendingTriage pending)
+QCoro::Task<std::optional<QString>> FindingDetailStore::sendTriage(const PendingTriage &pending)
 {
     const auto guard = alive();
     const RunnerFinding before = m_confirmed;
@@ -371,9 +404,10 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::sendTriage(PendingTriage
     patch.expectedVersion = before.version;
     RunnerAPI *api = pending.api;
     const QString id = before.id;
-    auto reply = co_await call(
-        [api, id, patch](CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); },
-        pending.cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [api, id, patch](
+                    CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); };
+    auto reply = co_await call(std::move(make), pending.cancel);
     if (!*guard || !reply)
         co_return std::nullopt;
     m_pending.removeFirst();
@@ -405,8 +439,10 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::addComment(
     const auto guard = alive();
     countSaving(+1);
     const QString id = m_finding.id;
-    auto reply = co_await call(
-        [&api, id, body](CancellationToken token) { return api.addFindingComment(id, body, std::move(token)); }, cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [&api, id, body](
+                    CancellationToken token) { return api.addFindingComment(id, body, std::move(token)); };
+    auto reply = co_await call(std::move(make), cancel);
     if (!*guard || !reply)
         co_return std::nullopt;
     countSaving(-1);
@@ -414,7 +450,8 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::addComment(
         co_return message(reply, handle);
     QList<FindingComment> comments = m_comments.value_or(QList<FindingComment>());
     comments.append(**reply);
-    assign(m_comments, std::optional<QList<FindingComment>>(std::move(comments)), &FindingDetailStore::commentsChanged);
+    assign(m_comments, std::optional<QList<FindingComment>>(std::move(comments)),
+        &FindingDetailStore::commentsChanged);
     co_return std::nullopt;
 }
 

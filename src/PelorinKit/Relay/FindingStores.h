@@ -39,8 +39,8 @@ public:
     QCoro::Task<> loadMore(RunnerAPI &api, Handler handle, CancellationToken cancel = {});
     // Nothing when the change went through, was never sent (not listed) or was cancelled; else the
     // text for the user. Never touches `error` (a conflict's reload may).
-    QCoro::Task<std::optional<QString>> triage(
-        QString id, FindingTriagePatch patch, RunnerAPI &api, Handler handle, CancellationToken cancel = {});
+    QCoro::Task<std::optional<QString>> triage(QString id, const FindingTriagePatch &patch, RunnerAPI &api,
+        Handler handle, CancellationToken cancel = {});
     // Puts `row` in place of the listed one, or removes it when it no longer matches the status filter.
     void replace(const RunnerFinding &row);
     void reset();
@@ -64,6 +64,10 @@ private:
         AsyncQueue<std::optional<QString>>::Writer answer;
     };
 
+    // The patch travels behind a pointer: GCC 12 copies a by-value record into a coroutine frame wrongly.
+    QCoro::Task<std::optional<QString>> queueTriage(QString id,
+        std::shared_ptr<const FindingTriagePatch> patch, RunnerAPI *api, Handler handle,
+        CancellationToken cancel);
     void setFindings(std::optional<QList<RunnerFinding>> findings);
     bool assignIfChangedQuery(FindingQuery &query);
     void writeRow(const RunnerFinding &row);
@@ -71,7 +75,8 @@ private:
     void showOptimistic(const QString &id);
     void dropPending(const QString &id, qint64 token);
     QCoro::Task<> runTriageChain(QString id);
-    QCoro::Task<std::optional<QString>> sendTriage(QString id, PendingTriage pending);
+    // `pending` lives in the chain's frame while this runs.
+    QCoro::Task<std::optional<QString>> sendTriage(QString id, const PendingTriage &pending);
 
     FindingQuery m_query;
     std::optional<QList<RunnerFinding>> m_findings;
@@ -102,7 +107,7 @@ public:
     // While saving, the optimistic row stays; comments and artifacts still refresh.
     QCoro::Task<> load(RunnerAPI &api, Handler handle, CancellationToken cancel = {});
     QCoro::Task<std::optional<QString>> triage(
-        FindingTriagePatch patch, RunnerAPI &api, Handler handle, CancellationToken cancel = {});
+        const FindingTriagePatch &patch, RunnerAPI &api, Handler handle, CancellationToken cancel = {});
     // Trimmed; a blank comment sends nothing.
     QCoro::Task<std::optional<QString>> addComment(
         QString text, RunnerAPI &api, Handler handle, CancellationToken cancel = {});
@@ -125,12 +130,14 @@ private:
         AsyncQueue<std::optional<QString>>::Writer answer;
     };
 
+    QCoro::Task<std::optional<QString>> queueTriage(std::shared_ptr<const FindingTriagePatch> patch,
+        RunnerAPI *api, Handler handle, CancellationToken cancel);
     void setFinding(RunnerFinding finding);
     void countSaving(int delta);
     // The relay's row with the changes still on their way.
     void showOptimistic();
     QCoro::Task<> runTriageChain();
-    QCoro::Task<std::optional<QString>> sendTriage(PendingTriage pending);
+    QCoro::Task<std::optional<QString>> sendTriage(const PendingTriage &pending);
 
     RunnerFinding m_finding;
     RunnerFinding m_confirmed; // the last row known to come from the relay

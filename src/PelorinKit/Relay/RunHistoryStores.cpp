@@ -57,11 +57,11 @@ QCoro::Task<> RunHistoryStore::loadMore(RunnerAPI &api, Handler handle, Cancella
     setLoadingMore(true);
     const std::optional<RunKind> kind = m_kind;
     const std::optional<QString> cursor = m_nextCursor;
-    auto page = co_await call(
-        [&api, kind, cursor](CancellationToken token) {
-            return api.runnerRuns(kind, std::nullopt, cursor, pageSize, std::move(token));
-        },
-        cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [&api, kind, cursor](CancellationToken token) {
+        return api.runnerRuns(kind, std::nullopt, cursor, pageSize, std::move(token));
+    };
+    auto page = co_await call(std::move(make), cancel);
     if (!*guard)
         co_return;
     if (page && *page && m_kind == kind) {
@@ -103,7 +103,8 @@ QCoro::Task<> RunDetailStore::load(RunnerAPI &api, Handler handle, CancellationT
 {
     const RunKind kind = m_kind;
     const QString runId = m_runId;
-    auto make = [&api, kind, runId](CancellationToken token) { return api.runnerRun(kind, runId, std::move(token)); };
+    auto make = [&api, kind, runId](
+                    CancellationToken token) { return api.runnerRun(kind, runId, std::move(token)); };
     auto apply = [this](RunDetail &&detail) {
         assign(m_detail, std::optional<RunDetail>(std::move(detail)), &RunDetailStore::detailChanged);
     };

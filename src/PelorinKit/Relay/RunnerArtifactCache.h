@@ -25,8 +25,8 @@ public:
 
     // From the cache, else from the relay (one fetch per key at a time, shared by its callers).
     // Cancelling a caller ends only its own wait.
-    CloudTask<ArtifactFetch> data(RunArtifact artifact, ArtifactVariant variant, RunnerAPI &api,
-        CancellationToken cancel = {});
+    CloudTask<ArtifactFetch> data(
+        RunArtifact artifact, ArtifactVariant variant, RunnerAPI &api, CancellationToken cancel = {});
     qint64 totalBytes() const { return m_bytes; }
     // Empties the cache and cancels every fetch under way; their callers get its outcome, and
     // nothing it brings is kept.
@@ -35,8 +35,8 @@ public:
 private:
     struct Flight;
 
-    static CloudTask<ArtifactFetch> fetch(std::shared_ptr<Flight> flight, RunArtifact artifact,
-        ArtifactVariant variant, RunnerAPI *api);
+    static CloudTask<ArtifactFetch> fetch(
+        std::shared_ptr<Flight> flight, RunArtifact artifact, ArtifactVariant variant, RunnerAPI *api);
     void touch(const QString &key);
     void insert(const QString &key, const QByteArray &bytes);
 

@@ -28,8 +28,9 @@ RunnerLiveStore::~RunnerLiveStore() = default;
 std::chrono::milliseconds RunnerLiveStore::reconnectDelay(qint64 attempt, double random)
 {
     const qint64 exponent = std::max<qint64>(attempt - 1, 0);
-    const double base = exponent >= 5 ? double(maxReconnectDelay.count())
-                                      : std::min(std::ldexp(1.0, int(exponent)), double(maxReconnectDelay.count()));
+    const double base = exponent >= 5
+        ? double(maxReconnectDelay.count())
+        : std::min(std::ldexp(1.0, int(exponent)), double(maxReconnectDelay.count()));
     const double r = std::clamp(std::isnan(random) ? 0.0 : random, 0.0, 1.0);
     return std::chrono::milliseconds(qint64((r * base / 2 + base / 2) * 1000));
 }
@@ -60,7 +61,8 @@ QList<RunnerAgent> RunnerLiveStore::onlineAgents() const
 
 bool RunnerLiveStore::hasOnlineComputer() const
 {
-    return std::any_of(m_agents.cbegin(), m_agents.cend(), [](const RunnerAgent &agent) { return agent.online; });
+    return std::any_of(
+        m_agents.cbegin(), m_agents.cend(), [](const RunnerAgent &agent) { return agent.online; });
 }
 
 std::optional<RunnerAgent> RunnerLiveStore::agent(const std::optional<QString> &id) const
@@ -132,7 +134,8 @@ void RunnerLiveStore::apply(const LiveSnapshot &snapshot)
     setError(std::nullopt);
 }
 
-void RunnerLiveStore::applyAgents(const std::expected<QList<RunnerAgent>, CloudError> &result, const Handler &handle)
+void RunnerLiveStore::applyAgents(
+    const std::expected<QList<RunnerAgent>, CloudError> &result, const Handler &handle)
 {
     if (!result) {
         if (!result.error().isCancellation())
@@ -159,8 +162,11 @@ QCoro::Task<> RunnerLiveStore::load(RunnerAPI &api, Handler handle, Cancellation
     const auto guard = alive();
     countIn();
     // The computers load beside the snapshot and apply after it.
-    auto agents = call([&api](CancellationToken token) { return api.runnerAgents(std::move(token)); }, cancel);
-    auto live = co_await call([&api](CancellationToken token) { return api.runnerLive(std::move(token)); }, cancel);
+    auto makeAgents = [&api](CancellationToken token) { return api.runnerAgents(std::move(token)); };
+    auto agents = call(std::move(makeAgents), cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [&api](CancellationToken token) { return api.runnerLive(std::move(token)); };
+    auto live = co_await call(std::move(make), cancel);
     if (!*guard)
         co_return;
     if (live && *live && !cancel.isCancelled())
@@ -178,7 +184,9 @@ QCoro::Task<> RunnerLiveStore::load(RunnerAPI &api, Handler handle, Cancellation
 QCoro::Task<> RunnerLiveStore::loadAgents(RunnerAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto computers = co_await call([&api](CancellationToken token) { return api.runnerAgents(std::move(token)); }, cancel);
+    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    auto make = [&api](CancellationToken token) { return api.runnerAgents(std::move(token)); };
+    auto computers = co_await call(std::move(make), cancel);
     if (!*guard || !computers || cancel.isCancelled())
         co_return;
     applyAgents(*computers, handle);
@@ -204,7 +212,9 @@ QCoro::Task<bool> RunnerLiveStore::poll(RunnerAPI *api, Handler handle, int poll
         const bool slept = co_await m_clock.sleep(pollInterval, cancel);
         if (!*guard || !slept || cancel.isCancelled())
             co_return false;
-        auto live = co_await call([api](CancellationToken token) { return api->runnerLive(std::move(token)); }, cancel);
+        // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+        auto make = [api](CancellationToken token) { return api->runnerLive(std::move(token)); };
+        auto live = co_await call(std::move(make), cancel);
         if (!*guard || cancel.isCancelled())
             co_return false;
         if (live && *live)
@@ -263,7 +273,8 @@ QCoro::Task<> RunnerLiveStore::follow(RunnerAPI &api, Handler handle, Cancellati
         } else if (delivered) {
             if (m_clock.monotonicMs() - start < std::chrono::milliseconds(healthyStreamDuration).count()) {
                 ++attempt;
-                const bool slept = co_await m_clock.sleep(reconnectDelay(attempt, m_random.uniform(0, 1)), cancel);
+                const bool slept
+                    = co_await m_clock.sleep(reconnectDelay(attempt, m_random.uniform(0, 1)), cancel);
                 if (!*guard)
                     co_return;
                 if (!slept)
