@@ -8,6 +8,7 @@
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
+#include "PelorinKit/Relay/RunnerArtifactCache.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
@@ -45,6 +46,17 @@ std::optional<Appearance> appearanceFromRawValue(QStringView text)
 }
 
 namespace {
+
+// Takes the client by value: the lambda that starts this is gone once it returns the task.
+QCoro::Task<std::expected<std::optional<QString>, CloudError>> fetchFindingRunThroughRelay(
+    Relay::RunnerClient client, QString findingId, CancellationToken cancel)
+{
+    auto detail = co_await client.runnerFinding(findingId, cancel);
+    if (!detail)
+        co_return std::unexpected(detail.error());
+    co_return detail->finding.runId;
+}
+
 AppModel::Dependencies configured()
 {
     AppModel::Dependencies deps;
@@ -111,6 +123,14 @@ void AppModel::createServices()
     auto keychain = m_deps.cloudKeychain ? m_deps.cloudKeychain
                                          : std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
     m_cloud = std::make_unique<CloudSession>(base, std::move(keychain), m_deps.openBrowser);
+    if (!m_deps.fetchFindingRun) {
+        // The one relay call of the application: a finding's run, read with the session's token.
+        CloudSession *cloud = m_cloud.get();
+        m_deps.fetchFindingRun = [cloud](QString findingId, CancellationToken cancel) {
+            return fetchFindingRunThroughRelay(
+                cloud->runnerClient(), std::move(findingId), std::move(cancel));
+        };
+    }
 
     m_notifier = std::make_unique<Notifier>();
     m_approvalHost = std::make_unique<AppApprovalHost>(*this, *m_deps.clock);
@@ -170,6 +190,8 @@ void AppModel::launch()
 
     // The cloud account: a user whose session ends leaves a marker to unlink the runner's cloud sync.
     m_cloud->sessionEnded = [self = QPointer(this)](const CloudUser &user) {
+        // Artifacts of one account never show to the next.
+        Relay::RunnerArtifactCache::shared().removeAll();
         if (self)
             self->onCloudSessionEnded(user.id);
     };

@@ -86,6 +86,7 @@ public:
         // The software update feed; nothing: updates off (tests). AppModel() takes the configured one.
         std::optional<QUrl> updateFeed;
         // The cloud relay's finding fetch: the run id of a beta finding, nothing when it has none.
+        // Nothing: the relay client of the model's cloud session (runnerFinding).
         FindingRunFetcher fetchFindingRun;
     };
 

@@ -3,7 +3,7 @@
 // disappearance; its window's state comes from GuiApplicationState. Owned by the page. Its waits
 // run on the boot clock, so a wait that ran out while the computer slept ends as it wakes.
 #include "AutoRefresh.h"
-#include "BootClock.h"
+#include "Shared/BootClock.h"
 
 #include <QObject>
 

@@ -32,15 +32,6 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-// The token may travel only over https, or in the clear to this machine itself.
-bool isAllowedBase(const QUrl &base)
-{
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    const QString scheme = base.scheme().toLower();
-    return scheme == u"https" || (scheme == u"http" && isLoopbackHost(base.host()));
-}
-
 // The standard reason phrase, for error answers whose body carries no message of its own.
 struct ErrorBody
 {
@@ -56,17 +47,28 @@ QString errorMessage(int status, const QByteArray &body)
     return decoded ? decoded->error : httpReasonPhrase(status);
 }
 
-CloudError errorForStatus(int status, QString message)
+} // namespace
+
+// The token may travel only over https, or in the clear to this machine itself.
+bool CloudClient::isAllowedBase(const QUrl &base)
+{
+    if (!base.isValid() || base.host().isEmpty())
+        return false;
+    const QString scheme = base.scheme().toLower();
+    return scheme == u"https" || (scheme == u"http" && isLoopbackHost(base.host()));
+}
+
+CloudError CloudClient::errorForStatus(int status, const QByteArray &body)
 {
     if (status == 401)
         return CloudError::unauthorized();
     if (status == 402)
-        return CloudError::paymentRequired(std::move(message));
-    return CloudError::server(status, std::move(message));
+        return CloudError::paymentRequired(errorMessage(status, body));
+    return CloudError::server(status, errorMessage(status, body));
 }
 
 // Failures are rendered with the key path so a developer can find the field from the user's text.
-QString decodingDetail(const DecodingError &error)
+QString CloudClient::decodingDetail(const DecodingError &error)
 {
     QStringList path = error.path.value_or(QStringList());
     if (error.kind == DecodingError::Kind::KeyNotFound && !error.key.isEmpty())
@@ -75,6 +77,8 @@ QString decodingDetail(const DecodingError &error)
         return error.debugDescription;
     return error.debugDescription % u" at "_s % path.join(u'.');
 }
+
+namespace {
 
 QString serverRequestId(const HttpReply &reply)
 {
@@ -99,21 +103,26 @@ QUrl CloudClient::productionBaseURL()
     return url;
 }
 
-CloudTask<CloudClient::Exchange> CloudClient::perform(Call call, CancellationToken cancel) const
+CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider token,
+    QNetworkAccessManager *session, std::chrono::milliseconds timeout, Call call, CancellationToken cancel,
+    Profile profile)
 {
-    if (!isAllowedBase(m_baseURL))
+    if (!isAllowedBase(base))
         co_return std::unexpected(
             CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
 
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    call.timeout = m_timeout;
+    call.timeout = timeout;
     call.cancel = std::move(cancel);
-    call.headers
+    // The caller's own headers (an Accept of its own) come after, and win.
+    HttpHeaders headers
         = { { "X-Request-Id", requestId.toLatin1() }, { "User-Agent", AppInfo::userAgent().toUtf8() } };
+    headers += call.headers;
+    call.headers = std::move(headers);
     const QByteArray methodBytes = call.method;
     const QString method = QString::fromLatin1(call.method);
     const QString path = call.path.encoded(); // never the query: its values stay out of the log
-    const HttpCall http(m_baseURL, m_token, m_session);
+    const HttpCall http(base, std::move(token), session);
     const qint64 startMs = monotonicMs();
     const HttpCall::Result result = co_await http.send(std::move(call));
     // From here on only locals: the client may be gone.
@@ -129,34 +138,44 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(Call call, CancellationTok
             break;
         }
         if (failure.cancelled) {
-            Log::cloud().debug(u"%1 %2 cancelled req=%3"_s.arg(method, path, requestId));
+            if (profile.logIds)
+                Log::cloud().debug(u"%1 %2 cancelled req=%3"_s.arg(method, path, requestId));
             co_return std::unexpected(CloudError::transport(failure.text, true));
         }
-        Log::cloud().error(u"%1 %2 transport failure %3 after %4ms req=%5"_s.arg(
-            method, path, Log::describe(failure.error), QString::number(elapsedSince(startMs)), requestId));
+        if (profile.logIds)
+            Log::cloud().error(u"%1 %2 transport failure %3 after %4ms req=%5"_s.arg(method, path,
+                Log::describe(failure.error), QString::number(elapsedSince(startMs)), requestId));
+        else
+            Log::cloud().error(
+                u"%1 %2 transport failure %3"_s.arg(method, path, Log::describe(failure.error)));
         const bool timedOut = failure.error == QNetworkReply::TimeoutError;
         co_return std::unexpected(
             CloudError::transport(timedOut ? u"The request timed out."_s : failure.text));
     }
 
     const int status = result->status;
-    const QString serverId = serverRequestId(*result);
-    if (status >= 200 && status <= 299)
-        co_return Exchange { methodBytes, path, status, result->body, requestId, serverId, startMs };
+    const QString serverId = profile.logIds ? serverRequestId(*result) : QString();
+    if (status >= 200 && status <= profile.lastSuccess)
+        co_return Exchange { methodBytes, path, status, result->body, result->headers, requestId, serverId,
+            startMs, profile.logIds };
 
     // The service's message reaches the caller only, never the log.
     const auto level = status >= 500 ? Log::Level::Error : Log::Level::Notice;
-    Log::cloud().write(level,
-        u"%1 %2 → %3 in %4ms req=%5 server=%6"_s.arg(method, path, QString::number(status),
-            QString::number(elapsedSince(startMs)), requestId, serverId));
-    co_return std::unexpected(errorForStatus(status, errorMessage(status, result->body)));
+    const QString ms = QString::number(elapsedSince(startMs));
+    if (profile.logIds)
+        Log::cloud().write(level,
+            u"%1 %2 → %3 in %4ms req=%5 server=%6"_s.arg(
+                method, path, QString::number(status), ms, requestId, serverId));
+    else
+        Log::cloud().write(level, u"%1 %2 → %3 in %4ms"_s.arg(method, path, QString::number(status), ms));
+    co_return std::unexpected(errorForStatus(status, result->body));
 }
 
 void CloudClient::logDecoded(const Exchange &exchange)
 {
-    Log::cloud().debug(u"%1 %2 → %3 in %4ms req=%5"_s.arg(QString::fromLatin1(exchange.method), exchange.path,
-        QString::number(exchange.status), QString::number(elapsedSince(exchange.startMs)),
-        exchange.requestId));
+    const QString line = u"%1 %2 → %3 in %4ms"_s.arg(QString::fromLatin1(exchange.method), exchange.path,
+        QString::number(exchange.status), QString::number(elapsedSince(exchange.startMs)));
+    Log::cloud().debug(exchange.logIds ? line + u" req="_s + exchange.requestId : line);
 }
 
 CloudError CloudClient::undecodable(

@@ -37,6 +37,15 @@ class QNetworkAccessManager;
 
 namespace Pelorin {
 
+// What the request operation counts as success and what its log lines carry. The cloud's endpoints
+// accept 2xx and log the request and server ids; the relay (PelorinKit/Relay) accepts 200-399, since
+// it never follows a redirect and a 3xx is its caller's to read, and logs no id.
+struct CloudRequestProfile
+{
+    int lastSuccess = 299;
+    bool logIds = true;
+};
+
 class CloudClient : public CloudAPI
 {
 public:
@@ -125,28 +134,50 @@ public:
     // The client sets its time-out, the cancellation token and its own headers.
     using Call = HttpRequest;
 
-private:
-    // A 2xx reply on its way to the decoder, with what its log lines need.
+    using Profile = CloudRequestProfile;
+    static constexpr Profile cloudProfile { 299, true };
+    static constexpr Profile relayProfile { 399, false };
+
+    // A successful reply on its way to the decoder, with what its log lines need.
     struct Exchange
     {
         QByteArray method;
         QString path;
         int status;
         QByteArray body;
+        HttpHeaders headers;
         QString requestId;
         QString serverId;
         qint64 startMs;
+        bool logIds = true;
     };
 
-    // The request operation: build, send, and sort the reply. A whole 2xx comes back as an
-    // Exchange; every failure (status, transport, refused base) as a CloudError, already logged.
-    CloudTask<Exchange> perform(Call call, CancellationToken cancel) const;
+    // The request operation: build, send, and sort the reply. A successful reply comes back as an
+    // Exchange; every failure (status, transport, refused base) as a CloudError, already logged. The
+    // token goes only to an https base, or http on loopback; nothing is ever sent elsewhere.
+    static CloudTask<Exchange> perform(QUrl base, TokenProvider token, QNetworkAccessManager *session,
+        std::chrono::milliseconds timeout, Call call, CancellationToken cancel, Profile profile);
+
+    // The one mapping of a refused status: 401 unauthorized, 402 payment required, else server; the
+    // message is the body's "error" text, else the status's reason phrase.
+    static CloudError errorForStatus(int status, const QByteArray &body);
+    // A decoding failure as the text of CloudError::decoding: its description and key path.
+    static QString decodingDetail(const DecodingError &error);
+    // Whether a base may receive the token: https, or http to this machine.
+    static bool isAllowedBase(const QUrl &base);
+    static void logDecoded(const Exchange &exchange);
+
+private:
+    CloudTask<Exchange> perform(Call call, CancellationToken cancel) const
+    {
+        return perform(
+            m_baseURL, m_token, m_session, m_timeout, std::move(call), std::move(cancel), cloudProfile);
+    }
 
     template<class Reply> CloudTask<Reply> send(Call call, CancellationToken cancel) const;
 
     template<class Reply> static std::expected<Reply, CloudError> decodeReply(const Exchange &exchange);
 
-    static void logDecoded(const Exchange &exchange);
     static CloudError undecodable(
         const Exchange &exchange, const QString &replyName, const DecodingError &error);
 

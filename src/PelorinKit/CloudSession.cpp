@@ -58,6 +58,11 @@ CloudClient CloudSession::client() const
     return CloudClient(m_baseURL, [box = m_tokenBox] { return box->value(); });
 }
 
+Relay::RunnerClient CloudSession::runnerClient() const
+{
+    return Relay::RunnerClient(m_baseURL, [box = m_tokenBox] { return box->value(); });
+}
+
 void CloudSession::setState(State state)
 {
     if (assignIfChanged(m_state, std::move(state)))

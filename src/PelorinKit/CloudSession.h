@@ -8,7 +8,7 @@
 //   leave the process with whatever token the box holds when each is sent. A sign-in, sign-out or
 //   rejected session meanwhile wins over it: restore() then changes nothing.
 // - client() hands out a fresh CloudClient that reads the token box at each request, so a sign-out
-//   takes effect for requests built after it.
+//   takes effect for requests built after it; runnerClient() does the same for the cloud relay.
 // - signIn() runs the browser sign-in (CloudSignIn.cpp); handleCallback() feeds it the
 //   pelorin://auth/callback URL; cancelSignIn() is the user's cancel.
 // - signOut() revokes the token on the server and forgets the session whatever the revoke does.
@@ -22,6 +22,7 @@
 #include "PelorinKit/CloudError.h"
 #include "PelorinKit/CloudSignIn.h"
 #include "PelorinKit/CloudUser.h"
+#include "PelorinKit/Relay/RunnerClient.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Keychain.h"
 #include "Shared/Log.h"
@@ -82,6 +83,9 @@ public:
     QUrl baseURL() const { return m_baseURL; }
     const std::shared_ptr<TokenBox> &tokenBox() const noexcept { return m_tokenBox; }
     CloudClient client() const;
+    // A fresh relay client on the same base that reads the token box at each request (the in-memory
+    // copy of the Keychain item "pat"), so a sign-out or a new token applies to the next request.
+    Relay::RunnerClient runnerClient() const;
 
     // The browser sign-in. Never fails: the outcome shows in state() and lastError(). A newer
     // sign-in replaces one still running, which then ends quietly. The task always completes, also

@@ -186,6 +186,8 @@ public:
 
     // Reads member `key` of this object into `out` (a std::optional for an optional key) through a wire
     // form. `out` changes only when the read succeeds, so a lenient read keeps the record's default.
+    // A form with `static constexpr bool keepsDefault = true` also reads a missing required key as
+    // "keep the default" instead of failing.
     template<class T, class Form = Wire::ByType>
     bool readMember(QAnyStringView key, T &out, const Form &form = {});
 
@@ -254,6 +256,9 @@ template<class T, class Form> bool JSONDecoder::readMember(QAnyStringView key, T
         return true;
     } else {
         if (item.isNull() && !hasMember(key)) {
+            // A form that keeps the member's default reads a missing key as absent.
+            if constexpr (requires { Form::keepsDefault; })
+                return false;
             failKeyNotFound(key);
             return false;
         }

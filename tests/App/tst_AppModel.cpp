@@ -482,6 +482,24 @@ private Q_SLOTS:
         QTest::newRow("auth callback") << "pelorin://auth/callback?code=1" << QString() << QString();
         QTest::newRow("escaped slash in id") << "pelorin://run/app/a%2Fb" << QString() << "app:a/b";
     }
+    void findingLinkResolvesThroughTheRelay()
+    {
+        Harness h;
+        h.cloud.server().route("GET", QStringLiteral("/api/runner/findings/f%2F1"),
+            Test::FakeResponse::json(R"({"finding":{"id":"f/1","runId":"run-9"}})"));
+        h.cloud.server().route("GET", QStringLiteral("/api/runner/findings/none"),
+            Test::FakeResponse::json(R"({"finding":{"id":"none"}})"));
+        auto &m = h.make();
+        h.signInToCloud(QStringLiteral("A"));
+        m.navigate(QStringLiteral("/findings/f%2F1"));
+        QTRY_VERIFY(m.deepLinks().betaFinding().has_value());
+        QCOMPARE(m.deepLinks().betaFinding()->runId, QStringLiteral("run-9"));
+        QCOMPARE(h.cloud.lastRequest().header("authorization"), QByteArray("Bearer pl_pat_secret"));
+
+        m.navigate(QStringLiteral("/findings/none"));
+        QTRY_VERIFY(m.navigationNotice().has_value());
+    }
+
     void openHandlesOnlyOurSchemeAndKnownHosts()
     {
         QFETCH(QString, url);

@@ -1,5 +1,5 @@
 #include "Charts/AutoRefresh.h"
-#include "Charts/BootClock.h"
+#include "Shared/BootClock.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudError.h"
 #include "Runner/RunnerError.h"

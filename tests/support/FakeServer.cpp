@@ -161,6 +161,15 @@ FakeResponse FakeResponse::held()
     return response;
 }
 
+FakeResponse FakeResponse::streamed(int status, QByteArray contentType)
+{
+    FakeResponse response;
+    response.kind = Kind::Streamed;
+    response.status = status;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", std::move(contentType)));
+    return response;
+}
+
 FakeResponse &FakeResponse::withHeader(QByteArray name, QByteArray value)
 {
     headers.append(std::pair<QByteArray, QByteArray>(std::move(name), std::move(value)));
@@ -374,6 +383,16 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
         m_held.append({ QPointer<Connection>(connection), request });
         return;
     }
+    if (response.kind == FakeResponse::Kind::Streamed) {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+            + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
+        for (const auto &[name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        connection->socket->write(head);
+        m_streams.append(QPointer<Connection>(connection));
+        return;
+    }
 
     const bool closeAfter = request.header("connection").toLower() == "close"
         || response.kind != FakeResponse::Kind::Http || response.closeAfter;
@@ -407,6 +426,32 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
         QTimer::singleShot(response.delayMs, connection, send);
     else
         send();
+}
+
+bool FakeServer::pushChunk(int index, const QByteArray &bytes)
+{
+    if (index < 0 || index >= m_streams.size() || !m_streams.at(index) || bytes.isEmpty())
+        return false;
+    m_streams.at(index)->socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    return true;
+}
+
+bool FakeServer::endStream(int index)
+{
+    if (index < 0 || index >= m_streams.size() || !m_streams.at(index))
+        return false;
+    Connection *connection = m_streams.at(index);
+    connection->socket->write("0\r\n\r\n");
+    connection->socket->disconnectFromHost();
+    return true;
+}
+
+bool FakeServer::dropStream(int index)
+{
+    if (index < 0 || index >= m_streams.size() || !m_streams.at(index))
+        return false;
+    m_streams.at(index)->socket->abort();
+    return true;
 }
 
 FakeRequest FakeServer::heldRequest(int index) const

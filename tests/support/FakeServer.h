@@ -66,6 +66,7 @@ struct FakeResponse
         Close, // the connection closes without an answer
         Never, // no answer ever; the connection stays open
         Held, // no answer until the test releases it (FakeServer::release)
+        Streamed, // the head at once (chunked), then the chunks the test pushes (FakeServer::pushChunk)
     };
 
     Kind kind = Kind::Http;
@@ -87,6 +88,8 @@ struct FakeResponse
     static FakeResponse closeWithoutAnswer();
     static FakeResponse neverAnswer();
     static FakeResponse held();
+    // A chunked body that stays open: the test pushes its chunks, then ends or drops it.
+    static FakeResponse streamed(int status = 200, QByteArray contentType = "text/event-stream");
 
     FakeResponse &withHeader(QByteArray name, QByteArray value);
     FakeResponse &withDelay(int ms);
@@ -136,6 +139,14 @@ public:
     int heldCount() const { return int(m_held.size()); }
     FakeRequest heldRequest(int index) const;
     bool release(int index, const FakeResponse &response);
+
+    // Answers given with FakeResponse::streamed(), numbered from 0 in arrival order. pushChunk() sends
+    // bytes as one chunk; endStream() ends the body properly; dropStream() cuts the connection
+    // mid-body. False when `index` names no open stream (the client may have gone).
+    int streamCount() const { return int(m_streams.size()); }
+    bool pushChunk(int index, const QByteArray &bytes);
+    bool endStream(int index);
+    bool dropStream(int index);
 
     // --- WebSocket ------------------------------------------------------------------------
     void acceptWebSockets(const QString &rawPath = QStringLiteral("/events"));
@@ -195,6 +206,7 @@ private:
     QTcpServer m_server;
     QWebSocketServer *m_webSockets = nullptr;
     QList<Held> m_held;
+    QList<QPointer<Connection>> m_streams;
     QList<Route> m_routes;
     Handler m_fallback;
     QList<FakeRequest> m_requests;
