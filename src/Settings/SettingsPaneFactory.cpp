@@ -8,6 +8,7 @@
 #include "Settings/PermissionsView.h"
 #include "Settings/RunnerLogView.h"
 #include "Settings/RunnerSettingsView.h"
+#include "Settings/System/BackupsPane.h"
 
 namespace Pelorin {
 
@@ -28,9 +29,10 @@ QString owner(SettingsPane pane)
         return QStringLiteral("Comes with the Runner pane.");
     case P::Logs:
         return QStringLiteral("Comes with the system data settings; shows the runner's output.");
+    case P::Backups:
+        break;
     case P::Storage:
     case P::Health:
-    case P::Backups:
         return QStringLiteral("Comes with the system data settings.");
     case P::Execution:
     case P::Browser:
@@ -92,6 +94,9 @@ QWidget *createSettingsPane(
     case SettingsPane::Logs:
         // Until the system data panes land, Logs shows the runner's captured output.
         view = new RunnerLogView(model, exportDiagnostics);
+        break;
+    case SettingsPane::Backups:
+        view = new BackupsPane(model);
         break;
     default:
         view = placeholder(pane);

@@ -1,0 +1,97 @@
+#pragma once
+// The Backups pane's state: the runner's copies of its database, its automatic backup schedule
+// (the form beside the values last received) and the restore flow. The runner makes, prunes and
+// restores the copies; this asks it to over /backup, /backup/settings and /backup/restore.
+// Main thread.
+#include "Panes/PaneState.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+// One copy the runner holds; its file name is its identity.
+struct SysBackup
+{
+    QString filename = QStringLiteral("backup");
+    std::optional<double> size;
+    std::optional<QDateTime> createdAt;
+
+    static SysBackup fromJSON(const JSONValue &value);
+    QString id() const { return filename; }
+    friend bool operator==(const SysBackup &, const SysBackup &) = default;
+};
+
+class BackupsModel : public QObject
+{
+    Q_OBJECT
+public:
+    // The automatic backup settings as the form edits them; values are held as the runner gives them.
+    struct Settings
+    {
+        QString schedule = QStringLiteral("daily");
+        qint64 retentionCount = 10;
+        QString backupDir;
+
+        static Settings fromJSON(const JSONValue &value);
+        friend bool operator==(const Settings &, const Settings &) = default;
+    };
+
+    static constexpr std::chrono::seconds copyTimeout { 600 };
+
+    explicit BackupsModel(AppModel &app, QObject *parent = nullptr);
+
+    AppModel &app() const { return m_app; }
+    PaneState &state() const { return *m_state; }
+
+    const QList<SysBackup> &backups() const { return m_backups; }
+    bool warnNoBackup() const { return m_warnNoBackup; }
+    const std::optional<QDateTime> &lastBackupAt() const { return m_lastBackupAt; }
+    const Settings &settings() const { return m_settings; }
+    const Settings &saved() const { return m_saved; }
+    void setSettings(const Settings &settings);
+    bool hasChanges() const { return m_settings != m_saved; }
+    bool restoredNeedsRestart() const { return m_restoredNeedsRestart; }
+    // Hides the restart notice and restarts the runner.
+    void restartRunner();
+
+    // Why the form's folder cannot be saved, or nothing. `home`: the user's home folder.
+    static std::optional<QString> dirProblem(const QString &backupDir, const QString &home = {});
+    std::optional<QString> dirProblem() const { return dirProblem(m_settings.backupDir); }
+    // The restore confirmation: "RESTORE" with blanks and tabs around it, nothing else.
+    static bool confirms(const QString &typed);
+    // Where a backup's file would be: the saved folder and its name as one segment; nothing for a
+    // name that is not a plain file name.
+    std::optional<QString> backupPath(const SysBackup &backup) const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void apply(const JSONValue &answer);
+    void backUpNow();
+    void saveSettings();
+    void restore(const SysBackup &backup);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> backUpOperation(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
+    QCoro::Task<PaneResult> restoreOperation(RunnerClient client, CancellationToken cancel, QString filename);
+    QCoro::Task<> restoreTask(SysBackup backup);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    QList<SysBackup> m_backups;
+    bool m_warnNoBackup = false;
+    std::optional<QDateTime> m_lastBackupAt;
+    Settings m_settings;
+    Settings m_saved;
+    bool m_restoredNeedsRestart = false;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,316 @@
+#include "Settings/System/BackupsPane.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/IntField.h"
+#include "Panes/PaneActions.h"
+#include "Panes/PaneBinding.h"
+#include "Panes/PaneStyle.h"
+#include "Platform/FileReveal.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/BackupsModel.h"
+#include "Settings/System/SysProgressRow.h"
+#include "Settings/System/SysText.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+const QString backupsScheduleValues[]
+    = { QStringLiteral("disabled"), QStringLiteral("daily"), QStringLiteral("weekly") };
+
+QPushButton *backupsIconButton(const QString &symbol, const QString &help)
+{
+    auto *button = new QPushButton;
+    button->setIcon(Icons::get(symbol));
+    button->setFlat(true);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    setPointer(button);
+    return button;
+}
+
+} // namespace
+
+BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new BackupsModel(app, this))
+    , m_restartBox(new PaneStyle::TintedBox(NamedColor::Blue, 0.08))
+    , m_restart(new QPushButton(tr("Restart Runner")))
+    , m_last(PaneStyle::captionLabel(QString()))
+    , m_backUp(new QPushButton(tr("Back Up Now")))
+    , m_copying(new SysProgressRow(tr("Copying the database…")))
+    , m_warning(new QWidget)
+    , m_schedule(new SegmentedControl)
+    , m_keep(nullptr)
+    , m_folder(new QLineEdit)
+    , m_choose(new QPushButton(tr("Choose…")))
+    , m_openFolder(backupsIconButton(QStringLiteral("folder"), tr("Show in Folder")))
+    , m_problem(PaneStyle::captionLabel(QString()))
+    , m_actions(nullptr)
+    , m_listTitle(new QLabel)
+    , m_rows(new QVBoxLayout)
+    , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
+{
+    BackupsModel *model = m_model;
+    const auto observe = [model](QObject *context, std::function<void()> onChange) {
+        return QObject::connect(model, &BackupsModel::changed, context, std::move(onChange));
+    };
+    const PaneValue<int> keep(
+        [model] { return int(std::clamp<qint64>(model->settings().retentionCount, 0, 1000000)); },
+        [model](const int &value) {
+            auto settings = model->settings();
+            settings.retentionCount = value;
+            model->setSettings(settings);
+        },
+        observe);
+    m_keep = new IntField(tr("Keep"), keep, 1, 100, tr("backups"));
+
+    m_restart->setDefault(true);
+    auto *restartText = new QLabel(tr("Database restored. Restart the runner to load it."));
+    Row { PaneStyle::symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), NamedColor::Blue),
+        restartText, Stretch(), m_restart }
+        .attachTo(m_restartBox);
+
+    m_backUp->setMinimumWidth(90);
+    auto *warningText = new QLabel(tr("No backup in the last 7 days."));
+    QPalette orange = warningText->palette();
+    orange.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
+    warningText->setPalette(orange);
+    Row { PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange),
+        warningText, Stretch(), margins(0) }
+        .attachTo(m_warning);
+
+    m_schedule->setOptions({ tr("Off"), tr("Daily"), tr("Weekly") });
+    m_folder->setObjectName(QStringLiteral("backupDir"));
+    m_folder->setReadOnly(true);
+    m_folder->setFrame(false);
+    m_folder->setFont(PaneStyle::monospaced(0.92));
+    m_folder->setMinimumWidth(240);
+    m_problem->setObjectName(QStringLiteral("dirProblem"));
+    QPalette red = m_problem->palette();
+    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    m_problem->setPalette(red);
+    m_actions = PaneActions::forState(model->state(), [model] { model->saveSettings(); });
+    QFont headline = m_listTitle->font();
+    headline.setBold(true);
+    m_listTitle->setFont(headline);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+
+    m_last->setObjectName(QStringLiteral("lastBackup"));
+    auto *lastRow = new QWidget;
+    Column { PaneStyle::plainLabel(tr("Last backup")), m_last, spacing(1), margins(0) }.attachTo(lastRow);
+
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column { m_restartBox,
+            Group { tr("Backup"),
+                Column { Row { lastRow, Stretch(), m_backUp }, m_copying, m_warning,
+                    PaneStyle::captionLabel(tr("Backs up the runner database (runs, projects, findings, "
+                                               "settings). Screenshots and videos aren't included.")) } },
+            Group { tr("Schedule"),
+                Column { Form { tr("Automatic backups"), m_schedule, br, m_keep, br, tr("Folder"),
+                             Row { m_folder, m_choose, m_openFolder } },
+                    m_problem, m_actions,
+                    PaneStyle::captionLabel(
+                        tr("Older backups beyond the limit are deleted automatically.")) } },
+            Column { m_listTitle, m_rows, m_restoring } });
+
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+
+    connect(m_restart, &QPushButton::clicked, this, [model] { model->restartRunner(); });
+    connect(m_backUp, &QPushButton::clicked, this, [model] { model->backUpNow(); });
+    connect(m_schedule, &SegmentedControl::activated, this, [model](int index) {
+        if (index < 0 || index > 2)
+            return;
+        auto settings = model->settings();
+        settings.schedule = backupsScheduleValues[index];
+        model->setSettings(settings);
+    });
+    connect(m_choose, &QPushButton::clicked, this, &BackupsPane::chooseFolder);
+    connect(m_openFolder, &QPushButton::clicked, this, &BackupsPane::openSaved);
+    connect(model, &BackupsModel::changed, this, &BackupsPane::refresh);
+    connect(model, &BackupsModel::changed, this, &BackupsPane::rebuildList);
+    connect(&model->state(), &PaneState::busyChanged, this, &BackupsPane::refresh);
+    connect(&model->state(), &PaneState::busyChanged, this, &BackupsPane::rebuildList);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BackupsPane::refresh);
+    refresh();
+    rebuildList();
+}
+
+QPushButton *BackupsPane::saveButton() const
+{
+    return m_actions->saveButton();
+}
+
+void BackupsPane::refresh()
+{
+    const BackupsModel &model = *m_model;
+    const PaneState &state = model.state();
+    const bool copying = state.isBusy(QStringLiteral("backup"));
+    const bool working = copying || state.isBusy(QStringLiteral("restore"));
+    m_restartBox->setVisible(model.restoredNeedsRestart());
+    m_last->setText(model.lastBackupAt() ? SysText::dateTime(*model.lastBackupAt()) + QStringLiteral(" (")
+                + SysText::relative(*model.lastBackupAt(), m_app.clock().now()) + u')'
+                                         : tr("Never"));
+    m_backUp->setText(copying ? tr("Backing up…") : tr("Back Up Now"));
+    m_backUp->setEnabled(!working);
+    m_copying->setVisible(copying);
+    m_warning->setVisible(model.warnNoBackup() && !copying);
+    int index = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (backupsScheduleValues[i] == model.settings().schedule)
+            index = i;
+    }
+    m_schedule->setCurrentIndex(index);
+    const QString dir = model.settings().backupDir;
+    m_folder->setText(dir.isEmpty() ? QStringLiteral("—") : dir);
+    m_folder->setCursorPosition(0);
+    m_folder->setToolTip(dir);
+    m_openFolder->setVisible(!model.saved().backupDir.isEmpty());
+    const auto problem = model.dirProblem();
+    m_problem->setText(problem.value_or(QString()));
+    m_problem->setVisible(problem && model.hasChanges());
+    m_actions->setSaveDisabled(!model.hasChanges() || problem.has_value());
+    m_listTitle->setText(tr("Backups (%1)").arg(model.backups().size()));
+    m_restoring->setVisible(state.isBusy(QStringLiteral("restore")));
+}
+
+void BackupsPane::rebuildList()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const BackupsModel &model = *m_model;
+    if (model.backups().isEmpty()) {
+        m_rows->addWidget(PaneStyle::secondaryLabel(tr("No backups yet.")));
+        return;
+    }
+    const bool working
+        = model.state().isBusy(QStringLiteral("backup")) || model.state().isBusy(QStringLiteral("restore"));
+    for (const SysBackup &backup : model.backups()) {
+        auto *row = new QWidget;
+        row->setObjectName(backup.filename);
+        auto *label = PaneStyle::titleAndDetail(
+            SysText::dateTime(backup.createdAt), SysText::backupFileText(backup.filename, backup.size));
+        auto *restore = new QPushButton(tr("Restore…"));
+        restore->setObjectName(QStringLiteral("restore"));
+        restore->setEnabled(!working);
+        auto *show = backupsIconButton(QStringLiteral("magnifyingglass"), tr("Show in Folder"));
+        Row { label, Stretch(), restore, show, margins(0) }.attachTo(row);
+        connect(restore, &QPushButton::clicked, this, [this, backup] { restoreSheet(backup); });
+        connect(show, &QPushButton::clicked, this, [this, backup] { reveal(backup); });
+        m_rows->addWidget(row);
+    }
+}
+
+void BackupsPane::restoreSheet(const SysBackup &backup)
+{
+    if (m_sheet)
+        m_sheet->close();
+    auto *sheet = new QDialog(this);
+    m_sheet = sheet;
+    sheet->setWindowTitle(tr("Restore this backup?"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedWidth(440 + 48);
+    auto *title = new QLabel(tr("Restore this backup?"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    QPalette orange = title->palette();
+    orange.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
+    title->setPalette(orange);
+    auto *text = PaneStyle::plainLabel(
+        tr("The current database is replaced with the backup from %1. Everything recorded since then — runs, "
+           "findings, projects and settings — is lost. Stop running tests first; the runner restarts "
+           "afterwards.")
+            .arg(SysText::dateTime(backup.createdAt)));
+    text->setWordWrap(true);
+    auto *hint = PaneStyle::secondaryLabel(tr("Type RESTORE to confirm."));
+    hint->setFont(Theme::callout(hint->font()));
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("confirm"));
+    field->setPlaceholderText(QStringLiteral("RESTORE"));
+    auto *cancel = new QPushButton(tr("Cancel"));
+    auto *restore = new QPushButton(tr("Restore"));
+    restore->setObjectName(QStringLiteral("confirmRestore"));
+    restore->setDefault(true);
+    restore->setEnabled(false);
+    Column { Row { PaneStyle::symbolLabel(
+                       QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange, 20),
+                 title, Stretch() },
+        text, hint, field, Row { Stretch(), cancel, restore }, spacing(14), margins(24) }
+        .attachTo(sheet);
+    connect(field, &QLineEdit::textChanged, restore,
+        [restore](const QString &typed) { restore->setEnabled(BackupsModel::confirms(typed)); });
+    connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    connect(restore, &QPushButton::clicked, this, [this, sheet, backup] {
+        sheet->accept();
+        m_model->restore(backup);
+    });
+    sheet->open();
+}
+
+void BackupsPane::chooseFolder()
+{
+    if (findChild<QFileDialog *>())
+        return; // already open
+    auto *dialog = new QFileDialog(this, tr("Choose a backup folder"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) {
+        if (folder.isEmpty())
+            return;
+        auto settings = m_model->settings();
+        settings.backupDir = folder;
+        m_model->setSettings(settings);
+    });
+    dialog->open();
+}
+
+void BackupsPane::openSaved()
+{
+    const QString folder = m_model->saved().backupDir;
+    // The runner names the folder: open it only when it is one.
+    if (QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void BackupsPane::reveal(const SysBackup &backup)
+{
+    const auto path = m_model->backupPath(backup);
+    if (path && QFileInfo(*path).isFile()) {
+        revealFile(*path, [this] { openSaved(); });
+        return;
+    }
+    openSaved();
+}
+
+} // namespace Pelorin
+
+#include "moc_BackupsPane.cpp"

@@ -1,0 +1,272 @@
+#include "Panes/PaneState.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/BackupsModel.h"
+#include "Settings/System/BackupsPane.h"
+#include "Settings/System/SysText.h"
+#include "SettingsFixture.h"
+#include "Shared/StandardizedPath.h"
+#include "TestRegistry.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray backupsAnswer = R"({"backups":[
+    {"filename":"undated-a.db"},
+    {"filename":"old.db","createdAt":1700000000,"size":1500},
+    {"filename":"new.db","createdAt":"2024-03-01T10:00:00Z","size":"2048"},
+    {"filename":"undated-b.db","size":true},
+    7],
+  "warnNoBackup":"yes",
+  "settings":{"schedule":"weekly","retentionCount":12.9,"backupDir":"~/b","lastBackupAt":1700000000000}})";
+
+QStringList names(const QList<SysBackup> &backups)
+{
+    QStringList out;
+    for (const auto &backup : backups)
+        out.append(backup.filename);
+    return out;
+}
+
+int requestsTo(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const auto &request : runner.requests())
+        n += request.method == method && request.path == path;
+    return n;
+}
+
+} // namespace
+
+class tst_BackupsPane : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void standardizedPathTable_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("tilde") << u"~"_s << u"/home/ada"_s;
+        QTest::newRow("tilde slash") << u"~/"_s << u"/home/ada"_s;
+        QTest::newRow("below home") << u"~/x//y/./"_s << u"/home/ada/x/y"_s;
+        QTest::newRow("dot dot absolute") << u"/home/ada/../bob/x"_s << u"/home/bob/x"_s;
+        QTest::newRow("dot dot above root") << u"/../../etc"_s << u"/etc"_s;
+        QTest::newRow("relative keeps dot dot") << u"a/../b"_s << u"a/../b"_s;
+        QTest::newRow("user tilde untouched") << u"~bob/x"_s << u"~bob/x"_s;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("root") << u"///"_s << u"/"_s;
+    }
+    void standardizedPathTable()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(standardizedPath(in, u"/home/ada/"_s), out);
+    }
+
+    void dirProblemTable_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("problem");
+        const QString outside = u"The backup folder must be inside your home folder."_s;
+        QTest::newRow("empty") << QString() << u"Choose a backup folder."_s;
+        QTest::newRow("lone tilde") << u"~"_s << QString();
+        QTest::newRow("tilde slash") << u"~/"_s << QString();
+        QTest::newRow("below") << u"/home/ada/backups"_s << QString();
+        QTest::newRow("neighbour with the same prefix") << u"/home/adam"_s << outside;
+        QTest::newRow("relative") << u"backups"_s << outside;
+        QTest::newRow("escapes by dot dot") << u"/home/ada/../bob"_s << outside;
+        QTest::newRow("elsewhere") << u"/tmp"_s << outside;
+    }
+    void dirProblemTable()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QString, problem);
+        QCOMPARE(BackupsModel::dirProblem(dir, u"/home/ada"_s).value_or(QString()), problem);
+    }
+
+    void restoreConfirmationTable_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("exact") << u"RESTORE"_s << true;
+        QTest::newRow("blanks and tab") << u"  \tRESTORE\t "_s << true;
+        QTest::newRow("no-break space") << u"\u00a0RESTORE"_s << true;
+        QTest::newRow("line break") << u"RESTORE\n"_s << false;
+        QTest::newRow("lower case") << u"restore"_s << false;
+        QTest::newRow("full stop") << u"RESTORE."_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void restoreConfirmationTable()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirms);
+        QCOMPARE(BackupsModel::confirms(typed), confirms);
+    }
+
+    void answerIsReadLenientlyAndSortedNewestFirst()
+    {
+        Test::SettingsFixture f;
+        BackupsModel model(*f.model);
+        model.apply(*JSONValue::parse(backupsAnswer));
+        QCOMPARE(names(model.backups()),
+            QStringList({ u"new.db"_s, u"old.db"_s, u"undated-a.db"_s, u"undated-b.db"_s, u"backup"_s }));
+        QCOMPARE(model.backups().at(0).size, 2048.0);
+        QCOMPARE(model.backups().at(3).size, 1.0);
+        QVERIFY(model.warnNoBackup());
+        QCOMPARE(model.settings().schedule, u"weekly"_s);
+        QCOMPARE(model.settings().retentionCount, 12);
+        QCOMPARE(model.saved(), model.settings());
+        QCOMPARE(model.lastBackupAt(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+
+        model.apply(*JSONValue::parse("[1,2]"));
+        QVERIFY(model.backups().isEmpty());
+        QVERIFY(!model.warnNoBackup());
+        QCOMPARE(model.settings().schedule, u"disabled"_s);
+        QCOMPARE(model.settings().retentionCount, 10);
+        QVERIFY(!model.lastBackupAt());
+    }
+
+    void fileTextSaturatesAndNamesJoinAsOneSegment()
+    {
+        QCOMPARE(SysText::backupFileText(u"a.db"_s, std::nullopt), u"a.db · —"_s);
+        QVERIFY(SysText::backupFileText(u"a.db"_s, 1e30).contains(u"EB"_s));
+        Test::SettingsFixture f;
+        BackupsModel model(*f.model);
+        model.apply(*JSONValue::parse(R"({"settings":{"backupDir":"/b"}})"));
+        QCOMPARE(model.backupPath(SysBackup { u"x.db"_s, {}, {} }), u"/b/x.db"_s);
+        QVERIFY(!model.backupPath(SysBackup { u"../x.db"_s, {}, {} }));
+        QVERIFY(!model.backupPath(SysBackup { u".."_s, {}, {} }));
+    }
+
+    // Back up, then the reload fails: the banner shows the reload's error and no backup notice.
+    void backUpNowReloadsAndReportsTheCopy()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/backup"_s, FakeResponse::json(backupsAnswer));
+        f.runner.route("POST", u"/api/backup"_s,
+            FakeResponse::json(R"({"backup":{"filename":"fresh.db","size":1500000}})"));
+        BackupsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+
+        model.backUpNow();
+        QVERIFY(model.state().isBusy(u"backup"_s));
+        QTRY_VERIFY(!model.state().isBusy(u"backup"_s));
+        QCOMPARE(model.state().notice(), std::optional(u"Backed up fresh.db (1.5 MB)."_s));
+        QCOMPARE(requestsTo(f.runner, "GET", u"/api/backup"_s), 2);
+        QCOMPARE(f.runner.requests().at(f.runner.requests().size() - 2).body, QByteArray("{}"));
+
+        f.runner.route("GET", u"/api/backup"_s, FakeResponse::json(R"({"error":"Database is locked"})", 500));
+        f.clock.advance(5000); // the notice goes
+        QTRY_VERIFY(!model.state().notice());
+        model.backUpNow();
+        QTRY_VERIFY(!model.state().isBusy(u"backup"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Database is locked"_s));
+        QVERIFY(!model.state().notice());
+    }
+
+    // The body carries the standardised folder; a failed save keeps the edits as unsaved.
+    void saveSendsTheFormAndKeepsEditsOnFailure()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/backup"_s, FakeResponse::json(backupsAnswer));
+        f.runner.route("PUT", u"/api/backup/settings"_s, FakeResponse::json("{}"));
+        BackupsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        auto edited = model.settings();
+        edited.backupDir = u"~/x/./y/"_s;
+        edited.retentionCount = 3;
+        model.setSettings(edited);
+        QVERIFY(model.hasChanges());
+        model.saveSettings();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Backup schedule saved."_s));
+        const auto put = f.runner.requests().at(f.runner.requests().size() - 2);
+        QCOMPARE(put.method, QByteArray("PUT"));
+        const auto body = *JSONValue::parse(put.body);
+        QCOMPARE(body["backupDir"].string(), QDir::homePath() + u"/x/y"_s);
+        QCOMPARE(body["retentionCount"].intValue(), 3);
+        QCOMPARE(body["schedule"].string(), u"weekly"_s);
+        QVERIFY(!model.hasChanges()); // the reload replaced both copies
+
+        f.runner.route("PUT", u"/api/backup/settings"_s, FakeResponse::json(R"({"error":"Disk full"})", 500));
+        model.setSettings(edited);
+        model.saveSettings();
+        QTRY_VERIFY(!model.state().isBusy(u"settings"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Disk full"_s));
+        QVERIFY(model.hasChanges());
+
+        auto outside = edited;
+        outside.backupDir = u"/tmp"_s;
+        model.setSettings(outside);
+        const int before = int(f.runner.requests().size());
+        model.saveSettings(); // refused locally
+        QCOMPARE(int(f.runner.requests().size()), before);
+    }
+
+    // The view: the typed confirmation gates Restore; a restore offers the restart.
+    void viewRestoresAfterTypedConfirmation()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/backup"_s, FakeResponse::json(backupsAnswer));
+        f.runner.route("POST", u"/api/backup/restore"_s, FakeResponse::json("{}"));
+        BackupsPane pane(*f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.saveButton()->isEnabled());
+        QVERIFY(!pane.problemLabel()->isVisible());
+        QVERIFY(!pane.restartButton()->isVisible());
+        Test::saveShotBothSchemes(pane, u"backups-pane"_s);
+
+        auto restores = pane.findChildren<QPushButton *>(u"restore"_s);
+        QCOMPARE(restores.size(), 5);
+        restores.first()->click();
+        QDialog *sheet = pane.restoreSheet();
+        QVERIFY(sheet);
+        auto *field = sheet->findChild<QLineEdit *>(u"confirm"_s);
+        auto *confirm = sheet->findChild<QPushButton *>(u"confirmRestore"_s);
+        QVERIFY(!confirm->isEnabled());
+        field->setText(u"restore"_s);
+        QVERIFY(!confirm->isEnabled());
+        field->setText(u" RESTORE\t"_s);
+        QVERIFY(confirm->isEnabled());
+        Test::saveShotBothSchemes(*sheet, u"backups-restore-sheet"_s);
+        confirm->click();
+        QTRY_VERIFY(pane.model().restoredNeedsRestart());
+        QCOMPARE(pane.model().state().notice(), std::optional(u"Database restored."_s));
+        const auto restore = f.runner.requests().last();
+        QCOMPARE(JSONValue::parse(restore.body).value()["filename"].string(), u"new.db"_s);
+        QTRY_VERIFY(pane.restartButton()->isVisible());
+
+        // Another Restore… starts from an empty field.
+        pane.findChildren<QPushButton *>(u"restore"_s).first()->click();
+        QVERIFY(pane.restoreSheet()->findChild<QLineEdit *>(u"confirm"_s)->text().isEmpty());
+        pane.restoreSheet()->reject();
+
+        // An outside folder shows its problem while the form differs.
+        auto edited = pane.model().settings();
+        edited.backupDir = u"/tmp"_s;
+        pane.model().setSettings(edited);
+        QVERIFY(pane.problemLabel()->isVisible());
+        QVERIFY(!pane.saveButton()->isEnabled());
+        pane.model().setSettings(pane.model().saved());
+        QVERIFY(!pane.problemLabel()->isVisible());
+    }
+};
+
+PELORIN_TEST(tst_BackupsPane)
+#include "tst_BackupsPane.moc"
