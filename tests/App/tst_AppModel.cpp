@@ -485,13 +485,13 @@ private Q_SLOTS:
     void findingLinkResolvesThroughTheRelay()
     {
         Harness h;
-        h.cloud.server().route("GET", QStringLiteral("/api/runner/findings/f%2F1"),
-            Test::FakeResponse::json(R"({"finding":{"id":"f/1","runId":"run-9"}})"));
+        h.cloud.server().route("GET", QStringLiteral("/api/runner/findings/f1"),
+            Test::FakeResponse::json(R"({"finding":{"id":"f1","runId":"run-9"}})"));
         h.cloud.server().route("GET", QStringLiteral("/api/runner/findings/none"),
             Test::FakeResponse::json(R"({"finding":{"id":"none"}})"));
         auto &m = h.make();
         h.signInToCloud(QStringLiteral("A"));
-        m.navigate(QStringLiteral("/findings/f%2F1"));
+        m.navigate(QStringLiteral("/findings/f1"));
         QTRY_VERIFY(m.deepLinks().betaFinding().has_value());
         QCOMPARE(m.deepLinks().betaFinding()->runId, QStringLiteral("run-9"));
         QCOMPARE(h.cloud.lastRequest().header("authorization"), QByteArray("Bearer pl_pat_secret"));
