@@ -249,6 +249,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
             QSKIP("only for looking at the form");
         Form f(3848);
+        f.account.keyringAvailable = false;
         for (const auto &[state, name] : { std::pair { State::needsSetup(), "form-create" },
                  std::pair { State::needsLogin(), "form-sign-in" },
                  std::pair { State::mfa("c"), "form-two-factor" } }) {
