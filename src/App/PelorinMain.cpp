@@ -7,7 +7,9 @@
 #include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"
 #include "Platform/QuitSignals.h"
+#include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
+#include "Runner/RunnerAuth.h"
 #include "Shared/UserDefaults.h"
 #include "Update/AppUpdater.h"
 
@@ -30,6 +32,11 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
 
     AppModel::Dependencies deps;
     deps.updateFeed = AppUpdater::feedURL();
+    // Sign-ins are kept in the desktop's secret store, never in a file of ours.
+    deps.runnerKeychain
+        = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
+    deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
+    deps.keyringAvailable = SecretServiceKeychain::storeReachable;
     deps.applyAppearance = PelorinApp::applyAppearance;
     deps.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     deps.openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };

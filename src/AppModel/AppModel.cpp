@@ -63,6 +63,8 @@ AppModel::Dependencies configured()
     deps.updateFeed = AppUpdater::feedURL();
     deps.runnerKeychain
         = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
+    deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
+    deps.keyringAvailable = SecretServiceKeychain::storeReachable;
     return deps;
 }
 } // namespace
@@ -116,6 +118,7 @@ void AppModel::createServices()
     authDeps.defaults = m_defaults;
     authDeps.clock = m_deps.clock;
     authDeps.openBrowser = m_deps.openExternal;
+    authDeps.keyringAvailable = m_deps.keyringAvailable;
     m_auth = std::make_unique<RunnerAuth>(std::move(authDeps));
     m_events = std::make_unique<EventStream>(*m_deps.clock, *m_deps.random);
 

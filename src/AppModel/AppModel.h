@@ -78,6 +78,8 @@ public:
         QUrl cloudBaseURL; // CloudClient::productionBaseURL() when empty
         std::shared_ptr<Keychain> cloudKeychain; // in memory when none (tests)
         std::shared_ptr<Keychain> runnerKeychain; // in memory when none (tests)
+        // Whether a secret store keeps sign-ins between launches; empty: yes (tests).
+        std::function<bool()> keyringAvailable;
         CloudSignIn::BrowserOpener openBrowser; // the cloud sign-in's browser step
         // Opens an http(s) address in the default browser; other schemes never reach it.
         std::function<void(const QUrl &)> openExternal;

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
@@ -128,6 +130,20 @@ QCoro::Task<std::expected<void, KeychainError>> writeItem(QString service, QStri
 }
 
 } // namespace
+
+bool SecretServiceKeychain::storeReachable()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QStringList activatable = bus.interface()->activatableServiceNames().value();
+    for (const QString &name :
+        { u"org.freedesktop.secrets"_s, u"org.kde.kwalletd5"_s, u"org.kde.kwalletd6"_s }) {
+        if (bus.interface()->isServiceRegistered(name).value() || activatable.contains(name))
+            return true;
+    }
+    return false;
+}
 
 SecretServiceKeychain::SecretServiceKeychain(QString service)
     : Keychain(std::move(service))

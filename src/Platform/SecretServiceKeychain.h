@@ -17,6 +17,10 @@ class SecretServiceKeychain final : public Keychain
 public:
     explicit SecretServiceKeychain(QString service);
 
+    // Whether the session bus has a secret store (a Secret Service provider or KWallet) running or
+    // startable. Without one, reads give nothing and writes fail: sign-ins last for this launch.
+    static bool storeReachable();
+
     QCoro::Task<std::optional<QString>> read(QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;

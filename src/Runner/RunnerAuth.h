@@ -43,6 +43,8 @@ using SessionTokenBox = TokenBox;
 
 namespace RunnerAccountSettings {
 inline const Setting<bool> runnerAccountCreatedViaGitHub { "runnerAccountCreatedViaGitHub", false };
+// The sign-in form said once that without a keyring the user signs in at every launch.
+inline const Setting<bool> noKeyringNoticeShown { "noKeyringNoticeShown", false };
 } // namespace RunnerAccountSettings
 
 class RunnerAuth : public QObject
@@ -76,6 +78,8 @@ public:
         std::function<void(const QUrl &)> openBrowser;
         // The label of this computer for a trusted device; the machine's pretty name when empty.
         std::function<QString()> deviceLabel;
+        // Whether the desktop has a secret store that keeps the session between launches; empty: yes.
+        std::function<bool()> keyringAvailable;
     };
 
     static constexpr auto keychainService = "ai.pelorin.runner";
@@ -122,6 +126,8 @@ public:
     // A client for `endpoint` whose token is the session token at the moment of each request.
     RunnerClient client(RunnerEndpoint endpoint) const;
     Clock &clock() const { return *m_deps.clock; }
+    UserDefaults &defaults() const { return *m_defaults; }
+    bool keyringAvailable() const { return !m_deps.keyringAvailable || m_deps.keyringAvailable(); }
 
     // --- account model ---
     // Derives the state from the runner. Never fails; a failure is kept in lastError().

@@ -95,6 +95,13 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_form->addRow(QString(), m_requirement);
     column->addWidget(group, 0, Qt::AlignHCenter);
 
+    m_keyring = new QLabel(this);
+    m_keyring->setObjectName(u"keyringNote"_s);
+    m_keyring->setForegroundRole(QPalette::PlaceholderText);
+    m_keyring->setWordWrap(true);
+    m_keyring->setFixedWidth(columnWidth);
+    column->addWidget(m_keyring, 0, Qt::AlignHCenter);
+
     m_status = new QLabel(this);
     m_status->setObjectName(u"status"_s);
     m_status->setStyleSheet(u"color: #c62828;"_s);
@@ -227,6 +234,11 @@ void RunnerSignInView::update()
         const QSignalBlocker block(m_trust);
         m_trust->setChecked(m_model.auth().rememberDevice());
     }
+
+    const auto keyring = m_model.keyringNote();
+    m_keyring->setText(keyring.value_or(QString()));
+    m_keyring->setVisible(bool(keyring));
+    m_keyring->setMinimumHeight(keyring ? m_keyring->heightForWidth(columnWidth) : 0);
 
     const auto status = m_model.statusLine();
     m_status->setVisible(bool(status));

@@ -60,6 +60,9 @@ QString SignInFormModel::fullNameOfUser()
 
 void SignInFormModel::accountChanged()
 {
+    // Told once: the user signed in with the note on the form.
+    if (m_auth.state().isSignedIn() && keyringNote())
+        m_auth.defaults().set(RunnerAccountSettings::noKeyringNoticeShown, true);
     // The countdown redraws once a second for as long as the limit holds.
     if (m_auth.rateLimitedUntil() && !m_tick.isRunning())
         m_tick.start([this](CancellationToken cancel) { return tick(cancel); });
@@ -182,6 +185,19 @@ bool SignInFormModel::canSubmit() const
         break;
     }
     return !m_recoveryKey.isEmpty() && !m_password.isEmpty();
+}
+
+QString SignInFormModel::noKeyringText()
+{
+    return u"This desktop has no keyring (Secret Service), so Pelorin can't keep your sign-in: you'll "
+           u"be asked to sign in each time it starts."_s;
+}
+
+std::optional<QString> SignInFormModel::keyringNote() const
+{
+    if (m_auth.keyringAvailable() || m_auth.defaults().get(RunnerAccountSettings::noKeyringNoticeShown))
+        return std::nullopt;
+    return noKeyringText();
 }
 
 std::optional<QString> SignInFormModel::unmetRule() const

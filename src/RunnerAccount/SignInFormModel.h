@@ -50,6 +50,9 @@ public:
     std::optional<QString> unmetRule() const;
     bool resetLinkShown() const { return m_auth.state().kind == RunnerAuth::State::Kind::NeedsLogin; }
     bool backShown() const { return mode() == Mode::TwoFactor; }
+    // Where no keyring keeps the session, said on the form until the first sign-in after it.
+    std::optional<QString> keyringNote() const;
+    static QString noKeyringText();
     // The rate-limit countdown while limited, else the last error; nothing: no line.
     std::optional<QString> statusLine() const;
     bool statusIsCountdown() const { return bool(m_auth.rateLimitedUntil()); }

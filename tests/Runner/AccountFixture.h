@@ -31,6 +31,8 @@ struct AccountFixture
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
     }
 
+    bool keyringAvailable = true; // false: the desktop has no secret store
+
     RunnerAuth &make()
     {
         RunnerAuth::Dependencies deps;
@@ -39,6 +41,7 @@ struct AccountFixture
         deps.clock = &clock;
         deps.openBrowser = [this](const QUrl &url) { opened.append(url); };
         deps.deviceLabel = [] { return QStringLiteral("Test Laptop"); };
+        deps.keyringAvailable = [this] { return keyringAvailable; };
         auth = std::make_unique<RunnerAuth>(std::move(deps));
         return *auth;
     }

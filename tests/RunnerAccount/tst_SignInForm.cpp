@@ -137,6 +137,29 @@ private Q_SLOTS:
         QCOMPARE(requirement->isVisibleTo(&view) ? requirement->text() : QString(), unmet);
     }
 
+    // Without a keyring the form says so where the user signs in, until a sign-in after it.
+    void noKeyringIsSaidOnceWhereTheUserSignsIn()
+    {
+        Form f;
+        f.account.keyringAvailable = false;
+        f.account.auth->setState(State::needsLogin());
+        RunnerSignInView view(*f.form);
+        auto *note = view.findChild<QLabel *>(QStringLiteral("keyringNote"));
+        QVERIFY(note && note->isVisibleTo(&view));
+        QCOMPARE(note->text(), SignInFormModel::noKeyringText());
+
+        // Seen on the form, it goes with the first sign-in and stays gone.
+        f.account.auth->setState(State::signedIn(QStringLiteral("Ada")));
+        f.account.auth->setState(State::needsLogin());
+        QVERIFY(!note->isVisibleTo(&view));
+        QVERIFY(!f.form->keyringNote());
+
+        // With a keyring nothing is said.
+        Form other;
+        other.account.auth->setState(State::needsLogin());
+        QVERIFY(!other.form->keyringNote());
+    }
+
     void returnPressedTwiceSendsOneRequest()
     {
         Form f;
@@ -226,6 +249,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
             QSKIP("only for looking at the form");
         Form f(3848);
+        f.account.keyringAvailable = false;
         for (const auto &[state, name] : { std::pair { State::needsSetup(), "form-create" },
                  std::pair { State::needsLogin(), "form-sign-in" },
                  std::pair { State::mfa("c"), "form-two-factor" } }) {
