@@ -2,6 +2,10 @@
 
 #include "Workflows/WorkflowJSON.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace Pelorin {
 
 namespace {
@@ -9,6 +13,19 @@ namespace {
 JSONValue paneObject(const JSONValue &value)
 {
     return value.isObject() ? value : JSONValue::object(QList<JSONValue::Member>());
+}
+
+// A decimal number as typed ("12.5", "-3", "1e3"), finite; not the hex, "nan" or "inf" that
+// strtod also reads, nor anything JSON cannot hold.
+std::optional<double> paneDecimal(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    const auto number = numericText(text);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
 }
 
 JSONValue paneWithInputs(const JSONValue &doc, const QList<JSONValue> &inputs)
@@ -103,7 +120,7 @@ JSONValue setDefault(const JSONValue &doc, qsizetype index, const QString &text)
         return set(doc, index, QStringLiteral("default"), std::nullopt);
     const QString type = inputs(doc).value(index)["type"].string().value_or(QStringLiteral("string"));
     if (type == u"number") {
-        if (const auto number = numericText(text))
+        if (const auto number = paneDecimal(text))
             return set(doc, index, QStringLiteral("default"), JSONValue::number(*number));
         return set(doc, index, QStringLiteral("default"), JSONValue(text));
     }
