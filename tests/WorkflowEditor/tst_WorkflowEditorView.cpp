@@ -1,3 +1,4 @@
+#include "AlertScript.h"
 #include "EditorFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
@@ -6,6 +7,7 @@
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
+#include "Workflows/WorkflowJSON.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -46,6 +48,9 @@ struct ViewHost
     WorkflowEditorView *view = nullptr;
 
     explicit ViewHost(const QByteArray &doc, bool isNew = false)
+        : ViewHost(WFEditorSeed { QStringLiteral("demo"), json(doc), isNew, std::nullopt })
+    { }
+    explicit ViewHost(WFEditorSeed seed)
     {
         f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"history":[
             {"id":3,"version":3,"savedAt":"2026-01-02T10:00:00Z","label":"Before AI","workflowJson":{"id":"demo","name":"Checkout smoke test","steps":[{"type":"wait","ms":1}]}},
@@ -56,8 +61,7 @@ struct ViewHost
             FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
         WorkflowEditorModel::Callbacks callbacks;
         callbacks.onClose = [this] { f.closed.append(QStringLiteral("close")); };
-        view = new WorkflowEditorView(f.library, f.runner.link(),
-            { QStringLiteral("demo"), json(doc), isNew, std::nullopt }, callbacks, &window);
+        view = new WorkflowEditorView(f.library, f.runner.link(), std::move(seed), callbacks, &window);
         window.setCentralWidget(view);
         window.resize(1280, 820);
         window.show();
@@ -69,6 +73,22 @@ struct ViewHost
     }
 };
 
+// The library's files as "id=name", sorted.
+QStringList viewLibraryNames()
+{
+    QStringList names;
+    for (const QFileInfo &info : QDir(WorkflowLibrary::folder()).entryInfoList({ "*.json" }, QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const JSONValue doc = JSONValue::parse(file.readAll()).value_or(JSONValue());
+        names.append(
+            doc["id"].string().value_or(QString()) + u'=' + doc["name"].string().value_or(QString()));
+    }
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class tst_WorkflowEditorView : public QObject
@@ -79,6 +99,8 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
+    void conflictDialog_data();
+    void conflictDialog();
     void outlineRowsUnderTheTester();
     void outlineDropsAndMenu();
     void inspectorShowsTheSelection();
@@ -141,8 +163,110 @@ void tst_WorkflowEditorView::closeConfirmation()
     QCOMPARE(asked, 1);
     QCOMPARE(host.f.closed.size(), 2);
     QVERIFY(!model.dirty());
+
+    // The dialog itself: Cancel stays with the edits; Save writes, then leaves.
+    host.view->askClose = nullptr;
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    {
+        Test::AlertScript script(QStringLiteral("Cancel"));
+        model.back();
+        QVERIFY(script.answered());
+        QCOMPARE(script.seen().text, QStringLiteral("Save changes to “Checkout smoke test”?"));
+        QCOMPARE(script.seen().informative, QStringLiteral("Your edits aren't saved to the library yet."));
+        QCOMPARE(script.seen().buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
+        QCOMPARE(script.seen().modality, Qt::WindowModal);
+    }
+    QCOMPARE(host.f.closed.size(), 2);
+    QVERIFY(model.dirty());
+    {
+        Test::AlertScript script(QStringLiteral("Save"));
+        model.back();
+        QVERIFY(script.answered());
+    }
+    QTRY_COMPARE(host.f.closed.size(), 3);
+    QVERIFY(!model.dirty());
+    QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
     QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+void tst_WorkflowEditorView::conflictDialog_data()
+{
+    QTest::addColumn<QString>("conflict"); // changed, deleted, idInUse
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("name"); // the editor's name afterwards
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<QStringList>("files");
+    const QStringList changed { "Cancel", "Overwrite", "Reload from Disk" };
+    QTest::newRow("changed on disk: Reload from Disk takes theirs")
+        << "changed"
+        << "Reload from Disk" << changed << "Theirs" << false << QStringList { "wf1=Theirs" };
+    QTest::newRow("changed on disk: Overwrite writes mine")
+        << "changed"
+        << "Overwrite" << changed << "Mine" << false << QStringList { "wf1=Mine" };
+    QTest::newRow("changed on disk: Cancel keeps both")
+        << "changed"
+        << "Cancel" << changed << "Mine" << true << QStringList { "wf1=Theirs" };
+    QTest::newRow("deleted: no reload; Overwrite recreates it")
+        << "deleted"
+        << "Overwrite" << QStringList { "Cancel", "Overwrite" } << "Mine" << false
+        << QStringList { "wf1=Mine" };
+    QTest::newRow("id in use: Replace It writes over the other")
+        << "idInUse"
+        << "Replace It" << QStringList { "Cancel", "Replace It" } << "Mine" << false
+        << QStringList { "other=Mine", "wf1=Flow" };
+    QTest::newRow("id in use: Cancel writes nothing")
+        << "idInUse"
+        << "Cancel" << QStringList { "Cancel", "Replace It" } << "Mine" << true
+        << QStringList { "other=Other", "wf1=Flow" };
+}
+
+void tst_WorkflowEditorView::conflictDialog()
+{
+    QFETCH(QString, conflict);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, name);
+    QFETCH(bool, dirty);
+    QFETCH(QStringList, files);
+    // The library lies in the fixture's runner home, so the file comes after the view, then a load.
+    ViewHost host(WFEditorSeed { QStringLiteral("wf1"), std::nullopt, false, std::nullopt });
+    Test::putLibraryFile(QStringLiteral("wf1.json"),
+        R"({"id":"wf1","name":"Flow","version":1,"steps":[{"type":"wait","ms":1}]})");
+    auto &model = host.view->model();
+    detach(model.load());
+    QTRY_COMPARE(model.doc()["name"], JSONValue("Flow"));
+    JSONValue mine = wfSetting(model.doc(), QStringLiteral("name"), JSONValue("Mine"));
+    if (conflict == u"changed") {
+        Test::putLibraryFile(
+            QStringLiteral("wf1.json"), R"({"id":"wf1","name":"Theirs","version":1,"steps":[]})");
+    } else if (conflict == u"deleted") {
+        QVERIFY(QFile::remove(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("wf1.json"))));
+    } else {
+        Test::putLibraryFile(
+            QStringLiteral("other.json"), R"({"id":"other","name":"Other","version":1,"steps":[]})");
+        host.f.library.setItems(WorkflowLibrary::readFiles());
+        mine = wfSetting(mine, QStringLiteral("id"), JSONValue("other"));
+    }
+    model.setDocument(QStringLiteral("Edit Settings"), QStringLiteral("settings"), mine);
+
+    Test::AlertScript script(answer);
+    QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(script.answered());
+    QCOMPARE(script.seen().buttons, buttons);
+    QCOMPARE(script.seen().text,
+        conflict == u"idInUse" ? QStringLiteral("Another workflow uses this id")
+                               : QStringLiteral("“Mine” changed on disk"));
+    QCOMPARE(script.seen().modality, Qt::WindowModal);
+    QTRY_VERIFY(!model.saving());
+    QTRY_COMPARE(model.dirty(), dirty);
+    QVERIFY(!model.conflict()); // dismissed
+    QCOMPARE(model.doc()["name"], JSONValue(name));
+    QTRY_COMPARE(viewLibraryNames(), files);
+    if (answer == u"Reload from Disk")
+        QCOMPARE(host.view->bannerTexts(), QStringLiteral("Reloaded the version on disk."));
 }
 
 void tst_WorkflowEditorView::outlineRowsUnderTheTester()
