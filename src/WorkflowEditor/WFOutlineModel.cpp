@@ -6,39 +6,51 @@ namespace Pelorin {
 
 namespace {
 
+// Keys grow along the walk as WFStepPath::key() spells them, without rebuilding each from its hops.
 void outlineWalk(QList<WFOutlineModel::Row> &rows, const JSONValue &container,
-    const std::optional<WFStepPath> &parent, const WFSlot &slot, int depth,
+    const std::optional<WFStepPath> &parent, const QString &parentKey, const WFSlot &slot, int depth,
     const QHash<WFStepPath, QList<WFIssue>> &issues)
 {
-    const QList<JSONValue> steps = WFTree::steps(container, slot);
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const JSONValue &step = steps.at(i);
-        const WFStepPath path = parent ? parent->child(slot, i) : WFStepPath::top(i);
+    const JSONValue member = container[slot.key];
+    const JSONValue list = slot.branch ? member.at(*slot.branch) : member;
+    const qsizetype count = list.isArray() ? list.count() : 0;
+    const bool plain = !slot.branch && slot.key == u"steps";
+    const QString prefix
+        = parentKey.isEmpty() ? QString() : parentKey + u'/' + (plain ? QString() : slot.token() + u':');
+    for (qsizetype i = 0; i < count; ++i) {
+        const JSONValue step = list.at(i);
         WFOutlineModel::Row row;
         row.kind = WFOutlineModel::Row::Kind::Step;
-        row.path = path;
+        row.path = parent ? parent->child(slot, i) : WFStepPath::top(i);
         row.step = step;
-        row.id = path.key();
-        if (const auto found = issues.constFind(path); found != issues.cend()) {
-            QStringList messages;
-            for (const WFIssue &issue : *found) {
-                messages.append(issue.message);
-                if (issue.severity != WFIssue::Severity::Info && (!row.worst || issue.severity < *row.worst))
-                    row.worst = issue.severity;
+        row.id = prefix + QString::number(i);
+        if (!issues.isEmpty()) {
+            if (const auto found = issues.constFind(row.path); found != issues.cend()) {
+                QStringList messages;
+                for (const WFIssue &issue : *found) {
+                    messages.append(issue.message);
+                    if (issue.severity != WFIssue::Severity::Info
+                        && (!row.worst || issue.severity < *row.worst))
+                        row.worst = issue.severity;
+                }
+                row.issueText = messages.join(u'\n');
             }
-            row.issueText = messages.join(u'\n');
         }
-        rows.append(row);
+        const WFStepPath path = row.path;
+        const QString key = row.id;
+        rows.append(std::move(row));
         for (const WFSlot &child : WFTree::slotsOf(step)) {
             WFOutlineModel::Row header;
             header.kind = WFOutlineModel::Row::Kind::Slot;
             header.path = path;
             header.slot = child;
-            header.count = WFTree::steps(step, child).size();
+            const JSONValue childMember = step[child.key];
+            const JSONValue childList = child.branch ? childMember.at(*child.branch) : childMember;
+            header.count = childList.isArray() ? childList.count() : 0;
             header.depth = depth + 1;
-            header.id = QStringLiteral("slot|") + path.key() + u'|' + child.token();
-            rows.append(header);
-            outlineWalk(rows, step, path, child, depth + 2, issues);
+            header.id = QStringLiteral("slot|") + key + u'|' + child.token();
+            rows.append(std::move(header));
+            outlineWalk(rows, step, path, key, child, depth + 2, issues);
         }
     }
     if (!parent) {
@@ -46,7 +58,7 @@ void outlineWalk(QList<WFOutlineModel::Row> &rows, const JSONValue &container,
         end.kind = WFOutlineModel::Row::Kind::End;
         end.slot = WFSlot::steps();
         end.id = QStringLiteral("end|root|steps");
-        rows.append(end);
+        rows.append(std::move(end));
     }
 }
 
@@ -69,7 +81,7 @@ QList<WFOutlineModel::Row> WFOutlineModel::rowsOf(const JSONValue &document, con
             byStep[*issue.path].append(issue);
     }
     QList<Row> rows;
-    outlineWalk(rows, document, std::nullopt, WFSlot::steps(), 0, byStep);
+    outlineWalk(rows, document, std::nullopt, QString(), WFSlot::steps(), 0, byStep);
     return rows;
 }
 
@@ -79,6 +91,7 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     m_rows = rowsOf(document, issues);
     m_hasSteps = hasSteps(document);
     m_index.clear();
+    m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         m_index.insert(m_rows.at(i).id, i);
     endResetModel();

@@ -716,6 +716,10 @@ QString WFInspector::emptyTitle() const
 
 void WFInspector::sync()
 {
+    if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
+        && m_shown->issues == m_editor.issues())
+        return;
+    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.issues() };
     const std::optional<WFStepPath> path = m_editor.selectedPath();
     const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));

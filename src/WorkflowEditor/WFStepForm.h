@@ -6,6 +6,9 @@
 // its editors in place, so the field being typed in keeps focus and cursor. Every write is one
 // editor change ("Edit Step", coalesced per step). Main thread.
 #include "Workflows/WFStepTree.h"
+#include "Workflows/WFValidator.h"
+
+#include <QSet>
 
 #include <QWidget>
 #include <functional>
@@ -118,6 +121,15 @@ private:
     QLabel *m_emptyText;
     QLabel *m_emptyIcon;
     WFStepForm *m_form = nullptr;
+    // What the column last showed: one edit signals the document, the issues and the selection,
+    // and only the first of them finds anything new.
+    struct Shown
+    {
+        quint64 serial = 0;
+        QSet<QString> selection;
+        QList<WFIssue> issues;
+    };
+    std::optional<Shown> m_shown;
 };
 
 } // namespace Pelorin

@@ -266,6 +266,12 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
 
 void WFStepOutline::rebuild()
 {
+    // An edit signals both a new document and new issues; the second finds the rows current.
+    if (m_built && m_built->first == m_editor.docSerial() && m_built->second == m_editor.issues()) {
+        restoreSelection();
+        return;
+    }
+    m_built = std::pair(m_editor.docSerial(), m_editor.issues());
     m_syncing = true;
     m_model->setDocument(m_editor.doc(), m_editor.issues());
     m_syncing = false;

@@ -37,6 +37,8 @@ private:
     QListView *m_list;
     QWidget *m_empty;
     bool m_syncing = false;
+    // What the rows were last built from: a change signal that leaves both alone rebuilds nothing.
+    std::optional<std::pair<quint64, QList<WFIssue>>> m_built; // (document serial, issues)
 };
 
 } // namespace Pelorin

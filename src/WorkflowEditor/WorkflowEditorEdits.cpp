@@ -36,8 +36,7 @@ void WorkflowEditorModel::insert(
 {
     JSONValue next = m_doc;
     const WFStepPath path = WFTree::insert(next, WFStepCatalog::newStep(type), parent, slot, at);
-    store(m_doc, next, QStringLiteral("Add Step"), std::nullopt);
-    select({ path.key() });
+    store(m_doc, next, QStringLiteral("Add Step"), std::nullopt, QSet<QString> { path.key() });
     setShowInspector(true);
 }
 
@@ -58,9 +57,8 @@ void WorkflowEditorModel::move(const WFStepPath &path, const std::optional<WFSte
 {
     JSONValue next = m_doc;
     const std::optional<WFStepPath> moved = WFTree::move(next, path, before, parent, slot);
-    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt);
-    if (moved)
-        select({ moved->key() });
+    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt,
+        moved ? std::optional(QSet<QString> { moved->key() }) : std::nullopt);
 }
 
 void WorkflowEditorModel::deleteSelected()
@@ -77,8 +75,7 @@ void WorkflowEditorModel::deleteSelected()
             WFTree::remove(next, path);
     }
     store(m_doc, next, paths.size() == 1 ? QStringLiteral("Delete Step") : QStringLiteral("Delete Steps"),
-        std::nullopt);
-    select({});
+        std::nullopt, QSet<QString>());
 }
 
 void WorkflowEditorModel::duplicateSelected()
@@ -101,11 +98,10 @@ void WorkflowEditorModel::duplicateSelected()
         editsShiftAfterInsert(copies, parent, path.slot(), at);
         copies.append(WFTree::insert(next, copy, parent, path.slot(), at));
     }
-    store(m_doc, next, QStringLiteral("Duplicate"), std::nullopt);
     QSet<QString> keys;
     for (const WFStepPath &copy : copies)
         keys.insert(copy.key());
-    select(keys);
+    store(m_doc, next, QStringLiteral("Duplicate"), std::nullopt, keys);
 }
 
 void WorkflowEditorModel::toggleOptional()
@@ -146,8 +142,7 @@ void WorkflowEditorModel::shiftSelected(int offset)
     if (!removed)
         return;
     const WFStepPath moved = WFTree::insert(next, *removed, parent, slot, target);
-    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt);
-    select({ moved.key() });
+    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt, QSet<QString> { moved.key() });
 }
 
 void WorkflowEditorModel::wrapSelected(const QString &type)
@@ -184,8 +179,7 @@ void WorkflowEditorModel::wrapSelected(const QString &type)
     const WFStepPath &first = paths.first();
     const WFStepPath wrapped
         = WFTree::insert(next, wrapper, first.parent(), first.slot(), first.hops.last().index);
-    store(m_doc, next, QStringLiteral("Wrap Steps"), std::nullopt);
-    select({ wrapped.key() });
+    store(m_doc, next, QStringLiteral("Wrap Steps"), std::nullopt, QSet<QString> { wrapped.key() });
     setShowInspector(true);
 }
 
@@ -206,8 +200,7 @@ void WorkflowEditorModel::removeBranch(const WFStepPath &path, const WFSlot &slo
         }
         WFTree::setStep(next, path, changed);
     }
-    store(m_doc, next, QStringLiteral("Remove Branch"), std::nullopt);
-    select({});
+    store(m_doc, next, QStringLiteral("Remove Branch"), std::nullopt, QSet<QString>());
 }
 
 void WorkflowEditorModel::addSlot(const WFStepPath &path, const WFSlot &slot)

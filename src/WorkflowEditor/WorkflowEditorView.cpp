@@ -327,6 +327,16 @@ QString WorkflowEditorView::bannerTexts() const
 
 void WorkflowEditorView::syncBanners()
 {
+    // The strips are rebuilt only when what they say changes, not on every edit.
+    const auto message = m_model->message();
+    const QString shown = QStringLiteral("%1|%2|%3|%4")
+                              .arg(m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
+                              .arg(m_model->restoredDraft())
+                              .arg(message ? int(message->isError) : -1)
+                              .arg(message ? message->text : QString());
+    if (shown == m_bannersShown)
+        return;
+    m_bannersShown = shown;
     while (QLayoutItem *item = m_banners->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -351,7 +361,7 @@ void WorkflowEditorView::syncBanners()
         m_banners->addWidget(editorStrip(QStringLiteral("Restored unsaved changes from earlier."),
             QStringLiteral("arrow.uturn.backward.circle"), Theme::accent(),
             { button(QStringLiteral("Discard"), [this] { m_model->discardRestoredDraft(); }) }, m_body));
-    if (const auto message = m_model->message()) {
+    if (message) {
         auto *close = new QToolButton;
         close->setIcon(Icons::get(QStringLiteral("xmark")));
         close->setAutoRaise(true);

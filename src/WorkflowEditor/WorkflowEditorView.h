@@ -4,6 +4,7 @@
 // showing the page loads it and makes its undo history the window's active one (the window's
 // QUndoGroup, found as a child of the top-level window), hiding it keeps drafts and the quit hook.
 // Page keys: Ctrl+S, Ctrl+Return, Ctrl+Alt+I. Dialogs are window-modal. Main thread.
+#include "WFScheduleModels.h"
 #include "WorkflowEditorModel.h"
 
 #include <QWidget>
@@ -78,6 +79,7 @@ private:
     WFEditorTab m_shownTab = WFEditorTab::Steps;
     bool m_tabBuilt = false;
     QWidget *m_inspectorColumn = nullptr;
+    QString m_bannersShown;
 };
 
 // The table of every workflow schedule: switch, workflow, cron with its preset, zone, last run;
