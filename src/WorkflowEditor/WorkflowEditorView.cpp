@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QUndoGroup>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 namespace Pelorin {
 
@@ -260,8 +259,7 @@ void WorkflowEditorView::syncState()
     if (loaded)
         syncTab();
     syncBanners();
-    if (m_model->showIssues() && isVisible())
-        showIssuesPopover();
+    showIssuesPopover();
 }
 
 void WorkflowEditorView::syncTab()
@@ -376,73 +374,169 @@ void WorkflowEditorView::syncBanners()
 
 void WorkflowEditorView::showIssuesPopover()
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto *panel = new QWidget(menu);
-    panel->setFixedWidth(400);
-    auto *column = new QVBoxLayout(panel);
+    if (!m_model->showIssues() || !isVisible()) {
+        if (m_popover)
+            m_popover->close();
+        return;
+    }
+    if (m_popover) {
+        m_popover->sync();
+        return;
+    }
+    m_popover = new WFIssuesPopover(*m_model, this);
+    m_popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_popover->sync();
+    m_popover->adjustSize();
+    m_popover->move(
+        m_issues->mapToGlobal(QPoint(m_issues->width() - m_popover->width(), m_issues->height())));
+    m_popover->show();
+}
+
+// ---- the issues popover ----
+
+namespace {
+
+// A row's look: the severity symbol, then the message over its step, as one flat button.
+class IssueRowButton final : public QPushButton
+{
+public:
+    IssueRowButton(const WFIssue &issue, int width, QWidget *parent)
+        : QPushButton(parent)
+    {
+        setFlat(true);
+        setPointer(this);
+        setAccessibleName(issue.message);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 4, 6, 4);
+        row->setSpacing(6);
+        const auto [symbol, tint] = issue.severity == WFIssue::Severity::Error
+            ? std::pair(QStringLiteral("xmark.octagon.fill"), QColor(0xE0, 0x3E, 0x3E))
+            : issue.severity == WFIssue::Severity::Warning
+            ? std::pair(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xF0, 0x8C, 0x1A))
+            : std::pair(QStringLiteral("info.circle"), Theme::secondaryLabel());
+        auto *icon = new QLabel(this);
+        icon->setPixmap(Icons::pixmap(symbol, 14, tint, devicePixelRatioF()));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *message = new QLabel(issue.message, this);
+        message->setWordWrap(true);
+        message->setFixedWidth(width - 40);
+        texts->addWidget(message);
+        if (issue.path) {
+            auto *step = new QLabel(QStringLiteral("Step ") + issue.path->label(), this);
+            QFont caption = step->font();
+            caption.setPointSizeF(caption.pointSizeF() * 0.85);
+            step->setFont(caption);
+            step->setStyleSheet(
+                QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+            texts->addWidget(step);
+        }
+        row->addLayout(texts, 1);
+        for (QLabel *label : findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+};
+
+} // namespace
+
+WFIssuesPopover::WFIssuesPopover(WorkflowEditorModel &model, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_model(&model)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(400);
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Problems"), panel);
-    QFont f = title->font();
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
-    auto *check = new QPushButton(
-        m_model->validating() ? QStringLiteral("Checking…") : QStringLiteral("Check with Runner"), panel);
-    check->setEnabled(!m_model->validating());
+    auto *title = new QLabel(QStringLiteral("Problems"), this);
+    QFont headline = title->font();
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    m_check = new QPushButton(QStringLiteral("Check with Runner"), this);
     header->addWidget(title);
     header->addStretch();
-    header->addWidget(check);
+    header->addWidget(m_check);
     column->addLayout(header);
-    QPointer<WorkflowEditorModel> model(m_model);
-    connect(check, &QPushButton::clicked, menu, [model, menu] {
-        if (model)
-            detach(model->validateOnServer());
-        menu->close();
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            detach(m_model->validateOnServer());
     });
-    const QList<WFIssue> issues = m_model->issues();
-    if (issues.isEmpty()) {
-        auto *ok = new QLabel(QStringLiteral("✓ No problems found."), panel);
-        ok->setStyleSheet(QStringLiteral("color: #2EA043"));
-        column->addWidget(ok);
-    } else {
-        auto *scroll = new QScrollArea(panel);
-        scroll->setWidgetResizable(true);
-        scroll->setMaximumHeight(360);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *list = new QWidget;
-        auto *listColumn = new QVBoxLayout(list);
-        listColumn->setSpacing(6);
-        for (const WFIssue &issue : issues) {
-            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("⛔")
-                : issue.severity == WFIssue::Severity::Warning              ? QStringLiteral("⚠")
-                                                                            : QStringLiteral("ⓘ");
-            QString text = mark + u' ' + issue.message;
-            if (issue.path)
-                text += QStringLiteral("\n    Step ") + issue.path->label();
-            auto *row = new QPushButton(text, list);
-            row->setFlat(true);
-            row->setStyleSheet(QStringLiteral("text-align: left;"));
-            setPointer(row);
-            connect(row, &QPushButton::clicked, menu, [model, issue, menu] {
-                if (model)
-                    model->openIssue(issue);
-                menu->close();
-            });
-            listColumn->addWidget(row);
-        }
-        scroll->setWidget(list);
-        column->addWidget(scroll);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *content = new QWidget(scroll);
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(6);
+    scroll->setWidget(content);
+    scroll->setMaximumHeight(360);
+    column->addWidget(scroll);
+}
+
+void WFIssuesPopover::sync()
+{
+    if (!m_model)
+        return;
+    const bool validating = m_model->validating();
+    m_check->setText(validating ? QStringLiteral("Checking…") : QStringLiteral("Check with Runner"));
+    m_check->setEnabled(!validating);
+    const QList<WFIssue> &issues = m_model->issues();
+    if (m_filled && issues == m_shown)
+        return;
+    m_filled = true;
+    m_shown = issues;
+    m_rows.clear();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
     }
-    auto *action = new QWidgetAction(menu);
-    action->setDefaultWidget(panel);
-    menu->addAction(action);
-    connect(menu, &QMenu::aboutToHide, this, [model] {
-        if (model)
-            model->setShowIssues(false);
-    });
-    menu->popup(m_issues->mapToGlobal(QPoint(0, m_issues->height())));
+    QWidget *content = m_list->parentWidget();
+    if (issues.isEmpty()) {
+        auto *ok = new QWidget(content);
+        auto *row = new QHBoxLayout(ok);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto *icon = new QLabel(ok);
+        icon->setPixmap(Icons::pixmap(
+            QStringLiteral("checkmark.circle.fill"), 14, QColor(0x2E, 0xA0, 0x43), devicePixelRatioF()));
+        auto *text = new QLabel(QStringLiteral("No problems found."), ok);
+        text->setObjectName(QStringLiteral("noProblems"));
+        text->setStyleSheet(QStringLiteral("color: #2EA043"));
+        row->addWidget(icon);
+        row->addWidget(text, 1);
+        m_list->addWidget(ok);
+    }
+    QPointer<WorkflowEditorModel> model = m_model;
+    for (const WFIssue &issue : issues) {
+        auto *button = new IssueRowButton(issue, width() - 28, content);
+        connect(button, &QPushButton::clicked, this, [this, model, issue] {
+            if (model)
+                model->openIssue(issue); // clears showIssues, which closes the popover
+            close();
+        });
+        m_list->addWidget(button);
+        m_rows.append(button);
+    }
+    m_list->addStretch();
+    // The list's height, up to the scroll area's limit.
+    content->adjustSize();
+    if (auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()))
+        scroll->setMinimumHeight(std::min(360, content->sizeHint().height()));
+    adjustSize();
+}
+
+void WFIssuesPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_model)
+        m_model->setShowIssues(false);
 }
 
 void WorkflowEditorView::askToClose()

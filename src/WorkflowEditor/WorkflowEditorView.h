@@ -7,6 +7,8 @@
 #include "WFScheduleModels.h"
 #include "WorkflowEditorModel.h"
 
+#include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -21,6 +23,31 @@ namespace Pelorin {
 class SegmentedControl;
 class WFStepOutline;
 class WFInspector;
+
+// The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then
+// "No problems found." or one row per issue; a row opens its issue. A popup window: a click
+// outside closes it, and closing it clears the editor's showIssues.
+class WFIssuesPopover : public QFrame
+{
+    Q_OBJECT
+public:
+    WFIssuesPopover(WorkflowEditorModel &model, QWidget *parent);
+    // Fills it again from the editor (its issues, whether a check runs).
+    void sync();
+    QPushButton *checkButton() const { return m_check; }
+    QList<QPushButton *> rows() const { return m_rows; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QPointer<WorkflowEditorModel> m_model;
+    QPushButton *m_check;
+    QVBoxLayout *m_list;
+    QList<QPushButton *> m_rows;
+    QList<WFIssue> m_shown;
+    bool m_filled = false;
+};
 
 class WorkflowEditorView : public QWidget
 {
@@ -37,6 +64,7 @@ public:
     QWidget *addStepMenu() const { return m_addStep; }
     QPushButton *inspectorButton() const { return m_inspectorToggle; }
     QWidget *tabContent() const { return m_tabContent; }
+    WFIssuesPopover *issuesPopover() const { return m_popover; }
     QString bannerTexts() const; // the strips shown, one a line (tests)
     QString windowTitleText() const;
 
@@ -80,6 +108,7 @@ private:
     bool m_tabBuilt = false;
     QWidget *m_inspectorColumn = nullptr;
     QString m_bannersShown;
+    QPointer<WFIssuesPopover> m_popover;
 };
 
 // The table of every workflow schedule: switch, workflow, cron with its preset, zone, last run;

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
+    void issuesPopover();
     void conflictDialog_data();
     void conflictDialog();
     void outlineRowsUnderTheTester();
@@ -189,6 +191,65 @@ void tst_WorkflowEditorView::closeConfirmation()
     QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
     QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+void tst_WorkflowEditorView::issuesPopover()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    host.f.runner.server.route("POST", "/api/workflows/validate-import", FakeResponse::held());
+    QTest::mouseClick(host.view->issuesButton(), Qt::LeftButton);
+    QVERIFY(model.showIssues());
+    QPointer<WFIssuesPopover> popover = host.view->issuesPopover();
+    QVERIFY(popover && popover->isVisible());
+    QVERIFY(popover->windowFlags() & Qt::Popup);
+    QCOMPARE(popover->width(), 400);
+    QCOMPARE(popover->rows().size(), model.issues().size());
+    QVERIFY(!model.issues().isEmpty());
+    // Signals while it is open refill the same popover, not another one.
+    model.setMessage(WorkflowEditorModel::Message { QStringLiteral("x"), false });
+    QCOMPARE(host.view->issuesPopover(), popover.data());
+    QCOMPARE(host.view->findChildren<WFIssuesPopover *>().size(), 1);
+
+    // A check in flight: "Checking…", disabled.
+    QTest::mouseClick(popover->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(model.validating());
+    QCOMPARE(popover->checkButton()->text(), QStringLiteral("Checking…"));
+    QVERIFY(!popover->checkButton()->isEnabled());
+    QTRY_COMPARE(host.f.runner.server.heldCount(), 1);
+    host.f.runner.server.release(0, FakeResponse::json(R"({"diagnostics":[]})"));
+    QTRY_VERIFY(!model.validating());
+    QCOMPARE(popover->checkButton()->text(), QStringLiteral("Check with Runner"));
+
+    // Opening an issue with a step: the Steps tab, only that step, the inspector; the popover goes.
+    model.setTab(WFEditorTab::Settings);
+    model.setShowInspector(false);
+    qsizetype withPath = -1;
+    for (qsizetype i = 0; i < model.issues().size() && withPath < 0; ++i) {
+        if (model.issues().at(i).path)
+            withPath = i;
+    }
+    QVERIFY(withPath >= 0);
+    const WFIssue issue = model.issues().at(withPath);
+    popover->rows().at(withPath)->click();
+    QCOMPARE(model.tab(), WFEditorTab::Steps);
+    QCOMPARE(model.selection(), QSet<QString> { issue.path->key() });
+    QVERIFY(model.showInspector());
+    QVERIFY(!model.showIssues());
+    QTRY_VERIFY(!popover);
+
+    // Closed from outside (a click elsewhere): showIssues follows.
+    model.setShowIssues(true);
+    QTRY_VERIFY(host.view->issuesPopover() && host.view->issuesPopover()->isVisible());
+    host.view->issuesPopover()->close();
+    QVERIFY(!model.showIssues());
+
+    // A clean document: "No problems found.".
+    ViewHost clean(R"({"id":"c","name":"Clean","steps":[{"type":"wait","ms":5}]})");
+    clean.view->model().setShowIssues(true);
+    QTRY_VERIFY(clean.view->issuesPopover());
+    QVERIFY(clean.view->issuesPopover()->rows().isEmpty());
+    QVERIFY(clean.view->issuesPopover()->findChild<QLabel *>(QStringLiteral("noProblems")));
 }
 
 void tst_WorkflowEditorView::conflictDialog_data()
@@ -367,6 +428,10 @@ void tst_WorkflowEditorView::look()
             }
         }
         viewGrab(host.window, QStringLiteral("steps") + scheme);
+        model.setShowIssues(true);
+        QTRY_VERIFY(host.view->issuesPopover());
+        viewGrab(*host.view->issuesPopover(), QStringLiteral("issues") + scheme);
+        model.setShowIssues(false);
         model.setTab(WFEditorTab::History);
         QTRY_VERIFY(!host.view->findChild<WFHistoryPane *>()->model().versions().isEmpty());
         host.view->findChild<WFHistoryPane *>()->model().setSelection(3);
