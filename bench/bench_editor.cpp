@@ -5,6 +5,8 @@
 // of the copy, in the main thread's CPU time (wall time is reported too; a busy machine inflates
 // it). Also: the longest main-thread step while the edits run through the event loop (target:
 // 16 ms), measured as bench_library does, and the memory held after 200 structural edits.
+// PELORIN_BENCH_ONLY=<edit> (keystroke, insert, move, delete, duplicate, wrap, undo, redo) runs one
+// edit alone, for a profile.
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
@@ -223,8 +225,7 @@ void BM_EditsAgainstDeepCopy(benchmark::State &state)
     for (auto _ : state) {
         timed(copy, [&] { benchmark::DoNotOptimize(JSONValue::object(page.model().doc().members())); });
         for (qsizetype i = 0; i < ops.size(); ++i) {
-            // For a profile of one edit: PELORIN_BENCH_ONLY=<name>.
-            if (qEnvironmentVariableIsSet("PELORIN_BENCH_ONLY")
+            if (!qEnvironmentVariable("PELORIN_BENCH_ONLY").isEmpty()
                 && qEnvironmentVariable("PELORIN_BENCH_ONLY") != QLatin1String(ops.at(i).name))
                 continue;
             ops.at(i).before(page);
@@ -309,21 +310,37 @@ void BM_LongestMainThreadStep(benchmark::State &state)
     const QList<Operation> ops = operations();
     qint64 longestNs = 0;
     qint64 longestCpuNs = 0;
+    // One untimed round first: what a process does once (fonts, caches, the first key event) is
+    // not a step of an edit.
+    for (const Operation &op : ops) {
+        op.before(page);
+        op.edit(page);
+        settle();
+        op.after(page);
+    }
     for (auto _ : state) {
-        QList<std::function<void()>> queue;
+        // The edits are measured; the preparation and restoration around them are not steps a user
+        // makes (some hold two edits), so their time, and what they post, is left out.
+        QList<std::pair<std::function<void()>, bool>> queue;
         for (const Operation &op : ops) {
-            queue.append([&page, op] { op.before(page); });
-            queue.append([&page, op] { op.edit(page); });
-            queue.append([&page, op] { op.after(page); });
+            if (!qEnvironmentVariable("PELORIN_BENCH_ONLY").isEmpty()
+                && qEnvironmentVariable("PELORIN_BENCH_ONLY") != QLatin1String(op.name))
+                continue;
+            queue.append({ [&page, op] { op.before(page); }, false });
+            queue.append({ [&page, op] { op.edit(page); }, true });
+            queue.append({ [&page, op] { op.after(page); }, false });
         }
         QEventLoop loop;
         QElapsedTimer sinceTick;
         qint64 cpuAtTick = 0;
+        const auto restart = [&] {
+            sinceTick.restart();
+            cpuAtTick = editorCpuNs();
+        };
         const auto tick = [&] {
             longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
             longestCpuNs = std::max(longestCpuNs, editorCpuNs() - cpuAtTick);
-            sinceTick.restart();
-            cpuAtTick = editorCpuNs();
+            restart();
         };
         QTimer probe;
         probe.setInterval(0);
@@ -334,7 +351,14 @@ void BM_LongestMainThreadStep(benchmark::State &state)
                 loop.quit();
                 return;
             }
-            queue.at(next++)();
+            const auto &[work, measured] = queue.at(next++);
+            if (!measured)
+                tick(); // what came before counts
+            work();
+            if (!measured) {
+                settle();
+                restart();
+            }
             QTimer::singleShot(1, &loop, post);
         };
         sinceTick.start();
