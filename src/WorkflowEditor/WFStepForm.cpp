@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -408,6 +409,9 @@ QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *o
 
 void WFStepForm::write(const JSONValue &step)
 {
+    // A form about to be replaced may name a path that holds another step now.
+    if (m_stale)
+        return;
     m_editor.setStep(m_path, step);
 }
 
@@ -654,7 +658,8 @@ QWidget *WFStepForm::nestedSection()
         connect(remove, &QPushButton::clicked, this,
             [this, key] { write(Rules::withoutMember(m_editor.step(m_path), key)); });
         connect(add, &QPushButton::clicked, this, [this, key] {
-            m_editor.addSlot(m_path, WFSlot { key, std::nullopt });
+            if (!m_stale)
+                m_editor.addSlot(m_path, WFSlot { key, std::nullopt });
         });
         m_refreshers.append({ [count, remove, add, key](const JSONValue &s) {
             const JSONValue member = s[key];
@@ -716,6 +721,8 @@ QString WFInspector::emptyTitle() const
 
 void WFInspector::sync()
 {
+    if (m_rebuildPending)
+        return;
     if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
         && m_shown->issues == m_editor.issues())
         return;
@@ -726,9 +733,27 @@ void WFInspector::sync()
     if (hasStep) {
         const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
         const QString kindType = kind ? kind->type : QString();
-        if (!m_form || m_form->path() != *path || m_form->kindType() != kindType) {
+        if (m_form && (m_form->path() != *path || m_form->kindType() != kindType)) {
+            // Another form replaces this one in a turn of its own, so the edit that moved the
+            // selection and the new form are two short steps, not one long one. Meanwhile the old
+            // form writes nothing: its path may name another step now.
+            m_form->markStale();
+            m_shown.reset();
+            if (!m_rebuildPending) {
+                m_rebuildPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_rebuildPending = false;
+                    if (m_form)
+                        static_cast<QScrollArea *>(m_stack->widget(1))->takeWidget()->deleteLater();
+                    m_form = nullptr;
+                    sync();
+                });
+            }
+            return;
+        }
+        if (!m_form) {
             m_form = new WFStepForm(m_editor, *path);
-            scroll->setWidget(m_form); // deletes the previous form
+            scroll->setWidget(m_form);
         } else {
             m_form->refresh();
         }

@@ -82,6 +82,8 @@ public:
     QWidget *field(const QString &key) const { return m_fields.value(key); }
     WFStepJSONEditor *jsonEditor() const { return m_json; }
     void convertTo(const QString &type);
+    // About to be replaced: its edits are no longer written.
+    void markStale() { m_stale = true; }
 
 private:
     struct Refresher
@@ -102,6 +104,7 @@ private:
     WFStepJSONEditor *m_json = nullptr;
     bool m_showJSON = false;
     bool m_showCommon = false;
+    bool m_stale = false;
 };
 
 // Shows the form of the single selected step, or "No Step Selected", or "<n> Steps Selected".
@@ -130,6 +133,7 @@ private:
         QList<WFIssue> issues;
     };
     std::optional<Shown> m_shown;
+    bool m_rebuildPending = false;
 };
 
 } // namespace Pelorin

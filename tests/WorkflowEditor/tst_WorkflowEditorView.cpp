@@ -421,7 +421,9 @@ void tst_WorkflowEditorView::look()
         auto &model = host.view->model();
         QCoro::waitFor(model.validateOnServer());
         model.setSelection({ QStringLiteral("3") });
-        if (auto *form = host.view->findChild<WFInspector *>()->form()) {
+        auto *inspector = host.view->findChild<WFInspector *>();
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+        if (auto *form = inspector->form()) {
             for (auto *toggle : form->findChildren<QToolButton *>()) {
                 if (toggle->text() == u"Execution options")
                     toggle->setChecked(true);
