@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -488,6 +489,9 @@ WFJSONEditor::WFJSONEditor(WorkflowEditorModel &editor, QWidget *parent)
     auto *applyKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), this, nullptr,
         nullptr, Qt::WidgetWithChildrenShortcut);
     connect(applyKeys, &QShortcut::activated, m_model, &WFJSONEditorModel::apply);
+    // In the text itself the keys are taken before the shortcut map sees them: there Ctrl+Return
+    // of the page would match them too (Shift left out), and an ambiguous pair fires neither.
+    m_text->installEventFilter(this);
     connect(copy, &QToolButton::clicked, this, [this] {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setText(m_model->text());
@@ -496,6 +500,23 @@ WFJSONEditor::WFJSONEditor(WorkflowEditorModel &editor, QWidget *parent)
     connect(&editor, &WorkflowEditorModel::documentChanged, m_model, &WFJSONEditorModel::documentChanged);
     connect(&editor, &WorkflowEditorModel::stateChanged, this, &WFJSONEditor::sync);
     sync();
+}
+
+bool WFJSONEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_model->apply();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WFJSONEditor::sync()

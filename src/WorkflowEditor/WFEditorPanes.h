@@ -70,6 +70,9 @@ public:
     WFJSONEditorModel &model() { return *m_model; }
     QPlainTextEdit *text() const { return m_text; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void sync();
     WFJSONEditorModel *m_model;

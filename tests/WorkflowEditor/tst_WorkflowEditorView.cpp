@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUndoGroup>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
+    void pageShortcuts();
     void issuesPopover();
     void conflictDialog_data();
     void conflictDialog();
@@ -191,6 +194,59 @@ void tst_WorkflowEditorView::closeConfirmation()
     QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
     QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+void tst_WorkflowEditorView::pageShortcuts()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    QWidget *page = host.view->tabContent();
+    // Ctrl+Alt+I: the inspector.
+    QTest::keyClick(page, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!model.showInspector());
+    QTest::keyClick(page, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(model.showInspector());
+
+    // In the outline: Ctrl+D duplicates, Ctrl+Alt+Down and Up move, Delete deletes.
+    QListView *list = host.view->findChild<WFStepOutline *>()->list();
+    list->setFocus();
+    model.setSelection({ QStringLiteral("0") });
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Duplicate"));
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("1") });
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Move Step"));
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("2") });
+    QCOMPARE(model.doc()["steps"].at(1)["type"], JSONValue("ifCondition"));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("1") });
+    const qsizetype before = model.doc()["steps"].count();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(model.doc()["steps"].count(), before - 1);
+
+    // Ctrl+Return with errors: no run, the issues and why.
+    QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(model.showIssues());
+    QVERIFY(model.message() && model.message()->text.startsWith(u"Fix "));
+    QTRY_VERIFY(host.view->issuesPopover());
+    host.view->issuesPopover()->close();
+    QVERIFY(host.f.runs.isEmpty());
+
+    // Ctrl+Shift+Return in the JSON tab applies the draft, and does nothing without one.
+    model.setTab(WFEditorTab::JSON);
+    auto *json = host.view->findChild<WFJSONEditor *>();
+    QVERIFY(json);
+    json->text()->setFocus();
+    QTRY_VERIFY(json->text()->hasFocus());
+    const int entries = model.undoStack()->count();
+    QTest::keyClick(json->text(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model.undoStack()->count(), entries);
+    json->text()->setPlainText(QStringLiteral(R"({"id":"demo","name":"Typed","steps":[]})"));
+    QVERIFY(model.jsonDraft());
+    QTest::keyClick(json->text(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model.doc()["name"], JSONValue("Typed"));
+    QVERIFY(!model.jsonDraft());
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Edit JSON"));
 }
 
 void tst_WorkflowEditorView::issuesPopover()
