@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QPointer>
 
+#include <QMenu>
 #include <QMenuBar>
+#include <QUndoGroup>
 
 namespace Pelorin {
 
@@ -23,6 +25,17 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     setWindowTitle(QStringLiteral("Pelorin"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMenuBar(commands.createMenuBar(this));
+    // The editors on screen make their undo history the group's active one; Edit follows it.
+    auto *undo = new QUndoGroup(this);
+    auto *edit = new QMenu(QStringLiteral("&Edit"), menuBar());
+    QAction *undoAction = undo->createUndoAction(edit);
+    undoAction->setShortcut(QKeySequence::Undo);
+    QAction *redoAction = undo->createRedoAction(edit);
+    redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addAction(undoAction);
+    edit->addAction(redoAction);
+    const QList<QAction *> menus = menuBar()->actions();
+    menuBar()->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, edit);
     const auto trigger = [&commands](const char *id) {
         return [action = QPointer(commands.action(QLatin1String(id)))] {
             if (action)

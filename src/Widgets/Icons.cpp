@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -19,7 +20,7 @@ QString resourcePath(const QString &symbol)
     return u":/symbols/" + symbol + u".svg";
 }
 
-QImage render(const QString &symbol, QSize size, const QColor &tint)
+QImage renderAnew(const QString &symbol, QSize size, const QColor &tint)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -30,6 +31,22 @@ QImage render(const QString &symbol, QSize size, const QColor &tint)
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), tint);
+    return image;
+}
+
+// Lists and forms paint the same few symbols over and over; parsing the SVG for each paint costs
+// more than the rest of a row. The images are small, so a bounded table of them is cheap.
+QImage render(const QString &symbol, QSize size, const QColor &tint)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = symbol + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height())
+        + u'|' + QString::number(tint.rgba(), 16);
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    if (cache.size() >= 512)
+        cache.clear();
+    const QImage image = renderAnew(symbol, size, tint);
+    cache.insert(key, image);
     return image;
 }
 

@@ -21,7 +21,8 @@ public:
     static std::expected<JSONValue, QString> parse(const QString &text);
     // The last two rules for a value already parsed; nothing when it passes.
     static std::optional<QString> check(const JSONValue &document);
-    // Why a text is not JSON, with where (1-based line and column); empty when it is JSON.
+    // Why a text is not JSON (or holds a number beyond the double range, or nests too deep), with
+    // where: "<why> (line L, column C)", 1-based, the column in characters.
     static QString syntaxProblem(const QByteArray &utf8);
 
     struct Binding

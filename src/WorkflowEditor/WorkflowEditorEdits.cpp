@@ -36,8 +36,7 @@ void WorkflowEditorModel::insert(
 {
     JSONValue next = m_doc;
     const WFStepPath path = WFTree::insert(next, WFStepCatalog::newStep(type), parent, slot, at);
-    store(m_doc, next, QStringLiteral("Add Step"), std::nullopt);
-    select({ path.key() });
+    store(m_doc, next, QStringLiteral("Add Step"), std::nullopt, QSet<QString> { path.key() });
     setShowInspector(true);
 }
 
@@ -58,9 +57,8 @@ void WorkflowEditorModel::move(const WFStepPath &path, const std::optional<WFSte
 {
     JSONValue next = m_doc;
     const std::optional<WFStepPath> moved = WFTree::move(next, path, before, parent, slot);
-    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt);
-    if (moved)
-        select({ moved->key() });
+    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt,
+        moved ? std::optional(QSet<QString> { moved->key() }) : std::nullopt);
 }
 
 void WorkflowEditorModel::deleteSelected()
@@ -77,8 +75,7 @@ void WorkflowEditorModel::deleteSelected()
             WFTree::remove(next, path);
     }
     store(m_doc, next, paths.size() == 1 ? QStringLiteral("Delete Step") : QStringLiteral("Delete Steps"),
-        std::nullopt);
-    select({});
+        std::nullopt, QSet<QString>());
 }
 
 void WorkflowEditorModel::duplicateSelected()
@@ -101,11 +98,10 @@ void WorkflowEditorModel::duplicateSelected()
         editsShiftAfterInsert(copies, parent, path.slot(), at);
         copies.append(WFTree::insert(next, copy, parent, path.slot(), at));
     }
-    store(m_doc, next, QStringLiteral("Duplicate"), std::nullopt);
     QSet<QString> keys;
     for (const WFStepPath &copy : copies)
         keys.insert(copy.key());
-    select(keys);
+    store(m_doc, next, QStringLiteral("Duplicate"), std::nullopt, keys);
 }
 
 void WorkflowEditorModel::toggleOptional()
@@ -141,13 +137,13 @@ void WorkflowEditorModel::shiftSelected(int offset)
     const qsizetype target = path->hops.last().index + offset;
     if (target < 0 || target >= list.size())
         return;
+    // One rewrite of the list, not a removal and an insertion that each copy the document.
+    const qsizetype from = path->hops.last().index;
     JSONValue next = m_doc;
-    const std::optional<JSONValue> removed = WFTree::remove(next, *path);
-    if (!removed)
-        return;
-    const WFStepPath moved = WFTree::insert(next, *removed, parent, slot, target);
-    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt);
-    select({ moved.key() });
+    WFTree::editSteps(next, parent, slot, [&](QList<JSONValue> &steps) { steps.move(from, target); });
+    const WFStepPath moved
+        = parent && !parent->isEmpty() ? parent->child(slot, target) : WFStepPath::top(target);
+    store(m_doc, next, QStringLiteral("Move Step"), std::nullopt, QSet<QString> { moved.key() });
 }
 
 void WorkflowEditorModel::wrapSelected(const QString &type)
@@ -160,32 +156,42 @@ void WorkflowEditorModel::wrapSelected(const QString &type)
         setMessage(Message { QStringLiteral("Select steps at the same level to wrap them."), true });
         return;
     }
-    JSONValue next = m_doc;
-    QList<JSONValue> collected;
-    for (const WFStepPath &path : paths) {
-        if (auto step = WFTree::step(next, path))
-            collected.append(*step);
-    }
-    for (qsizetype i = paths.size() - 1; i >= 0; --i)
-        WFTree::remove(next, paths.at(i));
-    JSONValue wrapper = WFStepCatalog::newStep(type);
-    if (type == u"ifCondition") {
-        wrapper = wfSetting(wrapper, QStringLiteral("thenSteps"), JSONValue::array(collected));
-    } else if (type == u"parallel") {
-        QList<JSONValue> branches;
-        for (const JSONValue &step : collected)
-            branches.append(JSONValue::array({ step }));
-        if (branches.size() == 1)
-            branches.append(JSONValue::array(QList<JSONValue>()));
-        wrapper = wfSetting(wrapper, QStringLiteral("branches"), JSONValue::array(branches));
-    } else {
-        wrapper = wfSetting(wrapper, QStringLiteral("steps"), JSONValue::array(collected));
-    }
+    // The steps all sit in one list: one rewrite of it takes them out and puts the wrapper in.
     const WFStepPath &first = paths.first();
-    const WFStepPath wrapped
-        = WFTree::insert(next, wrapper, first.parent(), first.slot(), first.hops.last().index);
-    store(m_doc, next, QStringLiteral("Wrap Steps"), std::nullopt);
-    select({ wrapped.key() });
+    const std::optional<WFStepPath> parent = first.parent();
+    const WFSlot slot = first.slot();
+    qsizetype at = first.hops.last().index;
+    JSONValue next = m_doc;
+    WFTree::editSteps(next, parent, slot, [&](QList<JSONValue> &steps) {
+        QList<JSONValue> collected;
+        for (const WFStepPath &path : paths) {
+            const qsizetype index = path.hops.last().index;
+            if (index >= 0 && index < steps.size())
+                collected.append(steps.at(index));
+        }
+        for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+            const qsizetype index = paths.at(i).hops.last().index;
+            if (index >= 0 && index < steps.size())
+                steps.removeAt(index);
+        }
+        JSONValue wrapper = WFStepCatalog::newStep(type);
+        if (type == u"ifCondition") {
+            wrapper = wfSetting(wrapper, QStringLiteral("thenSteps"), JSONValue::array(collected));
+        } else if (type == u"parallel") {
+            QList<JSONValue> branches;
+            for (const JSONValue &step : collected)
+                branches.append(JSONValue::array({ step }));
+            if (branches.size() == 1)
+                branches.append(JSONValue::array(QList<JSONValue>()));
+            wrapper = wfSetting(wrapper, QStringLiteral("branches"), JSONValue::array(branches));
+        } else {
+            wrapper = wfSetting(wrapper, QStringLiteral("steps"), JSONValue::array(collected));
+        }
+        at = std::clamp<qsizetype>(at, 0, steps.size());
+        steps.insert(at, wrapper);
+    });
+    const WFStepPath wrapped = parent && !parent->isEmpty() ? parent->child(slot, at) : WFStepPath::top(at);
+    store(m_doc, next, QStringLiteral("Wrap Steps"), std::nullopt, QSet<QString> { wrapped.key() });
     setShowInspector(true);
 }
 
@@ -206,8 +212,7 @@ void WorkflowEditorModel::removeBranch(const WFStepPath &path, const WFSlot &slo
         }
         WFTree::setStep(next, path, changed);
     }
-    store(m_doc, next, QStringLiteral("Remove Branch"), std::nullopt);
-    select({});
+    store(m_doc, next, QStringLiteral("Remove Branch"), std::nullopt, QSet<QString>());
 }
 
 void WorkflowEditorModel::addSlot(const WFStepPath &path, const WFSlot &slot)

@@ -107,7 +107,17 @@ void WorkflowEditorModel::setJsonDraft(const std::optional<QString> &draft)
 
 bool WorkflowEditorModel::dirty() const
 {
-    return m_loaded && (m_doc != m_saved || m_jsonDraft.has_value());
+    if (!m_loaded)
+        return false;
+    if (!m_dirty || m_dirty->first != m_docSerial)
+        m_dirty = std::pair(m_docSerial, m_doc != m_saved);
+    return m_dirty->second || m_jsonDraft.has_value();
+}
+
+void WorkflowEditorModel::setSaved(const JSONValue &saved)
+{
+    m_saved = saved;
+    m_dirty.reset();
 }
 
 QString WorkflowEditorModel::title() const
@@ -120,7 +130,9 @@ QString WorkflowEditorModel::subtitle() const
 {
     if (!m_loaded)
         return {};
-    return QStringLiteral("%1 steps · %2").arg(WFTree::allPaths(m_doc).size()).arg(editorKey());
+    if (!m_stepCount || m_stepCount->first != m_docSerial)
+        m_stepCount = std::pair(m_docSerial, WFTree::allPaths(m_doc).size());
+    return QStringLiteral("%1 steps · %2").arg(m_stepCount->second).arg(editorKey());
 }
 
 QString WorkflowEditorModel::editorKey() const
@@ -233,7 +245,7 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
         source = **definition;
     }
     const JSONValue normalized = WorkflowLibrary::normalized(source);
-    m_saved = m_isNew ? JSONValue() : normalized;
+    setSaved(m_isNew ? JSONValue() : normalized);
     const QString key = normalized["id"].string().value_or(m_seed.id);
     m_origin = m_isNew ? WorkflowLibrary::SaveOrigin {}
                        : WorkflowLibrary::SaveOrigin { key, WorkflowLibrary::stamp(key) };
@@ -276,19 +288,27 @@ void WorkflowEditorModel::mutate(const QString &name, const std::optional<QStrin
     store(m_doc, next, name, coalesceKey);
 }
 
-void WorkflowEditorModel::store(
-    const JSONValue &old, const JSONValue &next, const QString &name, const std::optional<QString> &key)
+void WorkflowEditorModel::store(const JSONValue &old, const JSONValue &next, const QString &name,
+    const std::optional<QString> &key, const std::optional<QSet<QString>> &selection)
 {
-    if (next == old)
+    if (next == old) {
+        if (selection)
+            select(*selection);
         return;
+    }
     m_undo.registerChange(old, name, key);
     m_doc = next;
     ++m_docSerial;
     m_issues.reset();
     m_serverIssues.clear();
+    const bool selects = selection && *selection != m_selection;
+    if (selects)
+        m_selection = *selection;
     followTitle();
     Q_EMIT documentChanged();
     Q_EMIT issuesChanged();
+    if (selects)
+        Q_EMIT selectionChanged();
     Q_EMIT stateChanged();
 }
 
@@ -380,7 +400,7 @@ QCoro::Task<> WorkflowEditorModel::persistRevert(JSONValue restored, qint64 vers
         setMessage(Message { prefix + url.error(), true });
         co_return;
     }
-    m_saved = restored;
+    setSaved(restored);
     m_origin = { restored["id"].string(), WorkflowLibrary::stamp(*url) };
     Q_EMIT stateChanged();
     if (m_library)

@@ -85,6 +85,8 @@ public:
     std::optional<QString> jsonDraft() const { return m_jsonDraft; }
     void setJsonDraft(const std::optional<QString> &draft);
     bool onScreen() const { return m_onScreen; }
+    // Bumped by every change of the document: views compare it to skip work already done.
+    quint64 docSerial() const { return m_docSerial; }
 
     // ---- derived ----
     bool dirty() const;
@@ -168,8 +170,11 @@ Q_SIGNALS:
 
 private:
     void applyDocument(const JSONValue &document); // from undo: doc only
-    void store(
-        const JSONValue &old, const JSONValue &next, const QString &name, const std::optional<QString> &key);
+    void setSaved(const JSONValue &saved);
+    // `selection`, when given, is in place before anything hears of the change, so the views
+    // follow the edit and the new selection in one pass.
+    void store(const JSONValue &old, const JSONValue &next, const QString &name,
+        const std::optional<QString> &key, const std::optional<QSet<QString>> &selection = std::nullopt);
     void setServerIssues(const QList<WFIssue> &issues);
     void select(const QSet<QString> &keys);
     void leave();
@@ -209,6 +214,9 @@ private:
     QString m_registeredTitle;
     quint64 m_docSerial = 0; // bumped by every change of the document
     mutable std::optional<QList<WFIssue>> m_issues;
+    // Read on every repaint of the toolbar; each is a walk or a deep comparison of the document.
+    mutable std::optional<std::pair<quint64, qsizetype>> m_stepCount; // (doc serial, count)
+    mutable std::optional<std::pair<quint64, bool>> m_dirty; // (doc serial, differs from saved)
     TaskRunner m_load;
     TaskRunner m_check;
     TaskRunner m_messageClear;

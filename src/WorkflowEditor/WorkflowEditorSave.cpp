@@ -78,7 +78,7 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
         Q_EMIT documentChanged();
         Q_EMIT issuesChanged();
     }
-    m_saved = normalized;
+    setSaved(normalized);
     m_origin = { normalized["id"].string(), result->stamp };
     m_isNew = false;
     m_restoredDraft = false;
@@ -147,7 +147,7 @@ void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
 {
     const JSONValue normalized = WorkflowLibrary::normalized(document);
     store(m_doc, normalized, QStringLiteral("Reload from Disk"), std::nullopt);
-    m_saved = normalized;
+    setSaved(normalized);
     m_jsonDraft.reset();
     const std::optional<QString> id = normalized["id"].string();
     m_origin = { id, WorkflowLibrary::stamp(id.value_or(m_doc["id"].string().value_or(m_seed.id))) };
@@ -190,7 +190,7 @@ void WorkflowEditorModel::closeWithoutSaving()
     WFEditorDrafts::docs().remove(key);
     WFEditorDrafts::jsonText().remove(key);
     m_jsonDraft.reset();
-    m_saved = m_doc;
+    setSaved(m_doc);
     Q_EMIT stateChanged();
     if (m_callbacks.onClose)
         m_callbacks.onClose();

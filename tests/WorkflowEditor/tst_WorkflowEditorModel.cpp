@@ -274,6 +274,14 @@ void tst_WorkflowEditorModel::structuralEdits_data()
         << four << QStringList { "0", "1", "2" } << "wrap:parallel"
         << "parallel,d"
         << "||a/b/c" << QStringList { "0" } << "Wrap Steps";
+    QTest::newRow("wrap a nested step in place")
+        << nested << QStringList { "1/thenSteps:1" } << "wrap:ifCondition"
+        << "a,if,par"
+        << "t0,ifCondition|e0|p0//p2" << QStringList { "1/thenSteps:1" } << "Wrap Steps";
+    QTest::newRow("move up a nested step")
+        << nested << QStringList { "1/thenSteps:1" } << "shift:-1"
+        << "a,if,par"
+        << "t1,t0|e0|p0//p2" << QStringList { "1/thenSteps:0" } << "Move Step";
     QTest::newRow("removing the else slot removes the member")
         << nested << QStringList { "1" } << "removeBranch:1:elseSteps"
         << "a,if,par"

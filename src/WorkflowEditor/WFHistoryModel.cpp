@@ -1,0 +1,117 @@
+#include "WFHistoryModel.h"
+
+#include "WFPaneRunner.h"
+
+namespace Pelorin {
+
+using namespace Qt::Literals::StringLiterals;
+
+WFHistoryModel::WFHistoryModel(WFRunnerLink runner, QString workflowId, Restore onRestore, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_workflowId(std::move(workflowId))
+    , m_onRestore(std::move(onRestore))
+{ }
+
+void WFHistoryModel::setSelection(std::optional<qint64> id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    Q_EMIT changed();
+}
+
+std::optional<WFVersion> WFHistoryModel::selected() const
+{
+    if (!m_selection)
+        return std::nullopt;
+    for (const WFVersion &version : m_versions) {
+        if (version.id == *m_selection)
+            return version;
+    }
+    return std::nullopt;
+}
+
+QString WFHistoryModel::confirmTitle(const WFVersion &version)
+{
+    return u"Revert to version %1?"_s.arg(version.version);
+}
+
+QCoro::Task<> WFHistoryModel::load()
+{
+    return m_load.start([this](CancellationToken cancel) { return loadTask(std::move(cancel)); });
+}
+
+QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    const UrlPath path = UrlPath::segments({ u"workflows"_s, m_workflowId, u"history"_s });
+    const QList<std::pair<QString, QString>> query { { u"limit"_s, u"100"_s } };
+    const QByteArray method("GET");
+    auto reply = co_await WFPaneRunner::send(m_runner, method, path, std::nullopt, query, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        if (WFRunner::isCancellation(reply.error()))
+            co_return;
+        m_state = LoadState::failed(WFRunner::message(reply.error()));
+        Q_EMIT changed();
+        co_return;
+    }
+    QList<WFVersion> versions;
+    const JSONValue history = (*reply)["history"];
+    if (reply->isObject() && history.isArray()) {
+        for (const JSONValue &element : history.elements())
+            versions.append(WFVersion::fromJSON(element));
+    }
+    std::stable_sort(versions.begin(), versions.end(),
+        [](const WFVersion &a, const WFVersion &b) { return a.version > b.version; });
+    m_versions = versions;
+    m_state = LoadState::loaded();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> WFHistoryModel::revert(WFVersion version)
+{
+    m_reverting = true;
+    m_error.reset();
+    Q_EMIT changed();
+    return revertTask(QPointer(this), m_runner, m_workflowId, m_onRestore, std::move(version));
+}
+
+// Runs to its end when the tab goes away inside the restore; it touches the model only while it lives.
+QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunnerLink runner,
+    QString workflowId, Restore onRestore, WFVersion version)
+{
+    const UrlPath path
+        = UrlPath::segments({ u"workflows"_s, workflowId, u"revert"_s, QString::number(version.version) });
+    auto reply = co_await WFPaneRunner::send(
+        runner, QByteArray("POST"), path, JSONValue::object(QList<JSONValue::Member>()));
+    if (!reply) {
+        if (self) {
+            self->m_error = WFRunner::message(reply.error());
+            self->m_reverting = false;
+            Q_EMIT self->changed();
+        }
+        co_return;
+    }
+    const JSONValue restoredMember = (*reply)["workflow"];
+    const JSONValue restored
+        = reply->isObject() && !restoredMember.isNull() ? restoredMember : version.workflow;
+    std::optional<QString> refused = onRestore ? onRestore(restored, version.version) : std::nullopt;
+    if (!self)
+        co_return;
+    if (refused) {
+        self->m_error = refused;
+        Q_EMIT self->changed();
+    }
+    co_await self->load();
+    if (!self)
+        co_return;
+    self->m_reverting = false;
+    Q_EMIT self->changed();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,145 @@
+#pragma once
+// Workflow schedules: the Schedule tab's state for one workflow (its cron schedule in the runner,
+// the form, the runner's preview of the next five runs, and saving, pausing, resuming and
+// deleting), and the schedules page's state over every schedule. Both read the library's
+// schedules and reload them after each change. Main thread.
+#include "Shared/Clock.h"
+#include "Shared/TaskRunner.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+enum class WFCronPreset { EveryFifteen, Hourly, Daily9, Weekdays9, WeeklyMonday, Monthly };
+
+namespace WFCronPresets {
+const QList<WFCronPreset> &all();
+QString label(WFCronPreset preset);
+QString expression(WFCronPreset preset);
+// The first preset whose expression is exactly `cron` (no trimming).
+std::optional<WFCronPreset> matching(const QString &cron);
+} // namespace WFCronPresets
+
+class WFScheduleEditorModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 PreviewDelayMs = 350;
+
+    struct Inputs
+    {
+        QString workflowId;
+        QString workflowName;
+        JSONValue savedDoc; // what a schedule runs
+        bool dirty = false;
+    };
+    struct Message
+    {
+        QString text;
+        bool isError = false;
+    };
+
+    WFScheduleEditorModel(WorkflowLibrary &library, WFRunnerLink runner, Inputs inputs,
+        Clock &clock = Clock::system(), QObject *parent = nullptr);
+
+    // "UTC", this computer's zone, then every other known zone; built once per process.
+    static const QStringList &zones();
+
+    const Inputs &inputs() const { return m_inputs; }
+    void setInputs(const Inputs &inputs); // a new workflow id loads again
+    bool savedHasSteps() const;
+
+    QString cron() const { return m_cron; }
+    void setCron(const QString &cron); // restarts the debounced preview
+    QString timezone() const { return m_timezone; }
+    void setTimezone(const QString &zone);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    std::optional<WFSchedule> existing() const { return m_existing; }
+    QList<QDateTime> preview() const { return m_preview; }
+    std::optional<QString> previewError() const { return m_previewError; }
+    bool busy() const { return m_busy; }
+    std::optional<Message> message() const { return m_message; }
+    bool loaded() const { return m_loaded; }
+    bool canSave() const { return !m_busy && savedHasSteps() && !m_previewError; }
+
+    // Shown: load and the first preview.
+    void start();
+    QCoro::Task<> load();
+    QCoro::Task<> loadPreview();
+    QCoro::Task<> save();
+    QCoro::Task<> toggle(bool enabled);
+    QCoro::Task<> remove();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> loadTask(CancellationToken cancel);
+    QCoro::Task<> previewTask(CancellationToken cancel);
+    QCoro::Task<> previewRequest(CancellationToken cancel);
+    QCoro::Task<> change(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+        std::optional<QString> done, bool clearExisting);
+    UrlPath schedulePath(bool toggle = false) const;
+
+    QPointer<WorkflowLibrary> m_library;
+    WFRunnerLink m_runner;
+    Inputs m_inputs;
+    Clock &m_clock;
+    QString m_cron = QStringLiteral("0 9 * * 1-5");
+    QString m_timezone;
+    bool m_enabled = true;
+    std::optional<WFSchedule> m_existing;
+    QList<QDateTime> m_preview;
+    std::optional<QString> m_previewError;
+    bool m_busy = false;
+    std::optional<Message> m_message;
+    bool m_loaded = false;
+    TaskRunner m_load;
+    TaskRunner m_previewRun;
+};
+
+class WorkflowSchedulesModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Column { Workflow, Cron, TimeZone, LastRun };
+
+    WorkflowSchedulesModel(WorkflowLibrary &library, WFRunnerLink runner, QObject *parent = nullptr);
+
+    WorkflowLibrary &library() const { return *m_library; }
+    // The library's schedules in the table's order (stable; names in the file manager's order).
+    QList<WFSchedule> rows() const;
+    void setSort(Column column, Qt::SortOrder order);
+    Column sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    QString subtitle() const; // "<n> enabled"
+    std::optional<QString> error() const { return m_error; }
+    void clearError();
+    // The context menu's target: the first schedule in the library's order among `ids`.
+    std::optional<WFSchedule> target(const QStringList &ids) const;
+
+    QCoro::Task<> reload();
+    QCoro::Task<> toggle(WFSchedule schedule, bool enabled);
+    QCoro::Task<> remove(WFSchedule schedule);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    static QCoro::Task<> act(QPointer<WorkflowSchedulesModel> self, QPointer<WorkflowLibrary> library,
+        WFRunnerLink runner, QByteArray method, UrlPath path, std::optional<JSONValue> body);
+    QCoro::Task<> reloadTask(CancellationToken cancel);
+
+    QPointer<WorkflowLibrary> m_library;
+    WFRunnerLink m_runner;
+    Column m_sortColumn = Column::Workflow;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::optional<QString> m_error;
+    TaskRunner m_reload;
+};
+
+} // namespace Pelorin

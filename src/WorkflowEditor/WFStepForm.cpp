@@ -1,0 +1,780 @@
+#include "WFStepForm.h"
+
+#include "WFStepFormRules.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/Theme.h"
+#include "WorkflowEditorModel.h"
+#include "Workflows/WFStepCatalog.h"
+#include "Workflows/WorkflowJSON.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace Rules = WFStepFormRules;
+using FieldType = WFStepField::Kind::Type;
+
+namespace {
+
+QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (caption) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        label->setFont(f);
+    }
+    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    return label;
+}
+
+void formSetText(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text) {
+        const QSignalBlocker block(field);
+        field->setText(text);
+    }
+}
+
+void formSetPlain(QPlainTextEdit *field, const QString &text)
+{
+    if (field->toPlainText() != text) {
+        const QSignalBlocker block(field);
+        field->setPlainText(text);
+    }
+}
+
+QString formIssueText(
+    const QList<WFIssue> &issues, const WFStepPath &path, const std::optional<QString> &field)
+{
+    QStringList lines;
+    for (const WFIssue &issue : issues) {
+        if (issue.path == path && issue.field == field) {
+            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("⛔ ")
+                : issue.severity == WFIssue::Severity::Warning              ? QStringLiteral("⚠ ")
+                                                                            : QStringLiteral("ⓘ ");
+            lines.append(mark + issue.message);
+        }
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// ---- key-value rows ----
+
+WFKeyValueEditor::WFKeyValueEditor(
+    const QString &keyPlaceholder, std::function<void(const Pairs &)> write, QWidget *parent)
+    : QWidget(parent)
+    , m_keyPlaceholder(keyPlaceholder)
+    , m_write(std::move(write))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(4);
+    column->addLayout(m_rows);
+    auto *add = new QToolButton(this);
+    add->setText(QStringLiteral("Add Row"));
+    add->setIcon(Icons::get(QStringLiteral("plus")));
+    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add->setAutoRaise(true);
+    setPointer(add);
+    connect(add, &QToolButton::clicked, this, &WFKeyValueEditor::addRow);
+    column->addWidget(add, 0, Qt::AlignLeft);
+}
+
+void WFKeyValueEditor::show(const Pairs &pairs)
+{
+    if (pairs == m_lastShown)
+        return;
+    m_lastShown = pairs;
+    // The map our own rows wrote coming back changes nothing on screen (keeps focus, empty rows).
+    QMap<QString, QString> own;
+    for (const auto &[key, value] : rows()) {
+        if (!key.isEmpty())
+            own.insert(key, value);
+    }
+    Pairs ownPairs;
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        ownPairs.append({ it.key(), it.value() });
+    if (ownPairs == pairs)
+        return;
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &[key, value] : pairs)
+        appendRow(key, value);
+}
+
+WFKeyValueEditor::Pairs WFKeyValueEditor::rows() const
+{
+    Pairs out;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        const auto fields = row->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        out.append({ fields.value(0)->text(), fields.value(1)->text() });
+    }
+    return out;
+}
+
+QList<QLineEdit *> WFKeyValueEditor::keyFields() const
+{
+    QList<QLineEdit *> out;
+    for (int i = 0; i < m_rows->count(); ++i)
+        out.append(m_rows->itemAt(i)
+                       ->widget()
+                       ->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)
+                       .value(0));
+    return out;
+}
+
+void WFKeyValueEditor::appendRow(const QString &key, const QString &value)
+{
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto *keyField = new QLineEdit(key, row);
+    keyField->setPlaceholderText(m_keyPlaceholder);
+    auto *equals = formSecondary(QStringLiteral("="), row, false);
+    auto *valueField = new QLineEdit(value, row);
+    valueField->setPlaceholderText(QStringLiteral("Value"));
+    auto *remove = new QToolButton(row);
+    remove->setIcon(Icons::get(QStringLiteral("minus.circle")));
+    remove->setAutoRaise(true);
+    setPointer(remove);
+    line->addWidget(keyField, 1);
+    line->addWidget(equals);
+    line->addWidget(valueField, 1);
+    line->addWidget(remove);
+    m_rows->addWidget(row);
+    connect(keyField, &QLineEdit::textEdited, this, &WFKeyValueEditor::written);
+    connect(valueField, &QLineEdit::textEdited, this, &WFKeyValueEditor::written);
+    connect(remove, &QToolButton::clicked, this, [this, row] {
+        m_rows->removeWidget(row);
+        row->deleteLater();
+        row->hide();
+        row->setParent(nullptr);
+        written();
+    });
+}
+
+void WFKeyValueEditor::addRow()
+{
+    appendRow(QString(), QString());
+    written();
+}
+
+void WFKeyValueEditor::written()
+{
+    const Pairs current = rows();
+    if (m_write)
+        m_write(current);
+}
+
+// ---- step JSON ----
+
+WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write, QWidget *parent)
+    : QWidget(parent)
+    , m_write(std::move(write))
+    , m_text(new QPlainTextEdit(this))
+    , m_error(new QLabel(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF() * 0.85);
+    m_text->setFont(mono);
+    m_text->setMinimumHeight(140);
+    m_text->setMaximumHeight(320);
+    m_error->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    auto *buttons = new QHBoxLayout;
+    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
+    auto *reset = new QPushButton(QStringLiteral("Reset"), this);
+    buttons->addWidget(apply);
+    buttons->addWidget(reset);
+    buttons->addStretch();
+    column->addWidget(m_text);
+    column->addWidget(m_error);
+    column->addLayout(buttons);
+    connect(apply, &QPushButton::clicked, this, &WFStepJSONEditor::apply);
+    connect(reset, &QPushButton::clicked, this, &WFStepJSONEditor::reset);
+}
+
+QString WFStepJSONEditor::error() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void WFStepJSONEditor::setError(const QString &error)
+{
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    m_text->setStyleSheet(
+        error.isEmpty() ? QString() : QStringLiteral("QPlainTextEdit { border: 1px solid #E03E3E; }"));
+}
+
+void WFStepJSONEditor::follow(const JSONValue &step)
+{
+    if (step == m_step && !m_text->toPlainText().isEmpty())
+        return;
+    m_step = step;
+    formSetPlain(m_text, wfPrettyText(step));
+    setError(QString());
+}
+
+void WFStepJSONEditor::apply()
+{
+    const std::optional<JSONValue> parsed = JSONValue::parse(m_text->toPlainText().toUtf8());
+    if (!parsed || !parsed->isObject() || !parsed->contains(u"type") || !(*parsed)["type"].string()) {
+        setError(QStringLiteral("Not a step: expected a JSON object with a \"type\"."));
+        return;
+    }
+    setError(QString());
+    if (m_write)
+        m_write(*parsed);
+}
+
+void WFStepJSONEditor::reset()
+{
+    formSetPlain(m_text, wfPrettyText(m_step));
+    setError(QString());
+}
+
+// ---- the form ----
+
+WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_path(std::move(path))
+{
+    const JSONValue step = m_editor.step(m_path);
+    const WFStepKind *kind = Rules::kindOf(step);
+    m_kindType = kind ? kind->type : QString();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new QLabel(this);
+    const QString symbol
+        = kind && Icons::has(kind->symbol) ? kind->symbol : QStringLiteral("questionmark.square.dashed");
+    icon->setPixmap(Icons::pixmap(symbol, 26, Theme::accent(), devicePixelRatioF()));
+    icon->setFixedWidth(30);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(this);
+    QFont headline = title->font();
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    auto *location = formSecondary(QStringLiteral("Step ") + m_path.label(), this);
+    titles->addWidget(title);
+    titles->addWidget(location);
+    auto *typeMenu = new QToolButton(this);
+    typeMenu->setText(QStringLiteral("Change Type"));
+    typeMenu->setToolTip(QStringLiteral("Convert this step, keeping fields both types share"));
+    typeMenu->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(typeMenu);
+    for (const WFStepKind::Category category : WFStepKind::allCategories()) {
+        menu->addSection(WFStepKind::categoryName(category));
+        for (const WFStepKind &k : WFStepCatalog::all()) {
+            if (k.category != category)
+                continue;
+            QAction *action = menu->addAction(k.label);
+            if (Icons::has(k.symbol))
+                action->setIcon(Icons::get(k.symbol));
+            const QString type = k.type;
+            connect(action, &QAction::triggered, this, [this, type] { convertTo(type); });
+        }
+    }
+    typeMenu->setMenu(menu);
+    header->addWidget(icon);
+    header->addLayout(titles, 1);
+    header->addWidget(typeMenu, 0, Qt::AlignTop);
+    column->addLayout(header);
+    if (kind)
+        column->addWidget(formSecondary(kind->summary, this, false));
+    QLabel *stepIssues = issueLabel(std::nullopt);
+    column->addWidget(stepIssues);
+    m_refreshers.append({ [this, title](const JSONValue &s) {
+        const WFStepKind *k = Rules::kindOf(s);
+        title->setText(k ? k->label : s["type"].string().value_or(QStringLiteral("Unknown step")));
+    } });
+
+    // The kind's fields.
+    if (kind && !kind->fields.isEmpty()) {
+        auto *group = new QGroupBox(kind->label, this);
+        auto *form = new QVBoxLayout(group);
+        form->setSpacing(8);
+        for (const WFStepField &field : kind->fields) {
+            form->addWidget(fieldEditor(field));
+            form->addWidget(issueLabel(field.key));
+        }
+        column->addWidget(group);
+    }
+    if (kind && (!kind->slots.isEmpty() || kind->hasBranches))
+        column->addWidget(nestedSection());
+
+    // Execution options, then the JSON, both collapsed at first.
+    auto *common = new QWidget(this);
+    auto *commonColumn = new QVBoxLayout(common);
+    commonColumn->setContentsMargins(0, 0, 0, 0);
+    for (const WFStepField &field : WFStepCatalog::commonFields()) {
+        commonColumn->addWidget(fieldEditor(field));
+        commonColumn->addWidget(issueLabel(field.key));
+    }
+    column->addWidget(collapsible(QStringLiteral("Execution options"), common, &m_showCommon));
+    m_json = new WFStepJSONEditor([this](const JSONValue &s) { write(s); }, this);
+    column->addWidget(collapsible(QStringLiteral("JSON"), m_json, &m_showJSON));
+    m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
+
+    auto *remove = new QPushButton(QStringLiteral("Delete Step"), this);
+    remove->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    connect(remove, &QPushButton::clicked, this, [this] { m_editor.deleteSelected(); });
+    column->addWidget(remove, 0, Qt::AlignLeft);
+    column->addStretch();
+    refresh();
+}
+
+QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
+{
+    auto *label = new QLabel(this);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    m_refreshers.append({ [this, label, field](const JSONValue &) {
+        const QString text = formIssueText(m_editor.issues(), m_path, field);
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    } });
+    return label;
+}
+
+QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *open)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *toggle = new QToolButton(box);
+    toggle->setText(title);
+    toggle->setCheckable(true);
+    toggle->setChecked(*open);
+    toggle->setArrowType(*open ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setAutoRaise(true);
+    QFont f = toggle->font();
+    f.setWeight(QFont::DemiBold);
+    toggle->setFont(f);
+    content->setParent(box);
+    content->setVisible(*open);
+    column->addWidget(toggle);
+    column->addWidget(content);
+    connect(toggle, &QToolButton::toggled, box, [toggle, content, open](bool on) {
+        *open = on;
+        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        content->setVisible(on);
+    });
+    return box;
+}
+
+void WFStepForm::write(const JSONValue &step)
+{
+    // A form about to be replaced may name a path that holds another step now.
+    if (m_stale)
+        return;
+    m_editor.setStep(m_path, step);
+}
+
+void WFStepForm::refresh()
+{
+    const JSONValue step = m_editor.step(m_path);
+    for (const Refresher &refresher : m_refreshers)
+        refresher.apply(step);
+}
+
+void WFStepForm::convertTo(const QString &type)
+{
+    const WFStepKind *kind = WFStepCatalog::kind(type);
+    if (!kind)
+        return;
+    if (const std::optional<JSONValue> next = Rules::converted(m_editor.step(m_path), *kind))
+        write(*next);
+}
+
+QWidget *WFStepForm::fieldEditor(const WFStepField &field)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString label = Rules::label(field);
+    const auto current = [this] { return m_editor.step(m_path); };
+    QWidget *control = nullptr;
+    switch (field.kind.type) {
+    case FieldType::Int:
+    case FieldType::Number:
+    case FieldType::Text:
+    case FieldType::StringList: {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(label, box));
+        auto *edit = new QLineEdit(box);
+        edit->setPlaceholderText(field.placeholder.value_or(QString()));
+        row->addWidget(edit, 1);
+        control = edit;
+        if (field.kind.type == FieldType::Int) {
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            auto *validator = new QIntValidator(edit);
+            validator->setLocale(locale);
+            edit->setValidator(validator);
+            connect(edit, &QLineEdit::textEdited, this, [this, field, current, locale](const QString &text) {
+                bool ok = false;
+                const qint64 value = locale.toLongLong(text, &ok);
+                if (text.isEmpty() || ok)
+                    write(Rules::withInteger(
+                        current(), field, text.isEmpty() ? std::nullopt : std::optional(value)));
+            });
+            m_refreshers.append({ [edit, field, locale](const JSONValue &s) {
+                const auto value = Rules::integer(s, field);
+                bool ok = false;
+                const qint64 shown = locale.toLongLong(edit->text(), &ok);
+                if (!(value && ok && shown == *value) && !(!value && edit->text().isEmpty()))
+                    formSetText(edit, value ? locale.toString(*value) : QString());
+            } });
+        } else if (field.kind.type == FieldType::Number) {
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            auto *validator = new QDoubleValidator(edit);
+            validator->setLocale(locale);
+            edit->setValidator(validator);
+            connect(edit, &QLineEdit::textEdited, this, [this, field, current, locale](const QString &text) {
+                bool ok = false;
+                const double value = locale.toDouble(text, &ok);
+                if (text.isEmpty() || ok)
+                    write(Rules::withNumber(
+                        current(), field, text.isEmpty() ? std::nullopt : std::optional(value)));
+            });
+            m_refreshers.append({ [edit, field, locale](const JSONValue &s) {
+                const auto value = Rules::number(s, field);
+                bool ok = false;
+                const double shown = locale.toDouble(edit->text(), &ok);
+                if (!(value && ok && shown == *value) && !(!value && edit->text().isEmpty()))
+                    formSetText(edit, value ? locale.toString(*value, 'g', 17) : QString());
+            } });
+        } else if (field.kind.type == FieldType::StringList) {
+            connect(edit, &QLineEdit::textEdited, this, [this, field, current](const QString &text) {
+                write(Rules::withListText(current(), field, text));
+            });
+            m_refreshers.append({ [edit, field](const JSONValue &s) {
+                // Typing "a, " must not be rewritten to "a" under the cursor.
+                if (Rules::withListText(s, field, edit->text()) != s || !edit->hasFocus())
+                    formSetText(edit, Rules::listText(s, field));
+            } });
+        } else {
+            connect(edit, &QLineEdit::textEdited, this, [this, field, current](const QString &text) {
+                write(Rules::withText(current(), field, text));
+            });
+            m_refreshers.append(
+                { [edit, field](const JSONValue &s) { formSetText(edit, Rules::text(s, field)); } });
+            if (field.key == u"workflowId") {
+                const QString editedId = m_editor.editorKey();
+                QList<WorkflowItem> others;
+                for (const WorkflowItem &item : m_editor.library().items()) {
+                    if (item.id != editedId)
+                        others.append(item);
+                }
+                if (!others.isEmpty()) {
+                    auto *pick = new QToolButton(box);
+                    pick->setText(QStringLiteral("Pick"));
+                    pick->setPopupMode(QToolButton::InstantPopup);
+                    auto *menu = new QMenu(pick);
+                    for (const WorkflowItem &item : others) {
+                        const QString id = item.id;
+                        menu->addAction(
+                            item.name + QStringLiteral(" (") + id + u')', this, [this, field, current, id] {
+                                write(wfSetting(current().isObject()
+                                        ? current()
+                                        : JSONValue::object(QList<JSONValue::Member>()),
+                                    field.key, JSONValue(id)));
+                            });
+                    }
+                    pick->setMenu(menu);
+                    row->addWidget(pick);
+                }
+            }
+        }
+        column->addLayout(row);
+        break;
+    }
+    case FieldType::Multiline:
+    case FieldType::Code: {
+        column->addWidget(new QLabel(label, box));
+        auto *edit = new QPlainTextEdit(box);
+        const bool code = field.kind.type == FieldType::Code;
+        if (code)
+            edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->setMinimumHeight(code ? 90 : 60);
+        edit->setMaximumHeight(220);
+        connect(edit, &QPlainTextEdit::textChanged, this,
+            [this, edit, field, current] { write(Rules::withText(current(), field, edit->toPlainText())); });
+        m_refreshers.append(
+            { [edit, field](const JSONValue &s) { formSetPlain(edit, Rules::text(s, field)); } });
+        column->addWidget(edit);
+        control = edit;
+        break;
+    }
+    case FieldType::Bool: {
+        auto *check = new QCheckBox(label, box);
+        connect(check, &QCheckBox::toggled, this,
+            [this, field, current](bool on) { write(Rules::withFlag(current(), field, on)); });
+        m_refreshers.append({ [check, field](const JSONValue &s) {
+            const QSignalBlocker block(check);
+            check->setChecked(Rules::flag(s, field));
+        } });
+        column->addWidget(check);
+        control = check;
+        break;
+    }
+    case FieldType::Choice: {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(label, box));
+        auto *combo = new QComboBox(box);
+        row->addWidget(combo, 1);
+        connect(combo, &QComboBox::activated, this, [this, combo, field, current](int index) {
+            write(Rules::withChoice(current(), field, combo->itemData(index).toString()));
+        });
+        m_refreshers.append({ [combo, field](const JSONValue &s) {
+            const QSignalBlocker block(combo);
+            const auto choices = Rules::choices(s, field);
+            if (combo->count() != choices.size()
+                || combo->itemText(combo->count() - 1) != choices.last().first) {
+                combo->clear();
+                for (const auto &[shown, value] : choices)
+                    combo->addItem(shown, value);
+            }
+            combo->setCurrentIndex(combo->findData(Rules::text(s, field)));
+        } });
+        column->addLayout(row);
+        control = combo;
+        break;
+    }
+    case FieldType::StringMap: {
+        column->addWidget(new QLabel(label, box));
+        auto *map = new WFKeyValueEditor(
+            field.key == u"fields" ? QStringLiteral("Selector") : QStringLiteral("Name"),
+            [this, field, current](
+                const WFKeyValueEditor::Pairs &pairs) { write(Rules::withPairs(current(), field, pairs)); },
+            box);
+        m_refreshers.append({ [map, field](const JSONValue &s) { map->show(Rules::pairs(s, field)); } });
+        column->addWidget(map);
+        control = map;
+        break;
+    }
+    }
+    if (field.help)
+        column->addWidget(formSecondary(*field.help, box));
+    m_fields.insert(field.key, control);
+    return box;
+}
+
+QWidget *WFStepForm::nestedSection()
+{
+    auto *group = new QGroupBox(QStringLiteral("Nested steps"), this);
+    auto *column = new QVBoxLayout(group);
+    const WFStepKind *kind = Rules::kindOf(m_editor.step(m_path));
+    if (kind->hasBranches) {
+        auto *count = new QLabel(group);
+        auto *row = new QHBoxLayout;
+        auto *add = new QPushButton(QStringLiteral("Add Branch"), group);
+        auto *removeLast = new QPushButton(QStringLiteral("Remove Last Branch"), group);
+        row->addWidget(add);
+        row->addWidget(removeLast);
+        row->addStretch();
+        column->addWidget(count);
+        column->addLayout(row);
+        connect(add, &QPushButton::clicked, this, [this] {
+            const JSONValue step = m_editor.step(m_path);
+            QList<JSONValue> branches = Rules::branches(step);
+            branches.append(JSONValue::array(QList<JSONValue>()));
+            write(Rules::withBranches(step, branches));
+        });
+        connect(removeLast, &QPushButton::clicked, this, [this] {
+            const JSONValue step = m_editor.step(m_path);
+            QList<JSONValue> branches = Rules::branches(step);
+            if (!branches.isEmpty())
+                branches.removeLast();
+            write(Rules::withBranches(step, branches));
+        });
+        m_refreshers.append({ [count, removeLast](const JSONValue &s) {
+            const qsizetype n = Rules::branches(s).size();
+            count->setText(QStringLiteral("Branches: %1").arg(n));
+            removeLast->setEnabled(n >= 2);
+        } });
+    }
+    for (const QString &key : kind->slots) {
+        auto *row = new QHBoxLayout;
+        const QString slotLabel = WFStepCatalog::slotLabel(key);
+        row->addWidget(new QLabel(slotLabel, group));
+        auto *count = formSecondary(QString(), group, false);
+        auto *remove = new QPushButton(QStringLiteral("Remove"), group);
+        remove->setFlat(true);
+        setPointer(remove);
+        auto *add = new QPushButton(QStringLiteral("Add ") + slotLabel + QStringLiteral(" Branch"), group);
+        row->addWidget(count);
+        row->addWidget(remove);
+        row->addWidget(add);
+        row->addStretch();
+        column->addLayout(row);
+        connect(remove, &QPushButton::clicked, this,
+            [this, key] { write(Rules::withoutMember(m_editor.step(m_path), key)); });
+        connect(add, &QPushButton::clicked, this, [this, key] {
+            if (!m_stale)
+                m_editor.addSlot(m_path, WFSlot { key, std::nullopt });
+        });
+        m_refreshers.append({ [count, remove, add, key](const JSONValue &s) {
+            const JSONValue member = s[key];
+            const bool present = !member.isNull();
+            const qsizetype n = member.isArray() ? member.count() : 0;
+            count->setText(QStringLiteral("%1 step%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+            count->setVisible(present);
+            remove->setVisible(present && n == 0 && key != u"thenSteps" && key != u"steps");
+            add->setVisible(!present);
+        } });
+    }
+    column->addWidget(formSecondary(
+        QStringLiteral("Edit nested steps in the outline. Drag steps onto a branch to move them in."),
+        group));
+    return group;
+}
+
+// ---- the inspector ----
+
+WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_stack(new QStackedWidget(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stack);
+    auto *empty = new QWidget(m_stack);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    m_emptyIcon = new QLabel(empty);
+    m_emptyTitle = new QLabel(empty);
+    QFont f = m_emptyTitle->font();
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f.setWeight(QFont::DemiBold);
+    m_emptyTitle->setFont(f);
+    m_emptyText = formSecondary(QString(), empty, false);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyText);
+    emptyColumn->addStretch();
+    emptyColumn->setContentsMargins(24, 0, 24, 0);
+    m_stack->addWidget(empty);
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(scroll);
+    connect(&m_editor, &WorkflowEditorModel::selectionChanged, this, &WFInspector::sync);
+    connect(&m_editor, &WorkflowEditorModel::documentChanged, this, &WFInspector::sync);
+    connect(&m_editor, &WorkflowEditorModel::issuesChanged, this, &WFInspector::sync);
+    sync();
+}
+
+QString WFInspector::emptyTitle() const
+{
+    return m_stack->currentIndex() == 0 ? m_emptyTitle->text() : QString();
+}
+
+void WFInspector::sync()
+{
+    if (m_rebuildPending)
+        return;
+    if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
+        && m_shown->issues == m_editor.issues())
+        return;
+    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.issues() };
+    const std::optional<WFStepPath> path = m_editor.selectedPath();
+    const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
+    auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
+    if (hasStep) {
+        const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
+        const QString kindType = kind ? kind->type : QString();
+        if (m_form && (m_form->path() != *path || m_form->kindType() != kindType)) {
+            // Another form replaces this one in a turn of its own, so the edit that moved the
+            // selection and the new form are two short steps, not one long one. Meanwhile the old
+            // form writes nothing: its path may name another step now.
+            m_form->markStale();
+            m_shown.reset();
+            if (!m_rebuildPending) {
+                m_rebuildPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_rebuildPending = false;
+                    if (m_form)
+                        static_cast<QScrollArea *>(m_stack->widget(1))->takeWidget()->deleteLater();
+                    m_form = nullptr;
+                    sync();
+                });
+            }
+            return;
+        }
+        if (!m_form) {
+            m_form = new WFStepForm(m_editor, *path);
+            scroll->setWidget(m_form);
+        } else {
+            m_form->refresh();
+        }
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    if (m_form) {
+        delete scroll->takeWidget();
+        m_form = nullptr;
+    }
+    const qsizetype n = m_editor.selection().size();
+    const bool several = n >= 2;
+    m_emptyTitle->setText(
+        several ? QStringLiteral("%1 Steps Selected").arg(n) : QStringLiteral("No Step Selected"));
+    m_emptyText->setText(several
+            ? QStringLiteral("Delete, duplicate, move or wrap them from the context menu.")
+            : QStringLiteral("Select a step to edit its fields, or add one with the + button."));
+    m_emptyIcon->setPixmap(
+        Icons::pixmap(several ? QStringLiteral("square.stack.3d.up") : QStringLiteral("sidebar.right"), 36,
+            Theme::secondaryLabel(), devicePixelRatioF()));
+    m_stack->setCurrentIndex(0);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,139 @@
+#pragma once
+// The inspector column of the Steps tab and the form of the selected step: a header with the
+// kind and a type menu, the step's issues, one editor per field of its kind, its nested slots and
+// branches, the execution options every step has, its raw JSON, and Delete Step. The form is built
+// when the selected path (or the step's kind) changes; any other change of the document updates
+// its editors in place, so the field being typed in keeps focus and cursor. Every write is one
+// editor change ("Edit Step", coalesced per step). Main thread.
+#include "Workflows/WFStepTree.h"
+#include "Workflows/WFValidator.h"
+
+#include <QSet>
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class WorkflowEditorModel;
+struct WFStepField;
+
+// Rows of key = value text pairs. Fills from the host's pairs and refills when they change
+// elsewhere; writes every row (empty and repeated keys included) after each change of the rows.
+class WFKeyValueEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    using Pairs = QList<std::pair<QString, QString>>;
+    WFKeyValueEditor(
+        const QString &keyPlaceholder, std::function<void(const Pairs &)> write, QWidget *parent = nullptr);
+    // The host's current pairs: refills the rows unless they already say the same.
+    void show(const Pairs &pairs);
+    Pairs rows() const;
+    QList<QLineEdit *> keyFields() const;
+    void addRow();
+
+private:
+    void appendRow(const QString &key, const QString &value);
+    void written();
+
+    QString m_keyPlaceholder;
+    std::function<void(const Pairs &)> m_write;
+    QVBoxLayout *m_rows;
+    Pairs m_lastShown;
+};
+
+// The selected step as pretty JSON with Apply and Reset; Apply accepts an object with a "type"
+// that has a text form.
+class WFStepJSONEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    WFStepJSONEditor(std::function<void(const JSONValue &)> write, QWidget *parent = nullptr);
+    void follow(const JSONValue &step); // the step changed: the text follows, the error clears
+    void apply();
+    void reset();
+    QPlainTextEdit *editor() const { return m_text; }
+    QString error() const;
+
+private:
+    void setError(const QString &error);
+    std::function<void(const JSONValue &)> m_write;
+    JSONValue m_step;
+    QPlainTextEdit *m_text;
+    QLabel *m_error;
+};
+
+class WFStepForm : public QWidget
+{
+    Q_OBJECT
+public:
+    WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *parent = nullptr);
+    const WFStepPath &path() const { return m_path; }
+    QString kindType() const { return m_kindType; }
+    // Reads the step again into every editor.
+    void refresh();
+    QWidget *field(const QString &key) const { return m_fields.value(key); }
+    WFStepJSONEditor *jsonEditor() const { return m_json; }
+    void convertTo(const QString &type);
+    // About to be replaced: its edits are no longer written.
+    void markStale() { m_stale = true; }
+
+private:
+    struct Refresher
+    {
+        std::function<void(const JSONValue &)> apply;
+    };
+    QWidget *fieldEditor(const WFStepField &field);
+    QWidget *nestedSection();
+    QWidget *collapsible(const QString &title, QWidget *content, bool *open);
+    void write(const JSONValue &step);
+    QLabel *issueLabel(const std::optional<QString> &field);
+
+    WorkflowEditorModel &m_editor;
+    WFStepPath m_path;
+    QString m_kindType;
+    QList<Refresher> m_refreshers;
+    QHash<QString, QWidget *> m_fields;
+    WFStepJSONEditor *m_json = nullptr;
+    bool m_showJSON = false;
+    bool m_showCommon = false;
+    bool m_stale = false;
+};
+
+// Shows the form of the single selected step, or "No Step Selected", or "<n> Steps Selected".
+class WFInspector : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WFInspector(WorkflowEditorModel &editor, QWidget *parent = nullptr);
+    WFStepForm *form() const { return m_form; }
+    QString emptyTitle() const;
+
+private:
+    void sync();
+    WorkflowEditorModel &m_editor;
+    QStackedWidget *m_stack;
+    QLabel *m_emptyTitle;
+    QLabel *m_emptyText;
+    QLabel *m_emptyIcon;
+    WFStepForm *m_form = nullptr;
+    // What the column last showed: one edit signals the document, the issues and the selection,
+    // and only the first of them finds anything new.
+    struct Shown
+    {
+        quint64 serial = 0;
+        QSet<QString> selection;
+        QList<WFIssue> issues;
+    };
+    std::optional<Shown> m_shown;
+    bool m_rebuildPending = false;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,44 @@
+#pragma once
+// The Steps tab's outline: the document's steps as one indented list with slot headers and an end
+// row, multiple selection bound to the editor's set of path keys (restored after every rebuild),
+// a context menu of structural edits, Ctrl+D, Ctrl+Alt+Up/Down and Delete, drag and drop of path
+// keys, and issue badges. It edits nothing itself: every edit is the editor's. Main thread.
+#include "WFOutlineModel.h"
+
+#include <QListView>
+
+namespace Pelorin {
+
+class WorkflowEditorModel;
+
+class WFStepOutline : public QWidget
+{
+    Q_OBJECT
+public:
+    WFStepOutline(WorkflowEditorModel &editor, QWidget *parent = nullptr);
+
+    QListView *list() const { return m_list; }
+    WFOutlineModel *rowsModel() const { return m_model; }
+    QWidget *emptyState() const { return m_empty; }
+    // The context menu for the selected rows (tests open it without a click).
+    QMenu *selectionMenu(const QStringList &ids);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void restoreSelection();
+    void pushSelection();
+    void clickedAt(const QModelIndex &index, const QPoint &pos);
+
+    WorkflowEditorModel &m_editor;
+    WFOutlineModel *m_model;
+    QListView *m_list;
+    QWidget *m_empty;
+    bool m_syncing = false;
+    // What the rows were last built from: a change signal that leaves both alone rebuilds nothing.
+    std::optional<std::pair<quint64, QList<WFIssue>>> m_built; // (document serial, issues)
+};
+
+} // namespace Pelorin

@@ -1,0 +1,803 @@
+#include "WorkflowEditorView.h"
+
+#include "WFAddStepMenu.h"
+#include "WFEditorPanes.h"
+#include "WFStepForm.h"
+#include "WFStepOutline.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+#include "Workflows/WFInputsSheet.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUndoGroup>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *editorStripLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFont(Theme::callout(label->font()));
+    return label;
+}
+
+QWidget *editorStrip(
+    const QString &text, const QString &symbol, const QColor &tint, QList<QWidget *> actions, QWidget *parent)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("strip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#strip { background: %1; border-bottom: 1px solid %2; }")
+                             .arg(Theme::withAlpha(tint, 0.08).name(QColor::HexArgb),
+                                 Theme::separator().name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(8);
+    auto *icon = new QLabel(strip);
+    icon->setPixmap(Icons::pixmap(symbol, 16, tint, strip->devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addWidget(editorStripLabel(text, strip), 1);
+    for (QWidget *action : actions) {
+        action->setParent(strip);
+        row->addWidget(action);
+    }
+    strip->setProperty("text", text);
+    return strip;
+}
+
+QPushButton *editorToolButton(const QString &text, const QString &symbol, QWidget *parent)
+{
+    auto *button = new QPushButton(Icons::get(symbol), text, parent);
+    button->setFlat(true);
+    setPointer(button);
+    return button;
+}
+
+} // namespace
+
+WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
+    WorkflowEditorModel::Callbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new WorkflowEditorModel(
+          library, runner, std::move(seed), std::move(callbacks), Clock::system(), this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildToolbar());
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1").arg(Theme::separator().name(QColor::HexArgb)));
+    column->addWidget(line);
+
+    m_pages = new QStackedWidget(this);
+    auto *loading = new QLabel(QStringLiteral("Loading…"), m_pages);
+    loading->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(loading);
+    auto *failed = new QWidget(m_pages);
+    auto *failedColumn = new QVBoxLayout(failed);
+    auto *failedTitle = new QLabel(QStringLiteral("Couldn't open workflow"), failed);
+    QFont f = failedTitle->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setWeight(QFont::DemiBold);
+    failedTitle->setFont(f);
+    m_loadError = new QLabel(failed);
+    m_loadError->setWordWrap(true);
+    m_loadError->setAlignment(Qt::AlignCenter);
+    auto *retry = new QPushButton(QStringLiteral("Try Again"), failed);
+    auto *back = new QPushButton(QStringLiteral("Back"), failed);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(retry);
+    buttons->addWidget(back);
+    buttons->addStretch();
+    failedColumn->addStretch();
+    failedColumn->addWidget(failedTitle, 0, Qt::AlignHCenter);
+    failedColumn->addWidget(m_loadError);
+    failedColumn->addLayout(buttons);
+    failedColumn->addStretch();
+    m_pages->addWidget(failed);
+    m_body = new QWidget(m_pages);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    m_banners = new QVBoxLayout;
+    m_banners->setSpacing(0);
+    bodyColumn->addLayout(m_banners);
+    m_contentHost = new QVBoxLayout;
+    bodyColumn->addLayout(m_contentHost, 1);
+    m_pages->addWidget(m_body);
+    column->addWidget(m_pages, 1);
+    connect(retry, &QPushButton::clicked, this, [this] { detach(m_model->load()); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_model->dirty())
+            askToClose();
+        else
+            m_model->back();
+    });
+
+    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> action) {
+        auto *s = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(action));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (m_model->canSave())
+            detach(m_model->save(false));
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {
+        if (m_model->canRun())
+            m_model->startRun();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), [this] {
+        if (m_model->tab() == WFEditorTab::Steps)
+            m_model->setShowInspector(!m_model->showInspector());
+    });
+
+    connect(m_model, &WorkflowEditorModel::stateChanged, this, &WorkflowEditorView::syncState);
+    connect(m_model, &WorkflowEditorModel::documentChanged, this, &WorkflowEditorView::syncState);
+    connect(m_model, &WorkflowEditorModel::issuesChanged, this, &WorkflowEditorView::syncState);
+    connect(m_model, &WorkflowEditorModel::closeConfirmationRequested, this, &WorkflowEditorView::askToClose);
+    connect(m_model, &WorkflowEditorModel::conflictChanged, this, &WorkflowEditorView::showConflict);
+    connect(m_model, &WorkflowEditorModel::inputsRequested, this, &WorkflowEditorView::showInputsSheet);
+    syncState();
+}
+
+WorkflowEditorView::~WorkflowEditorView()
+{
+    attachUndo(false);
+    m_model->disappear();
+}
+
+QWidget *WorkflowEditorView::buildToolbar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(6);
+    auto *back = editorToolButton(QStringLiteral("Workflows"), QStringLiteral("chevron.backward"), bar);
+    back->setToolTip(QStringLiteral("Back to the workflow library"));
+    connect(back, &QPushButton::clicked, this, [this] { m_model->back(); });
+    row->addWidget(back);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = new QLabel(bar);
+    QFont f = m_title->font();
+    f.setWeight(QFont::DemiBold);
+    m_title->setFont(f);
+    m_subtitle = new QLabel(bar);
+    QFont small = m_subtitle->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_subtitle->setFont(small);
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles);
+    row->addStretch();
+    m_tabs = new SegmentedControl(bar);
+    QStringList titlesOfTabs;
+    for (WFEditorTab tab : WFEditorTabs::all())
+        titlesOfTabs.append(WFEditorTabs::title(tab));
+    m_tabs->setOptions(titlesOfTabs);
+    m_tabs->setToolTip(QStringLiteral("Section"));
+    connect(m_tabs, &SegmentedControl::activated, this,
+        [this](int index) { m_model->setTab(WFEditorTabs::all().value(index, WFEditorTab::Steps)); });
+    row->addWidget(m_tabs);
+    row->addStretch();
+    m_addStep = new WFAddStepMenu(
+        QStringLiteral("Add Step"), [this](const QString &type) { m_model->insertAfterSelection(type); },
+        bar);
+    row->addWidget(m_addStep);
+    m_issues = editorToolButton(QStringLiteral("Validate"), QStringLiteral("checkmark.seal"), bar);
+    m_issues->setToolTip(QStringLiteral("Show problems and run the runner's schema check"));
+    connect(
+        m_issues, &QPushButton::clicked, this, [this] { m_model->setShowIssues(!m_model->showIssues()); });
+    row->addWidget(m_issues);
+    m_run = editorToolButton(QStringLiteral("Run"), QStringLiteral("play.fill"), bar);
+    m_run->setToolTip(QStringLiteral("Run this version of the workflow (Ctrl+Return)"));
+    connect(m_run, &QPushButton::clicked, this, [this] { m_model->startRun(); });
+    row->addWidget(m_run);
+    m_save = editorToolButton(QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"), bar);
+    m_save->setToolTip(QStringLiteral("Save to the library and record a version (Ctrl+S)"));
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(m_model->save(false)); });
+    row->addWidget(m_save);
+    m_inspectorToggle = editorToolButton(QStringLiteral("Inspector"), QStringLiteral("sidebar.right"), bar);
+    m_inspectorToggle->setToolTip(QStringLiteral("Show or hide the step inspector (Ctrl+Alt+I)"));
+    connect(m_inspectorToggle, &QPushButton::clicked, this,
+        [this] { m_model->setShowInspector(!m_model->showInspector()); });
+    row->addWidget(m_inspectorToggle);
+    return bar;
+}
+
+QString WorkflowEditorView::windowTitleText() const
+{
+    return m_title->text();
+}
+
+void WorkflowEditorView::syncState()
+{
+    const bool loaded = m_model->loaded();
+    m_pages->setCurrentIndex(loaded ? 2 : (m_model->loadError() ? 1 : 0));
+    if (m_model->loadError())
+        m_loadError->setText(*m_model->loadError());
+    m_title->setText(m_model->title() + (m_model->dirty() ? QStringLiteral(" — Edited") : QString()));
+    m_subtitle->setText(m_model->subtitle());
+    const bool steps = m_model->tab() == WFEditorTab::Steps;
+    m_tabs->setEnabled(loaded);
+    m_tabs->setCurrentIndex(int(WFEditorTabs::all().indexOf(m_model->tab())));
+    m_addStep->setVisible(steps);
+    m_addStep->setEnabled(loaded);
+    m_inspectorToggle->setVisible(steps);
+    const int errors = loaded ? m_model->errorCount() : 0;
+    m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
+    m_issues->setIcon(Icons::get(
+        errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
+        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A)));
+    m_issues->setEnabled(loaded);
+    m_run->setEnabled(m_model->canRun());
+    m_save->setEnabled(m_model->canSave());
+    m_save->setIcon(Icons::get(m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
+                                                 : QStringLiteral("square.and.arrow.down")));
+    if (loaded)
+        syncTab();
+    syncBanners();
+    showIssuesPopover();
+}
+
+void WorkflowEditorView::syncTab()
+{
+    const WFEditorTab tab = m_model->tab();
+    if (m_tabBuilt && tab == m_shownTab) {
+        if (m_inspectorColumn)
+            m_inspectorColumn->setVisible(m_model->showInspector());
+        return;
+    }
+    // A tab's pane is made when it is shown and dropped when another is chosen.
+    if (m_tabContent) {
+        m_contentHost->removeWidget(m_tabContent);
+        m_tabContent->deleteLater();
+        m_tabContent->hide();
+    }
+    m_inspectorColumn = nullptr;
+    m_shownTab = tab;
+    m_tabBuilt = true;
+    switch (tab) {
+    case WFEditorTab::Steps: {
+        auto *split = new QSplitter(m_body);
+        split->addWidget(new WFStepOutline(*m_model, split));
+        auto *inspector = new WFInspector(*m_model, split);
+        inspector->setMinimumWidth(300);
+        inspector->setMaximumWidth(520);
+        split->addWidget(inspector);
+        split->setStretchFactor(0, 1);
+        split->setSizes({ 600, 360 });
+        m_inspectorColumn = inspector;
+        inspector->setVisible(m_model->showInspector());
+        m_tabContent = split;
+        break;
+    }
+    case WFEditorTab::Inputs:
+        m_tabContent = new WFInputsEditor(*m_model, m_body);
+        break;
+    case WFEditorTab::Settings:
+        m_tabContent = new WFSettingsEditor(*m_model, m_body);
+        break;
+    case WFEditorTab::JSON:
+        m_tabContent = new WFJSONEditor(*m_model, m_body);
+        break;
+    case WFEditorTab::History:
+        m_tabContent = new WFHistoryPane(*m_model, m_body);
+        break;
+    case WFEditorTab::Schedule:
+        m_tabContent = new WorkflowScheduleEditor(*m_model, Clock::system(), m_body);
+        break;
+    }
+    m_contentHost->addWidget(m_tabContent, 1);
+}
+
+QString WorkflowEditorView::bannerTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_banners->count(); ++i) {
+        if (QWidget *strip = m_banners->itemAt(i)->widget())
+            texts.append(strip->property("text").toString());
+    }
+    return texts.join(u'\n');
+}
+
+void WorkflowEditorView::syncBanners()
+{
+    // The strips are rebuilt only when what they say changes, not on every edit.
+    const auto message = m_model->message();
+    const QString shown = QStringLiteral("%1|%2|%3|%4")
+                              .arg(m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
+                              .arg(m_model->restoredDraft())
+                              .arg(message ? int(message->isError) : -1)
+                              .arg(message ? message->text : QString());
+    if (shown == m_bannersShown)
+        return;
+    m_bannersShown = shown;
+    while (QLayoutItem *item = m_banners->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto button = [this](const QString &text, std::function<void()> action) {
+        auto *b = new QPushButton(text);
+        b->setFlat(true);
+        setPointer(b);
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        return b;
+    };
+    if (m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
+        m_banners->addWidget(editorStrip(QStringLiteral("The JSON tab has edits that aren't applied yet."),
+            QStringLiteral("curlybraces"), QColor(0xF0, 0x8C, 0x1A),
+            { button(QStringLiteral("Show"), [this] { m_model->setTab(WFEditorTab::JSON); }),
+                button(QStringLiteral("Discard"), [this] { m_model->setJsonDraft(std::nullopt); }) },
+            m_body));
+    if (m_model->restoredDraft())
+        m_banners->addWidget(editorStrip(QStringLiteral("Restored unsaved changes from earlier."),
+            QStringLiteral("arrow.uturn.backward.circle"), Theme::accent(),
+            { button(QStringLiteral("Discard"), [this] { m_model->discardRestoredDraft(); }) }, m_body));
+    if (message) {
+        auto *close = new QToolButton;
+        close->setIcon(Icons::get(QStringLiteral("xmark")));
+        close->setAutoRaise(true);
+        setPointer(close);
+        connect(close, &QToolButton::clicked, this, [this] { m_model->setMessage(std::nullopt); });
+        m_banners->addWidget(editorStrip(message->text,
+            message->isError ? QStringLiteral("exclamationmark.triangle.fill")
+                             : QStringLiteral("checkmark.circle.fill"),
+            message->isError ? QColor(0xF0, 0x8C, 0x1A) : QColor(0x2E, 0xA0, 0x43), { close }, m_body));
+    }
+}
+
+void WorkflowEditorView::showIssuesPopover()
+{
+    if (!m_model->showIssues() || !isVisible()) {
+        if (m_popover)
+            m_popover->close();
+        return;
+    }
+    if (m_popover) {
+        m_popover->sync();
+        return;
+    }
+    m_popover = new WFIssuesPopover(*m_model, this);
+    m_popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_popover->sync();
+    m_popover->adjustSize();
+    m_popover->move(
+        m_issues->mapToGlobal(QPoint(m_issues->width() - m_popover->width(), m_issues->height())));
+    m_popover->show();
+}
+
+// ---- the issues popover ----
+
+namespace {
+
+// A row's look: the severity symbol, then the message over its step, as one flat button.
+class IssueRowButton final : public QPushButton
+{
+public:
+    IssueRowButton(const WFIssue &issue, int width, QWidget *parent)
+        : QPushButton(parent)
+    {
+        setFlat(true);
+        setPointer(this);
+        setAccessibleName(issue.message);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 4, 6, 4);
+        row->setSpacing(6);
+        const auto [symbol, tint] = issue.severity == WFIssue::Severity::Error
+            ? std::pair(QStringLiteral("xmark.octagon.fill"), QColor(0xE0, 0x3E, 0x3E))
+            : issue.severity == WFIssue::Severity::Warning
+            ? std::pair(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xF0, 0x8C, 0x1A))
+            : std::pair(QStringLiteral("info.circle"), Theme::secondaryLabel());
+        auto *icon = new QLabel(this);
+        icon->setPixmap(Icons::pixmap(symbol, 14, tint, devicePixelRatioF()));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *message = new QLabel(issue.message, this);
+        message->setWordWrap(true);
+        message->setFixedWidth(width - 40);
+        texts->addWidget(message);
+        if (issue.path) {
+            auto *step = new QLabel(QStringLiteral("Step ") + issue.path->label(), this);
+            QFont caption = step->font();
+            caption.setPointSizeF(caption.pointSizeF() * 0.85);
+            step->setFont(caption);
+            step->setStyleSheet(
+                QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+            texts->addWidget(step);
+        }
+        row->addLayout(texts, 1);
+        for (QLabel *label : findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+};
+
+} // namespace
+
+WFIssuesPopover::WFIssuesPopover(WorkflowEditorModel &model, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_model(&model)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(400);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Problems"), this);
+    QFont headline = title->font();
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    m_check = new QPushButton(QStringLiteral("Check with Runner"), this);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(m_check);
+    column->addLayout(header);
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            detach(m_model->validateOnServer());
+    });
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *content = new QWidget(scroll);
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(6);
+    scroll->setWidget(content);
+    scroll->setMaximumHeight(360);
+    column->addWidget(scroll);
+}
+
+void WFIssuesPopover::sync()
+{
+    if (!m_model)
+        return;
+    const bool validating = m_model->validating();
+    m_check->setText(validating ? QStringLiteral("Checking…") : QStringLiteral("Check with Runner"));
+    m_check->setEnabled(!validating);
+    const QList<WFIssue> &issues = m_model->issues();
+    if (m_filled && issues == m_shown)
+        return;
+    m_filled = true;
+    m_shown = issues;
+    m_rows.clear();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QWidget *content = m_list->parentWidget();
+    if (issues.isEmpty()) {
+        auto *ok = new QWidget(content);
+        auto *row = new QHBoxLayout(ok);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto *icon = new QLabel(ok);
+        icon->setPixmap(Icons::pixmap(
+            QStringLiteral("checkmark.circle.fill"), 14, QColor(0x2E, 0xA0, 0x43), devicePixelRatioF()));
+        auto *text = new QLabel(QStringLiteral("No problems found."), ok);
+        text->setObjectName(QStringLiteral("noProblems"));
+        text->setStyleSheet(QStringLiteral("color: #2EA043"));
+        row->addWidget(icon);
+        row->addWidget(text, 1);
+        m_list->addWidget(ok);
+    }
+    QPointer<WorkflowEditorModel> model = m_model;
+    for (const WFIssue &issue : issues) {
+        auto *button = new IssueRowButton(issue, width() - 28, content);
+        connect(button, &QPushButton::clicked, this, [this, model, issue] {
+            if (model)
+                model->openIssue(issue); // clears showIssues, which closes the popover
+            close();
+        });
+        m_list->addWidget(button);
+        m_rows.append(button);
+    }
+    m_list->addStretch();
+    // The list's height, up to the scroll area's limit.
+    content->adjustSize();
+    if (auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()))
+        scroll->setMinimumHeight(std::min(360, content->sizeHint().height()));
+    adjustSize();
+}
+
+void WFIssuesPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_model)
+        m_model->setShowIssues(false);
+}
+
+void WorkflowEditorView::askToClose()
+{
+    CloseChoice choice = CloseChoice::Cancel;
+    if (askClose) {
+        choice = askClose();
+    } else {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save changes"),
+            QStringLiteral("Save changes to “") + m_model->title() + QStringLiteral("”?"),
+            QMessageBox::NoButton, this);
+        box.setWindowModality(Qt::WindowModal);
+        box.setInformativeText(m_model->closeMessage());
+        QPushButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+        QPushButton *dontSave = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.exec();
+        choice = box.clickedButton() == save  ? CloseChoice::Save
+            : box.clickedButton() == dontSave ? CloseChoice::DontSave
+                                              : CloseChoice::Cancel;
+    }
+    if (choice == CloseChoice::Save)
+        detach(m_model->saveAndClose());
+    else if (choice == CloseChoice::DontSave)
+        m_model->closeWithoutSaving();
+}
+
+void WorkflowEditorView::showConflict()
+{
+    const auto conflict = m_model->conflict();
+    if (!conflict)
+        return;
+    const bool idInUse = conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse;
+    ConflictChoice choice = ConflictChoice::Cancel;
+    if (askConflict) {
+        choice = askConflict();
+    } else {
+        QMessageBox box(QMessageBox::Warning, m_model->conflictTitle(), m_model->conflictTitle(),
+            QMessageBox::NoButton, this);
+        box.setWindowModality(Qt::WindowModal);
+        box.setInformativeText(m_model->conflictMessage());
+        QPushButton *reload = nullptr;
+        if (!idInUse && conflict->current)
+            reload = box.addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
+        QPushButton *overwrite
+            = box.addButton(idInUse ? QStringLiteral("Replace It") : QStringLiteral("Overwrite"),
+                idInUse ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        choice = box.clickedButton() == overwrite       ? ConflictChoice::Overwrite
+            : (reload && box.clickedButton() == reload) ? ConflictChoice::Reload
+                                                        : ConflictChoice::Cancel;
+    }
+    const std::optional<JSONValue> disk = conflict->current;
+    m_model->clearConflict();
+    if (choice == ConflictChoice::Reload && disk)
+        m_model->reloadFromDisk(*disk);
+    else if (choice == ConflictChoice::Overwrite)
+        detach(m_model->save(true));
+}
+
+void WorkflowEditorView::showInputsSheet()
+{
+    QPointer<WorkflowEditorModel> model(m_model);
+    auto *sheet = new WFInputsSheet(
+        m_model->title(), m_model->declaredInputs(),
+        [model](const JSONValue &values) {
+            if (model)
+                detach(model->run(values));
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void WorkflowEditorView::attachUndo(bool active)
+{
+    QWidget *top = window();
+    auto *group = top ? top->findChild<QUndoGroup *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!group)
+        return;
+    if (active) {
+        if (!group->stacks().contains(m_model->undoStack()))
+            group->addStack(m_model->undoStack());
+        group->setActiveStack(m_model->undoStack());
+    } else if (group->activeStack() == m_model->undoStack()) {
+        group->setActiveStack(nullptr);
+    }
+}
+
+void WorkflowEditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    attachUndo(true);
+    m_model->appear();
+}
+
+void WorkflowEditorView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    attachUndo(false);
+    m_model->disappear();
+}
+
+// ---- the schedules page ----
+
+WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerLink runner,
+    std::function<void(const QString &)> onOpen, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new WorkflowSchedulesModel(library, runner, this))
+    , m_onOpen(std::move(onOpen))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    auto *title = new QLabel(QStringLiteral("Schedules"), this);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    header->addWidget(title);
+    header->addWidget(m_subtitle);
+    column->addLayout(header);
+    m_error = new ErrorBanner(QStringLiteral("WorkflowEditor/WorkflowEditorView.cpp"), this);
+    m_error->setRetry([this] { m_model->clearError(); });
+    m_error->hide();
+    column->addWidget(m_error);
+    m_table = new QTableWidget(0, 5, this);
+    m_table->setHorizontalHeaderLabels({ QStringLiteral("On"), QStringLiteral("Workflow"),
+        QStringLiteral("Cron"), QStringLiteral("Time zone"), QStringLiteral("Last run") });
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->setColumnWidth(0, 44);
+    m_table->setColumnWidth(1, 240);
+    m_table->setColumnWidth(2, 180);
+    m_table->setColumnWidth(3, 130);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    m_table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(m_table, 1);
+    m_empty = new QLabel(
+        QStringLiteral(
+            "No Schedules\n\nOpen a workflow and use its Schedule tab to run it on a cron schedule."),
+        m_table);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+        [this](int section, Qt::SortOrder order) {
+            if (section == 0) {
+                m_table->horizontalHeader()->setSortIndicator(
+                    int(m_model->sortColumn()) + 1, m_model->sortOrder());
+                return;
+            }
+            m_model->setSort(WorkflowSchedulesModel::Column(section - 1), order);
+        });
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QString id
+            = m_table->item(row, 1) ? m_table->item(row, 1)->data(Qt::UserRole).toString() : QString();
+        if (!id.isEmpty() && m_onOpen)
+            m_onOpen(id);
+    });
+    connect(m_table, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QStringList ids;
+        for (const QModelIndex &index : m_table->selectionModel()->selectedRows(1))
+            ids.append(index.data(Qt::UserRole).toString());
+        if (ids.isEmpty() && m_table->itemAt(pos))
+            ids.append(m_table->item(m_table->rowAt(pos.y()), 1)->data(Qt::UserRole).toString());
+        const std::optional<WFSchedule> target = m_model->target(ids);
+        if (!target)
+            return;
+        const WFSchedule schedule = *target;
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Edit Schedule"), this, [this, schedule] {
+            if (m_onOpen)
+                m_onOpen(schedule.workflowId);
+        });
+        menu->addAction(schedule.enabled ? QStringLiteral("Pause") : QStringLiteral("Resume"), this,
+            [this, schedule] { detach(m_model->toggle(schedule, !schedule.enabled)); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Delete Schedule…"), this, [this, schedule] {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Schedule"),
+                QStringLiteral("Delete the schedule for “") + schedule.workflowName + QStringLiteral("”?"),
+                QMessageBox::Cancel, this);
+            box.setWindowModality(Qt::WindowModal);
+            QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+            box.exec();
+            if (box.clickedButton() == remove)
+                detach(m_model->remove(schedule));
+        });
+        menu->popup(m_table->viewport()->mapToGlobal(pos));
+    });
+    connect(m_model, &WorkflowSchedulesModel::changed, this, &WorkflowSchedulesView::sync);
+    sync();
+}
+
+QString WorkflowSchedulesView::subtitle() const
+{
+    return m_model->subtitle();
+}
+
+void WorkflowSchedulesView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    detach(m_model->reload());
+}
+
+void WorkflowSchedulesView::sync()
+{
+    const QList<WFSchedule> rows = m_model->rows();
+    m_table->setRowCount(int(rows.size()));
+    const QColor secondary = Theme::secondaryLabel();
+    for (int i = 0; i < rows.size(); ++i) {
+        const WFSchedule &s = rows.at(i);
+        auto *toggle = new QCheckBox;
+        toggle->setChecked(s.enabled);
+        connect(toggle, &QCheckBox::toggled, this, [this, s](bool on) { detach(m_model->toggle(s, on)); });
+        auto *cell = new QWidget;
+        auto *cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(8, 0, 0, 0);
+        cellRow->addWidget(toggle);
+        m_table->setCellWidget(i, 0, cell);
+        auto *name = new QTableWidgetItem(s.workflowName);
+        name->setData(Qt::UserRole, s.workflowId);
+        QFont medium = name->font();
+        medium.setWeight(QFont::Medium);
+        name->setFont(medium);
+        m_table->setItem(i, 1, name);
+        const auto preset = WFCronPresets::matching(s.cronExpr);
+        auto *cron = new QTableWidgetItem(
+            preset ? s.cronExpr + QStringLiteral("  ·  ") + WFCronPresets::label(*preset) : s.cronExpr);
+        cron->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        m_table->setItem(i, 2, cron);
+        auto *zone = new QTableWidgetItem(s.timezone);
+        zone->setForeground(secondary);
+        m_table->setItem(i, 3, zone);
+        const QString last = s.lastRunAt
+            ? QLocale().toString(s.lastRunAt->toLocalTime(), QLocale::ShortFormat)
+            : QStringLiteral("—");
+        auto *lastRun = new QTableWidgetItem(last);
+        lastRun->setForeground(secondary);
+        m_table->setItem(i, 4, lastRun);
+    }
+    m_table->setAlternatingRowColors(!rows.isEmpty());
+    m_empty->setVisible(rows.isEmpty());
+    m_empty->setGeometry(m_table->viewport()->geometry());
+    m_subtitle->setText(m_model->subtitle());
+    m_error->setVisible(m_model->error().has_value());
+    if (m_model->error())
+        m_error->setMessage(*m_model->error());
+}
+
+} // namespace Pelorin

@@ -1,0 +1,138 @@
+#pragma once
+// The workflow editor page: a toolbar (back, the tab picker, Add Step, the issues button with its
+// popover, Run, Save, the inspector toggle), the banners, and the selected tab. It owns its model;
+// showing the page loads it and makes its undo history the window's active one (the window's
+// QUndoGroup, found as a child of the top-level window), hiding it keeps drafts and the quit hook.
+// Page keys: Ctrl+S, Ctrl+Return, Ctrl+Alt+I. Dialogs are window-modal. Main thread.
+#include "WFScheduleModels.h"
+#include "WorkflowEditorModel.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QSplitter;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class SegmentedControl;
+class WFStepOutline;
+class WFInspector;
+
+// The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then
+// "No problems found." or one row per issue; a row opens its issue. A popup window: a click
+// outside closes it, and closing it clears the editor's showIssues.
+class WFIssuesPopover : public QFrame
+{
+    Q_OBJECT
+public:
+    WFIssuesPopover(WorkflowEditorModel &model, QWidget *parent);
+    // Fills it again from the editor (its issues, whether a check runs).
+    void sync();
+    QPushButton *checkButton() const { return m_check; }
+    QList<QPushButton *> rows() const { return m_rows; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QPointer<WorkflowEditorModel> m_model;
+    QPushButton *m_check;
+    QVBoxLayout *m_list;
+    QList<QPushButton *> m_rows;
+    QList<WFIssue> m_shown;
+    bool m_filled = false;
+};
+
+class WorkflowEditorView : public QWidget
+{
+    Q_OBJECT
+public:
+    WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
+        WorkflowEditorModel::Callbacks callbacks, QWidget *parent = nullptr);
+    ~WorkflowEditorView() override;
+
+    WorkflowEditorModel &model() { return *m_model; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *runButton() const { return m_run; }
+    QPushButton *issuesButton() const { return m_issues; }
+    QWidget *addStepMenu() const { return m_addStep; }
+    QPushButton *inspectorButton() const { return m_inspectorToggle; }
+    QWidget *tabContent() const { return m_tabContent; }
+    WFIssuesPopover *issuesPopover() const { return m_popover; }
+    QString bannerTexts() const; // the strips shown, one a line (tests)
+    QString windowTitleText() const;
+
+    // Dialog hooks the tests replace: the answer of the close and conflict dialogs.
+    enum class CloseChoice { Save, DontSave, Cancel };
+    std::function<CloseChoice()> askClose;
+    enum class ConflictChoice { Reload, Overwrite, Cancel };
+    std::function<ConflictChoice()> askConflict;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildToolbar();
+    void syncState();
+    void syncTab();
+    void syncBanners();
+    void showIssuesPopover();
+    void askToClose();
+    void showConflict();
+    void showInputsSheet();
+    void attachUndo(bool active);
+
+    WorkflowEditorModel *m_model;
+    QWidget *m_body = nullptr;
+    QStackedWidget *m_pages;
+    QLabel *m_loadError;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    SegmentedControl *m_tabs;
+    QWidget *m_addStep;
+    QPushButton *m_issues;
+    QPushButton *m_run;
+    QPushButton *m_save;
+    QPushButton *m_inspectorToggle;
+    QVBoxLayout *m_banners;
+    QWidget *m_tabContent = nullptr;
+    QVBoxLayout *m_contentHost;
+    WFEditorTab m_shownTab = WFEditorTab::Steps;
+    bool m_tabBuilt = false;
+    QWidget *m_inspectorColumn = nullptr;
+    QString m_bannersShown;
+    QPointer<WFIssuesPopover> m_popover;
+};
+
+// The table of every workflow schedule: switch, workflow, cron with its preset, zone, last run;
+// toggle, pause, resume and delete, and opening the workflow through `onOpen`.
+class WorkflowSchedulesView : public QWidget
+{
+    Q_OBJECT
+public:
+    WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerLink runner,
+        std::function<void(const QString &)> onOpen, QWidget *parent = nullptr);
+    WorkflowSchedulesModel &model() { return *m_model; }
+    QString subtitle() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void sync();
+    WorkflowSchedulesModel *m_model;
+    std::function<void(const QString &)> m_onOpen;
+    class QTableWidget *m_table;
+    class ErrorBanner *m_error;
+    QLabel *m_empty;
+    QLabel *m_subtitle;
+};
+
+} // namespace Pelorin

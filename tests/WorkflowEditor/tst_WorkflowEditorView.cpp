@@ -1,0 +1,517 @@
+#include "AlertScript.h"
+#include "EditorFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/Theme.h"
+#include "WorkflowEditor/WFAddStepMenu.h"
+#include "WorkflowEditor/WFEditorPanes.h"
+#include "WorkflowEditor/WFStepForm.h"
+#include "WorkflowEditor/WFStepOutline.h"
+#include "WorkflowEditor/WorkflowEditorView.h"
+#include "Workflows/WorkflowJSON.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUndoGroup>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+using Test::json;
+
+namespace {
+
+const QByteArray viewFixture = R"({"id":"demo","name":"Checkout smoke test","version":3,"steps":[
+  {"type":"openUrl","url":"https:\/\/shop.example.com"},
+  {"type":"ifCondition","condition":"vars.loggedIn","thenSteps":[{"type":"click","selector":"#cart"},{"type":"wait","ms":500}],
+   "elseSteps":[{"type":"type","text":"ada@example.com"}]},
+  {"type":"parallel","branches":[[{"type":"screenshot","name":"a"}],[{"type":"runShell","command":"ls"}]]},
+  {"type":"wait"},
+  {"type":"aiPrompt","prompt":"Summarise the page","optional":true,"stepId":"sum"}]})";
+
+void viewGrab(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PELORIN_GRAB");
+    QCoreApplication::processEvents();
+    if (!folder.isEmpty())
+        widget.grab().save(QDir(folder).filePath(name + ".png"));
+}
+
+struct ViewHost
+{
+    Test::EditorFixture f;
+    QMainWindow window;
+    QUndoGroup *group = new QUndoGroup(&window);
+    WorkflowEditorView *view = nullptr;
+
+    explicit ViewHost(const QByteArray &doc, bool isNew = false)
+        : ViewHost(WFEditorSeed { QStringLiteral("demo"), json(doc), isNew, std::nullopt })
+    { }
+    explicit ViewHost(WFEditorSeed seed)
+    {
+        f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"history":[
+            {"id":3,"version":3,"savedAt":"2026-01-02T10:00:00Z","label":"Before AI","workflowJson":{"id":"demo","name":"Checkout smoke test","steps":[{"type":"wait","ms":1}]}},
+            {"id":2,"version":2,"savedAt":"2026-01-01T09:00:00Z","workflowJson":{"id":"demo","steps":[]}}]})"));
+        f.runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":[
+            {"workflowId":"demo","workflowName":"Checkout smoke test","cronExpr":"0 9 * * 1-5","timezone":"UTC","enabled":true}]})"));
+        f.runner.server.route("POST", "/api/schedule-next",
+            FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
+        WorkflowEditorModel::Callbacks callbacks;
+        callbacks.onClose = [this] { f.closed.append(QStringLiteral("close")); };
+        view = new WorkflowEditorView(f.library, f.runner.link(), std::move(seed), callbacks, &window);
+        window.setCentralWidget(view);
+        window.resize(1280, 820);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("window not active");
+        if (!QTest::qWaitFor([this] { return view->model().loaded(); }))
+            qWarning("editor did not load");
+    }
+};
+
+// The library's files as "id=name", sorted.
+QStringList viewLibraryNames()
+{
+    QStringList names;
+    for (const QFileInfo &info : QDir(WorkflowLibrary::folder()).entryInfoList({ "*.json" }, QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const JSONValue doc = JSONValue::parse(file.readAll()).value_or(JSONValue());
+        names.append(
+            doc["id"].string().value_or(QString()) + u'=' + doc["name"].string().value_or(QString()));
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_WorkflowEditorView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toolbarFollowsTheState();
+    void undoGroupFollowsTheEditorOnScreen();
+    void closeConfirmation();
+    void pageShortcuts();
+    void issuesPopover();
+    void conflictDialog_data();
+    void conflictDialog();
+    void outlineRowsUnderTheTester();
+    void outlineDropsAndMenu();
+    void inspectorShowsTheSelection();
+    void look();
+};
+
+void tst_WorkflowEditorView::toolbarFollowsTheState()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    QVERIFY(!host.view->saveButton()->isEnabled()); // saved and clean
+    QVERIFY(host.view->runButton()->isEnabled());
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    QVERIFY(host.view->saveButton()->isEnabled());
+    QVERIFY(host.view->windowTitleText().endsWith(u" — Edited"));
+    QVERIFY(model.errorCount() >= 1); // the wait without ms, at least
+    QCOMPARE(host.view->issuesButton()->text(), QStringLiteral("%1 Issues").arg(model.errorCount()));
+    model.setTab(WFEditorTab::JSON);
+    QVERIFY(!host.view->addStepMenu()->isVisible());
+    QVERIFY(!host.view->inspectorButton()->isVisible());
+    model.setJsonDraft(QStringLiteral("{"));
+    model.setTab(WFEditorTab::Inputs);
+    QVERIFY(host.view->bannerTexts().contains(u"The JSON tab has edits that aren't applied yet."));
+    // Ctrl+S with a bad draft: the JSON tab and the refusal.
+    QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(model.tab(), WFEditorTab::JSON);
+    QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
+
+    ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
+    QVERIFY(!empty.view->runButton()->isEnabled());
+    QVERIFY(empty.view->saveButton()->isEnabled()); // never saved
+}
+
+void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
+{
+    ViewHost host(viewFixture);
+    QCOMPARE(host.group->activeStack(), host.view->model().undoStack());
+    host.view->model().setSelection({ QStringLiteral("1") });
+    host.view->model().duplicateSelected();
+    QCOMPARE(host.group->undoText(), QStringLiteral("Duplicate"));
+    host.view->hide();
+    QVERIFY(!host.group->activeStack());
+}
+
+void tst_WorkflowEditorView::closeConfirmation()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    int asked = 0;
+    host.view->askClose = [&] {
+        ++asked;
+        return WorkflowEditorView::CloseChoice::DontSave;
+    };
+    model.back();
+    QCOMPARE(host.f.closed.size(), 1); // clean: leaves at once
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    model.back();
+    QCOMPARE(asked, 1);
+    QCOMPARE(host.f.closed.size(), 2);
+    QVERIFY(!model.dirty());
+
+    // The dialog itself: Cancel stays with the edits; Save writes, then leaves.
+    host.view->askClose = nullptr;
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    {
+        Test::AlertScript script(QStringLiteral("Cancel"));
+        model.back();
+        QVERIFY(script.answered());
+        QCOMPARE(script.seen().text, QStringLiteral("Save changes to “Checkout smoke test”?"));
+        QCOMPARE(script.seen().informative, QStringLiteral("Your edits aren't saved to the library yet."));
+        QCOMPARE(script.seen().buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
+        QCOMPARE(script.seen().modality, Qt::WindowModal);
+    }
+    QCOMPARE(host.f.closed.size(), 2);
+    QVERIFY(model.dirty());
+    {
+        Test::AlertScript script(QStringLiteral("Save"));
+        model.back();
+        QVERIFY(script.answered());
+    }
+    QTRY_COMPARE(host.f.closed.size(), 3);
+    QVERIFY(!model.dirty());
+    QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
+    host.view->hide();
+    QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+void tst_WorkflowEditorView::pageShortcuts()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    QWidget *page = host.view->tabContent();
+    // Ctrl+Alt+I: the inspector.
+    QTest::keyClick(page, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!model.showInspector());
+    QTest::keyClick(page, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(model.showInspector());
+
+    // In the outline: Ctrl+D duplicates, Ctrl+Alt+Down and Up move, Delete deletes.
+    QListView *list = host.view->findChild<WFStepOutline *>()->list();
+    list->setFocus();
+    model.setSelection({ QStringLiteral("0") });
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Duplicate"));
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("1") });
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Move Step"));
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("2") });
+    QCOMPARE(model.doc()["steps"].at(1)["type"], JSONValue("ifCondition"));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("1") });
+    const qsizetype before = model.doc()["steps"].count();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(model.doc()["steps"].count(), before - 1);
+
+    // Ctrl+Return with errors: no run, the issues and why.
+    QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(model.showIssues());
+    QVERIFY(model.message() && model.message()->text.startsWith(u"Fix "));
+    QTRY_VERIFY(host.view->issuesPopover());
+    host.view->issuesPopover()->close();
+    QVERIFY(host.f.runs.isEmpty());
+
+    // Ctrl+Shift+Return in the JSON tab applies the draft, and does nothing without one.
+    model.setTab(WFEditorTab::JSON);
+    auto *json = host.view->findChild<WFJSONEditor *>();
+    QVERIFY(json);
+    json->text()->setFocus();
+    QTRY_VERIFY(json->text()->hasFocus());
+    const int entries = model.undoStack()->count();
+    QTest::keyClick(json->text(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model.undoStack()->count(), entries);
+    json->text()->setPlainText(QStringLiteral(R"({"id":"demo","name":"Typed","steps":[]})"));
+    QVERIFY(model.jsonDraft());
+    QTest::keyClick(json->text(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model.doc()["name"], JSONValue("Typed"));
+    QVERIFY(!model.jsonDraft());
+    QCOMPARE(model.undoStack()->undoText(), QStringLiteral("Edit JSON"));
+}
+
+void tst_WorkflowEditorView::issuesPopover()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    host.f.runner.server.route("POST", "/api/workflows/validate-import", FakeResponse::held());
+    QTest::mouseClick(host.view->issuesButton(), Qt::LeftButton);
+    QVERIFY(model.showIssues());
+    QPointer<WFIssuesPopover> popover = host.view->issuesPopover();
+    QVERIFY(popover && popover->isVisible());
+    QVERIFY(popover->windowFlags() & Qt::Popup);
+    QCOMPARE(popover->width(), 400);
+    QCOMPARE(popover->rows().size(), model.issues().size());
+    QVERIFY(!model.issues().isEmpty());
+    // Signals while it is open refill the same popover, not another one.
+    model.setMessage(WorkflowEditorModel::Message { QStringLiteral("x"), false });
+    QCOMPARE(host.view->issuesPopover(), popover.data());
+    QCOMPARE(host.view->findChildren<WFIssuesPopover *>().size(), 1);
+
+    // A check in flight: "Checking…", disabled.
+    QTest::mouseClick(popover->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(model.validating());
+    QCOMPARE(popover->checkButton()->text(), QStringLiteral("Checking…"));
+    QVERIFY(!popover->checkButton()->isEnabled());
+    QTRY_COMPARE(host.f.runner.server.heldCount(), 1);
+    host.f.runner.server.release(0, FakeResponse::json(R"({"diagnostics":[]})"));
+    QTRY_VERIFY(!model.validating());
+    QCOMPARE(popover->checkButton()->text(), QStringLiteral("Check with Runner"));
+
+    // Opening an issue with a step: the Steps tab, only that step, the inspector; the popover goes.
+    model.setTab(WFEditorTab::Settings);
+    model.setShowInspector(false);
+    qsizetype withPath = -1;
+    for (qsizetype i = 0; i < model.issues().size() && withPath < 0; ++i) {
+        if (model.issues().at(i).path)
+            withPath = i;
+    }
+    QVERIFY(withPath >= 0);
+    const WFIssue issue = model.issues().at(withPath);
+    popover->rows().at(withPath)->click();
+    QCOMPARE(model.tab(), WFEditorTab::Steps);
+    QCOMPARE(model.selection(), QSet<QString> { issue.path->key() });
+    QVERIFY(model.showInspector());
+    QVERIFY(!model.showIssues());
+    QTRY_VERIFY(!popover);
+
+    // Closed from outside (a click elsewhere): showIssues follows.
+    model.setShowIssues(true);
+    QTRY_VERIFY(host.view->issuesPopover() && host.view->issuesPopover()->isVisible());
+    host.view->issuesPopover()->close();
+    QVERIFY(!model.showIssues());
+
+    // A clean document: "No problems found.".
+    ViewHost clean(R"({"id":"c","name":"Clean","steps":[{"type":"wait","ms":5}]})");
+    clean.view->model().setShowIssues(true);
+    QTRY_VERIFY(clean.view->issuesPopover());
+    QVERIFY(clean.view->issuesPopover()->rows().isEmpty());
+    QVERIFY(clean.view->issuesPopover()->findChild<QLabel *>(QStringLiteral("noProblems")));
+}
+
+void tst_WorkflowEditorView::conflictDialog_data()
+{
+    QTest::addColumn<QString>("conflict"); // changed, deleted, idInUse
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("name"); // the editor's name afterwards
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<QStringList>("files");
+    const QStringList changed { "Cancel", "Overwrite", "Reload from Disk" };
+    QTest::newRow("changed on disk: Reload from Disk takes theirs")
+        << "changed"
+        << "Reload from Disk" << changed << "Theirs" << false << QStringList { "wf1=Theirs" };
+    QTest::newRow("changed on disk: Overwrite writes mine")
+        << "changed"
+        << "Overwrite" << changed << "Mine" << false << QStringList { "wf1=Mine" };
+    QTest::newRow("changed on disk: Cancel keeps both")
+        << "changed"
+        << "Cancel" << changed << "Mine" << true << QStringList { "wf1=Theirs" };
+    QTest::newRow("deleted: no reload; Overwrite recreates it")
+        << "deleted"
+        << "Overwrite" << QStringList { "Cancel", "Overwrite" } << "Mine" << false
+        << QStringList { "wf1=Mine" };
+    QTest::newRow("id in use: Replace It writes over the other")
+        << "idInUse"
+        << "Replace It" << QStringList { "Cancel", "Replace It" } << "Mine" << false
+        << QStringList { "other=Mine", "wf1=Flow" };
+    QTest::newRow("id in use: Cancel writes nothing")
+        << "idInUse"
+        << "Cancel" << QStringList { "Cancel", "Replace It" } << "Mine" << true
+        << QStringList { "other=Other", "wf1=Flow" };
+}
+
+void tst_WorkflowEditorView::conflictDialog()
+{
+    QFETCH(QString, conflict);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, name);
+    QFETCH(bool, dirty);
+    QFETCH(QStringList, files);
+    // The library lies in the fixture's runner home, so the file comes after the view, then a load.
+    ViewHost host(WFEditorSeed { QStringLiteral("wf1"), std::nullopt, false, std::nullopt });
+    Test::putLibraryFile(QStringLiteral("wf1.json"),
+        R"({"id":"wf1","name":"Flow","version":1,"steps":[{"type":"wait","ms":1}]})");
+    auto &model = host.view->model();
+    detach(model.load());
+    QTRY_COMPARE(model.doc()["name"], JSONValue("Flow"));
+    JSONValue mine = wfSetting(model.doc(), QStringLiteral("name"), JSONValue("Mine"));
+    if (conflict == u"changed") {
+        Test::putLibraryFile(
+            QStringLiteral("wf1.json"), R"({"id":"wf1","name":"Theirs","version":1,"steps":[]})");
+    } else if (conflict == u"deleted") {
+        QVERIFY(QFile::remove(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("wf1.json"))));
+    } else {
+        Test::putLibraryFile(
+            QStringLiteral("other.json"), R"({"id":"other","name":"Other","version":1,"steps":[]})");
+        host.f.library.setItems(WorkflowLibrary::readFiles());
+        mine = wfSetting(mine, QStringLiteral("id"), JSONValue("other"));
+    }
+    model.setDocument(QStringLiteral("Edit Settings"), QStringLiteral("settings"), mine);
+
+    Test::AlertScript script(answer);
+    QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(script.answered());
+    QCOMPARE(script.seen().buttons, buttons);
+    QCOMPARE(script.seen().text,
+        conflict == u"idInUse" ? QStringLiteral("Another workflow uses this id")
+                               : QStringLiteral("“Mine” changed on disk"));
+    QCOMPARE(script.seen().modality, Qt::WindowModal);
+    QTRY_VERIFY(!model.saving());
+    QTRY_COMPARE(model.dirty(), dirty);
+    QVERIFY(!model.conflict()); // dismissed
+    QCOMPARE(model.doc()["name"], JSONValue(name));
+    QTRY_COMPARE(viewLibraryNames(), files);
+    if (answer == u"Reload from Disk")
+        QCOMPARE(host.view->bannerTexts(), QStringLiteral("Reloaded the version on disk."));
+}
+
+void tst_WorkflowEditorView::outlineRowsUnderTheTester()
+{
+    WFOutlineModel rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    rows.setDocument(json(viewFixture), {});
+    QStringList ids;
+    for (const auto &row : rows.rows())
+        ids.append(row.id);
+    QCOMPARE(ids,
+        (QStringList { "0", "1", "slot|1|thenSteps", "1/thenSteps:0", "1/thenSteps:1", "slot|1|elseSteps",
+            "1/elseSteps:0", "2", "slot|2|branches#0", "2/branches#0:0", "slot|2|branches#1",
+            "2/branches#1:0", "3", "4", "end|root|steps" }));
+    QCOMPARE(rows.rows().at(2).depth, 1);
+    rows.setDocument(json(R"({"steps":"no"})"), {});
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.rows().first().id, QStringLiteral("end|root|steps"));
+    // A parallel step with no branches still shows branch 0.
+    rows.setDocument(json(R"({"steps":[{"type":"parallel","branches":[]}]})"), {});
+    QCOMPARE(rows.rows().at(1).id, QStringLiteral("slot|0|branches#0"));
+}
+
+void tst_WorkflowEditorView::outlineDropsAndMenu()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    auto *outline = host.view->findChild<WFStepOutline *>();
+    QVERIFY(outline);
+    WFOutlineModel *rows = outline->rowsModel();
+    QVERIFY(!rows->drop(QStringLiteral("not a key"), 0)); // refused, nothing changes
+    QCOMPARE(model.undoStack()->count(), 0);
+    QVERIFY(rows->drop(QStringLiteral("4"), rows->rowOf(QStringLiteral("slot|1|elseSteps"))));
+    QCOMPARE(model.doc()["steps"].at(1)["elseSteps"].count(), 2);
+    QCOMPARE(model.selection(), QSet<QString> { QStringLiteral("1/elseSteps:1") });
+    QVERIFY(rows->drop(QStringLiteral("1"), rows->rowOf(QStringLiteral("1/thenSteps:0")))); // into itself
+    QCOMPARE(model.undoStack()->count(), 1);
+
+    std::unique_ptr<QMenu> many(outline->selectionMenu({ "0", "2", "3" }));
+    QStringList titles;
+    for (QAction *action : many->actions())
+        titles.append(action->text());
+    QCOMPARE(titles.first(), QStringLiteral("Duplicate 3 Steps"));
+    QCOMPARE(titles.last(), QStringLiteral("Delete 3 Steps"));
+    QVERIFY(
+        !titles.contains(QStringLiteral("Move Up")) && !titles.contains(QStringLiteral("Copy Step JSON")));
+    std::unique_ptr<QMenu> one(outline->selectionMenu({ "0" }));
+    titles.clear();
+    for (QAction *action : one->actions())
+        titles.append(action->text());
+    QVERIFY(titles.contains(QStringLiteral("Insert Before")) && titles.contains(QStringLiteral("Move Up")));
+}
+
+void tst_WorkflowEditorView::inspectorShowsTheSelection()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    auto *inspector = host.view->findChild<WFInspector *>();
+    model.setSelection({});
+    QCOMPARE(inspector->emptyTitle(), QStringLiteral("No Step Selected"));
+    model.setSelection({ "0", "1", "2" });
+    QCOMPARE(inspector->emptyTitle(), QStringLiteral("3 Steps Selected"));
+    model.setSelection({ "1/thenSteps:1" });
+    WFStepForm *form = inspector->form();
+    QVERIFY(form);
+    auto *ms = qobject_cast<QLineEdit *>(form->field(QStringLiteral("ms")));
+    QVERIFY(ms);
+    ms->setFocus();
+    QTest::keyClicks(ms, "0");
+    QCOMPARE(model.doc()["steps"].at(1)["thenSteps"].at(1)["ms"], JSONValue(5000));
+    QCOMPARE(inspector->form(), form); // the same form, updated in place
+    QCOMPARE(ms->text(), QStringLiteral("5000"));
+    ms->clear();
+    QTest::keyClick(ms, Qt::Key_Backspace);
+    ms->textEdited(QString());
+    QVERIFY(!model.doc()["steps"].at(1)["thenSteps"].at(1).contains(u"ms"));
+    // Converting to the same kind writes nothing.
+    const int entries = model.undoStack()->count();
+    form->convertTo(QStringLiteral("wait"));
+    QCOMPARE(model.undoStack()->count(), entries);
+}
+
+void tst_WorkflowEditorView::look()
+{
+    if (qEnvironmentVariableIsEmpty("PELORIN_GRAB"))
+        QSKIP("set PELORIN_GRAB to a folder to save the pictures");
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        const QString scheme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        ViewHost host(viewFixture);
+        auto &model = host.view->model();
+        QCoro::waitFor(model.validateOnServer());
+        model.setSelection({ QStringLiteral("3") });
+        auto *inspector = host.view->findChild<WFInspector *>();
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+        if (auto *form = inspector->form()) {
+            for (auto *toggle : form->findChildren<QToolButton *>()) {
+                if (toggle->text() == u"Execution options")
+                    toggle->setChecked(true);
+            }
+        }
+        viewGrab(host.window, QStringLiteral("steps") + scheme);
+        model.setShowIssues(true);
+        QTRY_VERIFY(host.view->issuesPopover());
+        viewGrab(*host.view->issuesPopover(), QStringLiteral("issues") + scheme);
+        model.setShowIssues(false);
+        model.setTab(WFEditorTab::History);
+        QTRY_VERIFY(!host.view->findChild<WFHistoryPane *>()->model().versions().isEmpty());
+        host.view->findChild<WFHistoryPane *>()->model().setSelection(3);
+        QTest::qWait(300);
+        viewGrab(host.window, QStringLiteral("history") + scheme);
+        model.setTab(WFEditorTab::Schedule);
+        QTest::qWait(800);
+        viewGrab(host.window, QStringLiteral("schedule") + scheme);
+        model.setTab(WFEditorTab::Settings);
+        viewGrab(host.window, QStringLiteral("settings") + scheme);
+        model.setTab(WFEditorTab::Inputs);
+        viewGrab(host.window, QStringLiteral("inputs") + scheme);
+        model.setTab(WFEditorTab::JSON);
+        viewGrab(host.window, QStringLiteral("json") + scheme);
+        WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {});
+        schedules.resize(1000, 500);
+        schedules.show();
+        QTest::qWait(300);
+        viewGrab(schedules, QStringLiteral("schedules") + scheme);
+    }
+    Theme::apply(false);
+}
+
+PELORIN_TEST(tst_WorkflowEditorView)
+#include "tst_WorkflowEditorView.moc"
