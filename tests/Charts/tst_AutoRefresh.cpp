@@ -1,8 +1,8 @@
 #include "Charts/AutoRefresh.h"
-#include "Shared/BootClock.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudError.h"
 #include "Runner/RunnerError.h"
+#include "Shared/BootClock.h"
 #include "TestRegistry.h"
 
 #include <QTest>
