@@ -1,6 +1,7 @@
 #include "RunDetail/RunDetailView.h"
 
 #include "RunDetail/RunDetailHeader.h"
+#include "RunDetail/RunTimelinePane.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Icons.h"
@@ -281,6 +282,12 @@ QWidget *RunDetailView::makePushedPage(const QString &runId)
 
 QWidget *RunDetailView::makePane(RunDetailTab tab)
 {
+    switch (tab) {
+    case RunDetailTab::Timeline:
+        return new RunTimelinePane(*m_model, m_deps.runner.supervisor);
+    default:
+        break;
+    }
     return RunDetailKit::unavailable(QStringLiteral("square.dashed"), m_model->tabLabel(tab));
 }
 
