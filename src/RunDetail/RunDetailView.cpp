@@ -1,6 +1,7 @@
 #include "RunDetail/RunDetailView.h"
 
 #include "RunDetail/RunDetailHeader.h"
+#include "RunDetail/RunEventsPane.h"
 #include "RunDetail/RunTimelinePane.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
@@ -285,6 +286,8 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
     switch (tab) {
     case RunDetailTab::Timeline:
         return new RunTimelinePane(*m_model, m_deps.runner.supervisor);
+    case RunDetailTab::Events:
+        return new RunEventsPane(*m_model);
     default:
         break;
     }
