@@ -1,5 +1,6 @@
 #include "RunDetail/RunDetailView.h"
 
+#include "RunDetail/RunArtifactsPane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunEventsPane.h"
 #include "RunDetail/RunTimelinePane.h"
@@ -288,6 +289,8 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
         return new RunTimelinePane(*m_model, m_deps.runner.supervisor);
     case RunDetailTab::Events:
         return new RunEventsPane(*m_model);
+    case RunDetailTab::Artifacts:
+        return new RunArtifactsPane(*m_model, m_deps.runner.supervisor, m_hooks);
     default:
         break;
     }
