@@ -3,7 +3,9 @@
 #include "RunDetail/RunArtifactsPane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunEventsPane.h"
+#include "RunDetail/RunNetworkPane.h"
 #include "RunDetail/RunTimelinePane.h"
+#include "RunDetail/RunVariablesPane.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Icons.h"
@@ -291,6 +293,10 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
         return new RunEventsPane(*m_model);
     case RunDetailTab::Artifacts:
         return new RunArtifactsPane(*m_model, m_deps.runner.supervisor, m_hooks);
+    case RunDetailTab::Variables:
+        return new RunVariablesPane(*m_model, m_deps.copyText);
+    case RunDetailTab::Network:
+        return new RunNetworkPane(*m_model, m_deps.copyText);
     default:
         break;
     }
