@@ -5,6 +5,7 @@
 #include "Documentation/DocumentationView.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
+#include "RunDetail/RunDetailView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Runs/RunsHistoryView.h"
 #include "Settings/SettingsView.h"
@@ -226,9 +227,9 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
         if (item == SidebarItem::Runs)
             return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
-                { [](const QString &id, bool) {
-                     return StandIns::placeholderPage(u"Run " + id, QStringLiteral("list.bullet.rectangle"));
-                 },
+                { RunDetailView::factory({ .runner = { app->supervisor(), app->auth() },
+                      .events = app->events(),
+                      .confirmations = &app->workflowConfirmations() }),
                     [](const QString &, const QString &name, auto) {
                         return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
                     } });

@@ -19,6 +19,7 @@
 // are cancelled and touch nothing afterwards.
 #include "PelorinKit/CloudAPI.h"
 #include "PelorinKit/CloudError.h"
+#include "Shared/Both.h"
 #include "Shared/Cancellation.h"
 
 #include <QCoroTask>
@@ -39,32 +40,6 @@ template<class T> struct CloudTaskValue<CloudTask<T>>
     using type = T;
 };
 } // namespace Internal
-
-// Two calls of one load, started together and awaited in order: the first failure ends the pair,
-// and the sibling still running is cancelled and awaited before the failure is returned.
-template<class MakeFirst, class MakeSecond>
-auto both(MakeFirst makeFirst, MakeSecond makeSecond, CancellationToken cancel) -> CloudTask<
-    std::pair<typename Internal::CloudTaskValue<std::invoke_result_t<MakeFirst, CancellationToken>>::type,
-        typename Internal::CloudTaskValue<std::invoke_result_t<MakeSecond, CancellationToken>>::type>>
-{
-    using A = typename Internal::CloudTaskValue<std::invoke_result_t<MakeFirst, CancellationToken>>::type;
-    using B = typename Internal::CloudTaskValue<std::invoke_result_t<MakeSecond, CancellationToken>>::type;
-    CancellationSource children;
-    const auto link = cancel.onCancel([&children] { children.cancel(); });
-    auto first = makeFirst(children.token());
-    auto second = makeSecond(children.token());
-    std::expected<A, CloudError> a = co_await std::move(first);
-    if (!a) {
-        children.cancel();
-        co_await std::move(second);
-        co_return std::unexpected(a.error());
-    }
-    std::expected<B, CloudError> b = co_await std::move(second);
-    if (!b)
-        co_return std::unexpected(b.error());
-    std::pair<A, B> pair(std::move(*a), std::move(*b));
-    co_return pair;
-}
 
 class LoadableStore : public QObject
 {

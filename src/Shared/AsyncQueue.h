@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Pelorin {
 
@@ -129,6 +130,9 @@ public:
     }
 
     bool isClosed() const { return !m_channel || m_channel->closed; }
+    // Values the queue had to drop (oldest first, when full) since the last call; resets to 0. A
+    // consumer that must not miss a change resynchronises when this is not 0.
+    qsizetype takeDropped() { return m_channel ? std::exchange(m_channel->dropped, qsizetype(0)) : 0; }
     qsizetype size() const { return m_channel ? qsizetype(m_channel->buffer.size()) : 0; }
     qsizetype capacity() const { return m_channel ? m_channel->capacity : 0; }
 
@@ -149,6 +153,7 @@ private:
         { }
 
         qsizetype capacity;
+        qsizetype dropped = 0;
         std::deque<T> buffer;
         bool closed = false;
         std::shared_ptr<Waiter> waiter;
@@ -156,8 +161,10 @@ private:
 
         void push(T value)
         {
-            if (qsizetype(buffer.size()) >= capacity)
+            if (qsizetype(buffer.size()) >= capacity) {
                 buffer.pop_front();
+                ++dropped;
+            }
             buffer.push_back(std::move(value));
             wake();
         }

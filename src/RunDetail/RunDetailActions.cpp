@@ -1,0 +1,189 @@
+// The run's actions: stop, resume from the failed step or the last checkpoint, run again; and the
+// run they open.
+#include "RunDetail/RunDetailModel.h"
+
+#include "RunDetail/RunDetailRequests.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+HttpRequest actionsPost(UrlPath path, JSONValue body, CancellationToken cancel)
+{
+    return HttpRequest {
+        .method = "POST", .path = std::move(path), .body = std::move(body), .cancel = std::move(cancel)
+    };
+}
+
+// A library of its own, nothing loaded: only the stored definition is looked up.
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> actionsDefinition(
+    QString workflowId, WFRunnerLink runner)
+{
+    auto library = std::make_unique<WorkflowLibrary>();
+    auto definition = co_await library->definition(std::move(workflowId), runner);
+    co_return definition;
+}
+
+std::optional<QString> actionsRunId(const JSONValue &reply)
+{
+    return reply.isObject() ? reply["runId"].string() : std::nullopt;
+}
+
+} // namespace
+
+QString RunDetailModel::resumeFailedLabel() const
+{
+    const qint64 step = m_run && m_run->currentStepIndex ? *m_run->currentStepIndex + 1 : 1;
+    return u"Resume from Failed Step (" + QString::number(step) + u')';
+}
+
+QString RunDetailModel::resumeCheckpointLabel() const
+{
+    QString label = QStringLiteral("Resume from Last Checkpoint");
+    if (m_checkpoint && m_checkpoint->isObject())
+        if (const std::optional<qint64> step = (*m_checkpoint)["stepIndex"].intValue())
+            label += u" (after step " + QString::number(*step + 1) + u')';
+    return label;
+}
+
+QString RunDetailModel::resumeHelp() const
+{
+    return m_checkpoint ? QStringLiteral("Resume from the failed step, or from the last saved checkpoint")
+                        : QStringLiteral("Start a new run from the step that failed");
+}
+
+void RunDetailModel::startStop()
+{
+    if (!m_busy)
+        detach(stop());
+}
+
+void RunDetailModel::startResume()
+{
+    if (!m_busy)
+        detach(resume());
+}
+
+void RunDetailModel::startResumeCheckpoint()
+{
+    if (!m_busy && m_checkpoint)
+        detach(resumeCheckpoint());
+}
+
+void RunDetailModel::startRerun()
+{
+    if (!m_busy && m_run)
+        detach(rerun());
+}
+
+QCoro::Task<> RunDetailModel::stop()
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_actions.token();
+    setBusy(true);
+    HttpRequest request
+        = actionsPost(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("stop") }),
+            JSONValue::object({}), cancel);
+    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setMessage(RunDetailMessage { RunDetailRequests::text(reply.error()), true });
+    } else if (reply->isObject() && reply->contains(u"success")) {
+        if (const std::optional<bool> success = (*reply)["success"].boolValue(); success && !*success)
+            setMessage(RunDetailMessage {
+                (*reply)["message"].string().value_or(QStringLiteral("The run had already finished.")),
+                false });
+    }
+    co_await reload();
+    if (!self)
+        co_return;
+    setBusy(false);
+}
+
+QCoro::Task<> RunDetailModel::resume()
+{
+    return resumeAt(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("resume") }),
+        QStringLiteral("Couldn't resume: "));
+}
+
+QCoro::Task<> RunDetailModel::resumeCheckpoint()
+{
+    return resumeAt(UrlPath::segments({ QStringLiteral("execution-engine"), QStringLiteral("checkpoints"),
+                        m_runId, QStringLiteral("resume") }),
+        QStringLiteral("Couldn't resume from the checkpoint: "));
+}
+
+QCoro::Task<> RunDetailModel::resumeAt(UrlPath path, QString failurePrefix)
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_actions.token();
+    setBusy(true);
+    HttpRequest request = actionsPost(std::move(path), JSONValue::object({}), cancel);
+    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply)
+        setMessage(RunDetailMessage { failurePrefix + RunDetailRequests::text(reply.error()), true });
+    else if (const std::optional<QString> id = actionsRunId(*reply))
+        openNewRun(*id);
+    setBusy(false);
+}
+
+QCoro::Task<> RunDetailModel::rerun()
+{
+    QPointer self(this);
+    if (!m_run)
+        co_return;
+    const CancellationToken cancel = m_actions.token();
+    const WorkflowRun run = *m_run;
+    setBusy(true);
+    std::expected<std::optional<JSONValue>, RunnerError> definition = std::nullopt;
+    if (m_deps.definition)
+        definition = co_await m_deps.definition(run.workflowId);
+    else
+        definition = co_await actionsDefinition(run.workflowId, m_deps.runner);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!definition) {
+        setMessage(
+            RunDetailMessage { u"Couldn't start: " + RunDetailRequests::text(definition.error()), true });
+        setBusy(false);
+        co_return;
+    }
+    if (!*definition) {
+        setMessage(RunDetailMessage {
+            u"No stored definition for “" + run.workflowName + u"”. Import its JSON to run it again.",
+            true });
+        setBusy(false);
+        co_return;
+    }
+    const JSONValue document = WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition));
+    HttpRequest request
+        = actionsPost("/runs", JSONValue::object({ { QStringLiteral("workflow"), document } }), cancel);
+    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply)
+        setMessage(RunDetailMessage { u"Couldn't start: " + RunDetailRequests::text(reply.error()), true });
+    else if (const std::optional<QString> id = actionsRunId(*reply))
+        openNewRun(*id);
+    setBusy(false);
+}
+
+void RunDetailModel::openNewRun(const QString &id)
+{
+    if (m_embedded) {
+        RunsNavigation::Request request;
+        request.runId = id;
+        m_deps.navigation.setPending(std::move(request));
+        return;
+    }
+    if (assignIfChanged(m_newRunId, std::optional<QString>(id)))
+        Q_EMIT newRunIdChanged();
+}
+
+} // namespace Pelorin

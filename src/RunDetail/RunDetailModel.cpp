@@ -1,0 +1,481 @@
+#include "RunDetail/RunDetailModel.h"
+
+#include "Approvals/WorkflowConfirmationCenter.h"
+#include "RunDetail/RunDetailRequests.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerEvent.h"
+#include "Shared/AssignIfChanged.h"
+#include "Shared/Both.h"
+#include "Workflows/WFStepCatalog.h"
+#include "Workflows/WorkflowEvents.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QUuid>
+#include <QtConcurrentRun>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr auto detailStepsByIndex
+    = [](const RunStepItem &a, const RunStepItem &b) { return a.stepIndex < b.stepIndex; };
+
+bool detailCancelled(const RunnerError &error, const CancellationToken &cancel)
+{
+    return cancel.isCancelled() || WFRunner::isCancellation(error);
+}
+
+JSONValue detailParse(const QByteArray &bytes)
+{
+    return JSONValue::parse(bytes).value_or(JSONValue());
+}
+
+} // namespace
+
+// What one load read, decoded on a pool thread.
+struct RunDetailModel::Snapshot
+{
+    WorkflowRun run;
+    QStringList artifacts;
+    QList<RunStepItem> steps;
+    QList<WorkflowEventRow> events;
+
+    static Snapshot decode(const QString &runId, const QByteArray &runBytes, const QByteArray &timelineBytes,
+        const QByteArray &eventsBytes)
+    {
+        Snapshot out;
+        const JSONValue run = detailParse(runBytes);
+        out.run = WorkflowRun::fromJSON(run);
+        if (const JSONValue list = run["artifacts"]; list.isArray()) {
+            for (const JSONValue &element : list.elements()) {
+                std::optional<QString> name = element.string();
+                if (!name && element.isObject())
+                    name = element["name"].string();
+                if (name)
+                    out.artifacts.append(u"runs/" + runId + u'/' + *name);
+            }
+        }
+        if (const JSONValue timeline = detailParse(timelineBytes)["timeline"]; timeline.isArray()) {
+            out.steps.reserve(timeline.count());
+            for (const JSONValue &element : timeline.elements())
+                out.steps.append(RunStepItem::fromJSON(element));
+        }
+        if (const JSONValue events = detailParse(eventsBytes)["events"]; events.isArray()) {
+            out.events.reserve(events.count());
+            qsizetype position = 0;
+            for (const JSONValue &element : events.elements())
+                out.events.append(WorkflowEventRow::fromJSON(element, u'e' + QString::number(position++)));
+        }
+        return out;
+    }
+};
+
+namespace RunDetailTabs {
+
+const QList<RunDetailTab> &all()
+{
+    static const QList<RunDetailTab> tabs { RunDetailTab::Timeline, RunDetailTab::Events,
+        RunDetailTab::Artifacts, RunDetailTab::Variables, RunDetailTab::Network, RunDetailTab::AI,
+        RunDetailTab::Collaborate };
+    return tabs;
+}
+
+QString rawValue(RunDetailTab tab)
+{
+    switch (tab) {
+    case RunDetailTab::Timeline:
+        return QStringLiteral("Timeline");
+    case RunDetailTab::Events:
+        return QStringLiteral("Events");
+    case RunDetailTab::Artifacts:
+        return QStringLiteral("Artifacts");
+    case RunDetailTab::Variables:
+        return QStringLiteral("Variables");
+    case RunDetailTab::Network:
+        return QStringLiteral("Network");
+    case RunDetailTab::AI:
+        return QStringLiteral("AI");
+    case RunDetailTab::Collaborate:
+        return QStringLiteral("Collaborate");
+    }
+    return {};
+}
+
+std::optional<RunDetailTab> fromRawValue(QStringView raw)
+{
+    for (RunDetailTab tab : all())
+        if (rawValue(tab) == raw)
+            return tab;
+    return std::nullopt;
+}
+
+} // namespace RunDetailTabs
+
+RunDetailModel::RunDetailModel(
+    RunDetailDependencies dependencies, QString runId, bool embedded, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_runId(std::move(runId))
+    , m_embedded(embedded)
+{
+    if (m_deps.confirmations) {
+        connect(m_deps.confirmations, &WorkflowConfirmationCenter::pendingChanged, this,
+            &RunDetailModel::syncApproval);
+        syncApproval();
+    }
+}
+
+RunDetailModel::~RunDetailModel()
+{
+    m_actions.cancel();
+}
+
+void RunDetailModel::start()
+{
+    startReload();
+    if (!m_listen.isRunning())
+        m_listen.start([this](CancellationToken cancel) { return listen(cancel); });
+}
+
+// --- state ---------------------------------------------------------------------------------------
+
+void RunDetailModel::setTab(RunDetailTab tab)
+{
+    if (assignIfChanged(m_tab, tab))
+        Q_EMIT tabChanged();
+}
+
+void RunDetailModel::setMessage(std::optional<RunDetailMessage> message)
+{
+    if (assignIfChanged(m_message, std::move(message)))
+        Q_EMIT messageChanged();
+}
+
+void RunDetailModel::clearNewRunId()
+{
+    if (assignIfChanged(m_newRunId, std::nullopt))
+        Q_EMIT newRunIdChanged();
+}
+
+void RunDetailModel::setState(LoadState state)
+{
+    if (assignIfChanged(m_state, std::move(state)))
+        Q_EMIT stateChanged();
+}
+
+void RunDetailModel::setBusy(bool busy)
+{
+    if (assignIfChanged(m_busy, busy))
+        Q_EMIT busyChanged();
+}
+
+void RunDetailModel::setRun(std::optional<WorkflowRun> run)
+{
+    if (assignIfChanged(m_run, std::move(run)))
+        Q_EMIT runChanged();
+}
+
+void RunDetailModel::setCheckpoint(std::optional<JSONValue> checkpoint)
+{
+    if (assignIfChanged(m_checkpoint, std::move(checkpoint)))
+        Q_EMIT checkpointChanged();
+}
+
+// --- header --------------------------------------------------------------------------------------
+
+QString RunDetailModel::tabLabel(RunDetailTab tab) const
+{
+    switch (tab) {
+    case RunDetailTab::Events:
+        return u"Events (" + QString::number(m_events.size()) + u')';
+    case RunDetailTab::Artifacts:
+        return u"Artifacts (" + QString::number(m_artifacts.size()) + u')';
+    default:
+        return RunDetailTabs::rawValue(tab);
+    }
+}
+
+std::optional<QString> RunDetailModel::failedStepLabel() const
+{
+    const auto failed = std::find_if(
+        m_steps.cbegin(), m_steps.cend(), [](const RunStepItem &step) { return step.status == u"failed"; });
+    if (failed != m_steps.cend()) {
+        const WFStepKind *kind = WFStepCatalog::kind(failed->stepType);
+        return u"Failed at " + QString::number(failed->stepIndex + 1) + u" · "
+            + (kind ? kind->label : failed->stepType);
+    }
+    if (m_run && m_run->resumedFromCheckpoint)
+        return u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1);
+    return std::nullopt;
+}
+
+bool RunDetailModel::awaitingApproval() const
+{
+    return m_awaitingApproval;
+}
+
+void RunDetailModel::reviewApproval()
+{
+    if (m_deps.confirmations)
+        m_deps.confirmations->focus(m_runId);
+}
+
+void RunDetailModel::syncApproval()
+{
+    const QList<WFPendingConfirmation> &pending = m_deps.confirmations->pending();
+    const bool waiting = std::any_of(pending.cbegin(), pending.cend(),
+        [this](const WFPendingConfirmation &item) { return item.runId == m_runId; });
+    if (assignIfChanged(m_awaitingApproval, waiting))
+        Q_EMIT confirmationsChanged();
+}
+
+// --- loading -------------------------------------------------------------------------------------
+
+QCoro::Task<> RunDetailModel::reload()
+{
+    return m_load.start([this](CancellationToken cancel) { return load(cancel); });
+}
+
+void RunDetailModel::startReload()
+{
+    detach(reload());
+}
+
+QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    Q_EMIT loadStarted();
+    if (!m_run)
+        setState(LoadState::loading());
+    const WFRunnerLink runner = m_deps.runner;
+    const QString runId = m_runId;
+    const auto get = [runner, runId](QStringList tail, QList<HttpQueryItem> query) {
+        return [runner, path = UrlPath::segments(QStringList { QStringLiteral("runs"), runId } + tail),
+                   query = std::move(query)](CancellationToken token) {
+            HttpRequest request { .path = path, .query = query, .cancel = token };
+            return RunDetailRequests::sendRaw(runner, std::move(request));
+        };
+    };
+    const auto getRun = get({}, { { QStringLiteral("artifactsLimit"), QStringLiteral("500") } });
+    const auto getTimeline = get({ QStringLiteral("timeline") }, {});
+    const auto getEvents
+        = get({ QStringLiteral("events") }, { { QStringLiteral("limit"), QStringLiteral("2000") } });
+    auto replies = co_await both(
+        getRun,
+        [&getTimeline, &getEvents](CancellationToken token) { return both(getTimeline, getEvents, token); },
+        cancel);
+    if (!self)
+        co_return;
+    if (!replies) {
+        if (detailCancelled(replies.error(), cancel))
+            co_return;
+        const QString text = RunDetailRequests::text(replies.error());
+        if (!m_run)
+            setState(LoadState::failed(text));
+        else
+            setMessage(RunDetailMessage { u"Couldn't refresh: " + text, true });
+    } else {
+        if (cancel.isCancelled())
+            co_return;
+        auto snapshot = std::make_shared<Snapshot>();
+        // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+        QFuture<void> decoded = QtConcurrent::run(
+            [snapshot, runId, run = std::move(replies->first), timeline = std::move(replies->second.first),
+                events = std::move(replies->second.second)] {
+                *snapshot = Snapshot::decode(runId, run, timeline, events);
+            });
+        co_await decoded;
+        if (!self || cancel.isCancelled())
+            co_return;
+        apply(std::move(*snapshot));
+    }
+    co_await loadCheckpoint(cancel);
+}
+
+void RunDetailModel::apply(Snapshot snapshot)
+{
+    setRun(std::move(snapshot.run));
+    if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
+        Q_EMIT artifactsChanged();
+    m_steps = std::move(snapshot.steps);
+    m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    rebuildStepRows();
+    Q_EMIT stepsReset();
+    m_events = std::move(snapshot.events);
+    m_loadedEvents = m_events.size();
+    Q_EMIT eventsReset();
+    setState(LoadState::loaded());
+}
+
+QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!m_run || (m_run->status != u"failed" && m_run->status != u"stopped")) {
+        setCheckpoint(std::nullopt);
+        co_return;
+    }
+    HttpRequest request { .path
+        = UrlPath::segments({ QStringLiteral("execution-engine"), QStringLiteral("checkpoints"), m_runId }),
+        .cancel = cancel };
+    auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    setCheckpoint(reply ? std::optional<JSONValue>(*reply) : std::nullopt);
+}
+
+// --- live updates --------------------------------------------------------------------------------
+
+QCoro::Task<> RunDetailModel::listen(CancellationToken cancel)
+{
+    QPointer self(this);
+    auto events = m_deps.events.events();
+    while (auto event = co_await events.next(cancel)) {
+        bool reloadNow = false;
+        do {
+            if (!self)
+                co_return;
+            reloadNow = accept(*event);
+        } while (!reloadNow && !cancel.isCancelled() && (event = events.tryNext()));
+        if (!self || cancel.isCancelled())
+            co_return;
+        // A burst the subscription could not hold may have carried step changes: read them back.
+        if (events.takeDropped() > 0)
+            reloadNow = true;
+        if (reloadNow) {
+            co_await reload();
+            if (!self)
+                co_return;
+        }
+    }
+}
+
+bool RunDetailModel::accept(const RunnerEvent &event)
+{
+    if (!event.runId() || *event.runId() != m_runId)
+        return false;
+    const JSONValue &payload = event.payload();
+    appendEvent(WorkflowEventRow::fromJSON(payload, event.id().toString(QUuid::WithoutBraces).toUpper()));
+    const QString &type = event.type();
+    const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
+    const JSONValue inner = payload[WorkflowEvents::Member::Payload];
+    if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
+        if (!index)
+            return false;
+        std::optional<QString> stepType = inner[WorkflowEvents::Payload::StepType].string();
+        if (!stepType)
+            stepType = payload[WorkflowEvents::Payload::StepType].string();
+        upsertStep(*index, QStringLiteral("running"), stepType, std::nullopt, std::nullopt);
+        if (m_run) {
+            WorkflowRun run = *m_run;
+            run.currentStepIndex = *index;
+            setRun(std::move(run));
+        }
+    } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
+        if (!index)
+            return false;
+        upsertStep(*index, QStringLiteral("completed"), std::nullopt,
+            inner[WorkflowEvents::Payload::DurationMs].doubleValue(), std::nullopt);
+        if (m_run) {
+            WorkflowRun run = *m_run;
+            run.currentStepIndex = *index + 1;
+            setRun(std::move(run));
+        }
+    } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
+        if (!index)
+            return false;
+        upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt,
+            inner[WorkflowEvents::Payload::Error].string());
+    } else if (WorkflowEvents::isRunEvent(type)) {
+        return true;
+    }
+    return false;
+}
+
+void RunDetailModel::appendEvent(WorkflowEventRow row)
+{
+    const int first = int(m_events.size());
+    m_events.append(std::move(row));
+    Q_EMIT eventsAppended(first, 1);
+    const qsizetype limit = std::max<qsizetype>(1, m_deps.eventRowLimit);
+    if (m_events.size() <= limit)
+        return;
+    // Give way in slices, so a long run does not move the whole list for every event.
+    const qsizetype live = m_events.size() - m_loadedEvents;
+    const qsizetype excess = m_events.size() - limit;
+    const qsizetype drop = std::min(live, std::max(excess, limit / 16));
+    if (drop <= 0)
+        return;
+    Q_EMIT eventsAboutToBeRemoved(int(m_loadedEvents), int(drop));
+    m_events.remove(m_loadedEvents, drop);
+    Q_EMIT eventsRemoved(int(m_loadedEvents), int(drop));
+}
+
+int RunDetailModel::findStep(qint64 index) const
+{
+    if (!m_stepsSorted)
+        return m_stepRows.value(index, -1);
+    const auto it = std::lower_bound(m_steps.cbegin(), m_steps.cend(), index,
+        [](const RunStepItem &step, qint64 value) { return step.stepIndex < value; });
+    return it != m_steps.cend() && it->stepIndex == index ? int(it - m_steps.cbegin()) : -1;
+}
+
+void RunDetailModel::rebuildStepRows()
+{
+    m_stepRows.clear();
+    if (m_stepsSorted)
+        return;
+    for (int row = 0; row < m_steps.size(); ++row)
+        if (!m_stepRows.contains(m_steps.at(row).stepIndex))
+            m_stepRows.insert(m_steps.at(row).stepIndex, row);
+}
+
+void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::optional<QString> &type,
+    std::optional<double> durationMs, const std::optional<QString> &error)
+{
+    if (const int row = findStep(index); row >= 0) {
+        RunStepItem &step = m_steps[row];
+        step.status = status;
+        if (status != u"running")
+            step.completedAt = now();
+        if (durationMs)
+            step.durationMs = durationMs;
+        if (error)
+            step.error = error;
+        Q_EMIT stepChanged(row);
+        return;
+    }
+    RunStepItem step = RunStepItem::fromJSON(JSONValue::object({
+        { QStringLiteral("stepIndex"), JSONValue(index) },
+        { QStringLiteral("stepType"), JSONValue(type.value_or(QStringLiteral("step"))) },
+        { QStringLiteral("status"), JSONValue(status) },
+    }));
+    step.startedAt = now();
+    if (!m_stepsSorted) {
+        m_steps.append(std::move(step));
+        std::stable_sort(m_steps.begin(), m_steps.end(), detailStepsByIndex);
+        m_stepsSorted = true;
+        rebuildStepRows();
+        Q_EMIT stepsReset();
+        return;
+    }
+    const auto at = std::upper_bound(m_steps.cbegin(), m_steps.cend(), index,
+        [](qint64 value, const RunStepItem &item) { return value < item.stepIndex; });
+    const int row = int(at - m_steps.cbegin());
+    m_steps.insert(row, std::move(step));
+    Q_EMIT stepInserted(row);
+}
+
+bool RunDetailModel::isConsistent() const
+{
+    if (m_stepsSorted)
+        return m_stepRows.isEmpty() && std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    QHash<qint64, int> first;
+    for (int row = 0; row < m_steps.size(); ++row)
+        if (!first.contains(m_steps.at(row).stepIndex))
+            first.insert(m_steps.at(row).stepIndex, row);
+    return first == m_stepRows && m_loadedEvents <= m_events.size();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,306 @@
+#include "RunDetail/RunDetailView.h"
+
+#include "RunDetail/RunArtifactsPane.h"
+#include "RunDetail/RunDetailHeader.h"
+#include "RunDetail/RunEventsPane.h"
+#include "RunDetail/RunNetworkPane.h"
+#include "RunDetail/RunTimelinePane.h"
+#include "RunDetail/RunVariablesPane.h"
+#include "Shared/NavPath.h"
+#include "Shared/RunStatus.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/RefreshButton.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QFrame *viewDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+enum ViewPage { SpinnerPage, FailurePage, ContentPage };
+
+} // namespace
+
+RunDetailView::RunDetailView(RunDetailDependencies dependencies, RunDetailViewHooks hooks, QString runId,
+    bool embedded, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+    , m_hooks(hooks.withDefaults())
+{
+    if (!m_deps.copyText)
+        m_deps.copyText = &RunDetailKit::copyToClipboard;
+    m_model = std::make_unique<RunDetailModel>(m_deps, std::move(runId), embedded);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget *body = buildBody();
+    if (embedded) {
+        layout->addWidget(body);
+    } else {
+        m_path = std::make_unique<NavPath>();
+        m_stack = new NavStack(
+            *m_path, body, [this](const QVariant &route) { return makePushedPage(route.toString()); });
+        layout->addWidget(m_stack);
+        connect(m_path.get(), &NavPath::changed, this, [this] {
+            if (m_path->isEmpty())
+                m_model->clearNewRunId();
+        });
+    }
+
+    auto *stop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
+    stop->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(stop, &QShortcut::activated, this, [this] {
+        const std::optional<WorkflowRun> &run = m_model->run();
+        if (run && RunStatus::isActive(run->status) && !m_model->busy())
+            m_model->startStop();
+    });
+
+    RunDetailModel *model = m_model.get();
+    for (auto signal :
+        { &RunDetailModel::runChanged, &RunDetailModel::stepsReset, &RunDetailModel::eventsReset,
+            &RunDetailModel::artifactsChanged, &RunDetailModel::checkpointChanged,
+            &RunDetailModel::stateChanged, &RunDetailModel::messageChanged, &RunDetailModel::busyChanged,
+            &RunDetailModel::confirmationsChanged, &RunDetailModel::tabChanged })
+        connect(model, signal, this, &RunDetailView::scheduleSync);
+    connect(model, &RunDetailModel::stepChanged, this, &RunDetailView::scheduleSync);
+    connect(model, &RunDetailModel::stepInserted, this, &RunDetailView::scheduleSync);
+    connect(model, &RunDetailModel::eventsAppended, this, &RunDetailView::scheduleSync);
+    connect(model, &RunDetailModel::eventsRemoved, this, &RunDetailView::scheduleSync);
+    connect(model, &RunDetailModel::newRunIdChanged, this, &RunDetailView::syncNewRun);
+    sync();
+}
+
+RunDetailView::~RunDetailView()
+{
+    // The panes read the model: they go first.
+    delete m_pane;
+    m_pane = nullptr;
+}
+
+std::function<QWidget *(const QString &, bool)> RunDetailView::factory(
+    RunDetailDependencies dependencies, RunDetailViewHooks hooks)
+{
+    return [dependencies, hooks](const QString &runId, bool embedded) -> QWidget * {
+        return new RunDetailView(dependencies, hooks, runId, embedded);
+    };
+}
+
+QWidget *RunDetailView::buildBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!m_model->embedded()) {
+        column->addWidget(buildTopBar());
+        column->addWidget(viewDivider());
+    }
+    m_pages = new QStackedWidget;
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    m_pages->addWidget(spinnerPage);
+    m_pages->addWidget(buildFailure());
+
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_header = new RunDetailHeader(*m_model);
+    contentColumn->addWidget(m_header);
+    contentColumn->addWidget(viewDivider());
+    m_paneHost = new QVBoxLayout;
+    m_paneHost->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addLayout(m_paneHost, 1);
+    m_pages->addWidget(content);
+    column->addWidget(m_pages, 1);
+    return body;
+}
+
+QWidget *RunDetailView::buildTopBar()
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = new QLabel;
+    m_title->setTextFormat(Qt::PlainText);
+    QFont font = m_title->font();
+    font.setWeight(QFont::DemiBold);
+    font.setPointSizeF(font.pointSizeF() * 1.1);
+    m_title->setFont(font);
+    m_subtitle = RunDetailKit::secondary(m_model->runId(), true);
+    m_subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
+    m_toolbarActions = new RunDetailActionsBar(*m_model, false);
+    row->addWidget(m_toolbarActions);
+    m_refresh = new RefreshButton;
+    m_refresh->setLive(false);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->startReload(); });
+    row->addWidget(m_refresh);
+    return bar;
+}
+
+QWidget *RunDetailView::buildFailure()
+{
+    auto *failure = new QWidget;
+    auto *column = new QVBoxLayout(failure);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle"), 40,
+        QColor(palette().color(QPalette::PlaceholderText)), devicePixelRatioF()));
+    auto *title = new QLabel(tr("Couldn't load run"));
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    m_failureText = RunDetailKit::secondary();
+    m_failureText->setWordWrap(true);
+    m_failureText->setAlignment(Qt::AlignCenter);
+    m_tryAgain = new QPushButton(tr("Try Again"));
+    setPointer(m_tryAgain);
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_model->startReload(); });
+    for (QWidget *w : std::initializer_list<QWidget *> { icon, title, m_failureText, m_tryAgain })
+        column->addWidget(w, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return failure;
+}
+
+void RunDetailView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->start();
+    }
+}
+
+void RunDetailView::scheduleSync()
+{
+    // Bursts of events change the model many times in one turn; the page redraws once.
+    if (m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncQueued = false;
+        sync();
+    });
+}
+
+void RunDetailView::sync()
+{
+    const std::optional<WorkflowRun> &run = m_model->run();
+    const LoadState &state = m_model->state();
+    if (m_title)
+        m_title->setText(run ? run->workflowName : tr("Workflow Run"));
+    if (m_toolbarActions) {
+        m_toolbarActions->setVisible(run.has_value());
+        m_toolbarActions->sync();
+    }
+    if (m_refresh)
+        m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
+    if (run) {
+        m_pages->setCurrentIndex(ContentPage);
+        m_header->sync();
+        syncPane();
+    } else if (state.isFailed()) {
+        m_failureText->setText(state.message);
+        m_pages->setCurrentIndex(FailurePage);
+    } else {
+        m_pages->setCurrentIndex(SpinnerPage);
+    }
+}
+
+void RunDetailView::syncPane()
+{
+    const RunDetailTab tab = m_model->tab();
+    if (m_pane && m_paneTab == tab)
+        return;
+    if (m_pane) {
+        m_paneHost->removeWidget(m_pane);
+        delete m_pane;
+    }
+    m_paneTab = tab;
+    m_pane = makePane(tab);
+    m_paneHost->addWidget(m_pane);
+}
+
+void RunDetailView::syncNewRun()
+{
+    if (!m_path)
+        return;
+    if (const std::optional<QString> &id = m_model->newRunId())
+        m_path->setRoutes({ QVariant(*id) });
+    else if (!m_path->isEmpty())
+        m_path->popToRoot();
+}
+
+QWidget *RunDetailView::makePushedPage(const QString &runId)
+{
+    auto *page = new QWidget;
+    auto *back = new QToolButton;
+    back->setText(tr("Back"));
+    back->setIcon(Icons::get(QStringLiteral("chevron.backward")));
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setAutoRaise(true);
+    setPointer(back);
+    connect(back, &QToolButton::clicked, this, [this] { m_path->pop(); });
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(10, 4, 12, 4);
+    row->addWidget(back);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(viewDivider());
+    layout->addWidget(new RunDetailView(m_deps, m_hooks, runId, false), 1);
+    return page;
+}
+
+QWidget *RunDetailView::makePane(RunDetailTab tab)
+{
+    switch (tab) {
+    case RunDetailTab::Timeline:
+        return new RunTimelinePane(*m_model, m_deps.runner.supervisor);
+    case RunDetailTab::Events:
+        return new RunEventsPane(*m_model);
+    case RunDetailTab::Artifacts:
+        return new RunArtifactsPane(*m_model, m_deps.runner.supervisor, m_hooks);
+    case RunDetailTab::Variables:
+        return new RunVariablesPane(*m_model, m_deps.copyText);
+    case RunDetailTab::Network:
+        return new RunNetworkPane(*m_model, m_deps.copyText);
+    default:
+        break;
+    }
+    return RunDetailKit::unavailable(QStringLiteral("square.dashed"), m_model->tabLabel(tab));
+}
+
+} // namespace Pelorin

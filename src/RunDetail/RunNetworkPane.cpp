@@ -1,0 +1,160 @@
+#include "RunDetail/RunNetworkPane.h"
+
+#include "PelorinKit/Fmt.h"
+#include "RunDetail/RunDetailKit.h"
+#include "RunDetail/RunDetailModel.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int networkSortRole = Qt::UserRole + 1;
+constexpr int networkIdRole = Qt::UserRole + 2;
+
+QStandardItem *networkCell(const QString &text, const QVariant &sortValue, qint64 id)
+{
+    auto *item = new QStandardItem(text);
+    item->setData(sortValue, networkSortRole);
+    item->setData(id, networkIdRole);
+    return item;
+}
+
+} // namespace
+
+RunNetworkPane::RunNetworkPane(
+    RunDetailModel &page, std::function<void(const QString &)> copyText, QWidget *parent)
+    : QWidget(parent)
+    , m_copy(std::move(copyText))
+    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"))
+    , m_search(new QLineEdit)
+    , m_failed(new QLabel)
+    , m_count(RunDetailKit::secondary({}, true))
+    , m_items(new QStandardItemModel(0, 6, this))
+    , m_proxy(new QSortFilterProxyModel(this))
+    , m_table(new QTableView)
+    , m_tableBox(new QWidget)
+{
+    m_search->setPlaceholderText(tr("Filter URLs"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(300);
+    QFont caption = m_failed->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_failed->setFont(caption);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->addWidget(m_search, 1);
+    bar->addStretch(1);
+    bar->addWidget(m_failed);
+    bar->addWidget(m_count);
+
+    m_items->setHorizontalHeaderLabels(
+        { tr("#"), tr("Step"), tr("Method"), tr("Status"), tr("URL"), tr("Latency") });
+    m_proxy->setSourceModel(m_items);
+    m_proxy->setSortRole(networkSortRole);
+    m_proxy->setFilterKeyColumn(Url);
+    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_table->setModel(m_proxy);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(Index, Qt::AscendingOrder);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setWordWrap(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView *header = m_table->horizontalHeader();
+    for (const auto &[column, width] :
+        { std::pair { Index, 36 }, { Step, 40 }, { Method, 60 }, { Status, 54 }, { Latency, 70 } })
+        header->resizeSection(column, width);
+    header->setSectionResizeMode(Url, QHeaderView::Stretch);
+
+    auto *tableLayout = new QVBoxLayout(m_tableBox);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(m_table);
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { m_loader.load(); },
+        RunDetailKit::unavailable(QStringLiteral("network"), tr("No Network Requests"),
+            tr("Browser steps record their requests here.")),
+        m_tableBox);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(bar);
+    column->addWidget(m_tableBox, 1);
+
+    connect(m_search, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_table->indexAt(pos);
+        if (!index.isValid())
+            return;
+        const qint64 id = index.data(networkIdRole).toLongLong();
+        QMenu menu(this);
+        menu.addAction(tr("Copy URL"), this, [this, id] { copyUrl(id); });
+        menu.exec(m_table->viewport()->mapToGlobal(pos));
+    });
+    connect(&m_loader, &RunTabLoader::changed, this, &RunNetworkPane::sync);
+    m_loader.load();
+    sync();
+}
+
+void RunNetworkPane::sync()
+{
+    QList<RunNetworkRequest> rows = m_loader.hasReply() ? RunNetwork::requests(m_loader.reply()) : m_rows;
+    if (rows != m_rows) {
+        m_rows = std::move(rows);
+        m_items->setRowCount(0);
+        const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        for (const RunNetworkRequest &request : std::as_const(m_rows)) {
+            QStandardItem *index = networkCell(QString::number(request.id + 1), request.id, request.id);
+            index->setForeground(Theme::secondaryLabel());
+            QStandardItem *method = networkCell(request.method, request.method, request.id);
+            method->setFont(mono);
+            QStandardItem *status
+                = networkCell(RunNetwork::statusText(request.status), request.status, request.id);
+            status->setForeground(Theme::color(RunNetwork::statusColor(request.status)));
+            QStandardItem *url = networkCell(request.url, request.url, request.id);
+            url->setToolTip(request.url);
+            m_items->appendRow(
+                { index, networkCell(QString::number(request.step + 1), request.step, request.id), method,
+                    status, url, networkCell(Fmt::duration(request.latency), request.latency, request.id) });
+        }
+    }
+    const qsizetype failed = RunNetwork::failedCount(m_rows);
+    m_failed->setVisible(failed > 0);
+    m_failed->setText(QString::number(failed) + u" failed");
+    QPalette palette = m_failed->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
+    m_failed->setPalette(palette);
+    m_count->setText(QString::number(m_rows.size()) + u" requests");
+    m_overlay->setState(m_loader.state(), m_rows.isEmpty());
+}
+
+void RunNetworkPane::copyUrl(qint64 id)
+{
+    for (const RunNetworkRequest &request : std::as_const(m_rows))
+        if (request.id == id && m_copy)
+            return m_copy(request.url);
+}
+
+void RunNetworkPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(m_tableBox->rect());
+}
+
+} // namespace Pelorin

@@ -1,0 +1,161 @@
+#include "RunDetail/RunTimeline.h"
+
+#include "RunDetail/RunDetailModel.h"
+#include "Shared/RunStatus.h"
+#include "Workflows/WFStepCatalog.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace RunTimeline {
+
+QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now)
+{
+    std::optional<QDateTime> origin = run.startedAt;
+    if (!origin)
+        for (const RunStepItem &step : steps)
+            if (step.startedAt && (!origin || *step.startedAt < *origin))
+                origin = step.startedAt;
+    if (!origin)
+        return {};
+    const auto seconds = [&origin](const QDateTime &t) { return double(origin->msecsTo(t)) / 1000.0; };
+    QList<Bar> out;
+    QList<double> rawEnds;
+    double largest = 0;
+    for (const RunStepItem &step : steps) {
+        if (!step.startedAt)
+            continue;
+        Bar bar;
+        bar.id = step.stepIndex;
+        bar.label = QString::number(step.stepIndex + 1) + u" · " + kindLabel(step.stepType);
+        bar.start = seconds(*step.startedAt);
+        double rawEnd = 0;
+        if (step.completedAt)
+            rawEnd = seconds(*step.completedAt);
+        else if (step.durationMs)
+            rawEnd = bar.start + *step.durationMs / 1000.0;
+        else
+            rawEnd = seconds(now);
+        bar.status = step.status;
+        bar.ms = stepDuration(step, now);
+        largest = out.isEmpty() ? rawEnd : std::max(largest, rawEnd);
+        rawEnds.append(rawEnd);
+        out.append(std::move(bar));
+    }
+    const double minimum = out.isEmpty() ? 0.001 : std::max(0.005 * largest, 0.001);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        Bar &bar = out[i];
+        bar.end = rawEnds.at(i) <= bar.start + minimum ? bar.start + minimum : rawEnds.at(i);
+    }
+    return out;
+}
+
+int chartHeight(qsizetype bars)
+{
+    return int(std::min<qsizetype>(std::max<qsizetype>(bars, 1) * 26 + 40, 420));
+}
+
+QString kindLabel(const QString &stepType)
+{
+    const WFStepKind *kind = WFStepCatalog::kind(stepType);
+    return kind ? kind->label : stepType;
+}
+
+QString kindSymbol(const QString &stepType)
+{
+    const WFStepKind *kind = WFStepCatalog::kind(stepType);
+    return kind ? kind->symbol : QStringLiteral("square");
+}
+
+std::optional<double> stepDuration(const RunStepItem &step, const QDateTime &now)
+{
+    if (step.durationMs)
+        return step.durationMs;
+    if (step.startedAt)
+        return double(step.startedAt->msecsTo(step.completedAt.value_or(now)));
+    return std::nullopt;
+}
+
+QString emptyTitle(const WorkflowRun &run)
+{
+    return RunStatus::isActive(run.status) ? QStringLiteral("Waiting for the First Step")
+                                           : QStringLiteral("No Step Data");
+}
+
+QString emptyDescription(const WorkflowRun &run)
+{
+    return RunStatus::isActive(run.status) ? QStringLiteral("Steps appear here as they start.")
+                                           : QStringLiteral("This run didn't record step timings.");
+}
+
+} // namespace RunTimeline
+
+RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_page(page)
+    , m_rows(page.steps().size())
+{
+    connect(&page, &RunDetailModel::stepsReset, this, [this] {
+        beginResetModel();
+        m_rows = m_page.steps().size();
+        endResetModel();
+    });
+    connect(&page, &RunDetailModel::stepInserted, this, [this](int row) {
+        beginInsertRows({}, row, row);
+        m_rows = m_page.steps().size();
+        endInsertRows();
+    });
+    connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
+        const QModelIndex at = index(row);
+        Q_EMIT dataChanged(at, at);
+    });
+}
+
+int RunStepsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows);
+}
+
+const RunStepItem *RunStepsListModel::step(int row) const
+{
+    return row >= 0 && row < m_page.steps().size() ? &m_page.steps().at(row) : nullptr;
+}
+
+QVariant RunStepsListModel::data(const QModelIndex &index, int role) const
+{
+    const RunStepItem *item = step(index.row());
+    if (!item)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return RunTimeline::kindLabel(item->stepType);
+    case ExpandedRole:
+        return m_expanded.contains(item->stepIndex);
+    default:
+        return {};
+    }
+}
+
+void RunStepsListModel::toggle(int row)
+{
+    const RunStepItem *item = step(row);
+    if (!item)
+        return;
+    if (!m_expanded.remove(item->stepIndex))
+        m_expanded.insert(item->stepIndex);
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at);
+    Q_EMIT expansionChanged(row);
+}
+
+QList<WorkflowEventRow> RunStepsListModel::eventsOf(qint64 stepIndex) const
+{
+    QList<WorkflowEventRow> out;
+    for (const WorkflowEventRow &event : m_page.events())
+        if (event.stepIndex == stepIndex)
+            out.append(event);
+    return out;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,72 @@
+#pragma once
+// The Timeline tab's data: the bars of the step chart and the texts of a step's row, pure
+// functions of the run, its steps and the time they are drawn at; and the item model of the step
+// rows, which follows the page model's step list and remembers which rows are expanded.
+// Main thread for the model; the functions are pure.
+#include "Runs/RunsModels.h"
+#include "Workflows/RunRecords.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+
+namespace Pelorin {
+
+class RunDetailModel;
+
+namespace RunTimeline {
+
+struct Bar
+{
+    qint64 id = 0; // the step's index
+    QString label; // "3 · Click"
+    double start = 0; // seconds from the origin
+    double end = 0; // never less than start plus the minimum width
+    QString status;
+    std::optional<double> ms;
+    friend bool operator==(const Bar &, const Bar &) = default;
+};
+
+// One bar per step with a start, in step order, measured from the run's start (else the earliest
+// step start). Empty when neither exists.
+QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now);
+// 26 per bar (at least one) plus 40, at most 420.
+int chartHeight(qsizetype bars);
+// The kind's label, else the raw type; the kind's symbol, else "square".
+QString kindLabel(const QString &stepType);
+QString kindSymbol(const QString &stepType);
+// The recorded duration, else start to end (or to now), else nothing.
+std::optional<double> stepDuration(const RunStepItem &step, const QDateTime &now);
+// "chart.bar.doc.horizontal" placeholder texts for a run without steps.
+QString emptyTitle(const WorkflowRun &run);
+QString emptyDescription(const WorkflowRun &run);
+
+} // namespace RunTimeline
+
+// The step rows: one per step of the page model, in its order. Rows are inserted, changed and
+// reset as the page model reports; `expanded` holds step indexes and outlives the steps.
+class RunStepsListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { StepRole = Qt::UserRole + 1, ExpandedRole };
+
+    explicit RunStepsListModel(RunDetailModel &page, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const RunStepItem *step(int row) const;
+    bool isExpanded(qint64 stepIndex) const { return m_expanded.contains(stepIndex); }
+    void toggle(int row);
+    // Events of one step, in the page's order.
+    QList<WorkflowEventRow> eventsOf(qint64 stepIndex) const;
+
+Q_SIGNALS:
+    void expansionChanged(int row);
+
+private:
+    RunDetailModel &m_page;
+    qsizetype m_rows = 0;
+    QSet<qint64> m_expanded;
+};
+
+} // namespace Pelorin

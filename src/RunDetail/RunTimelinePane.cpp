@@ -1,0 +1,465 @@
+#include "RunDetail/RunTimelinePane.h"
+
+#include "PelorinKit/Fmt.h"
+#include "RunDetail/RunDetailKit.h"
+#include "RunDetail/RunDetailModel.h"
+#include "Shared/RunStatus.h"
+#include "Widgets/ArtifactImage.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+#include "Workflows/WFJSONBlock.h"
+#include "Workflows/WFStepCatalog.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int timelineRowHeight = 46;
+constexpr int timelineErrorHeight = 20;
+constexpr int timelineIndent = 48;
+
+int timelineHeaderHeight(const RunStepItem &step)
+{
+    return timelineRowHeight + (step.error ? timelineErrorHeight : 0);
+}
+
+// The row header: chevron, number, symbol, label and summary, screenshots, duration, status.
+class TimelineRowDelegate : public QStyledItemDelegate
+{
+public:
+    TimelineRowDelegate(RunStepsListModel &steps, std::function<QDateTime()> now, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_steps(steps)
+        , m_now(std::move(now))
+    { }
+
+    std::function<QWidget *(int row)> detailOf;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const RunStepItem *step = m_steps.step(index.row());
+        if (!step)
+            return { 0, 0 };
+        int height = timelineHeaderHeight(*step);
+        if (QWidget *detail = detailOf ? detailOf(index.row()) : nullptr)
+            height = detail->sizeHint().height();
+        return { 200, height + 1 };
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const RunStepItem *step = m_steps.step(index.row());
+        if (!step)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect row = option.rect;
+        const int mid = row.top() + timelineRowHeight / 2;
+        const QColor secondary = Theme::secondaryLabel();
+        const QColor primary = option.palette.color(QPalette::Text);
+        int x = row.left() + 8;
+        const bool expanded = m_steps.isExpanded(step->stepIndex);
+        painter->drawPixmap(x, mid - 5,
+            Icons::pixmap(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
+                secondary, painter->device()->devicePixelRatioF()));
+        x += 16;
+        QFont font = option.font;
+        painter->setFont(font);
+        painter->setPen(secondary);
+        painter->drawText(QRect(x, row.top(), 24, timelineRowHeight), Qt::AlignRight | Qt::AlignVCenter,
+            QString::number(step->stepIndex + 1));
+        x += 32;
+        painter->drawPixmap(x, mid - 8,
+            Icons::pixmap(RunTimeline::kindSymbol(step->stepType), 16, primary,
+                painter->device()->devicePixelRatioF()));
+        x += 26;
+
+        // From the right: status badge, duration, screenshot count.
+        int right = row.right() - 8;
+        const QString status = statusTitle(step->status);
+        QFont badgeFont = font;
+        badgeFont.setPointSizeF(font.pointSizeF() * 0.85);
+        badgeFont.setWeight(QFont::Medium);
+        const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(status) + 14 + 16;
+        const QRect badge(right - badgeWidth, mid - 10, badgeWidth, 20);
+        const QColor tint = Theme::color(RunStatus::color(step->status));
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(badge), 10, 10);
+        painter->fillPath(capsule, Theme::withAlpha(tint, 0.13));
+        painter->drawPixmap(badge.left() + 6, mid - 6,
+            Icons::pixmap(RunStatus::symbol(step->status), 12, tint, painter->device()->devicePixelRatioF()));
+        painter->setFont(badgeFont);
+        painter->setPen(tint);
+        painter->drawText(badge.adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, status);
+        right = badge.left() - 10;
+        painter->setFont(font);
+        painter->setPen(secondary);
+        const QString duration = Fmt::duration(RunTimeline::stepDuration(*step, m_now()));
+        const int durationWidth = QFontMetrics(font).horizontalAdvance(duration);
+        painter->drawText(QRect(right - durationWidth, row.top(), durationWidth, timelineRowHeight),
+            Qt::AlignVCenter | Qt::AlignRight, duration);
+        right -= durationWidth + 12;
+        if (!step->screenshots.isEmpty()) {
+            const QString count = QString::number(step->screenshots.size());
+            painter->setFont(badgeFont);
+            const int w = QFontMetrics(badgeFont).horizontalAdvance(count);
+            painter->drawText(QRect(right - w, row.top(), w, timelineRowHeight), Qt::AlignVCenter, count);
+            painter->drawPixmap(right - w - 16, mid - 6,
+                Icons::pixmap(
+                    QStringLiteral("photo"), 12, secondary, painter->device()->devicePixelRatioF()));
+            right -= w + 28;
+            painter->setFont(font);
+        }
+
+        const QString summary = step->config.isNull() ? QString() : WFStepCatalog::describe(step->config);
+        QFont labelFont = font;
+        labelFont.setWeight(QFont::Medium);
+        painter->setFont(labelFont);
+        painter->setPen(primary);
+        const int textWidth = std::max(0, right - x);
+        const QFontMetrics labelMetrics(labelFont);
+        const QString label
+            = labelMetrics.elidedText(RunTimeline::kindLabel(step->stepType), Qt::ElideRight, textWidth);
+        if (summary.isEmpty()) {
+            painter->drawText(QRect(x, row.top(), textWidth, timelineRowHeight), Qt::AlignVCenter, label);
+        } else {
+            painter->drawText(
+                QRect(x, row.top() + 5, textWidth, timelineRowHeight / 2), Qt::AlignBottom, label);
+            painter->setFont(badgeFont);
+            painter->setPen(secondary);
+            painter->drawText(QRect(x, mid + 1, textWidth, timelineRowHeight / 2 - 5), Qt::AlignTop,
+                QFontMetrics(badgeFont).elidedText(summary, Qt::ElideRight, textWidth));
+        }
+        if (step->error) {
+            QFont errorFont = font;
+            painter->setFont(errorFont);
+            painter->setPen(Theme::color(NamedColor::Red));
+            const QRect errorRect(row.left() + timelineIndent, row.top() + timelineRowHeight - 4,
+                row.width() - timelineIndent - 8, timelineErrorHeight);
+            painter->drawText(errorRect, Qt::AlignTop | Qt::AlignLeft,
+                QFontMetrics(errorFont).elidedText(
+                    QString(*step->error).replace(u'\n', u' '), Qt::ElideRight, errorRect.width()));
+        }
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+        painter->restore();
+    }
+
+private:
+    RunStepsListModel &m_steps;
+    std::function<QDateTime()> m_now;
+};
+
+// An expanded row's details under a transparent band the size of the header, whose clicks fold it.
+class TimelineDetail : public QWidget
+{
+public:
+    TimelineDetail(int headerHeight, std::function<void()> fold)
+        : m_headerHeight(headerHeight)
+        , m_fold(std::move(fold))
+    { }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->position().y() < m_headerHeight && m_fold)
+            m_fold();
+    }
+
+private:
+    int m_headerHeight;
+    std::function<void()> m_fold;
+};
+
+QLabel *timelineHeading(const QString &text)
+{
+    return RunDetailKit::caption(text, true);
+}
+
+} // namespace
+
+// --- chart ---------------------------------------------------------------------------------------
+
+RunTimelineChart::RunTimelineChart(QWidget *parent)
+    : QWidget(parent)
+{
+    setMinimumHeight(RunTimeline::chartHeight(0));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void RunTimelineChart::setBars(QList<RunTimeline::Bar> bars)
+{
+    if (bars == m_bars)
+        return;
+    m_bars = std::move(bars);
+    m_maxEnd = 0;
+    m_minStart = 0;
+    for (const RunTimeline::Bar &bar : std::as_const(m_bars)) {
+        m_maxEnd = std::max(m_maxEnd, bar.end);
+        m_minStart = std::min(m_minStart, bar.start);
+    }
+    setFixedHeight(RunTimeline::chartHeight(m_bars.size()));
+    update();
+}
+
+QSize RunTimelineChart::sizeHint() const
+{
+    return { 400, RunTimeline::chartHeight(m_bars.size()) };
+}
+
+void RunTimelineChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    const QColor secondary = Theme::secondaryLabel();
+    int labelWidth = 0;
+    for (const RunTimeline::Bar &bar : std::as_const(m_bars))
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.label));
+    labelWidth = std::min(labelWidth + 8, width() / 3);
+    const QRectF plot(labelWidth, 4, std::max(1, width() - labelWidth - 60), std::max(1, height() - 40));
+    const double span = std::max(m_maxEnd - m_minStart, 0.001);
+    const auto xOf
+        = [&](double seconds) { return plot.left() + (seconds - m_minStart) / span * plot.width(); };
+
+    // The axis: a few ticks and its title.
+    painter.setPen(Theme::separator());
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.setPen(secondary);
+    for (int i = 0; i <= 4; ++i) {
+        const double seconds = m_minStart + span * i / 4;
+        const double x = xOf(seconds);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
+        const QString text = QLocale().toString(seconds, 'g', 3);
+        painter.drawText(QRectF(x - 40, plot.bottom() + 4, 80, 14), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    painter.drawText(QRectF(plot.left(), height() - 16, plot.width(), 14), Qt::AlignHCenter,
+        QStringLiteral("Seconds from start"));
+    if (m_bars.isEmpty())
+        return;
+
+    const double rowHeight = plot.height() / double(m_bars.size());
+    const double barHeight = std::max(1.0, std::min(18.0, rowHeight * 0.7));
+    // Every bar of one colour in one path, filled once.
+    QHash<int, QPainterPath> byColor;
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        const RunTimeline::Bar &bar = m_bars.at(i);
+        const double y = plot.top() + rowHeight * double(i) + (rowHeight - barHeight) / 2;
+        const QRectF rect(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight);
+        const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
+        byColor[int(RunStatus::color(bar.status))].addRoundedRect(rect, radius, radius);
+    }
+    for (auto it = byColor.cbegin(); it != byColor.cend(); ++it)
+        painter.fillPath(it.value(), Theme::color(NamedColor(it.key())));
+
+    // Row labels where rows are tall enough to read, duration labels where they do not overlap.
+    const int labelStep = std::max(1, int(std::ceil(double(metrics.height()) / std::max(rowHeight, 0.001))));
+    painter.setPen(secondary);
+    double lastLabelRight = -1e9;
+    double lastLabelBottom = -1e9;
+    m_labelsDrawn = 0;
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        const RunTimeline::Bar &bar = m_bars.at(i);
+        const double top = plot.top() + rowHeight * double(i);
+        if (i % labelStep == 0)
+            painter.drawText(QRectF(0, top, labelWidth - 6, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6));
+        const QString text = Fmt::duration(bar.ms);
+        const QRectF textRect(xOf(bar.end) + 4, top + (rowHeight - metrics.height()) / 2,
+            metrics.horizontalAdvance(text), metrics.height());
+        if (textRect.top() < lastLabelBottom && textRect.left() < lastLabelRight)
+            continue;
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        lastLabelRight = textRect.right();
+        lastLabelBottom = textRect.bottom();
+        ++m_labelsDrawn;
+    }
+}
+
+// --- pane ----------------------------------------------------------------------------------------
+
+RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervisor, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_supervisor(supervisor)
+    , m_steps(page)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    m_empty
+        = RunDetailKit::unavailable(QStringLiteral("chart.bar.doc.horizontal"), QString(), QString(), 200);
+    column->addWidget(m_empty);
+
+    m_content = new QWidget;
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(16);
+    m_chart = new RunTimelineChart;
+    content->addWidget(new SectionCard(tr("Timeline"), m_chart));
+    m_list = new QListView;
+    m_list->setModel(&m_steps);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setUniformItemSizes(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMinimumHeight(160);
+    auto *delegate = new TimelineRowDelegate(
+        m_steps, [this] { return m_page.now(); }, m_list);
+    delegate->detailOf = [this](int row) { return detailOf(row); };
+    m_list->setItemDelegate(delegate);
+    connect(m_list, &QListView::clicked, this, &RunTimelinePane::toggle);
+    content->addWidget(new SectionCard(tr("Steps"), m_list), 1);
+    column->addWidget(m_content, 1);
+
+    connect(&m_steps, &RunStepsListModel::expansionChanged, this, [this](int row) {
+        const QModelIndex index = m_steps.index(row);
+        const RunStepItem *step = m_steps.step(row);
+        if (step && m_steps.isExpanded(step->stepIndex))
+            m_list->setIndexWidget(index, makeDetail(row));
+        else
+            m_list->setIndexWidget(index, nullptr);
+        m_list->doItemsLayout();
+    });
+    for (auto signal : { &RunDetailModel::runChanged, &RunDetailModel::stepsReset })
+        connect(&page, signal, this, &RunTimelinePane::scheduleSync);
+    connect(&page, &RunDetailModel::stepChanged, this, &RunTimelinePane::scheduleSync);
+    connect(&page, &RunDetailModel::stepInserted, this, &RunTimelinePane::scheduleSync);
+    connect(&m_steps, &QAbstractItemModel::modelReset, this, [this] {
+        // A reload makes the details anew for the rows still expanded.
+        for (int row = 0; row < m_steps.rowCount(); ++row)
+            if (const RunStepItem *step = m_steps.step(row); step && m_steps.isExpanded(step->stepIndex))
+                m_list->setIndexWidget(m_steps.index(row), makeDetail(row));
+    });
+    sync();
+}
+
+QWidget *RunTimelinePane::detailOf(int row) const
+{
+    return m_list->indexWidget(m_steps.index(row));
+}
+
+void RunTimelinePane::toggle(const QModelIndex &index)
+{
+    m_steps.toggle(index.row());
+}
+
+void RunTimelinePane::scheduleSync()
+{
+    if (m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncQueued = false;
+        sync();
+    });
+}
+
+void RunTimelinePane::sync()
+{
+    const std::optional<WorkflowRun> &run = m_page.run();
+    const bool empty = m_page.steps().isEmpty();
+    m_empty->setVisible(empty);
+    m_content->setVisible(!empty);
+    if (empty && run) {
+        m_empty->findChild<QLabel *>(QStringLiteral("unavailableTitle"))
+            ->setText(RunTimeline::emptyTitle(*run));
+        if (auto *description = m_empty->findChild<QLabel *>(QStringLiteral("unavailableDescription")))
+            description->setText(RunTimeline::emptyDescription(*run));
+        else {
+            QLabel *text = RunDetailKit::secondary(RunTimeline::emptyDescription(*run));
+            text->setObjectName(QStringLiteral("unavailableDescription"));
+            auto *layout = static_cast<QVBoxLayout *>(m_empty->layout());
+            layout->insertWidget(3, text, 0, Qt::AlignHCenter);
+        }
+    }
+    if (run)
+        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now()));
+    m_list->viewport()->update();
+}
+
+QWidget *RunTimelinePane::makeDetail(int row)
+{
+    const RunStepItem *step = m_steps.step(row);
+    if (!step)
+        return nullptr;
+    const qint64 stepIndex = step->stepIndex;
+    auto *detail = new TimelineDetail(timelineHeaderHeight(*step), [this, stepIndex] {
+        for (int r = 0; r < m_steps.rowCount(); ++r)
+            if (const RunStepItem *s = m_steps.step(r); s && s->stepIndex == stepIndex)
+                return m_steps.toggle(r);
+    });
+    auto *column = new QVBoxLayout(detail);
+    column->setContentsMargins(timelineIndent, timelineHeaderHeight(*step), 8, 8);
+    column->setSpacing(8);
+    if (!step->config.isNull()) {
+        column->addWidget(timelineHeading(tr("Configuration")));
+        column->addWidget(new WFJSONBlock(step->config, 180));
+    }
+    if (!step->result.isNull()) {
+        column->addWidget(timelineHeading(tr("Result")));
+        column->addWidget(new WFJSONBlock(step->result, 220));
+    }
+    if (!step->screenshots.isEmpty()) {
+        auto *strip = new QWidget;
+        auto *row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (const QString &path : step->screenshots) {
+            auto *image = new ArtifactImage(m_supervisor, path, 180);
+            image->setFixedWidth(280);
+            row->addWidget(image);
+        }
+        row->addStretch(1);
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(strip);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(200);
+        column->addWidget(scroll);
+    }
+    const QList<WorkflowEventRow> events = m_steps.eventsOf(stepIndex);
+    if (!events.isEmpty()) {
+        column->addWidget(timelineHeading(tr("Events")));
+        for (const WorkflowEventRow &event : events) {
+            auto *line = new QHBoxLayout;
+            QLabel *type = RunDetailKit::caption(QString(event.type).replace(u'_', u' '));
+            type->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            line->addWidget(type, 0, Qt::AlignTop);
+            if (event.message) {
+                QLabel *message = RunDetailKit::secondary(*event.message, true);
+                message->setWordWrap(true);
+                line->addWidget(message, 1, Qt::AlignTop);
+            } else {
+                line->addStretch(1);
+            }
+            line->addWidget(RunDetailKit::secondary(event.at
+                                    ? QLocale().toString(event.at->toLocalTime().time(), QLocale::ShortFormat)
+                                    : QString(),
+                                true),
+                0, Qt::AlignTop);
+            column->addLayout(line);
+        }
+    }
+    return detail;
+}
+
+} // namespace Pelorin

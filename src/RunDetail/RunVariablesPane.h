@@ -1,0 +1,47 @@
+#pragma once
+// The Variables tab: the run's extracted values merged with its latest variable snapshot (which
+// follows live events), with Copy Value and Copy Name, and a loading, empty or error overlay while
+// there are no rows. Main thread.
+#include "RunDetail/RunTabModels.h"
+
+#include <QWidget>
+
+class QStandardItemModel;
+class QTableView;
+
+namespace Pelorin {
+
+class LoadingOverlay;
+class RunDetailModel;
+
+class RunVariablesPane : public QWidget
+{
+    Q_OBJECT
+public:
+    RunVariablesPane(
+        RunDetailModel &page, std::function<void(const QString &)> copyText, QWidget *parent = nullptr);
+
+    RunTabLoader &loader() { return m_loader; }
+    const QList<RunVariableRow> &rows() const { return m_rows; }
+    QTableView *table() const { return m_table; }
+    LoadingOverlay *overlay() const { return m_overlay; }
+    // The context menu's two entries for the row at `row`.
+    void copyValue(int row);
+    void copyName(int row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void sync();
+
+    RunDetailModel &m_page;
+    std::function<void(const QString &)> m_copy;
+    RunTabLoader m_loader;
+    QList<RunVariableRow> m_rows;
+    QStandardItemModel *m_items;
+    QTableView *m_table;
+    LoadingOverlay *m_overlay;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,533 @@
+#include "JsonFixture.h"
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "Runner/RunnerEvent.h"
+#include "Shared/AsyncQueue.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeRequest;
+using Test::FakeResponse;
+
+namespace {
+
+RunnerEvent detailEvent(const QByteArray &json)
+{
+    return RunnerEvent::fromPayload(Test::json(json), QDateTime::currentDateTimeUtc());
+}
+
+QString stepList(const QList<RunStepItem> &steps)
+{
+    QStringList out;
+    for (const RunStepItem &step : steps)
+        out.append(QString::number(step.stepIndex) + u':' + step.status);
+    return out.join(u' ');
+}
+
+} // namespace
+
+class tst_RunDetailModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadReadsRunStepsEventsAndArtifacts();
+    void lenientReplies();
+    void firstLoadFailure_data();
+    void firstLoadFailure();
+    void failedReloadKeepsTheRun();
+    void runFailureCancelsTheOtherReads();
+    void newestLoadWins();
+    void checkpointByStatus_data();
+    void checkpointByStatus();
+    void liveEvents_data();
+    void liveEvents();
+    void eventsOfOtherRunsChangeNothing();
+    void streamEventsUpdateAndRunEventsReload();
+    void droppedEventsReloadOnceAfterTheBurst();
+    void liveRowsGiveWayPastTheLimit();
+    void manyStepsOutOfOrderStayConsistent();
+    void headerLabels();
+    void stopReplies_data();
+    void stopReplies();
+    void resumeOpensTheNewRun_data();
+    void resumeOpensTheNewRun();
+    void runAgain();
+};
+
+void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.route(Test::detailRun(QStringLiteral("running"),
+        QStringLiteral(R"("artifacts":["a.png",{"name":"b.txt"},{"x":1},7,null])")));
+    RunDetailModel &model = f.make();
+    QCOMPARE(model.state().kind, LoadState::Kind::Idle);
+    QVERIFY(f.load());
+    QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QCOMPARE(model.run()->workflowName, QStringLiteral("Checkout"));
+    QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt", "runs/r1/7" }));
+    QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
+    QCOMPARE(model.events().size(), 2);
+    QCOMPARE(model.events().at(0).id, QStringLiteral("e0"));
+    QCOMPARE(model.events().at(1).id, QStringLiteral("e1"));
+    QVERIFY(!model.checkpoint()); // a running run asks for none
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), 0);
+    for (const FakeRequest &request : f.runner.server.requests()) {
+        if (request.path == u"/api/runs/r1")
+            QCOMPARE(request.queryValue(QStringLiteral("artifactsLimit")), QStringLiteral("500"));
+        if (request.path == u"/api/runs/r1/events")
+            QCOMPARE(request.queryValue(QStringLiteral("limit")), QStringLiteral("2000"));
+    }
+    QVERIFY(model.isConsistent());
+}
+
+void tst_RunDetailModel::lenientReplies()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.route("[1,2]");
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":{"0":1}})"));
+    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::text("not json"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QCOMPARE(model.run()->status, QStringLiteral("pending"));
+    QVERIFY(model.steps().isEmpty());
+    QVERIFY(model.events().isEmpty());
+    QVERIFY(model.artifacts().isEmpty());
+}
+
+void tst_RunDetailModel::firstLoadFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("signedOut");
+    QTest::newRow("run refused") << "/api/runs/r1" << 401 << "Your runner session has expired. Sign in again."
+                                 << true;
+    QTest::newRow("timeline fails") << "/api/runs/r1/timeline" << 500 << "boom" << false;
+    QTest::newRow("events fail") << "/api/runs/r1/events" << 503 << "boom" << false;
+}
+
+void tst_RunDetailModel::firstLoadFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(bool, signedOut);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", path, FakeResponse::json(R"({"error":"boom"})", status));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(model.state(), LoadState::failed(text));
+    QVERIFY(!model.run());
+    QVERIFY(!model.message());
+    QCOMPARE(f.runner.auth.state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
+}
+
+void tst_RunDetailModel::failedReloadKeepsTheRun()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    f.runner.server.route(
+        "GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"error":"disk full"})", 500));
+    QVERIFY(f.load());
+    QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QVERIFY(model.run());
+    QCOMPARE(model.steps().size(), 2);
+    QCOMPARE(model.message(), (RunDetailMessage { QStringLiteral("Couldn't refresh: disk full"), true }));
+}
+
+void tst_RunDetailModel::runFailureCancelsTheOtherReads()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::json(R"({"error":"gone"})", 404));
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::held());
+    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::held());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(model.state(), LoadState::failed(QStringLiteral("gone")));
+    // The two held reads were cancelled: their connections are gone, so nothing can be released.
+    QTRY_VERIFY(!f.runner.server.release(0, FakeResponse::json(R"({"timeline":[{"stepIndex":9}]})")));
+    QVERIFY(model.steps().isEmpty());
+}
+
+void tst_RunDetailModel::newestLoadWins()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::held());
+    RunDetailModel &model = f.make();
+    model.startReload();
+    QTRY_COMPARE(f.runner.server.heldCount(), 1);
+    f.route(Test::detailRun(QStringLiteral("completed")));
+    QVERIFY(f.load());
+    QCOMPARE(model.run()->status, QStringLiteral("completed"));
+    f.runner.server.release(0, FakeResponse::json(Test::detailRun(QStringLiteral("running"))));
+    QTest::qWait(50);
+    QCOMPARE(model.run()->status, QStringLiteral("completed"));
+}
+
+void tst_RunDetailModel::checkpointByStatus_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("checkpointStatus");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("hasCheckpoint");
+    QTest::newRow("failed") << "failed" << 200 << 1 << true;
+    QTest::newRow("stopped") << "stopped" << 200 << 1 << true;
+    QTest::newRow("completed asks for none") << "completed" << 200 << 0 << false;
+    QTest::newRow("no checkpoint on the runner") << "failed" << 404 << 1 << false;
+}
+
+void tst_RunDetailModel::checkpointByStatus()
+{
+    QFETCH(QString, status);
+    QFETCH(int, checkpointStatus);
+    QFETCH(int, requests);
+    QFETCH(bool, hasCheckpoint);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(status));
+    f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1",
+        FakeResponse::json(R"({"stepIndex":0,"error":"none"})", checkpointStatus));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), requests);
+    QCOMPARE(model.checkpoint().has_value(), hasCheckpoint);
+    QVERIFY(!model.message());
+}
+
+void tst_RunDetailModel::liveEvents_data()
+{
+    QTest::addColumn<QByteArray>("event");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<qint64>("currentStep"); // -1: unchanged (1)
+    QTest::addColumn<bool>("reloads");
+    // The loaded steps are 0:completed 1:running 3:pending.
+    QTest::newRow("started inserts in order")
+        << QByteArray(R"({"type":"step_started","runId":"r1","stepIndex":2,"payload":{"stepType":"click"}})")
+        << "0:completed 1:running 2:running 3:pending" << qint64(2) << false;
+    QTest::newRow("completed sets duration")
+        << QByteArray(R"({"type":"step_completed","runId":"r1","stepIndex":1,"payload":{"durationMs":1500}})")
+        << "0:completed 1:completed 3:pending" << qint64(2) << false;
+    QTest::newRow("failed") << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":3})")
+                            << "0:completed 1:running 3:failed" << qint64(-1) << false;
+    QTest::newRow("completed unknown index inserts")
+        << QByteArray(R"({"type":"step_completed","runId":"r1","stepIndex":7,"payload":{"durationMs":5}})")
+        << "0:completed 1:running 3:pending 7:completed" << qint64(8) << false;
+    QTest::newRow("index as text") << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":"3"})")
+                                   << "0:completed 1:running 3:failed" << qint64(-1) << false;
+    QTest::newRow("index as true") << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":true})")
+                                   << "0:completed 1:failed 3:pending" << qint64(-1) << false;
+    QTest::newRow("index not a number")
+        << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":"x"})")
+        << "0:completed 1:running 3:pending" << qint64(-1) << false;
+    QTest::newRow("runner prefix is no run event")
+        << QByteArray(R"({"type":"runner_ready","runId":"r1"})") << "0:completed 1:running 3:pending"
+        << qint64(-1) << false;
+    QTest::newRow("run event reloads") << QByteArray(R"({"type":"run_completed","runId":"r1"})")
+                                       << "0:completed 1:running 3:pending" << qint64(-1) << true;
+}
+
+void tst_RunDetailModel::liveEvents()
+{
+    QFETCH(QByteArray, event);
+    QFETCH(QString, steps);
+    QFETCH(qint64, currentStep);
+    QFETCH(bool, reloads);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"completed"},)"
+                           R"({"stepIndex":1,"stepType":"wait","status":"running","error":"old"},)"
+                           R"({"stepIndex":3,"stepType":"type","status":"pending","error":"kept"}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    f.clock.advance(60'000);
+    QCOMPARE(model.accept(detailEvent(event)), reloads);
+    QCOMPARE(stepList(model.steps()), steps);
+    QCOMPARE(*model.run()->currentStepIndex, currentStep < 0 ? 1 : currentStep);
+    QCOMPARE(model.events().size(), 3); // every event of the run adds its row
+    QVERIFY(model.isConsistent());
+    const QDateTime now = f.clock.now();
+    for (const RunStepItem &step : model.steps()) {
+        if (step.stepIndex == 2) { // new: the event's type, started now, no end
+            QCOMPARE(step.stepType, QStringLiteral("click"));
+            QCOMPARE(step.startedAt, now);
+            QVERIFY(!step.completedAt);
+        }
+        if (step.stepIndex == 7) { // new and completed: no end time, no duration
+            QVERIFY(!step.completedAt);
+            QVERIFY(!step.durationMs);
+            QCOMPARE(step.stepType, QStringLiteral("step"));
+        }
+        if (step.stepIndex == 1 && step.status == u"completed") {
+            QCOMPARE(step.durationMs, 1500.0);
+            QCOMPARE(step.completedAt, now);
+            QCOMPARE(step.error, QStringLiteral("old"));
+        }
+        if (step.stepIndex == 3 && step.status == u"failed")
+            QCOMPARE(step.error, QStringLiteral("kept")); // no new error text keeps the old one
+    }
+}
+
+void tst_RunDetailModel::eventsOfOtherRunsChangeNothing()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QSignalSpy appended(&model, &RunDetailModel::eventsAppended);
+    QVERIFY(!model.accept(detailEvent(R"({"type":"run_completed","runId":"r2"})")));
+    QVERIFY(!model.accept(detailEvent(R"({"type":"step_started","stepIndex":5})")));
+    QVERIFY(!model.accept(detailEvent(R"({"type":"step_started","runId":"R1","stepIndex":5})")));
+    QCOMPARE(appended.count(), 0);
+    QCOMPARE(model.steps().size(), 2);
+    // A step started again keeps its type and start.
+    const RunStepItem before = model.steps().at(0);
+    model.accept(
+        detailEvent(R"({"type":"step_started","runId":"r1","stepIndex":0,"payload":{"stepType":"wait"}})"));
+    QCOMPARE(model.steps().at(0).stepType, before.stepType);
+    QCOMPARE(model.steps().at(0).startedAt, before.startedAt);
+    QCOMPARE(model.steps().at(0).status, QStringLiteral("running"));
+}
+
+void tst_RunDetailModel::streamEventsUpdateAndRunEventsReload()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QSignalSpy loads(&model, &RunDetailModel::loadStarted);
+    model.start();
+    QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QTRY_COMPARE(f.stream->subscriberCount(), 1);
+    f.push(R"({"type":"step_started","runId":"r1","stepIndex":2,"payload":{"stepType":"click"}})");
+    QTRY_COMPARE(model.steps().size(), 3);
+    QCOMPARE(model.events().last().type, QStringLiteral("step_started"));
+    QCOMPARE(loads.count(), 1);
+    f.route(Test::detailRun(QStringLiteral("completed")));
+    f.push(R"({"type":"run_completed","runId":"r1"})");
+    QTRY_COMPARE(model.run()->status, QStringLiteral("completed"));
+    QCOMPARE(loads.count(), 2);
+    QCOMPARE(model.steps().size(), 2); // the runner's stored steps replace the live ones
+}
+
+void tst_RunDetailModel::droppedEventsReloadOnceAfterTheBurst()
+{
+    // The queue reports what it dropped, once.
+    AsyncQueue<int> queue(2);
+    for (int i = 0; i < 5; ++i)
+        queue.writer().push(i);
+    QCOMPARE(queue.takeDropped(), 3);
+    QCOMPARE(queue.takeDropped(), 0);
+    QCOMPARE(*queue.tryNext(), 3);
+
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QSignalSpy loads(&model, &RunDetailModel::loadStarted);
+    model.start();
+    QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QTRY_COMPARE(f.stream->subscriberCount(), 1);
+    QString burst;
+    for (int i = 0; i < 400; ++i)
+        f.push(QStringLiteral(R"({"type":"step_completed","runId":"r1","stepIndex":%1})").arg(i));
+    f.push(R"({"type":"step_failed","runId":"r1","stepIndex":999})");
+    QTRY_VERIFY(!model.steps().isEmpty() && model.steps().last().stepIndex == 999);
+    // The stream hands frames over as they are read; a reload follows only a burst the queue dropped from.
+    QTRY_COMPARE(loads.count() >= 1, true);
+    QVERIFY(loads.count() <= 2);
+    QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QVERIFY(model.isConsistent());
+}
+
+void tst_RunDetailModel::liveRowsGiveWayPastTheLimit()
+{
+    Test::RunDetailFixture f;
+    f.eventRowLimit = 4;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    for (int i = 0; i < 5; ++i)
+        model.accept(
+            detailEvent(QStringLiteral(R"({"type":"log","runId":"r1","id":"live%1"})").arg(i).toUtf8()));
+    QStringList ids;
+    for (const WorkflowEventRow &row : model.events())
+        ids.append(row.id);
+    QCOMPARE(ids, (QStringList { "e0", "e1", "live3", "live4" }));
+}
+
+void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(
+            R"({"timeline":[{"stepIndex":5},{"stepIndex":2},{"stepIndex":5,"status":"x"},{"stepIndex":0}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QVERIFY(model.isConsistent());
+    model.upsertStep(5, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
+    QCOMPARE(
+        stepList(model.steps()), QStringLiteral("5:failed 2:pending 5:x 0:pending")); // first from the front
+    QVERIFY(model.isConsistent());
+    model.upsertStep(3, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+    QCOMPARE(stepList(model.steps()), QStringLiteral("0:pending 2:pending 3:running 5:failed 5:x"));
+    QVERIFY(model.isConsistent());
+    for (qint64 i = 1000; i > 0; i -= 7) {
+        model.upsertStep(i, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+        model.upsertStep(i, QStringLiteral("completed"), std::nullopt, 1.0, std::nullopt);
+    }
+    QVERIFY(model.isConsistent());
+    QCOMPARE(model.steps().size(), 5 + 143);
+}
+
+void tst_RunDetailModel::headerLabels()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    f.route(Test::detailRun(QStringLiteral("failed"), QStringLiteral(R"("resumedFromCheckpoint":4)")));
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"failed"},)"
+                           R"({"stepIndex":1,"stepType":"frobnicate","status":"failed"}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(*model.failedStepLabel(), QStringLiteral("Failed at 1 · Click"));
+    QCOMPARE(model.tabLabel(RunDetailTab::Events), QStringLiteral("Events (2)"));
+    QCOMPARE(model.tabLabel(RunDetailTab::Artifacts), QStringLiteral("Artifacts (0)"));
+    QCOMPARE(model.tabLabel(RunDetailTab::AI), QStringLiteral("AI"));
+    QCOMPARE(model.resumeFailedLabel(), QStringLiteral("Resume from Failed Step (2)"));
+    QCOMPARE(model.resumeCheckpointLabel(), QStringLiteral("Resume from Last Checkpoint (after step 1)"));
+    QCOMPARE(RunDetailTabs::fromRawValue(u"AI"), RunDetailTab::AI);
+    QVERIFY(!RunDetailTabs::fromRawValue(u"ai"));
+    model.accept(detailEvent(R"({"type":"log","runId":"r1"})"));
+    QCOMPARE(model.tabLabel(RunDetailTab::Events), QStringLiteral("Events (3)"));
+
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":[]})"));
+    f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"("text")"));
+    QVERIFY(f.load());
+    QCOMPARE(*model.failedStepLabel(), QStringLiteral("Resumed from step 5"));
+    QCOMPARE(model.resumeCheckpointLabel(), QStringLiteral("Resume from Last Checkpoint"));
+    QCOMPARE(
+        model.resumeHelp(), QStringLiteral("Resume from the failed step, or from the last saved checkpoint"));
+}
+
+void tst_RunDetailModel::stopReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("isError");
+    QTest::newRow("already finished")
+        << QByteArray(R"({"success":false})") << 200 << "The run had already finished." << false;
+    QTest::newRow("no as text with message")
+        << QByteArray(R"({"success":"no","message":"Not running"})") << 200 << "Not running" << false;
+    QTest::newRow("Yes as text") << QByteArray(R"({"success":"Yes"})") << 200 << "" << false;
+    QTest::newRow("no success key") << QByteArray(R"({"message":"x"})") << 200 << "" << false;
+    QTest::newRow("failure, bare text") << QByteArray(R"({"error":"nope"})") << 500 << "nope" << true;
+}
+
+void tst_RunDetailModel::stopReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, isError);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("POST", "/api/runs/r1/stop", FakeResponse::json(reply, status));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QSignalSpy loads(&model, &RunDetailModel::loadStarted);
+    QSignalSpy busy(&model, &RunDetailModel::busyChanged);
+    model.startStop();
+    QVERIFY(model.busy());
+    model.startStop(); // busy: nothing more
+    QTRY_VERIFY(!model.busy());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/stop")), 1);
+    QCOMPARE(loads.count(), 1); // reloads in every case
+    if (message.isEmpty())
+        QVERIFY(!model.message());
+    else
+        QCOMPARE(model.message(), (RunDetailMessage { message, isError }));
+}
+
+void tst_RunDetailModel::resumeOpensTheNewRun_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<QString>("opened"); // empty: nothing
+    QTest::newRow("full page pushes") << QByteArray(R"({"runId":"r2"})") << false << "r2";
+    QTest::newRow("numeric id") << QByteArray(R"({"runId":42})") << false << "42";
+    QTest::newRow("embedded asks the runs page") << QByteArray(R"({"runId":"r2"})") << true << "r2";
+    QTest::newRow("no run id") << QByteArray(R"({"ok":true})") << false << "";
+    QTest::newRow("not an object") << QByteArray(R"(["r2"])") << true << "";
+}
+
+void tst_RunDetailModel::resumeOpensTheNewRun()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, embedded);
+    QFETCH(QString, opened);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    f.runner.server.route("POST", "/api/runs/r1/resume", FakeResponse::json(reply));
+    RunDetailModel &model = f.make(embedded);
+    QVERIFY(f.load());
+    model.startResume();
+    QTRY_VERIFY(!model.busy());
+    const std::optional<QString> pushed = model.newRunId();
+    const std::optional<QString> navigated
+        = f.navigation.pending() ? f.navigation.pending()->runId : std::optional<QString>();
+    QCOMPARE(pushed.value_or(QString()), embedded ? QString() : opened);
+    QCOMPARE(navigated.value_or(QString()), embedded ? opened : QString());
+    if (navigated)
+        QVERIFY(!f.navigation.pending()->workflowId && !f.navigation.pending()->status);
+    QVERIFY(!model.message());
+
+    f.runner.server.route("POST", "/api/execution-engine/checkpoints/r1/resume",
+        FakeResponse::json(R"({"error":"no checkpoint"})", 409));
+    model.startResumeCheckpoint();
+    QTRY_VERIFY(!model.busy());
+    QCOMPARE(model.message(),
+        (RunDetailMessage { QStringLiteral("Couldn't resume from the checkpoint: no checkpoint"), true }));
+}
+
+void tst_RunDetailModel::runAgain()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    std::optional<JSONValue> stored;
+    f.definition = [&stored](QString) -> QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> {
+        co_return stored;
+    };
+    f.runner.server.route("POST", "/api/runs", FakeResponse::json(R"({"runId":"r9"})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    model.startRerun();
+    QTRY_VERIFY(!model.busy());
+    QCOMPARE(model.message(),
+        (RunDetailMessage {
+            QStringLiteral("No stored definition for “Checkout”. Import its JSON to run it again."), true }));
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs")), 0);
+
+    stored = Test::json(R"({"id":"wf-1","name":"Checkout","projectId":"p","steps":[]})");
+    model.startRerun();
+    QTRY_VERIFY(!model.busy());
+    QCOMPARE(model.newRunId(), QStringLiteral("r9"));
+    const JSONValue body = *JSONValue::parse(f.runner.server.lastRequest().body);
+    QCOMPARE(body.keys(), QStringList { "workflow" });
+    QVERIFY(!body["workflow"].contains(u"projectId"));
+    QCOMPARE(body["workflow"]["version"].intValue(), 1);
+}
+
+PELORIN_TEST(tst_RunDetailModel)
+#include "tst_RunDetailModel.moc"

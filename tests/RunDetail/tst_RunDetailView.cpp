@@ -1,0 +1,192 @@
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "RunDetail/RunDetailHeader.h"
+#include "RunDetail/RunDetailView.h"
+#include "Widgets/Cards.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/RefreshButton.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+
+namespace {
+
+std::unique_ptr<RunDetailView> detailView(Test::RunDetailFixture &f, bool embedded)
+{
+    auto view = std::make_unique<RunDetailView>(
+        RunDetailDependencies {
+            .runner = { *f.runner.supervisor, f.runner.auth },
+            .events = *f.stream,
+            .navigation = f.navigation,
+            .clock = f.clock,
+            .copyText = [&f](const QString &text) { f.copied.append(text); },
+        },
+        RunDetailViewHooks { [](const QUrl &) {}, [](const QString &) {} }, QStringLiteral("r1"), embedded);
+    view->resize(1100, 800);
+    view->show();
+    return view;
+}
+
+QString tileValue(RunDetailHeader *header, int index)
+{
+    return header->tile(index)->valueLabel()->text();
+}
+
+QString tileDetail(RunDetailHeader *header, int index)
+{
+    return header->tile(index)->detailLabel()->isVisible() ? header->tile(index)->detailLabel()->text()
+                                                           : QString();
+}
+
+} // namespace
+
+class tst_RunDetailView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fullPageBeforeAndAfterTheLoad();
+    void firstLoadFailureOffersTryAgain();
+    void embeddedPageHasTitleRowAndNoTopBar();
+    void failedRunShowsErrorBannerAndResume();
+    void tabCountsFollowLiveEvents();
+    void stopShortcutIsOffWhileBusy();
+};
+
+void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::held());
+    auto view = detailView(f, false);
+    QCOMPARE(view->pages()->currentIndex(), 0); // the spinner
+    QCOMPARE(view->titleLabel()->text(), QStringLiteral("Workflow Run"));
+    QCOMPARE(view->subtitleLabel()->text(), QStringLiteral("r1"));
+    QVERIFY(view->toolbarActions()->isHidden());
+    QTRY_VERIFY(view->refreshButton()->isLoading());
+    QTRY_COMPARE(f.runner.server.heldCount(), 1);
+    f.runner.server.release(
+        0, FakeResponse::json(Test::detailRun(QStringLiteral("running"), R"("dryRun":true)")));
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    QCOMPARE(view->titleLabel()->text(), QStringLiteral("Checkout"));
+    QVERIFY(!view->refreshButton()->isLoading());
+    RunDetailHeader *header = view->header();
+    QVERIFY(!header->titleLabel());
+    QCOMPARE(tileValue(header, 0), QStringLiteral("Running"));
+    QCOMPARE(tileDetail(header, 0), QStringLiteral("Dry run"));
+    QCOMPARE(tileValue(header, 1), QStringLiteral("1/4"));
+    QCOMPARE(tileValue(header, 2), QStringLiteral("1m 0s"));
+    QCOMPARE(tileDetail(header, 2), QStringLiteral("Running"));
+    QVERIFY(header->progressBar()->isVisible());
+    QCOMPARE(header->progressBar()->value(), 1);
+    QCOMPARE(header->progressBar()->maximum(), 4);
+    QVERIFY(view->toolbarActions()->stopButton()->isVisible());
+    QVERIFY(!view->toolbarActions()->runAgainButton()->isVisible());
+    QVERIFY(!header->errorBanner()->isVisible());
+    QVERIFY(!header->noticeLine()->isVisible());
+    QVERIFY(!header->approvalBanner()->isVisible());
+    f.clock.advance(61'000);
+    QTRY_COMPARE(tileValue(header, 2), QStringLiteral("2m 1s")); // the one ticking tile
+}
+
+void tst_RunDetailView::firstLoadFailureOffersTryAgain()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::json(R"({"error":"no such run"})", 404));
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 1);
+    QCOMPARE(view->failureText()->text(), QStringLiteral("no such run"));
+    f.route(Test::detailRun(QStringLiteral("completed")));
+    QTest::mouseClick(view->tryAgainButton(), Qt::LeftButton);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    QVERIFY(view->toolbarActions()->runAgainButton()->isVisible());
+    QVERIFY(!view->toolbarActions()->stopButton()->isVisible());
+    QVERIFY(!view->header()->progressBar()->isVisible());
+}
+
+void tst_RunDetailView::embeddedPageHasTitleRowAndNoTopBar()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    auto view = detailView(f, true);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    QVERIFY(!view->titleLabel());
+    QVERIFY(!view->refreshButton());
+    QVERIFY(!view->stack());
+    QCOMPARE(view->header()->titleLabel()->text(), QStringLiteral("Checkout"));
+    QVERIFY(view->header()->actions()->stopButton()->isVisible());
+}
+
+void tst_RunDetailView::failedRunShowsErrorBannerAndResume()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    f.route(
+        Test::detailRun(QStringLiteral("failed"), R"("error":"<b>Element</b> not found","priority":"HIGH")"));
+    f.runner.server.route("POST", "/api/runs/r1/resume", FakeResponse::json(R"({"runId":"r2"})"));
+    f.runner.server.route("GET", "/api/runs/r2", FakeResponse::neverAnswer());
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    RunDetailHeader *header = view->header();
+    QCOMPARE(tileDetail(header, 0), QStringLiteral("High priority"));
+    QVERIFY(header->errorBanner()->isVisible());
+    QCOMPARE(header->errorText()->text(), QStringLiteral("<b>Element</b> not found"));
+    QCOMPARE(header->errorText()->textFormat(), Qt::PlainText);
+    QCOMPARE(header->resumeStepButton()->text(), QStringLiteral("Resume from Step 2"));
+    QVERIFY(view->toolbarActions()->resumeButton()->isVisible());
+    QTRY_VERIFY(view->model().checkpoint().has_value());
+    QTRY_VERIFY(view->toolbarActions()->resumeMenu()->actions().at(1)->isEnabled());
+    QTest::mouseClick(header->resumeStepButton(), Qt::LeftButton);
+    QTRY_COMPARE(view->stack()->depth(), 1); // the new run is pushed
+    QCOMPARE(view->model().newRunId(), QStringLiteral("r2"));
+}
+
+void tst_RunDetailView::tabCountsFollowLiveEvents()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    auto view = detailView(f, true);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    QTRY_COMPARE(f.stream->subscriberCount(), 1);
+    RunDetailTabPicker *tabs = view->header()->tabPicker();
+    QCOMPARE(tabs->options().at(1), QStringLiteral("Events (2)"));
+    f.push(R"({"type":"log","runId":"r1"})");
+    QTRY_COMPARE(tabs->options().at(1), QStringLiteral("Events (3)"));
+    QWidget *timeline = view->pane();
+    Q_EMIT tabs->activated(4);
+    QCOMPARE(view->model().tab(), RunDetailTab::Network);
+    QTRY_VERIFY(view->pane() != timeline);
+}
+
+void tst_RunDetailView::stopShortcutIsOffWhileBusy()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("POST", "/api/runs/r1/stop", FakeResponse::held());
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    view->activateWindow();
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Period, Qt::ControlModifier);
+    QTRY_COMPARE(f.runner.server.heldCount(), 1);
+    QVERIFY(view->model().busy());
+    QVERIFY(!view->toolbarActions()->stopButton()->isEnabled());
+    QTest::keyClick(view.get(), Qt::Key_Period, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/stop")), 1);
+    f.runner.server.release(0, FakeResponse::json(R"({"success":true})"));
+    QTRY_VERIFY(!view->model().busy());
+}
+
+PELORIN_TEST(tst_RunDetailView)
+#include "tst_RunDetailView.moc"

@@ -1,0 +1,156 @@
+#include "JsonFixture.h"
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "RunDetail/RunEventsPane.h"
+#include "Runner/RunnerEvent.h"
+#include "Workflows/WFJSONBlock.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace Pelorin;
+
+namespace {
+
+WorkflowEventRow eventsRow(const QString &id, const QString &type, const QString &level,
+    std::optional<QString> message = std::nullopt)
+{
+    WorkflowEventRow row;
+    row.id = id;
+    row.type = type;
+    row.level = level;
+    row.message = std::move(message);
+    return row;
+}
+
+QStringList eventsIds(const QList<WorkflowEventRow> &rows)
+{
+    QStringList out;
+    for (const WorkflowEventRow &row : rows)
+        out.append(row.id);
+    return out;
+}
+
+} // namespace
+
+class tst_RunEvents : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void visible_data();
+    void visible();
+    void paneCountsPlaceholderAndPayload();
+    void liveRowsArriveOncePerTurn();
+};
+
+void tst_RunEvents::visible_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("all") << "all"
+                         << "" << QStringList { "a", "b", "c", "d", "e" };
+    QTest::newRow("warn is exact") << "warn"
+                                   << "" << QStringList { "b" };
+    QTest::newRow("error is exact, not Error") << "error"
+                                               << "" << QStringList { "d" };
+    QTest::newRow("type, any case") << "all"
+                                    << "STEP" << QStringList { "a", "b" };
+    QTest::newRow("message, any case") << "all"
+                                       << "timeout" << QStringList { "d" };
+    QTest::newRow("no message: type only") << "all"
+                                           << "log" << QStringList { "e" };
+    QTest::newRow("a single space") << "all"
+                                    << " " << QStringList { "d" };
+    QTest::newRow("level and search") << "info"
+                                      << "step" << QStringList { "a" };
+    QTest::newRow("nothing") << "debug"
+                             << "" << QStringList {};
+}
+
+void tst_RunEvents::visible()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, search);
+    QFETCH(QStringList, ids);
+    const QList<WorkflowEventRow> events {
+        eventsRow("a", "step_started", "info"),
+        eventsRow("b", "step_failed", "warn", QStringLiteral("retrying")),
+        eventsRow("c", "run_started", "warning", QStringLiteral("x")),
+        eventsRow("d", "run_failed", "error", QStringLiteral("Timeout after 3s")),
+        eventsRow("e", "log", "Error"),
+    };
+    QCOMPARE(eventsIds(RunEvents::visible(events, level, search)), ids);
+}
+
+void tst_RunEvents::paneCountsPlaceholderAndPayload()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    f.runner.server.route("GET", "/api/runs/r1/events", Test::FakeResponse::json(R"({"events":[]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    QAbstractItemModelTester tester(&pane.filter());
+    pane.resize(900, 600);
+    pane.show();
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("0 of 0"));
+    QVERIFY(pane.placeholder()->isVisible());
+    QCOMPARE(pane.placeholder()->findChild<QLabel *>(QStringLiteral("unavailableTitle"))->text(),
+        QStringLiteral("No Events"));
+
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        Test::FakeResponse::json(
+            R"({"events":[{"id":"a","type":"step_started","stepIndex":0,"payload":{"x":1}},)"
+            R"({"id":"b","type":"log","level":"warn","payload":{"y":2}}]})"));
+    QVERIFY(f.load());
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("2 of 2"));
+    QVERIFY(!pane.placeholder()->isVisible());
+    QCOMPARE(
+        pane.table()->model()->index(0, RunEventsTableModel::Step).data().toString(), QStringLiteral("1"));
+    QCOMPARE(pane.table()->model()->index(1, RunEventsTableModel::Step).data().toString(), QString());
+    QVERIFY(!pane.payloadBox()->isVisible());
+    pane.table()->selectRow(1);
+    QCOMPARE(pane.selection(), QStringLiteral("b"));
+    QVERIFY(pane.payloadBox()->isVisible());
+    // Hidden by the filter: the payload closes, and the same event comes back with the filter.
+    pane.searchField()->setText(QStringLiteral("step"));
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("1 of 2"));
+    QVERIFY(!pane.payloadBox()->isVisible());
+    pane.searchField()->setText(QStringLiteral("zzz"));
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("0 of 2"));
+    QVERIFY(!pane.placeholder()->isVisible()); // filters leave the table simply empty
+    pane.searchField()->clear();
+    QVERIFY(pane.payloadBox()->isVisible());
+    QCOMPARE(pane.payload()->text().contains(u"\"y\""), true);
+    pane.levelPicker()->setCurrentIndex(3); // Errors
+    QVERIFY(!pane.payloadBox()->isVisible());
+}
+
+void tst_RunEvents::liveRowsArriveOncePerTurn()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    QAbstractItemModelTester tester(&pane.source());
+    QSignalSpy inserted(&pane.source(), &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 50; ++i)
+        model.accept(RunnerEvent::fromPayload(
+            Test::json(QStringLiteral(R"({"type":"log","runId":"r1","id":"x%1"})").arg(i).toUtf8()), {}));
+    QCOMPARE(pane.source().rowCount(), 2);
+    QTRY_COMPARE(pane.source().rowCount(), 52);
+    QCOMPARE(inserted.count(), 1);
+    QTRY_COMPARE(pane.countLabel()->text(), QStringLiteral("52 of 52"));
+}
+
+PELORIN_TEST(tst_RunEvents)
+#include "tst_RunEvents.moc"

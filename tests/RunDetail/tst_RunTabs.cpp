@@ -1,0 +1,186 @@
+#include "JsonFixture.h"
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "RunDetail/RunNetworkPane.h"
+#include "RunDetail/RunVariablesPane.h"
+#include "Runner/RunnerEvent.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Workflows/WorkflowJSON.h"
+
+#include <QPushButton>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeResponse;
+
+namespace {
+
+WorkflowEventRow tabsSnapshot(const QByteArray &payload, std::optional<qint64> step = std::nullopt)
+{
+    WorkflowEventRow row;
+    row.type = QStringLiteral("variable_snapshot");
+    row.payload = Test::json(payload);
+    row.stepIndex = step;
+    return row;
+}
+
+QStringList tabsRows(const QList<RunVariableRow> &rows)
+{
+    QStringList out;
+    for (const RunVariableRow &row : rows)
+        out.append(row.key + u'@' + RunVariables::stepText(row.step) + u'=' + wfInline(row.value) + u'/'
+            + row.source);
+    return out;
+}
+
+} // namespace
+
+class tst_RunTabs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void variablesMerge_data();
+    void variablesMerge();
+    void variablesPaneStates();
+    void networkRows();
+    void networkPaneCountsFilterAndSort();
+};
+
+void tst_RunTabs::variablesMerge_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QList<WorkflowEventRow>>("events");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("defaults") << QByteArray(R"({"variables":[{"stepIndex":0},7]})")
+                              << QList<WorkflowEventRow> {}
+                              << QStringList { "?@1=null/Extracted", "?@—=null/Extracted" };
+    QTest::newRow("snapshot after step")
+        << QByteArray(R"({})")
+        << QList<WorkflowEventRow> { tabsSnapshot(R"({"afterStep":2,"variables":{"b":1,"a":"x"}})", 9) }
+        << QStringList { "a@3=x/Snapshot", "b@3=1/Snapshot" };
+    QTest::newRow("snapshot without after step takes the row's")
+        << QByteArray(R"({"variables":[]})")
+        << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"a":1}})", 4) }
+        << QStringList { "a@5=1/Snapshot" };
+    QTest::newRow("only the latest snapshot")
+        << QByteArray(R"({"variables":"no"})")
+        << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"old":1}})"),
+               tabsSnapshot(R"({"variables":{"new":2}})") }
+        << QStringList { "new@—=2/Snapshot" };
+    QTest::newRow("extracted hides the snapshot's name")
+        << QByteArray(R"({"variables":[{"key":"a","value":{"k":1},"stepIndex":1},{"key":"a","value":2}]})")
+        << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"a":9,"c":3}})") }
+        << QStringList { R"(a@2={"k":1}/Extracted)", "a@—=2/Extracted", "c@—=3/Snapshot" };
+    QTest::newRow("empty snapshot payload")
+        << QByteArray(R"({})") << QList<WorkflowEventRow> { tabsSnapshot(R"({})") } << QStringList {};
+}
+
+void tst_RunTabs::variablesMerge()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QList<WorkflowEventRow>, events);
+    QFETCH(QStringList, rows);
+    QCOMPARE(tabsRows(RunVariables::rows(
+                 RunVariables::extracted(Test::json(reply)), RunVariables::snapshot(events))),
+        rows);
+}
+
+void tst_RunTabs::variablesPaneStates()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/variables", FakeResponse::json(R"({"variables":[]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    auto pane = std::make_unique<RunVariablesPane>(model, [&f](const QString &t) { f.copied.append(t); });
+    pane->resize(800, 500);
+    pane->show();
+    QTRY_COMPARE(pane->overlay()->showing(), LoadingOverlay::Showing::Empty);
+    // A snapshot event that arrives while the tab is open shows without a request.
+    model.accept(RunnerEvent::fromPayload(
+        Test::json(R"({"type":"variable_snapshot","runId":"r1","payload":{"variables":{"name":{"a":1}}}})"),
+        {}));
+    QTRY_COMPARE(pane->rows().size(), 1);
+    QCOMPARE(pane->overlay()->showing(), LoadingOverlay::Showing::Nothing);
+    pane->copyValue(0);
+    pane->copyName(0);
+    QCOMPARE(f.copied, (QStringList { R"({"a":1})", "name" }));
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/variables")), 1);
+
+    // A failure with rows shows no error; without rows it offers Try Again.
+    f.runner.server.route("GET", "/api/runs/r1/variables", FakeResponse::json(R"({"error":"boom"})", 500));
+    pane->loader().load();
+    QTRY_VERIFY(pane->loader().state().isFailed());
+    QCOMPARE(pane->overlay()->showing(), LoadingOverlay::Showing::Nothing);
+    pane.reset();
+    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::json(R"({"events":[]})"));
+    QVERIFY(f.load());
+    RunVariablesPane second(model, {});
+    QTRY_COMPARE(second.overlay()->showing(), LoadingOverlay::Showing::Failure);
+    QCOMPARE(second.overlay()->failureMessage(), QStringLiteral("boom"));
+    f.runner.server.route(
+        "GET", "/api/runs/r1/variables", FakeResponse::json(R"({"variables":[{"key":"k"}]})"));
+    second.overlay()->tryAgainButton()->click();
+    QTRY_COMPARE(second.rows().size(), 1);
+}
+
+void tst_RunTabs::networkRows()
+{
+    const QList<RunNetworkRequest> rows = RunNetwork::requests(Test::json(
+        R"({"requests":[{"url":"https://a"},{"status":302,"latencyMs":1500,"method":"POST","stepIndex":2},)"
+        R"({"status":404},{"status":399},{"status":400},5]})"));
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(0).method, QStringLiteral("GET"));
+    QCOMPARE(RunNetwork::statusText(rows.at(0).status), QStringLiteral("—"));
+    QCOMPARE(RunNetwork::statusColor(0), NamedColor::Red);
+    QCOMPARE(RunNetwork::statusColor(200), NamedColor::Green);
+    QCOMPARE(RunNetwork::statusColor(302), NamedColor::Orange);
+    QCOMPARE(RunNetwork::statusColor(399), NamedColor::Orange);
+    QCOMPARE(RunNetwork::statusColor(400), NamedColor::Red);
+    QCOMPARE(RunNetwork::failedCount(rows), 4); // none, 404, 400 and the non-object
+    QCOMPARE(rows.at(5).id, 5);
+    QVERIFY(RunNetwork::requests(Test::json(R"({"requests":{}})")).isEmpty());
+    QVERIFY(RunNetwork::requests(Test::json("[1]")).isEmpty());
+}
+
+void tst_RunTabs::networkPaneCountsFilterAndSort()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/network",
+        FakeResponse::json(
+            R"({"requests":[{"url":"https://Example.com/a","status":200},)"
+            R"({"url":"https://other.org/b","status":500},{"url":"https://example.com/c","status":302}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunNetworkPane pane(model, [&f](const QString &t) { f.copied.append(t); });
+    pane.resize(900, 500);
+    pane.show();
+    QTRY_COMPARE(pane.rows().size(), 3);
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("3 requests"));
+    QCOMPARE(pane.failedLabel()->text(), QStringLiteral("1 failed"));
+    pane.searchField()->setText(QStringLiteral("EXAMPLE"));
+    QCOMPARE(pane.proxy()->rowCount(), 2);
+    pane.searchField()->setText(QStringLiteral("500")); // the URL only, never the status
+    QCOMPARE(pane.proxy()->rowCount(), 0);
+    QCOMPARE(pane.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("3 requests"));
+    pane.searchField()->clear();
+    pane.table()->sortByColumn(RunNetworkPane::Status, Qt::DescendingOrder);
+    QCOMPARE(pane.proxy()->index(0, RunNetworkPane::Status).data().toString(), QStringLiteral("500"));
+    pane.table()->sortByColumn(RunNetworkPane::Index, Qt::AscendingOrder);
+    QCOMPARE(pane.proxy()->index(0, RunNetworkPane::Url).data().toString(),
+        QStringLiteral("https://Example.com/a"));
+    pane.copyUrl(1);
+    QCOMPARE(f.copied, QStringList { "https://other.org/b" });
+}
+
+PELORIN_TEST(tst_RunTabs)
+#include "tst_RunTabs.moc"

@@ -1,0 +1,179 @@
+#include "JsonFixture.h"
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "RunDetail/RunTimelinePane.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QTest>
+
+using namespace Pelorin;
+using RunTimeline::Bar;
+
+namespace {
+
+const QDateTime timelineT0(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+
+RunStepItem timelineStep(qint64 index, std::optional<double> startS, std::optional<double> endS,
+    std::optional<double> durationMs = std::nullopt, const QString &type = QStringLiteral("click"))
+{
+    RunStepItem step;
+    step.stepIndex = index;
+    step.stepType = type;
+    step.status = QStringLiteral("completed");
+    if (startS)
+        step.startedAt = timelineT0.addMSecs(qint64(*startS * 1000));
+    if (endS)
+        step.completedAt = timelineT0.addMSecs(qint64(*endS * 1000));
+    step.durationMs = durationMs;
+    return step;
+}
+
+} // namespace
+
+class tst_RunTimeline : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bars_data();
+    void bars();
+    void chartHeightAndTexts();
+    void paneEmptyStates();
+    void rowsExpandToTheirDetails();
+};
+
+void tst_RunTimeline::bars_data()
+{
+    QTest::addColumn<bool>("runStart");
+    QTest::addColumn<QList<RunStepItem>>("steps");
+    QTest::addColumn<QList<double>>("starts");
+    QTest::addColumn<QList<double>>("ends");
+    const QDateTime now = timelineT0.addSecs(100);
+    Q_UNUSED(now)
+    QTest::newRow("from the run's start")
+        << true << QList<RunStepItem> { timelineStep(0, 2, 5), timelineStep(1, 5, 9) }
+        << QList<double> { 2, 5 } << QList<double> { 5, 9 };
+    QTest::newRow("no run start: earliest step")
+        << false << QList<RunStepItem> { timelineStep(0, 3, 4), timelineStep(1, 2, 6) }
+        << QList<double> { 1, 0 } << QList<double> { 2, 4 };
+    QTest::newRow("steps without a start have no bar")
+        << true << QList<RunStepItem> { timelineStep(0, std::nullopt, 4), timelineStep(1, 1, 2) }
+        << QList<double> { 1 } << QList<double> { 2 };
+    QTest::newRow("negative start") << true << QList<RunStepItem> { timelineStep(0, -2, 10) }
+                                    << QList<double> { -2 } << QList<double> { 10 };
+    QTest::newRow("equal start and end: minimum width")
+        << true << QList<RunStepItem> { timelineStep(0, 5, 5), timelineStep(1, 0, 1000) }
+        << QList<double> { 5, 0 } << QList<double> { 10, 1000 };
+    QTest::newRow("end before start: at least a millisecond")
+        << true << QList<RunStepItem> { timelineStep(0, 0.1, 0.05) } << QList<double> { 0.1 }
+        << QList<double> { 0.101 };
+    QTest::newRow("duration without end")
+        << true << QList<RunStepItem> { timelineStep(0, 1, std::nullopt, 2500) } << QList<double> { 1 }
+        << QList<double> { 3.5 };
+    QTest::newRow("running: to now") << true << QList<RunStepItem> { timelineStep(0, 90, std::nullopt) }
+                                     << QList<double> { 90 } << QList<double> { 100 };
+    QTest::newRow("nothing to measure from")
+        << false << QList<RunStepItem> { timelineStep(0, std::nullopt, 2) } << QList<double> {}
+        << QList<double> {};
+}
+
+void tst_RunTimeline::bars()
+{
+    QFETCH(bool, runStart);
+    QFETCH(QList<RunStepItem>, steps);
+    QFETCH(QList<double>, starts);
+    QFETCH(QList<double>, ends);
+    WorkflowRun run;
+    if (runStart)
+        run.startedAt = timelineT0;
+    const QList<Bar> bars = RunTimeline::bars(run, steps, timelineT0.addSecs(100));
+    QCOMPARE(bars.size(), starts.size());
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        QVERIFY2(qAbs(bars.at(i).start - starts.at(i)) < 1e-6, qPrintable(QString::number(bars.at(i).start)));
+        QVERIFY2(qAbs(bars.at(i).end - ends.at(i)) < 1e-6, qPrintable(QString::number(bars.at(i).end)));
+    }
+}
+
+void tst_RunTimeline::chartHeightAndTexts()
+{
+    QCOMPARE(RunTimeline::chartHeight(0), 66);
+    QCOMPARE(RunTimeline::chartHeight(1), 66);
+    QCOMPARE(RunTimeline::chartHeight(2), 92);
+    QCOMPARE(RunTimeline::chartHeight(15), 420);
+    QCOMPARE(RunTimeline::chartHeight(5000), 420);
+    WorkflowRun run;
+    run.startedAt = timelineT0;
+    const QList<Bar> bars = RunTimeline::bars(run,
+        { timelineStep(0, 0, 4, 1500),
+            timelineStep(1, 0, std::nullopt, std::nullopt, QStringLiteral("frobnicate")) },
+        timelineT0.addSecs(10));
+    QCOMPARE(bars.at(0).label, QStringLiteral("1 · Click"));
+    QCOMPARE(bars.at(0).ms, 1500.0); // the recorded duration, though the bar ends at the end time
+    QCOMPARE(bars.at(0).end, 4.0);
+    QCOMPARE(bars.at(1).label, QStringLiteral("2 · frobnicate"));
+    QCOMPARE(bars.at(1).ms, 10000.0);
+    QCOMPARE(RunTimeline::kindSymbol(QStringLiteral("frobnicate")), QStringLiteral("square"));
+    run.status = QStringLiteral("waiting");
+    QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("Waiting for the First Step"));
+    run.status = QStringLiteral("timed_out");
+    QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("No Step Data"));
+}
+
+void tst_RunTimeline::paneEmptyStates()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    f.runner.server.route("GET", "/api/runs/r1/timeline", Test::FakeResponse::json(R"({"timeline":[]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunTimelinePane pane(model, *f.runner.supervisor);
+    pane.resize(900, 700);
+    pane.show();
+    QVERIFY(pane.emptyView()->isVisible());
+    QCOMPARE(pane.emptyView()->findChild<QLabel *>(QStringLiteral("unavailableTitle"))->text(),
+        QStringLiteral("No Step Data"));
+    model.upsertStep(0, QStringLiteral("running"), QStringLiteral("click"), std::nullopt, std::nullopt);
+    QTRY_VERIFY(!pane.emptyView()->isVisible());
+    QCOMPARE(pane.chart()->bars().size(), 1);
+    QCOMPARE(pane.stepList()->model()->rowCount(), 1);
+}
+
+void tst_RunTimeline::rowsExpandToTheirDetails()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        Test::FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"completed",)"
+                                 R"("stepConfig":{"type":"click","x":1},"result":{"ok":true}},)"
+                                 R"({"stepIndex":1,"stepType":"wait","status":"running"}]})"));
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        Test::FakeResponse::json(
+            R"({"events":[{"type":"step_completed","stepIndex":0,"payload":{"message":"done"}}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunTimelinePane pane(model, *f.runner.supervisor);
+    QAbstractItemModelTester tester(&pane.steps());
+    pane.resize(900, 700);
+    pane.show();
+    QVERIFY(!pane.detailOf(0));
+    QTest::mouseClick(pane.stepList()->viewport(), Qt::LeftButton, {},
+        pane.stepList()->visualRect(pane.steps().index(0)).center());
+    QVERIFY(pane.detailOf(0));
+    QCOMPARE(pane.detailOf(0)->findChildren<QLabel *>().first()->text(), QStringLiteral("Configuration"));
+    bool sawEvent = false;
+    for (QLabel *label : pane.detailOf(0)->findChildren<QLabel *>())
+        sawEvent = sawEvent || label->text() == u"step completed";
+    QVERIFY(sawEvent);
+    QVERIFY(!pane.detailOf(1));
+    // A live insert keeps the expanded step expanded.
+    model.upsertStep(5, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+    QCOMPARE(pane.steps().rowCount(), 3);
+    QVERIFY(pane.steps().isExpanded(0));
+    pane.steps().toggle(0);
+    QVERIFY(!pane.detailOf(0));
+}
+
+PELORIN_TEST(tst_RunTimeline)
+#include "tst_RunTimeline.moc"
