@@ -127,7 +127,8 @@ void AppModel::createServices()
         // The one relay call of the application: a finding's run, read with the session's token.
         CloudSession *cloud = m_cloud.get();
         m_deps.fetchFindingRun = [cloud](QString findingId, CancellationToken cancel) {
-            return fetchFindingRunThroughRelay(cloud->runnerClient(), std::move(findingId), std::move(cancel));
+            return fetchFindingRunThroughRelay(
+                cloud->runnerClient(), std::move(findingId), std::move(cancel));
         };
     }
 
@@ -142,16 +143,16 @@ void AppModel::createServices()
     updaterDeps.clock = m_deps.clock;
     m_updater = std::make_unique<AppUpdater>(std::move(updaterDeps));
     m_deepLinks = std::make_unique<DeepLinks>();
-    m_agent = std::make_unique<AgentChatStore>();
+    m_agent = std::make_unique<AgentChatStore>(*m_deps.clock);
 }
 
 void AppModel::installHooks()
 {
     CloudSession *cloud = m_cloud.get();
-    m_agent->api = [cloud]() -> std::optional<CloudClient> {
+    m_agent->api = [cloud]() -> std::shared_ptr<AgentStreaming> {
         if (!cloud->user())
-            return std::nullopt;
-        return cloud->client();
+            return nullptr;
+        return std::make_shared<CloudClient>(cloud->client());
     };
     m_agent->handle = [cloud](const CloudError &error) {
         cloud->handle(error);
