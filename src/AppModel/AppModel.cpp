@@ -14,6 +14,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
+#include "RunnerAgent/RunnerAgentStore.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
@@ -144,6 +145,7 @@ void AppModel::createServices()
     m_updater = std::make_unique<AppUpdater>(std::move(updaterDeps));
     m_deepLinks = std::make_unique<DeepLinks>();
     m_agent = std::make_unique<AgentChatStore>(*m_deps.clock);
+    m_runnerAgent = std::make_unique<RunnerAgentStore>(*m_auth, *m_supervisor, *m_events, *m_deps.clock);
 }
 
 void AppModel::installHooks()
