@@ -14,6 +14,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
+#include "RunnerAgent/RunnerAgentStore.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
@@ -146,16 +147,17 @@ void AppModel::createServices()
     updaterDeps.clock = m_deps.clock;
     m_updater = std::make_unique<AppUpdater>(std::move(updaterDeps));
     m_deepLinks = std::make_unique<DeepLinks>();
-    m_agent = std::make_unique<AgentChatStore>();
+    m_agent = std::make_unique<AgentChatStore>(*m_deps.clock);
+    m_runnerAgent = std::make_unique<RunnerAgentStore>(*m_auth, *m_supervisor, *m_events, *m_deps.clock);
 }
 
 void AppModel::installHooks()
 {
     CloudSession *cloud = m_cloud.get();
-    m_agent->api = [cloud]() -> std::optional<CloudClient> {
+    m_agent->api = [cloud]() -> std::shared_ptr<AgentStreaming> {
         if (!cloud->user())
-            return std::nullopt;
-        return cloud->client();
+            return nullptr;
+        return std::make_shared<CloudClient>(cloud->client());
     };
     m_agent->handle = [cloud](const CloudError &error) {
         cloud->handle(error);

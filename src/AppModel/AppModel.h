@@ -33,6 +33,7 @@
 namespace Pelorin {
 
 class AgentChatStore;
+class RunnerAgentStore;
 class AppApprovalHost;
 class ApprovalHost;
 class AppUpdater;
@@ -113,6 +114,8 @@ public:
     AppUpdater &updater() const { return *m_updater; }
     DeepLinks &deepLinks() const { return *m_deepLinks; }
     AgentChatStore &agent() const { return *m_agent; }
+    // The desktop agent's conversations, for the life of the process.
+    RunnerAgentStore &runnerAgent() const { return *m_runnerAgent; }
     UserDefaults &defaults() const { return *m_defaults; }
 
     // The shell's window layer; none until a shell installs one (tests install a fake).
@@ -252,6 +255,7 @@ private:
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<DeepLinks> m_deepLinks;
     std::unique_ptr<AgentChatStore> m_agent;
+    std::unique_ptr<RunnerAgentStore> m_runnerAgent;
 
     QStringList m_activeWorkflowRuns;
     QStringList m_activeAppTestRuns;

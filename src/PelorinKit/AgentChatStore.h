@@ -1,10 +1,30 @@
 #pragma once
-// The cloud agent chat of the side panel, as far as its owner wires it: four hooks set once by the
-// application model. The conversation itself lands with the agent chat. Main thread.
-#include "PelorinKit/CloudClient.h"
+// The conversation with the cloud agent that the side panel shows: one store for the process, made
+// by the application model, which sets its four hooks. Main thread.
+//
+// send() appends the user's message and posts the last AgentChat::maxMessages request forms; the
+// answer's lines are decoded, parsed and folded into the streaming assistant message, which is
+// copied into messages() at most every publishInterval while only deltas arrive (any other chunk,
+// and the end, publish at once). A tool approval answered with respond() is re-posted once every
+// call of the agent's last step is settled; the agent's navigate tool is followed once per call.
+//
+// Every request start and every stop raises the generation; a consumer whose generation is stale
+// never touches the store again. Status: Ready -> Submitted -> Streaming -> Ready or Failed.
+//
+// Signals: messageInserted/messageChanged(index) for one row, messagesReset() for the whole list
+// (retry, clear); the others fire only on a change.
+#include "PelorinKit/AgentChat.h"
+#include "PelorinKit/AgentStreamState.h"
+#include "PelorinKit/AgentStreaming.h"
+#include "Shared/Cancellation.h"
+#include "Shared/Clock.h"
 
 #include <QObject>
+#include <QSet>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
@@ -13,23 +33,95 @@ class AgentChatStore : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    enum class Status { Ready, Submitted, Streaming, Failed };
 
-    // The cloud client to stream through; nothing when no cloud user is signed in.
-    std::function<std::optional<CloudClient>()> api;
-    // Turns a failed call into the text to show (a 401 also signs out).
+    explicit AgentChatStore(Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~AgentChatStore() override;
+
+    // The transport, asked anew for every request; null when no cloud user is signed in.
+    std::function<std::shared_ptr<AgentStreaming>()> api;
+    // Turns a failed stream into the text to show (a 401 also signs out).
     std::function<QString(const CloudError &)> handle;
-    // The web path of the page in view, sent with each message.
+    // The web path of the page in view, sent with each message and used for the suggestions.
     std::function<QString()> pathname;
     // Opens an in-app path the agent asked to show.
     std::function<void(const QString &)> onNavigate;
+    // Least time between two publishes of the streaming message while only deltas arrive.
+    std::chrono::milliseconds publishInterval { 50 };
 
-    // Stops a running stream and empties the chat (messages, error, retry flag); the chat's id
-    // stays. Until the conversation lands there is nothing to empty: cleared() tells the views.
-    void clear() { Q_EMIT cleared(); }
+    const QList<AgentMessage> &messages() const { return m_messages; }
+    Status status() const { return m_status; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool canRetry() const { return m_canRetry; }
+    const QString &input() const { return m_input; }
+    void setInput(const QString &text);
+    bool isBusy() const { return m_status == Status::Submitted || m_status == Status::Streaming; }
+    bool canSend() const;
+    QStringList suggestions() const;
+    const QString &chatId() const { return m_chatId; }
+    // True for the message the running stream writes into.
+    bool isStreaming(qsizetype index) const { return m_live && m_live->index == index; }
+
+    // Sends `text`, or the composer's input; false when nothing was sent.
+    bool send(std::optional<QString> text = std::nullopt);
+    // Ends the running exchange; what arrived stays, marked stopped.
+    void stop();
+    // Posts the conversation as it was last posted, after a failure that allows it.
+    void retry();
+    // Stops and empties the chat; its id stays.
+    void clear();
+    // Answers a pending tool approval; re-posts once the agent's step is settled.
+    void respond(const QString &approvalId, bool approved);
 
 Q_SIGNALS:
+    void messageInserted(qsizetype index);
+    void messageChanged(qsizetype index);
+    void messagesReset();
+    void statusChanged();
+    void errorChanged();
+    void inputChanged();
     void cleared();
+
+private:
+    struct Live
+    {
+        AgentStreamState state;
+        std::optional<qsizetype> index;
+    };
+    struct Reading
+    {
+        SSEDecoder decoder;
+        bool received = false;
+        qint64 lastPublishMs = 0;
+    };
+
+    void startRequest();
+    QCoro::Task<> consume(
+        std::shared_ptr<AgentStreaming> transport, QCoro::AsyncGenerator<AgentLine> lines, qint64 generation);
+    // Whether to read on.
+    bool handlePayload(const QString &payload, Reading &reading);
+    void finishStream(bool received);
+    void failStream(const CloudError &error, bool received);
+    std::optional<qsizetype> publish(const AgentMessage &message, std::optional<qsizetype> index);
+    void fail(const QString &text, bool retry);
+    void resendForApprovalsIfDue();
+    void followNavigation(const AgentToolPart &tool);
+    void setStatus(Status status);
+    void setError(std::optional<QString> error, bool canRetry);
+
+    Clock &m_clock;
+    QList<AgentMessage> m_messages;
+    Status m_status = Status::Ready;
+    std::optional<QString> m_error;
+    bool m_canRetry = false;
+    QString m_input;
+    QString m_chatId;
+    qint64 m_generation = 0;
+    CancellationSource m_stream;
+    std::optional<Live> m_live;
+    std::optional<QList<AgentMessage>> m_snapshot;
+    QSet<QString> m_navigated;
+    QSet<QString> m_resentApprovals;
 };
 
 } // namespace Pelorin

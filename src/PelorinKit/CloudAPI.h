@@ -9,6 +9,7 @@
 // Inside a coroutine, pass request records as named values, not braced temporaries:
 // `co_await api.createProject({name, {}})` is miscompiled by GCC 12 (the temporary is destroyed
 // twice); `CreateProjectRequest request{name, {}}; co_await api.createProject(request);` is fine.
+#include "PelorinKit/AgentStreaming.h"
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/Billing.h"
 #include "PelorinKit/CloudError.h"
@@ -41,7 +42,7 @@ class ClientErrorReporter;
 
 template<class T> using CloudTask = QCoro::Task<std::expected<T, CloudError>>;
 
-class CloudAPI
+class CloudAPI : public AgentStreaming
 {
 public:
     virtual ~CloudAPI() = default;

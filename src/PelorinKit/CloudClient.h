@@ -126,6 +126,9 @@ public:
     CloudTask<CreateTokenResponse> createToken(QString name, CancellationToken cancel = {}) override;
     CloudTask<void> revokeToken(QString id, CancellationToken cancel = {}) override;
     CloudTask<void> reportClientError(ClientErrorReport report, CancellationToken cancel = {}) override;
+    // POST /api/agent, its body handed back line by line (AgentStreaming).
+    QCoro::AsyncGenerator<AgentLine> agentStream(
+        AgentRequest request, CancellationToken cancel = {}) override;
 
     // One query item of a request; the value is sent percent-encoded, in the order given.
     using QueryItem = HttpQueryItem;

@@ -5,27 +5,27 @@
 #include <QTest>
 
 using namespace Pelorin;
-using Kind = DocBlock::Kind;
+using DocKind = DocBlock::Kind;
 
 Q_DECLARE_METATYPE(QList<DocBlock>)
 
 namespace {
 
-DocBlock block(Kind kind, const QString &text = {})
+DocBlock block(DocKind kind, const QString &text = {})
 {
     return DocBlock { kind, text };
 }
 
 DocBlock table(QList<QStringList> rows)
 {
-    DocBlock b { Kind::Table };
+    DocBlock b { DocKind::Table };
     b.rows = std::move(rows);
     return b;
 }
 
 DocBlock callout(const QString &text, bool warn)
 {
-    DocBlock b { Kind::Callout, text };
+    DocBlock b { DocKind::Callout, text };
     b.warn = warn;
     return b;
 }
@@ -61,18 +61,19 @@ private Q_SLOTS:
         QTest::addColumn<QList<DocBlock>>("expected");
 
         QTest::newRow("three number signs stay text")
-            << "### Deeper" << QList { block(Kind::Para, "### Deeper") };
-        QTest::newRow("sign without blank stays text") << "#Title" << QList { block(Kind::Para, "#Title") };
+            << "### Deeper" << QList { block(DocKind::Para, "### Deeper") };
+        QTest::newRow("sign without blank stays text")
+            << "#Title" << QList { block(DocKind::Para, "#Title") };
         QTest::newRow("headings and indentation trimmed")
-            << "  # One  \n## Two" << QList { block(Kind::H1, "One"), block(Kind::H2, "Two") };
+            << "  # One  \n## Two" << QList { block(DocKind::H1, "One"), block(DocKind::H2, "Two") };
         QTest::newRow("heading right after paragraph text")
             << "some text\nmore text\n## Next\n- item"
-            << QList { block(Kind::Para, "some text more text"), block(Kind::H2, "Next"),
-                   block(Kind::Bullet, "item") };
+            << QList { block(DocKind::Para, "some text more text"), block(DocKind::H2, "Next"),
+                   block(DocKind::Bullet, "item") };
         QTest::newRow("numbered, star and nested list lines are text")
             << "1. first\n* star\n  - nested"
-            << QList { block(Kind::Para, "1. first * star"), block(Kind::Bullet, "nested") };
-        QTest::newRow("quote sign alone is text") << "> " << QList { block(Kind::Para, ">") };
+            << QList { block(DocKind::Para, "1. first * star"), block(DocKind::Bullet, "nested") };
+        QTest::newRow("quote sign alone is text") << "> " << QList { block(DocKind::Para, ">") };
         QTest::newRow("warning callout, sign removed")
             << QString(u"> " + warning + u" Careful " + warning + u" twice")
             << QList { callout("Careful twice", true) };
@@ -83,24 +84,24 @@ private Q_SLOTS:
             << "| a \\| b | c |" << QList { table({ { "a | b", "c" } }) };
         QTest::newRow("separator and empty rows dropped")
             << "| H | I |\n|---|:-:|\n| |\n| x | y |\ntext"
-            << QList { table({ { "H", "I" }, { "x", "y" } }), block(Kind::Para, "text") };
+            << QList { table({ { "H", "I" }, { "x", "y" } }), block(DocKind::Para, "text") };
         QTest::newRow("table of only separators") << "|---|" << QList { table({}) };
         QTest::newRow("closing bar missing drops last character")
             << "| a | bc" << QList { table({ { "a", "b" } }) };
         QTest::newRow("fence keeps indentation and number signs")
             << "text\n```json\n  # comment\n\n{ }\n```\nafter"
-            << QList { block(Kind::Para, "text"), block(Kind::Code, "  # comment\n\n{ }"),
-                   block(Kind::Para, "after") };
+            << QList { block(DocKind::Para, "text"), block(DocKind::Code, "  # comment\n\n{ }"),
+                   block(DocKind::Para, "after") };
         QTest::newRow("unclosed fence runs to the end")
-            << "```\n# one\n## two\n---" << QList { block(Kind::Code, "# one\n## two\n---") };
+            << "```\n# one\n## two\n---" << QList { block(DocKind::Code, "# one\n## two\n---") };
         QTest::newRow("rule only when exact")
             << "---\n----\n- --"
-            << QList { block(Kind::Rule), block(Kind::Para, "----"), block(Kind::Bullet, "--") };
+            << QList { block(DocKind::Rule), block(DocKind::Para, "----"), block(DocKind::Bullet, "--") };
         QTest::newRow("blank lines split paragraphs")
-            << "a\n\n \t\nb" << QList { block(Kind::Para, "a"), block(Kind::Para, "b") };
+            << "a\n\n \t\nb" << QList { block(DocKind::Para, "a"), block(DocKind::Para, "b") };
         QTest::newRow("empty document") << "" << QList<DocBlock> {};
         QTest::newRow("markup and HTML stay raw")
-            << "<b>&amp;</b> **x**" << QList { block(Kind::Para, "<b>&amp;</b> **x**") };
+            << "<b>&amp;</b> **x**" << QList { block(DocKind::Para, "<b>&amp;</b> **x**") };
     }
     void parse()
     {

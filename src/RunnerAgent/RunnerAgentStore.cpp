@@ -1,0 +1,477 @@
+#include "RunnerAgent/RunnerAgentStore.h"
+
+#include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerEvent.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/HttpCall.h"
+#include "Shared/TaskRunner.h"
+#include "Shared/UrlPath.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const QString runnerAgentUnsentKey = u"_"_s;
+
+qsizetype runnerAgentGraphemes(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+void runnerAgentSort(QList<RunnerAgentMessage> &messages)
+{
+    std::stable_sort(messages.begin(), messages.end(),
+        [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) { return a.createdAt < b.createdAt; });
+}
+
+QList<RunnerAgentMessage> runnerAgentParse(const JSONValue &array, const QDateTime &now)
+{
+    QList<RunnerAgentMessage> messages;
+    for (const JSONValue &element : array.elements())
+        messages.append(RunnerAgentMessage::fromJSON(element, now));
+    return messages;
+}
+
+UrlPath runnerAgentPath(const QStringList &tail)
+{
+    return UrlPath::segments(QStringList { u"agent"_s, u"conversations"_s } + tail);
+}
+
+} // namespace
+
+RunnerAgentStore::RunnerAgentStore(
+    RunnerAuth &auth, RunnerSupervisor &supervisor, EventStream &events, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_auth(auth)
+    , m_supervisor(supervisor)
+    , m_events(events)
+    , m_clock(clock)
+{ }
+
+RunnerAgentStore::~RunnerAgentStore() = default;
+
+void RunnerAgentStore::setSelection(const std::optional<QString> &id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+    if (id)
+        setPendingLoad(id);
+}
+
+void RunnerAgentStore::setPendingLoad(const std::optional<QString> &id)
+{
+    if (m_pendingLoad == id)
+        return;
+    m_pendingLoad = id;
+    Q_EMIT pendingLoadChanged();
+}
+
+std::optional<QString> RunnerAgentStore::streaming(const QString &id) const
+{
+    const auto it = m_streaming.constFind(id);
+    return it == m_streaming.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+std::optional<RunnerAgentStore::Progress> RunnerAgentStore::progress(const QString &id) const
+{
+    const auto it = m_progress.constFind(id);
+    return it == m_progress.cend() ? std::nullopt : std::optional<Progress>(*it);
+}
+
+std::optional<QString> RunnerAgentStore::error(const QString &id) const
+{
+    const auto it = m_errors.constFind(id);
+    return it == m_errors.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void RunnerAgentStore::setDraft(const QString &id, const QString &text)
+{
+    if (m_drafts.contains(id) && m_drafts.value(id) == text)
+        return;
+    m_drafts.insert(id, text);
+    Q_EMIT conversationChanged(id);
+}
+
+void RunnerAgentStore::setConversations(QList<RunnerConversation> conversations)
+{
+    if (m_conversations == conversations)
+        return;
+    m_conversations = std::move(conversations);
+    Q_EMIT conversationsChanged();
+}
+
+void RunnerAgentStore::setListState(LoadState state)
+{
+    if (m_listState.kind == state.kind && m_listState.message == state.message)
+        return;
+    m_listState = std::move(state);
+    Q_EMIT listStateChanged();
+}
+
+void RunnerAgentStore::setMessages(const QString &id, QList<RunnerAgentMessage> messages)
+{
+    m_messages.insert(id, std::move(messages));
+    Q_EMIT conversationChanged(id);
+}
+
+void RunnerAgentStore::setError(const QString &id, std::optional<QString> text)
+{
+    if (text)
+        m_errors.insert(id, *text);
+    else
+        m_errors.remove(id);
+    Q_EMIT conversationChanged(id);
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerAgentStore::call(HttpRequest request)
+{
+    QPointer self(this);
+    request.cancel = m_alive.token();
+    const RunnerClient client = m_auth.client(m_supervisor.endpoint());
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return reply;
+    if (!reply && !isCancellation(reply.error()))
+        handleRunnerFailure(m_auth, reply.error());
+    co_return reply;
+}
+
+void RunnerAgentStore::startListening()
+{
+    if (m_listening)
+        return;
+    m_listening = true;
+    detach(listen());
+}
+
+QCoro::Task<> RunnerAgentStore::listen()
+{
+    QPointer self(this);
+    const CancellationToken alive = m_alive.token();
+    auto events = m_events.events();
+    while (auto event = co_await events.next(alive)) {
+        if (!self)
+            co_return;
+        receive(*event);
+    }
+}
+
+void RunnerAgentStore::receive(const RunnerEvent &event)
+{
+    const QString &type = event.type();
+    if (type != u"agent_message" && type != u"agent_stream_delta" && type != u"agent_turn_progress")
+        return;
+    const JSONValue &payload = event.payload();
+    if (!payload.isObject())
+        return;
+    const JSONValue idValue = payload["conversationId"];
+    const std::optional<QString> id = idValue.string();
+    if (!id)
+        return;
+    if (type == u"agent_stream_delta") {
+        const QString content = payload["content"].string().value_or(QString());
+        if (content.isEmpty())
+            m_streaming.remove(*id);
+        else
+            m_streaming.insert(*id, content);
+        Q_EMIT conversationChanged(*id);
+        return;
+    }
+    if (type == u"agent_turn_progress") {
+        const std::optional<qint64> iteration = payload["iteration"].intValue();
+        if (!iteration)
+            return;
+        m_progress.insert(*id, Progress { *iteration, payload["maxIterations"].intValue().value_or(0) });
+        Q_EMIT conversationChanged(*id);
+        return;
+    }
+    const RunnerAgentMessage message = RunnerAgentMessage::fromJSON(payload["message"], m_clock.now());
+    m_streaming.remove(*id);
+    auto transcript = m_messages.find(*id);
+    if (transcript == m_messages.end()) {
+        Q_EMIT conversationChanged(*id);
+        return;
+    }
+    QList<RunnerAgentMessage> &list = *transcript;
+    const bool known = std::any_of(
+        list.cbegin(), list.cend(), [&](const RunnerAgentMessage &held) { return held.id == message.id; });
+    if (!known) {
+        if (message.role == RunnerAgentMessage::Role::User) {
+            const auto copy = std::find_if(list.begin(), list.end(), [&](const RunnerAgentMessage &held) {
+                return held.isPending && held.content == message.content;
+            });
+            if (copy != list.end())
+                list.erase(copy);
+        }
+        list.append(message);
+        runnerAgentSort(list);
+    }
+    Q_EMIT conversationChanged(*id);
+}
+
+QCoro::Task<> RunnerAgentStore::loadConversations()
+{
+    QPointer self(this);
+    if (m_conversations.isEmpty())
+        setListState(LoadState::loading());
+    const quint64 generation = ++m_listGeneration;
+    HttpRequest request { "GET", runnerAgentPath({}), { { u"limit"_s, u"200"_s } } };
+    auto reply = co_await call(std::move(request));
+    if (!self || generation != m_listGeneration)
+        co_return;
+    if (!reply) {
+        if (!isCancellation(reply.error()))
+            setListState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    QList<RunnerConversation> list;
+    for (const JSONValue &element : (*reply)["conversations"].elements())
+        list.append(RunnerConversation::fromJSON(element));
+    setConversations(std::move(list));
+    setListState(LoadState::loaded());
+    const bool kept = m_selection
+        && std::any_of(m_conversations.cbegin(), m_conversations.cend(),
+            [&](const RunnerConversation &c) { return c.id == *m_selection; });
+    if (!kept)
+        setSelection(m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id));
+}
+
+QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
+{
+    QPointer self(this);
+    m_loadingMessages.insert(id);
+    Q_EMIT conversationChanged(id);
+    const quint64 generation = ++m_messageGenerations[id];
+    HttpRequest request { "GET", runnerAgentPath({ id }), { { u"limit"_s, u"500"_s } } };
+    auto reply = co_await call(std::move(request));
+    if (!self)
+        co_return;
+    if (generation != m_messageGenerations.value(id))
+        co_return; // a newer load of this transcript runs and clears the flag
+    m_loadingMessages.remove(id);
+    if (!reply) {
+        if (isCancellation(reply.error())) {
+            Q_EMIT conversationChanged(id);
+        } else if (reply.error().kind() == RunnerError::Kind::Server && reply.error().status() == 404) {
+            QList<RunnerConversation> left = m_conversations;
+            left.removeIf([&](const RunnerConversation &c) { return c.id == id; });
+            setConversations(std::move(left));
+            if (m_selection == id)
+                setSelection(
+                    m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id));
+            Q_EMIT conversationChanged(id);
+        } else {
+            setError(id, reply.error().errorDescription());
+        }
+        co_return;
+    }
+    QList<RunnerAgentMessage> fetched = runnerAgentParse((*reply)["messages"], m_clock.now());
+    QSet<QString> fetchedIds;
+    for (const RunnerAgentMessage &message : fetched)
+        fetchedIds.insert(message.id);
+    for (const RunnerAgentMessage &held : m_messages.value(id)) {
+        if (fetchedIds.contains(held.id))
+            continue;
+        if (!held.isPending || m_sending.contains(id))
+            fetched.append(held);
+    }
+    runnerAgentSort(fetched);
+    m_errors.remove(id);
+    setMessages(id, std::move(fetched));
+}
+
+QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
+{
+    QPointer self(this);
+    HttpRequest request { "POST", runnerAgentPath({}), {},
+        JSONValue::object({ { u"title"_s, JSONValue(u""_s) } }) };
+    auto reply = co_await call(std::move(request));
+    if (!self)
+        co_return std::unexpected(RunnerError::unreachable(u"The page is gone"_s));
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    const RunnerConversation created = RunnerConversation::fromJSON((*reply)["conversation"]);
+    QList<RunnerConversation> list = m_conversations;
+    list.prepend(created);
+    setConversations(std::move(list));
+    setMessages(created.id, {});
+    setSelection(created.id);
+    co_return created.id;
+}
+
+QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString id, QString title)
+{
+    QPointer self(this);
+    HttpRequest request { "PATCH", runnerAgentPath({ id }), {},
+        JSONValue::object({ { u"title"_s, JSONValue(title) } }) };
+    auto reply = co_await call(std::move(request));
+    if (!self)
+        co_return {};
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    const RunnerConversation renamed = RunnerConversation::fromJSON((*reply)["conversation"]);
+    QList<RunnerConversation> list = m_conversations;
+    for (RunnerConversation &conversation : list) {
+        if (conversation.id == id) {
+            conversation = renamed;
+            break;
+        }
+    }
+    setConversations(std::move(list));
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString id)
+{
+    QPointer self(this);
+    HttpRequest request { "DELETE", runnerAgentPath({ id }) };
+    auto reply = co_await call(std::move(request));
+    if (!self)
+        co_return {};
+    if (!reply && !(reply.error().kind() == RunnerError::Kind::Server && reply.error().status() == 404))
+        co_return std::unexpected(reply.error());
+    qsizetype position = 0;
+    for (qsizetype index = 0; index < m_conversations.size(); ++index) {
+        if (m_conversations[index].id == id) {
+            position = index;
+            break;
+        }
+    }
+    QList<RunnerConversation> left = m_conversations;
+    left.removeIf([&](const RunnerConversation &c) { return c.id == id; });
+    setConversations(std::move(left));
+    m_messages.remove(id);
+    m_drafts.remove(id);
+    if (m_selection == id) {
+        if (m_conversations.isEmpty())
+            setSelection(std::nullopt);
+        else
+            setSelection(m_conversations[std::min(position, m_conversations.size() - 1)].id);
+    }
+    Q_EMIT conversationChanged(id);
+    co_return {};
+}
+
+QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
+{
+    QPointer self(this);
+    std::optional<QString> conversation = m_selection;
+    const bool fromDraft = !text;
+    const QString raw = text.value_or(conversation ? m_drafts.value(*conversation) : QString());
+    const QString trimmed = raw.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    if (runnerAgentGraphemes(trimmed) > messageLimit) {
+        if (conversation)
+            setError(*conversation,
+                u"Messages are limited to "_s + QLocale().toString(messageLimit) + u" characters."_s);
+        co_return;
+    }
+    if (!conversation) {
+        auto created = co_await create();
+        if (!self)
+            co_return;
+        if (!created) {
+            setError(runnerAgentUnsentKey, created.error().errorDescription());
+            co_return;
+        }
+        conversation = *created;
+    }
+    const QString id = *conversation;
+    if (m_sending.contains(id))
+        co_return;
+    // Only a draft that was what went out is emptied: a suggestion or a retry leaves it.
+    if (fromDraft)
+        m_drafts.insert(id, QString());
+    m_errors.remove(id);
+    const RunnerAgentMessage copy = RunnerAgentMessage::pending(trimmed, m_clock.now());
+    m_messages[id].append(copy);
+    m_sending.insert(id);
+    Q_EMIT conversationChanged(id);
+
+    HttpRequest request { "POST", runnerAgentPath({ id, u"messages"_s }), {},
+        JSONValue::object({ { u"content"_s, JSONValue(trimmed) } }) };
+    request.timeout = std::chrono::seconds(900);
+    auto reply = co_await call(std::move(request));
+    if (!self)
+        co_return;
+    QList<RunnerAgentMessage> transcript = m_messages.value(id);
+    transcript.removeIf([&](const RunnerAgentMessage &m) { return m.id == copy.id; });
+    if (reply) {
+        QSet<QString> held;
+        for (const RunnerAgentMessage &m : transcript)
+            held.insert(m.id);
+        for (const RunnerAgentMessage &m : runnerAgentParse((*reply)["messages"], m_clock.now())) {
+            if (!held.contains(m.id)) {
+                transcript.append(m);
+                held.insert(m.id);
+            }
+        }
+        runnerAgentSort(transcript);
+        if (m_messages.contains(id) || !transcript.isEmpty())
+            m_messages.insert(id, transcript);
+        detach(loadConversations());
+    } else {
+        if (m_messages.contains(id))
+            m_messages.insert(id, transcript);
+        if (m_drafts.value(id).isEmpty())
+            m_drafts.insert(id, trimmed);
+        if (!isCancellation(reply.error()))
+            m_errors.insert(id, reply.error().errorDescription());
+    }
+    m_sending.remove(id);
+    m_streaming.remove(id);
+    m_progress.remove(id);
+    Q_EMIT conversationChanged(id);
+}
+
+QCoro::Task<> RunnerAgentStore::cancel(QString id)
+{
+    QPointer self(this);
+    if (!m_sending.contains(id) || m_cancelling.contains(id))
+        co_return;
+    m_cancelling.insert(id);
+    Q_EMIT conversationChanged(id);
+    HttpRequest request { "POST", runnerAgentPath({ id, u"cancel"_s }), {}, JSONValue::object({}) };
+    co_await call(std::move(request));
+    if (!self)
+        co_return;
+    m_cancelling.remove(id);
+    Q_EMIT conversationChanged(id);
+}
+
+QCoro::Task<> RunnerAgentStore::retry(QString messageId, QString conversationId)
+{
+    const QList<RunnerAgentMessage> transcript = m_messages.value(conversationId);
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < transcript.size(); ++i) {
+        if (transcript[i].id == messageId) {
+            index = i;
+            break;
+        }
+    }
+    for (qsizetype i = index - 1; index > 0 && i >= 0; --i) {
+        if (transcript[i].role == RunnerAgentMessage::Role::User) {
+            co_await send(transcript[i].content);
+            co_return;
+        }
+    }
+}
+
+} // namespace Pelorin

@@ -1,0 +1,129 @@
+#pragma once
+// The desktop agent's conversations for the whole process, owned by the application model: the
+// runner's list, the transcripts loaded so far, and each conversation's running turn (the post in
+// flight, the live reply text, the turn's progress), draft and last error. Fed by the runner's
+// /agent/conversations endpoints and three events. Main thread.
+//
+// Views write only selection, drafts and pendingLoad; everything else changes through the
+// operations below and the events. A change of selection to another id sets pendingLoad, which the
+// page clears and loads. Every failed call goes to the account first, then to the error report;
+// create, rename and remove hand theirs back, the others keep theirs as text (listState, errors).
+// An older load's reply never replaces a newer one's.
+//
+// Signals: one per list property; conversationChanged(id) for any per-conversation state.
+#include "Runner/RunnerError.h"
+#include "RunnerAgent/RunnerAgentRecords.h"
+#include "Shared/Cancellation.h"
+#include "Shared/Clock.h"
+#include "Shared/LoadState.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <QCoroTask>
+#include <expected>
+#include <optional>
+
+namespace Pelorin {
+
+class EventStream;
+class RunnerAuth;
+class RunnerEvent;
+class RunnerSupervisor;
+struct HttpRequest;
+
+class RunnerAgentStore : public QObject
+{
+    Q_OBJECT
+public:
+    struct Progress
+    {
+        qint64 iteration = 0;
+        qint64 max = 0; // 0: the runner gave none
+        friend bool operator==(const Progress &, const Progress &) = default;
+    };
+
+    // The runner link the store talks through; all three outlive the store.
+    RunnerAgentStore(RunnerAuth &auth, RunnerSupervisor &supervisor, EventStream &events,
+        Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~RunnerAgentStore() override;
+
+    static constexpr qsizetype messageLimit = 10'000;
+
+    const QList<RunnerConversation> &conversations() const { return m_conversations; }
+    const LoadState &listState() const { return m_listState; }
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(const std::optional<QString> &id);
+    const std::optional<QString> &pendingLoad() const { return m_pendingLoad; }
+    void setPendingLoad(const std::optional<QString> &id);
+
+    bool hasMessages(const QString &id) const { return m_messages.contains(id); }
+    QList<RunnerAgentMessage> messages(const QString &id) const { return m_messages.value(id); }
+    bool isLoadingMessages(const QString &id) const { return m_loadingMessages.contains(id); }
+    bool isSending(const QString &id) const { return m_sending.contains(id); }
+    bool isCancelling(const QString &id) const { return m_cancelling.contains(id); }
+    std::optional<QString> streaming(const QString &id) const;
+    std::optional<Progress> progress(const QString &id) const;
+    QString draft(const QString &id) const { return m_drafts.value(id); }
+    void setDraft(const QString &id, const QString &text);
+    std::optional<QString> error(const QString &id) const;
+
+    // Starts following the agent's events; later calls do nothing.
+    void startListening();
+    QCoro::Task<> loadConversations();
+    QCoro::Task<> loadMessages(QString id);
+    // The new conversation's id; it is put first and selected.
+    QCoro::Task<std::expected<QString, RunnerError>> create();
+    QCoro::Task<std::expected<void, RunnerError>> rename(QString id, QString title);
+    // A conversation already gone counts as removed.
+    QCoro::Task<std::expected<void, RunnerError>> remove(QString id);
+    // Sends `text`, or the selected conversation's draft (which is then emptied); creates a
+    // conversation first when none is selected.
+    QCoro::Task<> send(std::optional<QString> text = std::nullopt);
+    QCoro::Task<> cancel(QString id);
+    // Sends again the nearest user message before `messageId`.
+    QCoro::Task<> retry(QString messageId, QString conversationId);
+
+    // Applies one runner event (the listener's step; public for tests of the event rules).
+    void receive(const RunnerEvent &event);
+
+Q_SIGNALS:
+    void conversationsChanged();
+    void listStateChanged();
+    void selectionChanged();
+    void pendingLoadChanged();
+    void conversationChanged(const QString &id);
+
+private:
+    QCoro::Task<std::expected<JSONValue, RunnerError>> call(HttpRequest request);
+    QCoro::Task<> listen();
+    void setConversations(QList<RunnerConversation> conversations);
+    void setListState(LoadState state);
+    void setMessages(const QString &id, QList<RunnerAgentMessage> messages);
+    void setError(const QString &id, std::optional<QString> text);
+
+    RunnerAuth &m_auth;
+    RunnerSupervisor &m_supervisor;
+    EventStream &m_events;
+    Clock &m_clock;
+    CancellationSource m_alive;
+
+    QList<RunnerConversation> m_conversations;
+    LoadState m_listState;
+    std::optional<QString> m_selection;
+    std::optional<QString> m_pendingLoad;
+    QHash<QString, QList<RunnerAgentMessage>> m_messages;
+    QSet<QString> m_loadingMessages;
+    QSet<QString> m_sending;
+    QSet<QString> m_cancelling;
+    QHash<QString, QString> m_streaming;
+    QHash<QString, Progress> m_progress;
+    QHash<QString, QString> m_drafts;
+    QHash<QString, QString> m_errors;
+    bool m_listening = false;
+    quint64 m_listGeneration = 0;
+    QHash<QString, quint64> m_messageGenerations;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,81 @@
+#include "RunnerAgent/RunnerMarkdown.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+bool runnerMarkdownIsSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView runnerMarkdownTrimmed(QStringView line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && runnerMarkdownIsSpace(line[start]))
+        ++start;
+    while (end > start && runnerMarkdownIsSpace(line[end - 1]))
+        --end;
+    return line.sliced(start, end - start);
+}
+
+} // namespace
+
+QList<RunnerMarkdown::Block> RunnerMarkdown::blocks(QStringView text)
+{
+    static const QRegularExpression numbered(u"^\\d+[.)]\\s"_s);
+    QList<Block> result;
+    QStringList paragraph;
+    std::optional<QStringList> fence;
+    const auto flush = [&] {
+        if (!paragraph.isEmpty()) {
+            result.append(Block { Block::Kind::Paragraph, paragraph.join(u'\n') });
+            paragraph.clear();
+        }
+    };
+    for (const QStringView line : text.split(u'\n')) {
+        const QStringView trimmed = runnerMarkdownTrimmed(line);
+        if (trimmed.startsWith(u"```")) {
+            if (fence) {
+                result.append(Block { Block::Kind::Code, fence->join(u'\n') });
+                fence.reset();
+            } else {
+                flush();
+                fence.emplace();
+            }
+        } else if (fence) {
+            fence->append(line.toString());
+        } else if (trimmed.isEmpty()) {
+            flush();
+        } else if (trimmed.startsWith(u'#')) {
+            flush();
+            qsizetype marks = 0;
+            while (marks < trimmed.size() && trimmed[marks] == u'#')
+                ++marks;
+            result.append(
+                Block { Block::Kind::Heading, runnerMarkdownTrimmed(trimmed.sliced(marks)).toString() });
+        } else if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") || trimmed.startsWith(u"\u2022 ")) {
+            flush();
+            result.append(Block { Block::Kind::Bullet, trimmed.sliced(2).toString() });
+        } else if (numbered.match(trimmed.toString()).hasMatch()) {
+            flush();
+            result.append(Block { Block::Kind::Paragraph, trimmed.toString() });
+        } else {
+            paragraph.append(trimmed.toString());
+        }
+    }
+    if (fence)
+        result.append(Block { Block::Kind::Code, fence->join(u'\n') });
+    flush();
+    return result;
+}
+
+} // namespace Pelorin
