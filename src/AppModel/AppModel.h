@@ -176,12 +176,15 @@ public:
     QCoro::Task<> disconnectCloudSyncIfPending();
     QCoro::Task<> requestCloudDisconnect(std::optional<QString> userId);
     // The cloud token to hand the runner when linking: a personal access token of the signed-in user.
+    static constexpr QStringView cloudPersonalTokenPrefix = u"pl_pat_";
     std::optional<QString> cloudSyncToken() const;
     std::optional<QString> cloudSyncAgentId(const QString &baseURL, const QString &userId) const;
     void rememberCloudAgentId(const JSONValue &reply);
 
     // Navigation.
     void open(const QUrl &url);
+    // Opens a web address in the default browser; anything but http and https is ignored.
+    void openWeb(const QUrl &url) const;
     void navigate(const QString &href);
     void showMainWindow(bool activate);
     void confirmationArrived(

@@ -169,7 +169,7 @@ std::optional<QString> AppModel::cloudSyncToken() const
     if (!m_cloud->user())
         return std::nullopt;
     const auto token = m_cloud->tokenBox()->value();
-    if (!token || !token->startsWith(u"pl_pat_"))
+    if (!token || !token->startsWith(cloudPersonalTokenPrefix))
         return std::nullopt;
     return token;
 }

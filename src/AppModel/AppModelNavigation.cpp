@@ -63,6 +63,12 @@ const QString findingNotice
 
 } // namespace
 
+void AppModel::openWeb(const QUrl &url) const
+{
+    if (m_deps.openExternal && url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
+        m_deps.openExternal(url);
+}
+
 void AppModel::open(const QUrl &url)
 {
     if (url.scheme() != u"pelorin")

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 
+#include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
@@ -90,6 +91,9 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Runner:
         view = new RunnerSettingsView(model);
+        break;
+    case SettingsPane::Accounts:
+        view = new AccountSettingsView(model);
         break;
     case SettingsPane::Logs:
         // Until the system data panes land, Logs shows the runner's captured output.

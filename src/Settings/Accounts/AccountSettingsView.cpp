@@ -1,0 +1,284 @@
+#include "Settings/Accounts/AccountSettingsView.h"
+
+#include "AppModel/AppModel.h"
+#include "Charts/DashboardComponents.h"
+#include "Panes/PaneStyle.h"
+#include "PelorinKit/CloudSession.h"
+#include "PelorinKit/PLFormat.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Settings/Accounts/AccountSettingsModel.h"
+#include "Settings/Accounts/CloudSyncSection.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+void accountsTint(QLabel *label, NamedColor color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(color));
+    label->setPalette(palette);
+}
+
+QLabel *accountsRedCallout(const QString &name)
+{
+    auto *label = PaneStyle::plainLabel(QString());
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setFont(Theme::callout(label->font()));
+    accountsTint(label, NamedColor::Red);
+    return label;
+}
+
+} // namespace
+
+AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(std::make_shared<AccountSettingsModel>(app))
+    , m_runnerName(PaneStyle::valueLabel(QStringLiteral("runnerName")))
+    , m_runnerSignedIn(new QWidget)
+    , m_runnerLine(PaneStyle::secondaryLabel(QString()))
+    , m_signedOutCard(new QWidget)
+    , m_cloudError(accountsRedCallout(QStringLiteral("cloudError")))
+    , m_signIn(new QPushButton)
+    , m_signedInCard(new QWidget)
+    , m_avatarSlot(new QWidget)
+    , m_userName(PaneStyle::plainLabel(QString()))
+    , m_userEmail(PaneStyle::secondaryLabel(QString()))
+    , m_methodTitle(PaneStyle::secondaryLabel(QString()))
+    , m_methodDetail(PaneStyle::captionLabel(QString()))
+    , m_devicesGroup(new QWidget)
+    , m_devicesError(accountsRedCallout(QStringLiteral("devicesError")))
+    , m_devicesEmpty(
+          PaneStyle::secondaryLabel(tr("No devices yet. Sign in from the Pelorin app on your iPhone.")))
+    , m_table(new QTableWidget(0, 5))
+{
+    m_runnerLine->setObjectName(QStringLiteral("runnerLine"));
+    m_signIn->setObjectName(QStringLiteral("cloudSignIn"));
+    m_userName->setObjectName(QStringLiteral("userName"));
+    m_userEmail->setObjectName(QStringLiteral("userEmail"));
+    m_userEmail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_userEmail->setFont(Theme::callout(m_userEmail->font()));
+    QFont medium = m_userName->font();
+    medium.setWeight(QFont::Medium);
+    m_userName->setFont(medium);
+    m_methodTitle->setObjectName(QStringLiteral("methodTitle"));
+    m_methodDetail->setObjectName(QStringLiteral("methodDetail"));
+    m_methodDetail->setWordWrap(true);
+    m_devicesEmpty->setObjectName(QStringLiteral("devicesEmpty"));
+    m_table->setObjectName(QStringLiteral("devices"));
+    m_table->setHorizontalHeaderLabels(
+        { tr("Name"), tr("Created"), tr("Last used"), tr("Prefix"), QString() });
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->setMinimumHeight(140);
+    new QHBoxLayout(m_avatarSlot);
+    m_avatarSlot->layout()->setContentsMargins(0, 0, 0, 0);
+
+    auto *signOutRunner = new QPushButton(tr("Sign Out of Runner"));
+    signOutRunner->setObjectName(QStringLiteral("runnerSignOut"));
+    auto *keyringNote = PaneStyle::captionLabel(
+        tr("The session token is stored in your keyring (service ai.pelorin.runner)."));
+    Form { tr("Signed in as"), m_runnerName, br, keyringNote, br, Row { signOutRunner, Stretch() } }.attachTo(
+        m_runnerSignedIn);
+    auto *runnerFooter = PaneStyle::captionLabel(
+        tr("Protects the automation runner on this computer. It never leaves your machine."));
+
+    auto *intro = PaneStyle::secondaryLabel(tr("Sign in to see app observability and billing."));
+    Column { intro, m_cloudError, Row { m_signIn, Stretch() } }.attachTo(m_signedOutCard);
+
+    auto *manage = new QPushButton(tr("Manage on Trustkin ↗"));
+    auto *dashboard = new QPushButton(tr("Open Dashboard"));
+    auto *signOutCloud = new QPushButton(tr("Sign Out"));
+    signOutCloud->setObjectName(QStringLiteral("cloudSignOut"));
+    Column {
+        Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
+        Form { tr("Sign-in & security"), Row { m_methodTitle, manage, Stretch() } }, m_methodDetail,
+        Row { dashboard, signOutCloud, Stretch() }
+    }.attachTo(m_signedInCard);
+
+    auto *devicesFooter = PaneStyle::captionLabel(
+        tr("The Pelorin desktop and iPhone apps. Revoking signs that device out immediately — including this "
+           "computer if you revoke it. API tokens are managed under Developers."));
+    devicesFooter->setWordWrap(true);
+    Column { Group { tr("Signed-in devices"), Column { m_devicesError, m_devicesEmpty, m_table } },
+        devicesFooter }
+        .attachTo(m_devicesGroup);
+
+    PaneStyle::attachForm(this,
+        Column { Group { tr("Local runner account"), Column { m_runnerSignedIn, m_runnerLine } },
+            runnerFooter, Group { tr("Pelorin Cloud"), Column { m_signedOutCard, m_signedInCard } },
+            new CloudSyncSection(app), m_devicesGroup });
+
+    connect(signOutRunner, &QPushButton::clicked, this,
+        [this] { detach(m_app.auth().signOut(m_app.supervisor().endpoint())); });
+    connect(m_signIn, &QPushButton::clicked, this,
+        [this] { detach(m_app.cloud().signIn(AccountSettingsModel::deviceName())); });
+    connect(signOutCloud, &QPushButton::clicked, this, [this] { detach(m_app.cloud().signOut()); });
+    connect(manage, &QPushButton::clicked, this,
+        [this] { m_app.openWeb(AccountSettingsModel::trustkinAccountURL()); });
+    connect(dashboard, &QPushButton::clicked, this,
+        [this] { m_app.openWeb(AccountSettingsModel::dashboardURL()); });
+    connect(m_model.get(), &AccountSettingsModel::changed, this, &AccountSettingsView::update);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AccountSettingsView::update);
+    update();
+}
+
+AccountSettingsView::~AccountSettingsView()
+{
+    m_model->stopLoads();
+}
+
+void AccountSettingsView::update()
+{
+    const auto name = m_model->runnerAccountName();
+    m_runnerSignedIn->setVisible(name.has_value());
+    m_runnerName->setText(name.value_or(QString()));
+    m_runnerLine->setVisible(!name);
+    m_runnerLine->setText(m_model->runnerAccountText());
+
+    const CloudSession &cloud = m_app.cloud();
+    const bool signingIn = cloud.state().kind() == CloudSession::State::Kind::SigningIn;
+    m_signIn->setText(signingIn ? tr("Signing In…") : tr("Sign In with Browser"));
+    m_signIn->setEnabled(!signingIn);
+    m_cloudError->setText(cloud.lastError().value_or(QString()));
+    m_cloudError->setVisible(cloud.lastError().has_value());
+    const auto user = cloud.user();
+    m_signedOutCard->setVisible(!user);
+    m_signedInCard->setVisible(user.has_value());
+    m_devicesGroup->setVisible(user.has_value());
+    if (user)
+        updateUser();
+    updateDevices();
+    syncDialogs();
+}
+
+void AccountSettingsView::updateUser()
+{
+    const CloudUser user = *m_app.cloud().user();
+    const QString avatarName = AccountSettingsModel::avatarName(user);
+    const QUrl image = AccountSettingsModel::imageURL(user);
+    const QString key = avatarName + u'\n' + image.toString();
+    if (key != m_avatarKey) {
+        delete m_avatar;
+        m_avatar = new Avatar(avatarName, 40, image);
+        m_avatarSlot->layout()->addWidget(m_avatar);
+        m_avatarKey = key;
+    }
+    m_userName->setText(AccountSettingsModel::displayName(user));
+    m_userEmail->setText(user.email.value_or(QString()));
+    m_userEmail->setVisible(user.email.has_value());
+    const auto &method = m_model->signInMethod();
+    m_methodTitle->setText(method ? method->title : QString());
+    m_methodTitle->setVisible(method.has_value());
+    m_methodDetail->setText(method
+            ? method->detail
+            : tr("Passkeys, two-factor and connected apps are managed in your Trustkin "
+                 "account. Signed in with email and password? Connect Trustkin there for "
+                 "passkeys and two-factor sign-in."));
+}
+
+void AccountSettingsView::updateDevices()
+{
+    using Content = AccountSettingsModel::DevicesContent;
+    const Content content = m_model->devicesContent();
+    m_devicesError->setVisible(content == Content::Error);
+    m_devicesError->setText(m_model->tokens().error().value_or(QString()));
+    m_devicesEmpty->setVisible(content == Content::Empty);
+    m_table->setVisible(content == Content::Table);
+    const QList<ApiToken> devices = m_model->tokens().devices();
+    const auto busyId = m_model->tokens().busyId();
+    QString key = busyId.value_or(QString());
+    for (const ApiToken &token : devices)
+        key += u'\n' + token.id + u'\t' + token.name;
+    if (key == m_devicesKey && m_table->rowCount() == devices.size())
+        return; // rebuilding would delete the button being clicked
+    m_devicesKey = key;
+    const QDateTime now = m_app.clock().now();
+    m_table->setRowCount(int(devices.size()));
+    for (int row = 0; row < devices.size(); ++row) {
+        const ApiToken &token = devices[row];
+        m_table->setItem(row, 0, new QTableWidgetItem(token.name));
+        m_table->setItem(row, 1, new QTableWidgetItem(PLFormat::relative(token.createdAt, now)));
+        m_table->setItem(row, 2,
+            new QTableWidgetItem(token.lastUsedAt ? PLFormat::relative(token.lastUsedAt, now) : tr("never")));
+        m_table->setItem(row, 3, new QTableWidgetItem(token.tokenPrefix));
+        if (busyId == token.id) {
+            m_table->setCellWidget(row, 4, PaneStyle::captionLabel(tr("Revoking…")));
+            continue;
+        }
+        auto *revoke = new QPushButton(tr("Revoke"));
+        revoke->setObjectName(QStringLiteral("revoke-") + token.id);
+        connect(revoke, &QPushButton::clicked, this, [this, token] { m_model->setRevokeCandidate(token); });
+        m_table->setCellWidget(row, 4, revoke);
+    }
+}
+
+void AccountSettingsView::syncDialogs()
+{
+    const auto &candidate = m_model->revokeCandidate();
+    if (candidate && !m_confirm) {
+        m_confirm = new QMessageBox(QMessageBox::Warning, tr("Revoke ") + (candidate->name) + u'?',
+            tr("That device is signed out immediately."), QMessageBox::Cancel, this);
+        m_confirm->setTextFormat(Qt::PlainText);
+        m_confirm->setWindowModality(Qt::WindowModal);
+        m_confirm->setAttribute(Qt::WA_DeleteOnClose);
+        auto *revoke = m_confirm->addButton(tr("Revoke"), QMessageBox::DestructiveRole);
+        m_confirm->setText(m_confirm->windowTitle());
+        m_confirm->setInformativeText(tr("That device is signed out immediately."));
+        connect(
+            revoke, &QPushButton::clicked, this, [this] { AccountSettingsModel::confirmRevoke(m_model); });
+        connect(m_confirm, &QMessageBox::finished, this, [this] {
+            m_confirm = nullptr;
+            m_model->setRevokeCandidate(std::nullopt);
+        });
+        m_confirm->open();
+    }
+    const auto &error = m_model->actionError();
+    if (error && !m_alert) {
+        m_alert = new QMessageBox(
+            QMessageBox::Warning, tr("Couldn't revoke"), tr("Couldn't revoke"), QMessageBox::Ok, this);
+        m_alert->setTextFormat(Qt::PlainText);
+        m_alert->setInformativeText(*error);
+        m_alert->setWindowModality(Qt::WindowModal);
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_alert, &QMessageBox::finished, this, [this] {
+            m_alert = nullptr;
+            m_model->setActionError(std::nullopt);
+        });
+        m_alert->open();
+    } else if (error && m_alert) {
+        m_alert->setInformativeText(*error);
+    }
+}
+
+void AccountSettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->startLoads();
+}
+
+void AccountSettingsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_model->stopLoads();
+}
+
+} // namespace Pelorin
+
+#include "moc_AccountSettingsView.cpp"

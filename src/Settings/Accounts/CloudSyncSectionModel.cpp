@@ -1,0 +1,371 @@
+#include "Settings/Accounts/CloudSyncSectionModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerError.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/Network.h"
+#include "Shared/UserDefaults.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+HttpRequest cloudSyncRequest(
+    QByteArray method, const char *path, std::optional<JSONValue> body = std::nullopt)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = UrlPath(path);
+    request.body = std::move(body);
+    request.timeout = std::chrono::seconds(30);
+    return request;
+}
+
+QString cloudSyncCapitalized(const QString &word)
+{
+    QString out = word.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = !c.isLetterOrNumber();
+    }
+    return out;
+}
+
+} // namespace
+
+CloudSyncSectionModel::CloudSyncSectionModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{
+    connect(&app.supervisor(), &RunnerSupervisor::phaseChanged, this, [this] {
+        restartPollIfKeyChanged();
+        Q_EMIT changed();
+    });
+    connect(&app.auth(), &RunnerAuth::stateChanged, this, [this] {
+        restartPollIfKeyChanged();
+        Q_EMIT changed();
+    });
+    connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
+        restartPollIfKeyChanged();
+        Q_EMIT changed();
+    });
+}
+
+CloudSyncSectionModel::Content CloudSyncSectionModel::content() const
+{
+    if (m_app.supervisor().phase().kind() != RunnerSupervisor::Phase::Kind::Running)
+        return Content::RunnerNotRunning;
+    if (!m_app.auth().state().isSignedIn())
+        return Content::RunnerSignedOut;
+    return Content::Ready;
+}
+
+bool CloudSyncSectionModel::connected() const
+{
+    return m_status && (*m_status)["connected"].boolValue().value_or(false);
+}
+
+QString CloudSyncSectionModel::toggleDetail() const
+{
+    if (connected()) {
+        const JSONValue account = (*m_status)["account"];
+        const QString who = account["email"].string().value_or(
+            account["name"].string().value_or(QStringLiteral("your account")));
+        return tr("Linked to ") + who + tr(" at ") + (*m_status)["baseUrl"].string().value_or(QString());
+    }
+    if (!m_app.cloud().user())
+        return tr("Sign in to Pelorin Cloud above to turn this on.");
+    if (!m_app.cloudSyncToken())
+        return tr(
+            "This computer's cloud session can't be used for sync. Sign out and back in to Pelorin Cloud.");
+    return tr("Uses your Pelorin Cloud sign-in on this computer.");
+}
+
+bool CloudSyncSectionModel::toggleEnabled() const
+{
+    return !m_busy && (connected() || m_app.cloudSyncToken().has_value());
+}
+
+CloudSyncSectionModel::Details CloudSyncSectionModel::details(const JSONValue &status)
+{
+    const auto nonEmpty = [](std::optional<QString> text) -> std::optional<QString> {
+        return text && !text->isEmpty() ? text : std::nullopt;
+    };
+    const JSONValue bridge = status["bridge"];
+    const JSONValue sync = status["sync"];
+    Details details;
+    details.bridgeState = bridge["state"].string().value_or(QStringLiteral("off"));
+    details.bridgeDetail = nonEmpty(bridge["detail"].string());
+    details.syncState = sync["state"].string().value_or(QStringLiteral("idle"));
+    details.lastSuccessAt = sync["lastSuccessAt"].date();
+    details.pendingArtifacts = sync["pendingArtifacts"].intValue().value_or(0);
+    details.rowsSent = sync["rowsSent"].intValue().value_or(0);
+    details.artifactsUploaded = sync["artifactsUploaded"].intValue().value_or(0);
+    // An empty sync error hides the row even when the live connection has one.
+    const auto syncError = sync["lastError"].string();
+    details.lastError = nonEmpty(syncError ? syncError : status["live"]["lastError"].string());
+    return details;
+}
+
+QCoro::Task<> CloudSyncSectionModel::refresh()
+{
+    QPointer self(this);
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return;
+    if (reply) {
+        setStatus(std::move(*reply));
+        if (m_unsupported) {
+            m_unsupported = false;
+            setError(std::nullopt);
+        }
+        co_return;
+    }
+    if (isCancellation(reply.error()))
+        co_return;
+    handleRunnerFailure(m_app.auth(), reply.error());
+    if (reply.error().isServer() && reply.error().status() == 404) {
+        setStatus(std::nullopt);
+        m_unsupported = true;
+        setError(tr("This runner doesn't support cloud sync yet. Update it and try again."));
+    }
+}
+
+QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
+{
+    QPointer self(this);
+    setBusy(true);
+    setError(std::nullopt);
+    m_unsupported = false;
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    std::expected<JSONValue, RunnerError> reply = std::unexpected(RunnerError::unauthorized());
+    if (on) {
+        const auto token = m_app.cloudSyncToken();
+        const auto user = m_app.cloud().user();
+        if (!token || !token->startsWith(AppModel::cloudPersonalTokenPrefix) || !user) {
+            setError(tr("Sign in to Pelorin Cloud first."));
+            setBusy(false);
+            co_return;
+        }
+        const QString u0 = user->id;
+        const QString baseURL = m_app.cloud().baseURL().toString();
+        QList<JSONValue::Member> members { { QStringLiteral("baseUrl"), JSONValue(baseURL) },
+            { QStringLiteral("token"), JSONValue(*token) } };
+        if (const auto agentId = m_app.cloudSyncAgentId(baseURL, u0))
+            members.append({ QStringLiteral("agentId"), JSONValue(*agentId) });
+        HttpRequest request = cloudSyncRequest("POST", "/cloud/connect", JSONValue::object(members));
+        reply = co_await client.send(std::move(request));
+        if (!self)
+            co_return;
+        if (reply) {
+            const auto now = m_app.cloud().user();
+            if (now && now->id == u0) {
+                setStatus(*reply);
+                m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
+                m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnectUser);
+                m_app.rememberCloudAgentId(*reply);
+                setBusy(false);
+                co_return;
+            }
+            // Linked to an account this computer no longer uses: undo it quietly.
+            const QString account = (*reply)["account"]["id"].string().value_or(u0);
+            co_await m_app.requestCloudDisconnect(account);
+            if (!self)
+                co_return;
+            co_await refresh();
+            if (!self)
+                co_return;
+            setBusy(false);
+            co_return;
+        }
+    } else {
+        if (m_status)
+            m_app.rememberCloudAgentId(*m_status);
+        HttpRequest request = cloudSyncRequest("DELETE", "/cloud/connect");
+        reply = co_await client.send(std::move(request));
+        if (!self)
+            co_return;
+        if (reply) {
+            setStatus(std::move(*reply));
+            setBusy(false);
+            co_return;
+        }
+    }
+    if (!isCancellation(reply.error())) {
+        handleRunnerFailure(m_app.auth(), reply.error());
+        setError(linkFailureText(reply.error()));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> CloudSyncSectionModel::syncNow()
+{
+    QPointer self(this);
+    setBusy(true);
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    HttpRequest request
+        = cloudSyncRequest("POST", "/cloud/sync", JSONValue::object(QList<JSONValue::Member>()));
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return;
+    if (reply) {
+        setStatus(std::move(*reply));
+        setError(std::nullopt);
+        setBusy(false);
+        co_return;
+    }
+    if (isCancellation(reply.error())) {
+        setBusy(false);
+        co_return;
+    }
+    handleRunnerFailure(m_app.auth(), reply.error());
+    if (reply.error().isServer() && reply.error().status() == 409) {
+        setError(tr("Cloud sync isn't connected."));
+        co_await refresh();
+        if (!self)
+            co_return;
+    } else {
+        setError(reply.error().errorDescription());
+    }
+    setBusy(false);
+}
+
+QString CloudSyncSectionModel::linkFailureText(const RunnerError &error)
+{
+    if (error.isServer()) {
+        switch (error.status()) {
+        case 502:
+            return tr("Couldn't reach Pelorin Cloud. Check your connection and try again.");
+        case 409:
+            return tr("Another account already uses this computer's agent id. ") + error.message();
+        case 401:
+            return tr(
+                "Pelorin Cloud rejected this computer's sign-in. Sign out and back in to Pelorin Cloud, "
+                "then try again.");
+        default:
+            return error.message();
+        }
+    }
+    return error.errorDescription();
+}
+
+QString CloudSyncSectionModel::pollKey() const
+{
+    const auto user = m_app.cloud().user();
+    return (m_app.isRunnerReady() ? QStringLiteral("true") : QStringLiteral("false")) + u'-'
+        + (user ? user->id : QStringLiteral("-"));
+}
+
+void CloudSyncSectionModel::startPolling()
+{
+    m_polling = true;
+    m_pollKey = pollKey();
+    detach(m_poll.start([this](CancellationToken cancel) { return poll(cancel); }));
+}
+
+void CloudSyncSectionModel::stopPolling()
+{
+    m_polling = false;
+    m_poll.cancel();
+}
+
+void CloudSyncSectionModel::restartPollIfKeyChanged()
+{
+    if (m_polling && pollKey() != m_pollKey)
+        startPolling();
+}
+
+QCoro::Task<> CloudSyncSectionModel::poll(CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!m_app.isRunnerReady()) {
+        setStatus(std::nullopt);
+        co_return;
+    }
+    while (!cancel.isCancelled()) {
+        co_await refresh();
+        if (!self || cancel.isCancelled())
+            co_return;
+        const auto wait = connected() ? linkedPollInterval : unlinkedPollInterval;
+        const bool elapsed = co_await m_app.clock().sleep(wait, cancel);
+        if (!self || !elapsed)
+            co_return;
+    }
+}
+
+void CloudSyncSectionModel::setStatus(std::optional<JSONValue> status)
+{
+    if (m_status == status)
+        return;
+    m_status = std::move(status);
+    Q_EMIT changed();
+}
+
+void CloudSyncSectionModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void CloudSyncSectionModel::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT changed();
+}
+
+QString CloudSyncSectionModel::label(const QString &state)
+{
+    static const QHash<QString, QString> labels {
+        { QStringLiteral("connected"), QStringLiteral("Connected") },
+        { QStringLiteral("idle"), QStringLiteral("Up to date") },
+        { QStringLiteral("connecting"), QStringLiteral("Connecting…") },
+        { QStringLiteral("reconnecting"), QStringLiteral("Reconnecting…") },
+        { QStringLiteral("syncing"), QStringLiteral("Syncing…") },
+        { QStringLiteral("running"), QStringLiteral("Syncing…") },
+        { QStringLiteral("unauthorized"), QStringLiteral("Sign-in rejected") },
+        { QStringLiteral("error"), QStringLiteral("Error") },
+        { QStringLiteral("backoff"), QStringLiteral("Backoff") },
+        { QStringLiteral("stopped"), QStringLiteral("Off") },
+        { QStringLiteral("off"), QStringLiteral("Off") },
+    };
+    return labels.value(state, cloudSyncCapitalized(state));
+}
+
+QString CloudSyncSectionModel::symbol(const QString &state)
+{
+    if (state == u"connected" || state == u"idle")
+        return QStringLiteral("checkmark.circle.fill");
+    if (state == u"connecting" || state == u"reconnecting" || state == u"syncing" || state == u"running")
+        return QStringLiteral("arrow.triangle.2.circlepath");
+    if (state == u"unauthorized" || state == u"error" || state == u"backoff")
+        return QStringLiteral("exclamationmark.triangle.fill");
+    return QStringLiteral("circle.slash");
+}
+
+NamedColor CloudSyncSectionModel::color(const QString &state)
+{
+    if (state == u"connected" || state == u"idle")
+        return NamedColor::Green;
+    if (state == u"connecting" || state == u"reconnecting" || state == u"syncing" || state == u"running")
+        return NamedColor::Accent;
+    if (state == u"unauthorized" || state == u"error" || state == u"backoff")
+        return NamedColor::Orange;
+    return NamedColor::Secondary;
+}
+
+} // namespace Pelorin
+
+#include "moc_CloudSyncSectionModel.cpp"

@@ -1,0 +1,294 @@
+// The cloud sync section against the fake runner: the state words, the switch's subtitle, the link
+// failures, an account switch while linking, the unsupported runner and the poll's intervals.
+#include "FakeCloud.h"
+#include "PelorinKit/CloudSession.h"
+#include "Settings/Accounts/CloudSyncSection.h"
+#include "Settings/Accounts/CloudSyncSectionModel.h"
+#include "SettingsFixture.h"
+#include "Shared/InMemoryKeychain.h"
+#include "TestRegistry.h"
+
+#include <QCheckBox>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+
+namespace {
+
+struct CloudSyncHarness
+{
+    std::shared_ptr<InMemoryKeychain> keychain
+        = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+    std::unique_ptr<SettingsFixture> f;
+
+    CloudSyncHarness()
+    {
+        AppModel::Dependencies deps;
+        deps.cloudKeychain = keychain;
+        f = std::make_unique<SettingsFixture>(SettingsFixture::Runner::Attached, std::move(deps));
+    }
+
+    AppModel &app() { return *f->model; }
+
+    bool ready()
+    {
+        f->supervisor().boot();
+        return f->makeReady();
+    }
+
+    void signInToCloud(const QString &id, const QString &token = QStringLiteral("pl_pat_secret"))
+    {
+        CloudUser user = FakeCloud::sampleMe().user;
+        user.id = id;
+        user.email = id + QStringLiteral("@example.com");
+        QCoro::waitFor(keychain->write(token, CloudSession::tokenAccount));
+        QCoro::waitFor(
+            keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+        QCoro::waitFor(app().cloud().restore());
+    }
+
+    QList<QByteArray> cloudRequests() const
+    {
+        QList<QByteArray> out;
+        for (const auto &request : f->runner.requests())
+            if (request.rawPath.startsWith("/api/cloud/"))
+                out.append(request.method + ' ' + request.rawPath);
+        return out;
+    }
+};
+
+const QByteArray linkedStatus
+    = R"({"connected":true,"baseUrl":"https://cloud.invalid","agentId":"agent-7", "account":{"id":"u1","email":"ada@example.com"},"bridge":{"state":"connected"},"sync":{"state":"syncing"}})";
+
+} // namespace
+
+class tst_CloudSyncSection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stateWordsMapExactly_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("color");
+        const auto row = [](const char *name, const char *word, QString label, const char *symbol,
+                             NamedColor c) {
+            QTest::newRow(name) << QString::fromUtf8(word) << label << QString::fromUtf8(symbol) << int(c);
+        };
+        row("connected", "connected", "Connected", "checkmark.circle.fill", NamedColor::Green);
+        row("idle", "idle", "Up to date", "checkmark.circle.fill", NamedColor::Green);
+        row("reconnecting", "reconnecting", QStringLiteral("Reconnecting\u2026"),
+            "arrow.triangle.2.circlepath", NamedColor::Accent);
+        row("running reads as syncing", "running", QStringLiteral("Syncing\u2026"),
+            "arrow.triangle.2.circlepath", NamedColor::Accent);
+        row("unauthorized", "unauthorized", "Sign-in rejected", "exclamationmark.triangle.fill",
+            NamedColor::Orange);
+        row("backoff", "backoff", "Backoff", "exclamationmark.triangle.fill", NamedColor::Orange);
+        row("stopped", "stopped", "Off", "circle.slash", NamedColor::Secondary);
+        row("case matters", "Connected", "Connected", "circle.slash", NamedColor::Secondary);
+        row("unknown word capitalised", "paused", "Paused", "circle.slash", NamedColor::Secondary);
+        row("each word capitalised", "WAITING for net", "Waiting For Net", "circle.slash",
+            NamedColor::Secondary);
+    }
+    void stateWordsMapExactly()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        QFETCH(int, color);
+        QCOMPARE(CloudSyncSectionModel::label(word), label);
+        QCOMPARE(CloudSyncSectionModel::symbol(word), symbol);
+        QCOMPARE(int(CloudSyncSectionModel::color(word)), color);
+    }
+
+    void detailsFallBackToTheirDefaults()
+    {
+        const auto empty = CloudSyncSectionModel::details(*JSONValue::parse(R"({"connected":true})"));
+        QCOMPARE(empty.bridgeState, QStringLiteral("off"));
+        QCOMPARE(empty.syncState, QStringLiteral("idle"));
+        QVERIFY(!empty.lastSuccessAt && !empty.lastError && !empty.bridgeDetail);
+        QCOMPARE(empty.pendingArtifacts + empty.rowsSent + empty.artifactsUploaded, 0);
+        // An empty sync error hides the live one; without it the live one shows.
+        const auto hidden = CloudSyncSectionModel::details(*JSONValue::parse(
+            R"({"sync":{"lastError":""},"live":{"lastError":"socket closed"},"bridge":{"detail":""}})"));
+        QVERIFY(!hidden.lastError && !hidden.bridgeDetail);
+        const auto live
+            = CloudSyncSectionModel::details(*JSONValue::parse(R"({"live":{"lastError":"socket closed"}})"));
+        QCOMPARE(live.lastError, QStringLiteral("socket closed"));
+    }
+
+    void toggleDetailFollowsLinkAndCloudAccount_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("token"); // empty: signed out of the cloud
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("linked with e-mail")
+            << linkedStatus << QString() << "Linked to ada@example.com at https://cloud.invalid" << true;
+        QTest::newRow("linked, no account, no base")
+            << QByteArray(R"({"connected":"YES"})") << QString() << "Linked to your account at " << true;
+        QTest::newRow("linked by the number 1, name only")
+            << QByteArray(R"({"connected":1,"account":{"name":"Ada"},"baseUrl":"b"})") << QString()
+            << "Linked to Ada at b" << true;
+        QTest::newRow("not linked, signed out") << QByteArray(R"({"connected":"no"})") << QString()
+                                                << "Sign in to Pelorin Cloud above to turn this on." << false;
+        QTest::newRow("not linked, session token")
+            << QByteArray(R"({})") << "pl_sess_x"
+            << "This computer's cloud session can't be used for sync. Sign out and back in to Pelorin Cloud."
+            << false;
+        QTest::newRow("not linked, personal token")
+            << QByteArray(R"({})") << "pl_pat_x"
+            << "Uses your Pelorin Cloud sign-in on this computer." << true;
+    }
+    void toggleDetailFollowsLinkAndCloudAccount()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, token);
+        CloudSyncHarness h;
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(status));
+        QVERIFY(h.ready());
+        if (!token.isEmpty())
+            h.signInToCloud(QStringLiteral("u1"), token);
+        CloudSyncSectionModel model(h.app());
+        QCoro::waitFor(model.refresh());
+        QFETCH(QString, detail);
+        QFETCH(bool, enabled);
+        QCOMPARE(model.toggleDetail(), detail);
+        QCOMPARE(model.toggleEnabled(), enabled);
+    }
+
+    void linkFailureShowsItsLine_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the runner is gone
+        QTest::addColumn<QString>("text");
+        QTest::newRow("502") << 502 << "Couldn't reach Pelorin Cloud. Check your connection and try again.";
+        QTest::newRow("409") << 409 << "Another account already uses this computer's agent id. agent taken";
+        // The runner client reads any 401 as the end of the runner session.
+        QTest::newRow("401 ends the runner session") << 401 << RunnerError::unauthorized().errorDescription();
+        QTest::newRow("500") << 500 << "agent taken";
+    }
+    void linkFailureShowsItsLine()
+    {
+        QFETCH(int, status);
+        CloudSyncHarness h;
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json("{}"));
+        h.f->runner.route("POST", QStringLiteral("/api/cloud/connect"),
+            FakeResponse::json(R"({"error":"agent taken"})", status));
+        QVERIFY(h.ready());
+        h.signInToCloud(QStringLiteral("u1"));
+        CloudSyncSectionModel model(h.app());
+        QCoro::waitFor(model.setLinked(true));
+        QFETCH(QString, text);
+        QCOMPARE(model.error(), text);
+        QVERIFY(!model.busy());
+        // The personal token went to the runner, and only there.
+        const auto body = JSONValue::parse(h.f->runner.lastRequest().body);
+        QCOMPARE((*body)["token"].string(), QStringLiteral("pl_pat_secret"));
+        QCOMPARE((*body)["baseUrl"].string(), QStringLiteral("https://cloud.invalid"));
+    }
+
+    void linkingWithoutPersonalTokenSendsNothing()
+    {
+        CloudSyncHarness h;
+        QVERIFY(h.ready());
+        h.signInToCloud(QStringLiteral("u1"), QStringLiteral("pl_sess_x"));
+        CloudSyncSectionModel model(h.app());
+        QCoro::waitFor(model.setLinked(true));
+        QCOMPARE(model.error(), QStringLiteral("Sign in to Pelorin Cloud first."));
+        QVERIFY(h.cloudRequests().isEmpty());
+    }
+
+    void accountSwitchWhileLinkingDisconnectsQuietly()
+    {
+        CloudSyncHarness h;
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(linkedStatus));
+        h.f->runner.route("POST", QStringLiteral("/api/cloud/connect"), FakeResponse::held());
+        h.f->runner.route(
+            "DELETE", QStringLiteral("/api/cloud/connect"), FakeResponse::json(R"({"connected":false})"));
+        QVERIFY(h.ready());
+        h.signInToCloud(QStringLiteral("u1"));
+        h.app().defaults().set(AppSettings::pendingCloudSyncDisconnect, true);
+        CloudSyncSectionModel model(h.app());
+        auto task = model.setLinked(true);
+        QTRY_COMPARE(h.f->runner.heldCount(), 1);
+        h.app().cloud().handle(CloudError::unauthorized()); // signed out while the link ran
+        QVERIFY(!h.app().cloud().user());
+        h.f->runner.release(0, FakeResponse::json(linkedStatus));
+        QCoro::waitFor(std::move(task));
+        QVERIFY(!model.error());
+        QVERIFY(!model.busy());
+        QVERIFY2(
+            h.cloudRequests().contains("DELETE /api/cloud/connect"), qPrintable(h.cloudRequests().join(' ')));
+        QCOMPARE(h.cloudRequests().last(), QByteArray("GET /api/cloud/connect"));
+    }
+
+    void unsupportedRunnerIsClearedByTheNextRead()
+    {
+        CloudSyncHarness h;
+        h.f->runner.route(
+            "GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(R"({"error":"nope"})", 404));
+        QVERIFY(h.ready());
+        CloudSyncSectionModel model(h.app());
+        QCoro::waitFor(model.refresh());
+        QVERIFY(model.unsupported());
+        QCOMPARE(model.error(),
+            QStringLiteral("This runner doesn't support cloud sync yet. Update it and try again."));
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(linkedStatus));
+        QCoro::waitFor(model.refresh());
+        QVERIFY(!model.unsupported() && !model.error());
+        QVERIFY(model.connected());
+    }
+
+    void syncNowConflictReadsTheStatus()
+    {
+        CloudSyncHarness h;
+        h.f->runner.route(
+            "GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(R"({"connected":false})"));
+        h.f->runner.route(
+            "POST", QStringLiteral("/api/cloud/sync"), FakeResponse::json(R"({"error":"x"})", 409));
+        QVERIFY(h.ready());
+        CloudSyncSectionModel model(h.app());
+        QCoro::waitFor(model.syncNow());
+        QCOMPARE(model.error(), QStringLiteral("Cloud sync isn't connected."));
+        QCOMPARE(h.cloudRequests(), (QList<QByteArray> { "POST /api/cloud/sync", "GET /api/cloud/connect" }));
+    }
+
+    void pollWaitsLongerWhileUnlinked()
+    {
+        CloudSyncHarness h;
+        h.f->runner.route(
+            "GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(R"({"connected":false})"));
+        QVERIFY(h.ready());
+        CloudSyncSection section(h.app());
+        section.show();
+        // Virtual time from one status read to the next, moved in half-second steps.
+        const auto gapToNextRead = [&] {
+            const auto before = h.cloudRequests().size();
+            const qint64 start = h.f->clock.monotonicMs();
+            if (!h.f->runUntil([&] { return h.cloudRequests().size() > before; }, 60'000, 500))
+                return qint64(-1);
+            return h.f->clock.monotonicMs() - start;
+        };
+        QTRY_COMPARE(h.cloudRequests().size(), 1);
+        const qint64 unlinked = gapToNextRead();
+        QVERIFY2(unlinked >= 29'000 && unlinked <= 31'000, QByteArray::number(unlinked));
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(linkedStatus));
+        QVERIFY(gapToNextRead() > 0);
+        QTRY_VERIFY(section.toggle()->isChecked());
+        const qint64 linked = gapToNextRead();
+        QVERIFY2(linked >= 4'000 && linked <= 6'000, QByteArray::number(linked));
+        saveShotBothSchemes(section, QStringLiteral("cloud-sync-linked"));
+        section.hide();
+        h.f->clock.advance(60'000);
+        QTest::qWait(50);
+        QCOMPARE(h.cloudRequests().size(), 4);
+    }
+};
+
+PELORIN_TEST(tst_CloudSyncSection)
+#include "tst_CloudSyncSection.moc"
