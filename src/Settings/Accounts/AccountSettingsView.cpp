@@ -241,11 +241,14 @@ void AccountSettingsView::syncDialogs()
         auto *revoke = m_confirm->addButton(tr("Revoke"), QMessageBox::DestructiveRole);
         m_confirm->setText(m_confirm->windowTitle());
         m_confirm->setInformativeText(tr("That device is signed out immediately."));
-        connect(
-            revoke, &QPushButton::clicked, this, [this] { AccountSettingsModel::confirmRevoke(m_model); });
-        connect(m_confirm, &QMessageBox::finished, this, [this] {
+        // The box closes before its buttons' other receivers hear of the click: decide on close.
+        connect(m_confirm, &QMessageBox::finished, this, [this, revoke] {
+            const bool confirmed = m_confirm && m_confirm->clickedButton() == revoke;
             m_confirm = nullptr;
-            m_model->setRevokeCandidate(std::nullopt);
+            if (confirmed)
+                AccountSettingsModel::confirmRevoke(m_model);
+            else
+                m_model->setRevokeCandidate(std::nullopt);
         });
         m_confirm->open();
     }
