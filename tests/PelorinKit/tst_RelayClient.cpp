@@ -222,7 +222,9 @@ private Q_SLOTS:
         auto waiting = client.awaitCommand(
             u"j"_s, std::chrono::seconds(5), std::chrono::milliseconds(1200), {}, clock);
         std::optional<std::expected<RunnerJobStatus::Outcome, CloudError>> result;
-        auto done = [&]() -> QCoro::Task<> { result = co_await std::move(waiting); }();
+        // The closure must outlive the coroutine that reads its captures.
+        auto await = [&]() -> QCoro::Task<> { result = co_await std::move(waiting); };
+        auto done = await();
         QVERIFY(clock.runUntil([&] { return result.has_value(); }, 20'000));
         QCOMPARE(**result, RunnerJobStatus::Outcome::pending());
         const int pollsAtDeadline = polls;
