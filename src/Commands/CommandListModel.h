@@ -4,11 +4,11 @@
 // model's sections on every change of the list or the filters. No widgets.
 #include "Commands/CommandsModel.h"
 
-#include <QAbstractItemModel>
+#include "Shared/SectionedListModel.h"
 
 namespace Pelorin {
 
-class CommandListModel : public QAbstractItemModel
+class CommandListModel : public SectionedListModel
 {
     Q_OBJECT
 public:
@@ -24,19 +24,15 @@ public:
     explicit CommandListModel(QObject *parent = nullptr);
 
     void setSections(QList<CommandsModel::Section> sections);
-    // The index of the command with that id; invalid when it is not shown.
-    QModelIndex indexOf(const QString &id) const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
+protected:
+    int sectionCount() const override { return int(m_sections.size()); }
+    int rowCountIn(int section) const override { return int(m_sections[section].commands.size()); }
+    QVariant sectionData(int section, int role) const override;
+    QVariant rowData(int section, int row, int role) const override;
 
 private:
     QList<CommandsModel::Section> m_sections;
-    QHash<QString, std::pair<int, int>> m_positions; // the first row of each id
 };
 
 } // namespace Pelorin

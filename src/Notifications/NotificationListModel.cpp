@@ -5,7 +5,7 @@
 namespace Pelorin {
 
 NotificationListModel::NotificationListModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : SectionedListModel(parent)
 { }
 
 void NotificationListModel::setDays(
@@ -13,7 +13,7 @@ void NotificationListModel::setDays(
 {
     beginResetModel();
     m_rows.clear();
-    m_positions.clear();
+    clearRowIds();
     m_titles = std::move(titles);
     m_zone = zone;
     QHash<QString, QString> typeLabels;
@@ -24,7 +24,7 @@ void NotificationListModel::setDays(
             auto label = typeLabels.constFind(n.type);
             if (label == typeLabels.constEnd())
                 label = typeLabels.insert(n.type, NotificationHistoryModel::typeLabel(n.type));
-            m_positions.insert(n.id, { d, int(rows.size()) });
+            noteRow(n.id, d, int(rows.size()));
             rows.append({ std::move(n), *label });
         }
         m_rows.append(std::move(rows));
@@ -32,58 +32,18 @@ void NotificationListModel::setDays(
     endResetModel();
 }
 
-QModelIndex NotificationListModel::indexOf(const QString &id) const
+QVariant NotificationListModel::sectionData(int section, int role) const
 {
-    const auto it = m_positions.constFind(id);
-    if (it == m_positions.constEnd())
-        return {};
-    return createIndex(it->second, 0, quintptr(it->first + 1));
+    if (role == Qt::DisplayRole)
+        return m_titles.value(section);
+    if (role == IsDayRole)
+        return true;
+    return {};
 }
 
-QModelIndex NotificationListModel::index(int row, int column, const QModelIndex &parent) const
+QVariant NotificationListModel::rowData(int section, int index, int role) const
 {
-    if (column != 0 || row < 0)
-        return {};
-    if (!parent.isValid())
-        return row < m_rows.size() ? createIndex(row, 0, quintptr(0)) : QModelIndex();
-    if (parent.internalId() != 0 || parent.row() >= m_rows.size() || row >= m_rows[parent.row()].size())
-        return {};
-    return createIndex(row, 0, quintptr(parent.row() + 1));
-}
-
-QModelIndex NotificationListModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid() || child.internalId() == 0)
-        return {};
-    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
-}
-
-int NotificationListModel::rowCount(const QModelIndex &parent) const
-{
-    if (!parent.isValid())
-        return int(m_rows.size());
-    if (parent.internalId() != 0 || parent.column() != 0)
-        return 0;
-    return int(m_rows.value(parent.row()).size());
-}
-
-int NotificationListModel::columnCount(const QModelIndex &) const
-{
-    return 1;
-}
-
-QVariant NotificationListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    if (index.internalId() == 0) {
-        if (role == Qt::DisplayRole)
-            return m_titles.value(index.row());
-        if (role == IsDayRole)
-            return true;
-        return {};
-    }
-    const Row &row = m_rows[int(index.internalId() - 1)][index.row()];
+    const Row &row = m_rows[section][index];
     const RunnerNotification &n = row.notification;
     switch (role) {
     case Qt::DisplayRole:
@@ -113,15 +73,6 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-Qt::ItemFlags NotificationListModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.internalId() == 0)
-        return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 } // namespace Pelorin

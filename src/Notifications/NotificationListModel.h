@@ -4,11 +4,11 @@
 // model's days() on every change of the list or the filters. No widgets; any view can read it.
 #include "Notifications/NotificationHistoryModel.h"
 
-#include <QAbstractItemModel>
+#include "Shared/SectionedListModel.h"
 
 namespace Pelorin {
 
-class NotificationListModel : public QAbstractItemModel
+class NotificationListModel : public SectionedListModel
 {
     Q_OBJECT
 public:
@@ -27,15 +27,12 @@ public:
 
     // `titles` holds each day's header, in the order of `days`.
     void setDays(QList<NotificationHistoryModel::Day> days, QStringList titles, const QTimeZone &zone);
-    // The index of the notification with that id; invalid when it is not shown.
-    QModelIndex indexOf(const QString &id) const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
+protected:
+    int sectionCount() const override { return int(m_rows.size()); }
+    int rowCountIn(int section) const override { return int(m_rows[section].size()); }
+    QVariant sectionData(int section, int role) const override;
+    QVariant rowData(int section, int row, int role) const override;
 
 private:
     struct Row
@@ -45,7 +42,6 @@ private:
     };
     QList<QList<Row>> m_rows;
     QStringList m_titles;
-    QHash<QString, std::pair<int, int>> m_positions;
     QTimeZone m_zone;
 };
 
