@@ -3,6 +3,7 @@
 #include "Commands/CommandListModel.h"
 #include "Panes/PaneStyle.h"
 #include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -42,28 +43,17 @@ QSize CommandRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex
 void CommandRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const CommandRowFonts fonts = commandRowFonts(option.font);
-    painter->save();
     if (index.data(CommandListModel::IsSectionRole).toBool()) {
-        painter->setFont(fonts.header);
-        painter->setPen(Theme::secondaryLabel());
-        painter->drawText(option.rect.adjusted(10, 6, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        drawSectionHeader(painter, option.rect.adjusted(10, 6, -8, 0), fonts.header,
             index.data(Qt::DisplayRole).toString());
-        painter->restore();
         return;
     }
+    painter->save();
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = {};
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    drawRowBackground(painter, background);
 
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor highlighted = option.palette.color(QPalette::HighlightedText);
-    const QColor primary = selected ? highlighted : Theme::primaryLabel();
-    const QColor secondary = selected ? highlighted : Theme::secondaryLabel();
-    const QColor tertiary = selected ? highlighted : Theme::tertiaryLabel();
+    const auto [primary, secondary, tertiary] = rowColors(option);
     const QRect rect = option.rect.adjusted(10, 5, -8, -5);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 

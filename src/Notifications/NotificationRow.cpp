@@ -2,6 +2,7 @@
 
 #include "Notifications/NotificationListModel.h"
 #include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractItemView>
@@ -119,27 +120,17 @@ void NotificationRow::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const RowFonts fonts = rowFonts(option.font);
-    painter->save();
     if (index.data(NotificationListModel::IsDayRole).toBool()) {
-        painter->setFont(fonts.header);
-        painter->setPen(Theme::secondaryLabel());
-        painter->drawText(option.rect.adjusted(8, 6, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            index.data(Qt::DisplayRole).toString());
-        painter->restore();
+        drawSectionHeader(
+            painter, option.rect.adjusted(8, 6, -8, 0), fonts.header, index.data(Qt::DisplayRole).toString());
         return;
     }
+    painter->save();
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = {};
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    drawRowBackground(painter, background);
 
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor primary = selected ? option.palette.color(QPalette::HighlightedText) : Theme::primaryLabel();
-    const QColor secondary = selected ? primary : Theme::secondaryLabel();
-    const QColor tertiary = selected ? primary : Theme::tertiaryLabel();
+    const auto [primary, secondary, tertiary] = rowColors(option);
     const bool read = index.data(NotificationListModel::ReadRole).toBool();
     const QRect rect = option.rect.adjusted(8, 4, -8, -4);
 
@@ -187,7 +178,7 @@ void NotificationRow::paint(
     if (!read) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(selected ? primary : Theme::accent());
+        painter->setBrush((option.state & QStyle::State_Selected) ? primary : Theme::accent());
         painter->drawEllipse(QRect(rect.right() - dot, rect.top() + 6, dot, dot));
     }
     painter->restore();

@@ -6,6 +6,7 @@
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogModel.h"
 #include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
 
 #include <QAction>
@@ -52,10 +53,7 @@ public:
     {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+        drawRowBackground(painter, base);
 
         const bool selected = option.state & QStyle::State_Selected;
         const QFontMetrics metrics(option.font);

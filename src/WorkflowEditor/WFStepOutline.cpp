@@ -2,6 +2,7 @@
 
 #include "WFAddStepMenu.h"
 #include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFStepCatalog.h"
@@ -66,8 +67,7 @@ public:
             return;
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
-        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+        drawRowBackground(painter, base);
         painter->save();
         const bool selected = option.state & QStyle::State_Selected;
         const QColor primary = selected ? option.palette.highlightedText().color() : Theme::primaryLabel();
