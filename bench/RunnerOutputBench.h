@@ -1,11 +1,14 @@
 #pragma once
-// What the runner output benchmarks share: the line they flood with and the application object
-// that times every main-thread step.
+// What the step-timing benchmarks share: the runner line they flood with, the application object
+// that times every main-thread step, and their main.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace Pelorin::Bench {
 
@@ -40,5 +43,26 @@ public:
     bool recording = false;
     double maxStepMs = 0;
 };
+
+// The main of a benchmark over views: offscreen unless a platform is set, the settings store and the
+// runner home in a temporary folder (never the user's own), the offscreen platform's warning about
+// every shown window silenced, then the benchmarks under an `App`.
+template<typename App> int runViewBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("PELORIN_HOME", home.filePath(QStringLiteral("pelorin")).toUtf8());
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtWarningMsg || !message.contains(QStringLiteral("propagateSizeHints")))
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace Pelorin::Bench

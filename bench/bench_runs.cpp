@@ -12,6 +12,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "RunnerOutputBench.h"
 #include "Runs/RunsHistoryView.h"
 
 #include <QApplication>
@@ -221,18 +222,5 @@ BENCHMARK(BM_KeystrokeToUpdatedPage)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("PELORIN_HOME", home.filePath(QStringLiteral("pelorin")).toUtf8());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtWarningMsg || !message.contains(QStringLiteral("propagateSizeHints")))
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    StepTimingApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Pelorin::Bench::runViewBenchmarks<StepTimingApp>(argc, argv);
 }
