@@ -127,17 +127,12 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
         setState(LoadState::failed(QStringLiteral("Pick between 2 and 4 runs to compare.")));
         co_return;
     }
-    QPointer<RunnerAuth> auth(&m_runner.auth);
-    const RunnerClient client = m_runner.auth.client(m_runner.supervisor.endpoint());
     HttpRequest request { .path = "/runs/compare", .cancel = cancel };
     request.query.append({ QStringLiteral("ids"), m_runIds.join(u',') });
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
         if (!WFRunner::isCancellation(reply.error()) && !cancel.isCancelled())
             setState(LoadState::failed(WFRunner::message(reply.error())));
         co_return;

@@ -12,20 +12,6 @@ namespace Pelorin {
 
 namespace {
 
-// One authenticated request of an action; a failure goes to the account and the error reports.
-QCoro::Task<std::expected<JSONValue, RunnerError>> actionSend(WFRunnerLink runner, HttpRequest request)
-{
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
-}
-
 HttpRequest actionPost(UrlPath path, JSONValue body, CancellationToken cancel)
 {
     return HttpRequest {
@@ -175,7 +161,7 @@ QCoro::Task<> RunsHistoryModel::stop(QStringList ids)
     for (const QString &id : std::as_const(ids)) {
         HttpRequest request
             = actionPost(UrlPath::segments({ "runs", id, "stop" }), JSONValue::object({}), cancel);
-        const auto reply = co_await actionSend(runner, std::move(request));
+        const auto reply = co_await WFRunner::send(runner, std::move(request));
         if (!self || cancel.isCancelled())
             co_return;
         if (!reply)
@@ -190,7 +176,7 @@ QCoro::Task<> RunsHistoryModel::resume(QString runId)
     const CancellationToken cancel = m_actions.token();
     HttpRequest request
         = actionPost(UrlPath::segments({ "runs", runId, "resume" }), JSONValue::object({}), cancel);
-    const auto reply = co_await actionSend(m_deps.runner, std::move(request));
+    const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
@@ -226,7 +212,7 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
     const JSONValue document = WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition));
     HttpRequest request
         = actionPost("/runs", JSONValue::object({ { QStringLiteral("workflow"), document } }), cancel);
-    const auto reply = co_await actionSend(runner, std::move(request));
+    const auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {

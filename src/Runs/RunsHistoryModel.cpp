@@ -324,18 +324,10 @@ void RunsHistoryModel::fail(const RunnerError &error)
 QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
 {
     QPointer self(this);
-    QPointer<RunnerAuth> auth(&m_deps.runner.auth);
-    const RunnerClient client = m_deps.runner.auth.client(m_deps.runner.supervisor.endpoint());
     HttpRequest request { .path = "/workflow-definitions", .cancel = cancel };
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
+    const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
+    if (!self || !reply)
         co_return;
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-        co_return;
-    }
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
     for (const JSONValue &definition : (*reply)["definitions"].elements()) {

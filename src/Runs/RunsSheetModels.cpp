@@ -10,23 +10,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> sheetSend(WFRunnerLink runner, HttpRequest request)
-{
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
-}
-
-} // namespace
-
 // --- bulk delete -------------------------------------------------------------------------------
 
 RunsBulkDeleteModel::RunsBulkDeleteModel(WFRunnerLink runner, Clock &clock, CancellationToken cancel,
@@ -75,7 +58,7 @@ QCoro::Task<> RunsBulkDeleteModel::run()
     const JSONValue body
         = JSONValue::object({ { QStringLiteral("olderThan"), JSONValue(ISODate::format(cutoff(m_date))) } });
     HttpRequest request { .method = "DELETE", .path = "/data/runs/bulk", .body = body, .cancel = m_cancel };
-    const auto reply = co_await sheetSend(m_runner, std::move(request));
+    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self || m_cancel.isCancelled())
         co_return;
     m_busy = false;
@@ -157,7 +140,7 @@ QCoro::Task<> RunsTagSheetModel::loadTags()
 {
     QPointer self(this);
     HttpRequest request { .path = "/tags", .cancel = m_cancel };
-    const auto reply = co_await sheetSend(m_runner, std::move(request));
+    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self || !reply || m_cancel.isCancelled())
         co_return;
     QList<RunTagItem> tags;
@@ -193,7 +176,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(tagName) },
             { QStringLiteral("color"), JSONValue(TagColor::hexString(m_newColor)) } });
         HttpRequest request { .method = "POST", .path = "/tags", .body = body, .cancel = m_cancel };
-        const auto created = co_await sheetSend(m_runner, std::move(request));
+        const auto created = co_await WFRunner::send(m_runner, std::move(request));
         if (!self || m_cancel.isCancelled())
             co_return;
         if (!created) {
@@ -224,7 +207,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
             .path = UrlPath::segments({ "runs", runId, "tags" }),
             .body = body,
             .cancel = m_cancel };
-        const auto tagged = co_await sheetSend(m_runner, std::move(request));
+        const auto tagged = co_await WFRunner::send(m_runner, std::move(request));
         if (!self || m_cancel.isCancelled())
             co_return;
         if (!tagged) {

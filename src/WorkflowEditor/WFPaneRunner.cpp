@@ -14,8 +14,6 @@ using namespace std::chrono_literals;
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, QByteArray method, UrlPath path,
     std::optional<JSONValue> body, QList<std::pair<QString, QString>> query, CancellationToken cancel)
 {
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
     HttpRequest request { .method = std::move(method),
         .path = std::move(path),
         .body = std::move(body),
@@ -23,13 +21,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, QBy
         .cancel = std::move(cancel) };
     for (const auto &[name, value] : query)
         request.query.append({ name, value });
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
+    co_return co_await WFRunner::send(runner, std::move(request));
 }
 
 } // namespace Pelorin::WFPaneRunner

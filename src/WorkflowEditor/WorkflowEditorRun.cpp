@@ -46,20 +46,15 @@ QList<WorkflowInput> WorkflowEditorModel::declaredInputs() const
 QCoro::Task<> WorkflowEditorModel::run(JSONValue inputs)
 {
     QPointer self(this);
-    QPointer<RunnerAuth> auth(&m_runner.auth);
     QList<JSONValue::Member> body { { QStringLiteral("workflow"),
         WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(m_doc)) } };
     if (inputs.isObject() && inputs.count() > 0)
         body.append({ QStringLiteral("inputs"), inputs });
-    const RunnerClient client = m_runner.auth.client(m_runner.supervisor.endpoint());
     HttpRequest request {
         .method = "POST", .path = "/runs", .body = JSONValue::object(body), .timeout = 30s
     };
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
         if (self)
             setMessage(Message {
                 QStringLiteral("Couldn't start the run: ") + WFRunner::message(reply.error()), true });

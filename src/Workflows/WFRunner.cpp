@@ -1,5 +1,6 @@
 #include "WFRunner.h"
 
+#include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
@@ -43,6 +44,19 @@ QCoro::Task<std::expected<QString, RunnerError>> text(
     const int status = error.status();
     co_return std::unexpected(
         RunnerError::server(status, body["error"].string().value_or(httpReasonPhrase(status))));
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    auto reply = co_await client.send(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
 }
 
 } // namespace Pelorin::WFRunner

@@ -2,6 +2,8 @@
 // Runner-call helpers the workflow library and the runner pages share.
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONValue.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
@@ -31,6 +33,11 @@ namespace WFRunner {
 bool isCancellation(const RunnerError &error);
 // One line for the user.
 QString message(const RunnerError &error);
+
+// One authenticated request to the runner in use. A failure is handed to the account (a 401 signs
+// it out) and to the error reports before it is returned. Main thread; `runner` is read only
+// before the request goes out.
+QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
 
 // An authenticated GET of a runner path (below /api) whose reply is wanted as text, such as an
 // export: query items sorted by name, 60 s. A 401 signs the local account out before failing;

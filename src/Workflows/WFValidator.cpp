@@ -410,20 +410,14 @@ QCoro::Task<std::expected<QList<WFIssue>, RunnerError>> server(
     JSONValue document, WFRunnerLink runner, CancellationToken cancel)
 {
     using namespace std::chrono_literals;
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
     HttpRequest request { .method = "POST",
         .path = u"/workflows/validate-import"_s,
         .body = WorkflowLibrary::runnerPayload(document),
         .timeout = 30s,
         .cancel = std::move(cancel) };
-    const auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
+    const auto reply = co_await WFRunner::send(runner, std::move(request));
+    if (!reply)
         co_return std::unexpected(reply.error());
-    }
     co_return issuesFromDiagnostics(*reply);
 }
 

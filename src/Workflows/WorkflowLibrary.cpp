@@ -164,16 +164,7 @@ HttpRequest WorkflowLibrary::listRequest(UrlPath path)
 
 QCoro::Task<std::expected<JSONValue, RunnerError>> WorkflowLibrary::fetch(WFRunnerLink runner, UrlPath path)
 {
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    HttpRequest request = listRequest(std::move(path));
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
+    co_return co_await WFRunner::send(runner, listRequest(std::move(path)));
 }
 
 QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)

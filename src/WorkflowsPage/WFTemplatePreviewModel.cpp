@@ -1,6 +1,6 @@
 #include "WFTemplatePreviewModel.h"
 
-#include "WorkflowsRunnerCall.h"
+#include "Workflows/WFRunner.h"
 
 namespace Pelorin {
 
@@ -53,7 +53,7 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request { "GET", UrlPath::segments({ QStringLiteral("workflow-templates"), m_template.id }) };
     request.cancel = cancel;
-    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply)

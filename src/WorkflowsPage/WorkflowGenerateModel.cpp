@@ -1,6 +1,6 @@
 #include "WorkflowGenerateModel.h"
 
-#include "WorkflowsRunnerCall.h"
+#include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
 #include "Workflows/WFStepTree.h"
@@ -59,7 +59,7 @@ QCoro::Task<> WorkflowGenerateModel::generateTask(QString prompt, CancellationTo
         JSONValue::object({ { QStringLiteral("prompt"), JSONValue(prompt) } }) };
     request.timeout = timeout;
     request.cancel = cancel;
-    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {

@@ -1,6 +1,6 @@
 #include "WorkflowTemplatesModel.h"
 
-#include "WorkflowsRunnerCall.h"
+#include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
 #include "Workflows/WFStepCatalog.h"
@@ -98,7 +98,7 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
     setState(LoadState::loading());
     HttpRequest request { "GET", "/workflow-templates" };
     request.cancel = cancel;
-    auto reply = co_await workflowsRunnerCall(m_host.runner(), std::move(request));
+    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self)
         co_return;
     if (!reply) {

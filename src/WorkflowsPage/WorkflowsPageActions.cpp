@@ -1,8 +1,8 @@
 // The page's operations that change the library, call the runner or write files.
 #include "WorkflowsPageModel.h"
 
+#include "Workflows/WFRunner.h"
 #include "Workflows/WorkflowJSON.h"
-#include "WorkflowsRunnerCall.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -81,7 +81,7 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
         body.append({ QStringLiteral("inputs"), JSONValue::object(values) });
     }
     HttpRequest request { "POST", "/runs", {}, JSONValue::object(body) };
-    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -123,7 +123,7 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
         request = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id }), {}, body };
     else
         request = { "POST", "/projects", {}, body };
-    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -150,7 +150,7 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
     HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id }) };
-    auto reply = co_await workflowsRunnerCall(runner, std::move(request));
+    auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
