@@ -9,6 +9,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
@@ -78,14 +79,6 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     , m_model(new CommandsModel(app, this))
     , m_list(new CommandListModel(this))
 {
-    auto *title = new QLabel(tr("Commands"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    m_subtitle = new QLabel;
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search commands"));
     m_search->setClearButtonEnabled(true);
@@ -101,16 +94,7 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_new->setToolTip(tr("New Command (Ctrl+N)"));
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title);
-    titles->addWidget(m_subtitle);
-    bar->addLayout(titles);
-    bar->addStretch();
-    for (QWidget *w : std::initializer_list<QWidget *> { m_search, m_category, m_refresh, m_new })
-        bar->addWidget(w);
+    QHBoxLayout *bar = pageHeader(tr("Commands"), m_subtitle, { m_search, m_category, m_refresh, m_new });
 
     m_tree = new QTreeView;
     m_tree->setModel(m_list);

@@ -2,6 +2,7 @@
 
 #include "Documentation/DocumentationModel.h"
 #include "Widgets/Icons.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -36,14 +37,6 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
-    auto *title = new QLabel(tr("Documentation"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    m_subtitle = new QLabel;
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search docs"));
     m_search->setClearButtonEnabled(true);
@@ -52,16 +45,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
         = new QPushButton(Icons::get(QStringLiteral("arrow.up.right.square")), tr("API Docs on the Web"));
     m_webDocs->setToolTip(tr("Open the Pelorin Cloud API docs in your browser"));
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title);
-    titles->addWidget(m_subtitle);
-    bar->addLayout(titles);
-    bar->addStretch();
-    bar->addWidget(m_search);
-    bar->addWidget(m_webDocs);
+    QHBoxLayout *bar = pageHeader(tr("Documentation"), m_subtitle, { m_search, m_webDocs });
 
     m_items = new QStandardItemModel(this);
     m_list = new QListView;

@@ -7,6 +7,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -59,14 +60,6 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
 {
     confirmClear = [this](qsizetype count) { return notificationConfirmClear(this, count); };
 
-    auto *title = new QLabel(tr("Notifications"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    m_subtitle = new QLabel;
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-
     m_show = new SegmentedControl;
     m_show->setOptions({ NotificationHistoryModel::label(NotificationHistoryModel::Filter::All),
         NotificationHistoryModel::label(NotificationHistoryModel::Filter::Unread) });
@@ -87,16 +80,8 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title);
-    titles->addWidget(m_subtitle);
-    bar->addLayout(titles);
-    bar->addStretch();
-    for (QWidget *w : std::initializer_list<QWidget *> { m_show, m_type, m_markAll, m_clearAll, m_refresh })
-        bar->addWidget(w);
+    QHBoxLayout *bar
+        = pageHeader(tr("Notifications"), m_subtitle, { m_show, m_type, m_markAll, m_clearAll, m_refresh });
 
     m_banner = new ErrorBanner(QStringLiteral("Notifications/NotificationHistoryView.cpp"));
     m_banner->setRetry([this] { m_model->setActionError(std::nullopt); });

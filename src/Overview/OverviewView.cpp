@@ -6,6 +6,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -90,25 +91,9 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(new OverviewModel(app, this))
 {
-    auto *title = new QLabel(tr("Overview"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    m_subtitle = new QLabel;
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title);
-    titles->addWidget(m_subtitle);
-    bar->addLayout(titles);
-    bar->addStretch();
-    bar->addWidget(m_refresh);
+    QHBoxLayout *bar = pageHeader(tr("Overview"), m_subtitle, { m_refresh });
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

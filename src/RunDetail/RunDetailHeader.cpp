@@ -7,6 +7,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -134,10 +135,7 @@ RunDetailHeader::RunDetailHeader(RunDetailModel &model, QWidget *parent)
         row->setContentsMargins(0, 0, 0, 0);
         m_title = new QLabel;
         m_title->setTextFormat(Qt::PlainText);
-        QFont font = m_title->font();
-        font.setPointSizeF(font.pointSizeF() * 1.25);
-        font.setWeight(QFont::DemiBold);
-        m_title->setFont(font);
+        m_title->setFont(pageTitleFont(m_title->font()));
         m_actions = new RunDetailActionsBar(model, true);
         row->addWidget(m_title, 1);
         row->addWidget(m_actions);

@@ -5,6 +5,7 @@
 #include "RunnerAccount/SetupAIProviderStep.h"
 #include "RunnerAccount/SetupGitHubStep.h"
 
+#include "Widgets/PageHeader.h"
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,10 +95,7 @@ SetupWizardSheet::SetupWizardSheet(QWidget *window, SetupWizardModel &model)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(u"Set up Pelorin"_s, page);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(pageTitleFont(title->font()));
     m_position = new QLabel(page);
     m_position->setObjectName(u"position"_s);
     m_position->setForegroundRole(QPalette::PlaceholderText);

@@ -5,6 +5,7 @@
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WFTagViews.h"
@@ -29,10 +30,7 @@ namespace {
 QLabel *sheetHeading(const QString &text)
 {
     auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(pageTitleFont(label->font()));
     return label;
 }
 

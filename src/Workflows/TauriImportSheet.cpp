@@ -1,6 +1,7 @@
 #include "TauriImportSheet.h"
 
 #include "Widgets/Icons.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -97,17 +98,14 @@ TauriImportSheet::TauriImportSheet(WorkflowLibrary &library, WFRunnerLink runner
     headerColumn->setContentsMargins(20, 20, 20, 20);
     headerColumn->setSpacing(6);
     auto *title = new QLabel(QStringLiteral("Import workflows from the old Pelorin app"), header);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(pageTitleFont(title->font()));
     m_subtitle = new QLabel(header);
     m_subtitle->setWordWrap(true);
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     auto *titleIcon = new QLabel(header);
     titleIcon->setPixmap(Icons::pixmap(QStringLiteral("square.and.arrow.down.on.square"),
-        QFontMetrics(titleFont).height(), Theme::primaryLabel(), titleIcon->devicePixelRatioF()));
+        QFontMetrics(title->font()).height(), Theme::primaryLabel(), titleIcon->devicePixelRatioF()));
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(titleIcon);

@@ -5,6 +5,7 @@
 
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
@@ -270,10 +271,7 @@ WorkflowsLibraryPane::WorkflowsLibraryPane(WorkflowsPageModel &model, Actions ac
 QWidget *WorkflowsLibraryPane::header()
 {
     auto *title = new QLabel(tr("Workflows"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(pageTitleFont(title->font()));
     m_subtitle = new QLabel;
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
 

@@ -12,6 +12,7 @@
 #include "Settings/System/SysText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -237,10 +238,7 @@ void BackupsPane::restoreSheet(const SysBackup &backup)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setFixedWidth(440 + 48);
     auto *title = new QLabel(tr("Restore this backup?"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(pageTitleFont(title->font()));
     QPalette orange = title->palette();
     orange.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
     title->setPalette(orange);

@@ -1,0 +1,20 @@
+#pragma once
+// The top row a page opens with: its title over a subtitle, then the page's controls on the right.
+#include <QFont>
+#include <initializer_list>
+
+class QHBoxLayout;
+class QLabel;
+class QString;
+class QWidget;
+
+namespace Pelorin {
+
+// A page's or sheet's title font: the body font a quarter larger, demi-bold.
+QFont pageTitleFont(QFont body);
+
+// The header row: the title, the subtitle below it (plain text in the placeholder colour, named
+// "subtitle", handed back through `subtitle` for the page to fill), a stretch, then `controls`.
+QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls);
+
+} // namespace Pelorin
