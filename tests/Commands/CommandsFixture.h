@@ -69,11 +69,7 @@ struct CommandsFixture : AppFixture
 
     void makeReady()
     {
-        startRunner();
-        QTRY_VERIFY(auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
-        auth().tokenBox()->setValue(QStringLiteral("session-token"));
-        auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        QTRY_VERIFY(model->events().state() == EventStream::State::connected);
+        signInConnected();
         runner.clearRequests();
     }
 

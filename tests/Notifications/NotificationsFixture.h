@@ -38,12 +38,7 @@ struct NotificationsFixture : AppFixture
 
     void makeReady()
     {
-        startRunner();
-        QTRY_VERIFY(auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
-        auth().tokenBox()->setValue(QStringLiteral("session-token"));
-        auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        QTRY_VERIFY(model->events().state() == EventStream::State::connected);
-        QTRY_COMPARE(runner.connectedClients(), 1);
+        signInConnected();
         runner.clearRequests();
     }
 

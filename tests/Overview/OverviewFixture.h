@@ -66,12 +66,7 @@ struct OverviewFixture : AppFixture
     // Running, signed in, the event socket connected and the active lists read once.
     void makeReady()
     {
-        startRunner();
-        QTRY_VERIFY(auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
-        auth().tokenBox()->setValue(QStringLiteral("session-token"));
-        auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        QTRY_VERIFY(model->events().state() == EventStream::State::connected);
-        QTRY_COMPARE(runner.connectedClients(), 1);
+        signInConnected();
         QCoro::waitFor(model->refreshActivity());
     }
 

@@ -5,6 +5,7 @@
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 
 #include <QDir>
@@ -57,6 +58,17 @@ struct AppFixture
     {
         QCoro::waitFor(model->supervisor().start());
         QTRY_VERIFY(model->supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running);
+    }
+
+    // The runner running, the account signed in as "Ada" and the event socket connected.
+    void signInConnected()
+    {
+        startRunner();
+        QTRY_VERIFY(auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
+        auth().tokenBox()->setValue(QStringLiteral("session-token"));
+        auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        QTRY_VERIFY(model->events().state() == EventStream::State::connected);
+        QTRY_COMPARE(runner.connectedClients(), 1);
     }
 };
 
