@@ -139,15 +139,11 @@ template<TableRecord T> size_t hash(const T &record, size_t seed)
 } // namespace Pelorin
 
 // Gives a record with a field table what the rest of the code calls on it: a strict decode from a
-// JSONValue, encode(), and == and qHash over the fields of the table.
-#define PELORIN_JSON_RECORD(Type)                                                                            \
+// JSONValue, and == and qHash over the fields of the table. For records that are only read.
+#define PELORIN_JSON_READ_RECORD(Type)                                                                       \
     static std::expected<Type, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
     {                                                                                                        \
         return ::Pelorin::JSONDecoder::decode<Type>(value);                                                  \
-    }                                                                                                        \
-    ::Pelorin::JSONValue encode() const                                                                      \
-    {                                                                                                        \
-        return ::Pelorin::JSONEncoder::table(*this);                                                         \
     }                                                                                                        \
     friend bool operator==(const Type &a, const Type &b)                                                     \
     {                                                                                                        \
@@ -156,4 +152,12 @@ template<TableRecord T> size_t hash(const T &record, size_t seed)
     friend size_t qHash(const Type &record, size_t seed = 0)                                                 \
     {                                                                                                        \
         return ::Pelorin::JSONRecord::hash(record, seed);                                                    \
+    }
+
+// The same, with encode() for records that are also written.
+#define PELORIN_JSON_RECORD(Type)                                                                            \
+    PELORIN_JSON_READ_RECORD(Type)                                                                           \
+    ::Pelorin::JSONValue encode() const                                                                      \
+    {                                                                                                        \
+        return ::Pelorin::JSONEncoder::table(*this);                                                         \
     }

@@ -166,19 +166,7 @@ struct LossyArray
 
 // A relay record with a field table: decode(JSONValue) (strict for the table's plain fields, lenient
 // through its relay forms), == and qHash over the table. Relay records are never written.
-#define PELORIN_RELAY_RECORD(Type)                                                                           \
-    static std::expected<Type, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
-    {                                                                                                        \
-        return ::Pelorin::JSONDecoder::decode<Type>(value);                                                  \
-    }                                                                                                        \
-    friend bool operator==(const Type &a, const Type &b)                                                     \
-    {                                                                                                        \
-        return ::Pelorin::JSONRecord::equal(a, b);                                                           \
-    }                                                                                                        \
-    friend size_t qHash(const Type &record, size_t seed = 0)                                                 \
-    {                                                                                                        \
-        return ::Pelorin::JSONRecord::hash(record, seed);                                                    \
-    }
+#define PELORIN_RELAY_RECORD(Type) PELORIN_JSON_READ_RECORD(Type)
 
 // A relay record with its own reading rules: `static Type decode(JSONDecoder &)` beside this.
 #define PELORIN_RELAY_DECODE(Type)                                                                           \
