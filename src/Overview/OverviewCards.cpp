@@ -8,6 +8,7 @@
 #include "Runner/EventStream.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -153,11 +154,7 @@ QWidget *projectSection(const QString &heading)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(separatorLine());
     QLabel *title = plainLabel(heading);
     title->setFont(cardsScaled(title->font(), 0.95, QFont::DemiBold));
     column->addWidget(title);

@@ -9,6 +9,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/Pointer.h"
@@ -27,15 +28,6 @@
 namespace Pelorin {
 
 namespace {
-
-QFrame *viewDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 enum ViewPage { SpinnerPage, FailurePage, ContentPage };
 
@@ -114,7 +106,7 @@ QWidget *RunDetailView::buildBody()
     column->setSpacing(0);
     if (!m_model->embedded()) {
         column->addWidget(buildTopBar());
-        column->addWidget(viewDivider());
+        column->addWidget(separatorLine());
     }
     m_pages = new QStackedWidget;
     auto *spinnerPage = new QWidget;
@@ -129,7 +121,7 @@ QWidget *RunDetailView::buildBody()
     contentColumn->setSpacing(0);
     m_header = new RunDetailHeader(*m_model);
     contentColumn->addWidget(m_header);
-    contentColumn->addWidget(viewDivider());
+    contentColumn->addWidget(separatorLine());
     m_paneHost = new QVBoxLayout;
     m_paneHost->setContentsMargins(0, 0, 0, 0);
     contentColumn->addLayout(m_paneHost, 1);
@@ -279,7 +271,7 @@ QWidget *RunDetailView::makePushedPage(const QString &runId)
     row->addWidget(back);
     row->addStretch(1);
     layout->addLayout(row);
-    layout->addWidget(viewDivider());
+    layout->addWidget(separatorLine());
     layout->addWidget(new RunDetailView(m_deps, m_hooks, runId, false), 1);
     return page;
 }

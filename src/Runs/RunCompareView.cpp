@@ -9,6 +9,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -28,20 +29,11 @@ using namespace Layouting;
 
 namespace {
 
+// The comparison names the colour first.
 QLabel *compareLabel(
-    const QString &text, QColor color, double scale = 1.0, QFont::Weight weight = QFont::Normal)
+    const QString &text, const QColor &color, double scale = 1.0, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setWeight(weight);
-    label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
+    return textLabel(text, scale, weight, color);
 }
 
 QLabel *compareLines(QLabel *label, int lines)

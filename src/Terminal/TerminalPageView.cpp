@@ -8,6 +8,7 @@
 #include "Terminal/TerminalTabButton.h"
 #include "Terminal/TerminalView.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -253,10 +254,7 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     strip->setBackgroundRole(QPalette::Window);
     stripContent->setBackgroundRole(QPalette::Window);
 
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    QFrame *divider = separatorLine();
 
     // The terminal area, or the empty state.
     m_area = new QWidget;

@@ -5,6 +5,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
@@ -17,34 +18,7 @@
 
 namespace Pelorin {
 
-namespace {
-
-QLabel *sheetText(const QString &text, double scale, QFont::Weight weight, const QColor &color = {})
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setWeight(weight);
-    label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
-QFrame *sheetLine()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-} // namespace
+namespace { } // namespace
 
 WorkflowGenerateSheet::WorkflowGenerateSheet(
     WorkflowsHost &host, std::function<void(const JSONValue &)> onOpen, QWidget *parent)
@@ -55,8 +29,8 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     , m_exampleRow(new QWidget)
     , m_error(new ErrorBanner(QStringLiteral("WorkflowsPage/WorkflowTemplatesView.cpp")))
     , m_resultArea(new QWidget)
-    , m_name(sheetText(QString(), 1.1, QFont::DemiBold))
-    , m_count(sheetText(QString(), 1.0, QFont::Normal, Theme::secondaryLabel()))
+    , m_name(textLabel(QString(), 1.1, QFont::DemiBold))
+    , m_count(textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel()))
     , m_warning(new QLabel)
     , m_steps(new QVBoxLayout)
     , m_progress(new QWidget)
@@ -74,8 +48,8 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     sparkles->setPixmap(
         Icons::pixmap(QStringLiteral("sparkles"), 18, Theme::primaryLabel(), devicePixelRatioF()));
     titleRow->addWidget(sparkles);
-    titleRow->addWidget(sheetText(tr("Generate a workflow"), 1.15, QFont::DemiBold), 1);
-    auto *intro = sheetText(tr("Describe what should happen in plain language. Pelorin drafts the steps; you "
+    titleRow->addWidget(textLabel(tr("Generate a workflow"), 1.15, QFont::DemiBold), 1);
+    auto *intro = textLabel(tr("Describe what should happen in plain language. Pelorin drafts the steps; you "
                                "review them before anything runs."),
         1.0, QFont::Normal, Theme::secondaryLabel());
     intro->setWordWrap(true);
@@ -84,7 +58,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     m_prompt->setAccessibleName(tr("Prompt"));
 
     auto *flow = new FlowLayout(m_exampleRow, { .spacing = 6 });
-    flow->addWidget(sheetText(tr("Try:"), 0.85, QFont::Normal, Theme::secondaryLabel()));
+    flow->addWidget(textLabel(tr("Try:"), 0.85, QFont::Normal, Theme::secondaryLabel()));
     for (const QString &example : WorkflowGenerateModel::examples()) {
         auto *button = new QPushButton(example);
         button->setFlat(true);
@@ -143,7 +117,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     auto *result = new QVBoxLayout(m_resultArea);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(0);
-    result->addWidget(sheetLine());
+    result->addWidget(separatorLine());
     auto *resultBody = new QVBoxLayout;
     resultBody->setContentsMargins(20, 12, 20, 0);
     resultBody->setSpacing(6);
@@ -155,7 +129,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     auto *progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->addWidget(new BusyIndicator(16));
-    progressRow->addWidget(sheetText(tr("Generating\u2026"), 1.0, QFont::Normal, Theme::secondaryLabel()));
+    progressRow->addWidget(textLabel(tr("Generating\u2026"), 1.0, QFont::Normal, Theme::secondaryLabel()));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 16, 16, 16);
     buttons->addWidget(m_progress);
@@ -171,7 +145,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     column->setSpacing(0);
     column->addLayout(header);
     column->addWidget(m_resultArea, 1);
-    column->addWidget(sheetLine());
+    column->addWidget(separatorLine());
     column->addLayout(buttons);
 
     connect(m_prompt, &QPlainTextEdit::textChanged, this,

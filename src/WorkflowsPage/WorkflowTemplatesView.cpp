@@ -4,6 +4,7 @@
 
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
@@ -25,22 +26,6 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *galleryText(const QString &text, double scale, QFont::Weight weight, QColor color = {})
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setWeight(weight);
-    label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
 // Up to `lines` lines of wrapped text.
 void limitLines(QLabel *label, int lines)
 {
@@ -58,17 +43,8 @@ QWidget *iconLabel(const QString &symbol, const QString &text, const QColor &col
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 12, color, box->devicePixelRatioF()));
     row->addWidget(icon);
-    row->addWidget(galleryText(text, 0.85, QFont::Normal, color));
+    row->addWidget(textLabel(text, 0.85, QFont::Normal, color));
     return box;
-}
-
-QFrame *galleryLine()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -79,13 +55,13 @@ QWidget *wfStepRowWidget(const WFStepRow &row, int locationWidth, bool markRevie
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(16 * row.depth, 2, 4, 2);
     layout->setSpacing(8);
-    auto *location = galleryText(row.location, 0.85, QFont::Normal, Theme::secondaryLabel());
+    auto *location = textLabel(row.location, 0.85, QFont::Normal, Theme::secondaryLabel());
     location->setFixedWidth(locationWidth);
     location->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(row.symbol, 14, Theme::primaryLabel(), widget->devicePixelRatioF()));
-    auto *title = galleryText(row.title, 1.0, QFont::Medium);
-    auto *summary = galleryText(row.summary, 1.0, QFont::Normal, Theme::secondaryLabel());
+    auto *title = textLabel(row.title, 1.0, QFont::Medium);
+    auto *summary = textLabel(row.summary, 1.0, QFont::Normal, Theme::secondaryLabel());
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(location);
     layout->addWidget(icon);
@@ -136,7 +112,7 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(galleryText(templ.category.toUpper(), 0.75, QFont::DemiBold, Theme::accent()));
+    top->addWidget(textLabel(templ.category.toUpper(), 0.75, QFont::DemiBold, Theme::accent()));
     top->addStretch();
     if (templ.hasSchedule) {
         auto *clock = new QLabel;
@@ -146,10 +122,10 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
         top->addWidget(clock);
     }
     column->addLayout(top);
-    auto *name = galleryText(templ.name, 1.1, QFont::DemiBold);
+    auto *name = textLabel(templ.name, 1.1, QFont::DemiBold);
     limitLines(name, 2);
     column->addWidget(name);
-    auto *description = galleryText(templ.description, 0.92, QFont::Normal, Theme::secondaryLabel());
+    auto *description = textLabel(templ.description, 0.92, QFont::Normal, Theme::secondaryLabel());
     limitLines(description, 3);
     column->addWidget(description);
     column->addStretch(1);
@@ -187,7 +163,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     , m_categories(new SegmentedControl)
     , m_grid(new QWidget)
 {
-    auto *title = galleryText(tr("Templates"), 1.25, QFont::DemiBold);
+    auto *title = textLabel(tr("Templates"), 1.25, QFont::DemiBold);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search->setPlaceholderText(tr("Search templates"));
     m_search->setClearButtonEnabled(true);
@@ -229,7 +205,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     auto *emptyIcon = new QLabel;
     emptyIcon->setPixmap(
         Icons::pixmap(QStringLiteral("square.grid.2x2"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    m_emptyTitle = galleryText(QString(), 1.3, QFont::DemiBold);
+    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
     m_emptyText = new QLabel;
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setForegroundRole(QPalette::PlaceholderText);
@@ -370,9 +346,9 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     auto *heading = new QVBoxLayout;
     heading->setContentsMargins(20, 20, 20, 20);
     heading->setSpacing(6);
-    heading->addWidget(galleryText(templ.category.toUpper(), 0.85, QFont::DemiBold, Theme::accent()));
-    heading->addWidget(galleryText(templ.name, 1.4, QFont::DemiBold));
-    auto *description = galleryText(templ.description, 1.0, QFont::Normal, Theme::secondaryLabel());
+    heading->addWidget(textLabel(templ.category.toUpper(), 0.85, QFont::DemiBold, Theme::accent()));
+    heading->addWidget(textLabel(templ.name, 1.4, QFont::DemiBold));
+    auto *description = textLabel(templ.description, 1.0, QFont::Normal, Theme::secondaryLabel());
     description->setWordWrap(true);
     heading->addWidget(description);
 
@@ -386,7 +362,7 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
         QStringLiteral("exclamationmark.triangle"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
     failureColumn->addWidget(failureIcon, 0, Qt::AlignHCenter);
     failureColumn->addWidget(
-        galleryText(tr("Couldn't load template"), 1.3, QFont::DemiBold), 0, Qt::AlignHCenter);
+        textLabel(tr("Couldn't load template"), 1.3, QFont::DemiBold), 0, Qt::AlignHCenter);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setForegroundRole(QPalette::PlaceholderText);
@@ -420,9 +396,9 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(heading);
-    column->addWidget(galleryLine());
+    column->addWidget(separatorLine());
     column->addWidget(m_stack, 1);
-    column->addWidget(galleryLine());
+    column->addWidget(separatorLine());
     column->addLayout(buttons);
 
     connect(m_model, &WFTemplatePreviewModel::changed, this, &WFTemplatePreview::sync);
@@ -452,7 +428,7 @@ void WFTemplatePreview::sync()
     }
     m_stack->setCurrentIndex(2);
     const auto section = [this](const QString &title) {
-        auto *label = galleryText(title, 0.92, QFont::DemiBold, Theme::secondaryLabel());
+        auto *label = textLabel(title, 0.92, QFont::DemiBold, Theme::secondaryLabel());
         label->setContentsMargins(0, 8, 0, 4);
         m_rows->addWidget(label);
     };
@@ -460,9 +436,9 @@ void WFTemplatePreview::sync()
         section(tr("Inputs"));
         for (const WorkflowInput &input : m_model->inputs()) {
             auto *row = new QHBoxLayout;
-            row->addWidget(galleryText(WFTemplatePreviewModel::inputLabel(input), 1.0, QFont::Normal));
+            row->addWidget(textLabel(WFTemplatePreviewModel::inputLabel(input), 1.0, QFont::Normal));
             row->addStretch();
-            row->addWidget(galleryText(
+            row->addWidget(textLabel(
                 WFTemplatePreviewModel::inputValue(input), 1.0, QFont::Normal, Theme::secondaryLabel()));
             m_rows->addLayout(row);
         }
