@@ -4,14 +4,10 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/ErrorReportingInstall.h"
 #include "PelorinKit/ClientErrorReporter.h"
-#include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"
 #include "Platform/QuitSignals.h"
-#include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
-#include "Runner/RunnerAuth.h"
 #include "Shared/UserDefaults.h"
-#include "Update/AppUpdater.h"
 
 #include <QDesktopServices>
 #include <QSessionManager>
@@ -30,13 +26,7 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
         [] { return UserDefaults::standard().get(errorReportsEnabled); }, ClientErrorReporter::shared());
     QuitSignals quitSignals;
 
-    AppModel::Dependencies deps;
-    deps.updateFeed = AppUpdater::feedURL();
-    // Sign-ins are kept in the desktop's secret store, never in a file of ours.
-    deps.runnerKeychain
-        = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
-    deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
-    deps.keyringAvailable = SecretServiceKeychain::storeReachable;
+    AppModel::Dependencies deps = AppModel::configured();
     deps.applyAppearance = PelorinApp::applyAppearance;
     deps.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     deps.openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };

@@ -58,17 +58,19 @@ QCoro::Task<std::expected<std::optional<QString>, CloudError>> fetchFindingRunTh
     co_return detail->finding.runId;
 }
 
-AppModel::Dependencies configured()
+} // namespace
+
+AppModel::Dependencies AppModel::configured()
 {
-    AppModel::Dependencies deps;
+    Dependencies deps;
     deps.updateFeed = AppUpdater::feedURL();
+    // Sign-ins are kept in the desktop's secret store, never in a file of ours.
     deps.runnerKeychain
         = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
     deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
     deps.keyringAvailable = SecretServiceKeychain::storeReachable;
     return deps;
 }
-} // namespace
 
 AppModel::AppModel()
     : AppModel(configured())

@@ -93,6 +93,10 @@ public:
         FindingRunFetcher fetchFindingRun;
     };
 
+    // The application's own dependencies: the configured update feed and the desktop's secret store
+    // for both sign-ins. The shell adds its window callbacks.
+    static Dependencies configured();
+
     AppModel();
     explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
     ~AppModel() override;

@@ -30,10 +30,26 @@ struct CancellationToken::Registration::State
 
 CancellationToken::Registration::~Registration()
 {
+    reset();
+}
+
+CancellationToken::Registration &CancellationToken::Registration::operator=(Registration &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_state = std::move(other.m_state);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void CancellationToken::Registration::reset() noexcept
+{
     if (!m_state)
         return;
     if (auto token = m_state->token.lock())
         token->handlers.erase(m_id);
+    m_state.reset();
 }
 
 bool CancellationToken::isCancelled() const noexcept

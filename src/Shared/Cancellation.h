@@ -36,11 +36,12 @@ public:
     public:
         Registration() = default;
         Registration(Registration &&) noexcept = default;
-        Registration &operator=(Registration &&) noexcept = default;
+        Registration &operator=(Registration &&other) noexcept; // drops the handler it held
         ~Registration();
 
     private:
         friend class CancellationToken;
+        void reset() noexcept;
         struct State;
         std::shared_ptr<State> m_state;
         quint64 m_id = 0;

@@ -113,6 +113,23 @@ private Q_SLOTS:
         clock.advance(1000);
         QCOMPARE(log, QStringList { "d:done" });
     }
+
+    // An owner that drops its handler by assigning a fresh registration may be freed right after.
+    void aReplacedRegistrationNeverFires()
+    {
+        CancellationSource source;
+        QStringList log;
+        CancellationToken::Registration registration
+            = source.token().onCancel([&] { log.append(QStringLiteral("first")); });
+        registration = source.token().onCancel([&] { log.append(QStringLiteral("second")); });
+        CancellationToken::Registration moved = std::move(registration);
+        registration = {};
+        CancellationToken::Registration dropped
+            = source.token().onCancel([&] { log.append(QStringLiteral("third")); });
+        dropped = {};
+        source.cancel();
+        QCOMPARE(log, QStringList { "second" });
+    }
 };
 
 PELORIN_TEST(tst_TaskRunner)
