@@ -1,5 +1,6 @@
 #include "RunDetail/RunDetailView.h"
 
+#include "RunDetail/RunAIPane.h"
 #include "RunDetail/RunArtifactsPane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunEventsPane.h"
@@ -297,6 +298,8 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
         return new RunVariablesPane(*m_model, m_deps.copyText);
     case RunDetailTab::Network:
         return new RunNetworkPane(*m_model, m_deps.copyText);
+    case RunDetailTab::AI:
+        return new RunAIPane(*m_model);
     default:
         break;
     }
