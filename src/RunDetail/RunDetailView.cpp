@@ -2,6 +2,7 @@
 
 #include "RunDetail/RunAIPane.h"
 #include "RunDetail/RunArtifactsPane.h"
+#include "RunDetail/RunCollaboratePane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunEventsPane.h"
 #include "RunDetail/RunNetworkPane.h"
@@ -300,6 +301,8 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
         return new RunNetworkPane(*m_model, m_deps.copyText);
     case RunDetailTab::AI:
         return new RunAIPane(*m_model);
+    case RunDetailTab::Collaborate:
+        return new RunCollaboratePane(*m_model, m_deps.copyText);
     default:
         break;
     }
