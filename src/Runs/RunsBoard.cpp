@@ -25,6 +25,7 @@ const QList<RunsBoardColumn> &columns()
 QList<WorkflowRun> runsOf(const RunsBoardColumn &column, const QList<WorkflowRun> &runs)
 {
     QList<WorkflowRun> out;
+    out.reserve(runs.size());
     for (const WorkflowRun &run : runs) {
         if (column.statuses.contains(run.status))
             out.append(run);

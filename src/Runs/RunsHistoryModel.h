@@ -169,6 +169,8 @@ public:
     void startRerun(WorkflowRun run);
     void startExportCSV();
 
+    WFRunnerLink runner() const { return m_deps.runner; }
+    Clock &clock() const { return m_deps.clock; }
     // The page's clock's time: what durations and relative dates are measured to.
     QDateTime now() const { return m_deps.clock.now(); }
     // Replaces the clipboard's text with the run's id.

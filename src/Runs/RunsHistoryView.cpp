@@ -1,6 +1,9 @@
 #include "Runs/RunsHistoryView.h"
 
+#include "Runs/RunCompareModel.h"
+#include "Runs/RunCompareView.h"
 #include "Runs/RunsKanbanBoard.h"
+#include "Runs/RunsPanels.h"
 #include "Runs/RunsSheetModels.h"
 #include "Runs/RunsSheets.h"
 #include "Runs/RunsTableView.h"
@@ -29,6 +32,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,20 +45,19 @@ namespace {
 QLabel *historySecondary(const QString &text = {})
 {
     auto *label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    label->setPalette(palette);
+    const auto tint = [label] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    };
+    tint();
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, tint);
     return label;
 }
 
-QFrame *historyDivider()
+QWidget *historyDivider()
 {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::separator().name(QColor::HexArgb)));
-    return line;
+    return new RunsHairline;
 }
 
 } // namespace
@@ -112,7 +115,7 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
     });
     connect(&model, &RunsHistoryModel::runsChanged, this, [this] {
         m_table->selectIds(m_model.selection());
-        m_board->setRuns(m_model.runs());
+        syncBoard();
         syncOverlay();
         syncPager();
     });
@@ -123,10 +126,18 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
         syncDetail();
     });
     connect(&model, &RunsHistoryModel::sheetsChanged, this, &RunsHistoryView::syncSheets);
-    connect(&model.table(), &QAbstractItemModel::dataChanged, this, [this] {
-        m_board->setRuns(m_model.runs());
-        m_subtitle->setText(m_model.subtitle());
-    });
+    connect(&model.table(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to) {
+            // Cards are measured when drawn, not by the table's duration ticks; a burst of step
+            // events is one update.
+            if (from.column() == RunsTableModel::Duration && to.column() == RunsTableModel::Duration)
+                return;
+            if (!std::exchange(m_boardPending, true))
+                QTimer::singleShot(0, this, [this] {
+                    m_boardPending = false;
+                    syncBoard();
+                });
+        });
     syncQuery();
     syncWorkflows();
     syncDates();
@@ -300,9 +311,7 @@ QWidget *RunsHistoryView::buildFilterBar()
 
 QWidget *RunsHistoryView::buildMessageLine()
 {
-    m_messageLine = new QWidget;
-    m_messageLine->setObjectName(QStringLiteral("runsMessageLine"));
-    m_messageLine->setAttribute(Qt::WA_StyledBackground);
+    m_messageLine = new RunsTintedPanel({});
     m_messageIcon = new QLabel;
     m_messageText = new QLabel;
     m_messageText->setWordWrap(true);
@@ -518,8 +527,10 @@ void RunsHistoryView::syncMessage()
                                                             : QStringLiteral("checkmark.circle.fill"),
         16, tint, devicePixelRatioF()));
     m_messageText->setText(message->text);
-    m_messageLine->setStyleSheet(QStringLiteral("#runsMessageLine { background: %1; }")
-                                     .arg(Theme::withAlpha(tint, 0.08).name(QColor::HexArgb)));
+    const NamedColor named = message->isError ? NamedColor::Orange : NamedColor::Green;
+    static_cast<RunsTintedPanel *>(m_messageLine)->setFill([named] {
+        return Theme::withAlpha(Theme::color(named), 0.08);
+    });
 }
 
 void RunsHistoryView::syncPager()
@@ -543,7 +554,15 @@ void RunsHistoryView::syncMode()
     m_mode->setCurrentIndex(int(RunsViewModes::all().indexOf(mode)));
     m_body->setCurrentWidget(mode == RunsViewMode::Kanban ? static_cast<QWidget *>(m_board) : m_split);
     m_detail->setVisible(mode == RunsViewMode::Split);
+    syncBoard();
     syncDetail();
+}
+
+void RunsHistoryView::syncBoard()
+{
+    // A hidden board is brought up to date when it is shown.
+    if (m_model.mode() == RunsViewMode::Kanban)
+        m_board->setRuns(m_model.runs());
 }
 
 void RunsHistoryView::syncDetail()
@@ -594,8 +613,13 @@ namespace Pelorin {
 
 QWidget *RunsHistoryView::makeComparePage(const QStringList &runIds)
 {
-    return runsUnavailableView(tr("Compare Runs"), QStringLiteral("arrow.left.arrow.right"),
-        QString::number(runIds.size()) + tr(" runs"));
+    auto *page = new QWidget;
+    auto *model = new RunCompareModel(m_model.runner(), runIds, m_model.clock(), page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new RunCompareView(*model, page));
+    model->reload();
+    return page;
 }
 
 } // namespace Pelorin

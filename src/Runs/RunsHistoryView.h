@@ -6,13 +6,13 @@
 // no request itself. Views of other pages come through the factories the application injects.
 #include "Runs/RunsHistoryModel.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -98,6 +98,7 @@ private:
     void syncPager();
     void syncMode();
     void syncDetail();
+    void syncBoard();
     void syncOverlay();
     void syncSheets();
 
@@ -134,6 +135,7 @@ private:
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     bool m_started = false;
+    bool m_boardPending = false;
     QPointer<QDialog> m_bulkSheet;
     QPointer<QDialog> m_tagSheetView;
 };

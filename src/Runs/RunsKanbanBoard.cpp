@@ -1,6 +1,7 @@
 #include "Runs/RunsKanbanBoard.h"
 
 #include "Runs/RunsBoard.h"
+#include "Runs/RunsPanels.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
@@ -144,11 +145,7 @@ RunsKanbanBoard::RunsKanbanBoard(
     rowLayout->setSpacing(12);
     for (const RunsBoardColumn &column : RunsBoard::columns()) {
         auto *model = new RunsBoardColumnModel(column, this);
-        auto *frame = new QWidget;
-        frame->setObjectName(QStringLiteral("runsBoardColumn"));
-        frame->setAttribute(Qt::WA_StyledBackground);
-        frame->setStyleSheet(QStringLiteral("#runsBoardColumn { background: %1; border-radius: 10px; }")
-                                 .arg(Theme::secondaryBackground().name(QColor::HexArgb)));
+        auto *frame = new RunsTintedPanel([] { return Theme::secondaryBackground(); }, 10);
         frame->setFixedWidth(boardColumnWidth);
         const NamedColor tint = column.tint;
         auto *dot = new StatusDot([tint] { return Theme::color(tint); }, 8);
@@ -171,7 +168,9 @@ RunsKanbanBoard::RunsKanbanBoard(
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->viewport()->setCursor(Qt::PointingHandCursor);
         list->viewport()->setAutoFillBackground(false);
-        list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        QPalette clear = list->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        list->setPalette(clear);
         connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
             m_onOpen(index.data(RunsBoardColumnModel::RunIdRole).toString());
         });

@@ -146,6 +146,8 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
             return Fmt::relative(run.startedAt, m_now());
         if (index.column() == Error && run.error)
             return *run.error;
+        if (index.column() == Workflow && run.resumedFromCheckpoint)
+            return tr("Resumed");
     }
     return {};
 }

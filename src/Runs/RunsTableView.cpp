@@ -18,17 +18,26 @@ namespace {
 
 QFont tableTabularFont(const QFont &base)
 {
+    // Asked for every painted cell: the answer for the last font is kept.
+    static QFont lastBase;
+    static QFont lastAnswer;
+    static bool known = false;
+    if (known && base == lastBase)
+        return lastAnswer;
+    known = true;
+    lastBase = base;
+    lastAnswer = base;
     // Qt 6.4 cannot ask for tabular figures; most interface fonts draw them by default.
     const QFontMetricsF metrics(base);
     const qreal zero = metrics.horizontalAdvance(u'0');
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
         if (!qFuzzyCompare(metrics.horizontalAdvance(digit), zero)) {
-            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            fixed.setPointSizeF(base.pointSizeF());
-            return fixed;
+            lastAnswer = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            lastAnswer.setPointSizeF(base.pointSizeF());
+            break;
         }
     }
-    return base;
+    return lastAnswer;
 }
 
 QFont tableSmallFont(const QFont &base, double factor)
@@ -97,7 +106,9 @@ void RunsCellDelegate::paintStatus(
     QPainter *painter, const QStyleOptionViewItem &option, const QString &status) const
 {
     // The status badge's look (Capsule), drawn straight into the cell.
-    const QColor tint = Theme::color(RunStatus::color(status));
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor tint
+        = selected ? option.palette.color(QPalette::HighlightedText) : Theme::color(RunStatus::color(status));
     const QString text = statusTitle(status);
     QFont font = option.font;
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -105,7 +116,7 @@ void RunsCellDelegate::paintStatus(
     const QFontMetrics metrics(font);
     const int h = metrics.height();
     const QString symbol = RunStatus::symbol(status);
-    const int width = metrics.horizontalAdvance(text) + 14 + (symbol.isEmpty() ? 0 : h + 4);
+    const int width = metrics.horizontalAdvance(text) + 15 + (symbol.isEmpty() ? 0 : h + 5);
     const QRectF badge(option.rect.left() + 6, option.rect.top() + (option.rect.height() - h - 4) / 2.0,
         std::min(width, option.rect.width() - 8), h + 4);
     painter->save();
@@ -147,7 +158,7 @@ void RunsCellDelegate::paintWorkflow(
     if (resumed)
         trailing += iconSize + 4;
     const QString name = painter->fontMetrics().elidedText(
-        index.data().toString(), Qt::ElideRight, std::max(0, r.width() - trailing));
+        index.data().toString().replace(u'\n', u' '), Qt::ElideRight, std::max(0, r.width() - trailing));
     painter->setPen(primary);
     painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, name);
     int x = r.left() + painter->fontMetrics().horizontalAdvance(name) + 4;
@@ -224,6 +235,16 @@ void RunsTableView::setModel(QAbstractItemModel *model)
             setColumnWidth(i, columns.at(i).idealWidth);
     }
     horizontalHeader()->setMinimumSectionSize(60);
+    // The Status column fits the longest badge in this font.
+    QFont badge = font();
+    badge.setPointSizeF(badge.pointSizeF() * 0.85);
+    badge.setWeight(QFont::Medium);
+    const QFontMetrics badgeMetrics(badge);
+    setColumnWidth(RunsTableModel::Status,
+        std::max(columnWidth(RunsTableModel::Status),
+            std::max(badgeMetrics.horizontalAdvance(QStringLiteral("Completed")),
+                badgeMetrics.horizontalAdvance(QStringLiteral("Timed Out")))
+                + badgeMetrics.height() + 44));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_syncing)
             Q_EMIT idsSelected(selectedIds());

@@ -177,6 +177,8 @@ void tst_RunsSheets::bulkDeleteSheetByClicks()
         return answer;
     };
     sheet.show();
+    if (const QString dir = qEnvironmentVariable("RUNS_SHOTS"); !dir.isEmpty())
+        sheet.grab().save(dir + u"/delete-sheet.png");
     QCOMPARE(sheet.dateEdit()->date(), QDate(2025, 12, 2));
     QCOMPARE(sheet.dateEdit()->maximumDate(), QDate(2026, 1, 1));
     QVERIFY(sheet.banner()->isHidden());
@@ -318,6 +320,8 @@ void tst_RunsSheets::tagSheetByClicks()
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
     QCOMPARE(f.model->tagSheet()->picked(), "t1");
     QVERIFY(sheet->applyButton()->isEnabled());
+    if (const QString dir = qEnvironmentVariable("RUNS_SHOTS"); !dir.isEmpty())
+        sheet->grab().save(dir + u"/tag-sheet.png");
     // step 3: typing a name un-picks the chip
     QTest::keyClicks(sheet->nameField(), "qa");
     QVERIFY(!f.model->tagSheet()->picked());
