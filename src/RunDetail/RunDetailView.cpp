@@ -1,6 +1,8 @@
 #include "RunDetail/RunDetailView.h"
 
+#include "RunDetail/RunAIPane.h"
 #include "RunDetail/RunArtifactsPane.h"
+#include "RunDetail/RunCollaboratePane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunEventsPane.h"
 #include "RunDetail/RunNetworkPane.h"
@@ -289,6 +291,10 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
         return new RunVariablesPane(*m_model, m_deps.copyText);
     case RunDetailTab::Network:
         return new RunNetworkPane(*m_model, m_deps.copyText);
+    case RunDetailTab::AI:
+        return new RunAIPane(*m_model);
+    case RunDetailTab::Collaborate:
+        return new RunCollaboratePane(*m_model, m_deps.copyText);
     default:
         break;
     }

@@ -4,6 +4,7 @@
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
+#include <QTimer>
 #include <algorithm>
 
 namespace Pelorin {
@@ -97,14 +98,24 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_rows(page.steps().size())
 {
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
+        m_insertQueued = false;
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
     });
-    connect(&page, &RunDetailModel::stepInserted, this, [this](int row) {
-        beginInsertRows({}, row, row);
-        m_rows = m_page.steps().size();
-        endInsertRows();
+    // A burst inserts many steps in one turn; the view lays its rows out once for all of them.
+    connect(&page, &RunDetailModel::stepInserted, this, [this] {
+        if (m_insertQueued)
+            return;
+        m_insertQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_insertQueued = false;
+            if (m_rows == m_page.steps().size())
+                return;
+            beginResetModel();
+            m_rows = m_page.steps().size();
+            endResetModel();
+        });
     });
     connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
         const QModelIndex at = index(row);

@@ -42,8 +42,9 @@ QString emptyDescription(const WorkflowRun &run);
 
 } // namespace RunTimeline
 
-// The step rows: one per step of the page model, in its order. Rows are inserted, changed and
-// reset as the page model reports; `expanded` holds step indexes and outlives the steps.
+// The step rows: one per step of the page model, in its order. Rows change as the page model
+// reports; insertions reach the view once per turn, as one reset; `expanded` holds step indexes and outlives
+// the steps.
 class RunStepsListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -66,6 +67,7 @@ Q_SIGNALS:
 private:
     RunDetailModel &m_page;
     qsizetype m_rows = 0;
+    bool m_insertQueued = false;
     QSet<qint64> m_expanded;
 };
 

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -212,6 +213,18 @@ void RunTimelineChart::setBars(QList<RunTimeline::Bar> bars)
         m_maxEnd = std::max(m_maxEnd, bar.end);
         m_minStart = std::min(m_minStart, bar.start);
     }
+    // The widest label, measured once per change of the bars rather than at every paint; past 500
+    // bars one label of each length stands for the others.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    const QFontMetrics metrics(small);
+    m_labelWidth = 0;
+    QSet<int> lengths;
+    for (const RunTimeline::Bar &bar : std::as_const(m_bars))
+        if (!lengths.contains(int(bar.label.size())) || m_bars.size() <= 500) {
+            lengths.insert(int(bar.label.size()));
+            m_labelWidth = std::max(m_labelWidth, metrics.horizontalAdvance(bar.label));
+        }
     setFixedHeight(RunTimeline::chartHeight(m_bars.size()));
     update();
 }
@@ -230,10 +243,7 @@ void RunTimelineChart::paintEvent(QPaintEvent *)
     painter.setFont(small);
     const QFontMetrics metrics(small);
     const QColor secondary = Theme::secondaryLabel();
-    int labelWidth = 0;
-    for (const RunTimeline::Bar &bar : std::as_const(m_bars))
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.label));
-    labelWidth = std::min(labelWidth + 8, width() / 3);
+    const int labelWidth = std::min(m_labelWidth + 8, width() / 3);
     const QRectF plot(labelWidth, 4, std::max(1, width() - labelWidth - 60), std::max(1, height() - 40));
     const double span = std::max(m_maxEnd - m_minStart, 0.001);
     const auto xOf
@@ -257,17 +267,29 @@ void RunTimelineChart::paintEvent(QPaintEvent *)
 
     const double rowHeight = plot.height() / double(m_bars.size());
     const double barHeight = std::max(1.0, std::min(18.0, rowHeight * 0.7));
-    // Every bar of one colour in one path, filled once.
-    QHash<int, QPainterPath> byColor;
+    // Every bar of one colour in one call; rounded corners only where bars are large enough to show them.
+    const bool rounded = barHeight >= 6 && m_bars.size() <= 200;
+    painter.setRenderHint(QPainter::Antialiasing, rounded);
+    painter.setPen(Qt::NoPen);
+    QHash<int, QList<QRectF>> byColor;
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
         const RunTimeline::Bar &bar = m_bars.at(i);
         const double y = plot.top() + rowHeight * double(i) + (rowHeight - barHeight) / 2;
-        const QRectF rect(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight);
-        const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
-        byColor[int(RunStatus::color(bar.status))].addRoundedRect(rect, radius, radius);
+        byColor[int(RunStatus::color(bar.status))].append(
+            QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
     }
-    for (auto it = byColor.cbegin(); it != byColor.cend(); ++it)
-        painter.fillPath(it.value(), Theme::color(NamedColor(it.key())));
+    for (auto it = byColor.cbegin(); it != byColor.cend(); ++it) {
+        painter.setBrush(Theme::color(NamedColor(it.key())));
+        if (!rounded) {
+            painter.drawRects(it.value().constData(), int(it.value().size()));
+            continue;
+        }
+        for (const QRectF &rect : it.value()) {
+            const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
+            painter.drawRoundedRect(rect, radius, radius);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
 
     // Row labels where rows are tall enough to read, duration labels where they do not overlap.
     const int labelStep = std::max(1, int(std::ceil(double(metrics.height()) / std::max(rowHeight, 0.001))));

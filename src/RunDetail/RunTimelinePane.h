@@ -33,6 +33,7 @@ private:
     double m_maxEnd = 0;
     double m_minStart = 0;
     int m_labelsDrawn = 0;
+    int m_labelWidth = 0;
 };
 
 class RunTimelinePane : public QWidget

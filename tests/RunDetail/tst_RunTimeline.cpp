@@ -137,7 +137,7 @@ void tst_RunTimeline::paneEmptyStates()
     model.upsertStep(0, QStringLiteral("running"), QStringLiteral("click"), std::nullopt, std::nullopt);
     QTRY_VERIFY(!pane.emptyView()->isVisible());
     QCOMPARE(pane.chart()->bars().size(), 1);
-    QCOMPARE(pane.stepList()->model()->rowCount(), 1);
+    QTRY_COMPARE(pane.stepList()->model()->rowCount(), 1);
 }
 
 void tst_RunTimeline::rowsExpandToTheirDetails()
@@ -169,8 +169,9 @@ void tst_RunTimeline::rowsExpandToTheirDetails()
     QVERIFY(!pane.detailOf(1));
     // A live insert keeps the expanded step expanded.
     model.upsertStep(5, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
-    QCOMPARE(pane.steps().rowCount(), 3);
+    QTRY_COMPARE(pane.steps().rowCount(), 3);
     QVERIFY(pane.steps().isExpanded(0));
+    QVERIFY(pane.detailOf(0));
     pane.steps().toggle(0);
     QVERIFY(!pane.detailOf(0));
 }

@@ -1,0 +1,249 @@
+#include "JsonFixture.h"
+#include "RunDetailFixture.h"
+#include "TestRegistry.h"
+
+#include "RunDetail/RunCollaboratePane.h"
+#include "Widgets/ErrorBanner.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using Test::FakeRequest;
+using Test::FakeResponse;
+
+namespace {
+
+RunCommentItem collaborateComment(
+    const QString &user, std::optional<qint64> createdMs, std::optional<qint64> updatedMs)
+{
+    RunCommentItem c;
+    c.userId = user;
+    const QDateTime t0(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    if (createdMs)
+        c.createdAt = t0.addMSecs(*createdMs);
+    if (updatedMs)
+        c.updatedAt = t0.addMSecs(*updatedMs);
+    return c;
+}
+
+void collaborateRoutes(Test::RunDetailFixture &f, int tagCount)
+{
+    QStringList tags;
+    for (int i = 0; i < tagCount; ++i)
+        tags.append(QStringLiteral(R"({"id":"t%1","name":"tag%1"})").arg(i));
+    f.runner.server.route("GET", "/api/runs/r1/comments",
+        FakeResponse::json(
+            R"([{"id":"c1","userId":"default","content":"<b>first</b>","createdAt":"2026-01-01T00:00:00Z"}])"));
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json("[]"));
+    f.runner.server.route(
+        "GET", "/api/tags", FakeResponse::json(QByteArray("[") + tags.join(u',').toUtf8() + QByteArray("]")));
+}
+
+} // namespace
+
+class tst_RunCollaborate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rules();
+    void shareLinks_data();
+    void shareLinks();
+    void loadShowsCardsAndQuickAdd();
+    void failedLoadKeepsListsAndSignsNothingOut();
+    void failedActionSignsOutAndShowsTheBanner();
+    void postEditAndDeleteComments();
+    void shareAndReceipt();
+};
+
+void tst_RunCollaborate::rules()
+{
+    QList<RunTagItem> all;
+    for (int i = 0; i < 10; ++i)
+        all.append({ QString::number(i), QStringLiteral("t"), QStringLiteral("#000000") });
+    QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).size(), 9);
+    QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).first().id, QStringLiteral("1"));
+    QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", 0, 1000)));
+    QVERIFY(RunCollaborate::isEdited(collaborateComment("u", 0, 1500)));
+    QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", std::nullopt, 5000)));
+    QCOMPARE(RunCollaborate::author(collaborateComment("default", 0, 0), QStringLiteral("ada")),
+        QStringLiteral("ada"));
+    QCOMPARE(
+        RunCollaborate::author(collaborateComment("default", 0, 0), std::nullopt), QStringLiteral("You"));
+    QCOMPARE(RunCollaborate::author(collaborateComment("Default", 0, 0), QStringLiteral("ada")),
+        QStringLiteral("Default"));
+}
+
+void tst_RunCollaborate::shareLinks_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("url"); // empty: none
+    QTest::newRow("token only") << QByteArray(R"({"token":"abc"})")
+                                << "http://127.0.0.1:4000/api/runs/shared/abc";
+    QTest::newRow("numeric token") << QByteArray(R"({"token":42})")
+                                   << "http://127.0.0.1:4000/api/runs/shared/42";
+    QTest::newRow("default port rewritten")
+        << QByteArray(R"({"token":"a","url":"http://localhost:3847/s/a"})") << "http://127.0.0.1:4000/s/a";
+    QTest::newRow("other host kept") << QByteArray(R"({"token":"a","url":"https://share.example/a"})")
+                                     << "https://share.example/a";
+    QTest::newRow("token with a slash stays one segment")
+        << QByteArray(R"({"token":"a/../b"})") << "http://127.0.0.1:4000/api/runs/shared/a%2F..%2Fb";
+    QTest::newRow("url without token") << QByteArray(R"({"url":"http://x"})") << "";
+    QTest::newRow("not an object") << QByteArray(R"("abc")") << "";
+}
+
+void tst_RunCollaborate::shareLinks()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, url);
+    const RunnerEndpoint endpoint(4000);
+    const std::optional<RunShareLink> link
+        = RunCollaborate::shareLink(Test::json(reply), endpoint.api(), 4000);
+    QCOMPARE(link ? link->url : QString(), url);
+}
+
+void tst_RunCollaborate::loadShowsCardsAndQuickAdd()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 10);
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.resize(900, 700);
+    pane.show();
+    QTRY_COMPARE(pane.model().comments().size(), 1);
+    const QStringList tags = RunCollaboratePane::texts(pane.tagsBody());
+    QVERIFY(tags.contains(u"No tags. Tags group runs across workflows (release, flaky, customer…)."));
+    QVERIFY(tags.contains(u"Quick add:"));
+    QVERIFY(tags.contains(u"+ tag7"));
+    QVERIFY(!tags.contains(u"+ tag8")); // eight at most
+    const QStringList comments = RunCollaboratePane::texts(pane.commentsBody());
+    QVERIFY(comments.contains(u"ada")); // the local user, signed in as ada
+    QVERIFY(comments.contains(u"<b>first</b>"));
+    QVERIFY(RunCollaboratePane::texts(pane.commentsCard()).contains(u"Comments (1)"));
+
+    // A quick add posts the tag, then reloads.
+    f.runner.server.route("POST", "/api/runs/r1/tags", FakeResponse::json("{}"));
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json(R"([{"id":"t0","name":"tag0"}])"));
+    pane.model().start(pane.model().addTag(pane.model().allTags().first()));
+    QTRY_COMPARE(pane.model().runTags().size(), 1);
+    QCOMPARE(
+        Test::json(f.runner.server.requests().at(f.runner.server.requestCount() - 4).body)["tagId"].string(),
+        QStringLiteral("t0"));
+    QTRY_VERIFY(RunCollaboratePane::texts(pane.tagsBody()).contains(u"+ tag8"));
+}
+
+void tst_RunCollaborate::failedLoadKeepsListsAndSignsNothingOut()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 2);
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    QTRY_COMPARE(pane.model().allTags().size(), 2);
+    f.runner.server.route("GET", "/api/runs/r1/comments", FakeResponse::json("{}", 401));
+    f.runner.server.route("GET", "/api/tags", FakeResponse::json("[]"));
+    pane.model().startReload();
+    QTRY_VERIFY(pane.model().error());
+    QCOMPARE(*pane.model().error(), QStringLiteral("Your runner session has expired. Sign in again."));
+    QCOMPARE(pane.model().allTags().size(), 2); // nothing stored
+    QVERIFY(f.runner.auth.state().isSignedIn());
+    QVERIFY(!pane.banner()->isHidden());
+    pane.banner()->retryButton()->click(); // only clears
+    QVERIFY(!pane.model().error());
+    QVERIFY(pane.banner()->isHidden());
+}
+
+void tst_RunCollaborate::failedActionSignsOutAndShowsTheBanner()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 2);
+    f.runner.server.route("POST", "/api/runs/r1/tags", FakeResponse::json("{}", 401));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    QTRY_COMPARE(pane.model().allTags().size(), 2);
+    pane.model().start(pane.model().addTag(pane.model().allTags().first()));
+    QTRY_VERIFY(pane.model().error());
+    QVERIFY(!f.runner.auth.state().isSignedIn());
+}
+
+void tst_RunCollaborate::postEditAndDeleteComments()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    f.runner.server.route("POST", "/api/runs/r1/comments", FakeResponse::json("{}"));
+    f.runner.server.route("PATCH", "/api/runs/r1/comments/c1", FakeResponse::json("{}"));
+    f.runner.server.route("DELETE", "/api/runs/r1/comments/c1", FakeResponse::json("{}"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.show();
+    QTRY_COMPARE(pane.model().comments().size(), 1);
+    pane.composer()->setPlainText(QStringLiteral("  \n "));
+    QVERIFY(!pane.postButton()->isEnabled());
+    pane.composer()->setPlainText(QStringLiteral("  looks flaky \n"));
+    QVERIFY(pane.postButton()->isEnabled());
+    pane.composer()->setFocus();
+    QTest::keyClick(pane.composer(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(pane.composer()->toPlainText().isEmpty());
+    QTRY_VERIFY(!pane.model().busy());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/comments")), 3); // load, post, reload
+    FakeRequest post;
+    for (const FakeRequest &request : f.runner.server.requests())
+        if (request.method == "POST")
+            post = request;
+    QCOMPARE(Test::json(post.body)["content"].string(), QStringLiteral("looks flaky"));
+
+    pane.model().edit(pane.model().comments().first());
+    QTRY_VERIFY(pane.commentsBody()->findChild<QPlainTextEdit *>(QStringLiteral("editor")));
+    auto *editor = pane.commentsBody()->findChild<QPlainTextEdit *>(QStringLiteral("editor"));
+    auto *save = pane.commentsBody()->findChild<QPushButton *>(QStringLiteral("save"));
+    editor->setPlainText(QStringLiteral("   "));
+    QVERIFY(!save->isEnabled());
+    editor->setPlainText(QStringLiteral("  edited"));
+    save->click();
+    QTRY_VERIFY(!pane.model().editing());
+    FakeRequest patch;
+    for (const FakeRequest &request : f.runner.server.requests())
+        if (request.method == "PATCH")
+            patch = request;
+    QCOMPARE(Test::json(patch.body)["content"].string(), QStringLiteral("  edited")); // untrimmed
+
+    pane.model().start(pane.model().deleteComment(pane.model().comments().first()));
+    QTRY_COMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/comments/c1")), 2);
+}
+
+void tst_RunCollaborate::shareAndReceipt()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    f.runner.server.route("POST", "/api/runs/r1/share", FakeResponse::json(R"({"token":"tok"})"));
+    f.runner.server.route("GET", "/api/runs/r1/receipt", FakeResponse::json(R"({"b":1,"a":2})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, [&f](const QString &t) { f.copied.append(t); });
+    pane.show();
+    QCOMPARE(pane.createShareButton()->text(), QStringLiteral("Create Share Link"));
+    pane.createShareButton()->click();
+    QTRY_VERIFY(pane.model().share());
+    QCOMPARE(pane.createShareButton()->text(), QStringLiteral("Create New Link"));
+    const QString link
+        = u"http://127.0.0.1:" + QString::number(f.runner.server.port()) + u"/api/runs/shared/tok";
+    QCOMPARE(f.copied, QStringList { link });
+    QCOMPARE(Test::json(f.runner.server.lastRequest().body)["expiresInHours"].intValue(), 72);
+    pane.receiptButton()->click();
+    QTRY_COMPARE(f.copied.size(), 2);
+    QVERIFY(f.copied.last().indexOf(u"\"a\"") < f.copied.last().indexOf(u"\"b\""));
+}
+
+PELORIN_TEST(tst_RunCollaborate)
+#include "tst_RunCollaborate.moc"
