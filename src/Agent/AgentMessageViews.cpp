@@ -373,9 +373,7 @@ QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
     QLabel *text = agentCaption(summary);
     text->setTextFormat(Qt::PlainText);
     text->setToolTip(summary);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->setMinimumWidth(40);
-    text->setMaximumWidth(text->fontMetrics().horizontalAdvance(summary) + 4);
     row->addWidget(text);
     outer->addWidget(chip);
     outer->addStretch();
@@ -420,7 +418,8 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
             = new QPlainTextEdit(LocalTools::prettyJSON(json ? QString::fromUtf8(*json) : QString()), card);
         input->setReadOnly(true);
         input->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        input->setMaximumHeight(120);
+        const int lines = std::min<int>(8, int(input->toPlainText().count(u'\n')) + 1);
+        input->setFixedHeight(lines * input->fontMetrics().lineSpacing() + 12);
         input->setFrameShape(QFrame::NoFrame);
         column->addWidget(input);
     }
