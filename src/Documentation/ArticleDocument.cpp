@@ -1,6 +1,7 @@
 #include "Documentation/ArticleDocument.h"
 
 #include "Widgets/Icons.h"
+#include "Widgets/InlineText.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -123,7 +124,7 @@ void searchableText(QTextCursor &cursor, const QString &markdown, const QTextCha
 {
     const QList<InlineRun> runs = InlineMarkdown::parse(markdown);
     article.searchable.append(ArticleText { cursor.position(), InlineMarkdown::visibleText(runs) });
-    insertRuns(cursor, runs, base, style);
+    InlineText::insertRuns(cursor, runs, base, style.palette);
 }
 
 QTextFrameFormat boxFormat(const QColor &background)
@@ -291,34 +292,6 @@ void rule(Writer &writer, const ArticleStyle &style)
 }
 
 } // namespace
-
-void insertRuns(
-    QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base, const ArticleStyle &style)
-{
-    for (const InlineRun &run : runs) {
-        QTextCharFormat format = base;
-        if (run.styles & InlineRun::Bold)
-            format.setFontWeight(QFont::Bold);
-        if (run.styles & InlineRun::Italic)
-            format.setFontItalic(true);
-        if (run.styles & InlineRun::Strike)
-            format.setFontStrikeOut(true);
-        if (run.styles & InlineRun::Code) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPointSizeF(base.font().pointSizeF() * 0.95);
-            mono.setWeight(base.font().weight());
-            format.setFont(mono);
-            format.setBackground(withAlpha(style.palette.color(QPalette::Text), 0.07));
-        }
-        if (run.styles & InlineRun::Link) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.href);
-            format.setForeground(style.palette.color(QPalette::Link));
-            format.setFontUnderline(true);
-        }
-        cursor.insertText(run.text, format);
-    }
-}
 
 Article build(QTextDocument &document, const QList<DocBlock> &blocks, const ArticleStyle &style)
 {

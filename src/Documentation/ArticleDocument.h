@@ -57,10 +57,6 @@ QList<std::pair<int, int>> highlightRanges(const Article &article, QStringView q
 
 QTextCharFormat highlightFormat();
 
-// Inserts styled runs at the cursor with `base` as the starting character format.
-void insertRuns(QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base,
-    const ArticleStyle &style);
-
 } // namespace ArticleDocument
 
 } // namespace Pelorin

@@ -1,5 +1,6 @@
 #include "Navigation/RootView.h"
 
+#include "Agent/AgentPanel.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -288,7 +289,7 @@ void RootView::syncAgent()
     if (open && !m_agent->layout()) {
         auto *layout = new QVBoxLayout(m_agent);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(StandIns::agentPanel(m_app));
+        layout->addWidget(StandIns::cloudGate(m_app, new AgentPanel(m_app)));
     }
     m_agent->setVisible(open);
     m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));

@@ -1,0 +1,447 @@
+#include "Agent/AgentMessageViews.h"
+
+#include "PelorinKit/AgentMarkdown.h"
+#include "Shared/LocalTools.h"
+#include "Widgets/Icons.h"
+#include "Widgets/InlineText.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *agentIcon(const QString &symbol, const QColor &tint, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::pixmap(symbol, size, tint, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+void agentWriteBlocks(
+    QTextDocument &document, const QString &text, const QPalette &palette, const QFont &font)
+{
+    document.clear();
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextCursor cursor(&document);
+    QTextCharFormat base;
+    base.setFont(font);
+    base.setForeground(palette.color(QPalette::Text));
+    bool first = true;
+    QTextBlockFormat spaced;
+    spaced.setTopMargin(6);
+    for (const AgentMarkdown::Block &block : AgentMarkdown::blocks(text)) {
+        const QStringList lines
+            = block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            QTextBlockFormat format = first ? QTextBlockFormat() : spaced;
+            if (block.kind == AgentMarkdown::Block::Kind::Bullets) {
+                format.setIndent(1);
+                format.setTextIndent(-12);
+                if (index > 0)
+                    format.setTopMargin(3);
+            }
+            if (first)
+                cursor.setBlockFormat(format);
+            else
+                cursor.insertBlock(format);
+            first = false;
+            QTextCharFormat lineBase = base;
+            if (block.kind == AgentMarkdown::Block::Kind::Heading)
+                lineBase.setFontWeight(QFont::DemiBold);
+            if (block.kind == AgentMarkdown::Block::Kind::Bullets) {
+                QTextCharFormat mark = base;
+                mark.setForeground(Theme::secondaryLabel());
+                cursor.insertText(u"•  "_s, mark);
+            }
+            InlineText::insertRuns(cursor, AgentMarkdown::inlineRuns(lines[index]), lineBase, palette);
+        }
+    }
+}
+
+} // namespace
+
+AgentMarkdownText::AgentMarkdownText(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(u"background: transparent"_s);
+    connect(this, &QTextBrowser::anchorClicked, this,
+        [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
+}
+
+void AgentMarkdownText::setMarkdown(const QString &text)
+{
+    if (text == m_text && !document()->isEmpty())
+        return;
+    m_text = text;
+    agentWriteBlocks(*document(), text, palette(), font());
+    updateGeometry();
+}
+
+int AgentMarkdownText::heightForWidth(int width) const
+{
+    QTextDocument *doc = document();
+    const qreal old = doc->textWidth();
+    doc->setTextWidth(width);
+    const int height = int(std::ceil(doc->size().height()));
+    doc->setTextWidth(old);
+    return height + 2;
+}
+
+QSize AgentMarkdownText::sizeHint() const
+{
+    const int width = std::max(100, viewport()->width());
+    return { width, heightForWidth(width) };
+}
+
+QSize AgentMarkdownText::minimumSizeHint() const
+{
+    return { 60, heightForWidth(std::max(100, width())) };
+}
+
+void AgentMarkdownText::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    const int wanted = heightForWidth(width());
+    if (height() != wanted)
+        setFixedHeight(wanted);
+}
+
+QString AgentViews::chipSummary(const AgentToolPart &tool)
+{
+    QString summary = tool.label();
+    if (const std::optional<QString> detail = tool.detail())
+        summary += u" \u00B7 "_s + *detail;
+    if (tool.state == AgentToolPart::State::OutputDenied)
+        summary += u" — denied"_s;
+    if (tool.superseded)
+        summary += u" — skipped"_s;
+    if (tool.state == AgentToolPart::State::OutputError && tool.errorText)
+        summary += u" — "_s + *tool.errorText;
+    return summary;
+}
+
+QString AgentViews::approvalQuestion(const AgentToolPart &tool)
+{
+    const std::optional<AgentJSON> id = tool.input ? (*tool.input)[u"id"] : std::nullopt;
+    const std::optional<qint64> number = id ? id->integer() : std::nullopt;
+    if (tool.toolName == u"updateErrorStatus" && number) {
+        const std::optional<AgentJSON> status = (*tool.input)[u"status"];
+        const QString statusText = status && status->string() ? *status->string() : u"updated"_s;
+        const QString digits = QString::number(*number);
+        return u"Mark error [#%1](/errors/%1) as **%2**?"_s.arg(digits, AgentMarkdown::escaped(statusText));
+    }
+    QString question = u"Allow **"_s + AgentMarkdown::escaped(tool.label()) + u"**"_s;
+    if (const std::optional<QString> detail = tool.detail())
+        question += u" \u00B7 "_s + AgentMarkdown::escaped(*detail);
+    return question + u"?"_s;
+}
+
+QWidget *AgentViews::keyHint(const QString &keys, const QString &label)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel *cap = agentCaption(keys);
+    cap->setContentsMargins(4, 1, 4, 1);
+    cap->setAutoFillBackground(true);
+    QPalette palette = cap->palette();
+    palette.setColor(QPalette::Window, Theme::quaternaryFill());
+    cap->setPalette(palette);
+    row->addWidget(cap);
+    row->addWidget(agentCaption(label));
+    return box;
+}
+
+QWidget *AgentViews::avatar(int size)
+{
+    auto *label = new QLabel;
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size, size);
+    gradient.setColorAt(0, QColor(u"#2563eb"_s));
+    gradient.setColorAt(0.5, QColor(u"#8b5cf6"_s));
+    gradient.setColorAt(1, QColor(u"#f472b6"_s));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    const int glyph = size / 2;
+    p.drawPixmap(QPointF((size - glyph) / 2.0, (size - glyph) / 2.0),
+        Icons::pixmap(u"sparkles"_s, glyph, Qt::white, ratio));
+    p.end();
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QWidget *AgentViews::thinking()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(agentIcon(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
+    row->addWidget(agentCaption(u"Thinking…"_s));
+    row->addStretch();
+    return box;
+}
+
+AgentMessageRow::AgentMessageRow(
+    const AgentMessage &message, bool live, AgentRowActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_live(live)
+    , m_actions(std::move(actions))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    rebuild();
+}
+
+void AgentMessageRow::setMessage(const AgentMessage &message, bool live)
+{
+    if (message == m_message && live == m_live)
+        return;
+    // A growing reply keeps its text views and rewrites only what changed.
+    const bool sameShape = message.parts.size() == m_message.parts.size() && live == m_live;
+    m_message = message;
+    m_live = live;
+    if (sameShape && m_message.role == AgentMessage::Role::Assistant) {
+        int index = 0;
+        bool onlyText = true;
+        const auto texts = findChildren<AgentMarkdownText *>(QString(), Qt::FindDirectChildrenOnly);
+        for (const AgentPart &part : m_message.parts) {
+            if (part.kind() == AgentPart::Kind::Text && !part.textPart()->text.isEmpty()) {
+                if (index < texts.size())
+                    texts[index++]->setMarkdown(part.textPart()->text);
+                else
+                    onlyText = false;
+            }
+        }
+        if (onlyText && index == texts.size())
+            return;
+    }
+    rebuild();
+}
+
+void AgentMessageRow::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_message.role == AgentMessage::Role::User) {
+        column->addWidget(userBubble());
+        return;
+    }
+    for (const AgentPart &part : m_message.parts) {
+        switch (part.kind()) {
+        case AgentPart::Kind::Text:
+            if (!part.textPart()->text.isEmpty()) {
+                auto *text = new AgentMarkdownText(this);
+                text->setMarkdown(part.textPart()->text);
+                connect(text, &AgentMarkdownText::linkActivated, this, [this](const QString &href) {
+                    if (m_actions.openLink)
+                        m_actions.openLink(href);
+                });
+                column->addWidget(text);
+            }
+            break;
+        case AgentPart::Kind::Reasoning:
+            if (!part.textPart()->text.isEmpty()) {
+                auto *toggle = new QToolButton(this);
+                toggle->setText(u"Reasoning"_s);
+                toggle->setCheckable(true);
+                toggle->setAutoRaise(true);
+                toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                toggle->setArrowType(Qt::RightArrow);
+                QLabel *body = agentCaption(part.textPart()->text);
+                body->setWordWrap(true);
+                body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                body->hide();
+                connect(toggle, &QToolButton::toggled, body, [toggle, body](bool open) {
+                    body->setVisible(open);
+                    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+                });
+                column->addWidget(toggle);
+                column->addWidget(body);
+            }
+            break;
+        case AgentPart::Kind::Tool:
+            column->addWidget(part.toolPart()->needsUserApproval() ? approvalCard(*part.toolPart())
+                                                                   : toolChip(*part.toolPart()));
+            break;
+        case AgentPart::Kind::Other:
+        case AgentPart::Kind::StepStart:
+            break;
+        }
+    }
+    if (m_message.interruption) {
+        const bool stopped = *m_message.interruption == AgentMessage::Interruption::Stopped;
+        auto *note = new QWidget(this);
+        auto *row = new QHBoxLayout(note);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(agentIcon(
+            stopped ? u"stop.circle.fill"_s : u"exclamationmark.triangle"_s, Theme::secondaryLabel(), 12));
+        row->addWidget(agentCaption(stopped ? u"Stopped"_s : u"Interrupted — the connection dropped"_s));
+        row->addStretch();
+        column->addWidget(note);
+    }
+}
+
+QWidget *AgentMessageRow::userBubble()
+{
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(40, 0, 0, 0);
+    row->addStretch();
+    auto *bubble = new QLabel(m_message.text(), box);
+    bubble->setWordWrap(true);
+    bubble->setTextFormat(Qt::PlainText);
+    bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bubble->setContentsMargins(12, 8, 12, 8);
+    bubble->setStyleSheet(
+        u"QLabel { background: %1; color: white; border-radius: 14px; }"_s.arg(Theme::accent().name()));
+    row->addWidget(bubble);
+    return box;
+}
+
+QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
+{
+    auto *box = new QWidget(this);
+    auto *outer = new QHBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *chip = new QFrame(box);
+    chip->setObjectName(u"agentChip"_s);
+    chip->setStyleSheet(u"#agentChip { background: %1; border-radius: 10px; }"_s.arg(
+        Theme::quaternaryFill().name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    // A call spins only while its reply streams or waits for its re-post; a stop or failure leaves a cross.
+    const bool spinning = tool.isRunning() && m_live;
+    const bool bad = tool.isFailed() || tool.isDenied() || tool.superseded || (tool.isRunning() && !m_live);
+    if (spinning)
+        row->addWidget(agentIcon(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
+    else
+        row->addWidget(agentIcon(bad ? u"xmark.circle.fill"_s : u"checkmark.circle.fill"_s,
+            Theme::color(bad ? NamedColor::Red : NamedColor::Green), 12));
+    const QString summary = AgentViews::chipSummary(tool);
+    QLabel *text = agentCaption(summary);
+    text->setTextFormat(Qt::PlainText);
+    text->setToolTip(summary);
+    text->setMinimumWidth(40);
+    row->addWidget(text);
+    outer->addWidget(chip);
+    outer->addStretch();
+    return box;
+}
+
+QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
+{
+    auto *card = new QFrame(this);
+    card->setObjectName(u"agentApproval"_s);
+    const QColor orange = Theme::color(NamedColor::Orange);
+    card->setStyleSheet(
+        u"#agentApproval { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+            Theme::withAlpha(orange, 0.08).name(QColor::HexArgb),
+            Theme::withAlpha(orange, 0.35).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(agentIcon(u"hand.raised"_s, orange, 12));
+    QLabel *title = agentCaption(u"Approval needed"_s);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, orange);
+    title->setPalette(palette);
+    heading->addWidget(title);
+    heading->addStretch();
+    column->addLayout(heading);
+    auto *question = new AgentMarkdownText(card);
+    question->setMarkdown(AgentViews::approvalQuestion(tool));
+    connect(question, &AgentMarkdownText::linkActivated, this, [this](const QString &href) {
+        if (m_actions.openLink)
+            m_actions.openLink(href);
+    });
+    column->addWidget(question);
+    // What the call would do, so the user sees what they allow.
+    if (tool.input) {
+        const std::optional<QByteArray> json = tool.input->toJSONValue().serialize();
+        auto *input
+            = new QPlainTextEdit(LocalTools::prettyJSON(json ? QString::fromUtf8(*json) : QString()), card);
+        input->setReadOnly(true);
+        input->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const int lines = std::min<int>(8, int(input->toPlainText().count(u'\n')) + 1);
+        input->setFixedHeight(lines * input->fontMetrics().lineSpacing() + 12);
+        input->setFrameShape(QFrame::NoFrame);
+        column->addWidget(input);
+    }
+    auto *answers = new QHBoxLayout;
+    answers->setSpacing(8);
+    auto *approve = new QPushButton(u"Approve"_s, card);
+    approve->setDefault(true);
+    auto *deny = new QPushButton(u"Deny"_s, card);
+    const std::optional<QString> approvalId = tool.approval ? std::optional(tool.approval->id) : std::nullopt;
+    connect(approve, &QPushButton::clicked, this, [this, approvalId] {
+        if (approvalId && m_actions.respond)
+            m_actions.respond(*approvalId, true);
+    });
+    connect(deny, &QPushButton::clicked, this, [this, approvalId] {
+        if (approvalId && m_actions.respond)
+            m_actions.respond(*approvalId, false);
+    });
+    answers->addWidget(approve);
+    answers->addWidget(deny);
+    answers->addStretch();
+    column->addLayout(answers);
+    return card;
+}
+
+} // namespace Pelorin

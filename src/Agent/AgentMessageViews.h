@@ -1,0 +1,73 @@
+#pragma once
+// The pieces of the agent panel's list: one message's row (a user bubble, or an assistant's parts:
+// markdown text, reasoning, tool chips, approval cards, the interruption note), the markdown text
+// itself and the small header and list pieces. Views only: they read a message and report intent.
+#include "PelorinKit/AgentMessage.h"
+
+#include <QFrame>
+#include <QTextBrowser>
+#include <functional>
+
+namespace Pelorin {
+
+// A reply's text by blocks, read-only and selectable, as tall as its text. Links are reported, never
+// opened here.
+class AgentMarkdownText : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit AgentMarkdownText(QWidget *parent = nullptr);
+    void setMarkdown(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    void linkActivated(const QString &href);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+struct AgentRowActions
+{
+    std::function<void(const QString &href)> openLink;
+    std::function<void(const QString &approvalId, bool approved)> respond;
+};
+
+// One message. `live` is true while the message streams or waits for its re-post: only then does a
+// call that is still running spin; one left running by a stop or a failure shows a red cross.
+class AgentMessageRow : public QWidget
+{
+    Q_OBJECT
+public:
+    AgentMessageRow(
+        const AgentMessage &message, bool live, AgentRowActions actions, QWidget *parent = nullptr);
+    void setMessage(const AgentMessage &message, bool live);
+
+private:
+    void rebuild();
+    QWidget *userBubble();
+    QWidget *toolChip(const AgentToolPart &tool);
+    QWidget *approvalCard(const AgentToolPart &tool);
+
+    AgentMessage m_message;
+    bool m_live = false;
+    AgentRowActions m_actions;
+};
+
+namespace AgentViews {
+// The chip's one line: label, detail, and what became of the call.
+QString chipSummary(const AgentToolPart &tool);
+// The approval question as markdown ("Allow **Create share link** · #r\_1?").
+QString approvalQuestion(const AgentToolPart &tool);
+QWidget *keyHint(const QString &keys, const QString &label);
+QWidget *avatar(int size);
+QWidget *thinking();
+} // namespace AgentViews
+
+} // namespace Pelorin

@@ -1,0 +1,335 @@
+#include "Agent/AgentPanel.h"
+
+#include "Agent/AgentComposer.h"
+#include "Agent/AgentLinks.h"
+#include "Agent/AgentMessageViews.h"
+#include "AppModel/AppModel.h"
+#include "PelorinKit/AgentChatStore.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+QFrame *agentDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(u"color: %1"_s.arg(Theme::separator().name(QColor::HexArgb)));
+    return line;
+}
+
+QLabel *agentSecondary(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *agentIconButton(const QString &symbol, const QString &name, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setIcon(Icons::get(symbol));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_store(app.agent())
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(agentDivider());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(14, 14, 14, 14);
+    m_list->setSpacing(14);
+    m_list->addStretch();
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(agentDivider());
+    column->addWidget(buildComposer());
+
+    // The list keeps its bottom in view only while the user is at the end.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+        [this, bar](int value) { m_atEnd = value >= bar->maximum() - 4; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { keepBottom(); });
+
+    connect(&m_store, &AgentChatStore::messageInserted, this, &AgentPanel::insertRow);
+    connect(&m_store, &AgentChatStore::messageChanged, this, &AgentPanel::updateRow);
+    connect(&m_store, &AgentChatStore::messagesReset, this, &AgentPanel::rebuildList);
+    connect(&m_store, &AgentChatStore::cleared, this, &AgentPanel::rebuildList);
+    connect(&m_store, &AgentChatStore::statusChanged, this, &AgentPanel::syncStatus);
+    connect(&m_store, &AgentChatStore::errorChanged, this, &AgentPanel::syncError);
+    connect(&m_store, &AgentChatStore::inputChanged, this, [this] {
+        if (m_composer->toPlainText() != m_store.input())
+            m_composer->setPlainText(m_store.input());
+        syncStatus();
+    });
+
+    auto *newChat = new QShortcut(
+        QKeySequence(u"Ctrl+Shift+K"_s), this, this,
+        [this] {
+            if (!m_store.messages().isEmpty())
+                m_store.clear();
+        },
+        Qt::WidgetWithChildrenShortcut);
+    Q_UNUSED(newChat);
+    auto *stop = new QShortcut(
+        QKeySequence(u"Ctrl+."_s), this, this, [this] { m_store.stop(); }, Qt::WidgetWithChildrenShortcut);
+    Q_UNUSED(stop);
+
+    rebuildList();
+}
+
+QWidget *AgentPanel::buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(AgentViews::avatar(28));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto *title = new QLabel(u"Pelorin Agent"_s);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    titles->addWidget(title);
+    m_status = agentSecondary(QString());
+    QFont small = m_status->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_status->setFont(small);
+    titles->addWidget(m_status);
+    row->addLayout(titles);
+    row->addStretch();
+    m_newChat = agentIconButton(u"plus"_s, u"New Chat"_s, u"New chat (Ctrl+Shift+K)"_s);
+    connect(m_newChat, &QToolButton::clicked, this, [this] { m_store.clear(); });
+    row->addWidget(m_newChat);
+    QToolButton *close = agentIconButton(u"xmark"_s, u"Close"_s, u"Hide the agent (Ctrl+J)"_s);
+    connect(close, &QToolButton::clicked, this, [this] { m_app.setAgentOpen(false); });
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *AgentPanel::buildComposer()
+{
+    auto *area = new QWidget(this);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    auto *box = new QFrame(area);
+    box->setObjectName(u"agentInput"_s);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 6, 6, 6);
+    row->setSpacing(6);
+    m_composer = new AgentComposer(8, box);
+    m_composer->setPlaceholderText(u"Ask Pelorin…"_s);
+    m_composer->setPlainText(m_store.input());
+    row->addWidget(m_composer, 1, Qt::AlignBottom);
+    m_send = agentIconButton(u"arrow.up.right"_s, u"Send"_s, u"Send (⏎)"_s);
+    m_stop = agentIconButton(u"stop.circle.fill"_s, u"Stop"_s, u"Stop (Ctrl+.)"_s);
+    row->addWidget(m_send, 0, Qt::AlignBottom);
+    row->addWidget(m_stop, 0, Qt::AlignBottom);
+    column->addWidget(box);
+    auto *hints = new QHBoxLayout;
+    hints->setSpacing(10);
+    hints->addWidget(AgentViews::keyHint(u"⏎"_s, u"send"_s));
+    hints->addWidget(AgentViews::keyHint(u"Alt+⏎"_s, u"new line"_s));
+    hints->addStretch();
+    hints->addWidget(AgentViews::keyHint(u"Ctrl+J"_s, u"hide"_s));
+    column->addLayout(hints);
+
+    connect(m_composer, &QPlainTextEdit::textChanged, this,
+        [this] { m_store.setInput(m_composer->toPlainText()); });
+    connect(m_composer, &AgentComposer::submitted, this, [this] { m_store.send(); });
+    connect(m_send, &QToolButton::clicked, this, [this] { m_store.send(); });
+    connect(m_stop, &QToolButton::clicked, this, [this] { m_store.stop(); });
+    return area;
+}
+
+void AgentPanel::openLink(const QString &href)
+{
+    switch (AgentLinks::targetOf(href)) {
+    case AgentLinks::Target::InApp:
+        m_app.navigate(href);
+        break;
+    case AgentLinks::Target::Browser:
+        QDesktopServices::openUrl(QUrl(href));
+        break;
+    case AgentLinks::Target::Nothing:
+        break;
+    }
+}
+
+void AgentPanel::rebuildList()
+{
+    for (AgentMessageRow *row : std::as_const(m_rows))
+        delete row;
+    m_rows.clear();
+    delete m_intro;
+    m_intro = nullptr;
+    for (qsizetype index = 0; index < m_store.messages().size(); ++index)
+        insertRow(index);
+    syncStatus();
+    syncError();
+}
+
+void AgentPanel::insertRow(qsizetype index)
+{
+    AgentRowActions actions;
+    actions.openLink = [this](const QString &href) { openLink(href); };
+    actions.respond = [this](const QString &id, bool approved) { m_store.respond(id, approved); };
+    auto *row
+        = new AgentMessageRow(m_store.messages().at(index), m_store.isStreaming(index), std::move(actions));
+    // Rows sit before the thinking row, the error card and the closing stretch.
+    m_list->insertWidget(int(index), row);
+    m_rows.insert(index, row);
+    syncStatus();
+}
+
+void AgentPanel::updateRow(qsizetype index)
+{
+    if (index >= 0 && index < m_rows.size())
+        m_rows[index]->setMessage(m_store.messages().at(index), m_store.isStreaming(index));
+}
+
+void AgentPanel::syncStatus()
+{
+    const bool busy = m_store.isBusy();
+    m_status->setText(busy ? u"Working…"_s : u"Reads your metrics, users and errors"_s);
+    m_newChat->setVisible(!m_store.messages().isEmpty());
+    m_stop->setVisible(busy);
+    m_send->setVisible(!busy);
+    m_send->setEnabled(m_store.canSend());
+
+    const bool empty = m_store.messages().isEmpty();
+    if (empty && !m_intro) {
+        m_intro = new QWidget;
+        auto *column = new QVBoxLayout(m_intro);
+        column->setContentsMargins(0, 6, 0, 0);
+        column->setSpacing(6);
+        auto *heading = new QLabel(u"Ask about your apps"_s);
+        QFont font = heading->font();
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        font.setWeight(QFont::DemiBold);
+        heading->setFont(font);
+        column->addWidget(heading);
+        QLabel *lead = agentSecondary(
+            u"Traffic, latency, revenue, users or errors. I can dig through the data, compare "
+            u"periods and triage errors for you."_s);
+        lead->setWordWrap(true);
+        column->addWidget(lead);
+        column->addSpacing(8);
+        column->addWidget(agentSecondary(u"TRY"_s));
+        for (const QString &suggestion : m_store.suggestions()) {
+            auto *button = new QPushButton(suggestion);
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setStyleSheet(
+                u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px; background: %1; }"_s
+                    .arg(Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
+            connect(button, &QPushButton::clicked, this, [this, suggestion] { m_store.send(suggestion); });
+            column->addWidget(button);
+        }
+        m_list->insertWidget(0, m_intro);
+    } else if (!empty && m_intro) {
+        delete m_intro;
+        m_intro = nullptr;
+    }
+
+    const bool thinking = m_store.status() == AgentChatStore::Status::Submitted;
+    if (thinking && !m_thinking) {
+        m_thinking = AgentViews::thinking();
+        m_list->insertWidget(m_list->count() - 1 - (m_errorCard ? 1 : 0), m_thinking);
+    } else if (!thinking && m_thinking) {
+        delete m_thinking;
+        m_thinking = nullptr;
+    }
+}
+
+void AgentPanel::syncError()
+{
+    delete m_errorCard;
+    m_errorCard = nullptr;
+    if (const std::optional<QString> &error = m_store.error()) {
+        auto *card = new QFrame;
+        card->setObjectName(u"agentError"_s);
+        const QColor red = Theme::color(NamedColor::Red);
+        card->setStyleSheet(
+            u"#agentError { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+                Theme::withAlpha(red, 0.08).name(QColor::HexArgb),
+                Theme::withAlpha(red, 0.3).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(8);
+        auto *icon = new QLabel;
+        icon->setPixmap(
+            Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, red, icon->devicePixelRatioF()));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *text = new QLabel(*error);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(text, 1);
+        if (m_store.canRetry()) {
+            auto *retry = new QPushButton(u"Retry"_s);
+            connect(retry, &QPushButton::clicked, this, [this] { m_store.retry(); });
+            row->addWidget(retry, 0, Qt::AlignTop);
+        }
+        m_errorCard = card;
+        m_list->insertWidget(m_list->count() - 1, card);
+    }
+}
+
+void AgentPanel::keepBottom()
+{
+    if (m_atEnd)
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+}
+
+void AgentPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, m_composer, [composer = m_composer] { composer->setFocus(); });
+}
+
+void AgentPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_store.stop();
+}
+
+} // namespace Pelorin

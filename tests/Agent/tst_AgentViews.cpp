@@ -1,0 +1,135 @@
+#include "Agent/AgentComposer.h"
+#include "Agent/AgentLinks.h"
+#include "Agent/AgentMessageViews.h"
+#include "TestRegistry.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Pelorin::AgentToolPart)
+
+namespace {
+
+AgentToolPart viewTool(const char *name, AgentToolPart::State state, const char *input = nullptr)
+{
+    AgentToolPart tool;
+    tool.toolCallId = u"c"_s;
+    tool.toolName = QString::fromUtf8(name);
+    tool.state = state;
+    if (input)
+        tool.input = AgentJSON::parse(QByteArray(input));
+    return tool;
+}
+
+} // namespace
+
+class tst_AgentViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void links_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<int>("target");
+        using T = AgentLinks::Target;
+        QTest::newRow("in-app path") << "/errors/42" << int(T::InApp);
+        QTest::newRow("https") << "https://example.com/x" << int(T::Browser);
+        QTest::newRow("HTTP upper case") << "HTTP://example.com" << int(T::Browser);
+        QTest::newRow("mailto") << "mailto:a@b.c" << int(T::Nothing);
+        QTest::newRow("relative without slash") << "errors/42" << int(T::Nothing);
+        QTest::newRow("other host by double slash") << "//evil.example/x" << int(T::Nothing);
+        QTest::newRow("file") << "file:///etc/passwd" << int(T::Nothing);
+        QTest::newRow("javascript") << "javascript:alert(1)" << int(T::Nothing);
+    }
+
+    void links()
+    {
+        QFETCH(QString, href);
+        QFETCH(int, target);
+        QCOMPARE(int(AgentLinks::targetOf(href)), target);
+    }
+
+    void chipsAndQuestions_data()
+    {
+        using S = AgentToolPart::State;
+        QTest::addColumn<AgentToolPart>("tool");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("finished query")
+            << viewTool("queryMetric", S::OutputAvailable, R"({"metric":"signups","range":"7d"})")
+            << u"Queried metric \u00B7 signups \u00B7 7d"_s
+            << u"Allow **Queried metric** \u00B7 signups \u00B7 7d?"_s;
+        QTest::newRow("denied") << viewTool("getError", S::OutputDenied) << u"Opened error — denied"_s
+                                << u"Allow **Opened error**?"_s;
+        AgentToolPart failed = viewTool("x_y", S::OutputError);
+        failed.errorText = u"timeout"_s;
+        QTest::newRow("failed, unknown name") << failed << u"x_y — timeout"_s << u"Allow **x\\_y**?"_s;
+        AgentToolPart superseded = viewTool("shareReport", S::ApprovalRequested, R"({"id":"r_1"})");
+        superseded.superseded = true;
+        QTest::newRow("skipped share") << superseded << u"Create share link \u00B7 #r_1 — skipped"_s
+                                       << u"Allow **Create share link** \u00B7 \\#r\\_1?"_s;
+        QTest::newRow("error status")
+            << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42})")
+            << u"Update error status \u00B7 #42"_s << u"Mark error [#42](/errors/42) as **updated**?"_s;
+        QTest::newRow("fractional id")
+            << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42.5})")
+            << u"Update error status \u00B7 #42.5"_s << u"Allow **Update error status** \u00B7 \\#42.5?"_s;
+    }
+
+    void chipsAndQuestions()
+    {
+        QFETCH(AgentToolPart, tool);
+        QFETCH(QString, summary);
+        QFETCH(QString, question);
+        QCOMPARE(AgentViews::chipSummary(tool), summary);
+        QCOMPARE(AgentViews::approvalQuestion(tool), question);
+    }
+
+    void composerKeys()
+    {
+        AgentComposer composer(8);
+        composer.show();
+        QSignalSpy submitted(&composer, &AgentComposer::submitted);
+        QTest::keyClicks(&composer, u"hello"_s);
+        QTest::keyClick(&composer, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(&composer, Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(composer.toPlainText(), u"hello\n\n"_s);
+        QCOMPARE(submitted.size(), 0);
+        QTest::keyClick(&composer, Qt::Key_Return);
+        QCOMPARE(submitted.size(), 1);
+        QCOMPARE(composer.toPlainText(), u"hello\n\n"_s);
+        const int oneLine = AgentComposer(8).sizeHint().height();
+        composer.setPlainText(u"a\n"_s.repeated(20));
+        QVERIFY(composer.sizeHint().height() > oneLine * 4);
+        QVERIFY(composer.sizeHint().height() <= oneLine * 9);
+    }
+
+    void approvalCardAnswers()
+    {
+        AgentToolPart tool
+            = viewTool("shareReport", AgentToolPart::State::ApprovalRequested, R"({"id":"r"})");
+        tool.approval = AgentToolPart::Approval { u"ap"_s, std::nullopt, std::nullopt, false, {} };
+        AgentMessage message(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) });
+        QStringList answers;
+        AgentRowActions actions;
+        actions.respond
+            = [&](const QString &id, bool approved) { answers.append(id + (approved ? u"+"_s : u"-"_s)); };
+        AgentMessageRow row(message, true, actions);
+        const auto buttons = row.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        buttons[0]->click();
+        buttons[1]->click();
+        QCOMPARE(answers, (QStringList { u"ap+"_s, u"ap-"_s }));
+        // Once answered the card gives way to a chip; a stopped running call shows a cross, not a spinner.
+        tool.state = AgentToolPart::State::ApprovalResponded;
+        row.setMessage(AgentMessage(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) }), false);
+        QVERIFY(row.findChildren<QPushButton *>().isEmpty());
+    }
+};
+
+PELORIN_TEST(tst_AgentViews)
+#include "tst_AgentViews.moc"
