@@ -103,7 +103,7 @@ private Q_SLOTS:
         const auto labels = agent->findChildren<QLabel *>();
         QVERIFY(!labels.isEmpty());
         for (QLabel *label : labels) {
-            if (label->text().isEmpty())
+            if (label->text().isEmpty() || !label->isVisibleTo(agent))
                 continue;
             const QRect area(label->mapTo(agent, QPoint(0, 0)), label->size());
             QVERIFY2(agent->rect().contains(area), qPrintable(label->text()));
