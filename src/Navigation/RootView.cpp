@@ -12,6 +12,7 @@
 #include "Settings/SettingsView.h"
 #include "Terminal/TerminalLaunch.h"
 #include "Terminal/TerminalPageView.h"
+#include "WorkflowEditor/WorkflowEditorView.h"
 #include "WorkflowsPage/WorkflowsView.h"
 
 #include "AppModel/AppModel.h"
@@ -44,22 +45,35 @@ constexpr int agentMin = 320;
 constexpr int agentIdeal = 360;
 constexpr int agentMax = 560;
 
-// The pages the Workflows page pushes that have not landed yet.
-WorkflowsPageFactories workflowsPageFactories()
+RunDetailDependencies runDetailDependencies(AppModel &app)
+{
+    return { .runner = { app.supervisor(), app.auth() },
+        .events = app.events(),
+        .confirmations = &app.workflowConfirmations() };
+}
+
+// The pages the Workflows page pushes.
+WorkflowsPageFactories workflowsPageFactories(AppModel &app)
 {
     WorkflowsPageFactories factories;
-    factories.editor = [](WorkflowLibrary &, const WFEditorSeed &seed, WorkflowEditorHooks) {
-        return StandIns::placeholderPage(QObject::tr("Editor: %1").arg(seed.id), QStringLiteral("flowchart"));
-    };
-    factories.runDetail = [](const QString &runId) {
-        return StandIns::placeholderPage(QObject::tr("Run %1").arg(runId), QStringLiteral("play.fill"));
-    };
+    const WFRunnerLink runner { app.supervisor(), app.auth() };
+    factories.editor
+        = [runner](WorkflowLibrary &library, const WFEditorSeed &seed, WorkflowEditorHooks hooks) {
+              auto *editor = new WorkflowEditorView(library, runner, seed,
+                  { .onClose = std::move(hooks.onClose), .onRun = std::move(hooks.onRun) });
+              if (hooks.onSaved)
+                  QObject::connect(&editor->model(), &WorkflowEditorModel::seedReported, editor,
+                      [onSaved = std::move(hooks.onSaved)](const WFEditorSeed &saved) { onSaved(saved.id); });
+              return editor;
+          };
+    factories.runDetail = [detail = RunDetailView::factory(runDetailDependencies(app))](
+                              const QString &runId) { return detail(runId, false); };
     factories.analytics = [](const QString &, const QString &name, std::function<void(const QString &)>) {
         return StandIns::placeholderPage(
             QObject::tr("Analytics: %1").arg(name), QStringLiteral("chart.xyaxis.line"));
     };
-    factories.schedules = [](WorkflowLibrary &, std::function<void(const QString &)>) {
-        return StandIns::placeholderPage(QObject::tr("Schedules"), QStringLiteral("calendar.badge.clock"));
+    factories.schedules = [runner](WorkflowLibrary &library, std::function<void(const QString &)> onOpen) {
+        return new WorkflowSchedulesView(library, runner, std::move(onOpen));
     };
     return factories;
 }
@@ -223,14 +237,12 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
         if (item == SidebarItem::Workflows)
-            return WorkflowsView::create(*app, *sheets, workflowsPageFactories());
+            return WorkflowsView::create(*app, *sheets, workflowsPageFactories(*app));
         if (item == SidebarItem::Terminal)
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
         if (item == SidebarItem::Runs)
             return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
-                { RunDetailView::factory({ .runner = { app->supervisor(), app->auth() },
-                      .events = app->events(),
-                      .confirmations = &app->workflowConfirmations() }),
+                { RunDetailView::factory(runDetailDependencies(*app)),
                     [](const QString &, const QString &name, auto) {
                         return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
                     } });
