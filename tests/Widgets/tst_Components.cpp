@@ -13,6 +13,7 @@
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
+#include "Workflows/WFStepCatalog.h"
 
 #include <QCheckBox>
 #include <QDBusVariant>
@@ -59,6 +60,8 @@ private Q_SLOTS:
         for (const char *word :
             { "completed", "failed", "stopped", "skipped", "pending", "twofa_pending", "running" })
             check(RunStatus::symbol(QString::fromLatin1(word)));
+        for (const WFStepKind &kind : WFStepCatalog::all())
+            check(kind.symbol);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
         QVERIFY(!Icons::has(QStringLiteral("no.such.symbol")));
         QVERIFY(Icons::get(QStringLiteral("no.such.symbol")).isNull());
