@@ -1,6 +1,6 @@
 #include "Agent/AgentPanel.h"
 
-#include "Agent/AgentComposer.h"
+#include "Widgets/AgentComposer.h"
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "AppModel/AppModel.h"

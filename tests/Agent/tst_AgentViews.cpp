@@ -1,4 +1,4 @@
-#include "Agent/AgentComposer.h"
+#include "Widgets/AgentComposer.h"
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "TestRegistry.h"

@@ -1,0 +1,488 @@
+#include "RunnerAgent/RunnerMessageRow.h"
+
+#include "RunnerAgent/RunnerChatText.h"
+#include "Shared/LocalTools.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/Icons.h"
+#include "Widgets/InlineText.h"
+#include "Widgets/Labels.h"
+#include "Widgets/Theme.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTransform>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+using Block = RunnerMarkdown::Block;
+
+// A line feed inside a block breaks the line, not the block.
+QList<InlineRun> runnerRowRuns(const QString &text)
+{
+    QList<InlineRun> runs = InlineMarkdown::parse(text);
+    for (InlineRun &run : runs)
+        run.text.replace(u'\n', QChar::LineSeparator);
+    return runs;
+}
+
+void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
+{
+    QTextDocument &document = *view.document();
+    document.clear();
+    document.setDefaultFont(view.font());
+    QTextCursor cursor(&document);
+    QTextCharFormat base;
+    base.setFont(view.font());
+    base.setForeground(view.palette().color(QPalette::Text));
+    bool first = true;
+    for (const Block &block : blocks) {
+        QTextBlockFormat format;
+        if (!first)
+            format.setTopMargin(6);
+        QTextCharFormat lineBase = base;
+        if (block.kind == Block::Kind::Heading) {
+            QFont headline = view.font();
+            headline.setWeight(QFont::DemiBold);
+            headline.setPointSizeF(headline.pointSizeF() * 1.08);
+            lineBase.setFont(headline);
+        }
+        if (block.kind == Block::Kind::Bullet) {
+            format.setLeftMargin(14);
+            format.setTextIndent(-14);
+        }
+        if (first)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        first = false;
+        if (block.kind == Block::Kind::Bullet) {
+            QTextCharFormat mark = base;
+            mark.setForeground(Theme::secondaryLabel());
+            cursor.insertText(u"•  "_s, mark);
+        }
+        InlineText::insertRuns(cursor, runnerRowRuns(block.text), lineBase, view.palette());
+    }
+    view.documentWritten();
+}
+
+QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
+{
+    QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *runnerRowIcon(const QString &symbol, const QColor &tint, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::pixmap(symbol, size, tint, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+// ---- markdown ----
+
+RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+}
+
+void RunnerMarkdownView::setText(const QString &text)
+{
+    if (text == m_text && !m_segments.isEmpty())
+        return;
+    m_text = text;
+    QList<Segment> next;
+    for (const Block &block : RunnerMarkdown::blocks(text)) {
+        const bool code = block.kind == Block::Kind::Code;
+        if (next.isEmpty() || code || next.last().code)
+            next.append(Segment { code, {} });
+        next.last().blocks.append(block);
+    }
+    // Segments before the first change keep their widgets; a growing reply rewrites its tail only.
+    qsizetype same = 0;
+    while (same < next.size() && same < m_segments.size() && next[same] == m_segments[same])
+        ++same;
+    m_rebuilt = 0;
+    for (qsizetype index = same; index < m_widgets.size(); ++index) {
+        const bool reusable = index < next.size() && next[index].code == m_segments[index].code;
+        if (!reusable) {
+            for (qsizetype extra = m_widgets.size() - 1; extra >= index; --extra)
+                delete m_widgets.takeAt(extra);
+            break;
+        }
+        write(m_widgets[index], next[index]);
+    }
+    for (qsizetype index = m_widgets.size(); index < next.size(); ++index) {
+        QWidget *widget = build(next[index]);
+        write(widget, next[index]);
+        m_column->addWidget(widget);
+        m_widgets.append(widget);
+        ++m_rebuilt;
+    }
+    m_segments = std::move(next);
+    updateGeometry();
+}
+
+QWidget *RunnerMarkdownView::build(const Segment &segment)
+{
+    if (segment.code) {
+        auto *code = new QLabel(this);
+        code->setTextFormat(Qt::PlainText);
+        code->setWordWrap(true);
+        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        code->setFont(Theme::callout(font(), true));
+        code->setObjectName(u"runnerCode"_s);
+        code->setContentsMargins(8, 8, 8, 8);
+        code->setStyleSheet(u"#runnerCode { background: %1; border-radius: 6px; }"_s.arg(
+            Theme::withAlpha(Theme::quaternaryFill(), 0.5).name(QColor::HexArgb)));
+        return code;
+    }
+    auto *text = new ChatText(this);
+    connect(text, &ChatText::linkActivated, this, &RunnerMarkdownView::linkActivated);
+    return text;
+}
+
+void RunnerMarkdownView::write(QWidget *widget, const Segment &segment)
+{
+    if (segment.code) {
+        static_cast<QLabel *>(widget)->setText(segment.blocks.constFirst().text);
+        return;
+    }
+    runnerRowWriteText(*static_cast<ChatText *>(widget), segment.blocks);
+}
+
+QString RunnerMarkdownView::shownText() const
+{
+    QStringList parts;
+    for (QWidget *widget : m_widgets) {
+        if (auto *text = qobject_cast<ChatText *>(widget))
+            parts.append(text->toPlainText().replace(QChar::LineSeparator, u'\n'));
+        else
+            parts.append(static_cast<QLabel *>(widget)->text());
+    }
+    return parts.join(u'\n');
+}
+
+// ---- shared pieces ----
+
+QWidget *RunnerRows::avatar(int size)
+{
+    auto *label = new QLabel;
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size, size);
+    gradient.setColorAt(0, Theme::accent().lighter(125));
+    gradient.setColorAt(1, Theme::accent().darker(115));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    const int glyph = size / 2;
+    p.drawPixmap(QPointF((size - glyph) / 2.0, (size - glyph) / 2.0),
+        Icons::pixmap(u"cursorarrow.rays"_s, glyph, Qt::white, ratio));
+    p.end();
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QPushButton *RunnerRows::linkButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        u"QPushButton { border: none; padding: 0; color: palette(link); text-align: left; }"_s);
+    return button;
+}
+
+void RunnerRows::copy(const QString &text)
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// ---- tool card ----
+
+RunnerToolCard::RunnerToolCard(
+    const RunnerAgentMessage &message, bool expanded, RunnerRowActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_actions(std::move(actions))
+{
+    setMaximumWidth(640);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(message);
+    m_error = head.error.has_value();
+    m_header = new QPushButton(this);
+    m_header->setFlat(true);
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->setStyleSheet(u"QPushButton { border: none; text-align: left; padding: 0; }"_s);
+    m_header->setAccessibleName(head.name);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(8);
+    row->addWidget(m_error ? runnerRowIcon(u"xmark.octagon.fill"_s, Theme::color(NamedColor::Red), 14)
+                           : runnerRowIcon(u"checkmark.circle.fill"_s, Theme::color(NamedColor::Green), 14));
+    auto *name = new QLabel(head.name);
+    name->setTextFormat(Qt::PlainText);
+    QFont mono = Theme::callout(font(), true);
+    mono.setWeight(QFont::Medium);
+    name->setFont(mono);
+    row->addWidget(name);
+    // One line: the header keeps its height whatever the error says.
+    const QString subtitle = m_error ? *head.error : u"Completed"_s;
+    m_subtitle = runnerRowCaption(subtitle.section(u'\n', 0, 0));
+    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setMinimumWidth(20);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_subtitle, 1);
+    m_chevron = new QLabel;
+    m_chevron->setFixedSize(12, 12);
+    row->addWidget(m_chevron);
+    m_header->setMinimumHeight(row->sizeHint().height());
+    column->addWidget(m_header);
+
+    m_body = new QWidget(this);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(separatorLine());
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(260);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *result = new QLabel(LocalTools::prettyJSON(message.content));
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(Theme::callout(font(), true));
+    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    result->setContentsMargins(10, 10, 10, 10);
+    result->setWordWrap(true);
+    scroll->setWidget(result);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setMinimumHeight(std::min(260, result->sizeHint().height()));
+    body->addWidget(scroll);
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(10, 0, 10, 8);
+    m_copy = RunnerRows::linkButton(u"Copy Result"_s);
+    connect(m_copy, &QPushButton::clicked, this, [content = message.content] { RunnerRows::copy(content); });
+    controls->addWidget(m_copy);
+    controls->addStretch();
+    body->addLayout(controls);
+    column->addWidget(m_body);
+
+    if (const std::optional<SidebarItem> page = RunnerChat::openTarget(message)) {
+        column->addWidget(separatorLine());
+        m_open = RunnerRows::linkButton(u"Open "_s + SidebarItems::title(*page));
+        m_open->setIcon(Icons::get(SidebarItems::symbol(*page), palette().color(QPalette::Link)));
+        m_open->setFont(Theme::callout(font()));
+        auto *openRow = new QHBoxLayout;
+        openRow->setContentsMargins(10, 6, 10, 6);
+        openRow->addWidget(m_open);
+        openRow->addStretch();
+        column->addLayout(openRow);
+        connect(m_open, &QPushButton::clicked, this, [this, item = *page] {
+            if (m_actions.open)
+                m_actions.open(item);
+        });
+    }
+    connect(m_header, &QPushButton::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        if (m_actions.expandedChanged)
+            m_actions.expandedChanged(m_message.id, m_expanded);
+    });
+    m_expanded = !expanded;
+    setExpanded(expanded);
+}
+
+void RunnerToolCard::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    m_body->setVisible(expanded);
+    const QPixmap chevron
+        = Icons::pixmap(u"chevron.right"_s, 12, Theme::secondaryLabel(), devicePixelRatioF());
+    m_chevron->setPixmap(expanded ? chevron.transformed(QTransform().rotate(90)) : chevron);
+    updateGeometry();
+}
+
+QString RunnerToolCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void RunnerToolCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    p.fillPath(path, Theme::secondaryBackground());
+    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
+    p.drawPath(path);
+}
+
+// ---- row ----
+
+RunnerMessageRow::RunnerMessageRow(
+    const RunnerAgentMessage &message, RunnerRowActions actions, bool expanded, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_actions(std::move(actions))
+    , m_expanded(expanded)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuild();
+}
+
+void RunnerMessageRow::setMessage(const RunnerAgentMessage &message)
+{
+    const bool sameForm = RunnerChat::formOf(message) == RunnerChat::formOf(m_message);
+    const bool reply = RunnerChat::formOf(message) == RunnerChat::RowForm::Reply;
+    m_message = message;
+    if (sameForm && reply && m_reply) {
+        m_reply->setText(message.content);
+        return;
+    }
+    if (m_card)
+        m_expanded = m_card->isExpanded();
+    rebuild();
+}
+
+void RunnerMessageRow::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_bubble = nullptr;
+    m_toolCall = nullptr;
+    m_reply = nullptr;
+    m_copy = nullptr;
+    m_retry = nullptr;
+    m_card = nullptr;
+
+    switch (RunnerChat::formOf(m_message)) {
+    case RunnerChat::RowForm::Nothing:
+        return;
+    case RunnerChat::RowForm::UserBubble: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addSpacing(60);
+        row->addStretch();
+        m_bubble = new QLabel(m_message.content, box);
+        m_bubble->setTextFormat(Qt::PlainText);
+        m_bubble->setWordWrap(true);
+        m_bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_bubble->setContentsMargins(12, 8, 12, 8);
+        m_bubble->setObjectName(u"runnerBubble"_s);
+        m_bubble->setStyleSheet(u"#runnerBubble { background: %1; color: white; border-radius: 14px; }"_s.arg(
+            Theme::withAlpha(Theme::accent(), m_message.isPending ? 0.6 : 1.0).name(QColor::HexArgb)));
+        row->addWidget(m_bubble);
+        column->addWidget(box);
+        return;
+    }
+    case RunnerChat::RowForm::ToolCall: {
+        m_toolCall = new QWidget(this);
+        auto *row = new QHBoxLayout(m_toolCall);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(runnerRowIcon(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
+        QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
+        row->addWidget(calling);
+        auto *tool = new QLabel(m_message.toolCall->tool);
+        tool->setTextFormat(Qt::PlainText);
+        tool->setFont(Theme::callout(font(), true));
+        row->addWidget(tool);
+        row->addStretch();
+        m_toolCall->setToolTip(RunnerChat::argumentsTooltip(m_message.toolCall->args));
+        column->addWidget(m_toolCall);
+        return;
+    }
+    case RunnerChat::RowForm::Reply: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 40, 0);
+        row->setSpacing(10);
+        row->addWidget(RunnerRows::avatar(24), 0, Qt::AlignTop);
+        auto *stack = new QVBoxLayout;
+        stack->setSpacing(4);
+        m_reply = new RunnerMarkdownView(box);
+        m_reply->setText(m_message.content);
+        connect(m_reply, &RunnerMarkdownView::linkActivated, this, [this](const QString &href) {
+            if (m_actions.openLink)
+                m_actions.openLink(href);
+        });
+        stack->addWidget(m_reply);
+        auto *meta = new QHBoxLayout;
+        meta->setSpacing(10);
+        meta->addWidget(runnerRowCaption(
+            QLocale().toString(m_message.createdAt.toLocalTime().time(), QLocale::ShortFormat), 0.8));
+        m_copy = RunnerRows::linkButton(u"Copy"_s);
+        m_retry = RunnerRows::linkButton(u"Retry"_s);
+        for (QPushButton *button : { m_copy, m_retry }) {
+            QFont small = button->font();
+            small.setPointSizeF(small.pointSizeF() * 0.8);
+            button->setFont(small);
+            meta->addWidget(button);
+        }
+        meta->addStretch();
+        stack->addLayout(meta);
+        row->addLayout(stack, 1);
+        connect(m_copy, &QPushButton::clicked, this, [this] { RunnerRows::copy(m_message.content); });
+        connect(m_retry, &QPushButton::clicked, this, [this] {
+            if (m_actions.retry)
+                m_actions.retry();
+        });
+        column->addWidget(box);
+        return;
+    }
+    case RunnerChat::RowForm::ToolCard: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_card = new RunnerToolCard(m_message, m_expanded, m_actions, box);
+        row->addWidget(m_card, 1);
+        row->addStretch(0);
+        column->addWidget(box);
+        return;
+    }
+    }
+}
+
+} // namespace Pelorin
