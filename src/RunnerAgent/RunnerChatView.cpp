@@ -7,6 +7,7 @@
 #include "RunnerAgent/RunnerTranscriptModel.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/AgentComposer.h"
+#include "Widgets/ChatPieces.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -65,13 +66,8 @@ protected:
 
 QToolButton *runnerChatIconButton(const QString &symbol, const QString &name, const QString &tip)
 {
-    auto *button = new QToolButton;
-    button->setIcon(Icons::get(symbol));
+    QToolButton *button = ChatPieces::iconButton(symbol, name, tip);
     button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setAccessibleName(name);
-    button->setToolTip(tip);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "RunnerAgent/RunnerChatText.h"
 #include "Shared/LocalTools.h"
+#include "Widgets/ChatPieces.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
@@ -83,14 +84,6 @@ QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
 {
     QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
     label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel *runnerRowIcon(const QString &symbol, const QColor &tint, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Icons::pixmap(symbol, size, tint, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -187,27 +180,8 @@ QString RunnerMarkdownView::shownText() const
 
 QWidget *RunnerRows::avatar(int size)
 {
-    auto *label = new QLabel;
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, size, size);
-    gradient.setColorAt(0, Theme::accent().lighter(125));
-    gradient.setColorAt(1, Theme::accent().darker(115));
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    const int glyph = size / 2;
-    p.drawPixmap(QPointF((size - glyph) / 2.0, (size - glyph) / 2.0),
-        Icons::pixmap(u"cursorarrow.rays"_s, glyph, Qt::white, ratio));
-    p.end();
-    label->setPixmap(pixmap);
-    label->setFixedSize(size, size);
-    label->setAccessibleName(QString());
-    return label;
+    return ChatPieces::avatar(size, u"cursorarrow.rays"_s,
+        { { 0, Theme::accent().lighter(125) }, { 1, Theme::accent().darker(115) } });
 }
 
 QPushButton *RunnerRows::linkButton(const QString &text, QWidget *parent)
@@ -249,8 +223,9 @@ RunnerToolCard::RunnerToolCard(
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
-    row->addWidget(m_error ? runnerRowIcon(u"xmark.octagon.fill"_s, Theme::color(NamedColor::Red), 14)
-                           : runnerRowIcon(u"checkmark.circle.fill"_s, Theme::color(NamedColor::Green), 14));
+    row->addWidget(m_error
+            ? ChatPieces::symbol(u"xmark.octagon.fill"_s, Theme::color(NamedColor::Red), 14)
+            : ChatPieces::symbol(u"checkmark.circle.fill"_s, Theme::color(NamedColor::Green), 14));
     auto *name = new QLabel(head.name);
     name->setTextFormat(Qt::PlainText);
     QFont mono = Theme::callout(font(), true);
@@ -422,7 +397,7 @@ void RunnerMessageRow::rebuild()
         auto *row = new QHBoxLayout(m_toolCall);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(runnerRowIcon(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
+        row->addWidget(ChatPieces::symbol(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
         QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
         row->addWidget(calling);
         auto *tool = new QLabel(m_message.toolCall->tool);

@@ -32,7 +32,7 @@ int ChatText::heightForWidth(int width) const
     doc->setTextWidth(width);
     const int height = int(std::ceil(doc->size().height()));
     doc->setTextWidth(old);
-    return height + 1;
+    return height + 2;
 }
 
 QSize ChatText::sizeHint() const
@@ -43,7 +43,7 @@ QSize ChatText::sizeHint() const
 
 QSize ChatText::minimumSizeHint() const
 {
-    return { 40, 0 };
+    return { 60, heightForWidth(std::max(100, width())) };
 }
 
 void ChatText::documentWritten()

@@ -21,10 +21,6 @@ LazyRowList::LazyRowList(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!m_inLayout)
-            m_atEnd = value >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
-    });
 }
 
 LazyRowList::~LazyRowList() = default;
@@ -262,8 +258,11 @@ void LazyRowList::resizeEvent(QResizeEvent *event)
 
 void LazyRowList::scrollContentsBy(int, int)
 {
-    if (!m_inLayout)
-        relayout();
+    // The user scrolled: at the end the bottom is held from now on, elsewhere the top row.
+    if (m_inLayout)
+        return;
+    m_atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
+    relayout();
 }
 
 } // namespace Pelorin

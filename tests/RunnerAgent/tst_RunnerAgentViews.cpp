@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
@@ -122,7 +123,8 @@ private Q_SLOTS:
         QVERIFY(live);
         QCOMPARE(live->status(), u"Thinking…"_s);
 
-        f.push(QString::fromUtf8(R"({"type":"agent_turn_progress","conversationId":"c1","iteration":2,"maxIterations":25})"));
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_turn_progress","conversationId":"c1","iteration":2,"maxIterations":25})"));
         QTRY_VERIFY(f.store().progress(u"c1"_s));
         f.clock.advance(50);
         QTRY_COMPARE(live->status(), u"Working… step 3 of up to 25"_s);
@@ -130,7 +132,8 @@ private Q_SLOTS:
         // Text arriving within 50 ms waits for the mark; only the latest is drawn.
         f.push(QString::fromUtf8(R"({"type":"agent_stream_delta","conversationId":"c1","content":"Look"})"));
         QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Look"_s);
-        f.push(QString::fromUtf8(R"({"type":"agent_stream_delta","conversationId":"c1","content":"Looking **now**"})"));
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_stream_delta","conversationId":"c1","content":"Looking **now**"})"));
         QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Looking **now**"_s);
         QCOMPARE(live->shownText(), QString());
         f.clock.advance(50);
@@ -157,6 +160,65 @@ private Q_SLOTS:
         QVERIFY(reply && reply->reply());
         QCOMPARE(reply->reply()->shownText(), u"All green"_s);
         Test::saveShot(page, u"runner-agent-chat"_s);
+    }
+
+    void transcriptDrawsRepliesCodeAndToolCards()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = "{\"messages\":["
+            + viewsMessage("u1", "user", "What failed overnight?", "2026-01-01T08:00:00Z") + ","
+            + QByteArray(
+                "{\"id\":\"c\",\"role\":\"assistant\",\"content\":\"\",\"toolCall\":{\"tool\":\"list_runs\","
+                "\"args\":{\"status\":\"failed\"}},\"createdAt\":\"2026-01-01T08:00:01Z\"},")
+            + QByteArray("{\"id\":\"t\",\"role\":\"tool_result\",\"content\":\"{\\\"navigate\\\":\\\"/"
+                         "runs\\\",\\\"count\\\":2}\",\"toolResult\":{\"tool\":\"list_runs\",\"result\":{"
+                         "\"navigate\":\"/runs\",\"count\":2}},\"createdAt\":\"2026-01-01T08:00:02Z\"},")
+            + viewsMessage("a1", "assistant",
+                "## Two runs failed\\n- **Checkout** timed out at step 4\\n- *Search* lost its "
+                "session\\n\\n```\\nnpx pelorin run checkout --retry\\n```",
+                "2026-01-01T08:00:03Z")
+            + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(1200, 780);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 4);
+        chat.list()->layoutNow();
+        auto *call = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(1));
+        QVERIFY(call && call->toolCallLine());
+        auto *tool = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
+        QVERIFY(tool && tool->card() && tool->card()->openButton());
+        tool->card()->header()->click();
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(3));
+        QVERIFY(reply && reply->reply());
+        QCOMPARE(reply->reply()->shownText(),
+            u"Two runs failed\n•  Checkout timed out at step 4\n•  Search lost its session\nnpx pelorin run checkout --retry"_s);
+
+        // The Open row switches the main window to the page.
+        tool->card()->openButton()->click();
+        QCOMPARE(f.model->selection(), SidebarItem::Runs);
+
+        chat.composer()->setPlainText(u"And the one before?"_s);
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_turn_progress","conversationId":"c1","iteration":2,"maxIterations":25})"));
+        QTRY_VERIFY(f.store().progress(u"c1"_s));
+        f.clock.advance(60);
+        chat.list()->layoutNow();
+        auto *live = viewsRowWidget<RunnerLiveRow>(chat, RunnerTranscriptModel::Kind::Live);
+        QVERIFY(live);
+        QTRY_COMPARE(live->status(), u"Working… step 3 of up to 25"_s);
+        QTRY_VERIFY(chat.list()->isAtEnd());
+        chat.list()->layoutNow();
+        QCoreApplication::processEvents();
+        Test::saveShot(page, u"runner-agent-transcript"_s);
+        Theme::apply(true);
+        QCoreApplication::processEvents();
+        Test::saveShot(page, u"runner-agent-transcript-dark"_s);
+        Theme::apply(false);
     }
 
     void composerShowsTheLimitAndKeepsDraftsPerConversation()
@@ -235,7 +297,8 @@ private Q_SLOTS:
         QCOMPARE(page.renameDialog()->textValue(), u"  "_s);
         page.renameDialog()->setTextValue(u"   "_s);
         page.renameDialog()->accept();
-        QTRY_COMPARE(f.sent("PATCH"), QStringList { QString::fromUtf8(R"(/api/agent/conversations/c2 {"title":""})") });
+        QTRY_COMPARE(f.sent("PATCH"),
+            QStringList { QString::fromUtf8(R"(/api/agent/conversations/c2 {"title":""})") });
 
         // Delete key on the list asks about the selected conversation.
         QTRY_COMPARE(f.store().selection(), u"c1"_s);
@@ -280,9 +343,10 @@ private Q_SLOTS:
         RunnerRowActions actions;
         std::optional<SidebarItem> opened;
         actions.open = [&](SidebarItem item) { opened = item; };
-        const RunnerAgentMessage ok = viewsParse(
-            "{\"id\":\"t1\",\"role\":\"tool_result\",\"content\":\"{\\\"z\\\":1,\\\"navigate\\\":\\\"/runs/4\\\"}\","
-            "\"toolResult\":{\"tool\":\"list_runs\",\"result\":{\"navigate\":\"/runs/4\"}}}");
+        const RunnerAgentMessage ok
+            = viewsParse("{\"id\":\"t1\",\"role\":\"tool_result\",\"content\":\"{\\\"z\\\":1,"
+                         "\\\"navigate\\\":\\\"/runs/4\\\"}\","
+                         "\"toolResult\":{\"tool\":\"list_runs\",\"result\":{\"navigate\":\"/runs/4\"}}}");
         RunnerMessageRow row(ok, actions);
         row.resize(600, 200);
         row.show();
@@ -383,6 +447,16 @@ private Q_SLOTS:
         list.layoutNow();
         QVERIFY(list.widgetAt(2000) && list.widgetAt(2000)->isVisible());
         QVERIFY(list.isAtEnd());
+
+        // Scrolled to the top, a new row at the end does not pull the view down.
+        list.verticalScrollBar()->setValue(0);
+        list.layoutNow();
+        QVERIFY(!list.isAtEnd());
+        QVERIFY(list.widgetAt(0) && !list.widgetAt(2000));
+        model.insertRows(2001, 1);
+        list.layoutNow();
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        QVERIFY(list.widgetAt(0));
     }
 };
 
