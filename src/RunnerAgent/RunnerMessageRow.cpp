@@ -48,7 +48,6 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
     QTextCursor cursor(&document);
     QTextCharFormat base;
     base.setFont(view.font());
-    base.setForeground(view.palette().color(QPalette::Text));
     bool first = true;
     for (const Block &block : blocks) {
         QTextBlockFormat format;
@@ -88,6 +87,61 @@ QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
 }
 
 } // namespace
+
+// ---- buttons ----
+
+RunnerLinkButton::RunnerLinkButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+}
+
+QSize RunnerLinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int icon = this->icon().isNull() ? 0 : iconSize().width() + 4;
+    return { icon + metrics.horizontalAdvance(text()) + 2, metrics.height() + 2 };
+}
+
+void RunnerLinkButton::paintEvent(QPaintEvent *)
+{
+    // The link colour is read at paint time, so a change of scheme repaints it.
+    QPainter p(this);
+    const QColor link = palette().color(QPalette::Link);
+    int x = 0;
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        icon().paint(&p, QRect(QPoint(0, (height() - size.height()) / 2), size));
+        x = size.width() + 4;
+    }
+    p.setPen(isDown() ? link.darker(130) : link);
+    p.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(link, 0.5), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+RunnerCardHeader::RunnerCardHeader(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize RunnerCardHeader::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void RunnerCardHeader::paintEvent(QPaintEvent *)
+{
+    if (hasFocus()) {
+        QPainter p(this);
+        p.setPen(QPen(Theme::withAlpha(Theme::accent(), 0.6), 1));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
 
 // ---- markdown ----
 
@@ -186,12 +240,7 @@ QWidget *RunnerRows::avatar(int size)
 
 QPushButton *RunnerRows::linkButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        u"QPushButton { border: none; padding: 0; color: palette(link); text-align: left; }"_s);
-    return button;
+    return new RunnerLinkButton(text, parent);
 }
 
 void RunnerRows::copy(const QString &text)
@@ -215,10 +264,7 @@ RunnerToolCard::RunnerToolCard(
 
     const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(message);
     m_error = head.error.has_value();
-    m_header = new QPushButton(this);
-    m_header->setFlat(true);
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setStyleSheet(u"QPushButton { border: none; text-align: left; padding: 0; }"_s);
+    m_header = new RunnerCardHeader(this);
     m_header->setAccessibleName(head.name);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(10, 7, 10, 7);
@@ -242,7 +288,6 @@ RunnerToolCard::RunnerToolCard(
     m_chevron = new QLabel;
     m_chevron->setFixedSize(12, 12);
     row->addWidget(m_chevron);
-    m_header->setMinimumHeight(row->sizeHint().height());
     column->addWidget(m_header);
 
     m_body = new QWidget(this);
@@ -254,7 +299,7 @@ RunnerToolCard::RunnerToolCard(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(260);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *result = new QLabel(LocalTools::prettyJSON(message.content));
     result->setTextFormat(Qt::PlainText);
     result->setFont(Theme::callout(font(), true));
@@ -290,7 +335,7 @@ RunnerToolCard::RunnerToolCard(
                 m_actions.open(item);
         });
     }
-    connect(m_header, &QPushButton::clicked, this, [this] {
+    connect(m_header, &QAbstractButton::clicked, this, [this] {
         setExpanded(!m_expanded);
         if (m_actions.expandedChanged)
             m_actions.expandedChanged(m_message.id, m_expanded);
@@ -388,6 +433,12 @@ void RunnerMessageRow::rebuild()
         m_bubble->setObjectName(u"runnerBubble"_s);
         m_bubble->setStyleSheet(u"#runnerBubble { background: %1; color: white; border-radius: 14px; }"_s.arg(
             Theme::withAlpha(Theme::accent(), m_message.isPending ? 0.6 : 1.0).name(QColor::HexArgb)));
+        // A short message stays on one line; a long one wraps.
+        const QFontMetrics metrics(m_bubble->font());
+        int natural = 0;
+        for (const QStringView line : QStringView(m_message.content).split(u'\n'))
+            natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
+        m_bubble->setMinimumWidth(std::min(natural + 26, 360));
         row->addWidget(m_bubble);
         column->addWidget(box);
         return;

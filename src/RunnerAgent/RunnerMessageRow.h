@@ -9,14 +9,39 @@
 #include "RunnerAgent/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerMarkdown.h"
 
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace Pelorin {
+
+// A borderless button drawn in the link colour, with the pointing hand.
+class RunnerLinkButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit RunnerLinkButton(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The tool card's header: its whole rectangle is one button over the row it holds.
+class RunnerCardHeader : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit RunnerCardHeader(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class RunnerMarkdownView : public QWidget
 {
@@ -67,7 +92,7 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    QPushButton *header() const { return m_header; }
+    QAbstractButton *header() const { return m_header; }
     // The Open row's button; null when the result names no page.
     QPushButton *openButton() const { return m_open; }
     QPushButton *copyButton() const { return m_copy; }
@@ -82,7 +107,7 @@ private:
     RunnerRowActions m_actions;
     bool m_expanded = false;
     bool m_error = false;
-    QPushButton *m_header = nullptr;
+    QAbstractButton *m_header = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_chevron = nullptr;
     QWidget *m_body = nullptr;

@@ -139,7 +139,9 @@ private Q_SLOTS:
         f.clock.advance(50);
         QTRY_COMPARE(live->shownText(), u"Looking now"_s);
 
-        // Ctrl+. stops the turn.
+        // Ctrl+. stops the turn (a shortcut: it needs the window active).
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
         QTest::keyClick(chat.composer(), Qt::Key_Period, Qt::ControlModifier);
         QTRY_COMPARE(f.sent("POST").size(), 2);
         QCOMPARE(f.sent("POST").last(), u"/api/agent/conversations/c1/cancel {}"_s);
