@@ -8,6 +8,8 @@
 #include "RunnerAgent/RunnerTranscriptModel.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -42,8 +44,12 @@ struct AgentPageFixture : Test::AppFixture
 {
     QByteArray list = R"({"conversations":[{"id":"c1","title":"Morning checks"},{"id":"c2","title":"  "}]})";
     QHash<QString, QByteArray> transcripts;
+    QList<QUrl> opened; // addresses handed to the browser
 
     AgentPageFixture()
+        : Test::AppFixture([this](AppModel::Dependencies &deps) {
+            deps.openExternal = [this](const QUrl &url) { opened.append(url); };
+        })
     {
         runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
         for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
@@ -221,6 +227,42 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         Test::saveShot(page, u"runner-agent-transcript-dark"_s);
         Theme::apply(false);
+    }
+
+    void failedSendShowsTheBannerAndLinksOpenOnlyOnTheWeb()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = "{\"messages\":["
+            + viewsMessage("a0", "assistant",
+                "See [docs](https://example.com/docs) or [this](file:///etc/passwd)", "2026-01-01T08:00:00Z")
+            + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s,
+            Test::FakeResponse::json(R"({"error":"Agent offline"})", 500));
+        RunnerAgentView page(*f.model);
+        page.resize(1000, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 1);
+        chat.list()->layoutNow();
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(0));
+        QVERIFY(reply && reply->reply());
+        auto *text = reply->reply()->findChild<ChatText *>();
+        QVERIFY(text);
+        Q_EMIT text->anchorClicked(QUrl(u"file:///etc/passwd"_s));
+        Q_EMIT text->anchorClicked(QUrl(u"https://example.com/docs"_s));
+        QCOMPARE(f.opened, QList<QUrl> { QUrl(u"https://example.com/docs"_s) });
+
+        chat.composer()->setPlainText(u"Try again"_s);
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_VERIFY(f.store().error(u"c1"_s));
+        QTRY_COMPARE(chat.transcript().rowCount(), 2);
+        QCOMPARE(chat.transcript().kind(1), RunnerTranscriptModel::Kind::Error);
+        chat.list()->layoutNow();
+        auto *banner = qobject_cast<ErrorBanner *>(chat.list()->widgetAt(1));
+        QVERIFY(banner);
+        QCOMPARE(banner->message(), u"Agent offline"_s);
+        QCOMPARE(chat.composer()->toPlainText(), u"Try again"_s); // the sent text comes back
     }
 
     void composerShowsTheLimitAndKeepsDraftsPerConversation()
