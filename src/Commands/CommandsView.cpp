@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -138,18 +137,7 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_detailStack->addWidget(m_detail);
     m_detailStack->setMinimumWidth(commandsDetailMinimum);
 
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(listPane);
-    split->addWidget(m_detailStack);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ commandsListIdeal, 800 });
-    split->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(split, 1);
+    pageWithSplit(this, bar, listPane, m_detailStack, commandsListIdeal);
 
     new ActionErrorAlert(m_model->actionError(), this);
 

@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -121,18 +120,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_right->addWidget(m_intro);
     m_right->setMinimumWidth(runnerChatMinimum);
 
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(listPane);
-    split->addWidget(m_right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ runnerListIdeal, 800 });
-    split->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(split, 1);
+    pageWithSplit(this, bar, listPane, m_right, runnerListIdeal);
 
     new ActionErrorAlert(m_model->actionError(), this);
     m_list->installEventFilter(this);
