@@ -17,8 +17,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTransform>
 #include <QVBoxLayout>
@@ -290,34 +290,9 @@ RunnerToolCard::RunnerToolCard(
     row->addWidget(m_chevron);
     column->addWidget(m_header);
 
+    // The body is built on first opening: a transcript holds many cards, few are opened.
     m_body = new QWidget(this);
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(separatorLine());
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(260);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto *result = new QLabel(LocalTools::prettyJSON(message.content));
-    result->setTextFormat(Qt::PlainText);
-    result->setFont(Theme::callout(font(), true));
-    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    result->setContentsMargins(10, 10, 10, 10);
-    result->setWordWrap(true);
-    scroll->setWidget(result);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setMinimumHeight(std::min(260, result->sizeHint().height()));
-    body->addWidget(scroll);
-    auto *controls = new QHBoxLayout;
-    controls->setContentsMargins(10, 0, 10, 8);
-    m_copy = RunnerRows::linkButton(u"Copy Result"_s);
-    connect(m_copy, &QPushButton::clicked, this, [content = message.content] { RunnerRows::copy(content); });
-    controls->addWidget(m_copy);
-    controls->addStretch();
-    body->addLayout(controls);
+    m_body->hide();
     column->addWidget(m_body);
 
     if (const std::optional<SidebarItem> page = RunnerChat::openTarget(message)) {
@@ -344,11 +319,41 @@ RunnerToolCard::RunnerToolCard(
     setExpanded(expanded);
 }
 
+void RunnerToolCard::buildBody()
+{
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(separatorLine());
+    // A plain text view: a result of megabytes stays responsive.
+    auto *result = new QPlainTextEdit(LocalTools::prettyJSON(m_message.content), m_body);
+    result->setReadOnly(true);
+    result->setFrameShape(QFrame::NoFrame);
+    result->setFont(Theme::callout(font(), true));
+    result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    result->viewport()->setAutoFillBackground(false);
+    result->document()->setDocumentMargin(10);
+    const int lines = std::min(40, result->document()->blockCount());
+    result->setFixedHeight(std::min(260,
+        int(lines * result->fontMetrics().lineSpacing() + 2 * result->document()->documentMargin() + 4)));
+    body->addWidget(result);
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(10, 0, 10, 8);
+    m_copy = RunnerRows::linkButton(u"Copy Result"_s);
+    connect(
+        m_copy, &QPushButton::clicked, this, [content = m_message.content] { RunnerRows::copy(content); });
+    controls->addWidget(m_copy);
+    controls->addStretch();
+    body->addLayout(controls);
+}
+
 void RunnerToolCard::setExpanded(bool expanded)
 {
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
+    if (expanded && !m_copy)
+        buildBody();
     m_body->setVisible(expanded);
     const QPixmap chevron
         = Icons::pixmap(u"chevron.right"_s, 12, Theme::secondaryLabel(), devicePixelRatioF());

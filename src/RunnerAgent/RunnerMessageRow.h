@@ -93,7 +93,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     QAbstractButton *header() const { return m_header; }
-    // The Open row's button; null when the result names no page.
+    // The Open row's button; null when the result names no page. Copy Result: null until first opened.
     QPushButton *openButton() const { return m_open; }
     QPushButton *copyButton() const { return m_copy; }
     QString subtitle() const;
@@ -103,6 +103,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void buildBody();
+
     RunnerAgentMessage m_message;
     RunnerRowActions m_actions;
     bool m_expanded = false;

@@ -27,12 +27,18 @@ ChatText::ChatText(QWidget *parent)
 
 int ChatText::heightForWidth(int width) const
 {
+    // Laying the document out is the costly part: once per width and revision.
     QTextDocument *doc = document();
+    if (width == m_heightWidth && doc->revision() == m_heightRevision)
+        return m_height;
     const qreal old = doc->textWidth();
     doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(old);
-    return height + 2;
+    m_height = int(std::ceil(doc->size().height())) + 2;
+    if (old != width)
+        doc->setTextWidth(old);
+    m_heightWidth = width;
+    m_heightRevision = doc->revision();
+    return m_height;
 }
 
 QSize ChatText::sizeHint() const
@@ -48,6 +54,7 @@ QSize ChatText::minimumSizeHint() const
 
 void ChatText::documentWritten()
 {
+    m_heightWidth = -1;
     updateGeometry();
 }
 

@@ -21,6 +21,11 @@ public:
 
 Q_SIGNALS:
     void linkActivated(const QString &href);
+
+private:
+    mutable int m_heightWidth = -1;
+    mutable int m_heightRevision = -1;
+    mutable int m_height = 0;
 };
 
 } // namespace Pelorin

@@ -400,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(card->subtitle(), u"Completed"_s);
         QVERIFY(card->openButton() && card->openButton()->isVisible()); // while collapsed
         QCOMPARE(card->openButton()->text(), u"Open Runs"_s);
-        QVERIFY(!card->copyButton()->isVisible());
+        QVERIFY(!card->copyButton() || !card->copyButton()->isVisible());
         card->header()->click();
         QVERIFY(card->isExpanded());
         QVERIFY(card->copyButton()->isVisible());
