@@ -12,6 +12,7 @@ namespace {
 // How far beyond the viewport rows are kept built, in viewport heights.
 constexpr double lazyRowsReach = 1.0;
 constexpr int lazyRowsEndSlack = 4;
+constexpr int lazyRowsPerStep = 3;
 
 } // namespace
 
@@ -91,7 +92,9 @@ void LazyRowList::scrollToEnd()
 
 void LazyRowList::layoutNow()
 {
-    relayout();
+    do
+        relayout();
+    while (m_scheduled);
 }
 
 void LazyRowList::drop(Slot &slot)
@@ -183,6 +186,10 @@ void LazyRowList::relayout()
             }
         }
     }
+    // Rows in view are built now; those only in reach a few per turn of the event loop, so no
+    // single step builds two screens of rows.
+    int spare = lazyRowsPerStep;
+    bool deferred = false;
     // Measure what is in reach, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
         const int total = tops.last();
@@ -197,6 +204,13 @@ void LazyRowList::relayout()
             if (!near)
                 continue;
             if (!slot.widget) {
+                const bool inView = tops[row + 1] >= top && tops[row] <= top + viewHeight;
+                if (!inView && spare <= 0) {
+                    deferred = true;
+                    continue;
+                }
+                if (!inView)
+                    --spare;
                 slot.widget = m_make(int(row), viewport());
                 slot.height = -1;
             }
@@ -234,6 +248,8 @@ void LazyRowList::relayout()
             slot.widget->show();
     }
     m_inLayout = false;
+    if (deferred)
+        scheduleLayout();
 }
 
 bool LazyRowList::viewportEvent(QEvent *event)

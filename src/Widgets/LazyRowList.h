@@ -37,7 +37,7 @@ public:
     int builtCount() const;
     bool isAtEnd() const { return m_atEnd; }
     void scrollToEnd();
-    // Builds and places the rows now rather than on the next turn of the event loop.
+    // Builds and places every row in reach now rather than over the next turns of the event loop.
     void layoutNow();
 
 protected:
