@@ -6,6 +6,7 @@
 #include "RunnerAgent/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerChatView.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ConfirmDialog.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -316,24 +317,14 @@ void RunnerAgentView::syncDeleting()
     }
     if (m_deleteDialog)
         return;
-    auto *box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(RunnerAgentPageModel::deleteTitle(*held));
-    box->setInformativeText(tr("This permanently deletes the conversation and its messages."));
-    QPushButton *remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    m_deleteDialog = box;
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        if (box->clickedButton() == remove)
-            m_model->confirmDelete();
-        else
-            m_model->cancelDelete();
-    });
-    box->open();
+    m_deleteDialog = askDestructive(this, RunnerAgentPageModel::deleteTitle(*held),
+        tr("This permanently deletes the conversation and its messages."), tr("Delete"),
+        [this](bool confirmed) {
+            if (confirmed)
+                m_model->confirmDelete();
+            else
+                m_model->cancelDelete();
+        });
 }
 
 } // namespace Pelorin
