@@ -124,6 +124,11 @@ private Q_SLOTS:
         QVERIFY(chat.stopButton()->isVisible());
         QVERIFY(!chat.sendButton()->isVisible());
         QCOMPARE(chat.hintLabel()->text(), u"⏎ send · Alt+⏎ new line · Ctrl+. stop"_s);
+        const auto rowSpinner = [&](int row) {
+            return page.list()->itemWidget(page.list()->item(row))->findChild<BusyIndicator *>(u"sending"_s);
+        };
+        QVERIFY(!rowSpinner(0)->isHidden()); // the running turn marks its row
+        QVERIFY(rowSpinner(1)->isHidden());
         chat.list()->layoutNow();
         auto *live = viewsRowWidget<RunnerLiveRow>(chat, RunnerTranscriptModel::Kind::Live);
         QVERIFY(live);
@@ -163,6 +168,7 @@ private Q_SLOTS:
         QCOMPARE(chat.transcript().rowCount(), 3); // Hi, Check runs, All green; no live row
         QVERIFY(chat.sendButton()->isVisible());
         QCOMPARE(chat.hintLabel()->text(), u"⏎ send · Alt+⏎ new line"_s);
+        QVERIFY(rowSpinner(0)->isHidden());
         chat.list()->layoutNow();
         auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
         QVERIFY(reply && reply->reply());
