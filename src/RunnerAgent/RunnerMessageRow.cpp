@@ -123,6 +123,18 @@ void RunnerLinkButton::paintEvent(QPaintEvent *)
     }
 }
 
+void RunnerCodeBlock::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, Theme::withAlpha(Theme::quaternaryFill(), 0.5));
+    }
+    QLabel::paintEvent(event);
+}
+
 RunnerCardHeader::RunnerCardHeader(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -193,15 +205,12 @@ void RunnerMarkdownView::setText(const QString &text)
 QWidget *RunnerMarkdownView::build(const Segment &segment)
 {
     if (segment.code) {
-        auto *code = new QLabel(this);
+        auto *code = new RunnerCodeBlock(this);
         code->setTextFormat(Qt::PlainText);
         code->setWordWrap(true);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         code->setFont(Theme::callout(font(), true));
-        code->setObjectName(u"runnerCode"_s);
         code->setContentsMargins(8, 8, 8, 8);
-        code->setStyleSheet(u"#runnerCode { background: %1; border-radius: 6px; }"_s.arg(
-            Theme::withAlpha(Theme::quaternaryFill(), 0.5).name(QColor::HexArgb)));
         return code;
     }
     auto *text = new ChatText(this);

@@ -9,11 +9,11 @@
 #include "RunnerAgent/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerMarkdown.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace Pelorin {
@@ -26,6 +26,17 @@ public:
     explicit RunnerLinkButton(const QString &text, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A reply's fenced code: plain monospaced text on a rounded tint.
+class RunnerCodeBlock : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
