@@ -110,6 +110,8 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setFixedWidth(400);
+    // Centred, the label gets no height for its width from the layout: give it its own.
+    description->setMinimumHeight(description->heightForWidth(400));
     intro->addWidget(description, 0, Qt::AlignHCenter);
     m_introButton = new QPushButton(tr("New Conversation"));
     m_introButton->setDefault(true);
