@@ -2,6 +2,7 @@
 
 #include "PelorinKit/AgentMarkdown.h"
 #include "Shared/LocalTools.h"
+#include "Widgets/ChatPieces.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
 #include "Widgets/Theme.h"
@@ -32,14 +33,6 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
     label->setPalette(palette);
-    return label;
-}
-
-QLabel *agentIcon(const QString &symbol, const QColor &tint, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Icons::pixmap(symbol, size, tint, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -88,19 +81,9 @@ void agentWriteBlocks(
 } // namespace
 
 AgentMarkdownText::AgentMarkdownText(QWidget *parent)
-    : QTextBrowser(parent)
+    : ChatText(parent)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setTextInteractionFlags(Qt::TextBrowserInteraction);
-    viewport()->setAutoFillBackground(false);
     setStyleSheet(u"background: transparent"_s);
-    connect(this, &QTextBrowser::anchorClicked, this,
-        [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
 
 void AgentMarkdownText::setMarkdown(const QString &text)
@@ -112,30 +95,9 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     updateGeometry();
 }
 
-int AgentMarkdownText::heightForWidth(int width) const
-{
-    QTextDocument *doc = document();
-    const qreal old = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(old);
-    return height + 2;
-}
-
-QSize AgentMarkdownText::sizeHint() const
-{
-    const int width = std::max(100, viewport()->width());
-    return { width, heightForWidth(width) };
-}
-
-QSize AgentMarkdownText::minimumSizeHint() const
-{
-    return { 60, heightForWidth(std::max(100, width())) };
-}
-
 void AgentMarkdownText::resizeEvent(QResizeEvent *event)
 {
-    QTextBrowser::resizeEvent(event);
+    ChatText::resizeEvent(event);
     const int wanted = heightForWidth(width());
     if (height() != wanted)
         setFixedHeight(wanted);
@@ -190,28 +152,8 @@ QWidget *AgentViews::keyHint(const QString &keys, const QString &label)
 
 QWidget *AgentViews::avatar(int size)
 {
-    auto *label = new QLabel;
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, size, size);
-    gradient.setColorAt(0, QColor(u"#2563eb"_s));
-    gradient.setColorAt(0.5, QColor(u"#8b5cf6"_s));
-    gradient.setColorAt(1, QColor(u"#f472b6"_s));
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    const int glyph = size / 2;
-    p.drawPixmap(QPointF((size - glyph) / 2.0, (size - glyph) / 2.0),
-        Icons::pixmap(u"sparkles"_s, glyph, Qt::white, ratio));
-    p.end();
-    label->setPixmap(pixmap);
-    label->setFixedSize(size, size);
-    label->setAccessibleName(QString());
-    return label;
+    return ChatPieces::avatar(size, u"sparkles"_s,
+        { { 0, QColor(u"#2563eb"_s) }, { 0.5, QColor(u"#8b5cf6"_s) }, { 1, QColor(u"#f472b6"_s) } });
 }
 
 QWidget *AgentViews::thinking()
@@ -220,7 +162,7 @@ QWidget *AgentViews::thinking()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(agentIcon(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
+    row->addWidget(ChatPieces::symbol(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
     row->addWidget(agentCaption(u"Thinking…"_s));
     row->addStretch();
     return box;
@@ -324,7 +266,7 @@ void AgentMessageRow::rebuild()
         auto *row = new QHBoxLayout(note);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        row->addWidget(agentIcon(
+        row->addWidget(ChatPieces::symbol(
             stopped ? u"stop.circle.fill"_s : u"exclamationmark.triangle"_s, Theme::secondaryLabel(), 12));
         row->addWidget(agentCaption(stopped ? u"Stopped"_s : u"Interrupted — the connection dropped"_s));
         row->addStretch();
@@ -365,9 +307,9 @@ QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
     const bool spinning = tool.isRunning() && m_live;
     const bool bad = tool.isFailed() || tool.isDenied() || tool.superseded || (tool.isRunning() && !m_live);
     if (spinning)
-        row->addWidget(agentIcon(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
+        row->addWidget(ChatPieces::symbol(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
     else
-        row->addWidget(agentIcon(bad ? u"xmark.circle.fill"_s : u"checkmark.circle.fill"_s,
+        row->addWidget(ChatPieces::symbol(bad ? u"xmark.circle.fill"_s : u"checkmark.circle.fill"_s,
             Theme::color(bad ? NamedColor::Red : NamedColor::Green), 12));
     const QString summary = AgentViews::chipSummary(tool);
     QLabel *text = agentCaption(summary);
@@ -393,7 +335,7 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(agentIcon(u"hand.raised"_s, orange, 12));
+    heading->addWidget(ChatPieces::symbol(u"hand.raised"_s, orange, 12));
     QLabel *title = agentCaption(u"Approval needed"_s);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);

@@ -4,27 +4,21 @@
 // itself and the small header and list pieces. Views only: they read a message and report intent.
 #include "PelorinKit/AgentMessage.h"
 
+#include "Widgets/ChatText.h"
 #include <QFrame>
-#include <QTextBrowser>
+
 #include <functional>
 
 namespace Pelorin {
 
 // A reply's text by blocks, read-only and selectable, as tall as its text. Links are reported, never
 // opened here.
-class AgentMarkdownText : public QTextBrowser
+class AgentMarkdownText : public ChatText
 {
     Q_OBJECT
 public:
     explicit AgentMarkdownText(QWidget *parent = nullptr);
     void setMarkdown(const QString &text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-Q_SIGNALS:
-    void linkActivated(const QString &href);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

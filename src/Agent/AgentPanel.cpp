@@ -1,10 +1,11 @@
 #include "Agent/AgentPanel.h"
 
-#include "Agent/AgentComposer.h"
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "AppModel/AppModel.h"
 #include "PelorinKit/AgentChatStore.h"
+#include "Widgets/AgentComposer.h"
+#include "Widgets/ChatPieces.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -42,17 +43,6 @@ QLabel *agentSecondary(const QString &text)
     palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
     label->setPalette(palette);
     return label;
-}
-
-QToolButton *agentIconButton(const QString &symbol, const QString &name, const QString &tip)
-{
-    auto *button = new QToolButton;
-    button->setIcon(Icons::get(symbol));
-    button->setAutoRaise(true);
-    button->setAccessibleName(name);
-    button->setToolTip(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -136,10 +126,10 @@ QWidget *AgentPanel::buildHeader()
     titles->addWidget(m_status);
     row->addLayout(titles);
     row->addStretch();
-    m_newChat = agentIconButton(u"plus"_s, u"New Chat"_s, u"New chat (Ctrl+Shift+K)"_s);
+    m_newChat = ChatPieces::iconButton(u"plus"_s, u"New Chat"_s, u"New chat (Ctrl+Shift+K)"_s);
     connect(m_newChat, &QToolButton::clicked, this, [this] { m_store.clear(); });
     row->addWidget(m_newChat);
-    QToolButton *close = agentIconButton(u"xmark"_s, u"Close"_s, u"Hide the agent (Ctrl+J)"_s);
+    QToolButton *close = ChatPieces::iconButton(u"xmark"_s, u"Close"_s, u"Hide the agent (Ctrl+J)"_s);
     connect(close, &QToolButton::clicked, this, [this] { m_app.setAgentOpen(false); });
     row->addWidget(close);
     return header;
@@ -160,8 +150,8 @@ QWidget *AgentPanel::buildComposer()
     m_composer->setPlaceholderText(u"Ask Pelorin…"_s);
     m_composer->setPlainText(m_store.input());
     row->addWidget(m_composer, 1, Qt::AlignBottom);
-    m_send = agentIconButton(u"arrow.up.right"_s, u"Send"_s, u"Send (⏎)"_s);
-    m_stop = agentIconButton(u"stop.circle.fill"_s, u"Stop"_s, u"Stop (Ctrl+.)"_s);
+    m_send = ChatPieces::iconButton(u"arrow.up.right"_s, u"Send"_s, u"Send (⏎)"_s);
+    m_stop = ChatPieces::iconButton(u"stop.circle.fill"_s, u"Stop"_s, u"Stop (Ctrl+.)"_s);
     row->addWidget(m_send, 0, Qt::AlignBottom);
     row->addWidget(m_stop, 0, Qt::AlignBottom);
     column->addWidget(box);

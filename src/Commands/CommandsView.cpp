@@ -7,6 +7,7 @@
 #include "Commands/CommandRow.h"
 #include "Commands/CommandsModel.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ConfirmDialog.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -138,18 +138,7 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_detailStack->addWidget(m_detail);
     m_detailStack->setMinimumWidth(commandsDetailMinimum);
 
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(listPane);
-    split->addWidget(m_detailStack);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ commandsListIdeal, 800 });
-    split->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(split, 1);
+    pageWithSplit(this, bar, listPane, m_detailStack, commandsListIdeal);
 
     new ActionErrorAlert(m_model->actionError(), this);
 
@@ -303,23 +292,13 @@ void CommandsView::syncDeleting()
     }
     if (m_deleteDialog)
         return;
-    auto *box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(tr("Delete “") + held->name + tr("”?"));
-    QPushButton *remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    m_deleteDialog = box;
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        if (box->clickedButton() == remove)
-            m_model->confirmDelete();
-        else
-            m_model->setDeleting(std::nullopt);
-    });
-    box->open();
+    m_deleteDialog = askDestructive(
+        this, tr("Delete “") + held->name + tr("”?"), QString(), tr("Delete"), [this](bool confirmed) {
+            if (confirmed)
+                m_model->confirmDelete();
+            else
+                m_model->setDeleting(std::nullopt);
+        });
 }
 
 QMenu *CommandsView::buildMenu(const RunnerCommand &command, QWidget *parent)

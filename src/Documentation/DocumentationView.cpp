@@ -16,7 +16,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -71,18 +70,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     m_article->setLineWrapMode(QTextEdit::FixedPixelWidth);
     m_article->viewport()->installEventFilter(this);
 
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(m_list);
-    split->addWidget(m_article);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ 210, 800 });
-    split->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(split, 1);
+    pageWithSplit(this, bar, m_list, m_article, 210);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_model.setQuery(text); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,

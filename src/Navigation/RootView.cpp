@@ -8,6 +8,7 @@
 #include "Overview/OverviewView.h"
 #include "RunDetail/RunDetailView.h"
 #include "RunnerAccount/RunnerGate.h"
+#include "RunnerAgent/RunnerAgentView.h"
 #include "Runs/RunsHistoryView.h"
 #include "Settings/SettingsView.h"
 #include "Terminal/TerminalLaunch.h"
@@ -252,6 +253,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new NotificationHistoryView(*app);
         if (item == SidebarItem::Commands)
             return new CommandsView(*app);
+        if (item == SidebarItem::RunnerAgent)
+            return new RunnerAgentView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -32,6 +33,22 @@ QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initialize
     for (QWidget *control : controls)
         bar->addWidget(control);
     return bar;
+}
+
+void pageWithSplit(QWidget *page, QHBoxLayout *header, QWidget *list, QWidget *detail, int listWidth)
+{
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(list);
+    split->addWidget(detail);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ listWidth, 800 });
+    split->setChildrenCollapsible(false);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(split, 1);
 }
 
 } // namespace Pelorin

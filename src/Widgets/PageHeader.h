@@ -17,4 +17,8 @@ QFont pageTitleFont(QFont body);
 // "subtitle", handed back through `subtitle` for the page to fill), a stretch, then `controls`.
 QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls);
 
+// Lays `page` out as its header row over a split of `list` (starting `listWidth` wide) and `detail`,
+// which takes the rest; neither pane collapses.
+void pageWithSplit(QWidget *page, QHBoxLayout *header, QWidget *list, QWidget *detail, int listWidth);
+
 } // namespace Pelorin

@@ -1,7 +1,7 @@
-#include "Agent/AgentComposer.h"
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "TestRegistry.h"
+#include "Widgets/AgentComposer.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

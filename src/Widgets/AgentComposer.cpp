@@ -1,4 +1,4 @@
-#include "Agent/AgentComposer.h"
+#include "Widgets/AgentComposer.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

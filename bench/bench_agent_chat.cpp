@@ -1,0 +1,207 @@
+// Desktop agent chat at size: a conversation of 2,000 messages (markdown replies with code, tool
+// calls, tool-result cards, user messages) loaded from a fake runner into the store, then its chat
+// opened (shown and laid out at its end) against a QListView over a QStringListModel of the same
+// texts, in the same run; and the chat scrolled from the end to the top a page at a time, with the
+// longest main-thread step (one call or one event) of the opening and the scroll.
+//
+//   bench_agent_chat --benchmark_counters_tabular=true
+#include "AppModel/AppModel.h"
+#include "FakeServer.h"
+#include "Runner/RunnerAuth.h"
+#include "RunnerAgent/RunnerAgentStore.h"
+#include "RunnerAgent/RunnerChatView.h"
+#include "RunnerOutputBench.h"
+#include "Widgets/LazyRowList.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+using namespace Pelorin;
+
+namespace {
+
+constexpr int Messages = 2000;
+
+using StepTimingApp = Bench::StepTimingApp<QApplication>;
+
+StepTimingApp &app()
+{
+    return StepTimingApp::instance();
+}
+
+QByteArray chatMessage(int i, QStringList &texts)
+{
+    const QByteArray at
+        = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(i).toString(Qt::ISODate).toUtf8();
+    const QByteArray head = "{\"id\":\"m" + QByteArray::number(i) + "\",\"createdAt\":\"" + at + "\",";
+    switch (i % 4) {
+    case 0:
+        texts.append(QStringLiteral("How did run %1 go?").arg(i));
+        return head + "\"role\":\"user\",\"content\":\"How did run " + QByteArray::number(i) + " go?\"}";
+    case 1:
+        texts.append(QStringLiteral("Calling list_runs"));
+        return head
+            + R"("role":"assistant","content":"","toolCall":{"tool":"list_runs","args":{"limit":5}}})";
+    case 2:
+        texts.append(QStringLiteral("{\"navigate\":\"/runs\",\"count\":3}"));
+        return head
+            + R"("role":"tool_result","content":"{\"navigate\":\"/runs\",\"count\":3}","toolResult":{"tool":"list_runs","result":{"navigate":"/runs","count":3}}})";
+    default:
+        const QString reply = QStringLiteral("## Run %1\n- **Checkout** passed in 12 s\n- *Search* failed at "
+                                             "step 4\n\n```\nnpx pelorin run %1 --retry\n```\nAll "
+                                             "other steps were green.")
+                                  .arg(i);
+        texts.append(reply);
+        QByteArray escaped = reply.toUtf8();
+        escaped.replace("\n", "\\n");
+        return head + "\"role\":\"assistant\",\"content\":\"" + escaped + "\"}";
+    }
+}
+
+struct Runner
+{
+    QTemporaryDir dir;
+    Test::FakeServer server;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppModel> model;
+    QStringList texts;
+
+    Runner()
+    {
+        QByteArray reply = "{\"messages\":[";
+        for (int i = 0; i < Messages; ++i)
+            reply += (i ? "," : "") + chatMessage(i, texts);
+        reply += "]}";
+        server.listen();
+        server.route("GET", QStringLiteral("/api/agent/conversations/c"), Test::FakeResponse::json(reply));
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
+        AppModel::Dependencies deps;
+        deps.defaults = defaults.get();
+        deps.supervisor.defaultPort = server.port();
+        deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
+        deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
+        model = std::make_unique<AppModel>(std::move(deps));
+        model->auth().tokenBox()->setValue(QStringLiteral("session-token"));
+        QCoro::waitFor(model->runnerAgent().loadMessages(QStringLiteral("c")));
+    }
+};
+
+double timedMs(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The chat as users meet it: built, shown and laid out at its end.
+std::unique_ptr<RunnerChatView> openChat(Runner &runner)
+{
+    auto chat
+        = std::make_unique<RunnerChatView>(*runner.model, QStringLiteral("c"), runner.model->runnerAgent());
+    chat->resize(900, 760);
+    chat->show();
+    (void)QTest::qWaitForWindowExposed(chat.get());
+    chat->list()->layoutNow();
+    QCoreApplication::processEvents();
+    return chat;
+}
+
+std::unique_ptr<QListView> openReference(QStringListModel &model)
+{
+    auto view = std::make_unique<QListView>();
+    view->setModel(&model);
+    view->setWordWrap(true);
+    view->resize(900, 760);
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view.get());
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+void BM_OpenChatOf2000(benchmark::State &state)
+{
+    Runner runner;
+    double longest = 0;
+    for (auto _ : state) {
+        app().maxStepMs = 0;
+        app().recording = true;
+        std::unique_ptr<RunnerChatView> chat;
+        const double call = timedMs([&] { chat = openChat(runner); });
+        app().recording = false;
+        longest = std::max(longest, app().maxStepMs);
+        state.counters["built_rows"] = chat->list()->builtCount();
+        state.counters["open_ms"] = call;
+    }
+    state.counters["max_step_ms"] = longest;
+}
+
+void BM_ReferenceListViewOf2000(benchmark::State &state)
+{
+    Runner runner;
+    QStringListModel model(runner.texts);
+    for (auto _ : state) {
+        const double call = timedMs([&] { (void)openReference(model); });
+        state.counters["open_ms"] = call;
+    }
+}
+
+// Both back to back in each iteration: the chat's open time over the plain list's.
+void BM_OpenOverReferenceRatio(benchmark::State &state)
+{
+    Runner runner;
+    QStringListModel model(runner.texts);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        theirs += timedMs([&] { (void)openReference(model); });
+        ours += timedMs([&] { (void)openChat(runner); });
+    }
+    state.counters["ratio"] = ours / theirs;
+}
+
+// End to top a page at a time: the longest step, each page laid out and painted.
+void BM_ScrollChatEndToTop(benchmark::State &state)
+{
+    Runner runner;
+    std::unique_ptr<RunnerChatView> chat = openChat(runner);
+    QScrollBar *bar = chat->list()->verticalScrollBar();
+    double longest = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        app().maxStepMs = 0;
+        app().recording = true;
+        while (bar->value() > 0) {
+            const double call = timedMs([&] { bar->setValue(bar->value() - bar->pageStep()); });
+            chat->repaint();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, call);
+            ++pages;
+        }
+        app().recording = false;
+        longest = std::max(longest, app().maxStepMs);
+    }
+    state.counters["max_step_ms"] = longest;
+    state.counters["pages"] = double(pages) / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    return Bench::runViewBenchmarks<StepTimingApp>(argc, argv);
+}

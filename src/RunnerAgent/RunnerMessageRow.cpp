@@ -1,0 +1,528 @@
+#include "RunnerAgent/RunnerMessageRow.h"
+
+#include "RunnerAgent/RunnerChatText.h"
+#include "Shared/LocalTools.h"
+#include "Widgets/ChatPieces.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/Icons.h"
+#include "Widgets/InlineText.h"
+#include "Widgets/Labels.h"
+#include "Widgets/Theme.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTransform>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+using Block = RunnerMarkdown::Block;
+
+// A line feed inside a block breaks the line, not the block.
+QList<InlineRun> runnerRowRuns(const QString &text)
+{
+    QList<InlineRun> runs = InlineMarkdown::parse(text);
+    for (InlineRun &run : runs)
+        run.text.replace(u'\n', QChar::LineSeparator);
+    return runs;
+}
+
+void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
+{
+    QTextDocument &document = *view.document();
+    document.clear();
+    document.setDefaultFont(view.font());
+    QTextCursor cursor(&document);
+    QTextCharFormat base;
+    base.setFont(view.font());
+    bool first = true;
+    for (const Block &block : blocks) {
+        QTextBlockFormat format;
+        if (!first)
+            format.setTopMargin(6);
+        QTextCharFormat lineBase = base;
+        if (block.kind == Block::Kind::Heading) {
+            QFont headline = view.font();
+            headline.setWeight(QFont::DemiBold);
+            headline.setPointSizeF(headline.pointSizeF() * 1.08);
+            lineBase.setFont(headline);
+        }
+        if (block.kind == Block::Kind::Bullet) {
+            format.setLeftMargin(14);
+            format.setTextIndent(-14);
+        }
+        if (first)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        first = false;
+        if (block.kind == Block::Kind::Bullet) {
+            QTextCharFormat mark = base;
+            mark.setForeground(Theme::secondaryLabel());
+            cursor.insertText(u"•  "_s, mark);
+        }
+        InlineText::insertRuns(cursor, runnerRowRuns(block.text), lineBase, view.palette());
+    }
+    view.documentWritten();
+}
+
+QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
+{
+    QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+// ---- buttons ----
+
+RunnerLinkButton::RunnerLinkButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+}
+
+QSize RunnerLinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int icon = this->icon().isNull() ? 0 : iconSize().width() + 4;
+    return { icon + metrics.horizontalAdvance(text()) + 2, metrics.height() + 2 };
+}
+
+void RunnerLinkButton::paintEvent(QPaintEvent *)
+{
+    // The link colour is read at paint time, so a change of scheme repaints it.
+    QPainter p(this);
+    const QColor link = palette().color(QPalette::Link);
+    int x = 0;
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        icon().paint(&p, QRect(QPoint(0, (height() - size.height()) / 2), size));
+        x = size.width() + 4;
+    }
+    p.setPen(isDown() ? link.darker(130) : link);
+    p.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(link, 0.5), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void RunnerCodeBlock::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, Theme::withAlpha(Theme::quaternaryFill(), 0.5));
+    }
+    QLabel::paintEvent(event);
+}
+
+RunnerCardHeader::RunnerCardHeader(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize RunnerCardHeader::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void RunnerCardHeader::paintEvent(QPaintEvent *)
+{
+    if (hasFocus()) {
+        QPainter p(this);
+        p.setPen(QPen(Theme::withAlpha(Theme::accent(), 0.6), 1));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+// ---- markdown ----
+
+RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+}
+
+void RunnerMarkdownView::setText(const QString &text)
+{
+    if (text == m_text && !m_segments.isEmpty())
+        return;
+    m_text = text;
+    QList<Segment> next;
+    for (const Block &block : RunnerMarkdown::blocks(text)) {
+        const bool code = block.kind == Block::Kind::Code;
+        if (next.isEmpty() || code || next.last().code)
+            next.append(Segment { code, {} });
+        next.last().blocks.append(block);
+    }
+    // Segments before the first change keep their widgets; a growing reply rewrites its tail only.
+    qsizetype same = 0;
+    while (same < next.size() && same < m_segments.size() && next[same] == m_segments[same])
+        ++same;
+    m_rebuilt = 0;
+    for (qsizetype index = same; index < m_widgets.size(); ++index) {
+        const bool reusable = index < next.size() && next[index].code == m_segments[index].code;
+        if (!reusable) {
+            for (qsizetype extra = m_widgets.size() - 1; extra >= index; --extra)
+                delete m_widgets.takeAt(extra);
+            break;
+        }
+        write(m_widgets[index], next[index]);
+    }
+    for (qsizetype index = m_widgets.size(); index < next.size(); ++index) {
+        QWidget *widget = build(next[index]);
+        write(widget, next[index]);
+        m_column->addWidget(widget);
+        m_widgets.append(widget);
+        ++m_rebuilt;
+    }
+    m_segments = std::move(next);
+    updateGeometry();
+}
+
+QWidget *RunnerMarkdownView::build(const Segment &segment)
+{
+    if (segment.code) {
+        auto *code = new RunnerCodeBlock(this);
+        code->setTextFormat(Qt::PlainText);
+        code->setWordWrap(true);
+        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        code->setFont(Theme::callout(font(), true));
+        code->setContentsMargins(8, 8, 8, 8);
+        return code;
+    }
+    auto *text = new ChatText(this);
+    connect(text, &ChatText::linkActivated, this, &RunnerMarkdownView::linkActivated);
+    return text;
+}
+
+void RunnerMarkdownView::write(QWidget *widget, const Segment &segment)
+{
+    if (segment.code) {
+        static_cast<QLabel *>(widget)->setText(segment.blocks.constFirst().text);
+        return;
+    }
+    runnerRowWriteText(*static_cast<ChatText *>(widget), segment.blocks);
+}
+
+QString RunnerMarkdownView::shownText() const
+{
+    QStringList parts;
+    for (QWidget *widget : m_widgets) {
+        if (auto *text = qobject_cast<ChatText *>(widget))
+            parts.append(text->toPlainText().replace(QChar::LineSeparator, u'\n'));
+        else
+            parts.append(static_cast<QLabel *>(widget)->text());
+    }
+    return parts.join(u'\n');
+}
+
+// ---- shared pieces ----
+
+QWidget *RunnerRows::avatar(int size)
+{
+    return ChatPieces::avatar(size, u"cursorarrow.rays"_s,
+        { { 0, Theme::accent().lighter(125) }, { 1, Theme::accent().darker(115) } });
+}
+
+QPushButton *RunnerRows::linkButton(const QString &text, QWidget *parent)
+{
+    return new RunnerLinkButton(text, parent);
+}
+
+void RunnerRows::copy(const QString &text)
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// ---- tool card ----
+
+RunnerToolCard::RunnerToolCard(
+    const RunnerAgentMessage &message, bool expanded, RunnerRowActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_actions(std::move(actions))
+{
+    setMaximumWidth(640);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(message);
+    m_error = head.error.has_value();
+    m_header = new RunnerCardHeader(this);
+    m_header->setAccessibleName(head.name);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(8);
+    row->addWidget(m_error
+            ? ChatPieces::symbol(u"xmark.octagon.fill"_s, Theme::color(NamedColor::Red), 14)
+            : ChatPieces::symbol(u"checkmark.circle.fill"_s, Theme::color(NamedColor::Green), 14));
+    auto *name = new QLabel(head.name);
+    name->setTextFormat(Qt::PlainText);
+    QFont mono = Theme::callout(font(), true);
+    mono.setWeight(QFont::Medium);
+    name->setFont(mono);
+    row->addWidget(name);
+    // One line: the header keeps its height whatever the error says.
+    const QString subtitle = m_error ? *head.error : u"Completed"_s;
+    m_subtitle = runnerRowCaption(subtitle.section(u'\n', 0, 0));
+    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setMinimumWidth(20);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_subtitle, 1);
+    m_chevron = new QLabel;
+    m_chevron->setFixedSize(12, 12);
+    row->addWidget(m_chevron);
+    column->addWidget(m_header);
+
+    // The body is built on first opening: a transcript holds many cards, few are opened.
+    m_body = new QWidget(this);
+    m_body->hide();
+    column->addWidget(m_body);
+
+    if (const std::optional<SidebarItem> page = RunnerChat::openTarget(message)) {
+        column->addWidget(separatorLine());
+        m_open = RunnerRows::linkButton(u"Open "_s + SidebarItems::title(*page));
+        m_open->setIcon(Icons::get(SidebarItems::symbol(*page), palette().color(QPalette::Link)));
+        m_open->setFont(Theme::callout(font()));
+        auto *openRow = new QHBoxLayout;
+        openRow->setContentsMargins(10, 6, 10, 6);
+        openRow->addWidget(m_open);
+        openRow->addStretch();
+        column->addLayout(openRow);
+        connect(m_open, &QPushButton::clicked, this, [this, item = *page] {
+            if (m_actions.open)
+                m_actions.open(item);
+        });
+    }
+    connect(m_header, &QAbstractButton::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        if (m_actions.expandedChanged)
+            m_actions.expandedChanged(m_message.id, m_expanded);
+    });
+    m_expanded = !expanded;
+    setExpanded(expanded);
+}
+
+void RunnerToolCard::buildBody()
+{
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(separatorLine());
+    // A plain text view: a result of megabytes stays responsive.
+    auto *result = new QPlainTextEdit(LocalTools::prettyJSON(m_message.content), m_body);
+    result->setReadOnly(true);
+    result->setFrameShape(QFrame::NoFrame);
+    result->setFont(Theme::callout(font(), true));
+    result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    result->viewport()->setAutoFillBackground(false);
+    result->document()->setDocumentMargin(10);
+    const int lines = std::min(40, result->document()->blockCount());
+    result->setFixedHeight(std::min(260,
+        int(lines * result->fontMetrics().lineSpacing() + 2 * result->document()->documentMargin() + 4)));
+    body->addWidget(result);
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(10, 0, 10, 8);
+    m_copy = RunnerRows::linkButton(u"Copy Result"_s);
+    connect(
+        m_copy, &QPushButton::clicked, this, [content = m_message.content] { RunnerRows::copy(content); });
+    controls->addWidget(m_copy);
+    controls->addStretch();
+    body->addLayout(controls);
+}
+
+void RunnerToolCard::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    if (expanded && !m_copy)
+        buildBody();
+    m_body->setVisible(expanded);
+    const QPixmap chevron
+        = Icons::pixmap(u"chevron.right"_s, 12, Theme::secondaryLabel(), devicePixelRatioF());
+    m_chevron->setPixmap(expanded ? chevron.transformed(QTransform().rotate(90)) : chevron);
+    updateGeometry();
+}
+
+QString RunnerToolCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void RunnerToolCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    p.fillPath(path, Theme::secondaryBackground());
+    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
+    p.drawPath(path);
+}
+
+// ---- row ----
+
+RunnerMessageRow::RunnerMessageRow(
+    const RunnerAgentMessage &message, RunnerRowActions actions, bool expanded, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_actions(std::move(actions))
+    , m_expanded(expanded)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuild();
+}
+
+void RunnerMessageRow::setMessage(const RunnerAgentMessage &message)
+{
+    const bool sameForm = RunnerChat::formOf(message) == RunnerChat::formOf(m_message);
+    const bool reply = RunnerChat::formOf(message) == RunnerChat::RowForm::Reply;
+    m_message = message;
+    if (sameForm && reply && m_reply) {
+        m_reply->setText(message.content);
+        return;
+    }
+    if (m_card)
+        m_expanded = m_card->isExpanded();
+    rebuild();
+}
+
+void RunnerMessageRow::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_bubble = nullptr;
+    m_toolCall = nullptr;
+    m_reply = nullptr;
+    m_copy = nullptr;
+    m_retry = nullptr;
+    m_card = nullptr;
+
+    switch (RunnerChat::formOf(m_message)) {
+    case RunnerChat::RowForm::Nothing:
+        return;
+    case RunnerChat::RowForm::UserBubble: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addSpacing(60);
+        row->addStretch();
+        m_bubble = new QLabel(m_message.content, box);
+        m_bubble->setTextFormat(Qt::PlainText);
+        m_bubble->setWordWrap(true);
+        m_bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_bubble->setContentsMargins(12, 8, 12, 8);
+        m_bubble->setObjectName(u"runnerBubble"_s);
+        m_bubble->setStyleSheet(u"#runnerBubble { background: %1; color: white; border-radius: 14px; }"_s.arg(
+            Theme::withAlpha(Theme::accent(), m_message.isPending ? 0.6 : 1.0).name(QColor::HexArgb)));
+        // A short message stays on one line; a long one wraps.
+        const QFontMetrics metrics(m_bubble->font());
+        int natural = 0;
+        for (const QStringView line : QStringView(m_message.content).split(u'\n'))
+            natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
+        m_bubble->setMinimumWidth(std::min(natural + 26, 360));
+        row->addWidget(m_bubble);
+        column->addWidget(box);
+        return;
+    }
+    case RunnerChat::RowForm::ToolCall: {
+        m_toolCall = new QWidget(this);
+        auto *row = new QHBoxLayout(m_toolCall);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(ChatPieces::symbol(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
+        QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
+        row->addWidget(calling);
+        auto *tool = new QLabel(m_message.toolCall->tool);
+        tool->setTextFormat(Qt::PlainText);
+        tool->setFont(Theme::callout(font(), true));
+        row->addWidget(tool);
+        row->addStretch();
+        m_toolCall->setToolTip(RunnerChat::argumentsTooltip(m_message.toolCall->args));
+        column->addWidget(m_toolCall);
+        return;
+    }
+    case RunnerChat::RowForm::Reply: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 40, 0);
+        row->setSpacing(10);
+        row->addWidget(RunnerRows::avatar(24), 0, Qt::AlignTop);
+        auto *stack = new QVBoxLayout;
+        stack->setSpacing(4);
+        m_reply = new RunnerMarkdownView(box);
+        m_reply->setText(m_message.content);
+        connect(m_reply, &RunnerMarkdownView::linkActivated, this, [this](const QString &href) {
+            if (m_actions.openLink)
+                m_actions.openLink(href);
+        });
+        stack->addWidget(m_reply);
+        auto *meta = new QHBoxLayout;
+        meta->setSpacing(10);
+        meta->addWidget(runnerRowCaption(
+            QLocale().toString(m_message.createdAt.toLocalTime().time(), QLocale::ShortFormat), 0.8));
+        m_copy = RunnerRows::linkButton(u"Copy"_s);
+        m_retry = RunnerRows::linkButton(u"Retry"_s);
+        for (QPushButton *button : { m_copy, m_retry }) {
+            QFont small = button->font();
+            small.setPointSizeF(small.pointSizeF() * 0.8);
+            button->setFont(small);
+            meta->addWidget(button);
+        }
+        meta->addStretch();
+        stack->addLayout(meta);
+        row->addLayout(stack, 1);
+        connect(m_copy, &QPushButton::clicked, this, [this] { RunnerRows::copy(m_message.content); });
+        connect(m_retry, &QPushButton::clicked, this, [this] {
+            if (m_actions.retry)
+                m_actions.retry();
+        });
+        column->addWidget(box);
+        return;
+    }
+    case RunnerChat::RowForm::ToolCard: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_card = new RunnerToolCard(m_message, m_expanded, m_actions, box);
+        row->addWidget(m_card, 1);
+        row->addStretch(0);
+        column->addWidget(box);
+        return;
+    }
+    }
+}
+
+} // namespace Pelorin

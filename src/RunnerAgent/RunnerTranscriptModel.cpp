@@ -1,0 +1,126 @@
+#include "RunnerAgent/RunnerTranscriptModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+RunnerTranscriptModel::RunnerTranscriptModel(RunnerAgentStore &store, QString conversationId, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+    , m_id(std::move(conversationId))
+    , m_rows(rows())
+{
+    connect(&m_store, &RunnerAgentStore::conversationChanged, this, [this](const QString &id) {
+        if (id == m_id)
+            sync();
+    });
+}
+
+QString RunnerTranscriptModel::Row::key() const
+{
+    switch (kind) {
+    case Kind::Suggestions:
+        return u"suggestions"_s;
+    case Kind::Live:
+        return u"live"_s;
+    case Kind::Error:
+        return u"error"_s;
+    case Kind::Message:
+        break;
+    }
+    return u"m:"_s + message.id;
+}
+
+bool RunnerTranscriptModel::Row::sameContent(const Row &other) const
+{
+    return message == other.message && text == other.text && progress == other.progress;
+}
+
+QList<RunnerTranscriptModel::Row> RunnerTranscriptModel::rows() const
+{
+    QList<Row> list;
+    const QList<RunnerAgentMessage> messages = m_store.messages(m_id);
+    const bool sending = m_store.isSending(m_id);
+    if (messages.isEmpty() && !m_store.isLoadingMessages(m_id) && !sending)
+        list.append(Row { Kind::Suggestions, {}, {}, {} });
+    for (const RunnerAgentMessage &message : messages)
+        list.append(Row { Kind::Message, message, {}, {} });
+    if (sending)
+        list.append(
+            Row { Kind::Live, {}, m_store.streaming(m_id).value_or(QString()), m_store.progress(m_id) });
+    if (const std::optional<QString> error = m_store.error(m_id))
+        list.append(Row { Kind::Error, {}, *error, {} });
+    return list;
+}
+
+void RunnerTranscriptModel::sync()
+{
+    QList<Row> next = rows();
+    // The rows that stay are a common head and tail; whatever lies between is replaced.
+    qsizetype head = 0;
+    while (head < m_rows.size() && head < next.size() && m_rows[head].key() == next[head].key())
+        ++head;
+    qsizetype tail = 0;
+    while (tail < m_rows.size() - head && tail < next.size() - head
+        && m_rows[m_rows.size() - 1 - tail].key() == next[next.size() - 1 - tail].key())
+        ++tail;
+    QList<int> changed;
+    for (qsizetype i = 0; i < head; ++i) {
+        if (!m_rows[i].sameContent(next[i]))
+            changed.append(int(i));
+    }
+    const qsizetype removed = m_rows.size() - head - tail;
+    const qsizetype inserted = next.size() - head - tail;
+    for (qsizetype i = 0; i < tail; ++i) {
+        if (!m_rows[m_rows.size() - 1 - i].sameContent(next[next.size() - 1 - i]))
+            changed.append(int(next.size() - 1 - i));
+    }
+    if (removed > 0) {
+        beginRemoveRows({}, int(head), int(head + removed - 1));
+        m_rows.remove(head, removed);
+        endRemoveRows();
+    }
+    if (inserted > 0) {
+        beginInsertRows({}, int(head), int(head + inserted - 1));
+        for (qsizetype i = 0; i < inserted; ++i)
+            m_rows.insert(head + i, next[head + i]);
+        endInsertRows();
+    }
+    for (const int row : std::as_const(changed)) {
+        m_rows[row] = next[row];
+        Q_EMIT dataChanged(index(row), index(row));
+    }
+}
+
+int RunnerTranscriptModel::rowOf(const QString &messageId) const
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].kind == Kind::Message && m_rows[row].message.id == messageId)
+            return int(row);
+    }
+    return -1;
+}
+
+int RunnerTranscriptModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows[index.row()];
+    switch (role) {
+    case KindRole:
+        return int(row.kind);
+    case IdRole:
+        return row.key();
+    case Qt::DisplayRole:
+        return row.kind == Kind::Message ? row.message.content : row.text;
+    default:
+        return {};
+    }
+}
+
+} // namespace Pelorin

@@ -1,0 +1,52 @@
+#pragma once
+// One conversation's transcript as the chat view lists it, kept in step with the store: the
+// starter suggestions (an idle, empty conversation that is not loading), one row per message in the
+// store's order, the live turn while it runs, and the conversation's error last. Each store change
+// is applied as the smallest insert, remove and change of rows, so a view keeps the rows it built.
+// Main thread.
+#include "RunnerAgent/RunnerAgentRecords.h"
+#include "RunnerAgent/RunnerAgentStore.h"
+
+#include <QAbstractListModel>
+
+namespace Pelorin {
+
+class RunnerTranscriptModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum class Kind { Suggestions, Message, Live, Error };
+    enum Role { KindRole = Qt::UserRole + 1, IdRole };
+
+    RunnerTranscriptModel(RunnerAgentStore &store, QString conversationId, QObject *parent = nullptr);
+
+    const QString &conversationId() const { return m_id; }
+    Kind kind(int row) const { return m_rows.at(row).kind; }
+    // The message of a Message row.
+    const RunnerAgentMessage &message(int row) const { return m_rows.at(row).message; }
+    // The row of a message id; -1 when it is not listed.
+    int rowOf(const QString &messageId) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row
+    {
+        Kind kind = Kind::Message;
+        RunnerAgentMessage message;
+        // What a Live or Error row shows; a change of it is a change of the row.
+        QString text;
+        std::optional<RunnerAgentStore::Progress> progress;
+        QString key() const;
+        bool sameContent(const Row &other) const;
+    };
+    QList<Row> rows() const;
+    void sync();
+
+    RunnerAgentStore &m_store;
+    QString m_id;
+    QList<Row> m_rows;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,54 @@
+#include "Widgets/ChatPieces.h"
+
+#include "Widgets/Icons.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace Pelorin {
+
+QWidget *ChatPieces::avatar(int size, const QString &symbol, const QGradientStops &stops)
+{
+    auto *label = new QLabel;
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size, size);
+    gradient.setStops(stops);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    const int glyph = size / 2;
+    p.drawPixmap(
+        QPointF((size - glyph) / 2.0, (size - glyph) / 2.0), Icons::pixmap(symbol, glyph, Qt::white, ratio));
+    p.end();
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QLabel *ChatPieces::symbol(const QString &name, const QColor &tint, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::pixmap(name, size, tint, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QToolButton *ChatPieces::iconButton(const QString &symbol, const QString &name, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setIcon(Icons::get(symbol));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace Pelorin

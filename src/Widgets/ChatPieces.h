@@ -1,0 +1,21 @@
+#pragma once
+// Small pieces both agent chats draw: the agent's round avatar, a tinted symbol and the borderless
+// icon buttons of the composers and headers.
+#include <QColor>
+#include <QGradientStops>
+
+class QLabel;
+class QString;
+class QToolButton;
+class QWidget;
+
+namespace Pelorin::ChatPieces {
+
+// `symbol` in white, centred on a circle of `size` filled with a diagonal gradient of `stops`.
+QWidget *avatar(int size, const QString &symbol, const QGradientStops &stops);
+// A symbol of `size` in `tint`, as a fixed-size label.
+QLabel *symbol(const QString &name, const QColor &tint, int size);
+// Borderless, with the pointing hand, named `name` for accessibility and explained by `tip`.
+QToolButton *iconButton(const QString &symbol, const QString &name, const QString &tip);
+
+} // namespace Pelorin::ChatPieces

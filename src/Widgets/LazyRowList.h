@@ -1,0 +1,76 @@
+#pragma once
+// A scrolling column of row widgets over an item model that builds widgets only for the rows in and
+// near the viewport, keeps each row's measured height, and drops the widgets that scroll far away,
+// so a transcript of thousands of rows costs what the screen shows. Rows take the column's width
+// (up to a maximum, centred) and their height for that width; an empty row takes no space and no
+// spacing.
+//
+// The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
+// away, the first row in view stays put when rows above it change. Main thread.
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <functional>
+
+class QAbstractItemModel;
+
+namespace Pelorin {
+
+class LazyRowList : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    // Builds the widget of a row, parented to `parent`.
+    using Make = std::function<QWidget *(int row, QWidget *parent)>;
+    // Brings a built widget up to date after its row changed; false: build it anew.
+    using Update = std::function<bool(QWidget *widget, int row)>;
+
+    explicit LazyRowList(QWidget *parent = nullptr);
+    ~LazyRowList() override;
+
+    void setModel(QAbstractItemModel *model, Make make, Update update = {});
+    void setContentMargins(int margin) { m_margin = margin; }
+    void setSpacing(int spacing) { m_spacing = spacing; }
+    void setMaximumContentWidth(int width) { m_maxWidth = width; }
+
+    // The built widget of a row; null when the row is out of reach.
+    QWidget *widgetAt(int row) const;
+    int builtCount() const;
+    bool isAtEnd() const { return m_atEnd; }
+    void scrollToEnd();
+    // Builds and places every row in reach now rather than over the next turns of the event loop.
+    void layoutNow();
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Slot
+    {
+        QPointer<QWidget> widget;
+        int height = -1; // -1: not measured yet
+    };
+    void scheduleLayout();
+    void relayout();
+    int contentWidth() const;
+    int measure(QWidget *widget, int width) const;
+    int estimate() const;
+    void drop(Slot &slot);
+    void rebuildAll();
+
+    QAbstractItemModel *m_model = nullptr;
+    Make m_make;
+    Update m_update;
+    QList<Slot> m_slots;
+    int m_margin = 16;
+    int m_spacing = 12;
+    int m_maxWidth = QWIDGETSIZE_MAX;
+    int m_lastWidth = -1;
+    bool m_atEnd = true;
+    bool m_scheduled = false;
+    bool m_inLayout = false;
+    bool m_remeasure = false;
+};
+
+} // namespace Pelorin

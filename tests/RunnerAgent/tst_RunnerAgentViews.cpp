@@ -1,0 +1,514 @@
+#include "AppFixture.h"
+#include "RunnerAgent/RunnerAgentPageModel.h"
+#include "RunnerAgent/RunnerAgentStore.h"
+#include "RunnerAgent/RunnerAgentView.h"
+#include "RunnerAgent/RunnerChatText.h"
+#include "RunnerAgent/RunnerChatView.h"
+#include "RunnerAgent/RunnerMessageRow.h"
+#include "RunnerAgent/RunnerTranscriptModel.h"
+#include "TestRegistry.h"
+#include "Widgets/AgentComposer.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LazyRowList.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray viewsMessage(const char *id, const char *role, const QByteArray &content, const char *at)
+{
+    return "{\"id\":\"" + QByteArray(id) + "\",\"role\":\"" + QByteArray(role) + "\",\"content\":\"" + content
+        + "\",\"createdAt\":\"" + QByteArray(at) + "\"}";
+}
+
+// The application model over the fake runner, signed in, with a conversation list and transcripts.
+struct AgentPageFixture : Test::AppFixture
+{
+    QByteArray list = R"({"conversations":[{"id":"c1","title":"Morning checks"},{"id":"c2","title":"  "}]})";
+    QHash<QString, QByteArray> transcripts;
+    QList<QUrl> opened; // addresses handed to the browser
+
+    AgentPageFixture()
+        : Test::AppFixture([this](AppModel::Dependencies &deps) {
+            deps.openExternal = [this](const QUrl &url) { opened.append(url); };
+        })
+    {
+        runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
+        for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
+            runner.route("GET", QString::fromLatin1(path), Test::FakeResponse::json(R"({"activeRuns":[]})"));
+        runner.route("GET", u"/api/notifications"_s, Test::FakeResponse::json(R"({"notifications":[]})"));
+        runner.route("GET", u"/api/agent/conversations"_s,
+            [this](const Test::FakeRequest &) { return Test::FakeResponse::json(list); });
+        runner.routePrefix("GET", u"/api/agent/conversations/"_s, [this](const Test::FakeRequest &request) {
+            const QString id = request.path.section(u'/', 4, 4);
+            return Test::FakeResponse::json(transcripts.value(id, R"({"messages":[]})"));
+        });
+        signInConnected();
+        runner.clearRequests();
+    }
+    RunnerAgentStore &store() { return model->runnerAgent(); }
+    QStringList sent(const QByteArray &method) const
+    {
+        QStringList out;
+        for (const Test::FakeRequest &request : runner.requests())
+            if (request.method == method && request.rawPath.startsWith("/api/agent/"))
+                out.append(QString::fromUtf8(request.rawPath) + u' ' + QString::fromUtf8(request.body));
+        return out;
+    }
+    void push(const QString &event) { runner.sendText(u"{\"type\":\"event\",\"event\":"_s + event + u'}'); }
+};
+
+template<typename T> T *viewsRowWidget(RunnerChatView &chat, RunnerTranscriptModel::Kind kind)
+{
+    for (int row = 0; row < chat.transcript().rowCount(); ++row) {
+        if (chat.transcript().kind(row) == kind)
+            return qobject_cast<T *>(chat.list()->widgetAt(row));
+    }
+    return nullptr;
+}
+
+RunnerAgentMessage viewsParse(const QByteArray &json)
+{
+    return RunnerAgentMessage::fromJSON(*JSONValue::parse(json), QDateTime::currentDateTimeUtc());
+}
+
+} // namespace
+
+class tst_RunnerAgentViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void turnRunsThroughTheChat()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s]
+            = "{\"messages\":[" + viewsMessage("u0", "user", "Hi", "2026-01-01T08:00:00Z") + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        f.runner.route("POST", u"/api/agent/conversations/c1/cancel"_s, Test::FakeResponse::json("{}"));
+        RunnerAgentView page(*f.model);
+        page.resize(1100, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QAbstractItemModelTester tester(
+            &chat.transcript(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(chat.transcript().rowCount(), 1);
+        QCOMPARE(page.subtitle()->text(), u"Morning checks"_s);
+
+        // Return sends the draft; the field empties and the turn's live row appears.
+        chat.composer()->setFocus();
+        QTest::keyClicks(chat.composer(), u"Check runs"_s);
+        QCOMPARE(f.store().draft(u"c1"_s), u"Check runs"_s);
+        QVERIFY(chat.sendButton()->isEnabled());
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(chat.composer()->toPlainText(), QString());
+        QVERIFY(chat.stopButton()->isVisible());
+        QVERIFY(!chat.sendButton()->isVisible());
+        QCOMPARE(chat.hintLabel()->text(), u"⏎ send · Alt+⏎ new line · Ctrl+. stop"_s);
+        const auto rowSpinner = [&](int row) {
+            return page.list()->itemWidget(page.list()->item(row))->findChild<BusyIndicator *>(u"sending"_s);
+        };
+        QVERIFY(!rowSpinner(0)->isHidden()); // the running turn marks its row
+        QVERIFY(rowSpinner(1)->isHidden());
+        chat.list()->layoutNow();
+        auto *live = viewsRowWidget<RunnerLiveRow>(chat, RunnerTranscriptModel::Kind::Live);
+        QVERIFY(live);
+        QCOMPARE(live->status(), u"Thinking…"_s);
+
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_turn_progress","conversationId":"c1","iteration":2,"maxIterations":25})"));
+        QTRY_VERIFY(f.store().progress(u"c1"_s));
+        f.clock.advance(50);
+        QTRY_COMPARE(live->status(), u"Working… step 3 of up to 25"_s);
+
+        // Text arriving within 50 ms waits for the mark; only the latest is drawn.
+        f.push(QString::fromUtf8(R"({"type":"agent_stream_delta","conversationId":"c1","content":"Look"})"));
+        QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Look"_s);
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_stream_delta","conversationId":"c1","content":"Looking **now**"})"));
+        QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Looking **now**"_s);
+        QCOMPARE(live->shownText(), QString());
+        f.clock.advance(50);
+        QTRY_COMPARE(live->shownText(), u"Looking now"_s);
+
+        // Ctrl+. stops the turn (a shortcut: it needs the window active).
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTest::keyClick(chat.composer(), Qt::Key_Period, Qt::ControlModifier);
+        QTRY_COMPARE(f.sent("POST").size(), 2);
+        QCOMPARE(f.sent("POST").last(), u"/api/agent/conversations/c1/cancel {}"_s);
+
+        f.push(u"{\"type\":\"agent_message\",\"conversationId\":\"c1\",\"message\":%1}"_s.arg(
+            QString::fromUtf8(viewsMessage("a1", "assistant", "All **green**", "2026-01-01T08:00:05Z"))));
+        QTRY_COMPARE(chat.transcript().rowOf(u"a1"_s), 2);
+        QVERIFY(f.runner.release(0,
+            Test::FakeResponse::json("{\"messages\":["
+                + viewsMessage("u1", "user", "Check runs", "2026-01-01T08:00:01Z") + ","
+                + viewsMessage("a1", "assistant", "All **green**", "2026-01-01T08:00:05Z") + "]}")));
+        QTRY_VERIFY(!f.store().isSending(u"c1"_s));
+        QCOMPARE(chat.transcript().rowCount(), 3); // Hi, Check runs, All green; no live row
+        QVERIFY(chat.sendButton()->isVisible());
+        QCOMPARE(chat.hintLabel()->text(), u"⏎ send · Alt+⏎ new line"_s);
+        QVERIFY(rowSpinner(0)->isHidden());
+        chat.list()->layoutNow();
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
+        QVERIFY(reply && reply->reply());
+        QCOMPARE(reply->reply()->shownText(), u"All green"_s);
+        Test::saveShot(page, u"runner-agent-chat"_s);
+    }
+
+    void transcriptDrawsRepliesCodeAndToolCards()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = "{\"messages\":["
+            + viewsMessage("u1", "user", "What failed overnight?", "2026-01-01T08:00:00Z") + ","
+            + QByteArray(
+                "{\"id\":\"c\",\"role\":\"assistant\",\"content\":\"\",\"toolCall\":{\"tool\":\"list_runs\","
+                "\"args\":{\"status\":\"failed\"}},\"createdAt\":\"2026-01-01T08:00:01Z\"},")
+            + QByteArray("{\"id\":\"t\",\"role\":\"tool_result\",\"content\":\"{\\\"navigate\\\":\\\"/"
+                         "runs\\\",\\\"count\\\":2}\",\"toolResult\":{\"tool\":\"list_runs\",\"result\":{"
+                         "\"navigate\":\"/runs\",\"count\":2}},\"createdAt\":\"2026-01-01T08:00:02Z\"},")
+            + viewsMessage("a1", "assistant",
+                "## Two runs failed\\n- **Checkout** timed out at step 4\\n- *Search* lost its "
+                "session\\n\\n```\\nnpx pelorin run checkout --retry\\n```",
+                "2026-01-01T08:00:03Z")
+            + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(1200, 780);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 4);
+        chat.list()->layoutNow();
+        auto *call = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(1));
+        QVERIFY(call && call->toolCallLine());
+        auto *tool = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
+        QVERIFY(tool && tool->card() && tool->card()->openButton());
+        tool->card()->header()->click();
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(3));
+        QVERIFY(reply && reply->reply());
+        QCOMPARE(reply->reply()->shownText(),
+            u"Two runs failed\n•  Checkout timed out at step 4\n•  Search lost its session\nnpx pelorin run checkout --retry"_s);
+
+        // The Open row switches the main window to the page.
+        tool->card()->openButton()->click();
+        QCOMPARE(f.model->selection(), SidebarItem::Runs);
+
+        chat.composer()->setPlainText(u"And the one before?"_s);
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.push(QString::fromUtf8(
+            R"({"type":"agent_turn_progress","conversationId":"c1","iteration":2,"maxIterations":25})"));
+        QTRY_VERIFY(f.store().progress(u"c1"_s));
+        f.clock.advance(60);
+        chat.list()->layoutNow();
+        auto *live = viewsRowWidget<RunnerLiveRow>(chat, RunnerTranscriptModel::Kind::Live);
+        QVERIFY(live);
+        QTRY_COMPARE(live->status(), u"Working… step 3 of up to 25"_s);
+        QTRY_VERIFY(chat.list()->isAtEnd());
+        chat.list()->layoutNow();
+        QCoreApplication::processEvents();
+        Test::saveShot(page, u"runner-agent-transcript"_s);
+        Theme::apply(true);
+        QCoreApplication::processEvents();
+        Test::saveShot(page, u"runner-agent-transcript-dark"_s);
+        Theme::apply(false);
+    }
+
+    void failedSendShowsTheBannerAndLinksOpenOnlyOnTheWeb()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = "{\"messages\":["
+            + viewsMessage("a0", "assistant",
+                "See [docs](https://example.com/docs) or [this](file:///etc/passwd)", "2026-01-01T08:00:00Z")
+            + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s,
+            Test::FakeResponse::json(R"({"error":"Agent offline"})", 500));
+        RunnerAgentView page(*f.model);
+        page.resize(1000, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 1);
+        chat.list()->layoutNow();
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(0));
+        QVERIFY(reply && reply->reply());
+        auto *text = reply->reply()->findChild<ChatText *>();
+        QVERIFY(text);
+        Q_EMIT text->anchorClicked(QUrl(u"file:///etc/passwd"_s));
+        Q_EMIT text->anchorClicked(QUrl(u"https://example.com/docs"_s));
+        QCOMPARE(f.opened, QList<QUrl> { QUrl(u"https://example.com/docs"_s) });
+
+        chat.composer()->setPlainText(u"Try again"_s);
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_VERIFY(f.store().error(u"c1"_s));
+        QTRY_COMPARE(chat.transcript().rowCount(), 2);
+        QCOMPARE(chat.transcript().kind(1), RunnerTranscriptModel::Kind::Error);
+        chat.list()->layoutNow();
+        auto *banner = qobject_cast<ErrorBanner *>(chat.list()->widgetAt(1));
+        QVERIFY(banner);
+        QCOMPARE(banner->message(), u"Agent offline"_s);
+        QCOMPARE(chat.composer()->toPlainText(), u"Try again"_s); // the sent text comes back
+    }
+
+    void composerShowsTheLimitAndKeepsDraftsPerConversation()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        AgentPageFixture f;
+        RunnerAgentView page(*f.model);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        page.chat()->composer()->setPlainText(QString(10001, u'a'));
+        QCOMPARE(page.chat()->counterLabel()->text(), u"10,001 / 10,000"_s);
+        QVERIFY(page.chat()->counterLabel()->isVisible());
+        QVERIFY(!page.chat()->sendButton()->isEnabled());
+        page.chat()->composer()->setPlainText(u"draft one"_s);
+        QVERIFY(!page.chat()->counterLabel()->isVisible());
+
+        f.store().setSelection(u"c2"_s);
+        QTRY_COMPARE(page.chat()->conversationId(), u"c2"_s);
+        QCOMPARE(page.chat()->composer()->toPlainText(), QString());
+        QCOMPARE(page.subtitle()->text(), u"New conversation"_s);
+        f.store().setSelection(u"c1"_s);
+        QTRY_COMPARE(page.chat()->conversationId(), u"c1"_s);
+        QCOMPARE(page.chat()->composer()->toPlainText(), u"draft one"_s);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void suggestionSendsItsTextAndLeavesTheDraft()
+    {
+        AgentPageFixture f;
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(1000, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_VERIFY(f.store().hasMessages(u"c1"_s));
+        chat.composer()->setPlainText(u"my draft"_s);
+        chat.list()->layoutNow();
+        QWidget *block = viewsRowWidget<QWidget>(chat, RunnerTranscriptModel::Kind::Suggestions);
+        QVERIFY(block);
+        const QList<QPushButton *> buttons = block->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 6);
+        QCOMPARE(buttons.first()->text(),
+            RunnerChat::suggestions(f.clock.now().toLocalTime().time().hour()).first());
+        buttons[2]->click();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(f.runner.heldRequest(0).body, QByteArray(R"({"content":"List all my testing projects"})"));
+        QCOMPARE(chat.composer()->toPlainText(), u"my draft"_s);
+        // A running turn hides the suggestions.
+        QTRY_VERIFY(!viewsRowWidget<QWidget>(chat, RunnerTranscriptModel::Kind::Suggestions));
+    }
+
+    void listActionsGoThroughTheirDialogs()
+    {
+        AgentPageFixture f;
+        f.runner.routePrefix("PATCH", u"/api/agent/conversations/"_s,
+            Test::FakeResponse::json(R"({"conversation":{"id":"c2","title":"Renamed"}})"));
+        f.runner.routePrefix("DELETE", u"/api/agent/conversations/"_s, Test::FakeResponse::json("{}"));
+        f.runner.route(
+            "POST", u"/api/agent/conversations"_s, Test::FakeResponse::json(R"({"error":"Disk full"})", 500));
+        RunnerAgentView page(*f.model);
+        page.show();
+        QTRY_COMPARE(page.list()->count(), 2);
+
+        // Rename: the field opens on the stored title; spaces only send an empty title.
+        const RunnerConversation untitled = f.store().conversations()[1];
+        std::unique_ptr<QMenu> menu(page.buildMenu(untitled, &page));
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items.append(action->isSeparator() ? u"-"_s : action->text());
+        QCOMPARE(items, (QStringList { u"Rename…"_s, u"Copy Conversation ID"_s, u"-"_s, u"Delete…"_s }));
+        menu->actions()[1]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"c2"_s);
+        menu->actions()[0]->trigger();
+        QTRY_VERIFY(page.renameDialog());
+        QCOMPARE(page.renameDialog()->textValue(), u"  "_s);
+        page.renameDialog()->setTextValue(u"   "_s);
+        page.renameDialog()->accept();
+        QTRY_COMPARE(f.sent("PATCH"),
+            QStringList { QString::fromUtf8(R"(/api/agent/conversations/c2 {"title":""})") });
+
+        // Delete key on the list asks about the selected conversation.
+        QTRY_COMPARE(f.store().selection(), u"c1"_s);
+        page.list()->setFocus();
+        QTest::keyClick(page.list(), Qt::Key_Delete);
+        QTRY_VERIFY(page.deleteDialog());
+        QCOMPARE(page.deleteDialog()->text(), u"Delete “Morning checks”?"_s);
+        for (QAbstractButton *button : page.deleteDialog()->buttons())
+            if (button->text() == u"Delete"_s)
+                button->click();
+        QTRY_COMPARE(f.sent("DELETE"), QStringList { u"/api/agent/conversations/c1 "_s });
+        QTRY_COMPARE(f.store().selection(), u"c2"_s);
+
+        // A failed creation shows the alert.
+        page.newButton()->click();
+        QTRY_VERIFY(page.model().actionError().value());
+        QCOMPARE(page.model().actionError().value()->title, u"Couldn't start a conversation"_s);
+        QCOMPARE(page.model().actionError().value()->message, u"Disk full"_s);
+    }
+
+    void emptyListShowsTheIntroduction()
+    {
+        AgentPageFixture f;
+        f.list = R"({"conversations":[]})";
+        RunnerAgentView page(*f.model);
+        page.resize(1000, 600);
+        page.show();
+        QTRY_COMPARE(f.store().listState().kind, LoadState::Kind::Loaded);
+        QCOMPARE(page.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QVERIFY(!page.chat());
+        QVERIFY(page.introduction()->isVisible());
+        QCOMPARE(page.subtitle()->text(), QString());
+        // The Delete key with nothing selected asks nothing.
+        QTest::keyClick(page.list(), Qt::Key_Delete);
+        QVERIFY(!page.deleteDialog());
+        Test::saveShot(page, u"runner-agent-empty"_s);
+    }
+
+    void toolCardExpandsAndOpensItsPage()
+    {
+        AgentPageFixture f;
+        RunnerRowActions actions;
+        std::optional<SidebarItem> opened;
+        actions.open = [&](SidebarItem item) { opened = item; };
+        const RunnerAgentMessage ok
+            = viewsParse("{\"id\":\"t1\",\"role\":\"tool_result\",\"content\":\"{\\\"z\\\":1,"
+                         "\\\"navigate\\\":\\\"/runs/4\\\"}\","
+                         "\"toolResult\":{\"tool\":\"list_runs\",\"result\":{\"navigate\":\"/runs/4\"}}}");
+        RunnerMessageRow row(ok, actions);
+        row.resize(600, 200);
+        row.show();
+        RunnerToolCard *card = row.card();
+        QVERIFY(card);
+        QVERIFY(!card->isError());
+        QCOMPARE(card->subtitle(), u"Completed"_s);
+        QVERIFY(card->openButton() && card->openButton()->isVisible()); // while collapsed
+        QCOMPARE(card->openButton()->text(), u"Open Runs"_s);
+        QVERIFY(!card->copyButton() || !card->copyButton()->isVisible());
+        card->header()->click();
+        QVERIFY(card->isExpanded());
+        QVERIFY(card->copyButton()->isVisible());
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        card->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), ok.content);
+        card->openButton()->click();
+        QCOMPARE(opened, SidebarItem::Runs);
+
+        const RunnerAgentMessage failed = viewsParse(
+            R"({"id":"t2","role":"tool_result","content":"x","toolResult":{"tool":"click","error":"No window\nat all"}})");
+        RunnerMessageRow bad(failed, actions);
+        QVERIFY(bad.card()->isError());
+        QCOMPARE(bad.card()->subtitle(), u"No window"_s);
+        QVERIFY(!bad.card()->openButton());
+
+        const RunnerAgentMessage bare = viewsParse(R"({"id":"t3","role":"tool_result","content":"x"})");
+        RunnerMessageRow plain(bare, actions);
+        QCOMPARE(plain.card()->header()->accessibleName(), u"tool"_s);
+        QVERIFY(!plain.card()->isError());
+        QVERIFY(!plain.card()->openButton());
+    }
+
+    void replyRowsCopyRetryAndRedrawWhenConfirmed()
+    {
+        int retries = 0;
+        RunnerRowActions actions;
+        actions.retry = [&] { ++retries; };
+        const RunnerAgentMessage reply
+            = viewsParse(R"({"id":"a","role":"assistant","content":"**Bold** text"})");
+        RunnerMessageRow row(reply, actions);
+        QVERIFY(row.reply() && !row.bubble());
+        row.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"**Bold** text"_s);
+        row.retryButton()->click();
+        QCOMPARE(retries, 1);
+
+        RunnerAgentMessage pending = RunnerAgentMessage::pending(u"hello"_s, QDateTime::currentDateTimeUtc());
+        RunnerMessageRow user(pending, actions);
+        QVERIFY(user.bubble()->styleSheet().contains(
+            Theme::withAlpha(Theme::accent(), 0.6).name(QColor::HexArgb)));
+        pending.isPending = false;
+        user.setMessage(pending);
+        QVERIFY(user.bubble()->styleSheet().contains(Theme::accent().name(QColor::HexArgb)));
+
+        RunnerMessageRow nothing(viewsParse(R"({"id":"e","role":"assistant","content":""})"), actions);
+        QVERIFY(!nothing.reply() && !nothing.bubble() && !nothing.toolCallLine() && !nothing.card());
+    }
+
+    void growingReplyRewritesOnlyItsTail()
+    {
+        const QString head = u"# Report\n\n```\nlet a = *b*\n```\n"_s;
+        RunnerMarkdownView grown;
+        grown.setText(head + u"First"_s);
+        grown.setText(head + u"First line\n- item **one**"_s);
+        QCOMPARE(grown.rebuiltByLastUpdate(), 0); // heading, code and tail text views kept
+        RunnerMarkdownView fresh;
+        fresh.setText(head + u"First line\n- item **one**"_s);
+        QCOMPARE(grown.shownText(), fresh.shownText());
+        QCOMPARE(grown.shownText(), u"Report\nlet a = *b*\nFirst line\n•  item one"_s);
+        // A fence opening late turns the tail into code.
+        grown.setText(head + u"First line\n```\ncode"_s);
+        fresh.setText(head + u"First line\n```\ncode"_s);
+        QCOMPARE(grown.shownText(), fresh.shownText());
+    }
+
+    void longTranscriptBuildsOnlyWhatIsInView()
+    {
+        QStringList texts;
+        for (int i = 0; i < 2000; ++i)
+            texts.append(u"Row %1"_s.arg(i));
+        QStringListModel model(texts);
+        LazyRowList list;
+        list.resize(400, 300);
+        list.setModel(&model, [&](int row, QWidget *parent) {
+            auto *label = new QLabel(model.index(row).data().toString(), parent);
+            label->setFixedHeight(30);
+            return label;
+        });
+        list.show();
+        list.layoutNow();
+        QVERIFY(list.builtCount() > 0);
+        QVERIFY2(list.builtCount() < 40, qPrintable(QString::number(list.builtCount())));
+        QVERIFY(list.widgetAt(1999)); // opens at the end
+        QVERIFY(!list.widgetAt(0));
+        model.insertRows(2000, 1);
+        model.setData(model.index(2000), u"New"_s);
+        list.layoutNow();
+        QVERIFY(list.widgetAt(2000) && list.widgetAt(2000)->isVisible());
+        QVERIFY(list.isAtEnd());
+
+        // Scrolled to the top, a new row at the end does not pull the view down.
+        list.verticalScrollBar()->setValue(0);
+        list.layoutNow();
+        QVERIFY(!list.isAtEnd());
+        QVERIFY(list.widgetAt(0) && !list.widgetAt(2000));
+        model.insertRows(2001, 1);
+        list.layoutNow();
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        QVERIFY(list.widgetAt(0));
+    }
+};
+
+PELORIN_TEST(tst_RunnerAgentViews)
+#include "tst_RunnerAgentViews.moc"
