@@ -56,6 +56,10 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
         return row.id;
     case NameRole:
         return row.name;
+    case Qt::ToolTipRole:
+        return Column(index.column()) == Column::Workflow
+            ? QVariant(AnalyticsWorkflowsText::capitalized(row.health))
+            : QVariant();
     case Qt::TextAlignmentRole:
         return Column(index.column()) == Column::Workflow ? QVariant()
                                                           : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));

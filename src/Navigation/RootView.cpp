@@ -1,6 +1,8 @@
 #include "Navigation/RootView.h"
 
 #include "Agent/AgentPanel.h"
+#include "Analytics/RunnerAnalyticsView.h"
+#include "Analytics/WorkflowAnalyticsView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -45,7 +47,7 @@ constexpr int agentIdeal = 360;
 constexpr int agentMax = 560;
 
 // The pages the Workflows page pushes that have not landed yet.
-WorkflowsPageFactories workflowsPageFactories()
+WorkflowsPageFactories workflowsPageFactories(AppModel &app)
 {
     WorkflowsPageFactories factories;
     factories.editor = [](WorkflowLibrary &, const WFEditorSeed &seed, WorkflowEditorHooks) {
@@ -54,9 +56,8 @@ WorkflowsPageFactories workflowsPageFactories()
     factories.runDetail = [](const QString &runId) {
         return StandIns::placeholderPage(QObject::tr("Run %1").arg(runId), QStringLiteral("play.fill"));
     };
-    factories.analytics = [](const QString &, const QString &name, std::function<void(const QString &)>) {
-        return StandIns::placeholderPage(
-            QObject::tr("Analytics: %1").arg(name), QStringLiteral("chart.xyaxis.line"));
+    factories.analytics = [app = &app](const QString &id, const QString &name, auto openRun) {
+        return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
     };
     factories.schedules = [](WorkflowLibrary &, std::function<void(const QString &)>) {
         return StandIns::placeholderPage(QObject::tr("Schedules"), QStringLiteral("calendar.badge.clock"));
@@ -223,7 +224,7 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
         if (item == SidebarItem::Workflows)
-            return WorkflowsView::create(*app, *sheets, workflowsPageFactories());
+            return WorkflowsView::create(*app, *sheets, workflowsPageFactories(*app));
         if (item == SidebarItem::Terminal)
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
         if (item == SidebarItem::Runs)
@@ -231,9 +232,15 @@ QWidget *RootView::pageFor(SidebarItem item)
                 { RunDetailView::factory({ .runner = { app->supervisor(), app->auth() },
                       .events = app->events(),
                       .confirmations = &app->workflowConfirmations() }),
-                    [](const QString &, const QString &name, auto) {
-                        return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
+                    [app](const QString &id, const QString &name, auto openRun) {
+                        return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
                     } });
+        if (item == SidebarItem::Analytics)
+            return new RunnerAnalyticsView(*app,
+                [run = RunDetailView::factory({ .runner = { app->supervisor(), app->auth() },
+                     .events = app->events(),
+                     .confirmations = &app->workflowConfirmations() })](
+                    const QString &runId) { return run(runId, false); });
         if (item == SidebarItem::Overview)
             return new OverviewView(*app);
         if (item == SidebarItem::Notifications)
