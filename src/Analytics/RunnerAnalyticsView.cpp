@@ -1,6 +1,8 @@
 #include "Analytics/RunnerAnalyticsView.h"
 
 #include "Analytics/AnalyticsOverviewTab.h"
+#include "Analytics/AnalyticsProductivityTab.h"
+#include "Analytics/AnalyticsQualityTab.h"
 #include "Analytics/AnalyticsViewKit.h"
 #include "Analytics/AnalyticsWorkflowsTab.h"
 #include "Analytics/WorkflowAnalyticsView.h"
@@ -130,8 +132,10 @@ void RunnerAnalyticsView::syncTab()
             });
         break;
     case AnalyticsTab::Quality:
+        m_tab = new AnalyticsQualityTab(*m_model);
+        break;
     case AnalyticsTab::Productivity:
-        m_tab = AnalyticsViewKit::secondaryText(tr("Not available yet."));
+        m_tab = new AnalyticsProductivityTab(*m_model);
         break;
     }
     m_column->insertWidget(1, m_tab);

@@ -120,7 +120,8 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
         { UrlPath::segments({ QStringLiteral("stats"), QStringLiteral("correlation"), m_workflowId }), {} },
         { UrlPath(QStringLiteral("/runs")),
             { idItem, { QStringLiteral("limit"), QString::number(runsLimit) },
-                { QStringLiteral("dateFrom"), fromSeconds.toString(Qt::ISODate) } } },
+                { QStringLiteral("dateFrom"),
+                    fromSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")) } } },
     };
     const WFRunnerLink runner = link();
     std::vector<CallMaker<JSONValue, RunnerError>> calls;

@@ -17,7 +17,7 @@ namespace Pelorin {
 class StatsChart::Private
 {
 public:
-    enum class Kind { None, DayBars, DayLine, Bars };
+    enum class Kind { None, DayBars, DayLine, DayLines, Bars };
     QCustomPlot *plot = nullptr;
     Kind kind = Kind::None;
     QList<DaySeries> series;
@@ -61,6 +61,17 @@ void StatsChart::setDayLine(
 {
     d->kind = Private::Kind::DayLine;
     d->series = { series };
+    d->window = window;
+    d->valueLabel = valueLabel;
+    d->top = top;
+    rebuild();
+}
+
+void StatsChart::setDayLines(
+    const QList<DaySeries> &series, const Window &window, const QString &valueLabel, double top)
+{
+    d->kind = Private::Kind::DayLines;
+    d->series = series;
     d->window = window;
     d->valueLabel = valueLabel;
     d->top = top;
@@ -121,7 +132,8 @@ void StatsChart::rebuild()
     plot.legend->setVisible(false);
     d->drawn = 0;
 
-    if (d->kind == Private::Kind::DayBars || d->kind == Private::Kind::DayLine) {
+    const bool lines = d->kind == Private::Kind::DayLine || d->kind == Private::Kind::DayLines;
+    if (d->kind == Private::Kind::DayBars || lines) {
         auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
         ticker->setDateTimeFormat(QStringLiteral("MMM d"));
         if (d->window.utc)
@@ -164,22 +176,24 @@ void StatsChart::rebuild()
             } else {
                 auto *line = new QCPGraph(plot.xAxis, plot.yAxis);
                 line->setName(series.name);
-                line->setPen(QPen(series.color, 2.5));
-                line->setScatterStyle(
-                    QCPScatterStyle(QCPScatterStyle::ssDisc, series.color, series.color, 6));
+                line->setPen(QPen(series.color, series.width));
+                if (d->kind == Private::Kind::DayLine)
+                    line->setScatterStyle(
+                        QCPScatterStyle(QCPScatterStyle::ssDisc, series.color, series.color, 6));
                 line->setData(keys, values);
             }
         }
-        if (d->kind == Private::Kind::DayBars) {
-            plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+        if (d->kind != Private::Kind::DayLine) {
             plot.legend->setVisible(!d->series.isEmpty());
             plot.legend->setBrush(Qt::NoBrush);
             plot.legend->setBorderPen(Qt::NoPen);
             plot.legend->setTextColor(secondary);
             plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-        } else {
-            plot.yAxis->setRange(0, d->top > 0 ? d->top : 1);
         }
+        if (d->kind == Private::Kind::DayBars)
+            plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+        else
+            plot.yAxis->setRange(0, d->top > 0 ? d->top : 1);
     } else if (d->kind == Private::Kind::Bars) {
         const bool horizontal = d->orientation == Qt::Horizontal;
         QCPAxis *keyAxis = horizontal ? plot.yAxis : plot.xAxis;

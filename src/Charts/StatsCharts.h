@@ -19,6 +19,7 @@ public:
         QString name; // in the legend
         QColor color;
         QList<std::pair<QDateTime, double>> points; // the day's start
+        double width = 2.5; // of a line
     };
     struct Window
     {
@@ -34,6 +35,9 @@ public:
     void setDayBars(const QList<DaySeries> &series, const Window &window, const QString &valueLabel);
     // One line with points; the value axis runs from 0 to `top`.
     void setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel, double top);
+    // Lines of their own widths, without points, with a legend.
+    void setDayLines(
+        const QList<DaySeries> &series, const Window &window, const QString &valueLabel, double top);
     // One bar per category in order; horizontal bars list the first category at the top.
     void setBars(const QStringList &labels, const QList<double> &values, const QColor &color,
         const QString &categoryLabel, const QString &valueLabel, Qt::Orientation orientation = Qt::Vertical);
