@@ -165,6 +165,9 @@ void WorkflowAnalyticsView::rebuild()
     m_aiBody->setParent(nullptr);
     m_analyze->setParent(nullptr);
     column->addWidget(new SectionCard(tr("AI summary"), m_aiBody, m_analyze));
+    // A new parent hides a widget until it is shown again.
+    m_aiBody->show();
+    m_analyze->show();
     QPushButton *showAll = AnalyticsViewKit::linkButton(tr("Show All"));
     connect(showAll, &QPushButton::clicked, m_model, &WorkflowAnalyticsModel::showAll);
     column->addWidget(new SectionCard(tr("Recent runs"), runsList(), showAll));

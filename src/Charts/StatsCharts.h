@@ -42,6 +42,10 @@ public:
     void setBars(const QStringList &labels, const QList<double> &values, const QColor &color,
         const QString &categoryLabel, const QString &valueLabel, Qt::Orientation orientation = Qt::Vertical);
 
+    // Wide enough that rows of cards share their width evenly.
+    QSize sizeHint() const override { return { 640, 190 }; }
+    QSize minimumSizeHint() const override { return { 200, 120 }; }
+
     int barCount() const; // drawn bars and points, for tests
     QStringList categoryLabels() const; // for tests
 

@@ -207,7 +207,11 @@ private Q_SLOTS:
         f.runner.release(
             0, Test::FakeResponse::json(R"({"summary":"Mostly fine.","topIssue":"Login is slow"})"));
         QTRY_COMPARE(view.analyzeButton()->text(), u"Analyze Again"_s);
-        QVERIFY(viewFind<QLabel>(&view, u"Login is slow"_s));
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"Login is slow"_s));
+        // A reload rebuilds the sections around the AI card, which stays on screen.
+        QCoro::waitFor(view.model().load());
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"Login is slow"_s));
+        QTRY_VERIFY(view.analyzeButton()->isVisibleTo(&view));
         f.pushEvent(R"({"type":"run_started","runId":"n1","workflowId":"w3"})");
         QTRY_COMPARE(view.subtitle()->text(), u"Analytics · last 30 days · 1 running"_s);
     }
