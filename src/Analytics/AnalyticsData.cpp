@@ -55,6 +55,16 @@ AnalyticsPeriod parse(const std::optional<QString> &raw)
     return AnalyticsPeriod::Month;
 }
 
+AnalyticsPeriod stored(const UserDefaults &defaults)
+{
+    return parse(defaults.get(analyticsPeriodSetting));
+}
+
+void store(UserDefaults &defaults, AnalyticsPeriod period)
+{
+    defaults.set(analyticsPeriodSetting, rawValue(period));
+}
+
 } // namespace AnalyticsPeriods
 
 namespace AnalyticsTabs {
@@ -100,6 +110,16 @@ QString analyticsDate(const QDateTime &instant)
 }
 
 } // namespace
+
+HttpRequest get(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    request.timeout = std::chrono::seconds(30);
+    request.cancel = std::move(cancel);
+    return request;
+}
 
 QString millis(const QDateTime &instant)
 {

@@ -41,6 +41,12 @@ inline const Setting<std::optional<QString>> analyticsPeriodSetting { "analytics
 inline const Setting<std::optional<QString>> analyticsTabSetting { "analytics.tab" };
 inline const Setting<double> analyticsHourlyRateSetting { "analytics.hourlyRate", 50.0 };
 
+namespace AnalyticsPeriods {
+// The shared window as stored ("analytics.period"), and storing a new one.
+AnalyticsPeriod stored(const UserDefaults &defaults);
+void store(UserDefaults &defaults, AnalyticsPeriod period);
+} // namespace AnalyticsPeriods
+
 // The raw replies of one load: arrays hold a reply's member, optionals the whole reply.
 struct AnalyticsData
 {
@@ -77,6 +83,8 @@ struct AnalyticsRequest
 };
 
 namespace AnalyticsRequests {
+// A GET of the analytics pages: 30 s, cancelled with `cancel`.
+HttpRequest get(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel);
 // Whole epoch milliseconds as decimal text.
 QString millis(const QDateTime &instant);
 // The current window's "from" and "to", ending at `now`.

@@ -100,6 +100,7 @@ void AnalyticsOverviewTab::rebuild()
     const AnalyticsData &data = m_page.data();
     if (m_body) {
         m_sections->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = new QWidget;

@@ -30,6 +30,7 @@ void AnalyticsProductivityTab::rebuild()
     using namespace AnalyticsProductivityText;
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     const std::optional<JSONValue> &productivity = m_page.data().productivity;

@@ -85,6 +85,7 @@ void AnalyticsQualityTab::rebuild()
 {
     if (m_tiles) {
         m_column->removeWidget(m_tiles);
+        m_tiles->hide();
         m_tiles->deleteLater();
     }
     auto *tiles = new QWidget;
@@ -96,6 +97,7 @@ void AnalyticsQualityTab::rebuild()
 
     if (m_trendCard) {
         m_column->removeWidget(m_trendCard);
+        m_trendCard->hide();
         m_trendCard->deleteLater();
         m_trend = nullptr;
     }

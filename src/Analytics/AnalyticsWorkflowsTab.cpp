@@ -152,6 +152,7 @@ void AnalyticsWorkflowsTab::rebuild()
 
     if (m_lists) {
         m_column->removeWidget(m_lists);
+        m_lists->hide();
         m_lists->deleteLater();
     }
     m_lists = new QWidget;

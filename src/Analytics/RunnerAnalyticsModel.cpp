@@ -12,17 +12,6 @@ namespace {
 
 using AnalyticsReply = std::expected<JSONValue, RunnerError>;
 
-// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
-HttpRequest analyticsGet(const QString &path, QList<HttpQueryItem> query, CancellationToken cancel)
-{
-    HttpRequest request;
-    request.path = UrlPath(path);
-    request.query = std::move(query);
-    request.timeout = RunnerAnalyticsModel::requestTimeout;
-    request.cancel = std::move(cancel);
-    return request;
-}
-
 QCoro::Task<AnalyticsReply> analyticsSend(RunnerClient client, HttpRequest request)
 {
     co_return co_await client.send(std::move(request));
@@ -33,7 +22,7 @@ QCoro::Task<AnalyticsReply> analyticsSend(RunnerClient client, HttpRequest reque
 RunnerAnalyticsModel::RunnerAnalyticsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
-    , m_period(AnalyticsPeriods::parse(app.defaults().get(analyticsPeriodSetting)))
+    , m_period(AnalyticsPeriods::stored(app.defaults()))
     , m_tab(AnalyticsTabs::parse(app.defaults().get(analyticsTabSetting)))
 {
     connect(&app.defaults(), &UserDefaults::changed, this, &RunnerAnalyticsModel::defaultsChanged);
@@ -59,7 +48,7 @@ void RunnerAnalyticsModel::start()
 
 void RunnerAnalyticsModel::setPeriod(AnalyticsPeriod period)
 {
-    m_app.defaults().set(analyticsPeriodSetting, AnalyticsPeriods::rawValue(period));
+    AnalyticsPeriods::store(m_app.defaults(), period);
 }
 
 void RunnerAnalyticsModel::setTab(AnalyticsTab tab)
@@ -80,7 +69,7 @@ void RunnerAnalyticsModel::setHourlyRate(double rate)
 void RunnerAnalyticsModel::defaultsChanged(const QString &key)
 {
     if (key == analyticsPeriodSetting.name()) {
-        const AnalyticsPeriod period = AnalyticsPeriods::parse(m_app.defaults().get(analyticsPeriodSetting));
+        const AnalyticsPeriod period = AnalyticsPeriods::stored(m_app.defaults());
         if (period == m_period)
             return;
         m_period = period;
@@ -122,7 +111,8 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
     QPointer self(this);
     setRunningLoads(m_runningLoads + 1);
     const QDateTime now = m_app.clock().now();
-    HttpRequest gate = analyticsGet(QStringLiteral("/stats"), AnalyticsRequests::window(period, now), cancel);
+    HttpRequest gate = AnalyticsRequests::get(
+        UrlPath(QStringLiteral("/stats")), AnalyticsRequests::window(period, now), cancel);
     const AnalyticsReply gateReply = co_await WFRunner::send(link(), std::move(gate));
     if (!self)
         co_return;
@@ -137,7 +127,7 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     for (const AnalyticsRequest &entry : AnalyticsRequests::table(period, now))
         calls.push_back([client, entry](CancellationToken token) {
-            return analyticsSend(client, analyticsGet(entry.path, entry.query, token));
+            return analyticsSend(client, AnalyticsRequests::get(UrlPath(entry.path), entry.query, token));
         });
     const std::vector<AnalyticsReply> outcomes = co_await allOf(std::move(calls), cancel);
     if (!self)
@@ -162,8 +152,8 @@ QCoro::Task<> RunnerAnalyticsModel::loadROI()
 QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request
-        = analyticsGet(QStringLiteral("/insights/roi"), AnalyticsRequests::roiQuery(hourlyRate()), cancel);
+    HttpRequest request = AnalyticsRequests::get(
+        UrlPath(QStringLiteral("/insights/roi")), AnalyticsRequests::roiQuery(hourlyRate()), cancel);
     const AnalyticsReply reply = co_await WFRunner::send(link(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;

@@ -44,7 +44,6 @@ class RunnerAnalyticsModel : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds requestTimeout { 30 };
     static constexpr qint64 eventReloadGapMs = 10'000;
 
     // Asks where to save the export (offering `suggestedName`) and writes `data` there whole: the

@@ -118,6 +118,7 @@ void RunnerAnalyticsView::syncTab()
     m_tabs->setCurrentIndex(int(AnalyticsTabs::all().indexOf(tab)));
     if (m_tab) {
         m_column->removeWidget(m_tab);
+        m_tab->hide();
         m_tab->deleteLater();
     }
     switch (tab) {

@@ -13,16 +13,6 @@ namespace {
 
 using WorkflowReply = std::expected<JSONValue, RunnerError>;
 
-HttpRequest workflowGet(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel)
-{
-    HttpRequest request;
-    request.path = std::move(path);
-    request.query = std::move(query);
-    request.timeout = WorkflowAnalyticsModel::requestTimeout;
-    request.cancel = std::move(cancel);
-    return request;
-}
-
 QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request)
 {
     co_return co_await WFRunner::send(runner, std::move(request));
@@ -55,7 +45,7 @@ WorkflowAnalyticsModel::WorkflowAnalyticsModel(
     , m_app(app)
     , m_workflowId(std::move(workflowId))
     , m_workflowName(std::move(workflowName))
-    , m_period(AnalyticsPeriods::parse(app.defaults().get(analyticsPeriodSetting)))
+    , m_period(AnalyticsPeriods::stored(app.defaults()))
 {
     connect(&app.defaults(), &UserDefaults::changed, this, &WorkflowAnalyticsModel::defaultsChanged);
 }
@@ -80,14 +70,14 @@ void WorkflowAnalyticsModel::start()
 
 void WorkflowAnalyticsModel::setPeriod(AnalyticsPeriod period)
 {
-    m_app.defaults().set(analyticsPeriodSetting, AnalyticsPeriods::rawValue(period));
+    AnalyticsPeriods::store(m_app.defaults(), period);
 }
 
 void WorkflowAnalyticsModel::defaultsChanged(const QString &key)
 {
     if (key != analyticsPeriodSetting.name())
         return;
-    const AnalyticsPeriod period = AnalyticsPeriods::parse(m_app.defaults().get(analyticsPeriodSetting));
+    const AnalyticsPeriod period = AnalyticsPeriods::stored(m_app.defaults());
     if (period == m_period)
         return;
     m_period = period;
@@ -127,7 +117,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     for (const auto &[path, query] : table)
         calls.push_back([runner, path, query](CancellationToken token) {
-            return workflowSend(runner, workflowGet(path, query, token));
+            return workflowSend(runner, AnalyticsRequests::get(path, query, token));
         });
     const std::vector<WorkflowReply> outcomes = co_await allOf(std::move(calls), cancel, 1);
     if (!self || cancel.isCancelled())
@@ -164,7 +154,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
     const double from
         = double(m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(m_period)).toMSecsSinceEpoch());
     const double to = double(m_app.clock().now().toMSecsSinceEpoch());
-    HttpRequest request = workflowGet(UrlPath(QStringLiteral("/stats/ai-insights")), {}, cancel);
+    HttpRequest request = AnalyticsRequests::get(UrlPath(QStringLiteral("/stats/ai-insights")), {}, cancel);
     request.method = "POST";
     request.body = JSONValue::object({ { QStringLiteral("from"), JSONValue::number(from) },
         { QStringLiteral("to"), JSONValue::number(to) } });

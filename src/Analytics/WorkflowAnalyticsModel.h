@@ -35,7 +35,6 @@ class WorkflowAnalyticsModel : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds requestTimeout { 30 };
     static constexpr std::chrono::seconds aiTimeout { 120 };
     static constexpr int runsLimit = 100;
 

@@ -124,6 +124,7 @@ void WorkflowAnalyticsView::rebuild()
     syncHeader();
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     const QDateTime now = m_model->app().clock().now();

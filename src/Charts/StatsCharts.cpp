@@ -1,5 +1,6 @@
 #include "StatsCharts.h"
 
+#include "CardPlotStyle.h"
 #include "Widgets/Theme.h"
 
 #include <QEvent>
@@ -112,23 +113,9 @@ void StatsChart::rebuild()
 {
     QCustomPlot &plot = *d->plot;
     plot.clearPlottables();
-    const QColor text = palette().color(QPalette::WindowText);
-    QColor secondary = text;
-    secondary.setAlphaF(0.6f);
-    QColor grid = text;
-    grid.setAlphaF(0.12f);
-    plot.setBackground(Theme::secondaryBackground());
-    plot.axisRect()->setBackground(Qt::NoBrush);
-    for (QCPAxis *axis : { plot.xAxis, plot.yAxis }) {
-        axis->setBasePen(QPen(grid));
-        axis->setTickPen(Qt::NoPen);
-        axis->setSubTickPen(Qt::NoPen);
-        axis->setTickLabelColor(secondary);
-        axis->setLabelColor(secondary);
-        axis->grid()->setPen(QPen(grid, 1, Qt::DotLine));
-        axis->grid()->setZeroLinePen(Qt::NoPen);
+    const QColor secondary = styleCardPlot(plot, palette());
+    for (QCPAxis *axis : { plot.xAxis, plot.yAxis })
         axis->setLabel(QString());
-    }
     plot.legend->setVisible(false);
     d->drawn = 0;
 

@@ -80,8 +80,8 @@ private Q_SLOTS:
         QCOMPARE(tab->successChart()->barCount(), 3);
         QCOMPARE(tab->histogramChart()->categoryLabels(), (QStringList { u"<1s"_s, u"1-5s"_s, u"5-30s"_s }));
         QCOMPARE(tab->heatmap()->squares().size(), 168);
-        QVERIFY(viewFind<QLabel>(&view, u"New this period"_s) == nullptr);
-        QVERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+        QVERIFY(viewFind<QLabel>(&view, u"+0% vs previous"_s));
         Test::saveShot(view, u"analytics-overview"_s);
 
         // A question of spaces sends nothing; the answer shows under the field.
@@ -136,9 +136,8 @@ private Q_SLOTS:
         QTableView *table = tab->table();
         QCOMPARE(table->model()->index(0, 0).data().toString(), u"Nightly"_s);
         QCOMPARE(table->height(), 26 * 2 + 40);
-        Test::saveShot(view, u"analytics-workflows"_s);
-
         QTRY_VERIFY(table->viewport()->isVisible() && table->viewport()->height() > 26 * 2);
+        Test::saveShot(view, u"analytics-workflows"_s);
         const QRect second = table->visualRect(table->model()->index(1, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second.center());
@@ -197,7 +196,7 @@ private Q_SLOTS:
         view.resize(1000, 1200);
         view.show();
         QTRY_COMPARE(view.model().state(), LoadState::loaded());
-        QVERIFY(viewFind<QLabel>(&view, u"\u201cCheckout\u201d hasn't run in the last 30 days."_s));
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"\u201cCheckout\u201d hasn't run in the last 30 days."_s));
         QCOMPARE(view.subtitle()->text(), u"Analytics · last 30 days"_s);
         QCOMPARE(view.analyzeButton()->text(), u"Analyze"_s);
         QTest::mouseClick(view.analyzeButton(), Qt::LeftButton);
