@@ -14,6 +14,26 @@
 
 namespace Pelorin::AnalyticsViewKit {
 
+namespace {
+
+// A card fills the width it is offered, so the cards of a row share it evenly.
+class AnalyticsWideBox : public QWidget
+{
+public:
+    explicit AnalyticsWideBox(QWidget *child)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+    }
+    QSize sizeHint() const override
+    {
+        return { std::max(QWidget::sizeHint().width(), 640), QWidget::sizeHint().height() };
+    }
+};
+
+} // namespace
+
 StatTile::Content tile(const AnalyticsOverviewText::Tile &text)
 {
     StatTile::Content content;
@@ -39,8 +59,8 @@ QWidget *adaptiveRow(QWidget *first, QWidget *second)
 {
     auto *row = new QWidget;
     auto *layout = new AdaptiveRowLayout(760, 16, row);
-    layout->addWidget(first);
-    layout->addWidget(second);
+    layout->addWidget(new AnalyticsWideBox(first));
+    layout->addWidget(new AnalyticsWideBox(second));
     return row;
 }
 
