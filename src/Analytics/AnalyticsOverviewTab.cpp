@@ -86,6 +86,8 @@ AnalyticsOverviewTab::AnalyticsOverviewTab(RunnerAnalyticsModel &page, QWidget *
     m_sections->setSpacing(18);
     m_sections->addWidget(askCard());
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsOverviewTab::rebuild);
+    // Colours are resolved when the sections are built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsOverviewTab::rebuild);
     connect(&page, &RunnerAnalyticsModel::periodChanged, this, &AnalyticsOverviewTab::rebuild);
     connect(m_ask, &AnalyticsAskModel::answerChanged, this, &AnalyticsOverviewTab::syncAsk);
     connect(m_ask, &AnalyticsAskModel::askingChanged, this, &AnalyticsOverviewTab::syncAsk);

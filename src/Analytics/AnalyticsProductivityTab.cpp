@@ -22,6 +22,8 @@ AnalyticsProductivityTab::AnalyticsProductivityTab(RunnerAnalyticsModel &page, Q
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsProductivityTab::rebuild);
+    // Colours are resolved when the sections are built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsProductivityTab::rebuild);
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "Charts/StatsCharts.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Labels.h"
+#include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
             rateChanged(value);
     });
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsQualityTab::rebuild);
+    // Colours are resolved when the sections are built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsQualityTab::rebuild);
     rebuild();
 }
 

@@ -133,6 +133,8 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
     m_column->setSpacing(18);
     m_column->addWidget(new SectionCard(tr("Workflows"), tableBox));
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsWorkflowsTab::rebuild);
+    // Colours are resolved when the sections are built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsWorkflowsTab::rebuild);
     rebuild();
 }
 

@@ -103,6 +103,11 @@ WorkflowAnalyticsView::WorkflowAnalyticsView(AppModel &app, const QString &workf
     connect(m_model, &WorkflowAnalyticsModel::stateChanged, this, &WorkflowAnalyticsView::rebuild);
     connect(m_model, &WorkflowAnalyticsModel::liveRunsChanged, this, &WorkflowAnalyticsView::syncHeader);
     connect(m_model, &WorkflowAnalyticsModel::aiChanged, this, &WorkflowAnalyticsView::syncAI);
+    // Colours are resolved when the sections are built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, [this] {
+        rebuild();
+        syncAI();
+    });
     rebuild();
     syncAI();
     m_model->start();

@@ -11,6 +11,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -83,6 +84,14 @@ private Q_SLOTS:
         QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
         QVERIFY(viewFind<QLabel>(&view, u"+0% vs previous"_s));
         Test::saveShot(view, u"analytics-overview"_s);
+        // A scheme change rebuilds the sections in its colours, with the same figures.
+        Theme::apply(true);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+        tab = qobject_cast<AnalyticsOverviewTab *>(view.tabContent());
+        QCOMPARE(tab->volumeChart()->barCount(), 9);
+        Test::saveShot(view, u"analytics-overview-dark"_s);
+        Theme::apply(false);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
 
         // A question of spaces sends nothing; the answer shows under the field.
         tab->questionField()->setText(u"   "_s);
@@ -147,6 +156,11 @@ private Q_SLOTS:
         QCOMPARE(page->model().workflowId(), u"w2"_s);
         QTRY_COMPARE(page->model().state(), LoadState::loaded());
         Test::saveShot(*page, u"analytics-workflow"_s);
+        Theme::apply(true);
+        QTRY_VERIFY(page->findChild<QPushButton *>(u"run-r9"_s));
+        Test::saveShot(*page, u"analytics-workflow-dark"_s);
+        Theme::apply(false);
+        QTRY_VERIFY(page->findChild<QPushButton *>(u"run-r9"_s));
         auto *run = page->findChild<QPushButton *>(u"run-r9"_s);
         QVERIFY(run);
         QTest::mouseClick(run, Qt::LeftButton);
