@@ -6,6 +6,7 @@
 #include "Analytics/WorkflowAnalyticsText.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Icons.h"
 
 #include <QLocale>
 #include <QTest>
@@ -409,6 +410,29 @@ private Q_SLOTS:
         QCOMPARE(recent.size(), 8);
         QCOMPARE(recent.mid(0, 3), (QStringList { u"Try a shortcut"_s, u"A"_s, u"{}"_s }));
         QCOMPARE(tiles(textJson("[]")).at(0).value, u"0"_s);
+    }
+
+    void everySymbolHasAnIcon()
+    {
+        QStringList symbols;
+        const auto add = [&](const QList<AnalyticsOverviewText::Tile> &tiles) {
+            for (const auto &tile : tiles)
+                symbols.append(tile.symbol);
+        };
+        add(AnalyticsOverviewText::tiles(AnalyticsData()));
+        add(AnalyticsQualityText::tiles(AnalyticsData(), 50));
+        add(AnalyticsProductivityText::tiles(JSONValue()));
+        add(WorkflowAnalyticsText::kpis(std::nullopt, std::nullopt, {}));
+        for (const char *word : { "error", "warning", "success", "other" })
+            symbols.append(AnalyticsOverviewText::icon(QString::fromLatin1(word)));
+        symbols << u"arrow.down.right.circle.fill"_s << u"arrow.up.right.circle.fill"_s
+                << u"chart.bar.xaxis"_s << u"person.badge.clock"_s << u"lightbulb"_s
+                << u"exclamationmark.triangle"_s << u"square"_s << u"square.and.arrow.up"_s;
+        QStringList missing;
+        for (const QString &symbol : std::as_const(symbols))
+            if (!Icons::has(symbol))
+                missing.append(symbol);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
     }
 
     void runRowDurations()
