@@ -10,6 +10,7 @@
 #include "Panes/SaveWithPanel.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageHeader.h"
@@ -103,13 +104,39 @@ RunnerAnalyticsView::RunnerAnalyticsView(AppModel &app, RunDetailFactory runDeta
 QWidget *RunnerAnalyticsView::pageFor(const QVariant &value)
 {
     const auto route = value.value<Route>();
-    if (route.runId)
-        return m_runDetail ? m_runDetail(*route.runId) : nullptr;
-    return new WorkflowAnalyticsView(
-        m_app, route.id, route.name, [model = QPointer(m_model), route](const QString &runId) {
-            if (model)
-                model->openRun(route.id, route.name, runId);
-        });
+    QWidget *content = nullptr;
+    if (route.runId) {
+        content = m_runDetail ? m_runDetail(*route.runId) : nullptr;
+    } else {
+        content = new WorkflowAnalyticsView(
+            m_app, route.id, route.name, [model = QPointer(m_model), route](const QString &runId) {
+                if (model)
+                    model->openRun(route.id, route.name, runId);
+            });
+    }
+    // A pushed page gets a way back to what lies beneath it.
+    auto *page = new QWidget;
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("back"));
+    back->setText(route.runId ? route.name : tr("Analytics"));
+    back->setIcon(Icons::get(QStringLiteral("chevron.backward")));
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setAutoRaise(true);
+    back->setShortcut(QKeySequence::Back);
+    back->setToolTip(tr("Back (Alt+Left)"));
+    setPointer(back);
+    connect(back, &QToolButton::clicked, m_model, [model = m_model] { model->path().pop(); });
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 4, 12, 4);
+    bar->addWidget(back);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    layout->addWidget(separatorLine());
+    layout->addWidget(content ? content : new QWidget, 1);
+    return page;
 }
 
 void RunnerAnalyticsView::syncTab()

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(view.stack()->depth(), 1);
-        auto *page = qobject_cast<WorkflowAnalyticsView *>(view.stack()->page(0));
+        auto *page = view.stack()->page(0)->findChild<WorkflowAnalyticsView *>();
         QVERIFY(page);
         QCOMPARE(page->model().workflowId(), u"w2"_s);
         QTRY_COMPARE(page->model().state(), LoadState::loaded());
@@ -167,8 +168,10 @@ private Q_SLOTS:
         QCOMPARE(view.stack()->depth(), 2);
         QCOMPARE(detail, QStringList { u"r9"_s });
 
-        view.model().path().pop();
-        view.model().path().pop();
+        QCOMPARE(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s)->text(), u"Checkout"_s);
+        QTest::mouseClick(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QCOMPARE(view.stack()->depth(), 1);
+        QTest::mouseClick(view.stack()->page(0)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QCOMPARE(view.stack()->depth(), 0);
         QCOMPARE(view.model().tab(), AnalyticsTab::Workflows);
         QCOMPARE(view.tabContent(), tab);
