@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -36,7 +37,11 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
     m_stepper->setRange(0, 1000);
     m_stepper->setSingleStep(10);
     m_stepper->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    m_stepper->setFixedWidth(22);
+    // Only the arrows show: the field beside it holds the rate.
+    m_stepper->setFrame(false);
+    m_stepper->setFixedWidth(m_stepper->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    if (auto *text = m_stepper->findChild<QLineEdit *>())
+        text->hide();
     m_stepper->setAccessibleName(tr("Rate"));
     row->addWidget(m_stepper);
     row->addStretch(1);
