@@ -203,9 +203,11 @@ QWidget *WorkflowAnalyticsView::stepTable()
         auto *typeRow = new QHBoxLayout(type);
         typeRow->setContentsMargins(0, 0, 0, 0);
         auto *icon = new QLabel;
-        icon->setPixmap(Icons::get(row.symbol, Theme::secondaryLabel()).pixmap(14, 14));
+        const QString symbol = Icons::has(row.symbol) ? row.symbol : QStringLiteral("square");
+        icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(14, 14));
         typeRow->addWidget(icon);
         typeRow->addWidget(textLabel(row.type));
+        typeRow->addStretch(1);
         grid->addWidget(type, r, 1);
         grid->addWidget(workflowMono(row.runs), r, 2);
         auto *success = new QWidget;

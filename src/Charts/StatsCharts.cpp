@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 // The library's header speaks Qt's keyword macros, which this build turns off.
 #define signals Q_SIGNALS
@@ -177,9 +178,14 @@ void StatsChart::rebuild()
             plot.legend->setTextColor(secondary);
             plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
         }
-        if (d->kind == Private::Kind::DayBars)
+        if (d->kind == Private::Kind::DayBars) {
+            // Run counts are whole numbers.
+            auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
+            counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
+            counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+            plot.yAxis->setTicker(counts);
             plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
-        else
+        } else
             plot.yAxis->setRange(0, d->top > 0 ? d->top : 1);
     } else if (d->kind == Private::Kind::Bars) {
         const bool horizontal = d->orientation == Qt::Horizontal;

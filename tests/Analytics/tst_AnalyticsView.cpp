@@ -39,9 +39,13 @@ void viewRoutes(Test::AnalyticsFixture &f)
     f.replies[u"/api/stats/workflows"_s] = R"({"workflows":[
         {"workflowId":"w1","workflowName":"Nightly","totalRuns":20,"successRate":95,"avgDurationMs":4200},
         {"workflowId":"w2","workflowName":"Checkout","totalRuns":9,"successRate":71,"avgDurationMs":900}]})";
-    f.replies[u"/api/stats/correlation/w2"_s] = R"({"correlations":[]})";
-    f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[]})";
-    f.replies[u"/api/stats/duration-distribution"_s] = R"({"buckets":[]})";
+    f.replies[u"/api/stats/correlation/w2"_s] = R"({"correlations":[{"stepIndex":1,"stepType":"click",
+        "failureCount":3,"totalRuns":9,"correlationRate":33,"commonErrors":["Element not found","Timeout"]}]})";
+    f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[
+        {"stepIndex":0,"stepType":"navigate","totalExecutions":9,"successRate":100,"avgDurationMs":800},
+        {"stepIndex":1,"stepType":"click","totalExecutions":9,"successRate":66.7,"avgDurationMs":120,"p95DurationMs":400}]})";
+    f.replies[u"/api/stats/duration-distribution"_s]
+        = R"({"buckets":[{"bucketEnd":1000,"count":3},{"bucketEnd":5000,"count":5},{"bucketEnd":30000,"count":1}]})";
     f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r9","status":"failed","error":"boom",
         "startedAt":"2025-12-31T10:00:00Z","completedAt":"2025-12-31T10:01:30Z"}]})";
 }
@@ -156,6 +160,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->model().workflowId(), u"w2"_s);
         QTRY_COMPARE(page->model().state(), LoadState::loaded());
+        QTRY_VERIFY(viewFind<QLabel>(page, u"3 of 9 failures · 33%"_s));
+        QVERIFY(viewFind<QLabel>(page, u"Timeout"_s));
         Test::saveShot(*page, u"analytics-workflow"_s);
         Theme::apply(true);
         QTRY_VERIFY(page->findChild<QPushButton *>(u"run-r9"_s));
