@@ -141,10 +141,12 @@ private Q_SLOTS:
         view.resize(1200, 1000);
         view.show();
         QTRY_VERIFY(!view.model().loading());
+        const int sentBefore = f.statsRequests();
         for (QAbstractButton *button : view.tabs()->findChildren<QAbstractButton *>())
             if (button->text() == u"Workflows")
                 QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.defaults->raw(u"analytics.tab"_s), std::optional(JSONValue(u"Workflows"_s)));
+        QCOMPARE(f.statsRequests(), sentBefore); // switching tabs asks the runner nothing
         auto *tab = qobject_cast<AnalyticsWorkflowsTab *>(view.tabContent());
         QVERIFY(tab);
         QTableView *table = tab->table();
