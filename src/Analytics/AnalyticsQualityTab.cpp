@@ -67,6 +67,10 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
             rateChanged(value);
     });
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsQualityTab::rebuild);
+    connect(&page, &RunnerAnalyticsModel::hourlyRateChanged, this, [this] {
+        showRate();
+        rebuild();
+    });
     // Colours are resolved when the sections are built.
     connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsQualityTab::rebuild);
     rebuild();
@@ -74,10 +78,7 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
 
 void AnalyticsQualityTab::rateChanged(double rate)
 {
-    m_page.setHourlyRate(rate);
-    m_page.refreshROI();
-    showRate();
-    rebuild();
+    m_page.setHourlyRate(rate); // the page asks for the ROI figures at the new rate
 }
 
 void AnalyticsQualityTab::showRate()

@@ -76,6 +76,10 @@ void RunnerAnalyticsModel::defaultsChanged(const QString &key)
         Q_EMIT periodChanged();
         if (m_started)
             refresh();
+    } else if (key == analyticsHourlyRateSetting.name()) {
+        // Wherever the rate changed, the ROI figures follow it.
+        Q_EMIT hourlyRateChanged();
+        refreshROI();
     } else if (key == analyticsTabSetting.name()) {
         const AnalyticsTab tab = AnalyticsTabs::parse(m_app.defaults().get(analyticsTabSetting));
         if (tab == m_tab)

@@ -10,7 +10,8 @@
 //   request leaves its field empty.
 // - Run events ("run_*" except "run_started") reload at most once per 10 s on the application's
 //   clock, measured from the last event-started reload; suppressed events are dropped.
-// - The newest ROI request wins; its failure (not a cancellation) clears the ROI figures.
+// - The newest ROI request wins; its failure (not a cancellation) clears the ROI figures. A change
+//   of the stored hourly rate, wherever it is made, asks for them again.
 // - The period is shared with every workflow's analytics page through the stored setting: a
 //   change made there reloads this page too.
 //
@@ -64,7 +65,7 @@ public:
     AnalyticsTab tab() const { return m_tab; }
     void setTab(AnalyticsTab tab); // stored; no request
     double hourlyRate() const;
-    void setHourlyRate(double rate); // stored; the caller asks for loadROI()
+    void setHourlyRate(double rate); // stored; a change asks for the ROI figures
 
     const AnalyticsData &data() const { return m_data; }
     bool loading() const { return m_runningLoads > 0; }
@@ -93,6 +94,7 @@ public:
 Q_SIGNALS:
     void periodChanged();
     void tabChanged();
+    void hourlyRateChanged();
     void dataChanged();
     void loadingChanged();
     void errorChanged();

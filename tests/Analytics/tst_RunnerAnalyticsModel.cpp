@@ -268,8 +268,10 @@ private Q_SLOTS:
         f.makeReady();
         RunnerAnalyticsModel model(*f.model);
         QCoro::waitFor(model.load());
-        model.setHourlyRate(62.4);
-        QCoro::waitFor(model.loadROI());
+        // A rate stored anywhere (here straight into the defaults) asks for the figures again.
+        const qsizetype asked = f.sent(u"/api/insights/roi"_s).size();
+        f.defaults->set(analyticsHourlyRateSetting, 62.4);
+        QTRY_COMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 1);
         QCOMPARE(f.sent(u"/api/insights/roi"_s).last().queryValue(u"hourlyRate"_s), u"62"_s);
         QVERIFY(model.data().roi.has_value());
         f.replies.remove(u"/api/insights/roi"_s);
