@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimeZone>
 #include <algorithm>
+#include <limits>
 
 namespace Pelorin {
 

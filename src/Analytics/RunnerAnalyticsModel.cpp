@@ -20,36 +20,11 @@ QCoro::Task<AnalyticsReply> analyticsSend(RunnerClient client, HttpRequest reque
 } // namespace
 
 RunnerAnalyticsModel::RunnerAnalyticsModel(AppModel &app, QObject *parent)
-    : QObject(parent)
-    , m_app(app)
-    , m_period(AnalyticsPeriods::stored(app.defaults()))
+    : AnalyticsWindowModel(app, parent)
     , m_tab(AnalyticsTabs::parse(app.defaults().get(analyticsTabSetting)))
-{
-    connect(&app.defaults(), &UserDefaults::changed, this, &RunnerAnalyticsModel::defaultsChanged);
-}
+{ }
 
 RunnerAnalyticsModel::~RunnerAnalyticsModel() = default;
-
-WFRunnerLink RunnerAnalyticsModel::link() const
-{
-    return { m_app.supervisor(), m_app.auth() };
-}
-
-void RunnerAnalyticsModel::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start(
-        [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
-    refresh();
-}
-
-void RunnerAnalyticsModel::setPeriod(AnalyticsPeriod period)
-{
-    AnalyticsPeriods::store(m_app.defaults(), period);
-}
 
 void RunnerAnalyticsModel::setTab(AnalyticsTab tab)
 {
@@ -66,17 +41,9 @@ void RunnerAnalyticsModel::setHourlyRate(double rate)
     m_app.defaults().set(analyticsHourlyRateSetting, rate);
 }
 
-void RunnerAnalyticsModel::defaultsChanged(const QString &key)
+void RunnerAnalyticsModel::settingChanged(const QString &key)
 {
-    if (key == analyticsPeriodSetting.name()) {
-        const AnalyticsPeriod period = AnalyticsPeriods::stored(m_app.defaults());
-        if (period == m_period)
-            return;
-        m_period = period;
-        Q_EMIT periodChanged();
-        if (m_started)
-            refresh();
-    } else if (key == analyticsHourlyRateSetting.name()) {
+    if (key == analyticsHourlyRateSetting.name()) {
         // Wherever the rate changed, the ROI figures follow it.
         Q_EMIT hourlyRateChanged();
         refreshROI();
@@ -106,7 +73,7 @@ bool RunnerAnalyticsModel::reloadsFor(const QString &eventType)
 
 QCoro::Task<> RunnerAnalyticsModel::load()
 {
-    const AnalyticsPeriod period = m_period;
+    const AnalyticsPeriod period = this->period();
     return m_load.start([this, period](CancellationToken cancel) { return runLoad(period, cancel); });
 }
 
@@ -136,7 +103,7 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
     const std::vector<AnalyticsReply> outcomes = co_await allOf(std::move(calls), cancel);
     if (!self)
         co_return;
-    if (cancel.isCancelled() || period != m_period) {
+    if (cancel.isCancelled() || period != this->period()) {
         setRunningLoads(m_runningLoads - 1);
         co_return;
     }
@@ -171,7 +138,7 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
 QCoro::Task<> RunnerAnalyticsModel::exportRuns(bool csv)
 {
     QPointer self(this);
-    const AnalyticsPeriod period = m_period;
+    const AnalyticsPeriod period = this->period();
     QMap<QString, QString> query;
     for (const HttpQueryItem &item : AnalyticsRequests::exportQuery(csv, period, m_app.clock().now()))
         query.insert(item.name, item.value);

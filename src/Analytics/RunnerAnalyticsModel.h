@@ -16,7 +16,7 @@
 //   change made there reloads this page too.
 //
 // Main thread only. Signals fire only on change.
-#include "Analytics/AnalyticsData.h"
+#include "Analytics/AnalyticsWindowModel.h"
 #include "Runner/EventStream.h"
 #include "Shared/Cancellation.h"
 #include "Shared/NavPath.h"
@@ -41,7 +41,7 @@ struct WorkflowAnalyticsRoute
     friend bool operator==(const WorkflowAnalyticsRoute &, const WorkflowAnalyticsRoute &) = default;
 };
 
-class RunnerAnalyticsModel : public QObject
+class RunnerAnalyticsModel : public AnalyticsWindowModel
 {
     Q_OBJECT
 public:
@@ -55,13 +55,6 @@ public:
     explicit RunnerAnalyticsModel(AppModel &app, QObject *parent = nullptr);
     ~RunnerAnalyticsModel() override;
 
-    AppModel &app() const { return m_app; }
-
-    // The first load and the event reloads. Call once, when the page shows.
-    void start();
-
-    AnalyticsPeriod period() const { return m_period; }
-    void setPeriod(AnalyticsPeriod period); // stored; the change reloads
     AnalyticsTab tab() const { return m_tab; }
     void setTab(AnalyticsTab tab); // stored; no request
     double hourlyRate() const;
@@ -81,7 +74,7 @@ public:
     // Starts a load, cancelling the one running; the task ends with it.
     QCoro::Task<> load();
     QCoro::Task<> loadROI();
-    void refresh() { detach(load()); }
+    void refresh() override { detach(load()); }
     void refreshROI() { detach(loadROI()); }
 
     void setSaveExport(SaveExport save) { m_saveExport = std::move(save); }
@@ -92,7 +85,6 @@ public:
     static bool reloadsFor(const QString &eventType);
 
 Q_SIGNALS:
-    void periodChanged();
     void tabChanged();
     void hourlyRateChanged();
     void dataChanged();
@@ -102,27 +94,22 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runLoad(AnalyticsPeriod period, CancellationToken cancel);
     QCoro::Task<> runROI(CancellationToken cancel);
-    QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel);
-    void defaultsChanged(const QString &key);
+    QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel) override;
+    void settingChanged(const QString &key) override;
     void setData(AnalyticsData data);
     void setError(std::optional<QString> error);
     void setRunningLoads(int count);
-    WFRunnerLink link() const;
 
-    AppModel &m_app;
-    AnalyticsPeriod m_period;
     AnalyticsTab m_tab;
     AnalyticsData m_data;
     int m_runningLoads = 0;
     std::optional<QString> m_error;
     NavPath m_path;
     SaveExport m_saveExport;
-    bool m_started = false;
 
     CancellationSource m_lifetime;
     TaskRunner m_load;
     TaskRunner m_roi;
-    TaskRunner m_events;
 };
 
 } // namespace Pelorin

@@ -6,6 +6,7 @@
 #include "Shared/AllOf.h"
 
 #include <QPointer>
+#include <QTimeZone>
 
 namespace Pelorin {
 
@@ -41,54 +42,16 @@ QList<JSONValue> workflowMember(const WorkflowReply &reply, const char *key)
 
 WorkflowAnalyticsModel::WorkflowAnalyticsModel(
     AppModel &app, QString workflowId, QString workflowName, QObject *parent)
-    : QObject(parent)
-    , m_app(app)
+    : AnalyticsWindowModel(app, parent)
     , m_workflowId(std::move(workflowId))
     , m_workflowName(std::move(workflowName))
-    , m_period(AnalyticsPeriods::stored(app.defaults()))
-{
-    connect(&app.defaults(), &UserDefaults::changed, this, &WorkflowAnalyticsModel::defaultsChanged);
-}
+{ }
 
 WorkflowAnalyticsModel::~WorkflowAnalyticsModel() = default;
 
-WFRunnerLink WorkflowAnalyticsModel::link() const
-{
-    return { m_app.supervisor(), m_app.auth() };
-}
-
-void WorkflowAnalyticsModel::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start(
-        [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
-    refresh();
-}
-
-void WorkflowAnalyticsModel::setPeriod(AnalyticsPeriod period)
-{
-    AnalyticsPeriods::store(m_app.defaults(), period);
-}
-
-void WorkflowAnalyticsModel::defaultsChanged(const QString &key)
-{
-    if (key != analyticsPeriodSetting.name())
-        return;
-    const AnalyticsPeriod period = AnalyticsPeriods::stored(m_app.defaults());
-    if (period == m_period)
-        return;
-    m_period = period;
-    Q_EMIT periodChanged();
-    if (m_started)
-        refresh();
-}
-
 QCoro::Task<> WorkflowAnalyticsModel::load()
 {
-    const AnalyticsPeriod period = m_period;
+    const AnalyticsPeriod period = this->period();
     return m_load.start([this, period](CancellationToken cancel) { return runLoad(period, cancel); });
 }
 
@@ -152,7 +115,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
     m_aiLoading = true;
     Q_EMIT aiChanged();
     const double from
-        = double(m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(m_period)).toMSecsSinceEpoch());
+        = double(m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(period())).toMSecsSinceEpoch());
     const double to = double(m_app.clock().now().toMSecsSinceEpoch());
     HttpRequest request = AnalyticsRequests::get(UrlPath(QStringLiteral("/stats/ai-insights")), {}, cancel);
     request.method = "POST";

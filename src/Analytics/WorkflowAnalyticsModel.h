@@ -16,7 +16,7 @@
 // - The AI summary runs one request at a time; a period change keeps the answer.
 //
 // Main thread only. Signals fire only on change.
-#include "Analytics/AnalyticsData.h"
+#include "Analytics/AnalyticsWindowModel.h"
 #include "Runner/EventStream.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -31,7 +31,7 @@ namespace Pelorin {
 
 class AppModel;
 
-class WorkflowAnalyticsModel : public QObject
+class WorkflowAnalyticsModel : public AnalyticsWindowModel
 {
     Q_OBJECT
 public:
@@ -42,15 +42,8 @@ public:
         AppModel &app, QString workflowId, QString workflowName, QObject *parent = nullptr);
     ~WorkflowAnalyticsModel() override;
 
-    AppModel &app() const { return m_app; }
     const QString &workflowId() const { return m_workflowId; }
     const QString &workflowName() const { return m_workflowName; }
-
-    // The first load and the live-run listener. Call once, when the page shows.
-    void start();
-
-    AnalyticsPeriod period() const { return m_period; }
-    void setPeriod(AnalyticsPeriod period); // stored and shared; the change reloads
 
     const std::optional<JSONValue> &stats() const { return m_stats; }
     const std::optional<JSONValue> &health() const { return m_health; }
@@ -65,13 +58,12 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> loadAI();
-    void refresh() { detach(load()); }
+    void refresh() override { detach(load()); }
     void analyze() { detach(loadAI()); }
     // The Runs page, filtered to this workflow.
     void showAll();
 
 Q_SIGNALS:
-    void periodChanged();
     void dataChanged();
     void stateChanged();
     void aiChanged(); // ai or aiLoading
@@ -80,18 +72,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runLoad(AnalyticsPeriod period, CancellationToken cancel);
     QCoro::Task<> runAI(CancellationToken cancel);
-    QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel);
+    QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel) override;
     // What an event does: 0 nothing, 1 a run started, 2 a run ended.
     int applyEvent(const RunnerEvent &event);
-    void defaultsChanged(const QString &key);
     void setState(LoadState state);
     void setLiveRuns(qint64 count);
-    WFRunnerLink link() const;
 
-    AppModel &m_app;
     QString m_workflowId;
     QString m_workflowName;
-    AnalyticsPeriod m_period;
     std::optional<JSONValue> m_stats;
     std::optional<JSONValue> m_health;
     QList<JSONValue> m_steps;
@@ -104,11 +92,9 @@ private:
     qint64 m_liveRuns = 0;
     QSet<QString> m_liveIds;
     QSet<QString> m_endedIds;
-    bool m_started = false;
 
     TaskRunner m_load;
     TaskRunner m_aiTask;
-    TaskRunner m_events;
 };
 
 } // namespace Pelorin
