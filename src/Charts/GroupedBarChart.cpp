@@ -1,5 +1,6 @@
 #include "GroupedBarChart.h"
 
+#include "CardPlotStyle.h"
 #include "Widgets/Theme.h"
 
 #include <QEvent>
@@ -64,23 +65,8 @@ void GroupedBarChart::rebuild()
 {
     QCustomPlot &plot = *d->plot;
     plot.clearPlottables();
-    const QColor text = palette().color(QPalette::WindowText);
-    QColor secondary = text;
-    secondary.setAlphaF(0.6f);
-    QColor grid = text;
-    grid.setAlphaF(0.12f);
     // Drawn on the cards of the pages.
-    plot.setBackground(Theme::secondaryBackground());
-    plot.axisRect()->setBackground(Qt::NoBrush);
-    for (QCPAxis *axis : { plot.xAxis, plot.yAxis }) {
-        axis->setBasePen(QPen(grid));
-        axis->setTickPen(Qt::NoPen);
-        axis->setSubTickPen(Qt::NoPen);
-        axis->setTickLabelColor(secondary);
-        axis->setLabelColor(secondary);
-        axis->grid()->setPen(QPen(grid, 1, Qt::DotLine));
-        axis->grid()->setZeroLinePen(Qt::NoPen);
-    }
+    styleCardPlot(plot, palette());
     plot.xAxis->grid()->setVisible(false);
     plot.yAxis->setLabel(d->valueLabel);
 

@@ -1,6 +1,8 @@
 #include "Navigation/RootView.h"
 
 #include "Agent/AgentPanel.h"
+#include "Analytics/RunnerAnalyticsView.h"
+#include "Analytics/WorkflowAnalyticsView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -69,9 +71,8 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app)
           };
     factories.runDetail = [detail = RunDetailView::factory(runDetailDependencies(app))](
                               const QString &runId) { return detail(runId, false); };
-    factories.analytics = [](const QString &, const QString &name, std::function<void(const QString &)>) {
-        return StandIns::placeholderPage(
-            QObject::tr("Analytics: %1").arg(name), QStringLiteral("chart.xyaxis.line"));
+    factories.analytics = [app = &app](const QString &id, const QString &name, auto openRun) {
+        return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
     };
     factories.schedules = [runner](WorkflowLibrary &library, std::function<void(const QString &)> onOpen) {
         return new WorkflowSchedulesView(library, runner, std::move(onOpen));
@@ -244,9 +245,14 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Runs)
             return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
                 { RunDetailView::factory(runDetailDependencies(*app)),
-                    [](const QString &, const QString &name, auto) {
-                        return StandIns::placeholderPage(name, QStringLiteral("chart.bar.xaxis"));
+                    [app](const QString &id, const QString &name, auto openRun) {
+                        return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
                     } });
+        if (item == SidebarItem::Analytics)
+            return new RunnerAnalyticsView(
+                *app, [run = RunDetailView::factory(runDetailDependencies(*app))](const QString &runId) {
+                    return run(runId, false);
+                });
         if (item == SidebarItem::Overview)
             return new OverviewView(*app);
         if (item == SidebarItem::Notifications)

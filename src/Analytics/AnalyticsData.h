@@ -1,0 +1,105 @@
+#pragma once
+// The window and tab of the Analytics pages, their stored settings, and the record of the runner's
+// statistics replies with the table of requests that fills it. Pure values and functions.
+#include "Runner/RunnerError.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONValue.h"
+#include "Shared/UserDefaults.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <expected>
+#include <optional>
+#include <vector>
+
+namespace Pelorin {
+
+enum class AnalyticsPeriod { Week, Month, Quarter };
+
+namespace AnalyticsPeriods {
+QList<AnalyticsPeriod> all();
+QString rawValue(AnalyticsPeriod period); // "7d", "30d", "90d"
+QString label(AnalyticsPeriod period); // "7 days", …
+qint64 seconds(AnalyticsPeriod period);
+int days(AnalyticsPeriod period);
+// Any other text, or none, is the month.
+AnalyticsPeriod parse(const std::optional<QString> &raw);
+} // namespace AnalyticsPeriods
+
+enum class AnalyticsTab { Overview, Workflows, Quality, Productivity };
+
+namespace AnalyticsTabs {
+QList<AnalyticsTab> all();
+QString rawValue(AnalyticsTab tab); // also the label
+// Exact raw values only ("quality" is the Overview).
+AnalyticsTab parse(const std::optional<QString> &raw);
+} // namespace AnalyticsTabs
+
+// Shared by the Analytics page and every workflow's analytics page.
+inline const Setting<std::optional<QString>> analyticsPeriodSetting { "analytics.period" };
+inline const Setting<std::optional<QString>> analyticsTabSetting { "analytics.tab" };
+inline const Setting<double> analyticsHourlyRateSetting { "analytics.hourlyRate", 50.0 };
+
+namespace AnalyticsPeriods {
+// The shared window as stored ("analytics.period"), and storing a new one.
+AnalyticsPeriod stored(const UserDefaults &defaults);
+void store(UserDefaults &defaults, AnalyticsPeriod period);
+} // namespace AnalyticsPeriods
+
+// The raw replies of one load: arrays hold a reply's member, optionals the whole reply.
+struct AnalyticsData
+{
+    std::optional<JSONValue> stats;
+    std::optional<JSONValue> previous;
+    QList<JSONValue> timeseries;
+    QList<JSONValue> heatmap;
+    QList<JSONValue> anomalies;
+    QList<JSONValue> proactive;
+    QList<JSONValue> flakiness;
+    std::optional<JSONValue> percentiles;
+    QList<JSONValue> histogram;
+    QList<JSONValue> dormant;
+    QList<JSONValue> topFailed;
+    QList<JSONValue> correlated;
+    QList<JSONValue> stepBreakdown;
+    std::optional<JSONValue> intervention;
+    QList<JSONValue> quality;
+    QList<JSONValue> workflows;
+    QList<JSONValue> health;
+    std::optional<JSONValue> productivity;
+    std::optional<JSONValue> roi;
+
+    friend bool operator==(const AnalyticsData &, const AnalyticsData &) = default;
+};
+
+// One statistics request: its path below the API root, its whole query, and the reply member kept
+// (empty: the whole reply).
+struct AnalyticsRequest
+{
+    QString path;
+    QList<HttpQueryItem> query;
+    QString member;
+};
+
+namespace AnalyticsRequests {
+// A GET of the analytics pages: 30 s, cancelled with `cancel`.
+HttpRequest get(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel);
+// Whole epoch milliseconds as decimal text.
+QString millis(const QDateTime &instant);
+// The current window's "from" and "to", ending at `now`.
+QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
+// The eighteen requests of a load, in the record's field order (roi excluded).
+QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
+// The record from the eighteen outcomes in table order; `roi` is carried over.
+AnalyticsData assemble(
+    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, std::optional<JSONValue> roi);
+// "/insights/roi"'s query: the rate without decimals.
+QList<HttpQueryItem> roiQuery(double hourlyRate);
+// The export's query, keys in order: format, from, to.
+QList<HttpQueryItem> exportQuery(bool csv, AnalyticsPeriod period, const QDateTime &now);
+// "pelorin-analytics-30d.csv"
+QString exportName(bool csv, AnalyticsPeriod period);
+} // namespace AnalyticsRequests
+
+} // namespace Pelorin

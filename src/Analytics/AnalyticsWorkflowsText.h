@@ -1,0 +1,77 @@
+#pragma once
+// The Workflows tab's contents as values: the table rows (workflow statistics joined with their
+// health, first health entry of a workflow winning), their stable multi-key sort, and the entries
+// of its five smaller lists. Colours are named; the views resolve them. Pure functions.
+#include "Analytics/AnalyticsData.h"
+#include "Shared/NamedColor.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace Pelorin {
+
+struct AnalyticsWorkflowRow
+{
+    QString id;
+    QString name; // the id when the runner sent no name
+    qint64 runs = 0;
+    double success = 0; // percent
+    double avg = 0; // milliseconds
+    std::optional<QDateTime> last;
+    QString health;
+
+    // Rows without a last run compare as the oldest.
+    QDateTime lastKey() const;
+    friend bool operator==(const AnalyticsWorkflowRow &, const AnalyticsWorkflowRow &) = default;
+};
+
+namespace AnalyticsWorkflowsText {
+
+enum class Column { Workflow, Runs, Success, AvgDuration, LastRun };
+inline constexpr int columnCount = 5;
+
+struct SortCriterion
+{
+    Column column;
+    bool ascending;
+    friend bool operator==(const SortCriterion &, const SortCriterion &) = default;
+};
+
+QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data);
+// Stable: rows equal on every criterion keep their order.
+QList<AnalyticsWorkflowRow> sorted(QList<AnalyticsWorkflowRow> rows, const QList<SortCriterion> &sort);
+// The criteria after a header click: the column first, in `ascending` order, the rest behind it.
+QList<SortCriterion> withFirst(QList<SortCriterion> sort, Column column, bool ascending);
+QList<SortCriterion> defaultSort(); // runs, descending
+
+NamedColor healthColor(const QString &health);
+QString capitalized(const QString &text); // "healthy" → "Healthy", word by word
+bool successWarns(double success); // below 80
+int tableHeight(qsizetype rows); // min(26 × rows + 40, 420)
+// The first row, in the runner's order, whose id is in `ids`.
+std::optional<AnalyticsWorkflowRow> firstIn(
+    const QList<AnalyticsWorkflowRow> &rows, const QSet<QString> &ids);
+
+// The step catalog's label for an entry's "stepType", else the text itself.
+QString stepLabel(const JSONValue &entry);
+
+struct Entry
+{
+    QString text;
+    QString figures;
+    QString toolTip;
+    double bar = 0; // flakiness bars: 0 … 100
+    NamedColor tint = NamedColor::Secondary;
+    QString openId; // "Most failures" only
+    QString openName;
+};
+QList<Entry> mostFailures(const QList<JSONValue> &topFailed); // all
+QList<Entry> flakiness(const QList<JSONValue> &scores); // the first 10
+QList<Entry> failingTogether(const QList<JSONValue> &groups); // the first 6
+QList<Entry> dormant(const QList<JSONValue> &workflows, const QDateTime &now); // the first 8
+// "Time by step type": step label and seconds, the first 10.
+QList<std::pair<QString, double>> stepTime(const QList<JSONValue> &breakdown);
+
+} // namespace AnalyticsWorkflowsText
+
+} // namespace Pelorin

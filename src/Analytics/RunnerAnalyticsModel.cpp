@@ -1,0 +1,206 @@
+#include "Analytics/RunnerAnalyticsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/AllOf.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+using AnalyticsReply = std::expected<JSONValue, RunnerError>;
+
+QCoro::Task<AnalyticsReply> analyticsSend(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+} // namespace
+
+RunnerAnalyticsModel::RunnerAnalyticsModel(AppModel &app, QObject *parent)
+    : AnalyticsWindowModel(app, parent)
+    , m_tab(AnalyticsTabs::parse(app.defaults().get(analyticsTabSetting)))
+{ }
+
+RunnerAnalyticsModel::~RunnerAnalyticsModel() = default;
+
+void RunnerAnalyticsModel::setTab(AnalyticsTab tab)
+{
+    m_app.defaults().set(analyticsTabSetting, AnalyticsTabs::rawValue(tab));
+}
+
+double RunnerAnalyticsModel::hourlyRate() const
+{
+    return m_app.defaults().get(analyticsHourlyRateSetting);
+}
+
+void RunnerAnalyticsModel::setHourlyRate(double rate)
+{
+    m_app.defaults().set(analyticsHourlyRateSetting, rate);
+}
+
+void RunnerAnalyticsModel::settingChanged(const QString &key)
+{
+    if (key == analyticsHourlyRateSetting.name()) {
+        // Wherever the rate changed, the ROI figures follow it.
+        Q_EMIT hourlyRateChanged();
+        refreshROI();
+    } else if (key == analyticsTabSetting.name()) {
+        const AnalyticsTab tab = AnalyticsTabs::parse(m_app.defaults().get(analyticsTabSetting));
+        if (tab == m_tab)
+            return;
+        m_tab = tab;
+        Q_EMIT tabChanged();
+    }
+}
+
+void RunnerAnalyticsModel::openWorkflow(const QString &id, const QString &name)
+{
+    m_path.push(QVariant::fromValue(WorkflowAnalyticsRoute { id, name, std::nullopt }));
+}
+
+void RunnerAnalyticsModel::openRun(const QString &id, const QString &name, const QString &runId)
+{
+    m_path.push(QVariant::fromValue(WorkflowAnalyticsRoute { id, name, runId }));
+}
+
+bool RunnerAnalyticsModel::reloadsFor(const QString &eventType)
+{
+    return eventType.startsWith(u"run_") && eventType != u"run_started";
+}
+
+QCoro::Task<> RunnerAnalyticsModel::load()
+{
+    const AnalyticsPeriod period = this->period();
+    return m_load.start([this, period](CancellationToken cancel) { return runLoad(period, cancel); });
+}
+
+QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, CancellationToken cancel)
+{
+    QPointer self(this);
+    setRunningLoads(m_runningLoads + 1);
+    const QDateTime now = m_app.clock().now();
+    HttpRequest gate = AnalyticsRequests::get(
+        UrlPath(QStringLiteral("/stats")), AnalyticsRequests::window(period, now), cancel);
+    const AnalyticsReply gateReply = co_await WFRunner::send(link(), std::move(gate));
+    if (!self)
+        co_return;
+    if (!gateReply) {
+        if (!cancel.isCancelled() && !WFRunner::isCancellation(gateReply.error()))
+            setError(gateReply.error().errorDescription());
+        setRunningLoads(m_runningLoads - 1);
+        co_return;
+    }
+
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    for (const AnalyticsRequest &entry : AnalyticsRequests::table(period, now))
+        calls.push_back([client, entry](CancellationToken token) {
+            return analyticsSend(client, AnalyticsRequests::get(UrlPath(entry.path), entry.query, token));
+        });
+    const std::vector<AnalyticsReply> outcomes = co_await allOf(std::move(calls), cancel);
+    if (!self)
+        co_return;
+    if (cancel.isCancelled() || period != this->period()) {
+        setRunningLoads(m_runningLoads - 1);
+        co_return;
+    }
+    setData(AnalyticsRequests::assemble(outcomes, m_data.roi));
+    setError(std::nullopt);
+    co_await loadROI();
+    if (!self)
+        co_return;
+    setRunningLoads(m_runningLoads - 1);
+}
+
+QCoro::Task<> RunnerAnalyticsModel::loadROI()
+{
+    return m_roi.start([this](CancellationToken cancel) { return runROI(cancel); });
+}
+
+QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request = AnalyticsRequests::get(
+        UrlPath(QStringLiteral("/insights/roi")), AnalyticsRequests::roiQuery(hourlyRate()), cancel);
+    const AnalyticsReply reply = co_await WFRunner::send(link(), std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply && WFRunner::isCancellation(reply.error()))
+        co_return;
+    AnalyticsData data = m_data;
+    data.roi = reply ? std::optional<JSONValue>(*reply) : std::nullopt;
+    setData(std::move(data));
+}
+
+QCoro::Task<> RunnerAnalyticsModel::exportRuns(bool csv)
+{
+    QPointer self(this);
+    const AnalyticsPeriod period = this->period();
+    QMap<QString, QString> query;
+    for (const HttpQueryItem &item : AnalyticsRequests::exportQuery(csv, period, m_app.clock().now()))
+        query.insert(item.name, item.value);
+    const auto text = co_await WFRunner::text(
+        link(), UrlPath(QStringLiteral("/stats/export")), std::move(query), m_lifetime.token());
+    if (!self)
+        co_return;
+    if (!text) {
+        if (!WFRunner::isCancellation(text.error()))
+            setError(tr("Export failed: %1").arg(text.error().errorDescription()));
+        co_return;
+    }
+    if (!m_saveExport)
+        co_return;
+    const auto saved = m_saveExport(text->toUtf8(), AnalyticsRequests::exportName(csv, period), csv);
+    if (!self)
+        co_return;
+    if (!saved)
+        setError(tr("Export failed: %1").arg(saved.error()));
+}
+
+QCoro::Task<> RunnerAnalyticsModel::followEvents(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    std::optional<qint64> lastReload;
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (!reloadsFor(event->type()))
+            continue;
+        const qint64 now = m_app.clock().monotonicMs();
+        if (lastReload && now - *lastReload <= eventReloadGapMs)
+            continue;
+        lastReload = now;
+        co_await load();
+        if (!self)
+            co_return;
+    }
+}
+
+void RunnerAnalyticsModel::setData(AnalyticsData data)
+{
+    if (data == m_data)
+        return;
+    m_data = std::move(data);
+    Q_EMIT dataChanged();
+}
+
+void RunnerAnalyticsModel::setError(std::optional<QString> error)
+{
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void RunnerAnalyticsModel::setRunningLoads(int count)
+{
+    const bool was = loading();
+    m_runningLoads = count;
+    if (was != loading())
+        Q_EMIT loadingChanged();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,202 @@
+#include "Analytics/WorkflowAnalyticsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/RunsNavigation.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/AllOf.h"
+
+#include <QPointer>
+#include <QTimeZone>
+
+namespace Pelorin {
+
+namespace {
+
+using WorkflowReply = std::expected<JSONValue, RunnerError>;
+
+QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request)
+{
+    co_return co_await WFRunner::send(runner, std::move(request));
+}
+
+// The first object of the reply's "workflows" whose "workflowId" text is `id`.
+std::optional<JSONValue> workflowEntry(const WorkflowReply &reply, const QString &id)
+{
+    if (!reply || !reply->isObject())
+        return std::nullopt;
+    for (const JSONValue &entry : (*reply)["workflows"].elements())
+        if (entry.isObject() && entry["workflowId"].string() == id)
+            return entry;
+    return std::nullopt;
+}
+
+QList<JSONValue> workflowMember(const WorkflowReply &reply, const char *key)
+{
+    if (!reply || !reply->isObject())
+        return {};
+    const JSONValue list = (*reply)[key];
+    return list.isArray() ? list.elements() : QList<JSONValue>();
+}
+
+} // namespace
+
+WorkflowAnalyticsModel::WorkflowAnalyticsModel(
+    AppModel &app, QString workflowId, QString workflowName, QObject *parent)
+    : AnalyticsWindowModel(app, parent)
+    , m_workflowId(std::move(workflowId))
+    , m_workflowName(std::move(workflowName))
+{ }
+
+WorkflowAnalyticsModel::~WorkflowAnalyticsModel() = default;
+
+QCoro::Task<> WorkflowAnalyticsModel::load()
+{
+    const AnalyticsPeriod period = this->period();
+    return m_load.start([this, period](CancellationToken cancel) { return runLoad(period, cancel); });
+}
+
+QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, CancellationToken cancel)
+{
+    QPointer self(this);
+    setState(LoadState::loading());
+    const QDateTime from = m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(period));
+    const QDateTime to = m_app.clock().now();
+    const HttpQueryItem fromItem { QStringLiteral("from"), AnalyticsRequests::millis(from) };
+    const HttpQueryItem toItem { QStringLiteral("to"), AnalyticsRequests::millis(to) };
+    const HttpQueryItem idItem { QStringLiteral("workflowId"), m_workflowId };
+    const QDateTime fromSeconds = QDateTime::fromSecsSinceEpoch(from.toSecsSinceEpoch(), QTimeZone::utc());
+    const QList<std::pair<UrlPath, QList<HttpQueryItem>>> table {
+        { UrlPath(QStringLiteral("/stats/workflows")), { fromItem, toItem, idItem } },
+        { UrlPath(QStringLiteral("/stats/health")), { fromItem, toItem } },
+        { UrlPath(QStringLiteral("/stats/step-analytics")), { fromItem, toItem, idItem } },
+        { UrlPath(QStringLiteral("/stats/duration-distribution")), { fromItem, toItem, idItem } },
+        { UrlPath::segments({ QStringLiteral("stats"), QStringLiteral("correlation"), m_workflowId }), {} },
+        { UrlPath(QStringLiteral("/runs")),
+            { idItem, { QStringLiteral("limit"), QString::number(runsLimit) },
+                { QStringLiteral("dateFrom"),
+                    fromSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")) } } },
+    };
+    const WFRunnerLink runner = link();
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    for (const auto &[path, query] : table)
+        calls.push_back([runner, path, query](CancellationToken token) {
+            return workflowSend(runner, AnalyticsRequests::get(path, query, token));
+        });
+    const std::vector<WorkflowReply> outcomes = co_await allOf(std::move(calls), cancel, 1);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!outcomes[0]) {
+        if (!WFRunner::isCancellation(outcomes[0].error()))
+            setState(LoadState::failed(outcomes[0].error().errorDescription()));
+        co_return;
+    }
+    m_stats = workflowEntry(outcomes[0], m_workflowId);
+    m_health = workflowEntry(outcomes[1], m_workflowId);
+    m_steps = workflowMember(outcomes[2], "steps");
+    m_distribution = workflowMember(outcomes[3], "buckets");
+    m_correlation = workflowMember(outcomes[4], "correlations");
+    m_runs.clear();
+    for (const JSONValue &run : workflowMember(outcomes[5], "runs"))
+        m_runs.append(WorkflowRun::fromJSON(run));
+    Q_EMIT dataChanged();
+    setState(LoadState::loaded());
+}
+
+QCoro::Task<> WorkflowAnalyticsModel::loadAI()
+{
+    if (m_aiLoading)
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_aiTask.start([this](CancellationToken cancel) { return runAI(cancel); });
+}
+
+QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_aiLoading = true;
+    Q_EMIT aiChanged();
+    const double from
+        = double(m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(period())).toMSecsSinceEpoch());
+    const double to = double(m_app.clock().now().toMSecsSinceEpoch());
+    HttpRequest request = AnalyticsRequests::get(UrlPath(QStringLiteral("/stats/ai-insights")), {}, cancel);
+    request.method = "POST";
+    request.body = JSONValue::object({ { QStringLiteral("from"), JSONValue::number(from) },
+        { QStringLiteral("to"), JSONValue::number(to) } });
+    request.timeout = aiTimeout;
+    const WorkflowReply reply = co_await WFRunner::send(link(), std::move(request));
+    if (!self)
+        co_return;
+    m_ai = reply
+        ? *reply
+        : JSONValue::object({ { QStringLiteral("reason"), JSONValue(reply.error().errorDescription()) } });
+    m_aiLoading = false;
+    Q_EMIT aiChanged();
+}
+
+void WorkflowAnalyticsModel::showAll()
+{
+    RunsNavigation::Request request;
+    request.workflowId = m_workflowId;
+    request.workflowName = m_workflowName;
+    RunsNavigation::shared().setPending(request);
+    m_app.setSelection(SidebarItem::Runs);
+}
+
+int WorkflowAnalyticsModel::applyEvent(const RunnerEvent &event)
+{
+    const JSONValue payload = event.payload();
+    if (!payload.isObject() || payload.count() == 0 || payload["workflowId"].string() != m_workflowId)
+        return 0;
+    const QString &type = event.type();
+    const std::optional<QString> runId = event.runId();
+    if (type == u"run_started") {
+        if (runId) {
+            if (m_liveIds.contains(*runId) || m_endedIds.contains(*runId))
+                return 0;
+            m_liveIds.insert(*runId);
+        }
+        setLiveRuns(m_liveRuns + 1);
+        return 1;
+    }
+    if (!type.startsWith(u"run_"))
+        return 0;
+    if (runId) {
+        if (m_endedIds.contains(*runId))
+            return 0;
+        m_endedIds.insert(*runId);
+        m_liveIds.remove(*runId);
+    }
+    setLiveRuns(std::max<qint64>(0, m_liveRuns - 1));
+    return 2;
+}
+
+QCoro::Task<> WorkflowAnalyticsModel::followEvents(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (applyEvent(*event) != 2)
+            continue;
+        co_await load();
+        if (!self)
+            co_return;
+    }
+}
+
+void WorkflowAnalyticsModel::setState(LoadState state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void WorkflowAnalyticsModel::setLiveRuns(qint64 count)
+{
+    if (count == m_liveRuns)
+        return;
+    m_liveRuns = count;
+    Q_EMIT liveRunsChanged();
+}
+
+} // namespace Pelorin

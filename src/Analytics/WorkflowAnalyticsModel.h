@@ -1,0 +1,100 @@
+#pragma once
+// The state of one workflow's analytics page: its statistics, health, steps, duration buckets,
+// failure correlations and recent runs over the shared analytics window, the AI summary, and the
+// count of its runs in progress, followed from run events.
+//
+// Rules:
+// - A load sends six requests at once; the workflow statistics are required: when they fail, the
+//   others are cancelled and the load records the failure (not a cancellation), keeping every
+//   field of earlier loads. The others failing leave their field empty.
+// - The newest load wins: a new one (period change, refresh, retry, run end) cancels the running
+//   one, and a cancelled load assigns nothing.
+// - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a
+//   running run; any other "run_*" ends one (never below 0) and reloads, waiting for the reload
+//   before the next event. A run id ends once: "run_complete" and "run_completed" of the same
+//   run count as one end.
+// - The AI summary runs one request at a time; a period change keeps the answer.
+//
+// Main thread only. Signals fire only on change.
+#include "Analytics/AnalyticsWindowModel.h"
+#include "Runner/EventStream.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+#include "Workflows/RunRecords.h"
+#include "Workflows/WFRunner.h"
+
+#include <QObject>
+#include <QSet>
+#include <chrono>
+
+namespace Pelorin {
+
+class AppModel;
+
+class WorkflowAnalyticsModel : public AnalyticsWindowModel
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds aiTimeout { 120 };
+    static constexpr int runsLimit = 100;
+
+    WorkflowAnalyticsModel(
+        AppModel &app, QString workflowId, QString workflowName, QObject *parent = nullptr);
+    ~WorkflowAnalyticsModel() override;
+
+    const QString &workflowId() const { return m_workflowId; }
+    const QString &workflowName() const { return m_workflowName; }
+
+    const std::optional<JSONValue> &stats() const { return m_stats; }
+    const std::optional<JSONValue> &health() const { return m_health; }
+    const QList<JSONValue> &steps() const { return m_steps; }
+    const QList<JSONValue> &distribution() const { return m_distribution; }
+    const QList<JSONValue> &correlation() const { return m_correlation; }
+    const QList<WorkflowRun> &runs() const { return m_runs; }
+    const std::optional<JSONValue> &ai() const { return m_ai; }
+    bool aiLoading() const { return m_aiLoading; }
+    const LoadState &state() const { return m_state; }
+    qint64 liveRuns() const { return m_liveRuns; }
+
+    QCoro::Task<> load();
+    QCoro::Task<> loadAI();
+    void refresh() override { detach(load()); }
+    void analyze() { detach(loadAI()); }
+    // The Runs page, filtered to this workflow.
+    void showAll();
+
+Q_SIGNALS:
+    void dataChanged();
+    void stateChanged();
+    void aiChanged(); // ai or aiLoading
+    void liveRunsChanged();
+
+private:
+    QCoro::Task<> runLoad(AnalyticsPeriod period, CancellationToken cancel);
+    QCoro::Task<> runAI(CancellationToken cancel);
+    QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel) override;
+    // What an event does: 0 nothing, 1 a run started, 2 a run ended.
+    int applyEvent(const RunnerEvent &event);
+    void setState(LoadState state);
+    void setLiveRuns(qint64 count);
+
+    QString m_workflowId;
+    QString m_workflowName;
+    std::optional<JSONValue> m_stats;
+    std::optional<JSONValue> m_health;
+    QList<JSONValue> m_steps;
+    QList<JSONValue> m_distribution;
+    QList<JSONValue> m_correlation;
+    QList<WorkflowRun> m_runs;
+    std::optional<JSONValue> m_ai;
+    bool m_aiLoading = false;
+    LoadState m_state;
+    qint64 m_liveRuns = 0;
+    QSet<QString> m_liveIds;
+    QSet<QString> m_endedIds;
+
+    TaskRunner m_load;
+    TaskRunner m_aiTask;
+};
+
+} // namespace Pelorin

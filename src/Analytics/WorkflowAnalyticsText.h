@@ -1,0 +1,84 @@
+#pragma once
+// What a workflow's analytics page says: its subtitle and empty text, the four tiles, the per-day
+// run counts (local days), the duration buckets, the step and correlation rows, the AI card and
+// the recent-run rows. Colours are named; the views resolve them. Pure functions.
+#include "Analytics/AnalyticsData.h"
+#include "Analytics/AnalyticsOverviewText.h"
+#include "Shared/NamedColor.h"
+#include "Workflows/RunRecords.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace Pelorin {
+
+struct WorkflowAnalyticsDayCount
+{
+    QUuid id;
+    QDateTime day; // local midnight
+    QString outcome; // "Completed", "Failed", "Other"
+    qint64 count = 0;
+};
+
+namespace WorkflowAnalyticsText {
+
+// "Analytics · last 30 days", then " · 2 running" while runs are live.
+QString subtitle(AnalyticsPeriod period, qint64 liveRuns);
+QString emptyDescription(const QString &workflowName, AnalyticsPeriod period);
+
+using Tile = AnalyticsOverviewText::Tile;
+// Health, Runs, Success rate, Avg duration.
+QList<Tile> kpis(
+    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &health, const QDateTime &now);
+
+// Three counts per local day that has runs, in the order the days first appear.
+QList<WorkflowAnalyticsDayCount> dayCounts(const QList<WorkflowRun> &runs);
+// The buckets' x labels (equal labels share one bar) and their counts added up.
+QList<std::pair<QString, double>> durationBars(const QList<JSONValue> &distribution);
+
+struct StepRow
+{
+    QString step; // "1"
+    QString type;
+    QString symbol;
+    QString runs;
+    double success = 0; // 0 … 100
+    QString successText;
+    bool successWarns = false; // below 80: red bar
+    QString avg;
+    QString p50;
+    QString p95;
+};
+QList<StepRow> stepRows(const QList<JSONValue> &steps);
+
+struct CorrelationRow
+{
+    QString title; // "Step 3 · Click"
+    QString figures; // "3 of 12 failures · 25%"
+    QStringList errors; // distinct, at most three
+};
+QList<CorrelationRow> correlationRows(const QList<JSONValue> &correlation);
+
+// The AI card: the button's label, and its lines (reason, summary, top issue) when present.
+QString analyzeLabel(bool loading, bool hasAnswer);
+struct AISummary
+{
+    std::optional<QString> reason;
+    std::optional<QString> summary;
+    std::optional<QString> topIssue;
+};
+AISummary aiSummary(const std::optional<JSONValue> &ai);
+
+struct RunRow
+{
+    QString id;
+    QString status;
+    QString started; // "—" without a start
+    QString error;
+    QString duration; // "—" while the run is active
+};
+QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now); // the first ten
+
+} // namespace WorkflowAnalyticsText
+
+} // namespace Pelorin

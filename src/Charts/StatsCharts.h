@@ -1,0 +1,61 @@
+#pragma once
+// The run-statistics charts of the analytics pages, drawn by QCustomPlot and rebuilt only when
+// their data or the colour scheme changes: bars per day stacked by outcome on a date axis fixed to
+// a window, a line with points per day, and bars per category (vertical or horizontal) labelled by
+// the caller. An empty chart draws its axes only.
+#include <QColor>
+#include <QDateTime>
+#include <QWidget>
+#include <memory>
+
+namespace Pelorin {
+
+class StatsChart : public QWidget
+{
+    Q_OBJECT
+public:
+    struct DaySeries
+    {
+        QString name; // in the legend
+        QColor color;
+        QList<std::pair<QDateTime, double>> points; // the day's start
+        double width = 2.5; // of a line
+    };
+    struct Window
+    {
+        QDateTime from;
+        QDateTime to;
+        bool utc = true; // day labels in UTC, else local time
+    };
+
+    explicit StatsChart(QWidget *parent = nullptr);
+    ~StatsChart() override;
+
+    // Series stacked in order, the first at the bottom, with a legend.
+    void setDayBars(const QList<DaySeries> &series, const Window &window, const QString &valueLabel);
+    // One line with points; the value axis runs from 0 to `top`.
+    void setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel, double top);
+    // Lines of their own widths, without points, with a legend.
+    void setDayLines(
+        const QList<DaySeries> &series, const Window &window, const QString &valueLabel, double top);
+    // One bar per category in order; horizontal bars list the first category at the top.
+    void setBars(const QStringList &labels, const QList<double> &values, const QColor &color,
+        const QString &categoryLabel, const QString &valueLabel, Qt::Orientation orientation = Qt::Vertical);
+
+    // Wide enough that rows of cards share their width evenly.
+    QSize sizeHint() const override { return { 640, 190 }; }
+    QSize minimumSizeHint() const override { return { 200, 120 }; }
+
+    int barCount() const; // drawn bars and points, for tests
+    QStringList categoryLabels() const; // for tests
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,462 @@
+#include "Analytics/AnalyticsOverviewText.h"
+#include "Analytics/AnalyticsProductivityText.h"
+#include "Analytics/AnalyticsQualityText.h"
+#include "Analytics/AnalyticsWorkflowsText.h"
+#include "Analytics/WeeklyHeatmapGrid.h"
+#include "Analytics/WorkflowAnalyticsText.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/Icons.h"
+
+#include <QLocale>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JSONValue textJson(const char *json)
+{
+    return *JSONValue::parse(QByteArray(json));
+}
+
+QList<JSONValue> textList(const char *json)
+{
+    return textJson(json).elements();
+}
+
+std::optional<JSONValue> textObject(const char *json)
+{
+    if (!json)
+        return std::nullopt;
+    return textJson(json);
+}
+
+} // namespace
+
+class tst_AnalyticsText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void comparisons_data()
+    {
+        QTest::addColumn<QString>("stats");
+        QTest::addColumn<QString>("previous"); // empty: none
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<QString>("success");
+        const QString none = u"none"_s;
+        QTest::newRow("rise") << u"{\"totalRuns\":30,\"successRate\":91.6}"_s
+                              << u"{\"totalRuns\":24,\"successRate\":87.5}"_s << u"+25% vs previous"_s
+                              << u"+4 pts vs previous"_s;
+        QTest::newRow("fall, rounded to zero points keeps its sign")
+            << u"{\"totalRuns\":12,\"successRate\":87.4}"_s << u"{\"totalRuns\":24,\"successRate\":87.6}"_s
+            << u"\u221250% vs previous"_s << u"\u22120 pts vs previous"_s;
+        QTest::newRow("new") << u"{\"totalRuns\":5}"_s << u"{\"totalRuns\":0}"_s << u"New this period"_s
+                             << none;
+        QTest::newRow("both zero") << u"{\"totalRuns\":0,\"successRate\":0}"_s
+                                   << u"{\"totalRuns\":0,\"successRate\":0}"_s << none
+                                   << u"+0 pts vs previous"_s;
+        QTest::newRow("to zero") << u"{\"totalRuns\":0}"_s << u"{\"totalRuns\":10}"_s
+                                 << u"\u2212100% vs previous"_s << none;
+        QTest::newRow("equal, numbers as text")
+            << u"{\"totalRuns\":\"7\"}"_s << u"{\"totalRuns\":7}"_s << u"+0% vs previous"_s << none;
+        QTest::newRow("no previous") << u"{\"totalRuns\":3,\"successRate\":50}"_s << QString() << none
+                                     << none;
+    }
+    void comparisons()
+    {
+        QFETCH(QString, stats);
+        QFETCH(QString, previous);
+        QFETCH(QString, runs);
+        QFETCH(QString, success);
+        const std::optional<JSONValue> s = JSONValue::parse(stats.toUtf8());
+        const std::optional<JSONValue> p
+            = previous.isEmpty() ? std::nullopt : JSONValue::parse(previous.toUtf8());
+        QCOMPARE(AnalyticsOverviewText::runComparison(s, p).value_or(u"none"_s), runs);
+        QCOMPARE(AnalyticsOverviewText::successComparison(s, p).value_or(u"none"_s), success);
+    }
+
+    void tilesWithoutStatistics()
+    {
+        const QList<AnalyticsOverviewText::Tile> tiles = AnalyticsOverviewText::tiles(AnalyticsData());
+        QStringList shown;
+        for (const auto &tile : tiles)
+            shown.append(tile.value + u" | "_s + tile.detail.value_or(u"-"_s));
+        QCOMPARE(shown,
+            (QStringList {
+                u"0 | -"_s, u"0% | -"_s, u"0 | 0 stopped"_s, u"— | 0 steps run"_s, u"— / — | p99 —"_s }));
+        QVERIFY(AnalyticsOverviewText::showsEmptyState(AnalyticsData()));
+        AnalyticsData negative;
+        negative.stats = textJson(R"({"totalRuns":-1})");
+        QVERIFY(!AnalyticsOverviewText::showsEmptyState(negative));
+    }
+
+    void dayRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("day") << u"2024-03-05"_s << true;
+        QTest::newRow("no such day") << u"2024-02-30"_s << false;
+        QTest::newRow("no hyphens") << u"20240305"_s << false;
+        QTest::newRow("with time") << u"2024-03-05T10:00:00Z"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void dayRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, parses);
+        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(text);
+        QCOMPARE(day.has_value(), parses);
+        if (day)
+            QCOMPARE(*day, QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc()));
+    }
+
+    void dayPointsSkipBadDaysAndNeverGoBelowZero()
+    {
+        const auto points = AnalyticsOverviewText::dayPoints(textList(R"([
+            {"date":"2024-02-30","runs":4},
+            {"date":"2024-03-05","runs":10,"completed":6,"failed":5},
+            {"runs":1}, 7])"));
+        QCOMPARE(points.size(), 3);
+        QCOMPARE(points.at(0).series, u"Completed"_s);
+        QCOMPARE(points.at(2).series, u"Other"_s);
+        QCOMPARE(points.at(2).value, 0.0);
+        QVERIFY(points.at(0).id != points.at(1).id);
+        const auto success = AnalyticsOverviewText::successPoints(textList(R"([{"date":"2024-03-05"}])"));
+        QCOMPARE(success.size(), 1);
+        QCOMPARE(success.first().second, 0.0);
+    }
+
+    void histogramKeepsEqualLabelsApart()
+    {
+        const auto bars = AnalyticsOverviewText::histogram(
+            textList(R"([{"bucket":"<1s","count":2},{"bucket":"<1s","count":3},{"bucket":"1 - 5 s"}])"));
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars.at(0).key, u"1. <1s"_s);
+        QCOMPARE(bars.at(1).key, u"2. <1s"_s);
+        QCOMPARE(bars.at(1).label, u"<1s"_s);
+        QCOMPARE(bars.at(2).label, u"s"_s);
+        QCOMPARE(bars.at(2).count, 0.0);
+    }
+
+    void insightAndAnomalyWords()
+    {
+        const auto insights = AnalyticsOverviewText::insights(textList(R"([
+            {"severity":"Warning"}, {"severity":"info","type":"error"}, {"type":"success"}, {"severity":"danger"}])"));
+        QStringList icons;
+        for (const auto &insight : insights)
+            icons.append(insight.icon);
+        QCOMPARE(icons,
+            (QStringList { u"lightbulb.fill"_s, u"lightbulb.fill"_s, u"checkmark.seal.fill"_s,
+                u"exclamationmark.octagon.fill"_s }));
+        const auto anomalies = AnalyticsOverviewText::anomalies(textList(
+            R"([{"direction":"below","workflowName":"Nightly","value":62,"baseline":91,"deviation":3.24},
+                {"direction":"Below"}, {}])"));
+        QVERIFY(anomalies.at(0).below);
+        QCOMPARE(anomalies.at(0).figures, u"62% vs 91% \u00b7 3.2\u03c3"_s);
+        QVERIFY(!anomalies.at(1).below);
+        QVERIFY(!anomalies.at(2).below);
+    }
+
+    void answerLines_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("full")
+            << uR"({"answer":"Nightly fails most.","confidence":0.873,"sources":["runs","steps"]})"_s
+            << u"Nightly fails most."_s << u"Confidence 87%  Sources: runs, steps"_s;
+        QTest::newRow("zero confidence, sources not a list")
+            << uR"({"answer":"x","confidence":0,"sources":"runs"})"_s << u"x"_s << QString();
+        QTest::newRow("not an object") << u"[1]"_s << QString() << QString();
+    }
+    void answerLines()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        const JSONValue answer = *JSONValue::parse(reply.toUtf8());
+        QCOMPARE(AnalyticsOverviewText::answerText(answer), text);
+        QCOMPARE(AnalyticsOverviewText::answerCaption(answer), caption);
+        QCOMPARE(AnalyticsOverviewText::trimmedQuestion(u" \t why?\n \t"_s), u"why?\n"_s);
+    }
+
+    void heatmapIndexesScalesAndDescribes()
+    {
+        const QList<JSONValue> cells = textList(R"([
+            {"day":1,"hour":9,"count":3,"successRate":66.7},
+            {"day":1,"hour":9,"count":1},
+            {"day":7,"hour":24,"count":12},
+            {"count":2.7},
+            {"day":2,"hour":0,"count":"5"},
+            {"day":2,"hour":1,"count":true},
+            {"day":2,"hour":2,"count":"many"}])");
+        QCOMPARE(WeeklyHeatmapGrid::scaleMaximum(cells), 12.0);
+        const auto squares = WeeklyHeatmapGrid::squares(cells);
+        QCOMPARE(squares.size(), 168);
+        const auto at = [&](int day, int hour) { return squares.at(day * 24 + hour); };
+        QCOMPARE(at(1, 9).count, 3.0);
+        QCOMPARE(at(1, 9).toolTip, u"Mon 9:00 — 3 runs, 67% succeeded"_s);
+        QCOMPARE(at(1, 9).opacity, 0.8 * 3 / 12 + 0.2);
+        QCOMPARE(at(0, 0).toolTip, u"Sun 0:00 — 2 runs, 0% succeeded"_s);
+        QCOMPARE(at(2, 0).count, 5.0);
+        QCOMPARE(at(2, 1).count, 1.0);
+        QCOMPARE(at(2, 2).count, 0.0);
+        QCOMPARE(at(2, 2).toolTip, u"Tue 2:00 — no runs"_s);
+        QCOMPARE(at(6, 23).opacity, 0.0);
+        // Counts below 1 keep the scale at 1.
+        QCOMPARE(WeeklyHeatmapGrid::squares(textList(R"([{"day":3,"hour":3,"count":0.5}])"))
+                     .at(3 * 24 + 3)
+                     .opacity,
+            0.6);
+        QCOMPARE(WeeklyHeatmapGrid::scaleMaximum({}), 1.0);
+    }
+
+    void workflowRowsJoinHealthAndSortStably()
+    {
+        AnalyticsData data;
+        data.workflows = textList(R"([
+            {"workflowId":"a","workflowName":"Alpha","totalRuns":5,"successRate":79.6},
+            {"workflowId":"b","totalRuns":9,"lastRunAt":"2025-12-01T00:00:00Z"},
+            {"workflowId":"c","workflowName":"Gamma","totalRuns":5,"successRate":80},
+            {"workflowId":42,"workflowName":"Num","totalRuns":1}])");
+        data.health = textList(R"([
+            {"workflowId":"a","status":"Critical"}, {"workflowId":"a","status":"healthy"},
+            {"workflowId":"c","status":"degraded"}, {"workflowId":"42","status":"healthy"}])");
+        using namespace AnalyticsWorkflowsText;
+        const QList<AnalyticsWorkflowRow> list = rows(data);
+        QCOMPARE(list.at(0).health, u"Critical"_s);
+        QCOMPARE(healthColor(list.at(0).health), NamedColor::Secondary);
+        QCOMPARE(capitalized(list.at(0).health), u"Critical"_s);
+        QCOMPARE(list.at(1).name, u"b"_s);
+        QCOMPARE(list.at(1).health, QString());
+        QCOMPARE(healthColor(list.at(2).health), NamedColor::Orange);
+        QCOMPARE(list.at(3).health, u"healthy"_s);
+        QVERIFY(successWarns(list.at(0).success));
+        QVERIFY(!successWarns(list.at(2).success));
+
+        const auto ids = [](const QList<AnalyticsWorkflowRow> &rows) {
+            QStringList out;
+            for (const auto &row : rows)
+                out.append(row.id);
+            return out;
+        };
+        QCOMPARE(ids(sorted(list, defaultSort())), (QStringList { u"b"_s, u"a"_s, u"c"_s, u"42"_s }));
+        QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::LastRun, true))),
+            (QStringList { u"a"_s, u"c"_s, u"42"_s, u"b"_s }));
+        QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::LastRun, false))).first(), u"b"_s);
+        QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::Workflow, true))),
+            (QStringList { u"a"_s, u"c"_s, u"42"_s, u"b"_s }));
+        QCOMPARE(firstIn(list, { u"c"_s, u"a"_s })->id, u"a"_s);
+        QVERIFY(!firstIn(list, {}).has_value());
+        QCOMPARE(tableHeight(0), 40);
+        QCOMPARE(tableHeight(14), 404);
+        QCOMPARE(tableHeight(15), 420);
+    }
+
+    void smallListsCutAndFormat()
+    {
+        using namespace AnalyticsWorkflowsText;
+        QList<JSONValue> many;
+        for (int i = 0; i < 15; ++i)
+            many.append(textJson(R"({"stepType":"no-such-kind","flakinessRate":20})"));
+        const QList<Entry> flaky = flakiness(many);
+        QCOMPARE(flaky.size(), 10);
+        QCOMPARE(flaky.first().text, u"no-such-kind"_s);
+        QCOMPARE(flaky.first().tint, NamedColor::Orange);
+        const Entry high
+            = flakiness(textList(R"([{"flakinessRate":150,"failedCount":3,"total":2}])")).first();
+        QCOMPARE(high.figures, u"150%"_s);
+        QCOMPARE(high.bar, 100.0);
+        QCOMPARE(high.tint, NamedColor::Red);
+        QCOMPARE(high.toolTip, u"3 of 2 executions failed"_s);
+        QCOMPARE(failingTogether(many).size(), 6);
+        QCOMPARE(failingTogether(textList(R"([{"workflowNames":"x","count":2}])")).first().figures, u"2×"_s);
+        QCOMPARE(dormant(many, QDateTime::currentDateTimeUtc()).size(), 8);
+        const Entry failing = mostFailures(textList(R"([{"failedRuns":3}])")).first();
+        QCOMPARE(failing.figures, u"3 of 0"_s);
+        QCOMPARE(failing.openName, QString());
+        QCOMPARE(stepTime(textList(R"([{"totalDurationMs":2500}])")).first().second, 2.5);
+    }
+
+    void workflowDayCountsUseLocalDays()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QList<WorkflowRun> runs;
+        const auto run = [](const char *status, std::optional<QDateTime> start) {
+            WorkflowRun r;
+            r.status = QString::fromLatin1(status);
+            r.startedAt = start;
+            return r;
+        };
+        const QTimeZone berlin("Europe/Berlin");
+        runs.append(run("failed", QDateTime(QDate(2026, 1, 5), QTime(23, 59), berlin)));
+        runs.append(run("failed", QDateTime(QDate(2026, 1, 5), QTime(10, 0), berlin)));
+        runs.append(run("Completed", QDateTime(QDate(2026, 1, 6), QTime(0, 1), berlin)));
+        runs.append(run("completed", std::nullopt));
+        const QList<WorkflowAnalyticsDayCount> counts = WorkflowAnalyticsText::dayCounts(runs);
+        QStringList shown;
+        for (const auto &count : counts)
+            shown.append(count.day.date().toString(Qt::ISODate) + u' ' + count.outcome + u' '
+                + QString::number(count.count));
+        QCOMPARE(shown,
+            (QStringList { u"2026-01-05 Completed 0"_s, u"2026-01-05 Failed 2"_s, u"2026-01-05 Other 0"_s,
+                u"2026-01-06 Completed 0"_s, u"2026-01-06 Failed 0"_s, u"2026-01-06 Other 1"_s }));
+        qunsetenv("TZ");
+        tzset();
+    }
+
+    void workflowPageTexts()
+    {
+        using namespace WorkflowAnalyticsText;
+        QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
+        QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
+        QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
+            u"\u201cNightly\u201d hasn't run in the last 90 days."_s);
+        const auto bars
+            = durationBars(textList(R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(bars.first(), (std::pair<QString, double> { u"1.0s"_s, 3.0 }));
+        QCOMPARE(bars.last().first, u"—"_s);
+
+        const auto tiles = kpis(std::nullopt, textObject(R"({"status":"critical","totalRunsLast7Days":"5"})"),
+            QDateTime::currentDateTimeUtc());
+        QCOMPARE(tiles.at(0).value, u"Critical"_s);
+        QCOMPARE(tiles.at(0).tint, NamedColor::Red);
+        QCOMPARE(tiles.at(0).detail, std::optional(u"5 runs in 7 days"_s));
+        QCOMPARE(tiles.at(1).detail, std::optional(u"0 failed"_s));
+        QCOMPARE(tiles.at(3).value, u"—"_s);
+        QCOMPARE(tiles.at(3).detail, std::optional(u"Last run —"_s));
+        QCOMPARE(
+            kpis(std::nullopt, textObject(R"({"status":"Critical"})"), {}).at(0).tint, NamedColor::Orange);
+
+        const auto correlations = correlationRows(textList(
+            R"([{"stepIndex":2,"stepType":"zzz","failureCount":3,"totalRuns":12,"correlationRate":25,
+                 "commonErrors":["a","a",1,null,{},"b","c","d"]}])"));
+        QCOMPARE(correlations.first().title, u"Step 3 · zzz"_s);
+        QCOMPARE(correlations.first().figures, u"3 of 12 failures · 25%"_s);
+        QCOMPARE(correlations.first().errors, (QStringList { u"a"_s, u"1"_s, u"b"_s }));
+        const auto steps
+            = stepRows(textList(R"([{"successRate":79.9},{"stepIndex":1e300,"successRate":80}])"));
+        QCOMPARE(steps.at(0).step, u"1"_s);
+        QCOMPARE(steps.at(0).symbol, u"square"_s);
+        QVERIFY(steps.at(0).successWarns);
+        QVERIFY(!steps.at(1).successWarns);
+
+        QCOMPARE(analyzeLabel(false, false), u"Analyze"_s);
+        QCOMPARE(analyzeLabel(true, true), u"Analyzing…"_s);
+        QCOMPARE(analyzeLabel(false, true), u"Analyze Again"_s);
+        const AISummary summary = aiSummary(textJson(R"([1])"));
+        QVERIFY(!summary.reason && !summary.summary && !summary.topIssue);
+    }
+
+    void qualityTilesAndTrend()
+    {
+        AnalyticsData data;
+        QStringList shown;
+        for (const auto &tile : AnalyticsQualityText::tiles(data, 50))
+            shown.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+        QCOMPARE(shown,
+            (QStringList { u"0% | 0 of 0 runs needed approval"_s, u"0.0 h | 0 successful runs × 15 min"_s,
+                u"$0 | at $50/hour"_s }));
+        data.intervention = textJson(R"({"interventionRate":25,"runsWithConfirmation":3,"totalRuns":12})");
+        data.roi = textJson(
+            R"({"estimatedHoursSaved":12.26,"totalRuns":49,"avgManualMinutes":15,"dollarValue":612.9})");
+        shown.clear();
+        for (const auto &tile : AnalyticsQualityText::tiles(data, 62.4))
+            shown.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+        QCOMPARE(shown,
+            (QStringList { u"25% | 3 of 12 runs needed approval"_s, u"12.3 h | 49 successful runs × 15 min"_s,
+                u"$613 | at $62/hour"_s }));
+
+        const auto points = AnalyticsQualityText::points(textList(R"([
+            {"composite":80}, {"date":"2024-02-30","composite":1},
+            {"date":"2024-03-05","composite":"87.5","appScore":true,"betaScore":null},
+            {"date":"2024-03-06","workflowScore":120}])"));
+        QStringList series;
+        for (const auto &point : points)
+            series.append(point.series + u' ' + QString::number(point.value));
+        QCOMPARE(series, (QStringList { u"Composite 87.5"_s, u"App tests 1"_s, u"Workflows 120"_s }));
+        QCOMPARE(AnalyticsQualityText::parseRate(u"$1,250"_s), std::optional(1250.0));
+        QCOMPARE(AnalyticsQualityText::parseRate(u"lots"_s), std::nullopt);
+    }
+
+    void productivityFallsBackPerKey()
+    {
+        using namespace AnalyticsProductivityText;
+        const JSONValue reply
+            = textJson(R"({"summary":{"totalSessions":4,"activePercentage":62,"totalActiveTime":5400000},
+            "topApps":[{"name":"Editor","duration":60000},{"app":"Mail"}],
+            "patterns":[{"pattern":"copy-paste","description":"3 times"},{"x":1}],
+            "recentInsights":[{"message":"Try a shortcut"},{"title":"A","message":"B"},{},1,2,3,4,5,6]})");
+        const auto shownTiles = tiles(reply);
+        QCOMPARE(shownTiles.at(0).value, u"4"_s);
+        QCOMPARE(shownTiles.at(1).value, u"1h 30m"_s);
+        QCOMPARE(shownTiles.at(1).detail, std::optional(u"62% of tracked time"_s));
+        QCOMPARE(shownTiles.at(3).value, u"—"_s);
+        QCOMPARE(shownTiles.at(3).tint, NamedColor::Purple);
+        const auto apps = topApps(reply);
+        QCOMPARE(apps.at(0).text, u"Editor"_s);
+        QCOMPARE(apps.at(0).detail, u"1m 0s"_s);
+        QCOMPARE(apps.at(1).detail, u"—"_s);
+        QCOMPARE(patterns(reply).at(1).text, u"{\"x\":1}"_s);
+        const QStringList recent = insights(reply);
+        QCOMPARE(recent.size(), 8);
+        QCOMPARE(recent.mid(0, 3), (QStringList { u"Try a shortcut"_s, u"A"_s, u"{}"_s }));
+        QCOMPARE(tiles(textJson("[]")).at(0).value, u"0"_s);
+    }
+
+    void everySymbolHasAnIcon()
+    {
+        QStringList symbols;
+        const auto add = [&](const QList<AnalyticsOverviewText::Tile> &tiles) {
+            for (const auto &tile : tiles)
+                symbols.append(tile.symbol);
+        };
+        add(AnalyticsOverviewText::tiles(AnalyticsData()));
+        add(AnalyticsQualityText::tiles(AnalyticsData(), 50));
+        add(AnalyticsProductivityText::tiles(JSONValue()));
+        add(WorkflowAnalyticsText::kpis(std::nullopt, std::nullopt, {}));
+        for (const char *word : { "error", "warning", "success", "other" })
+            symbols.append(AnalyticsOverviewText::icon(QString::fromLatin1(word)));
+        symbols << u"arrow.down.right.circle.fill"_s << u"arrow.up.right.circle.fill"_s
+                << u"chart.bar.xaxis"_s << u"person.badge.clock"_s << u"lightbulb"_s
+                << u"exclamationmark.triangle"_s << u"square"_s << u"square.and.arrow.up"_s;
+        QStringList missing;
+        for (const QString &symbol : std::as_const(symbols))
+            if (!Icons::has(symbol))
+                missing.append(symbol);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+    }
+
+    void runRowDurations()
+    {
+        const QDateTime ten(QDate(2026, 1, 1), QTime(10, 0), QTimeZone::utc());
+        const auto run = [&](const char *status, std::optional<QDateTime> end) {
+            WorkflowRun r;
+            r.id = QString::fromLatin1(status);
+            r.status = QString::fromLatin1(status);
+            r.startedAt = ten;
+            r.completedAt = end;
+            return r;
+        };
+        QList<WorkflowRun> runs { run("running", ten.addSecs(5)), run("failed", ten.addSecs(90)),
+            run("completed", std::nullopt) };
+        for (int i = 0; i < 22; ++i)
+            runs.append(run("pending", std::nullopt));
+        const auto rows = WorkflowAnalyticsText::runRows(runs, ten.addSecs(30));
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.at(0).duration, u"—"_s);
+        QCOMPARE(rows.at(1).duration, u"1m 30s"_s);
+        QCOMPARE(rows.at(2).duration, u"30.0s"_s);
+    }
+};
+
+PELORIN_TEST(tst_AnalyticsText)
+#include "tst_AnalyticsText.moc"

@@ -1,0 +1,245 @@
+#include "Analytics/AnalyticsOverviewTab.h"
+#include "Analytics/AnalyticsQualityTab.h"
+#include "Analytics/AnalyticsWorkflowsTab.h"
+#include "Analytics/RunnerAnalyticsView.h"
+#include "Analytics/WFWeeklyHeatmap.h"
+#include "Analytics/WorkflowAnalyticsView.h"
+#include "AnalyticsFixture.h"
+#include "Charts/StatsCharts.h"
+#include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void viewRoutes(Test::AnalyticsFixture &f)
+{
+    f.replies[u"/api/stats"_s] = R"({"totalRuns":30,"successRate":91.6,"failedRuns":2,"stoppedRuns":1})";
+    f.replies[u"/api/stats/timeseries"_s] = R"({"points":[
+        {"date":"2025-12-28","runs":6,"completed":5,"failed":1,"successRate":83},
+        {"date":"2025-12-30","runs":9,"completed":9,"successRate":100},
+        {"date":"2025-12-31","runs":4,"completed":2,"failed":2,"successRate":50}]})";
+    f.replies[u"/api/stats/histogram"_s]
+        = R"({"buckets":[{"bucket":"<1s","count":4},{"bucket":"1-5s","count":9},{"bucket":"5-30s","count":3}]})";
+    f.replies[u"/api/stats/workflows"_s] = R"({"workflows":[
+        {"workflowId":"w1","workflowName":"Nightly","totalRuns":20,"successRate":95,"avgDurationMs":4200},
+        {"workflowId":"w2","workflowName":"Checkout","totalRuns":9,"successRate":71,"avgDurationMs":900}]})";
+    f.replies[u"/api/stats/correlation/w2"_s] = R"({"correlations":[{"stepIndex":1,"stepType":"click",
+        "failureCount":3,"totalRuns":9,"correlationRate":33,"commonErrors":["Element not found","Timeout"]}]})";
+    f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[
+        {"stepIndex":0,"stepType":"navigate","totalExecutions":9,"successRate":100,"avgDurationMs":800},
+        {"stepIndex":1,"stepType":"click","totalExecutions":9,"successRate":66.7,"avgDurationMs":120,"p95DurationMs":400}]})";
+    f.replies[u"/api/stats/duration-distribution"_s]
+        = R"({"buckets":[{"bucketEnd":1000,"count":3},{"bucketEnd":5000,"count":5},{"bucketEnd":30000,"count":1}]})";
+    f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r9","status":"failed","error":"boom",
+        "startedAt":"2025-12-31T10:00:00Z","completedAt":"2025-12-31T10:01:30Z"}]})";
+}
+
+template<typename T> T *viewFind(QWidget *root, const QString &text)
+{
+    for (T *child : root->findChildren<T *>())
+        if (child->text() == text && child->isVisibleTo(root))
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_AnalyticsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void overviewShowsTheLoadedWindow()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.makeReady();
+        RunnerAnalyticsView view(*f.model, {});
+        view.resize(1200, 1400);
+        view.show();
+        QCOMPARE(view.subtitle()->text(), u"Workflow runs · last 30 days"_s);
+        QVERIFY(!view.busy()->isHidden());
+        QTRY_VERIFY(!view.model().loading());
+        QVERIFY(view.busy()->isHidden());
+        QVERIFY(view.banner()->isHidden());
+        auto *tab = qobject_cast<AnalyticsOverviewTab *>(view.tabContent());
+        QVERIFY(tab);
+        QCOMPARE(tab->volumeChart()->barCount(), 9);
+        QCOMPARE(tab->successChart()->barCount(), 3);
+        QCOMPARE(tab->histogramChart()->categoryLabels(), (QStringList { u"<1s"_s, u"1-5s"_s, u"5-30s"_s }));
+        QCOMPARE(tab->heatmap()->squares().size(), 168);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+        QVERIFY(viewFind<QLabel>(&view, u"+0% vs previous"_s));
+        Test::saveShot(view, u"analytics-overview"_s);
+        // A scheme change rebuilds the sections in its colours, with the same figures.
+        Theme::apply(true);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+        tab = qobject_cast<AnalyticsOverviewTab *>(view.tabContent());
+        QCOMPARE(tab->volumeChart()->barCount(), 9);
+        Test::saveShot(view, u"analytics-overview-dark"_s);
+        Theme::apply(false);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
+
+        // A question of spaces sends nothing; the answer shows under the field.
+        tab->questionField()->setText(u"   "_s);
+        Q_EMIT tab->questionField()->textEdited(u"   "_s);
+        QVERIFY(!tab->askButton()->isEnabled());
+        f.runner.route("POST", u"/api/insights/query"_s,
+            Test::FakeResponse::json(R"({"answer":"Checkout fails most.","confidence":0.873})"));
+        tab->questionField()->setText(u"Which fails?"_s);
+        Q_EMIT tab->questionField()->textEdited(u"Which fails?"_s);
+        QTest::mouseClick(tab->askButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->answerLabel()->text(), u"Checkout fails most."_s);
+        QCOMPARE(tab->answerCaption()->text(), u"Confidence 87%"_s);
+        QCOMPARE(tab->questionField()->text(), u"Which fails?"_s);
+    }
+
+    void firstLoadFailureShowsTheBannerAndRetries()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        f.replies.remove(u"/api/stats"_s);
+        RunnerAnalyticsView view(*f.model, {});
+        view.show();
+        QTRY_VERIFY(!view.banner()->isHidden());
+        QCOMPARE(view.banner()->message(), u"broken"_s);
+        QVERIFY(view.busy()->isHidden());
+        viewRoutes(f);
+        QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(view.banner()->isHidden());
+    }
+
+    // Workflows tab → a workflow's analytics → one of its runs, and back twice.
+    void workflowsTabOpensAWorkflowThenARun()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.makeReady();
+        QStringList detail;
+        RunnerAnalyticsView view(*f.model, [&detail](const QString &runId) {
+            detail.append(runId);
+            return new QLabel(runId);
+        });
+        view.resize(1200, 1000);
+        view.show();
+        QTRY_VERIFY(!view.model().loading());
+        const int sentBefore = f.statsRequests();
+        for (QAbstractButton *button : view.tabs()->findChildren<QAbstractButton *>())
+            if (button->text() == u"Workflows")
+                QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.defaults->raw(u"analytics.tab"_s), std::optional(JSONValue(u"Workflows"_s)));
+        QCOMPARE(f.statsRequests(), sentBefore); // switching tabs asks the runner nothing
+        auto *tab = qobject_cast<AnalyticsWorkflowsTab *>(view.tabContent());
+        QVERIFY(tab);
+        QTableView *table = tab->table();
+        QCOMPARE(table->model()->index(0, 0).data().toString(), u"Nightly"_s);
+        QCOMPARE(table->height(), 26 * 2 + 40);
+        QTRY_VERIFY(table->viewport()->isVisible() && table->viewport()->height() > 26 * 2);
+        Test::saveShot(view, u"analytics-workflows"_s);
+        const QRect second = table->visualRect(table->model()->index(1, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(view.stack()->depth(), 1);
+        auto *page = view.stack()->page(0)->findChild<WorkflowAnalyticsView *>();
+        QVERIFY(page);
+        QCOMPARE(page->model().workflowId(), u"w2"_s);
+        QTRY_COMPARE(page->model().state(), LoadState::loaded());
+        QTRY_VERIFY(viewFind<QLabel>(page, u"3 of 9 failures · 33%"_s));
+        QVERIFY(viewFind<QLabel>(page, u"Timeout"_s));
+        Test::saveShot(*page, u"analytics-workflow"_s);
+        Theme::apply(true);
+        QTRY_VERIFY(page->findChild<QPushButton *>(u"run-r9"_s));
+        Test::saveShot(*page, u"analytics-workflow-dark"_s);
+        Theme::apply(false);
+        QTRY_VERIFY(page->findChild<QPushButton *>(u"run-r9"_s));
+        auto *run = page->findChild<QPushButton *>(u"run-r9"_s);
+        QVERIFY(run);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(view.stack()->depth(), 2);
+        QCOMPARE(detail, QStringList { u"r9"_s });
+
+        QCOMPARE(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s)->text(), u"Checkout"_s);
+        QTest::mouseClick(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QCOMPARE(view.stack()->depth(), 1);
+        QTest::mouseClick(view.stack()->page(0)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QCOMPARE(view.stack()->depth(), 0);
+        QCOMPARE(view.model().tab(), AnalyticsTab::Workflows);
+        QCOMPARE(view.tabContent(), tab);
+    }
+
+    void qualityRateChangesAskForTheRoiFigures()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.makeReady();
+        RunnerAnalyticsView view(*f.model, {});
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(!view.model().loading());
+        view.model().setTab(AnalyticsTab::Quality);
+        auto *tab = qobject_cast<AnalyticsQualityTab *>(view.tabContent());
+        QVERIFY(tab);
+        QCOMPARE(tab->rateField()->text(), u"$50"_s);
+        const auto roi = [&] { return f.sent(u"/api/insights/roi"_s); };
+        const qsizetype before = roi().size();
+        tab->rateStepper()->stepUp();
+        QCOMPARE(f.defaults->get(analyticsHourlyRateSetting), 60.0);
+        QTRY_COMPARE(roi().size(), before + 1);
+        QCOMPARE(roi().last().queryValue(u"hourlyRate"_s), u"60"_s);
+        // Return asks again even when the rate stays.
+        tab->rateField()->setFocus();
+        QTest::keyClick(tab->rateField(), Qt::Key_Return);
+        QTRY_COMPARE(roi().size(), before + 2);
+        Test::saveShot(view, u"analytics-quality"_s);
+    }
+
+    void workflowPageEmptyStateAndAnalyzeButton()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.runner.route("POST", u"/api/stats/ai-insights"_s, Test::FakeResponse::held());
+        f.makeReady();
+        WorkflowAnalyticsView view(*f.model, u"w3"_s, u"Checkout"_s, {});
+        view.resize(1000, 1200);
+        view.show();
+        QTRY_COMPARE(view.model().state(), LoadState::loaded());
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"\u201cCheckout\u201d hasn't run in the last 30 days."_s));
+        QCOMPARE(view.subtitle()->text(), u"Analytics · last 30 days"_s);
+        QCOMPARE(view.analyzeButton()->text(), u"Analyze"_s);
+        QTest::mouseClick(view.analyzeButton(), Qt::LeftButton);
+        QTRY_COMPARE(view.analyzeButton()->text(), u"Analyzing…"_s);
+        QVERIFY(!view.analyzeButton()->isEnabled());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.runner.release(
+            0, Test::FakeResponse::json(R"({"summary":"Mostly fine.","topIssue":"Login is slow"})"));
+        QTRY_COMPARE(view.analyzeButton()->text(), u"Analyze Again"_s);
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"Login is slow"_s));
+        // A reload rebuilds the sections around the AI card, which stays on screen.
+        QCoro::waitFor(view.model().load());
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"Login is slow"_s));
+        QTRY_VERIFY(view.analyzeButton()->isVisibleTo(&view));
+        f.pushEvent(R"({"type":"run_started","runId":"n1","workflowId":"w3"})");
+        QTRY_COMPARE(view.subtitle()->text(), u"Analytics · last 30 days · 1 running"_s);
+    }
+};
+
+PELORIN_TEST(tst_AnalyticsView)
+#include "tst_AnalyticsView.moc"

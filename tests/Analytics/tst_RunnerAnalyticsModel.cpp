@@ -1,0 +1,308 @@
+#include "Analytics/RunnerAnalyticsModel.h"
+#include "AnalyticsFixture.h"
+#include "TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString analyticsQuery(const Test::FakeRequest &request)
+{
+    QStringList items;
+    for (const auto &[name, value] : request.query)
+        items.append(name + u'=' + value);
+    return items.join(u'&');
+}
+
+} // namespace
+
+class tst_RunnerAnalyticsModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Windows of every request, per period, against a clock at 2026-01-01T00:00:00Z plus 1 ms.
+    void requestTablePerPeriod_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("expected"); // "path?query" for requests whose window moves
+        const qint64 t = 1767225600001; // the fixture's clock after advancing 1 ms
+        const auto ms = [](qint64 v) { return QString::number(v); };
+        QTest::newRow("7 days")
+            << u"7d"_s
+            << QStringList {
+                   u"/api/stats?from="_s + ms(t - 604800000) + u"&to="_s + ms(t),
+                   u"/api/stats?from="_s + ms(t - 1209600000) + u"&to="_s + ms(t - 604800000),
+                   u"/api/stats/timeseries?end="_s + ms(t) + u"&granularity=day&start="_s + ms(t - 604800000),
+                   u"/api/stats/quality-trend?days=7"_s,
+                   u"/api/stats/dormant?days=30"_s,
+                   u"/api/insights/productivity?endDate=2026-01-01&startDate=2025-12-25"_s,
+                   u"/api/insights/roi?hourlyRate=50"_s,
+               };
+        QTest::newRow("90 days, unknown stored text is 30")
+            << u"14d"_s
+            << QStringList {
+                   u"/api/stats?from="_s + ms(t - 2592000000) + u"&to="_s + ms(t),
+                   u"/api/stats/quality-trend?days=30"_s,
+                   u"/api/insights/productivity?endDate=2026-01-01&startDate=2025-12-25"_s,
+               };
+        QTest::newRow("90 days") << u"90d"_s
+                                 << QStringList {
+                                        u"/api/stats/timeseries?end="_s + ms(t) + u"&granularity=day&start="_s
+                                            + ms(t - 7776000000),
+                                        u"/api/stats/quality-trend?days=90"_s,
+                                        u"/api/stats/top-failed?limit=10"_s,
+                                    };
+    }
+    void requestTablePerPeriod()
+    {
+        QFETCH(QString, period);
+        QFETCH(QStringList, expected);
+        Test::AnalyticsFixture f;
+        f.defaults->setValue(u"analytics.period"_s, JSONValue(period));
+        f.makeReady();
+        f.clock.advance(1);
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QStringList sent;
+        for (const Test::FakeRequest &request : f.runner.requests())
+            sent.append(request.path + (request.hasQuery ? u"?"_s + analyticsQuery(request) : QString()));
+        for (const QString &request : expected)
+            QVERIFY2(sent.contains(request), qPrintable(request + u" not in\n"_s + sent.join(u'\n')));
+        // The gate, the eighteen, the ROI figures.
+        QCOMPARE(f.statsRequests(), 20);
+        QVERIFY(model.data().stats.has_value());
+        QCOMPARE(model.data().workflows.size(), 1);
+        QCOMPARE((*model.data().roi)["estimatedHoursSaved"].intValue(), 4);
+        QVERIFY(!model.loading());
+    }
+
+    void gateFailureKeepsDataAndSendsNothingElse_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("server error") << QByteArray("{}") << u"broken"_s << false;
+        QTest::newRow("unauthorized")
+            << QByteArray("401") << u"Your runner session has expired. Sign in again."_s << true;
+    }
+    void gateFailureKeepsDataAndSendsNothingElse()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        QFETCH(bool, signedOut);
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        const AnalyticsData loaded = model.data();
+        QVERIFY(loaded.stats.has_value());
+        f.runner.clearRequests();
+        if (reply == "{}")
+            f.replies.remove(u"/api/stats"_s);
+        else
+            f.replies[u"/api/stats"_s] = reply;
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.error().value_or(QString()), error);
+        QVERIFY(model.data() == loaded);
+        QCOMPARE(f.statsRequests(), 1);
+        QVERIFY(!model.loading());
+        QCOMPARE(f.auth().state().kind == RunnerAuth::State::Kind::SignedIn, !signedOut);
+    }
+
+    void runnerDownShowsUnreachable()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        f.runner.close();
+        QCoro::waitFor(model.load());
+        QVERIFY2(model.error().value_or(QString()).startsWith(u"The runner is not reachable ("_s),
+            qPrintable(model.error().value_or(u"none"_s)));
+        QVERIFY(model.data() == AnalyticsData());
+    }
+
+    // One statistics request failing or answering oddly empties only its field and clears the error.
+    void oddRepliesFallBackPerField()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        f.replies.remove(u"/api/stats"_s);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.error().has_value());
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":3})";
+        f.replies.remove(u"/api/stats/percentiles"_s);
+        f.replies[u"/api/stats/timeseries"_s] = R"({"points":{"date":"2025-01-01"}})";
+        f.replies[u"/api/stats/weekly-heatmap"_s] = R"([1,2])";
+        f.replies[u"/api/insights/productivity"_s] = "null";
+        f.replies.remove(u"/api/insights/roi"_s);
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.error().has_value());
+        QVERIFY(!model.data().percentiles.has_value());
+        QVERIFY(model.data().timeseries.isEmpty());
+        QVERIFY(model.data().heatmap.isEmpty());
+        QVERIFY(model.data().productivity.has_value() && model.data().productivity->isNull());
+        QVERIFY(!model.data().roi.has_value());
+        QCOMPARE(model.data().workflows.size(), 1);
+    }
+
+    // The newest load wins: a period change cancels the load of the old window, which applies nothing.
+    void periodChangeDropsTheOlderLoad()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        f.replies[u"/api/stats/workflows"_s] = "held";
+        QStringList log;
+        connect(&model, &RunnerAnalyticsModel::dataChanged, &model,
+            [&] { log.append(u"data "_s + QString::number(model.data().workflows.size())); });
+        connect(&model, &RunnerAnalyticsModel::loadingChanged, &model,
+            [&] { log.append(model.loading() ? u"loading"_s : u"idle"_s); });
+        model.start();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.replies[u"/api/stats/workflows"_s] = R"({"workflows":[{"workflowId":"a"},{"workflowId":"b"}]})";
+        model.setPeriod(AnalyticsPeriod::Week);
+        QCOMPARE(f.defaults->raw(u"analytics.period"_s), std::optional(JSONValue(u"7d"_s)));
+        QTRY_VERIFY(!model.loading());
+        // The old reply released last changes nothing.
+        f.runner.release(0, Test::FakeResponse::json(R"({"workflows":[]})"));
+        QTest::qWait(0);
+        QCOMPARE(log, (QStringList { u"loading"_s, u"data 2"_s, u"data 2"_s, u"idle"_s }));
+        QCOMPARE(model.data().workflows.size(), 2);
+        QCOMPARE(f.sent(u"/api/stats/workflows"_s).last().queryValue(u"from"_s).toLongLong() + 604800000,
+            f.sent(u"/api/stats/workflows"_s).last().queryValue(u"to"_s).toLongLong());
+    }
+
+    // Run events reload at most once per 10 s, dropped rather than queued.
+    void runEventsReloadAtMostEveryTenSeconds()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(f.count(u"/api/insights/roi"_s), 1);
+        const auto gates = [&] { return f.count(u"/api/stats/percentiles"_s); };
+        QCOMPARE(gates(), 1);
+        for (const char *type : { "run_started", "step_completed", "workflow_completed", "Run_completed" })
+            f.pushEvent(QByteArray("{\"type\":\"") + type + "\",\"runId\":\"r1\"}");
+        f.pushEvent(R"({"type":"run_completed","runId":"r1"})");
+        QTRY_COMPARE(f.count(u"/api/insights/roi"_s), 2);
+        QCOMPARE(gates(), 2);
+        f.clock.advance(5000);
+        f.pushEvent(R"({"type":"run_failed","runId":"r2"})");
+        f.clock.advance(5000); // 10 s: not more than 10
+        f.pushEvent(R"({"type":"run_failed","runId":"r3"})");
+        f.clock.advance(1000);
+        f.pushEvent(R"({"type":"run_stopped","runId":"r4"})");
+        QTRY_COMPARE(f.count(u"/api/insights/roi"_s), 3);
+        QTest::qWait(50);
+        QCOMPARE(gates(), 3);
+    }
+
+    void exportWritesOnlyTheChosenFile()
+    {
+        Test::AnalyticsFixture f;
+        f.runner.route("GET", u"/api/stats/export"_s, [](const Test::FakeRequest &request) {
+            return request.queryValue(u"format"_s) == u"csv"
+                ? Test::FakeResponse::text("id,status\nr1,=cmd\n", 200, "text/csv")
+                : Test::FakeResponse::text("", 200, "application/json");
+        });
+        f.defaults->setValue(u"analytics.period"_s, JSONValue(u"7d"_s));
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QTemporaryDir folder;
+        QStringList asked;
+        std::optional<QString> choose = folder.filePath(u"runs.csv"_s);
+        model.setSaveExport([&](const QByteArray &data, const QString &name,
+                                bool csv) -> std::expected<std::optional<QString>, QString> {
+            asked.append(name + (csv ? u" csv"_s : u" json"_s));
+            if (!choose)
+                return std::nullopt;
+            QFile file(*choose);
+            if (!file.open(QIODevice::WriteOnly))
+                return std::unexpected(u"Permission denied"_s);
+            file.write(data);
+            return choose;
+        });
+        QCoro::waitFor(model.exportRuns(true));
+        const Test::FakeRequest request = f.sent(u"/api/stats/export"_s).last();
+        QCOMPARE(analyticsQuery(request).section(u'&', 0, 0), u"format=csv"_s);
+        QCOMPARE(
+            request.queryValue(u"to"_s).toLongLong() - request.queryValue(u"from"_s).toLongLong(), 604800000);
+        QCOMPARE(request.queryValue(u"to"_s).toLongLong(), f.clock.now().toMSecsSinceEpoch());
+        QCOMPARE(asked, QStringList { u"pelorin-analytics-7d.csv csv"_s });
+        QFile written(*choose);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("id,status\nr1,=cmd\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { u"runs.csv"_s });
+
+        // A failed write shows; an empty reply still offers a file; a cancel keeps the error line.
+        choose = u"/proc/forbidden/runs.json"_s;
+        QCoro::waitFor(model.exportRuns(false));
+        QCOMPARE(model.error(), std::optional(u"Export failed: Permission denied"_s));
+        QCOMPARE(asked.last(), u"pelorin-analytics-7d.json json"_s);
+        choose.reset();
+        QCoro::waitFor(model.exportRuns(true));
+        QCOMPARE(model.error(), std::optional(u"Export failed: Permission denied"_s));
+
+        // A failed request opens no panel.
+        f.runner.route(
+            "GET", u"/api/stats/export"_s, Test::FakeResponse::json(R"({"error":"disk full"})", 500));
+        const qsizetype panels = asked.size();
+        QCoro::waitFor(model.exportRuns(true));
+        QCOMPARE(model.error(), std::optional(u"Export failed: disk full"_s));
+        QCOMPARE(asked.size(), panels);
+    }
+
+    void roiFollowsTheRateAndItsFailureClearsOnlyRoi()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        // A rate stored anywhere (here straight into the defaults) asks for the figures again.
+        const qsizetype asked = f.sent(u"/api/insights/roi"_s).size();
+        f.defaults->set(analyticsHourlyRateSetting, 62.4);
+        QTRY_COMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 1);
+        QCOMPARE(f.sent(u"/api/insights/roi"_s).last().queryValue(u"hourlyRate"_s), u"62"_s);
+        QVERIFY(model.data().roi.has_value());
+        f.replies.remove(u"/api/insights/roi"_s);
+        QCoro::waitFor(model.loadROI());
+        QVERIFY(!model.data().roi.has_value());
+        QVERIFY(model.data().stats.has_value());
+        QVERIFY(!model.error().has_value());
+    }
+
+    void storedSettingsReadAsTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lower case") << u"quality"_s << int(AnalyticsTab::Overview);
+        QTest::newRow("exact") << u"Quality"_s << int(AnalyticsTab::Quality);
+    }
+    void storedSettingsReadAsTheirDefaults()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, expected);
+        Test::AnalyticsFixture f;
+        f.defaults->setValue(u"analytics.tab"_s, JSONValue(tab));
+        RunnerAnalyticsModel model(*f.model);
+        QCOMPARE(int(model.tab()), expected);
+        QCOMPARE(model.period(), AnalyticsPeriod::Month);
+        QCOMPARE(model.hourlyRate(), 50.0);
+        model.setTab(AnalyticsTab::Workflows);
+        QCOMPARE(f.defaults->raw(u"analytics.tab"_s), std::optional(JSONValue(u"Workflows"_s)));
+        QCOMPARE(model.tab(), AnalyticsTab::Workflows);
+    }
+};
+
+PELORIN_TEST(tst_RunnerAnalyticsModel)
+#include "tst_RunnerAnalyticsModel.moc"
