@@ -278,7 +278,8 @@ void PelorinApp::openMainWindow()
 
 bool PelorinApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_main && event->type() == QEvent::Close)
+    // The type first: the window's own teardown sends events while it is no longer a MainWindow.
+    if (event->type() == QEvent::Close && watched == m_main)
         m_mainGeometry = m_main->saveGeometry();
     return QObject::eventFilter(watched, event);
 }

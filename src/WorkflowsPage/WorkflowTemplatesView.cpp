@@ -155,7 +155,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     std::function<void(const JSONValue &)> onUse, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
-    , m_sheets(sheets)
+    , m_sheets(&sheets)
     , m_onUse(std::move(onUse))
     , m_model(new WorkflowTemplatesModel(host, this))
     , m_subtitle(new QLabel)
@@ -235,8 +235,8 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
 
 WorkflowTemplatesView::~WorkflowTemplatesView()
 {
-    if (!m_previewSheet.isEmpty())
-        m_sheets.withdraw(m_previewSheet);
+    if (!m_previewSheet.isEmpty() && m_sheets)
+        m_sheets->withdraw(m_previewSheet);
 }
 
 void WorkflowTemplatesView::showEvent(QShowEvent *event)
@@ -293,10 +293,12 @@ void WorkflowTemplatesView::sync()
 
 void WorkflowTemplatesView::syncPreview()
 {
+    if (!m_sheets)
+        return;
     if (!m_previewSheet.isEmpty()) {
         const QString shown = m_previewSheet;
         m_previewSheet.clear();
-        m_sheets.withdraw(shown);
+        m_sheets->withdraw(shown);
     }
     const std::optional<WFTemplate> &preview = m_model->preview();
     if (!preview)
@@ -326,7 +328,7 @@ void WorkflowTemplatesView::syncPreview()
         self->m_previewSheet.clear();
         self->m_model->setPreview(std::nullopt);
     };
-    m_sheets.present(std::move(sheet));
+    m_sheets->present(std::move(sheet));
 }
 
 // --- Preview --------------------------------------------------------------------------------------

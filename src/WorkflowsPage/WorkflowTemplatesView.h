@@ -8,6 +8,7 @@
 #include "Widgets/Cards.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -70,7 +71,7 @@ private:
     void syncPreview();
 
     WorkflowsHost &m_host;
-    SheetPresenter &m_sheets;
+    QPointer<SheetPresenter> m_sheets; // the window's; it may go before this page
     std::function<void(const JSONValue &)> m_onUse;
     WorkflowTemplatesModel *m_model;
     QLabel *m_subtitle;

@@ -66,7 +66,7 @@ WorkflowsView::WorkflowsView(
     WorkflowsHost &host, SheetPresenter &sheets, WorkflowsPageFactories factories, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
-    , m_sheets(sheets)
+    , m_sheets(&sheets)
     , m_factories(std::move(factories))
     , m_model(new WorkflowsPageModel(host, this))
     , m_openPanel(openWithPanel)
@@ -101,8 +101,10 @@ WorkflowsView *WorkflowsView::create(AppModel &app, SheetPresenter &sheets, Work
 
 WorkflowsView::~WorkflowsView()
 {
-    for (const QString &id : std::as_const(m_presented))
-        m_sheets.withdraw(id);
+    for (const QString &id : std::as_const(m_presented)) {
+        if (m_sheets)
+            m_sheets->withdraw(id);
+    }
     // The model goes before the host it holds.
     delete m_stack;
     delete m_model;
@@ -188,7 +190,7 @@ QWidget *WorkflowsView::destination(const QVariant &value)
                                             : viewPlaceholder(tr("Analytics of %1").arg(route.name)),
             tr("Workflows"));
     case WorkflowRoute::Kind::Templates:
-        return pushed(new WorkflowTemplatesView(m_host, m_sheets,
+        return pushed(new WorkflowTemplatesView(m_host, *m_sheets,
                           [model](const JSONValue &document) {
                               if (model)
                                   model->useTemplate(document);
@@ -258,13 +260,15 @@ void WorkflowsView::syncImporting()
 void WorkflowsView::syncSheet(const QString &kind, const std::optional<QString> &identity,
     std::function<QDialog *(QWidget *parent)> make, std::function<void()> dismissed)
 {
+    if (!m_sheets)
+        return;
     const QString wanted = identity ? kind + u'/' + *identity : QString();
     const QString shown = m_presented.value(kind);
     if (shown == wanted)
         return;
     if (!shown.isEmpty()) {
         m_presented.remove(kind);
-        m_sheets.withdraw(shown);
+        m_sheets->withdraw(shown);
     }
     if (wanted.isEmpty())
         return;
@@ -281,7 +285,7 @@ void WorkflowsView::syncSheet(const QString &kind, const std::optional<QString> 
             self->m_presented.remove(kind);
         dismissed();
     };
-    m_sheets.present(std::move(sheet));
+    m_sheets->present(std::move(sheet));
 }
 
 void WorkflowsView::syncSheets()

@@ -6,6 +6,7 @@
 // model; the model's three on-screen tasks run while this view is shown. Main thread.
 #include "WorkflowsPageModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -85,7 +86,7 @@ private:
 
     std::unique_ptr<WorkflowsHost> m_ownedHost;
     WorkflowsHost &m_host;
-    SheetPresenter &m_sheets;
+    QPointer<SheetPresenter> m_sheets; // the window's; it may go before this page
     WorkflowsPageFactories m_factories;
     WorkflowsPageModel *m_model;
     WorkflowsLibraryPane *m_pane = nullptr;

@@ -7,12 +7,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -227,11 +229,16 @@ private Q_SLOTS:
         big += R"(],"parameters":{"deep":)" + QByteArray(200, '[') + "1" + QByteArray(200, ']') + "}}";
         QVERIFY(JSONValue::parse(big));
         pane.setContent(detailCommand(R"({"id":"c"})"), { detailExecution(big) });
-        QElapsedTimer timer;
-        timer.start();
         pane.toggle(u"L"_s);
         QCoreApplication::processEvents();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // A long text goes into one scrolling view of bounded height, never a label laid out whole.
+        for (const QLabel *label : pane.findChildren<QLabel *>())
+            QVERIFY(label->text().size() <= 20'000);
+        const auto views = pane.findChildren<QPlainTextEdit *>();
+        QVERIFY(std::ranges::any_of(
+            views, [](const QPlainTextEdit *view) { return view->toPlainText().contains(u"19999"_s); }));
+        for (const QPlainTextEdit *view : views)
+            QVERIFY(view->height() <= 21 * view->fontMetrics().lineSpacing() + 20);
     }
 };
 

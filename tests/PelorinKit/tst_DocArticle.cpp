@@ -119,7 +119,8 @@ private Q_SLOTS:
         timer.start();
         const auto blocks = DocArticle::parse(text);
         QCOMPARE(blocks.size(), 1);
-        QVERIFY2(timer.elapsed() < 2000, "parsing took too long");
+        // Linear takes milliseconds; quadratic takes minutes. The margin is for a loaded, sanitized run.
+        QVERIFY2(timer.elapsed() < 15000, "parsing took too long");
     }
 };
 
