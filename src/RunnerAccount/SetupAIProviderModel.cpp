@@ -1,6 +1,7 @@
 #include "RunnerAccount/SetupAIProviderModel.h"
 
 #include "Shared/AssignIfChanged.h"
+#include "Shared/TextTrim.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -132,14 +133,7 @@ bool SetupAIProviderModel::saveEnabled() const
 
 QString SetupAIProviderModel::trimmedHorizontally(const QString &text)
 {
-    const auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return Pelorin::trimmedHorizontally(text);
 }
 
 JSONValue SetupAIProviderModel::saveBody(const JSONValue &existing, const QString &providerId,

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 
+#include "Settings/AI/AIProvidersPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -48,7 +49,7 @@ QString owner(SettingsPane pane)
     case P::Secrets:
         return QStringLiteral("Comes with the secrets vault and security settings.");
     case P::AIProviders:
-        return QStringLiteral("Comes with the AI provider settings.");
+        break;
     case P::AIModels:
         return QStringLiteral("Comes with the AI models settings.");
     case P::AISafety:
@@ -101,6 +102,9 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Backups:
         view = new BackupsPane(model);
+        break;
+    case SettingsPane::AIProviders:
+        view = new AIProvidersPane(model);
         break;
     default:
         view = placeholder(pane);
