@@ -579,6 +579,7 @@ private Q_SLOTS:
         QCOMPARE(primary.key->detailLabel()->text(), u"Required: the stored key belongs to OpenAI."_s);
         QCOMPARE(pane.validationLabel()->text(), u"Enter an API key for the new primary provider."_s);
         QVERIFY(!pane.saveButton()->isEnabled());
+        Test::saveShotBothSchemes(pane, u"ai-providers-invalid"_s);
         QTest::keyClick(&pane, Qt::Key_S, Qt::ControlModifier); // inert while invalid
         QTest::keyClick(primary.key->field(), Qt::Key_X);
         QVERIFY(primary.key->detailLabel()->isHidden());

@@ -8,6 +8,8 @@
 #include "Widgets/Pointer.h"
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -16,6 +18,13 @@
 namespace Pelorin {
 
 using namespace Layouting;
+
+QLabel *aiRowLabel(const QString &text)
+{
+    auto *label = PaneStyle::plainLabel(text);
+    label->setMinimumWidth(AIModelPicker::labelWidth);
+    return label;
+}
 
 AIModelPicker::AIModelPicker(
     const QString &title, PaneValue<QString> provider, PaneValue<QString> model, QWidget *parent)
@@ -41,9 +50,10 @@ AIModelPicker::AIModelPicker(
     m_known->setMenu(new QMenu(m_known));
     setPointer(m_known);
 
-    Form {
-        tr("Provider"), m_provider, Stretch(), br, tr("Model"), Row { spacing(4), m_model, m_known }
-    }.attachTo(this);
+    Form form { aiRowLabel(tr("Provider")), m_provider, Stretch(), br, aiRowLabel(tr("Model")),
+        Row { spacing(4), m_model, m_known } };
+    static_cast<QFormLayout *>(form.layout())->setHorizontalSpacing(12);
+    Column { form, margins(0) }.attachTo(this);
 
     bindTo(m_model, m_modelValue);
     connect(m_provider, &QComboBox::activated, this, [this](int index) {

@@ -8,10 +8,14 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace Pelorin {
+
+// A form row's label as wide as the other rows of an AI form.
+QLabel *aiRowLabel(const QString &text);
 
 class AIModelPicker : public QWidget
 {
@@ -20,6 +24,9 @@ public:
     // `title` names the picker for accessibility only; its rows read "Provider" and "Model".
     AIModelPicker(const QString &title, PaneValue<QString> provider, PaneValue<QString> model,
         QWidget *parent = nullptr);
+
+    // The width of the rows' labels, which the key field's label also has.
+    static constexpr int labelWidth = 140;
 
     QComboBox *providerBox() const { return m_provider; }
     QLineEdit *modelField() const { return m_model; }

@@ -14,6 +14,7 @@
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,13 @@ void aiTint(QLabel *label, NamedColor color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::color(color));
     label->setPalette(palette);
+}
+
+Form aiTierForm(const QString &label, QWidget *field)
+{
+    Form form { aiRowLabel(label), field };
+    static_cast<QFormLayout *>(form.layout())->setHorizontalSpacing(12);
+    return form;
 }
 
 } // namespace
@@ -154,6 +162,7 @@ QWidget *AIProvidersPane::tierSection(Tier which, const QString &priority, QWidg
             model->setTier(which, tier);
         });
     rows.key->setObjectName(QStringLiteral("apiKey"));
+    rows.key->detailLabel()->setMaximumWidth(AIModelPicker::labelWidth); // wraps instead of pushing the field
     rows.baseURL = bindTo(new QLineEdit, aiTierText(model, which, &AIProviderTier::baseURL));
     rows.baseURL->setObjectName(QStringLiteral("baseURL"));
     rows.baseURL->setFont(PaneStyle::monospaced());
@@ -164,7 +173,7 @@ QWidget *AIProvidersPane::tierSection(Tier which, const QString &priority, QWidg
 
     auto *priorityLabel = PaneStyle::captionLabel(priority);
     Column column { Row { Stretch(), priorityLabel }, rows.picker, rows.key,
-        Form { tr("Base URL"), rows.baseURL }, Row { rows.test, rows.result, Stretch() } };
+        aiTierForm(tr("Base URL"), rows.baseURL), Row { rows.test, rows.result, Stretch() } };
     if (extra)
         column.layout()->addWidget(extra);
     rows.section = Group { label + tr(" provider"), column }.widget();
