@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 
+#include "Settings/AI/AIModelsPane.h"
 #include "Settings/AI/AIProvidersPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
@@ -51,7 +52,7 @@ QString owner(SettingsPane pane)
     case P::AIProviders:
         break;
     case P::AIModels:
-        return QStringLiteral("Comes with the AI models settings.");
+        break;
     case P::AISafety:
     case P::AgentRules:
         return QStringLiteral("Comes with the AI safety and agent rules settings.");
@@ -105,6 +106,9 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::AIProviders:
         view = new AIProvidersPane(model);
+        break;
+    case SettingsPane::AIModels:
+        view = new AIModelsPane(model);
         break;
     default:
         view = placeholder(pane);
