@@ -120,7 +120,7 @@ QCoro::Task<> AIModelRegistryModel::removeTask(QString id)
 }
 
 AICustomModelSheetModel::AICustomModelSheetModel(Save save, QObject *parent)
-    : QObject(parent)
+    : AISheetModel(parent)
     , m_save(std::move(save))
 { }
 
@@ -160,7 +160,7 @@ void AICustomModelSheetModel::setNotes(const QString &text)
 
 bool AICustomModelSheetModel::canRegister() const
 {
-    return !m_saving && !trimmedHorizontally(m_nickname).isEmpty()
+    return !saving() && !trimmedHorizontally(m_nickname).isEmpty()
         && !trimmedHorizontally(m_modelId).isEmpty();
 }
 
@@ -173,26 +173,8 @@ JSONValue AICustomModelSheetModel::body() const
 
 void AICustomModelSheetModel::submit()
 {
-    if (!canRegister())
-        return;
-    m_saving = true;
-    Q_EMIT changed();
-    detach(submitTask(body()));
-}
-
-QCoro::Task<> AICustomModelSheetModel::submitTask(JSONValue body)
-{
-    QPointer self(this);
-    // The registration belongs to the registry: closing the sheet does not stop it.
-    QCoro::Task<std::optional<QString>> pending = m_save(std::move(body));
-    const std::optional<QString> error = co_await std::move(pending);
-    if (!self)
-        co_return;
-    m_error = error;
-    m_saving = false;
-    Q_EMIT changed();
-    if (!m_error)
-        Q_EMIT closeRequested();
+    if (canRegister())
+        runSave(m_save(body()));
 }
 
 } // namespace Pelorin

@@ -3,6 +3,7 @@
 // the runner (fine-tunes, model ids the built-in list lacks), registering and removing them, and
 // the form of the sheet that enters one. Main thread.
 #include "Panes/PaneState.h"
+#include "Settings/AI/AISheetModel.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -62,7 +63,7 @@ private:
 };
 
 // The custom model sheet's form. `save` is the registry's register; the sheet closes on success.
-class AICustomModelSheetModel : public QObject
+class AICustomModelSheetModel : public AISheetModel
 {
     Q_OBJECT
 public:
@@ -78,27 +79,17 @@ public:
     void setModelId(const QString &text);
     QString notes() const { return m_notes; }
     void setNotes(const QString &text);
-    bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
 
     bool canRegister() const;
     JSONValue body() const;
     void submit();
 
-Q_SIGNALS:
-    void changed();
-    void closeRequested();
-
 private:
-    QCoro::Task<> submitTask(JSONValue body);
-
     Save m_save;
     QString m_nickname;
     QString m_provider = QStringLiteral("openai");
     QString m_modelId;
     QString m_notes;
-    bool m_saving = false;
-    std::optional<QString> m_error;
 };
 
 } // namespace Pelorin

@@ -1,9 +1,7 @@
 #include "Settings/AI/AIPromptTemplate.h"
 
-#include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
-#include <QPointer>
 #include <QUuid>
 
 #include <unicode/regex.h>
@@ -76,7 +74,7 @@ QStringList detect(const QString &text)
 } // namespace AITemplateVars
 
 AITemplateEditorModel::AITemplateEditorModel(AIPromptTemplate draft, bool isNew, Save save, QObject *parent)
-    : QObject(parent)
+    : AISheetModel(parent)
     , m_draft(std::move(draft))
     , m_isNew(isNew)
     , m_save(std::move(save))
@@ -113,7 +111,7 @@ QString AITemplateEditorModel::confirmTitle() const
 
 bool AITemplateEditorModel::canSave() const
 {
-    return !m_saving && !trimmedHorizontally(m_draft.name).isEmpty()
+    return !saving() && !trimmedHorizontally(m_draft.name).isEmpty()
         && !fullyTrimmed(m_draft.content).isEmpty();
 }
 
@@ -129,25 +127,8 @@ void AITemplateEditorModel::submit()
 {
     if (!canSave())
         return;
-    m_saving = true;
-    Q_EMIT changed();
-    detach(submitTask());
-}
-
-QCoro::Task<> AITemplateEditorModel::submitTask()
-{
-    QPointer self(this);
     m_draft.variables = AITemplateVars::detect(m_draft.content);
-    // The caller's save outlives this sheet; only its answer is dropped when the sheet has gone.
-    QCoro::Task<std::optional<QString>> pending = m_save(m_draft);
-    const std::optional<QString> error = co_await std::move(pending);
-    if (!self)
-        co_return;
-    m_error = error;
-    m_saving = false;
-    Q_EMIT changed();
-    if (!m_error)
-        Q_EMIT closeRequested();
+    runSave(m_save(m_draft));
 }
 
 } // namespace Pelorin

@@ -2,6 +2,7 @@
 // A prompt template as the runner stores it: a name, an optional description and the prompt text,
 // whose placeholders are names between double braces ("{{customer}}"), filled in when it is used.
 // AITemplateEditorModel is the state of the sheet that writes one; the caller saves it.
+#include "Settings/AI/AISheetModel.h"
 #include "Shared/JSONValue.h"
 
 #include <QCoroTask>
@@ -43,7 +44,7 @@ QStringList detect(const QString &text);
 // The editor sheet's state. `save` is the caller's: it gets the finished template and answers
 // nothing on success or the message to show. The save goes on when the sheet closes early; its
 // result then goes nowhere.
-class AITemplateEditorModel : public QObject
+class AITemplateEditorModel : public AISheetModel
 {
     Q_OBJECT
 public:
@@ -56,8 +57,6 @@ public:
     void setDescription(const QString &description);
     void setContent(const QString &content);
     bool isNew() const { return m_isNew; }
-    bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
 
     QString confirmTitle() const;
     bool canSave() const;
@@ -67,18 +66,10 @@ public:
     // Saves with the variables of the content; closeRequested() follows a success.
     void submit();
 
-Q_SIGNALS:
-    void changed();
-    void closeRequested();
-
 private:
-    QCoro::Task<> submitTask();
-
     AIPromptTemplate m_draft;
     bool m_isNew;
     Save m_save;
-    bool m_saving = false;
-    std::optional<QString> m_error;
 };
 
 } // namespace Pelorin

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerJSONRequest.h"
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/Masked.h"
 #include "Shared/AssignIfChanged.h"
@@ -17,17 +18,6 @@ namespace Pelorin {
 namespace {
 
 using AIReply = std::expected<JSONValue, RunnerError>;
-
-// Built outside the coroutines: GCC 12 miscompiles braced lists inside them.
-HttpRequest aiRequest(const char *path, std::optional<JSONValue> body, CancellationToken cancel)
-{
-    HttpRequest request;
-    request.method = body ? "POST" : "GET";
-    request.path = UrlPath(path);
-    request.body = std::move(body);
-    request.cancel = std::move(cancel);
-    return request;
-}
 
 QCoro::Task<AIReply> aiSend(RunnerClient client, HttpRequest request)
 {
@@ -271,8 +261,8 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     CancellationSource children;
     const auto link = cancel.onCancel([&children] { children.cancel(); });
     // The status runs alongside the configuration; it only ever adds to what the pane shows.
-    auto statusTask = aiSend(client, aiRequest("/config/ai/status", std::nullopt, children.token()));
-    auto configRequest = aiRequest("/config/ai", std::nullopt, children.token());
+    auto statusTask = aiSend(client, runnerJSONRequest("/config/ai/status", std::nullopt, children.token()));
+    auto configRequest = runnerJSONRequest("/config/ai", std::nullopt, children.token());
     const AIReply config = co_await client.send(std::move(configRequest));
     if (!self) {
         children.cancel();
@@ -343,7 +333,7 @@ void AIProvidersModel::save()
 QCoro::Task<PaneResult> AIProvidersModel::postConfig(
     RunnerClient client, CancellationToken cancel, JSONValue body)
 {
-    auto request = aiRequest("/config/ai", std::move(body), std::move(cancel));
+    auto request = runnerJSONRequest("/config/ai", std::move(body), std::move(cancel));
     const AIReply reply = co_await client.send(std::move(request));
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
@@ -406,7 +396,7 @@ void AIProvidersModel::test(const AIProviderTier &tier)
 QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, CancellationToken cancel)
 {
     QPointer self(this);
-    auto request = aiRequest("/config/ai/test", std::move(body), cancel);
+    auto request = runnerJSONRequest("/config/ai/test", std::move(body), cancel);
     request.timeout = testTimeout;
     const AIReply reply
         = co_await m_app.auth().client(m_app.supervisor().endpoint()).send(std::move(request));
