@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Settings/AI/AIModelRegistryTab.h"
 #include "Settings/AI/AIShared.h"
+#include "Settings/AI/AITemplatesTab.h"
 #include "Settings/PanePlaceholder.h"
 #include "Widgets/Layout.h"
 
@@ -56,6 +57,9 @@ void AIModelsPane::show(AIModelsTabs::Tab tab)
     switch (tab) {
     case Tab::Registry:
         m_view = new AIModelRegistryTab(m_app);
+        break;
+    case Tab::Templates:
+        m_view = new AITemplatesTab(m_app, QStringLiteral("/ai-models/templates"), false);
         break;
     default:
         m_view = panePlaceholder(QStringLiteral("cpu"), AIModelsTabs::label(tab),
