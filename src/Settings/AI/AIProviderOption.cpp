@@ -32,7 +32,12 @@ QString AIProviderOption::displayName(const QString &id)
 {
     if (const auto option = find(id))
         return option->label;
-    QString name = id.toLower();
+    return capitalized(id);
+}
+
+QString AIProviderOption::capitalized(const QString &text)
+{
+    QString name = text.toLower();
     bool wordStart = true;
     for (QChar &c : name) {
         if (wordStart && c.isLetter())

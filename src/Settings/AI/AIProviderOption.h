@@ -20,6 +20,8 @@ struct AIProviderOption
     static std::optional<AIProviderOption> find(const QString &id);
     // The option's label, else the id with each word capitalised ("my provider" → "My Provider").
     static QString displayName(const QString &id);
+    // Each word's first letter in upper case, the rest in lower case.
+    static QString capitalized(const QString &text);
     // The model after the provider changed from `old` to `now`: a model outside the old provider's
     // known ones (typed or loaded) stays; an empty or known one becomes the new provider's first.
     static QString modelAfterChange(const QString &old, const QString &now, const QString &model);
