@@ -1,6 +1,8 @@
 #pragma once
 // The AI Models pane's registry tab: the built-in models of each provider, and the custom models
 // registered in the runner with Register Model… and removal. Main thread.
+#include "Settings/AI/AICustomModelSheet.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +11,6 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
-class AICustomModelSheet;
 class AIModelRegistryModel;
 class AppModel;
 class RunnerPane;

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIModelsPane.h"
 
 #include "AppModel/AppModel.h"
+#include "Settings/AI/AIAdvancedTab.h"
 #include "Settings/AI/AIHealthTab.h"
 #include "Settings/AI/AIModelRegistryTab.h"
 #include "Settings/AI/AIShared.h"
@@ -58,6 +59,9 @@ void AIModelsPane::show(AIModelsTabs::Tab tab)
     switch (tab) {
     case Tab::Registry:
         m_view = new AIModelRegistryTab(m_app);
+        break;
+    case Tab::Advanced:
+        m_view = new AIAdvancedTab(m_app);
         break;
     case Tab::Health:
         m_view = new AIHealthTab(m_app);

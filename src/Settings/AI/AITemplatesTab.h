@@ -2,6 +2,8 @@
 // A settings tab of prompt templates from one runner collection: search, New Template…, a row per
 // template with Edit, and a context menu (Edit…, Duplicate where allowed, Copy Prompt, Delete).
 // Shown by the AI Models pane and the prompt library. Main thread.
+#include "Settings/AI/AITemplateEditor.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +14,6 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
-class AITemplateEditor;
 class AITemplatesModel;
 class AppModel;
 class RunnerPane;
