@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/AI/AIAdvancedTab.h"
+#include "Settings/AI/AIBenchmarkTab.h"
 #include "Settings/AI/AIHealthTab.h"
 #include "Settings/AI/AIModelRegistryTab.h"
 #include "Settings/AI/AIShared.h"
@@ -62,6 +63,9 @@ void AIModelsPane::show(AIModelsTabs::Tab tab)
         break;
     case Tab::Advanced:
         m_view = new AIAdvancedTab(m_app);
+        break;
+    case Tab::Benchmark:
+        m_view = new AIBenchmarkTab(m_app);
         break;
     case Tab::Health:
         m_view = new AIHealthTab(m_app);
