@@ -183,7 +183,8 @@ private Q_SLOTS:
 
         a.f.runner.routePrefix(
             "DELETE", u"/api/ai-models/custom/"_s, FakeResponse::json(R"({"error":"Locked"})", 500));
-        const int loads = aiModelsRequests(a.f.runner, "GET").size();
+        QTRY_COMPARE(aiModelsRequests(a.f.runner, "GET").size(), 3); // each removal reloaded
+        const int loads = 3;
         model.remove(model.models().at(0));
         QTRY_VERIFY(!model.state().isBusy(u"delete"_s));
         QCOMPARE(model.state().error(), std::optional(u"Locked"_s));
