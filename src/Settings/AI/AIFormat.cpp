@@ -2,8 +2,14 @@
 
 #include <QLocale>
 
+#include <cmath>
+
+#include <unicode/curramt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/numfmt.h>
+
+#include <memory>
 
 namespace Pelorin::AIFormat {
 
@@ -36,6 +42,45 @@ QString usd(std::optional<double> value)
     if (U_FAILURE(status))
         return QStringLiteral("$") + QString::number(*value, 'f', digits);
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+QString usdAmount(double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(aiFormatLocale())
+                                        .unit(icu::CurrencyUnit(u"USD", status))
+                                        .formatDouble(value, status)
+                                        .toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value, 'f', 2);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+std::optional<double> parseUsd(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createCurrencyInstance(aiFormatLocale(), status));
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString input(
+            reinterpret_cast<const char16_t *>(trimmed.utf16()), int32_t(trimmed.size()));
+        icu::ParsePosition position(0);
+        std::unique_ptr<icu::CurrencyAmount> amount(format->parseCurrency(input, position));
+        if (amount && position.getIndex() == input.length()) {
+            UErrorCode got = U_ZERO_ERROR;
+            const double value = amount->getNumber().getDouble(got);
+            if (U_SUCCESS(got))
+                return value;
+        }
+    }
+    bool ok = false;
+    const double value = QLocale().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(value))
+        return value;
+    return std::nullopt;
 }
 
 } // namespace Pelorin::AIFormat

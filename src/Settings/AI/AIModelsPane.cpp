@@ -7,7 +7,7 @@
 #include "Settings/AI/AIModelRegistryTab.h"
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplatesTab.h"
-#include "Settings/PanePlaceholder.h"
+#include "Settings/AI/AIUsageTab.h"
 #include "Widgets/Layout.h"
 
 #include <QVBoxLayout>
@@ -67,15 +67,14 @@ void AIModelsPane::show(AIModelsTabs::Tab tab)
     case Tab::Benchmark:
         m_view = new AIBenchmarkTab(m_app);
         break;
+    case Tab::Usage:
+        m_view = new AIUsageTab(m_app);
+        break;
     case Tab::Health:
         m_view = new AIHealthTab(m_app);
         break;
     case Tab::Templates:
         m_view = new AITemplatesTab(m_app, QStringLiteral("/ai-models/templates"), false);
-        break;
-    default:
-        m_view = panePlaceholder(QStringLiteral("cpu"), AIModelsTabs::label(tab),
-            QStringLiteral("Comes with the rest of the AI models settings."));
         break;
     }
     m_box->addWidget(m_view, 1);
