@@ -1,5 +1,6 @@
 #include "Settings/AI/AIAdvancedModel.h"
 
+#include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Masked.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
@@ -90,29 +91,12 @@ QCoro::Task<> AIAdvancedModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AIAdvancedModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request;
-    request.path = UrlPath("/ai-models/advanced");
-    request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
-        co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
+    const AIReply reply
+        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
     m_options = AIAdvancedOptions::fromJSON(*reply);
     Q_EMIT changed();
-    co_return PaneResult();
-}
-
-QCoro::Task<PaneResult> AIAdvancedModel::put(RunnerClient client, CancellationToken cancel, JSONValue body)
-{
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = UrlPath("/ai-models/advanced");
-    request.body = std::move(body);
-    request.cancel = std::move(cancel);
-    const auto reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
     co_return PaneResult();
 }
 
@@ -127,8 +111,9 @@ QCoro::Task<> AIAdvancedModel::saveTask(JSONValue body)
 {
     QPointer self(this);
     auto sent = m_state->run(u"save"_s, u"Advanced settings saved."_s,
-        [this, body](
-            RunnerClient client, CancellationToken cancel) { return put(std::move(client), cancel, body); });
+        [this, body](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, "PUT", UrlPath("/ai-models/advanced"), body);
+        });
     const bool ok = co_await std::move(sent);
     if (self && ok)
         co_await load();

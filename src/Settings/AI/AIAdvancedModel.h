@@ -57,7 +57,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
-    QCoro::Task<PaneResult> put(RunnerClient client, CancellationToken cancel, JSONValue body);
     QCoro::Task<> saveTask(JSONValue body);
 
     PaneState *m_state;

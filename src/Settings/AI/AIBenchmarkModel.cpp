@@ -1,6 +1,7 @@
 #include "Settings/AI/AIBenchmarkModel.h"
 
 #include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
 
 #include <QPointer>
 
@@ -100,17 +101,10 @@ void AIBenchmarkModel::run()
 QCoro::Task<PaneResult> AIBenchmarkModel::bench(RunnerClient client, CancellationToken cancel, JSONValue body)
 {
     QPointer self(this);
-    HttpRequest request;
-    request.method = "POST";
-    request.path = UrlPath("/ai-models/benchmark");
-    request.body = std::move(body);
-    request.timeout = timeout;
-    request.cancel = std::move(cancel);
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
-        co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
+    const AIReply reply = co_await aiRunnerFetch(
+        std::move(client), cancel, "POST", UrlPath("/ai-models/benchmark"), std::move(body), timeout);
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
     apply(*reply);
     co_return PaneResult();
 }

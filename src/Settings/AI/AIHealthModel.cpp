@@ -1,6 +1,7 @@
 #include "Settings/AI/AIHealthModel.h"
 
 #include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
 
 #include <QPointer>
 
@@ -65,16 +66,10 @@ void AIHealthModel::refresh()
 QCoro::Task<PaneResult> AIHealthModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request;
-    request.path = UrlPath("/ai-models/providers/health");
-    request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
-        co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (cancel.isCancelled())
-        co_return std::unexpected(PaneError::other(u"Cancelled"_s));
+    const AIReply reply
+        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/providers/health"));
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
     apply(*reply);
     co_return PaneResult();
 }

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIModelRegistry.h"
 
 #include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -44,14 +45,10 @@ QCoro::Task<> AIModelRegistryModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AIModelRegistryModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request;
-    request.path = UrlPath("/ai-models/custom");
-    request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
-        co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
+    const AIReply reply
+        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/custom"));
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
     apply(*reply);
     co_return PaneResult();
 }
@@ -67,26 +64,12 @@ void AIModelRegistryModel::apply(const JSONValue &reply)
     Q_EMIT changed();
 }
 
-QCoro::Task<PaneResult> AIModelRegistryModel::send(RunnerClient client, CancellationToken cancel,
-    QByteArray method, UrlPath path, std::optional<JSONValue> body)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.cancel = std::move(cancel);
-    const auto reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    co_return PaneResult();
-}
-
 QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValue body)
 {
     QPointer self(this);
     auto posted = m_state->run(
         u"add"_s, u"Model registered."_s, [this, body](RunnerClient client, CancellationToken c) {
-            return send(std::move(client), c, "POST", UrlPath("/ai-models/custom"), body);
+            return aiRunnerCall(std::move(client), c, "POST", UrlPath("/ai-models/custom"), body);
         });
     const bool ok = co_await std::move(posted);
     if (!self)
@@ -112,7 +95,7 @@ QCoro::Task<> AIModelRegistryModel::removeTask(QString id)
     const UrlPath path = UrlPath::segments({ u"ai-models"_s, u"custom"_s, id });
     auto removed = m_state->run(
         u"delete"_s, u"Model removed."_s, [this, path](RunnerClient client, CancellationToken c) {
-            return send(std::move(client), c, "DELETE", path, std::nullopt);
+            return aiRunnerCall(std::move(client), c, "DELETE", path, std::nullopt);
         });
     const bool ok = co_await std::move(removed);
     if (self && ok)

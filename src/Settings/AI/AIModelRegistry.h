@@ -54,8 +54,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
-    QCoro::Task<PaneResult> send(RunnerClient client, CancellationToken cancel, QByteArray method,
-        UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> removeTask(QString id);
 
     PaneState *m_state;

@@ -17,9 +17,9 @@ namespace Pelorin {
 
 namespace {
 
-using AIReply = std::expected<JSONValue, RunnerError>;
+using AIProvidersReply = std::expected<JSONValue, RunnerError>;
 
-QCoro::Task<AIReply> aiSend(RunnerClient client, HttpRequest request)
+QCoro::Task<AIProvidersReply> aiSend(RunnerClient client, HttpRequest request)
 {
     co_return co_await client.send(std::move(request));
 }
@@ -263,7 +263,7 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     // The status runs alongside the configuration; it only ever adds to what the pane shows.
     auto statusTask = aiSend(client, runnerJSONRequest("/config/ai/status", std::nullopt, children.token()));
     auto configRequest = runnerJSONRequest("/config/ai", std::nullopt, children.token());
-    const AIReply config = co_await client.send(std::move(configRequest));
+    const AIProvidersReply config = co_await client.send(std::move(configRequest));
     if (!self) {
         children.cancel();
         co_await std::move(statusTask);
@@ -276,7 +276,7 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
         co_return std::unexpected(PaneError(config.error()));
     }
     // A failed status request shows nothing: the pane then says "—".
-    const AIReply status = co_await std::move(statusTask);
+    const AIProvidersReply status = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
     if (cancel.isCancelled())
@@ -334,7 +334,7 @@ QCoro::Task<PaneResult> AIProvidersModel::postConfig(
     RunnerClient client, CancellationToken cancel, JSONValue body)
 {
     auto request = runnerJSONRequest("/config/ai", std::move(body), std::move(cancel));
-    const AIReply reply = co_await client.send(std::move(request));
+    const AIProvidersReply reply = co_await client.send(std::move(request));
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     co_return PaneResult();
@@ -398,7 +398,7 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
     QPointer self(this);
     auto request = runnerJSONRequest("/config/ai/test", std::move(body), cancel);
     request.timeout = testTimeout;
-    const AIReply reply
+    const AIProvidersReply reply
         = co_await m_app.auth().client(m_app.supervisor().endpoint()).send(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;

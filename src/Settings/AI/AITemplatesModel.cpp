@@ -1,5 +1,6 @@
 #include "Settings/AI/AITemplatesModel.h"
 
+#include "Settings/AI/AIRunnerCall.h"
 #include "Shared/TextTrim.h"
 
 #include <QLocale>
@@ -78,16 +79,9 @@ QCoro::Task<> AITemplatesModel::reload()
 QCoro::Task<PaneResult> AITemplatesModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request;
-    request.path = path();
-    request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
-    if (!self)
-        co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (cancel.isCancelled()) // a newer load answers instead
-        co_return std::unexpected(PaneError::other(u"Cancelled"_s));
+    const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", path());
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
     apply(*reply);
     co_return PaneResult();
 }
@@ -103,20 +97,6 @@ void AITemplatesModel::apply(const JSONValue &reply)
     Q_EMIT changed();
 }
 
-QCoro::Task<PaneResult> AITemplatesModel::send(RunnerClient client, CancellationToken cancel,
-    QByteArray method, UrlPath path, std::optional<JSONValue> body)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.cancel = std::move(cancel);
-    const auto reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    co_return PaneResult();
-}
-
 QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)
 {
     QPointer self(this);
@@ -125,7 +105,7 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
     const JSONValue payload = body(draft);
     auto sent = m_state->run(u"save"_s, isNew ? u"Template created."_s : u"Template saved."_s,
         [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
-            return send(std::move(client), cancel, method, target, payload);
+            return aiRunnerCall(std::move(client), cancel, method, target, payload);
         });
     const bool ok = co_await std::move(sent);
     if (!self)
@@ -157,7 +137,7 @@ QCoro::Task<> AITemplatesModel::actionTask(
     QPointer self(this);
     auto ran = m_state->run(std::move(id), std::move(notice),
         [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
-            return send(std::move(client), cancel, method, target, payload);
+            return aiRunnerCall(std::move(client), cancel, method, target, payload);
         });
     const bool ok = co_await std::move(ran);
     if (self && ok)

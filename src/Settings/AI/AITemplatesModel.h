@@ -45,8 +45,6 @@ Q_SIGNALS:
 private:
     UrlPath path(const QStringList &tail = {}) const;
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
-    QCoro::Task<PaneResult> send(RunnerClient client, CancellationToken cancel, QByteArray method,
-        UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> actionTask(
         QString id, QString notice, QByteArray method, UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> reload();
