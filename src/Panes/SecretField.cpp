@@ -20,6 +20,7 @@ SecretField::SecretField(const QString &title, std::optional<QString> detail, Pa
     , m_isSet(std::move(isSet))
     , m_text(std::move(text))
     , m_field(new QLineEdit(this))
+    , m_detail(PaneStyle::captionLabel(detail.value_or(QString())))
     , m_seal(PaneStyle::symbolLabel(QStringLiteral("checkmark.seal.fill"), NamedColor::Green, 16, this))
     , m_clear(new QPushButton(tr("Clear"), this))
 {
@@ -37,9 +38,9 @@ SecretField::SecretField(const QString &title, std::optional<QString> detail, Pa
     m_clear->setVisible(false);
 
     auto *label = PaneStyle::plainLabel(title);
-    QWidget *heading = label;
-    if (detail)
-        heading = Column { spacing(2), label, PaneStyle::captionLabel(*detail) }.emerge();
+    m_detail->setWordWrap(true);
+    m_detail->setVisible(detail.has_value());
+    QWidget *heading = Column { spacing(2), label, m_detail }.emerge();
     heading->setMinimumWidth(140);
     Row { spacing(12), heading, Row { spacing(6), m_field, m_seal, m_clear } }.attachTo(this);
 
@@ -48,6 +49,12 @@ SecretField::SecretField(const QString &title, std::optional<QString> detail, Pa
     m_text.observe(this, [this] { update(); });
     connect(m_field, &QLineEdit::textChanged, this, &SecretField::update);
     update();
+}
+
+void SecretField::setDetail(const std::optional<QString> &detail)
+{
+    m_detail->setText(detail.value_or(QString()));
+    m_detail->setVisible(detail.has_value());
 }
 
 void SecretField::update()

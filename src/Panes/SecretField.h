@@ -24,6 +24,9 @@ public:
         PaneValue<QString> text, std::function<void()> onClear = {}, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
+    // The caption under the title; none hides it.
+    void setDetail(const std::optional<QString> &detail);
+    QLabel *detailLabel() const { return m_detail; }
     QLabel *seal() const { return m_seal; }
     QPushButton *clearButton() const { return m_clear; }
 
@@ -33,6 +36,7 @@ private:
     PaneValue<bool> m_isSet;
     PaneValue<QString> m_text;
     QLineEdit *m_field;
+    QLabel *m_detail;
     QLabel *m_seal;
     QPushButton *m_clear;
     bool m_canClear = false;

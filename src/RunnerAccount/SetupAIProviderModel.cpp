@@ -1,6 +1,8 @@
 #include "RunnerAccount/SetupAIProviderModel.h"
 
+#include "Runner/RunnerJSONRequest.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/TextTrim.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -10,17 +12,6 @@ using namespace Qt::StringLiterals;
 namespace Pelorin {
 
 namespace {
-
-// Built outside the coroutines: GCC 12 miscompiles braced lists inside them.
-HttpRequest configRequest(const char *path, std::optional<JSONValue> body, CancellationToken cancel)
-{
-    HttpRequest request;
-    request.method = body ? "POST" : "GET";
-    request.path = UrlPath(path);
-    request.body = std::move(body);
-    request.cancel = std::move(cancel);
-    return request;
-}
 
 JSONValue testBody(const QString &provider, const QString &model, const QString &key)
 {
@@ -132,14 +123,7 @@ bool SetupAIProviderModel::saveEnabled() const
 
 QString SetupAIProviderModel::trimmedHorizontally(const QString &text)
 {
-    const auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return Pelorin::trimmedHorizontally(text);
 }
 
 JSONValue SetupAIProviderModel::saveBody(const JSONValue &existing, const QString &providerId,
@@ -188,7 +172,7 @@ QCoro::Task<> SetupAIProviderModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     m_load = Load::Loading;
-    auto request = configRequest("/config/ai", std::nullopt, cancel);
+    auto request = runnerJSONRequest("/config/ai", std::nullopt, cancel);
     const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
@@ -216,7 +200,7 @@ QCoro::Task<> SetupAIProviderModel::runTest()
 QCoro::Task<> SetupAIProviderModel::test(CancellationToken cancel)
 {
     QPointer self(this);
-    auto request = configRequest(
+    auto request = runnerJSONRequest(
         "/config/ai/test", testBody(provider().id, m_modelName, trimmedHorizontally(m_apiKey)), cancel);
     const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
     if (!self)
@@ -258,7 +242,7 @@ QCoro::Task<> SetupAIProviderModel::store(CancellationToken cancel)
     }
     const JSONValue body
         = saveBody(m_existing, provider().id, m_modelName, trimmedHorizontally(m_apiKey), m_baseURL);
-    auto request = configRequest("/config/ai", body, cancel);
+    auto request = runnerJSONRequest("/config/ai", body, cancel);
     const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
     if (!self)
         co_return;

@@ -9,4 +9,9 @@ namespace Pelorin::Masked {
 // Boolean; otherwise by `value` having a non-empty text form. Panes without a flag pass null.
 bool isSet(const JSONValue &value, const JSONValue &flag);
 
+// The runner's two stand-ins for a stored secret, "__ZKCZFYB_JYPJJA__" and "__masked__".
+bool isSentinel(QStringView text);
+// A typed secret as it is sent: fully trimmed, and empty (keep the stored one) when it is a sentinel.
+QString typed(QStringView text);
+
 } // namespace Pelorin::Masked

@@ -2,6 +2,8 @@
 
 #include "AppModel/AppModel.h"
 
+#include "Settings/AI/AIModelsPane.h"
+#include "Settings/AI/AIProvidersPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -48,9 +50,9 @@ QString owner(SettingsPane pane)
     case P::Secrets:
         return QStringLiteral("Comes with the secrets vault and security settings.");
     case P::AIProviders:
-        return QStringLiteral("Comes with the AI provider settings.");
+        break;
     case P::AIModels:
-        return QStringLiteral("Comes with the AI models settings.");
+        break;
     case P::AISafety:
     case P::AgentRules:
         return QStringLiteral("Comes with the AI safety and agent rules settings.");
@@ -101,6 +103,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Backups:
         view = new BackupsPane(model);
+        break;
+    case SettingsPane::AIProviders:
+        view = new AIProvidersPane(model);
+        break;
+    case SettingsPane::AIModels:
+        view = new AIModelsPane(model);
         break;
     default:
         view = placeholder(pane);

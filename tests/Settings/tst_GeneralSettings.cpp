@@ -2,6 +2,7 @@
 #include "Panes/PaneBinding.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Settings/GeneralSettingsView.h"
+#include "SettingsFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 

@@ -8,6 +8,7 @@
 #include "Panes/SecretField.h"
 #include "Settings/Masked.h"
 #include "Settings/System/SysStringListEditor.h"
+#include "SettingsFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
 

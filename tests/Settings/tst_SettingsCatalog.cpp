@@ -2,6 +2,7 @@
 #include "Settings/SettingsPane.h"
 #include "Settings/SettingsView.h"
 #include "Settings/SettingsViewModel.h"
+#include "SettingsFixture.h"
 #include "TestRegistry.h"
 
 #include <QLabel>

@@ -1,0 +1,66 @@
+#pragma once
+// The AI Models pane's advanced tab without widgets: the runner's advanced AI options record
+// (streaming, structured output, reasoning effort, context budget, default system prompt, the
+// embedding model with a key of its own, A/B routing between two tiers), read and written whole.
+// A typed embedding key lives here until the next load and goes only into the save. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+struct AIAdvancedOptions
+{
+    QString systemPrompt;
+    bool streaming = true;
+    int contextBudget = 100000;
+    QString reasoning = QStringLiteral("medium");
+    bool structured = false;
+    QString embedProvider = QStringLiteral("openai");
+    QString embedModel = QStringLiteral("text-embedding-3-small");
+    bool embedKeySet = false;
+    QString embedKey;
+    bool abEnabled = false;
+    QString abA = QStringLiteral("primary");
+    QString abB = QStringLiteral("fallback");
+    double abSplit = 50;
+
+    // The record as loaded; the typed key is always emptied.
+    static AIAdvancedOptions fromJSON(const JSONValue &value);
+    // The whole record; the key only when one is typed that is no sentinel.
+    JSONValue body() const;
+    // "Pick two different providers." while A/B routing sends both halves to one tier.
+    std::optional<QString> problem() const;
+    // "33% A / 67% B".
+    QString splitText() const;
+
+    friend bool operator==(const AIAdvancedOptions &, const AIAdvancedOptions &) = default;
+};
+
+class AIAdvancedModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AIAdvancedModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const AIAdvancedOptions &options() const { return m_options; }
+    void setOptions(const AIAdvancedOptions &options);
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<> saveTask(JSONValue body);
+
+    PaneState *m_state;
+    AIAdvancedOptions m_options;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,182 @@
+#include "Settings/AI/AIAdvancedTab.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/IntField.h"
+#include "Panes/PaneActions.h"
+#include "Panes/PaneBinding.h"
+#include "Panes/PaneStyle.h"
+#include "Panes/SecretField.h"
+#include "Settings/AI/AIAdvancedModel.h"
+#include "Settings/AI/AIModelPicker.h"
+#include "Settings/RunnerPane.h"
+#include "Widgets/Layout.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+// One member of the options record as a pane value.
+template<typename T> PaneValue<T> aiAdvancedValue(AIAdvancedModel *model, T AIAdvancedOptions::*member)
+{
+    return PaneValue<T>([model, member] { return model->options().*member; },
+        [model, member](const T &value) {
+            AIAdvancedOptions options = model->options();
+            options.*member = value;
+            model->setOptions(options);
+        },
+        [model](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(model, &AIAdvancedModel::changed, context, std::move(onChange));
+        });
+}
+
+PaneChoice<QString> aiTierChoice(AIAdvancedModel *model, QString AIAdvancedOptions::*member)
+{
+    return { aiAdvancedValue(model, member),
+        { { QStringLiteral("primary"), QObject::tr("Primary") },
+            { QStringLiteral("fallback"), QObject::tr("Fallback") },
+            { QStringLiteral("tertiary"), QObject::tr("Tertiary") } } };
+}
+
+const std::pair<const char *, const char *> aiEmbedProviders[]
+    = { { "openai", "OpenAI" }, { "gemini", "Gemini" }, { "ollama", "Ollama" } };
+
+} // namespace
+
+AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new AIAdvancedModel(app, this))
+    , m_reasoning(new SegmentedControl)
+    , m_prompt(new QPlainTextEdit)
+    , m_embedProvider(new QComboBox)
+    , m_key(nullptr)
+    , m_abRows(nullptr)
+    , m_split(new QSlider(Qt::Horizontal))
+    , m_splitText(PaneStyle::plainLabel(QString()))
+    , m_problem(PaneStyle::captionLabel(QString()))
+    , m_actions(nullptr)
+{
+    AIAdvancedModel *model = m_model;
+    auto *streaming = bindTo(
+        new QCheckBox(tr("Stream responses")), aiAdvancedValue(model, &AIAdvancedOptions::streaming));
+    auto *structured = bindTo(
+        new QCheckBox(tr("Structured output mode")), aiAdvancedValue(model, &AIAdvancedOptions::structured));
+    bindTo(m_reasoning,
+        PaneChoice<QString> { aiAdvancedValue(model, &AIAdvancedOptions::reasoning),
+            { { QStringLiteral("low"), tr("Low") }, { QStringLiteral("medium"), tr("Medium") },
+                { QStringLiteral("high"), tr("High") } } });
+    auto *budget = new IntField(tr("Context window budget"),
+        aiAdvancedValue(model, &AIAdvancedOptions::contextBudget), 1000, 2000000, tr("tokens"));
+    m_prompt->setObjectName(QStringLiteral("systemPrompt"));
+    m_prompt->setFont(PaneStyle::monospaced());
+    m_prompt->setMinimumHeight(90);
+    auto *embedModel = bindTo(new QLineEdit, aiAdvancedValue(model, &AIAdvancedOptions::embedModel));
+    embedModel->setFont(PaneStyle::monospaced());
+    const PaneValue<bool> keySet([model] { return model->options().embedKeySet; }, [](const bool &) {},
+        [model](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(model, &AIAdvancedModel::changed, context, std::move(onChange));
+        });
+    m_key = new SecretField(tr("API key"), tr("Leave empty to reuse the provider key."), keySet,
+        aiAdvancedValue(model, &AIAdvancedOptions::embedKey));
+    auto *abEnabled = bindTo(new QCheckBox(tr("Split traffic between two providers")),
+        aiAdvancedValue(model, &AIAdvancedOptions::abEnabled));
+    auto *providerA = bindTo(new QComboBox, aiTierChoice(model, &AIAdvancedOptions::abA));
+    auto *providerB = bindTo(new QComboBox, aiTierChoice(model, &AIAdvancedOptions::abB));
+    m_split->setRange(0, 100);
+    m_split->setSingleStep(5);
+    m_split->setPageStep(5);
+    m_split->setTickInterval(5);
+    m_splitText->setFixedWidth(110);
+    m_splitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PaneStyle::useTabularDigits(m_splitText);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_actions = PaneActions::forState(
+        model->state(), [model] { model->save(); }, m_problem);
+
+    Form abForm { aiRowLabel(tr("Provider A")), providerA, Stretch(), br, aiRowLabel(tr("Provider B")),
+        providerB, Stretch(), br, aiRowLabel(tr("Split")), m_split, m_splitText };
+    m_abRows = Column { abForm }.emerge();
+    Form embedForm { aiRowLabel(tr("Provider")), m_embedProvider, Stretch(), br, aiRowLabel(tr("Model")),
+        embedModel };
+    static_cast<QFormLayout *>(embedForm.layout())->setHorizontalSpacing(12);
+    static_cast<QFormLayout *>(abForm.layout())->setHorizontalSpacing(12);
+
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column { Group { tr("Generation"),
+                     Form { streaming, br, structured, br, tr("Reasoning effort"), m_reasoning, Stretch(), br,
+                         budget } },
+            Group { tr("Default system prompt"),
+                Column { m_prompt,
+                    PaneStyle::captionLabel(
+                        tr("Prepended to AI calls that don't set their own. Prompt Library "
+                           "\u203a System prompt overrides it when enabled.")) } },
+            Group { tr("Embeddings"), Column { embedForm, m_key } },
+            Group { tr("A/B routing"), Column { abEnabled, m_abRows } }, m_actions });
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+
+    connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
+        AIAdvancedOptions options = m_model->options();
+        options.systemPrompt = m_prompt->toPlainText();
+        m_model->setOptions(options);
+    });
+    connect(m_embedProvider, &QComboBox::activated, this, [this](int index) {
+        AIAdvancedOptions options = m_model->options();
+        options.embedProvider = m_embedProvider->itemData(index).toString();
+        m_model->setOptions(options);
+    });
+    connect(m_split, &QSlider::valueChanged, this, [this](int value) {
+        AIAdvancedOptions options = m_model->options();
+        options.abSplit = (value + 2) / 5 * 5; // steps of 5
+        m_model->setOptions(options);
+    });
+    connect(model, &AIAdvancedModel::changed, this, &AIAdvancedTab::refresh);
+    refresh();
+}
+
+void AIAdvancedTab::refresh()
+{
+    const AIAdvancedOptions &options = m_model->options();
+    if (m_prompt->toPlainText() != options.systemPrompt) {
+        const QSignalBlocker block(m_prompt);
+        m_prompt->setPlainText(options.systemPrompt);
+    }
+    {
+        const QSignalBlocker block(m_embedProvider);
+        m_embedProvider->clear();
+        bool listed = false;
+        for (const auto &[id, label] : aiEmbedProviders) {
+            m_embedProvider->addItem(QString::fromUtf8(label), QString::fromUtf8(id));
+            listed = listed || options.embedProvider == QLatin1String(id);
+        }
+        if (!listed) // a provider of the runner's own shows as itself
+            m_embedProvider->addItem(options.embedProvider, options.embedProvider);
+        m_embedProvider->setCurrentIndex(m_embedProvider->findData(options.embedProvider));
+    }
+    m_key->setVisible(options.embedProvider != u"ollama");
+    m_abRows->setVisible(options.abEnabled);
+    {
+        const QSignalBlocker block(m_split);
+        m_split->setValue(int(std::clamp(options.abSplit, 0.0, 100.0)));
+    }
+    m_splitText->setText(options.splitText());
+    const auto problem = options.problem();
+    m_problem->setText(problem.value_or(QString()));
+    m_problem->setVisible(problem.has_value());
+    m_actions->setSaveDisabled(problem.has_value());
+}
+
+} // namespace Pelorin

@@ -1,0 +1,62 @@
+#pragma once
+// The AI Models pane's benchmark tab without widgets: one prompt sent through the runner to the
+// chosen providers at once, and what each answered. Nothing is stored. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QObject>
+#include <QSet>
+
+namespace Pelorin {
+
+class AppModel;
+
+struct AIBenchmarkResult
+{
+    QString provider;
+    QString model;
+    qint64 latencyMs = 0;
+    qint64 tokens = 0;
+    std::optional<QString> error; // any text, even empty, makes an error row
+    QString outputSnippet;
+
+    static AIBenchmarkResult fromJSON(const JSONValue &value);
+    QString name() const;
+    QString figures() const; // "1234 ms · 56 tokens"
+};
+
+class AIBenchmarkModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds timeout { 90 };
+
+    explicit AIBenchmarkModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    bool isSelected(const QString &id) const { return m_selected.contains(id); }
+    void setSelected(const QString &id, bool on);
+    QString prompt() const { return m_prompt; }
+    void setPrompt(const QString &prompt);
+    const QList<AIBenchmarkResult> &results() const { return m_results; }
+    bool canRun() const;
+    // The chosen ids in the table's order, whatever order they were switched on in.
+    QStringList providers() const;
+
+    // Nothing to fetch: the frame only needs a loaded state.
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void run();
+    void apply(const JSONValue &reply);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> bench(RunnerClient client, CancellationToken cancel, JSONValue body);
+
+    PaneState *m_state;
+    QSet<QString> m_selected { QStringLiteral("openai"), QStringLiteral("claude") };
+    QString m_prompt = QStringLiteral("Say hello in exactly 5 words.");
+    QList<AIBenchmarkResult> m_results;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,165 @@
+#include "Settings/AI/AIModelRegistry.h"
+
+#include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/TaskRunner.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+AICustomModel AICustomModel::fromJSON(const JSONValue &value)
+{
+    const JSONValue object = value.isObject() ? value : JSONValue();
+    AICustomModel model;
+    model.id = object["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    model.nickname = object["nickname"].string().value_or(QString());
+    model.provider = object["provider"].string().value_or(QString());
+    model.modelId = object["model_id"].string().value_or(object["modelId"].string().value_or(QString()));
+    model.notes = object["notes"].string().value_or(QString());
+    model.createdAt = object["created_at"].date();
+    return model;
+}
+
+QString AICustomModel::detail() const
+{
+    return AIProviderOption::displayName(provider) + u" \u00b7 "_s + modelId;
+}
+
+AIModelRegistryModel::AIModelRegistryModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_state(new PaneState(app, this))
+{ }
+
+QCoro::Task<> AIModelRegistryModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> AIModelRegistryModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const AIReply reply
+        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/custom"));
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
+    apply(*reply);
+    co_return PaneResult();
+}
+
+void AIModelRegistryModel::apply(const JSONValue &reply)
+{
+    QList<AICustomModel> models;
+    if (reply.isArray()) {
+        for (const JSONValue &element : reply.elements())
+            models.append(AICustomModel::fromJSON(element));
+    }
+    m_models = std::move(models);
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValue body)
+{
+    QPointer self(this);
+    auto posted = m_state->run(
+        u"add"_s, u"Model registered."_s, [this, body](RunnerClient client, CancellationToken c) {
+            return aiRunnerCall(std::move(client), c, "POST", UrlPath("/ai-models/custom"), body);
+        });
+    const bool ok = co_await std::move(posted);
+    if (!self)
+        co_return std::nullopt;
+    if (!ok) {
+        // The sheet shows the failure; the pane stays clean.
+        const std::optional<QString> text = m_state->error();
+        m_state->setError(std::nullopt);
+        co_return text.value_or(u"The model could not be registered."_s);
+    }
+    co_await load();
+    co_return std::nullopt;
+}
+
+void AIModelRegistryModel::remove(const AICustomModel &model)
+{
+    detach(removeTask(model.id));
+}
+
+QCoro::Task<> AIModelRegistryModel::removeTask(QString id)
+{
+    QPointer self(this);
+    const UrlPath path = UrlPath::segments({ u"ai-models"_s, u"custom"_s, id });
+    auto removed = m_state->run(
+        u"delete"_s, u"Model removed."_s, [this, path](RunnerClient client, CancellationToken c) {
+            return aiRunnerCall(std::move(client), c, "DELETE", path, std::nullopt);
+        });
+    const bool ok = co_await std::move(removed);
+    if (self && ok)
+        co_await load();
+}
+
+AICustomModelSheetModel::AICustomModelSheetModel(Save save, QObject *parent)
+    : AISheetModel(parent)
+    , m_save(std::move(save))
+{ }
+
+void AICustomModelSheetModel::setNickname(const QString &text)
+{
+    if (text == m_nickname)
+        return;
+    m_nickname = text;
+    Q_EMIT changed();
+}
+
+void AICustomModelSheetModel::setProvider(const QString &id)
+{
+    if (id == m_provider)
+        return;
+    const QString old = m_provider;
+    m_provider = id;
+    m_modelId = AIProviderOption::modelAfterChange(old, id, m_modelId);
+    Q_EMIT changed();
+}
+
+void AICustomModelSheetModel::setModelId(const QString &text)
+{
+    if (text == m_modelId)
+        return;
+    m_modelId = text;
+    Q_EMIT changed();
+}
+
+void AICustomModelSheetModel::setNotes(const QString &text)
+{
+    if (text == m_notes)
+        return;
+    m_notes = text;
+    Q_EMIT changed();
+}
+
+bool AICustomModelSheetModel::canRegister() const
+{
+    return !saving() && !trimmedHorizontally(m_nickname).isEmpty()
+        && !trimmedHorizontally(m_modelId).isEmpty();
+}
+
+JSONValue AICustomModelSheetModel::body() const
+{
+    return JSONValue::object(
+        { { u"nickname"_s, trimmedHorizontally(m_nickname) }, { u"provider"_s, m_provider },
+            { u"modelId"_s, trimmedHorizontally(m_modelId) }, { u"notes"_s, m_notes } });
+}
+
+void AICustomModelSheetModel::submit()
+{
+    if (canRegister())
+        runSave(m_save(body()));
+}
+
+} // namespace Pelorin
+
+#include "moc_AIModelRegistry.cpp"

@@ -1,0 +1,139 @@
+#include "Settings/AI/AIModelRegistryTab.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/PaneStyle.h"
+#include "Settings/AI/AICustomModelSheet.h"
+#include "Settings/AI/AIModelRegistry.h"
+#include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIShared.h"
+#include "Settings/RunnerPane.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Pointer.h"
+
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+AIModelRegistryTab::AIModelRegistryTab(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new AIModelRegistryModel(app, this))
+    , m_register(new QPushButton(tr("Register Model…")))
+    , m_rows(new QVBoxLayout)
+{
+    AIModelRegistryModel *model = m_model;
+    m_register->setObjectName(QStringLiteral("register"));
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(8);
+
+    auto *builtIn = new QFormLayout;
+    for (const AIProviderOption &option : AIProviderOption::all()) {
+        auto *models = PaneStyle::captionLabel(option.models.join(QStringLiteral(", ")));
+        models->setFont(PaneStyle::monospaced(0.85));
+        models->setWordWrap(true);
+        models->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        models->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        builtIn->addRow(PaneStyle::plainLabel(option.label), models);
+    }
+    auto *title = PaneStyle::plainLabel(tr("Custom models"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column { Group { tr("Built-in models"), Column { builtIn } },
+            Column { Row { title, Stretch(), m_register }, m_rows } });
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+
+    connect(m_register, &QPushButton::clicked, this, &AIModelRegistryTab::openSheet);
+    connect(model, &AIModelRegistryModel::changed, this, &AIModelRegistryTab::rebuild);
+    rebuild();
+}
+
+void AIModelRegistryTab::openSheet()
+{
+    if (m_sheet)
+        m_sheet->close();
+    QPointer<AIModelRegistryModel> model(m_model);
+    m_sheet = new AICustomModelSheet(
+        [model](JSONValue body) -> QCoro::Task<std::optional<QString>> {
+            if (!model)
+                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+            return model->registerModel(std::move(body));
+        },
+        this);
+    m_sheet->open();
+}
+
+void AIModelRegistryTab::confirmRemove(const AICustomModel &item)
+{
+    QPointer<AIModelRegistryModel> model(m_model);
+    aiConfirmDelete(this, tr("Remove %1?").arg(item.nickname), tr("This can't be undone."), [model, item] {
+        if (model)
+            model->remove(item);
+    });
+}
+
+void AIModelRegistryTab::rebuild()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_model->models().isEmpty()) {
+        auto *hint = PaneStyle::secondaryLabel(
+            tr("No custom models. Register a fine-tune or a model id the built-in list doesn't have."));
+        hint->setWordWrap(true);
+        m_rows->addWidget(hint);
+        return;
+    }
+    for (const AICustomModel &item : m_model->models()) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("customModel"));
+        auto *name = PaneStyle::plainLabel(item.nickname);
+        QFont medium = name->font();
+        medium.setWeight(QFont::Medium);
+        name->setFont(medium);
+        auto *detail = PaneStyle::captionLabel(item.detail());
+        detail->setFont(PaneStyle::monospaced(0.85));
+        detail->setWordWrap(false);
+        auto *text = Column { spacing(2), name, detail }.emerge();
+        if (!item.notes.isEmpty()) {
+            auto *notes = PaneStyle::captionLabel(item.notes);
+            notes->setWordWrap(true);
+            text->layout()->addWidget(notes);
+        }
+        auto *trash = new QPushButton;
+        trash->setObjectName(QStringLiteral("remove"));
+        trash->setIcon(Icons::get(QStringLiteral("trash")));
+        trash->setFlat(true);
+        trash->setToolTip(tr("Remove"));
+        trash->setAccessibleName(tr("Remove"));
+        setPointer(trash);
+        Row { text, Stretch(), trash, margins(0) }.attachTo(row);
+        connect(trash, &QPushButton::clicked, this, [this, item] { confirmRemove(item); });
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row, item](const QPoint &at) {
+            QMenu menu;
+            connect(menu.addAction(tr("Copy Model ID")), &QAction::triggered, this,
+                [item] { QGuiApplication::clipboard()->setText(item.modelId); });
+            connect(menu.addAction(tr("Remove")), &QAction::triggered, this,
+                [this, item] { confirmRemove(item); });
+            menu.exec(row->mapToGlobal(at));
+        });
+        m_rows->addWidget(row);
+    }
+}
+
+} // namespace Pelorin

@@ -1,0 +1,136 @@
+#include "Settings/AI/AIPromptTemplate.h"
+
+#include "Shared/TextTrim.h"
+
+#include <QUuid>
+
+#include <unicode/regex.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+AIPromptTemplate AIPromptTemplate::fromJSON(const JSONValue &value)
+{
+    AIPromptTemplate item;
+    const JSONValue object = value.isObject() ? value : JSONValue();
+    item.id = object["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    item.name = object["name"].string().value_or(u"Untitled"_s);
+    item.description = object["description"].string().value_or(QString());
+    item.content = object["content"].string().value_or(QString());
+    item.variables = AITemplateVars::parse(object["variables"]);
+    item.version = object["version"].intValue().value_or(1);
+    item.updatedAt = object["updated_at"].date();
+    if (!item.updatedAt)
+        item.updatedAt = object["updatedAt"].date();
+    return item;
+}
+
+namespace AITemplateVars {
+
+QStringList parse(const JSONValue &value)
+{
+    if (value.isArray())
+        return value.stringArray();
+    if (value.isString()) {
+        const auto inner = JSONValue::parse(value.string()->toUtf8());
+        if (inner && inner->isArray())
+            return inner->stringArray();
+    }
+    return {};
+}
+
+QStringList detect(const QString &text)
+{
+    // ICU's \w takes marks and connector punctuation of every script.
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(u"\\{\\{\\s*(\\w+)\\s*\\}\\}"), 0, parseError, status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    }();
+    if (!pattern)
+        return {};
+    const icu::UnicodeString input(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
+    if (U_FAILURE(status))
+        return {};
+    QStringList names;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const icu::UnicodeString group = matcher->group(1, status);
+        if (U_FAILURE(status))
+            break;
+        const QString name(reinterpret_cast<const QChar *>(group.getBuffer()), group.length());
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace AITemplateVars
+
+AITemplateEditorModel::AITemplateEditorModel(AIPromptTemplate draft, bool isNew, Save save, QObject *parent)
+    : AISheetModel(parent)
+    , m_draft(std::move(draft))
+    , m_isNew(isNew)
+    , m_save(std::move(save))
+{ }
+
+void AITemplateEditorModel::setName(const QString &name)
+{
+    if (name == m_draft.name)
+        return;
+    m_draft.name = name;
+    Q_EMIT changed();
+}
+
+void AITemplateEditorModel::setDescription(const QString &description)
+{
+    if (description == m_draft.description)
+        return;
+    m_draft.description = description;
+    Q_EMIT changed();
+}
+
+void AITemplateEditorModel::setContent(const QString &content)
+{
+    if (content == m_draft.content)
+        return;
+    m_draft.content = content;
+    Q_EMIT changed();
+}
+
+QString AITemplateEditorModel::confirmTitle() const
+{
+    return m_isNew ? u"Create"_s : u"Save"_s;
+}
+
+bool AITemplateEditorModel::canSave() const
+{
+    return !saving() && !trimmedHorizontally(m_draft.name).isEmpty()
+        && !fullyTrimmed(m_draft.content).isEmpty();
+}
+
+QString AITemplateEditorModel::footer() const
+{
+    const QStringList names = AITemplateVars::detect(m_draft.content);
+    if (names.isEmpty())
+        return u"Use {{variable}} for values filled in at run time."_s;
+    return u"Variables: "_s + names.join(u", "_s);
+}
+
+void AITemplateEditorModel::submit()
+{
+    if (!canSave())
+        return;
+    m_draft.variables = AITemplateVars::detect(m_draft.content);
+    runSave(m_save(m_draft));
+}
+
+} // namespace Pelorin
+
+#include "moc_AIPromptTemplate.cpp"

@@ -1,0 +1,418 @@
+#include "Settings/AI/AIProvidersModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerJSONRequest.h"
+#include "Settings/AI/AIProviderOption.h"
+#include "Settings/Masked.h"
+#include "Shared/AssignIfChanged.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+using AIProvidersReply = std::expected<JSONValue, RunnerError>;
+
+QCoro::Task<AIProvidersReply> aiSend(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+// Milliseconds from the runner as whole seconds, never below `floor`.
+int aiSeconds(const JSONValue &value, int missing, int floor)
+{
+    const std::optional<qint64> ms = value.intValue();
+    if (!ms)
+        return missing;
+    if (*ms < qint64(floor) * 1000)
+        return floor;
+    return int(std::min<qint64>(*ms / 1000, std::numeric_limits<int>::max()));
+}
+
+QString lower(const QString &label)
+{
+    return label.toLower();
+}
+
+} // namespace
+
+AIProviderTier::AIProviderTier(QString label, const JSONValue &value, const QString &defaultProvider)
+    : label(std::move(label))
+{
+    const JSONValue tier = value.isObject() ? value : JSONValue();
+    provider = tier["provider"].string().value_or(defaultProvider);
+    if (const auto given = tier["model"].string()) {
+        model = *given;
+    } else if (const auto option = AIProviderOption::find(provider); option && !option->models.isEmpty()) {
+        model = option->models.first();
+    }
+    baseURL = tier["baseUrl"].string().value_or(QString());
+    keySet = Masked::isSet(tier["apiKey"], tier["apiKeySet"]);
+    storedProvider = provider;
+}
+
+bool AIProviderTier::sendsClear() const
+{
+    return fullyTrimmed(newKey).isEmpty() && keySet && (clearKey || provider != storedProvider);
+}
+
+JSONValue AIProviderTier::body() const
+{
+    const bool clear = sendsClear();
+    QList<JSONValue::Member> members { { u"provider"_s, provider },
+        { u"model"_s, trimmedHorizontally(model) },
+        { u"apiKey"_s, clear ? JSONValue() : JSONValue(Masked::typed(newKey)) } };
+    if (clear)
+        members.append({ u"clearApiKey"_s, true });
+    const QString base = trimmedHorizontally(baseURL);
+    if (!base.isEmpty())
+        members.append({ u"baseUrl"_s, base });
+    return JSONValue::object(std::move(members));
+}
+
+std::optional<QString> AIProviderTier::keyDetail() const
+{
+    if (!keySet || provider == storedProvider || !newKey.isEmpty())
+        return std::nullopt;
+    return u"Required: the stored key belongs to "_s
+        + AIProviderOption::find(storedProvider)
+              .transform([](const auto &o) { return o.label; })
+              .value_or(storedProvider)
+        + u"."_s;
+}
+
+bool AIProviderTier::needsKey() const
+{
+    const auto option = AIProviderOption::find(provider);
+    return !(option && option->id == u"ollama");
+}
+
+AIProvidersModel::AIProvidersModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+const AIProviderTier &AIProvidersModel::tier(Tier which) const
+{
+    switch (which) {
+    case Tier::Primary:
+        return m_primary;
+    case Tier::Fallback:
+        return m_fallback;
+    case Tier::Tertiary:
+        break;
+    }
+    return m_tertiary;
+}
+
+AIProviderTier &AIProvidersModel::tierRef(Tier which)
+{
+    return const_cast<AIProviderTier &>(std::as_const(*this).tier(which));
+}
+
+void AIProvidersModel::setTier(Tier which, const AIProviderTier &tier)
+{
+    AIProviderTier &target = tierRef(which);
+    const QString label = target.label; // the label is the tier's identity
+    if (assignIfChanged(target, tier)) {
+        target.label = label;
+        Q_EMIT changed();
+    }
+}
+
+void AIProvidersModel::pickProvider(Tier which, const QString &provider)
+{
+    const QString old = tier(which).provider;
+    if (old == provider)
+        return;
+    tierRef(which).provider = provider;
+    providerChanged(which, old, provider);
+    Q_EMIT changed();
+}
+
+void AIProvidersModel::providerChanged(Tier which, const QString &old, const QString &now)
+{
+    AIProviderTier &target = tierRef(which);
+    target.model = AIProviderOption::modelAfterChange(old, now, target.model);
+}
+
+void AIProvidersModel::setEnabled(bool enabled)
+{
+    if (assignIfChanged(m_enabled, enabled))
+        Q_EMIT changed();
+}
+
+void AIProvidersModel::addTertiary()
+{
+    if (m_tertiary.provider.isEmpty()) {
+        m_tertiary.provider = u"gemini"_s;
+        m_tertiary.model = u"gemini-2.0-flash"_s;
+    }
+    m_hasTertiary = true;
+    Q_EMIT changed();
+}
+
+void AIProvidersModel::removeTertiary()
+{
+    if (assignIfChanged(m_hasTertiary, false))
+        Q_EMIT changed();
+}
+
+void AIProvidersModel::setMaxRetries(int value)
+{
+    if (assignIfChanged(m_maxRetries, value))
+        Q_EMIT changed();
+}
+
+void AIProvidersModel::setTimeoutSeconds(int value)
+{
+    if (assignIfChanged(m_timeoutSeconds, value))
+        Q_EMIT changed();
+}
+
+void AIProvidersModel::setCacheEnabled(bool enabled)
+{
+    if (assignIfChanged(m_cacheEnabled, enabled))
+        Q_EMIT changed();
+}
+
+void AIProvidersModel::setCacheTTLSeconds(int value)
+{
+    if (assignIfChanged(m_cacheTTLSeconds, value))
+        Q_EMIT changed();
+}
+
+std::optional<PaneTestResult> AIProvidersModel::testResult(const QString &label) const
+{
+    const auto found = m_tests.constFind(label);
+    if (found == m_tests.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void AIProvidersModel::setTest(const QString &label, PaneTestResult result)
+{
+    m_tests.insert(label, std::move(result));
+    Q_EMIT changed();
+}
+
+QList<AIProvidersModel::Tier> AIProvidersModel::chain() const
+{
+    if (m_hasTertiary)
+        return { Tier::Primary, Tier::Fallback, Tier::Tertiary };
+    return { Tier::Primary, Tier::Fallback };
+}
+
+std::optional<QString> AIProvidersModel::validation() const
+{
+    for (const Tier which : chain()) {
+        const AIProviderTier &t = tier(which);
+        const QString name = lower(t.label);
+        if (t.provider.isEmpty())
+            return u"Choose a "_s + name + u" provider."_s;
+        if (trimmedHorizontally(t.model).isEmpty())
+            return u"Enter a "_s + name + u" model."_s;
+        if (t.keySet && t.provider != t.storedProvider && t.provider != u"ollama"
+            && fullyTrimmed(t.newKey).isEmpty())
+            return u"Enter an API key for the new "_s + name + u" provider."_s;
+        const QString base = trimmedHorizontally(t.baseURL);
+        if (!base.isEmpty()) {
+            const QUrl url(base, QUrl::StrictMode);
+            if (!url.isValid() || url.scheme().isEmpty() || !url.scheme().startsWith(u"http"))
+                return t.label + u" base URL must start with http:// or https://."_s;
+        }
+    }
+    return std::nullopt;
+}
+
+JSONValue AIProvidersModel::body() const
+{
+    const JSONValue options = JSONValue::object({
+        { u"maxRetries"_s, JSONValue::number(m_maxRetries) },
+        { u"timeout"_s, JSONValue::number(double(m_timeoutSeconds) * 1000) },
+        { u"cacheEnabled"_s, m_cacheEnabled },
+        { u"cacheTTL"_s, JSONValue::number(double(m_cacheTTLSeconds) * 1000) },
+    });
+    QList<JSONValue::Member> members { { u"enabled"_s, m_enabled }, { u"primary"_s, m_primary.body() },
+        { u"fallback"_s, m_fallback.body() } };
+    if (m_hasTertiary)
+        members.append({ u"tertiary"_s, m_tertiary.body() });
+    members.append({ u"options"_s, options });
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<> AIProvidersModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    CancellationSource children;
+    const auto link = cancel.onCancel([&children] { children.cancel(); });
+    // The status runs alongside the configuration; it only ever adds to what the pane shows.
+    auto statusTask = aiSend(client, runnerJSONRequest("/config/ai/status", std::nullopt, children.token()));
+    auto configRequest = runnerJSONRequest("/config/ai", std::nullopt, children.token());
+    const AIProvidersReply config = co_await client.send(std::move(configRequest));
+    if (!self) {
+        children.cancel();
+        co_await std::move(statusTask);
+        co_return PaneResult();
+    }
+    const bool nothingStored = !config && config.error().isServer() && config.error().status() == 404;
+    if (!config && !nothingStored) {
+        children.cancel();
+        co_await std::move(statusTask);
+        co_return std::unexpected(PaneError(config.error()));
+    }
+    // A failed status request shows nothing: the pane then says "—".
+    const AIProvidersReply status = co_await std::move(statusTask);
+    if (!self)
+        co_return PaneResult();
+    if (cancel.isCancelled())
+        co_return std::unexpected(PaneError::other(u"Cancelled"_s)); // the state stays silent
+    apply(config ? *config : JSONValue(), status ? std::optional(*status) : std::nullopt);
+    co_return PaneResult();
+}
+
+void AIProvidersModel::apply(const JSONValue &config, const std::optional<JSONValue> &status)
+{
+    const JSONValue c = config.isObject() ? config : JSONValue();
+    const AIProviderTier before[] = { m_primary, m_fallback, m_tertiary };
+    m_enabled = c["enabled"].boolValue().value_or(true);
+    m_primary = AIProviderTier(u"Primary"_s, c["primary"], u"openai"_s);
+    m_fallback = AIProviderTier(u"Fallback"_s, c["fallback"], u"claude"_s);
+    m_hasTertiary = c.contains(u"tertiary") && !c["tertiary"].isNull();
+    m_tertiary = AIProviderTier(u"Tertiary"_s, c["tertiary"], u"gemini"_s);
+    // A reload writes provider and model together over a form already shown: the model follows the
+    // provider-change rule as if the provider had been picked. The first load only fills the form.
+    if (m_everLoaded) {
+        const Tier tiers[] = { Tier::Primary, Tier::Fallback, Tier::Tertiary };
+        for (int i = 0; i < 3; ++i) {
+            if (before[i].provider != tier(tiers[i]).provider)
+                providerChanged(tiers[i], before[i].provider, tier(tiers[i]).provider);
+        }
+    }
+    const JSONValue o = c["options"].isObject() ? c["options"] : JSONValue();
+    m_maxRetries = int(std::clamp<qint64>(o["maxRetries"].intValue().value_or(2),
+        std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    m_timeoutSeconds = aiSeconds(o["timeout"], 30, 5);
+    m_cacheEnabled = o["cacheEnabled"].boolValue().value_or(true);
+    m_cacheTTLSeconds = aiSeconds(o["cacheTTL"], 300, 10);
+    const JSONValue s = status && status->isObject() ? *status : JSONValue();
+    m_available = s["available"].boolValue();
+    m_totalCost = s["totalCost"].doubleValue();
+    m_everLoaded = true;
+    ++m_loads;
+    Q_EMIT changed();
+}
+
+void AIProvidersModel::save()
+{
+    if (validation())
+        return;
+    QStringList clearing;
+    for (const Tier which : chain()) {
+        const AIProviderTier &t = tier(which);
+        if (fullyTrimmed(t.newKey).isEmpty() && t.keySet && t.clearKey)
+            clearing.append(t.label);
+    }
+    detach(saveTask(body(), clearing));
+}
+
+QCoro::Task<PaneResult> AIProvidersModel::postConfig(
+    RunnerClient client, CancellationToken cancel, JSONValue body)
+{
+    auto request = runnerJSONRequest("/config/ai", std::move(body), std::move(cancel));
+    const AIProvidersReply reply = co_await client.send(std::move(request));
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return PaneResult();
+}
+
+QCoro::Task<> AIProvidersModel::saveTask(JSONValue body, QStringList clearing)
+{
+    QPointer self(this);
+    auto saved = m_state->run(
+        u"save"_s, u"AI providers saved."_s, [this, body](RunnerClient client, CancellationToken cancel) {
+            return postConfig(std::move(client), cancel, body);
+        });
+    const bool ok = co_await std::move(saved);
+    if (!self || !ok)
+        co_return;
+    const quint64 loadsBefore = m_loads;
+    co_await load();
+    // A reload that failed says so itself; whether a key was kept is then unknown.
+    if (!self || m_loads == loadsBefore)
+        co_return;
+    QStringList kept;
+    for (const Tier which : chain()) {
+        const AIProviderTier &t = tier(which);
+        if (clearing.contains(t.label) && t.keySet)
+            kept.append(lower(t.label));
+    }
+    if (!kept.isEmpty())
+        m_state->setError(u"The runner kept the stored "_s + kept.join(u" and "_s)
+            + u" key. Update the runner to remove keys, or type a new key to replace it."_s);
+}
+
+void AIProvidersModel::test(const AIProviderTier &tier)
+{
+    const QString key = fullyTrimmed(tier.newKey);
+    if (tier.provider != u"ollama" && key.isEmpty()) {
+        setTest(tier.label,
+            PaneTestResult::failed(tier.keySet
+                    ? u"Retype the key to test it. The runner never sends stored keys back."_s
+                    : u"Enter an API key first."_s));
+        return;
+    }
+    if (tier.provider == u"ollama") {
+        setTest(tier.label,
+            PaneTestResult::failed(u"The runner can't test Ollama here; run a workflow step to check it."_s));
+        return;
+    }
+    setTest(tier.label, PaneTestResult::testing());
+    QList<JSONValue::Member> members { { u"provider"_s, tier.provider }, { u"model"_s, tier.model },
+        { u"apiKey"_s, key } };
+    const QString base = trimmedHorizontally(tier.baseURL);
+    if (!base.isEmpty())
+        members.append({ u"baseUrl"_s, base });
+    const JSONValue body = JSONValue::object(std::move(members));
+    const QString label = tier.label;
+    m_testTasks[label].start(
+        [this, label, body](CancellationToken cancel) { return testTask(label, body, cancel); });
+}
+
+QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto request = runnerJSONRequest("/config/ai/test", std::move(body), cancel);
+    request.timeout = testTimeout;
+    const AIProvidersReply reply
+        = co_await m_app.auth().client(m_app.supervisor().endpoint()).send(std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (reply) {
+        const qint64 ms = reply->isObject() ? (*reply)["latencyMs"].intValue().value_or(0) : 0;
+        setTest(label, PaneTestResult::ok(u"Connected in "_s + QString::number(ms) + u" ms"_s));
+        co_return;
+    }
+    handleRunnerFailure(m_app.auth(), reply.error());
+    if (!self)
+        co_return;
+    setTest(label, PaneTestResult::failed(PaneState::message(PaneError(reply.error()))));
+}
+
+} // namespace Pelorin
+
+#include "moc_AIProvidersModel.cpp"

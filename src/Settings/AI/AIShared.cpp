@@ -1,0 +1,52 @@
+#include "Settings/AI/AIShared.h"
+
+#include "Panes/PaneBinding.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidget *parent)
+    : QWidget(parent)
+    , m_control(new SegmentedControl)
+{
+    m_control->setAccessibleName(tr("Section"));
+    QList<std::pair<int, QString>> options;
+    for (int i = 0; i < labels.size(); ++i)
+        options.append({ i, labels.at(i) });
+    bindTo(m_control, PaneChoice<int> { std::move(selection), options });
+    setPointer(m_control);
+    Row { margins(20, 14, 20, 2), m_control, Stretch() }.attachTo(this);
+}
+
+QMessageBox *aiConfirmDelete(
+    QWidget *parent, const QString &title, const QString &message, std::function<void()> action)
+{
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(message);
+    QPushButton *remove = box->addButton(QObject::tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("delete"));
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(remove, &QPushButton::clicked, box, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    box->open();
+    return box;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,32 @@
+#pragma once
+// Pieces the AI panes share: the bar of a pane's sub-tabs and the delete confirmation.
+#include "Panes/PaneValue.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QMessageBox;
+
+namespace Pelorin {
+
+class SegmentedControl;
+
+// A segmented bar over `selection`, the index of the chosen tab among `labels`.
+class AISubTabs : public QWidget
+{
+    Q_OBJECT
+public:
+    AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidget *parent = nullptr);
+    SegmentedControl *control() const { return m_control; }
+
+private:
+    SegmentedControl *m_control;
+};
+
+// Asks before deleting: `title` over `message`, Delete (destructive) or Cancel, which is the default
+// so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.
+QMessageBox *aiConfirmDelete(
+    QWidget *parent, const QString &title, const QString &message, std::function<void()> action);
+
+} // namespace Pelorin

@@ -1,0 +1,77 @@
+#include "Settings/AI/AITemplateEditor.h"
+
+#include "Panes/PaneStyle.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+AITemplateEditor::AITemplateEditor(
+    AIPromptTemplate draft, bool isNew, AITemplateEditorModel::Save save, QWidget *parent)
+    : QDialog(parent)
+    , m_model(new AITemplateEditorModel(std::move(draft), isNew, std::move(save), this))
+    , m_name(new QLineEdit)
+    , m_description(new QLineEdit)
+    , m_content(new QPlainTextEdit)
+    , m_footer(PaneStyle::captionLabel(QString()))
+    , m_error(PaneStyle::plainLabel(QString()))
+    , m_cancel(new QPushButton(tr("Cancel")))
+    , m_confirm(new QPushButton)
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(560, 520);
+    setWindowTitle(isNew ? tr("New Template") : tr("Edit Template"));
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setText(m_model->draft().name);
+    m_description->setObjectName(QStringLiteral("description"));
+    m_description->setPlaceholderText(tr("Optional"));
+    m_description->setText(m_model->draft().description);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setFont(PaneStyle::monospaced());
+    m_content->setMinimumHeight(200);
+    m_content->setPlainText(m_model->draft().content);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    m_error->setPalette(red);
+    m_confirm->setDefault(true);
+    m_cancel->setAutoDefault(false);
+
+    Column {
+        margins(16), spacing(10), Form { tr("Name"), m_name, br, tr("Description"), m_description },
+        Group { tr("Prompt"), Column { m_content, m_footer } }, m_error,
+        Row { Stretch(), m_cancel, m_confirm }
+    }.attachTo(this);
+
+    AITemplateEditorModel *model = m_model;
+    connect(m_name, &QLineEdit::textEdited, model, &AITemplateEditorModel::setName);
+    connect(m_description, &QLineEdit::textEdited, model, &AITemplateEditorModel::setDescription);
+    connect(m_content, &QPlainTextEdit::textChanged, this,
+        [this] { m_model->setContent(m_content->toPlainText()); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, model, &AITemplateEditorModel::submit);
+    connect(model, &AITemplateEditorModel::changed, this, &AITemplateEditor::refresh);
+    connect(model, &AITemplateEditorModel::closeRequested, this, &QDialog::accept);
+    refresh();
+}
+
+void AITemplateEditor::refresh()
+{
+    m_footer->setText(m_model->footer());
+    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setVisible(m_model->error().has_value());
+    m_confirm->setText(m_model->confirmTitle());
+    m_confirm->setEnabled(m_model->canSave());
+}
+
+} // namespace Pelorin

@@ -1,0 +1,149 @@
+#include "Settings/AI/AITemplatesModel.h"
+
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/TextTrim.h"
+
+#include <QLocale>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+AITemplatesModel::AITemplatesModel(AppModel &app, QString basePath, QObject *parent)
+    : QObject(parent)
+    , m_state(new PaneState(app, this))
+    , m_basePath(std::move(basePath))
+{ }
+
+void AITemplatesModel::setSearch(const QString &text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    Q_EMIT changed();
+}
+
+bool AITemplatesModel::containsText(const QString &text, const QString &search)
+{
+    const QLocale locale;
+    return locale.toLower(text).contains(locale.toLower(search));
+}
+
+QList<AIPromptTemplate> AITemplatesModel::visible() const
+{
+    if (m_search.isEmpty())
+        return m_templates;
+    QList<AIPromptTemplate> shown;
+    for (const AIPromptTemplate &item : m_templates) {
+        if (containsText(item.name, m_search) || containsText(item.content, m_search))
+            shown.append(item);
+    }
+    return shown;
+}
+
+std::optional<QString> AITemplatesModel::emptyText() const
+{
+    if (m_templates.isEmpty())
+        return u"No templates yet. Templates are reusable prompts with {{variables}}."_s;
+    if (visible().isEmpty())
+        return u"No templates match \u201c"_s + m_search + u"\u201d."_s;
+    return std::nullopt;
+}
+
+JSONValue AITemplatesModel::body(const AIPromptTemplate &draft)
+{
+    return JSONValue::object(
+        { { u"name"_s, trimmedHorizontally(draft.name) }, { u"description"_s, draft.description },
+            { u"content"_s, draft.content }, { u"variables"_s, JSONValue::strings(draft.variables) } });
+}
+
+UrlPath AITemplatesModel::path(const QStringList &tail) const
+{
+    // Each id is one segment: a slash or dot-dot in it cannot reach another endpoint.
+    return UrlPath::segments(m_basePath.split(u'/', Qt::SkipEmptyParts) + tail);
+}
+
+QCoro::Task<> AITemplatesModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<> AITemplatesModel::reload()
+{
+    return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
+}
+
+QCoro::Task<PaneResult> AITemplatesModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", path());
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
+    apply(*reply);
+    co_return PaneResult();
+}
+
+void AITemplatesModel::apply(const JSONValue &reply)
+{
+    QList<AIPromptTemplate> list;
+    if (reply.isArray()) {
+        for (const JSONValue &element : reply.elements())
+            list.append(AIPromptTemplate::fromJSON(element));
+    }
+    m_templates = std::move(list);
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)
+{
+    QPointer self(this);
+    const UrlPath target = isNew ? path() : path({ draft.id });
+    const QByteArray method = isNew ? "POST" : "PUT";
+    const JSONValue payload = body(draft);
+    auto sent = m_state->run(u"save"_s, isNew ? u"Template created."_s : u"Template saved."_s,
+        [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, method, target, payload);
+        });
+    const bool ok = co_await std::move(sent);
+    if (!self)
+        co_return std::nullopt;
+    if (!ok) {
+        // The editor shows the failure; the pane stays clean.
+        const std::optional<QString> text = m_state->error();
+        m_state->setError(std::nullopt);
+        co_return text.value_or(u"The template could not be saved."_s);
+    }
+    co_await reload();
+    co_return std::nullopt;
+}
+
+void AITemplatesModel::duplicate(const AIPromptTemplate &item)
+{
+    detach(actionTask(u"dup"_s, u"Duplicated \u201c"_s + item.name + u"\u201d."_s, "POST",
+        path({ item.id, u"duplicate"_s }), JSONValue::object({})));
+}
+
+void AITemplatesModel::remove(const AIPromptTemplate &item)
+{
+    detach(actionTask(u"delete"_s, u"Template deleted."_s, "DELETE", path({ item.id }), std::nullopt));
+}
+
+QCoro::Task<> AITemplatesModel::actionTask(
+    QString id, QString notice, QByteArray method, UrlPath target, std::optional<JSONValue> payload)
+{
+    QPointer self(this);
+    auto ran = m_state->run(std::move(id), std::move(notice),
+        [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, method, target, payload);
+        });
+    const bool ok = co_await std::move(ran);
+    if (self && ok)
+        co_await reload();
+}
+
+} // namespace Pelorin
+
+#include "moc_AITemplatesModel.cpp"

@@ -1,0 +1,79 @@
+#pragma once
+// The AI Models pane's usage tab without widgets: what the AI calls the runner logged cost over a
+// period (totals, cost per day, by provider, recent calls) and the monthly budgets per provider
+// with their two alerts. The newest usage request wins, so the figures match the pickers.
+// Main thread.
+#include "Panes/PaneState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QMap>
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+class AIUsageModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int recentLimit = 25;
+
+    struct Line
+    {
+        QString title;
+        QString detail;
+        QString tokens;
+        QString cost;
+    };
+
+    explicit AIUsageModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    int days() const { return m_days; }
+    void setDays(int days); // reloads the usage
+    QString provider() const { return m_provider; }
+    void setProvider(const QString &id); // reloads the usage
+    const JSONValue &usage() const { return m_usage; }
+    const QMap<QString, double> &budgets() const { return m_budgets; }
+    void setBudget(const QString &id, std::optional<double> amount); // nothing: no limit
+    bool alert80() const { return m_alert80; }
+    void setAlert80(bool on);
+    bool alert100() const { return m_alert100; }
+    void setAlert100(bool on);
+    bool canSaveBudgets() const; // no budget below zero, no save running
+
+    QList<HttpQueryItem> query() const;
+    QString costText() const;
+    QString inputTokensText() const;
+    QString outputTokensText() const;
+    QString callsText() const;
+    QList<std::pair<QString, double>> costPerDay() const;
+    QList<std::pair<QString, QString>> byProvider() const; // name, "$1.50 · 3 calls", costliest first
+    QList<Line> recentCalls(const QDateTime &now) const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void applyBudget(const JSONValue &reply);
+    void setUsage(const JSONValue &reply);
+    void saveBudget();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> fetchUsage(RunnerClient client, CancellationToken cancel, quint64 generation);
+    QCoro::Task<PaneResult> putBudget(RunnerClient client, CancellationToken cancel);
+    void loadUsage();
+
+    PaneState *m_state;
+    int m_days = 30;
+    QString m_provider;
+    JSONValue m_usage;
+    QMap<QString, double> m_budgets;
+    bool m_alert80 = true;
+    bool m_alert100 = true;
+    quint64 m_usageGeneration = 0;
+};
+
+} // namespace Pelorin

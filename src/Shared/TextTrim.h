@@ -1,0 +1,30 @@
+#pragma once
+// Trimming of typed values: horizontally (blanks, tabs and other space separators at both ends, line
+// breaks kept) or fully (every white space at both ends, line breaks included).
+#include <QString>
+#include <QStringView>
+
+namespace Pelorin {
+
+inline bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+inline QString trimmedHorizontally(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isHorizontalSpace(text[start]))
+        ++start;
+    while (end > start && isHorizontalSpace(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
+inline QString fullyTrimmed(QStringView text)
+{
+    return text.trimmed().toString();
+}
+
+} // namespace Pelorin

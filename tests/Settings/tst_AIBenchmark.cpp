@@ -1,0 +1,94 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIBenchmarkModel.h"
+#include "Settings/AI/AIBenchmarkTab.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+class tst_AIBenchmark : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void resultsAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("gemini") << QByteArray(
+            R"({"provider":"gemini","latencyMs":1234,"tokens":56,"outputSnippet":"Hi"})")
+                                << u"Google Gemini|1234 ms · 56 tokens|-"_s;
+        QTest::newRow("unknown id") << QByteArray(R"({"provider":"mistral"})")
+                                    << u"Mistral|0 ms · 0 tokens|-"_s;
+        QTest::newRow("empty error") << QByteArray(R"({"provider":"openai","error":""})")
+                                     << u"OpenAI|0 ms · 0 tokens|"_s;
+        QTest::newRow("false error") << QByteArray(R"({"error":false})") << u"|0 ms · 0 tokens|false"_s;
+        QTest::newRow("null error") << QByteArray(R"({"error":null})") << u"|0 ms · 0 tokens|-"_s;
+        QTest::newRow("not an object") << QByteArray("[]") << u"|0 ms · 0 tokens|-"_s;
+    }
+    void resultsAreReadLeniently()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, row);
+        const auto result = AIBenchmarkResult::fromJSON(*JSONValue::parse(element));
+        QCOMPARE(
+            QStringList({ result.name(), result.figures(), result.error.value_or(u"-"_s) }).join(u'|'), row);
+    }
+
+    void runSendsTheChosenProvidersInTableOrder()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("POST", u"/api/ai-models/benchmark"_s, FakeResponse::held());
+        AIBenchmarkTab tab(*f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!tab.resultsBox()->isVisible());
+        for (QCheckBox *toggle : tab.toggles()) {
+            if (toggle->isChecked())
+                toggle->click();
+        }
+        QVERIFY(!tab.runButton()->isEnabled());
+        tab.toggles().at(3)->click(); // Ollama first, then OpenAI
+        tab.toggles().at(0)->click();
+        tab.promptField()->selectAll();
+        QTest::keyClick(tab.promptField(), Qt::Key_Delete); // an empty prompt is still sent
+        QVERIFY(tab.runButton()->isEnabled());
+        tab.runButton()->click();
+        QVERIFY(!tab.runButton()->isEnabled());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(
+            f.runner.heldRequest(0).body, QByteArray(R"({"providers":["openai","ollama"],"prompt":""})"));
+        f.runner.release(0,
+            FakeResponse::json(
+                R"({"results":[{"provider":"openai","latencyMs":10,"tokens":3},{"provider":"ollama","error":"not running"}]})"));
+        QTRY_VERIFY(tab.runButton()->isEnabled());
+        QVERIFY(tab.resultsBox()->isVisible());
+        QCOMPARE(tab.findChildren<QWidget *>(u"result"_s).size(), 2);
+        QCOMPARE(tab.findChildren<QLabel *>(u"error"_s).first()->text(), u"not running"_s);
+
+        // A failure keeps the rows; another shape clears them.
+        f.runner.route("POST", u"/api/ai-models/benchmark"_s, FakeResponse::json(R"({"error":"Busy"})", 503));
+        tab.runButton()->click();
+        QTRY_COMPARE(tab.model().state().error(), std::optional(u"Busy"_s));
+        QCOMPARE(tab.model().results().size(), 2);
+        for (const char *shape : { R"({"results":[]})", "{}", R"({"results":{}})", "[1]" }) {
+            tab.model().apply(*JSONValue::parse(shape));
+            QVERIFY2(tab.model().results().isEmpty(), shape);
+        }
+        QVERIFY(!tab.resultsBox()->isVisible());
+    }
+};
+
+PELORIN_TEST(tst_AIBenchmark)
+#include "tst_AIBenchmark.moc"

@@ -1,0 +1,102 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIHealthModel.h"
+#include "Settings/AI/AIHealthTab.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+class tst_AIHealth : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void recordsAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("ok, truncated rate")
+            << QByteArray(R"({"provider":"openai","status":"ok","totalCalls24h":12,"errorRate24h":8.7})")
+            << u"OpenAI|Ok|green|12 calls · 8% errors|none"_s;
+        QTest::newRow("case-sensitive status") << QByteArray(R"({"provider":"my llm","status":"OK"})")
+                                               << u"My Llm|Ok|secondary|0 calls · 0% errors|none"_s;
+        QTest::newRow("degraded, dated") << QByteArray(
+            R"({"provider":"claude","status":"degraded","totalCalls24h":1,"lastCallAt":1700000000})")
+                                         << u"Claude (Anthropic)|Degraded|orange|1 calls · 0% errors|dated"_s;
+        QTest::newRow("not an object") << QByteArray("7") << u"|Unknown|secondary|0 calls · 0% errors|none"_s;
+    }
+    void recordsAreReadLeniently()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, row);
+        const auto health = AIProviderHealth::fromJSON(*JSONValue::parse(record));
+        const QString color = health.statusColor() == NamedColor::Green ? u"green"_s
+            : health.statusColor() == NamedColor::Orange                ? u"orange"_s
+                                                                        : u"secondary"_s;
+        QCOMPARE(QStringList({ health.name(), health.statusWord(), color, health.callsLine(),
+                                 health.lastCallAt ? u"dated"_s : u"none"_s })
+                     .join(u'|'),
+            row);
+    }
+
+    void replyShapesAndAFailedRefresh()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/ai-models/providers/health"_s,
+            FakeResponse::json(
+                R"({"providers":[{"provider":"gemini","status":"ok"},{"provider":"ollama"}]})"));
+        AIHealthTab tab(*f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.findChildren<QWidget *>(u"provider"_s).size(), 2);
+
+        f.runner.route("GET", u"/api/ai-models/providers/health"_s,
+            FakeResponse::json(R"({"error":"Stats offline"})", 503));
+        tab.refreshButton()->click();
+        QTRY_COMPARE(tab.model().state().error(), std::optional(u"Stats offline"_s));
+        QCOMPARE(tab.model().providers().size(), 2); // the earlier rows stay
+
+        for (const char *shape : { "[]", R"({"other":1})", R"({"providers":{}})" }) {
+            tab.model().apply(*JSONValue::parse(shape));
+            QVERIFY2(tab.model().providers().isEmpty(), shape);
+        }
+    }
+
+    // Refresh pressed twice: the older answer, released last, is not shown.
+    void newestRefreshWins()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/ai-models/providers/health"_s, FakeResponse::held());
+        AIHealthModel model(*f.model);
+        model.refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        model.refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        QSignalSpy applied(&model, &AIHealthModel::changed);
+        f.runner.release(1, FakeResponse::json(R"({"providers":[{"provider":"new"}]})"));
+        QTRY_COMPARE(model.providers().size(), 1);
+        f.runner.release(0, FakeResponse::json(R"({"providers":[{"provider":"old"},{"provider":"old"}]})"));
+        // A third load settles after the old answer went out: only two loads were ever applied.
+        f.runner.route(
+            "GET", u"/api/ai-models/providers/health"_s, FakeResponse::json(R"({"providers":[]})"));
+        model.refresh();
+        QTRY_VERIFY(model.providers().isEmpty());
+        QCOMPARE(applied.count(), 2);
+        QVERIFY(!model.state().error());
+    }
+};
+
+PELORIN_TEST(tst_AIHealth)
+#include "tst_AIHealth.moc"

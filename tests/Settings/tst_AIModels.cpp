@@ -1,0 +1,226 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AICustomModelSheet.h"
+#include "Settings/AI/AIModelPicker.h"
+#include "Settings/AI/AIModelRegistry.h"
+#include "Settings/AI/AIModelRegistryTab.h"
+#include "Settings/AI/AIModelsPane.h"
+#include "Settings/AI/AIShared.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+QList<Test::FakeRequest> aiModelsRequests(const Test::FakeServer &runner, const QByteArray &method)
+{
+    QList<Test::FakeRequest> out;
+    for (const auto &request : runner.requests()) {
+        if (request.method == method && request.path.startsWith(u"/api/ai-models/custom"))
+            out.append(request);
+    }
+    return out;
+}
+
+struct AIModelsFixture
+{
+    Test::SettingsFixture f;
+
+    explicit AIModelsFixture(const QByteArray &list)
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/ai-models/custom"_s, FakeResponse::json(list));
+        f.runner.route("POST", u"/api/ai-models/custom"_s, FakeResponse::json("{}"));
+    }
+};
+
+const QByteArray aiModelsList = R"([
+    {"id":42,"nickname":"Triage","provider":"ollama","model_id":"llama3.2:tuned","modelId":"ignored"},
+    {"nickname":"Azure one","provider":"azure openai","modelId":"gpt-x","notes":"EU region"},
+    "junk"])";
+
+} // namespace
+
+class tst_AIModels : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void customModelsAreReadLeniently()
+    {
+        Test::SettingsFixture f;
+        AIModelRegistryModel model(*f.model);
+        model.apply(*JSONValue::parse(aiModelsList));
+        const auto &models = model.models();
+        QCOMPARE(models.size(), 3);
+        QCOMPARE(models.at(0).id, u"42"_s);
+        QCOMPARE(models.at(0).modelId, u"llama3.2:tuned"_s);
+        QCOMPARE(models.at(0).detail(), u"Ollama (Local) · llama3.2:tuned"_s);
+        QCOMPARE(models.at(1).modelId, u"gpt-x"_s);
+        QCOMPARE(models.at(1).detail(), u"Azure Openai · gpt-x"_s);
+        QCOMPARE(models.at(2).id.size(), 36);
+        const QString generated = models.at(1).id;
+        model.apply(*JSONValue::parse(aiModelsList));
+        QVERIFY(model.models().at(1).id != generated); // a fresh id on every load
+
+        model.apply(*JSONValue::parse(R"({"models":[{"id":"a"}]})"));
+        QVERIFY(model.models().isEmpty());
+    }
+
+    void sheetBodyAndEnabling()
+    {
+        int calls = 0;
+        AICustomModelSheetModel sheet([&calls](JSONValue) -> QCoro::Task<std::optional<QString>> {
+            ++calls;
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        });
+        QVERIFY(!sheet.canRegister());
+        sheet.setNickname(u"   "_s);
+        sheet.setModelId(u"m"_s);
+        QVERIFY(!sheet.canRegister()); // a nickname of blanks
+        sheet.setNickname(u"\n"_s);
+        QVERIFY(sheet.canRegister()); // a line break counts
+        sheet.setNickname(u"  Classifier\t"_s);
+        sheet.setModelId(u" ft:gpt-4o:acme "_s);
+        sheet.setNotes(u" keep \n"_s);
+        QCOMPARE(sheet.body(),
+            *JSONValue::parse(
+                R"({"nickname":"Classifier","provider":"openai","modelId":"ft:gpt-4o:acme","notes":" keep \n"})"));
+        sheet.setNotes(QString());
+        QCOMPARE(sheet.body()["notes"].string(), QString());
+        QCOMPARE(calls, 0);
+    }
+
+    void registerReloadsBeforeTheSheetCloses()
+    {
+        AIModelsFixture a(aiModelsList);
+        AIModelRegistryTab tab(*a.f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.findChildren<QWidget *>(u"customModel"_s).size(), 3);
+        tab.resize(720, 640);
+        Test::saveShotBothSchemes(tab, u"ai-models-registry"_s);
+
+        // A failure goes to the sheet, not the pane; the next attempt's success closes it.
+        a.f.runner.route(
+            "POST", u"/api/ai-models/custom"_s, FakeResponse::json(R"({"error":"Duplicate nickname"})", 409));
+        tab.registerButton()->click();
+        QPointer sheet = tab.sheet();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->registerButton()->isEnabled());
+        QTest::keyClicks(sheet->nicknameField(), u"Triage"_s);
+        QTest::keyClicks(sheet->picker()->modelField(), u"x"_s);
+        QTest::keyClick(sheet->registerButton(), Qt::Key_Return);
+        sheet->registerButton()->click();
+        QTRY_COMPARE(sheet->errorLabel()->text(), u"Duplicate nickname"_s);
+        QVERIFY(!tab.model().state().error());
+        QVERIFY(sheet->registerButton()->isEnabled());
+
+        a.f.runner.route("POST", u"/api/ai-models/custom"_s, FakeResponse::json("{}"));
+        a.f.runner.route(
+            "GET", u"/api/ai-models/custom"_s, FakeResponse::json(R"([{"id":"n","nickname":"New"}])"));
+        sheet->registerButton()->click();
+        QVERIFY(sheet->errorLabel()->isVisible()); // the old failure stays while the attempt runs
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(tab.model().models().size(), 1); // reloaded before the sheet closed
+        QCOMPARE(tab.model().state().notice(), std::optional(u"Model registered."_s));
+        const auto posts = aiModelsRequests(a.f.runner, "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts.last().body,
+            QByteArray(R"({"nickname":"Triage","provider":"openai","modelId":"x","notes":""})"));
+    }
+
+    // Cancel during a registration: it still ends, and the registry reloads.
+    void sheetClosedDuringRegistration()
+    {
+        AIModelsFixture a("[]");
+        a.f.runner.route("POST", u"/api/ai-models/custom"_s, FakeResponse::held());
+        AIModelRegistryTab tab(*a.f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        tab.openSheet();
+        QPointer sheet = tab.sheet();
+        sheet->model().setNickname(u"n"_s);
+        sheet->model().setModelId(u"m"_s);
+        sheet->registerButton()->click();
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!sheet);
+        a.f.runner.route("GET", u"/api/ai-models/custom"_s, FakeResponse::json(R"([{"id":"n"}])"));
+        a.f.runner.release(0, FakeResponse::json("{}"));
+        QTRY_COMPARE(tab.model().models().size(), 1);
+        QCOMPARE(tab.model().state().notice(), std::optional(u"Model registered."_s));
+    }
+
+    void removeSendsTheIdAsOneSegment()
+    {
+        AIModelsFixture a(R"([{"id":"a/../b","nickname":"Odd"},{"id":42}])");
+        a.f.runner.routePrefix("DELETE", u"/api/ai-models/custom/"_s, FakeResponse::json("{}"));
+        AIModelRegistryModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        model.remove(model.models().at(0));
+        QTRY_COMPARE(aiModelsRequests(a.f.runner, "GET").size(), 2);
+        model.remove(model.models().at(1));
+        QTRY_COMPARE(aiModelsRequests(a.f.runner, "DELETE").size(), 2);
+        QCOMPARE(aiModelsRequests(a.f.runner, "DELETE").at(0).rawPath,
+            QByteArray("/api/ai-models/custom/a%2F..%2Fb"));
+        QCOMPARE(
+            aiModelsRequests(a.f.runner, "DELETE").at(1).rawPath, QByteArray("/api/ai-models/custom/42"));
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Model removed."_s));
+
+        a.f.runner.routePrefix(
+            "DELETE", u"/api/ai-models/custom/"_s, FakeResponse::json(R"({"error":"Locked"})", 500));
+        QTRY_COMPARE(aiModelsRequests(a.f.runner, "GET").size(), 3); // each removal reloaded
+        const int loads = 3;
+        model.remove(model.models().at(0));
+        QTRY_VERIFY(!model.state().isBusy(u"delete"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Locked"_s));
+        QCOMPARE(aiModelsRequests(a.f.runner, "GET").size(), loads);
+    }
+
+    void paneRestoresTheTab_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("usage") << std::optional(u"usage"_s) << u"Usage & Cost"_s;
+        QTest::newRow("unknown") << std::optional(u"charts"_s) << u"Registry"_s;
+        QTest::newRow("none") << std::optional<QString>() << u"Registry"_s;
+    }
+    void paneRestoresTheTab()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(QString, label);
+        Test::SettingsFixture f;
+        if (stored)
+            f.defaults->set(AIModelsTabs::aiModelsTab, *stored);
+        AIModelsPane pane(*f.model);
+        const auto *bar = pane.tabBar()->control();
+        QCOMPARE(bar->options().value(bar->currentIndex()), label);
+        QCOMPARE(f.defaults->get(AIModelsTabs::aiModelsTab), stored.value_or(u"registry"_s)); // not rewritten
+
+        QPointer first = pane.tabView();
+        Q_EMIT pane.tabBar()->control()->activated(4);
+        QCOMPARE(f.defaults->get(AIModelsTabs::aiModelsTab), u"advanced"_s);
+        QVERIFY(!first);
+        QPointer advanced = pane.tabView();
+        Q_EMIT pane.tabBar()->control()->activated(0);
+        QVERIFY(!advanced); // built afresh on each choice
+        QVERIFY(qobject_cast<AIModelRegistryTab *>(pane.tabView()));
+    }
+};
+
+PELORIN_TEST(tst_AIModels)
+#include "tst_AIModels.moc"

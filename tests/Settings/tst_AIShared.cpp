@@ -1,0 +1,221 @@
+#include "Settings/AI/AIPromptTemplate.h"
+#include "Settings/AI/AIShared.h"
+#include "Settings/AI/AITemplateEditor.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+// A save the test answers when it chooses.
+class AIHeldSave : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<QString> answer;
+    QList<AIPromptTemplate> received;
+    bool finished = false;
+
+Q_SIGNALS:
+    void released();
+};
+
+namespace {
+
+QCoro::Task<std::optional<QString>> aiHeld(AIHeldSave *held, AIPromptTemplate item)
+{
+    QPointer guard(held);
+    held->received.append(item);
+    co_await qCoro(held, &AIHeldSave::released);
+    if (!guard)
+        co_return std::nullopt;
+    held->finished = true;
+    co_return held->answer;
+}
+
+AITemplateEditorModel::Save aiSaveInto(AIHeldSave *held)
+{
+    return [held](AIPromptTemplate item) { return aiHeld(held, std::move(item)); };
+}
+
+JSONValue aiSharedJson(const char *text)
+{
+    return *JSONValue::parse(text);
+}
+
+} // namespace
+
+class tst_AIShared : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void templateReading()
+    {
+        const auto both = AIPromptTemplate::fromJSON(
+            aiSharedJson("{\"id\":7,\"name\":\"Greeting\",\"version\":\"3\",\"updated_at\":1700000000,"
+                         "\"updatedAt\":1600000000,\"variables\":\"[\\\"a\\\",2]\"}"));
+        QCOMPARE(both.id, u"7"_s);
+        QCOMPARE(both.version, 3);
+        QCOMPARE(both.updatedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(both.variables, QStringList({ u"a"_s, u"2"_s }));
+        const auto camel
+            = AIPromptTemplate::fromJSON(aiSharedJson(R"({"updatedAt":1600000000,"version":"x"})"));
+        QCOMPARE(camel.updatedAt, QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
+        QCOMPARE(camel.version, 1);
+        QCOMPARE(camel.name, u"Untitled"_s);
+
+        // No id: a fresh upper-case UUID at each reading, so two readings differ.
+        const JSONValue anonymous = aiSharedJson(R"({"name":"n"})");
+        const auto first = AIPromptTemplate::fromJSON(anonymous);
+        QCOMPARE(first.id.size(), 36);
+        QCOMPARE(first.id, first.id.toUpper());
+        QVERIFY(first != AIPromptTemplate::fromJSON(anonymous));
+        const auto junk = AIPromptTemplate::fromJSON(aiSharedJson("[1]"));
+        QCOMPARE(junk.name, u"Untitled"_s);
+        QVERIFY(!junk.updatedAt);
+    }
+
+    void parseVariables_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("array") << QByteArray(R"(["a",1,true,["x"],null,{"b":1},"a"])")
+                               << QStringList({ u"a"_s, u"1"_s, u"true"_s, u"a"_s });
+        QTest::newRow("encoded array")
+            << QByteArray("\"[\\\"x\\\",\\\"y\\\"]\"") << QStringList({ u"x"_s, u"y"_s });
+        QTest::newRow("encoded object") << QByteArray("\"{\\\"x\\\":1}\"") << QStringList();
+        QTest::newRow("plain text") << QByteArray(R"("customer, order")") << QStringList();
+        QTest::newRow("number") << QByteArray("4") << QStringList();
+        QTest::newRow("null") << QByteArray("null") << QStringList();
+    }
+    void parseVariables()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, names);
+        QCOMPARE(AITemplateVars::parse(*JSONValue::parse(value)), names);
+    }
+
+    void detectPlaceholders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("blanks, order, once")
+            << u"{{ a }} and {{b}} then {{a}}"_s << QStringList({ u"a"_s, u"b"_s });
+        QTest::newRow("line breaks inside") << u"{{\n name \t}}"_s << QStringList({ u"name"_s });
+        QTest::newRow("accented") << u"{{café}} {{naïve_x}}"_s << QStringList({ u"café"_s, u"naïve_x"_s });
+        QTest::newRow("combining mark") << u"{{cafe\u0301}}"_s << QStringList({ u"cafe\u0301"_s });
+        QTest::newRow("non-Latin") << u"{{имя}} {{名前}} {{٣}}"_s
+                                   << QStringList({ u"имя"_s, u"名前"_s, u"٣"_s });
+        QTest::newRow("connector punctuation") << u"{{a\u203Fb}}"_s << QStringList({ u"a\u203Fb"_s });
+        QTest::newRow("hyphen") << u"{{first-name}}"_s << QStringList();
+        QTest::newRow("two words") << u"{{first name}}"_s << QStringList();
+        QTest::newRow("split braces") << u"{ {a}}"_s << QStringList();
+        QTest::newRow("case") << u"{{Name}} {{name}}"_s << QStringList({ u"Name"_s, u"name"_s });
+        QTest::newRow("none") << u"plain"_s << QStringList();
+    }
+    void detectPlaceholders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(AITemplateVars::detect(text), names);
+    }
+
+    void editorEnablesAndSavesTheDetectedVariables()
+    {
+        AIHeldSave held;
+        AIPromptTemplate draft;
+        draft.variables = { u"stale"_s };
+        auto *sheet = new AITemplateEditor(draft, true, aiSaveInto(&held));
+        QPointer guard(sheet);
+        sheet->show();
+        QCOMPARE(sheet->confirmButton()->text(), u"Create"_s);
+        QCOMPARE(sheet->footerLabel()->text(), u"Use {{variable}} for values filled in at run time."_s);
+        QTest::keyClicks(sheet->nameField(), u"  "_s);
+        sheet->contentField()->setPlainText(u"Hi {{who"_s);
+        QVERIFY(!sheet->confirmButton()->isEnabled()); // a name of blanks
+        QCOMPARE(sheet->footerLabel()->text(), u"Use {{variable}} for values filled in at run time."_s);
+        QTest::keyClicks(sheet->nameField(), u"Greet"_s);
+        sheet->contentField()->setPlainText(u"\n\n"_s);
+        QVERIFY(!sheet->confirmButton()->isEnabled()); // a prompt of line breaks
+        sheet->contentField()->setPlainText(u"Hi {{who}}"_s);
+        QCOMPARE(sheet->footerLabel()->text(), u"Variables: who"_s);
+        QVERIFY(sheet->confirmButton()->isEnabled());
+
+        held.answer = u"Name taken"_s;
+        sheet->confirmButton()->click();
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        QCOMPARE(held.received.size(), 1);
+        QCOMPARE(held.received.first().variables, QStringList({ u"who"_s }));
+        QCOMPARE(held.received.first().name, u"  Greet"_s); // handed on untrimmed
+        Q_EMIT held.released();
+        QTRY_VERIFY(sheet->errorLabel()->isVisible());
+        QCOMPARE(sheet->errorLabel()->text(), u"Name taken"_s);
+        QVERIFY(sheet->confirmButton()->isEnabled());
+
+        held.answer.reset();
+        sheet->confirmButton()->click();
+        Q_EMIT held.released();
+        QTRY_VERIFY(!guard);
+    }
+
+    // Cancel during a save closes the sheet; the caller's save still ends.
+    void cancelDuringASaveLetsItFinish()
+    {
+        AIHeldSave held;
+        AIPromptTemplate draft;
+        draft.name = u"n"_s;
+        draft.content = u"c"_s;
+        auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
+        QPointer guard(sheet);
+        sheet->show();
+        QCOMPARE(sheet->confirmButton()->text(), u"Save"_s);
+        sheet->confirmButton()->click();
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!guard);
+        Q_EMIT held.released();
+        QTRY_VERIFY(held.finished);
+    }
+
+    void confirmDeleteDefaultsToCancel()
+    {
+        QWidget parent;
+        parent.show();
+        int deleted = 0;
+        QPointer box
+            = aiConfirmDelete(&parent, u"Delete “A”?"_s, u"This can't be undone."_s, [&] { ++deleted; });
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box);
+        QCOMPARE(deleted, 0);
+        box = aiConfirmDelete(&parent, u"t"_s, u"m"_s, [&] { ++deleted; });
+        box->findChild<QPushButton *>(u"delete"_s)->click();
+        QTRY_VERIFY(!box);
+        QCOMPARE(deleted, 1);
+    }
+
+    void subTabsWithEqualLabels()
+    {
+        int selected = 0;
+        QObject notifier;
+        const PaneValue<int> selection([&] { return selected; }, [&](const int &value) { selected = value; },
+            [](QObject *, std::function<void()>) { return QMetaObject::Connection(); });
+        AISubTabs tabs({ u"Same"_s, u"Same"_s }, selection);
+        QCOMPARE(tabs.control()->options().size(), 2);
+        Q_EMIT tabs.control()->activated(1);
+        QCOMPARE(selected, 1);
+    }
+};
+
+PELORIN_TEST(tst_AIShared)
+#include "tst_AIShared.moc"

@@ -1,0 +1,156 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AITemplateEditor.h"
+#include "Settings/AI/AITemplatesModel.h"
+#include "Settings/AI/AITemplatesTab.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray aiTemplatesList = R"([
+    {"id":"t1","name":"Résumé helper","description":"for letters","content":"Write about {{topic}}\nline 2\nline 3","variables":["topic"],"version":4},
+    {"id":"t/2","name":"Other","content":"plain","version":"2"}])";
+
+struct AITemplatesFixture
+{
+    Test::SettingsFixture f;
+    QString base;
+
+    explicit AITemplatesFixture(const QString &basePath, const QByteArray &list = aiTemplatesList)
+        : base(basePath)
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api"_s + base, FakeResponse::json(list));
+        f.runner.route("POST", u"/api"_s + base, FakeResponse::json("{}"));
+        f.runner.routePrefix("PUT", u"/api"_s + base + u'/', FakeResponse::json("{}"));
+        f.runner.routePrefix("POST", u"/api"_s + base + u'/', FakeResponse::json("{}"));
+        f.runner.routePrefix("DELETE", u"/api"_s + base + u'/', FakeResponse::json("{}"));
+    }
+
+    QList<Test::FakeRequest> sent(const QByteArray &method) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.method == method)
+                out.append(request);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_AITemplates : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void searchAndEmptyLines()
+    {
+        Test::SettingsFixture f;
+        AITemplatesModel model(*f.model, u"/ai-models/templates"_s);
+        model.setSearch(u"zzz"_s);
+        QCOMPARE(model.emptyText(),
+            std::optional(u"No templates yet. Templates are reusable prompts with {{variables}}."_s));
+        model.apply(*JSONValue::parse(aiTemplatesList));
+        QCOMPARE(model.emptyText(), std::optional(u"No templates match \u201czzz\u201d."_s));
+        const QList<std::pair<QString, int>> cases { { u"RÉSUMÉ"_s, 1 }, { u"resume"_s, 0 },
+            { u"letters"_s, 0 }, { u"LINE 3"_s, 1 }, { u" "_s, 1 }, { QString(), 2 } };
+        for (const auto &[search, count] : cases) {
+            model.setSearch(search);
+            QVERIFY2(model.visible().size() == count, qPrintable(search));
+        }
+        model.apply(*JSONValue::parse(R"({"templates":[{"id":"x"}]})"));
+        QVERIFY(model.templates().isEmpty());
+    }
+
+    // One table over both collections: every request stays under the tab's base path.
+    void requestsUnderTheBasePath_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("canDuplicate");
+        QTest::newRow("AI models") << u"/ai-models/templates"_s << false;
+        QTest::newRow("prompt library") << u"/prompt-library/templates"_s << true;
+    }
+    void requestsUnderTheBasePath()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, canDuplicate);
+        AITemplatesFixture a(base);
+        AITemplatesTab tab(*a.f.model, base, canDuplicate);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.findChildren<QWidget *>(u"template"_s).size(), 2);
+        QCOMPARE(tab.findChildren<QLabel *>(u"prompt"_s).first()->text(), u"Write about {{topic}}\nline 2"_s);
+        QCOMPARE(tab.findChildren<QLabel *>(u"variables"_s).size(), 1);
+
+        std::unique_ptr<QMenu> menu(tab.rowMenu(tab.model().templates().at(1)));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator() ? u"-"_s : action->text());
+        QStringList expected { u"Edit…"_s, u"Copy Prompt"_s, u"-"_s, u"Delete"_s };
+        if (canDuplicate)
+            expected.insert(1, u"Duplicate"_s);
+        QCOMPARE(texts, expected);
+
+        // Create: the name loses its blanks, keeps a trailing line break; the reload comes first.
+        tab.newButton()->click();
+        QPointer editor = tab.editor();
+        QTest::keyClicks(editor->nameField(), u"  New one "_s);
+        editor->model().setName(editor->model().draft().name + u"\n"_s);
+        editor->contentField()->setPlainText(u"Hi {{name}}"_s);
+        a.f.runner.route("GET", u"/api"_s + base, FakeResponse::json(R"([{"id":"n","name":"New one"}])"));
+        editor->confirmButton()->click();
+        QTRY_VERIFY(!editor);
+        QCOMPARE(tab.model().templates().size(), 1);
+        QCOMPARE(tab.model().state().notice(), std::optional(u"Template created."_s));
+        const auto posts = a.sent("POST");
+        QCOMPARE(posts.last().path, u"/api"_s + base);
+        QCOMPARE(posts.last().body,
+            QByteArray(
+                R"({"name":"New one \n","description":"","content":"Hi {{name}}","variables":["name"]})"));
+
+        // Update fails: the message moves into the sheet; the pane and list stay as they were.
+        a.f.runner.routePrefix(
+            "PUT", u"/api"_s + base + u'/', FakeResponse::json(R"({"error":"Name taken"})", 409));
+        AIPromptTemplate odd
+            = AIPromptTemplate::fromJSON(*JSONValue::parse(R"({"id":"a/../b","name":"x","content":"c"})"));
+        tab.openEditor(odd, false);
+        editor = tab.editor();
+        editor->confirmButton()->click();
+        QTRY_COMPARE(editor->errorLabel()->text(), u"Name taken"_s);
+        QVERIFY(!tab.model().state().error());
+        QCOMPARE(a.sent("PUT").last().rawPath, (u"/api"_s + base + u"/a%2F..%2Fb"_s).toUtf8());
+        editor->close();
+
+        if (canDuplicate) {
+            tab.model().duplicate(odd);
+            QTRY_VERIFY(!a.sent("POST").isEmpty() && a.sent("POST").last().rawPath.endsWith("/duplicate"));
+            QCOMPARE(a.sent("POST").last().rawPath, (u"/api"_s + base + u"/a%2F..%2Fb/duplicate"_s).toUtf8());
+            QCOMPARE(a.sent("POST").last().body, QByteArray("{}"));
+            QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Duplicated \u201cx\u201d."_s));
+        }
+        tab.model().remove(tab.model().templates().at(0));
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Template deleted."_s));
+        QCOMPARE(a.sent("DELETE").last().rawPath, (u"/api"_s + base + u"/n"_s).toUtf8());
+    }
+};
+
+PELORIN_TEST(tst_AITemplates)
+#include "tst_AITemplates.moc"

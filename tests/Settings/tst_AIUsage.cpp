@@ -1,0 +1,190 @@
+#include "Panes/PaneActions.h"
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIFormat.h"
+#include "Settings/AI/AIUsageModel.h"
+#include "Settings/AI/AIUsageTab.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+QByteArray aiUsageReply(int rows)
+{
+    QByteArray list;
+    for (int i = 0; i < rows; ++i)
+        list += (i ? "," : "")
+            + QByteArray(R"({"provider":"mistral ai","model":"m","input_tokens":800,"output_tokens":700})");
+    return R"({"totalCost":1234.5,"totalInputTokens":1234,"byDay":[{"date":"12-01","cost":0.5},{"cost":1}],
+        "byProvider":{"a":{"cost":1.5,"calls":2},"b":{"cost":"1.5"},"openai":{"cost":3,"calls":7},"c":5},
+        "rows":[)"
+        + list + "]}";
+}
+
+const QByteArray aiBudgetReply
+    = R"({"monthly":{"openai":"25","claude":[1],"azure":12},"alerts":{"at80":"yes"}})";
+
+struct AIUsageFixture
+{
+    Test::SettingsFixture f;
+
+    AIUsageFixture()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/ai-models/usage"_s, FakeResponse::json(aiUsageReply(30)));
+        f.runner.route("GET", u"/api/ai-models/usage/budget"_s, FakeResponse::json(aiBudgetReply));
+        f.runner.route("PUT", u"/api/ai-models/usage/budget"_s, FakeResponse::json("{}"));
+    }
+
+    QList<Test::FakeRequest> usageRequests() const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.path == u"/api/ai-models/usage")
+                out.append(request);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_AIUsage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void figuresFromTheReply()
+    {
+        Test::SettingsFixture f;
+        AIUsageModel model(*f.model);
+        QCOMPARE(model.costText(), u"$0.0000"_s);
+        QCOMPARE(model.callsText(), u"0"_s);
+        QVERIFY(model.costPerDay().isEmpty() && model.byProvider().isEmpty());
+
+        model.setUsage(*JSONValue::parse(aiUsageReply(30)));
+        QCOMPARE(model.costText(), u"$1,234.50"_s);
+        QCOMPARE(model.inputTokensText(), u"1.2K"_s);
+        QCOMPARE(model.callsText(), u"30"_s);
+        QCOMPARE(model.costPerDay(),
+            (QList<std::pair<QString, double>> { { u"12-01"_s, 0.5 }, { QString(), 1.0 } }));
+        const auto providers = model.byProvider();
+        QCOMPARE(providers.size(), 4);
+        QCOMPARE(providers.at(0), std::pair(u"OpenAI"_s, u"$3.00 · 7 calls"_s));
+        QCOMPARE(providers.at(1).first, u"A"_s); // equal costs keep their order
+        QCOMPARE(providers.at(2), std::pair(u"B"_s, u"$1.50 · 0 calls"_s));
+        QCOMPARE(providers.at(3), std::pair(u"C"_s, u"\u2014 · 0 calls"_s));
+        const auto calls = model.recentCalls(f.clock.now());
+        QCOMPARE(calls.size(), 25);
+        QCOMPARE(calls.first().title, u"Mistral Ai · m"_s);
+        QCOMPARE(calls.first().tokens, u"1.5K tok"_s);
+        QCOMPARE(calls.first().cost, u"\u2014"_s);
+        model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
+        QCOMPARE(model.callsText(), u"1000+"_s);
+    }
+
+    void budgetFieldsParse_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("amount");
+        QTest::newRow("dollars") << u"en_US"_s << u"$1,234.50"_s << std::optional(1234.5);
+        QTest::newRow("plain") << u"en_US"_s << u"12.5"_s << std::optional(12.5);
+        QTest::newRow("negative") << u"en_US"_s << u"-3"_s << std::optional(-3.0);
+        QTest::newRow("german") << u"de_DE"_s << u"1.234,50\u00a0$"_s << std::optional(1234.5);
+        QTest::newRow("german plain") << u"de_DE"_s << u"12,5"_s << std::optional(12.5);
+        QTest::newRow("words") << u"en_US"_s << u"ten"_s << std::optional<double>();
+    }
+    void budgetFieldsParse()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, amount);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore
+            = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        QCOMPARE(AIFormat::parseUsd(text), amount);
+    }
+
+    void loadAndSaveBudgets()
+    {
+        AIUsageFixture a;
+        AIUsageModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.budgets(), (QMap<QString, double> { { u"openai"_s, 25 }, { u"azure"_s, 12 } }));
+        QVERIFY(model.alert80() && model.alert100());
+        QCOMPARE(
+            a.usageRequests().first().query, (QList<std::pair<QString, QString>> { { u"days"_s, u"30"_s } }));
+
+        model.setBudget(u"gemini"_s, 0.0);
+        model.setBudget(u"azure"_s, -1.0); // a provider without a field still blocks
+        QVERIFY(!model.canSaveBudgets());
+        model.setBudget(u"azure"_s, 12.0);
+        model.setAlert100(false);
+        model.saveBudget();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Budgets saved."_s));
+        QCOMPARE(a.f.runner.requests().last().body,
+            QByteArray(R"({"monthly":{"azure":12,"openai":25},"alerts":{"at80":true,"at100":false}})"));
+        QCOMPARE(model.budgets().value(u"gemini"_s, -1), 0.0); // kept as typed
+    }
+
+    // Two quick picks: the older answer, released last, does not replace the newer one.
+    void newestUsageWins()
+    {
+        AIUsageFixture a;
+        AIUsageModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        a.f.runner.route("GET", u"/api/ai-models/usage"_s, FakeResponse::held());
+        model.setDays(7);
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        model.setProvider(u"claude"_s);
+        QTRY_COMPARE(a.f.runner.heldCount(), 2);
+        QCOMPARE(a.f.runner.heldRequest(1).query,
+            (QList<std::pair<QString, QString>> { { u"days"_s, u"7"_s }, { u"provider"_s, u"claude"_s } }));
+        a.f.runner.release(1, FakeResponse::json(R"({"totalCost":2})"));
+        QTRY_COMPARE(model.costText(), u"$2.00"_s);
+        a.f.runner.release(0, FakeResponse::json(R"({"totalCost":9})"));
+        QTRY_VERIFY(model.state().busy().isEmpty());
+        QCOMPARE(model.costText(), u"$2.00"_s);
+    }
+
+    void tabShowsTheChartAndBudgets()
+    {
+        AIUsageFixture a;
+        AIUsageTab tab(*a.f.model);
+        tab.resize(760, 1100);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(tab.chartBox()->isVisible());
+        QCOMPARE(tab.findChildren<QWidget *>(u"call"_s).size(), 25);
+        QCOMPARE(tab.budgetField(u"openai"_s)->text(), u"$25.00"_s);
+        QLineEdit *gemini = tab.budgetField(u"gemini"_s);
+        gemini->setFocus();
+        QTest::keyClicks(gemini, u"-5"_s);
+        QTest::keyClick(gemini, Qt::Key_Return);
+        QVERIFY(!tab.actions()->saveButton()->isEnabled());
+        gemini->clear();
+        QTest::keyClick(gemini, Qt::Key_Return);
+        QVERIFY(tab.actions()->saveButton()->isEnabled());
+        for (int i = 0; i < 3; ++i) // rows added while shown appear and lay out over a few turns
+            QCoreApplication::processEvents();
+        Test::saveShotBothSchemes(tab, u"ai-usage"_s);
+    }
+};
+
+PELORIN_TEST(tst_AIUsage)
+#include "tst_AIUsage.moc"
