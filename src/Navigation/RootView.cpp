@@ -6,6 +6,7 @@
 #include "Documentation/DocumentationView.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
+#include "Recordings/RecordingsView.h"
 #include "RunDetail/RunDetailView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Runs/RunsHistoryView.h"
@@ -240,6 +241,10 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new NotificationHistoryView(*app);
         if (item == SidebarItem::Commands)
             return new CommandsView(*app);
+        if (item == SidebarItem::Recordings)
+            return new RecordingsView(*app, [](const QString &id, auto) {
+                return StandIns::placeholderPage(id, QStringLiteral("record.circle"));
+            });
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
