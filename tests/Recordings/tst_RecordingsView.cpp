@@ -6,6 +6,7 @@
 #include "RecordingsFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -101,6 +102,12 @@ private Q_SLOTS:
         QCOMPARE(f.view->loadMoreButton()->text(), u"Load More (2 more)"_s);
         QTRY_COMPARE(f.view->storageLabel()->text(), u"2.00 KiB on disk · 3 sessions"_s);
         Test::saveShot(*f.view, u"recordings"_s);
+        if (!qEnvironmentVariableIsEmpty("PELORIN_SHOTS")) {
+            Theme::apply(true);
+            QCoreApplication::processEvents();
+            Test::saveShot(*f.view, u"recordings-dark"_s);
+            Theme::apply(false);
+        }
     }
 
     void contextMenuRules_data()
