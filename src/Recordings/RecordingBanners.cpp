@@ -144,12 +144,17 @@ void RecordingLiveBanner::paintEvent(QPaintEvent *)
     paintBannerStrip(this, NamedColor::Red, 0.07);
 }
 
-RecordingPermissionBanner::RecordingPermissionBanner(RecordingsModel &model, QWidget *parent)
+RecordingPermissionBanner::RecordingPermissionBanner(
+    RecordingsModel &model, std::function<void()> openSettings, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_text(new QLabel)
+    , m_settings(new QPushButton(tr("Open Privacy Settings")))
     , m_close(new QPushButton)
 {
+    m_settings->setVisible(bool(openSettings));
+    if (openSettings)
+        connect(m_settings, &QPushButton::clicked, this, std::move(openSettings));
     auto *symbol = new QLabel;
     symbol->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16,
         Theme::color(NamedColor::Orange), devicePixelRatioF()));
@@ -166,6 +171,7 @@ RecordingPermissionBanner::RecordingPermissionBanner(RecordingsModel &model, QWi
     row->setSpacing(8);
     row->addWidget(symbol);
     row->addWidget(m_text, 1);
+    row->addWidget(m_settings);
     row->addWidget(m_close);
     connect(m_close, &QPushButton::clicked, this, [this] { m_model.setPermissionWarning(std::nullopt); });
     sync();

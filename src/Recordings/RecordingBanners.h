@@ -6,6 +6,7 @@
 #include "Recordings/RecordingsModel.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -48,10 +49,14 @@ class RecordingPermissionBanner : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RecordingPermissionBanner(RecordingsModel &model, QWidget *parent = nullptr);
+    // `openSettings` opens the desktop's screen-capture settings; without it (a desktop whose
+    // settings program we do not know) the banner has no such button.
+    RecordingPermissionBanner(
+        RecordingsModel &model, std::function<void()> openSettings, QWidget *parent = nullptr);
     void sync();
     QLabel *text() const { return m_text; }
     QPushButton *closeButton() const { return m_close; }
+    QPushButton *settingsButton() const { return m_settings; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,6 +64,7 @@ protected:
 private:
     RecordingsModel &m_model;
     QLabel *m_text;
+    QPushButton *m_settings;
     QPushButton *m_close;
 };
 

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingsView.h"
 
 #include "AppModel/AppModel.h"
+#include "Platform/PlatformPermissions.h"
 #include "Recordings/RecordingBanners.h"
 #include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingStartSheet.h"
@@ -229,7 +230,14 @@ QWidget *RecordingsView::buildList()
         = pageHeader(tr("Recordings"), m_subtitle, { m_search, m_filter, m_tagButton, m_refresh, m_new });
 
     m_liveBanner = new RecordingLiveBanner(*m_model);
-    m_permissionBanner = new RecordingPermissionBanner(*m_model);
+    std::function<void()> openSettings;
+    if (settingsCommand(
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), PlatformPermissions::Permission::ScreenRecording))
+        openSettings = [] {
+            PlatformPermissions::forThisDesktop()->openSettings(
+                PlatformPermissions::Permission::ScreenRecording);
+        };
+    m_permissionBanner = new RecordingPermissionBanner(*m_model, std::move(openSettings));
 
     m_table = new QTableView;
     m_table->setModel(m_proxy);
