@@ -242,9 +242,7 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Commands)
             return new CommandsView(*app);
         if (item == SidebarItem::Recordings)
-            return new RecordingsView(*app, [](const QString &id, auto) {
-                return StandIns::placeholderPage(id, QStringLiteral("record.circle"));
-            });
+            return new RecordingsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

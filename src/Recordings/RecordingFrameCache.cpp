@@ -38,7 +38,9 @@ QCoro::Task<std::optional<QImage>> RecordingFrameCache::image(QString session, q
 {
     if (auto it = m_entries.find(index); it != m_entries.end()) {
         it->used = ++m_useCounter;
-        co_return it->image;
+        // A named copy: GCC 12 moves a member named in co_return, which would empty the entry.
+        std::optional<QImage> hit = it->image;
+        co_return hit;
     }
     std::shared_ptr<Load> load = m_inFlight.value(index);
     if (!load) {
@@ -48,7 +50,7 @@ QCoro::Task<std::optional<QImage>> RecordingFrameCache::image(QString session, q
     }
     if (!load->done)
         co_await qCoro(load.get(), &Load::finished);
-    // A named copy: every waiter of the load gets the image, none moves it out.
+    // A named copy: GCC 12 moves a member named in co_return; every waiter must get the image.
     std::optional<QImage> result = load->result;
     co_return result;
 }

@@ -7,6 +7,7 @@
 #include "Recordings/RecordingStartSheet.h"
 #include "Recordings/RecordingTable.h"
 #include "Recordings/RecordingTableModel.h"
+#include "Recordings/RecordingViewerView.h"
 #include "Runner/RunnerAuth.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
@@ -124,10 +125,9 @@ private:
 
 } // namespace
 
-RecordingsView::RecordingsView(AppModel &app, ViewerFactory viewer, QWidget *parent)
+RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
-    , m_viewer(std::move(viewer))
     , m_model(new RecordingsModel(app, this))
     , m_thumbnails(new RecordingThumbnails(app.supervisor(), app.auth(), this))
 {
@@ -178,7 +178,11 @@ RecordingsView::RecordingsView(AppModel &app, ViewerFactory viewer, QWidget *par
     });
     connect(m_model, &RecordingsModel::storageChanged, this, &RecordingsView::syncFooter);
     connect(m_model, &RecordingsModel::totalChanged, this, &RecordingsView::syncFooter);
-    connect(m_model, &RecordingsModel::liveChanged, this, &RecordingsView::syncBanners);
+    connect(m_model, &RecordingsModel::liveChanged, this, [this] {
+        syncBanners();
+        if (m_viewer)
+            m_viewer->model().setLiveStats(m_model->liveStats(m_viewer->model().sessionId()));
+    });
     connect(m_model, &RecordingsModel::busyChanged, this, &RecordingsView::syncBanners);
     connect(m_model, &RecordingsModel::permissionWarningChanged, this, &RecordingsView::syncBanners);
     connect(m_model, &RecordingsModel::filtersChanged, this, [this] {
@@ -459,8 +463,8 @@ void RecordingsView::syncPath()
     auto *barWidget = new QWidget;
     barWidget->setLayout(bar);
     layout->addWidget(barWidget);
-    if (m_viewer)
-        layout->addWidget(m_viewer(id, m_model->liveStats(id)));
+    m_viewer = new RecordingViewerView(m_app, id, m_model->liveStats(id));
+    static_cast<QVBoxLayout *>(layout)->addWidget(m_viewer.data(), 1);
     m_stack->setCurrentIndex(1);
 }
 

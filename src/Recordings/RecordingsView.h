@@ -3,10 +3,11 @@
 // recorded (clock, counts, View, Pause or Resume, Stop), the screen-capture warning, the sessions
 // table with thumbnails, badges and tags, and the footer with the disk use, Load More and the
 // clean-up. It owns its model, which starts when the page is first shown. Opening a session
-// replaces the table with the viewer the application's factory makes, with a back button.
+// replaces the table with the recording's viewer, with a back button (Alt+Left).
 // Shortcuts are the page's own: Ctrl+R refresh, Ctrl+N new recording, Ctrl+Shift+. stop.
 #include "Recordings/RecordingsModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ class RecordingLiveBanner;
 class RecordingPermissionBanner;
 class RecordingTableModel;
 class RecordingThumbnails;
+class RecordingViewerView;
 class RecordingsSortProxy;
 class RefreshButton;
 
@@ -34,15 +36,12 @@ class RecordingsView : public QWidget
 {
     Q_OBJECT
 public:
-    // The viewer of one session with the page's live counters for it, when it has any.
-    using ViewerFactory
-        = std::function<QWidget *(const QString &sessionId, std::optional<RecordingsModel::LiveStats> live)>;
-
-    RecordingsView(AppModel &app, ViewerFactory viewer, QWidget *parent = nullptr);
+    explicit RecordingsView(AppModel &app, QWidget *parent = nullptr);
     ~RecordingsView() override;
 
     RecordingsModel &model() const { return *m_model; }
     QTableView *table() const { return m_table; }
+    RecordingViewerView *viewer() const { return m_viewer; }
     RecordingTableModel *tableModel() const { return m_rows; }
     RecordingLiveBanner *liveBanner() const { return m_liveBanner; }
     RecordingPermissionBanner *permissionBanner() const { return m_permissionBanner; }
@@ -84,7 +83,7 @@ private:
     void syncPath();
 
     AppModel &m_app;
-    ViewerFactory m_viewer;
+    QPointer<RecordingViewerView> m_viewer;
     RecordingsModel *m_model;
     RecordingThumbnails *m_thumbnails;
     RecordingTableModel *m_rows;

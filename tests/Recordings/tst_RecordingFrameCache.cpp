@@ -53,7 +53,10 @@ private Q_SLOTS:
         const QColor pixel = image->pixelColor(8, 8);
         QVERIFY2(pixel.red() > 240 && pixel.green() < 15, qPrintable(pixel.name()));
         QCOMPARE(f.count("GET", framePath(3)), 1);
-        QVERIFY(QCoro::waitFor(cache.image(frameSession, 3))); // from memory
+        for (int again = 0; again < 2; ++again) { // from memory, and the entry keeps its image
+            const std::optional<QImage> cached = QCoro::waitFor(cache.image(frameSession, 3));
+            QVERIFY(cached && !cached->isNull());
+        }
         QCOMPARE(f.count("GET", framePath(3)), 1);
     }
 

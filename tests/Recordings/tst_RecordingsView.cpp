@@ -2,6 +2,7 @@
 #include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingStartSheet.h"
 #include "Recordings/RecordingTableModel.h"
+#include "Recordings/RecordingViewerView.h"
 #include "Recordings/RecordingsView.h"
 #include "RecordingsFixture.h"
 #include "TestRegistry.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
@@ -34,7 +36,6 @@ const QByteArray viewList = R"({"sessions":[
 struct ViewReady : Test::RecordingsFixture
 {
     std::unique_ptr<RecordingsView> view;
-    QStringList opened;
 
     explicit ViewReady(const QByteArray &initial = viewList)
     {
@@ -42,10 +43,7 @@ struct ViewReady : Test::RecordingsFixture
         list = initial;
         thumbnails[u"live"_s] = image(Qt::red, { 320, 200 });
         makeReady();
-        view = std::make_unique<RecordingsView>(*model, [this](const QString &id, auto) {
-            opened.append(id);
-            return new QLabel(u"viewer "_s + id);
-        });
+        view = std::make_unique<RecordingsView>(*model);
         view->resize(1200, 700);
         view->show();
         QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
@@ -163,10 +161,63 @@ private Q_SLOTS:
         table->selectRow(0);
         QTest::mousePress(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
-        QCOMPARE(f.opened, QStringList { id });
+        QVERIFY(f.view->viewer());
+        QCOMPARE(f.view->viewer()->model().sessionId(), id);
         QVERIFY(!table->isVisible());
         QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(table->isVisible());
+    }
+
+    // Frames 0, 1, 2 in red, green, blue: the stage's centre pixel names the frame shown.
+    void stageKeyScript()
+    {
+        ViewReady f;
+        const QString base = u"/api/recordings/done"_s;
+        f.runner.route("GET", base,
+            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
+        f.runner.route("GET", base + u"/frames/list"_s,
+            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1},{"index":2}]})"));
+        f.runner.route("GET", base + u"/events"_s,
+            Test::FakeResponse::json(
+                R"({"events":[{"type":"mouse_click","frameIndex":1,"data":{"button":"left","x":4,"y":5}}]})"));
+        f.frames[u"0"_s] = f.image(Qt::red, { 64, 40 });
+        f.frames[u"1"_s] = f.image(Qt::green, { 64, 40 }, "JPEG");
+        f.frames[u"2"_s] = f.image(Qt::blue, { 64, 40 });
+        f.view->model().open(u"done"_s);
+        RecordingViewerView *viewer = f.view->viewer();
+        QVERIFY(viewer);
+        QTRY_COMPARE(viewer->titleLabel()->text(), u"Older"_s);
+        RecordingStage *stage = viewer->stage();
+        const auto centre
+            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto shows = [&](QColor colour) {
+            return f.clock.runUntil(
+                [&] {
+                    const QColor c = centre();
+                    return std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                        && std::abs(c.blue() - colour.blue()) < 40;
+                },
+                3000, 20);
+        };
+        QVERIFY2(shows(Qt::red), "step 1: the first frame");
+        QCOMPARE(viewer->frameLabel()->text(), u"Frame 1 of 3"_s);
+        QTRY_COMPARE(viewer->eventsList()->count(), 1);
+        QTest::keyClick(stage, Qt::Key_Right);
+        QVERIFY2(shows(Qt::green), "step 2: Right");
+        QTest::keyClick(stage, Qt::Key_End);
+        QVERIFY2(shows(Qt::blue), "step 3: End");
+        QTest::keyClick(stage, Qt::Key_Home);
+        QVERIFY2(shows(Qt::red), "step 4: Home");
+        QTest::keyClick(stage, Qt::Key_Space);
+        QVERIFY(viewer->model().playing());
+        f.clock.advance(1000);
+        QVERIFY2(shows(Qt::green), "step 5: one second of playback");
+        QTest::keyClick(stage, Qt::Key_Left);
+        QVERIFY(!viewer->model().playing());
+        QVERIFY2(shows(Qt::red), "step 6: Left stops and steps back");
+        Test::saveShot(*f.view, u"recording-viewer"_s);
+        QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!f.view->viewer());
     }
 
     void theStarTogglesTheFavourite()

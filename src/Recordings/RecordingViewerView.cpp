@@ -1,0 +1,313 @@
+#include "Recordings/RecordingViewerView.h"
+
+#include "Shared/TaskRunner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/Theme.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_retry(new QPushButton(tr("Try Again"), this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(480, 240);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_model.retryFrame(); });
+    connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {
+        m_retry->setVisible(m_model.frameError().has_value());
+        update();
+    });
+    connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString RecordingStage::stateText() const
+{
+    if (const std::optional<qint64> failed = m_model.frameError())
+        return tr("Frame %1 Unavailable").arg(*failed + 1) + u'\n'
+            + tr("The runner couldn't send this frame. It may have been deleted, or the runner is busy.");
+    if (!m_model.image().isNull())
+        return {};
+    if (!m_model.frames().isEmpty())
+        return tr("Loading…");
+    const bool live = m_model.isLive();
+    const std::optional<RecordingSession> &session = m_model.session();
+    QString description;
+    if (session && !session->captureScreen)
+        description = tr("Screen capture was off for this recording; events are still listed on the right.");
+    else
+        description = live ? tr("Frames appear here as they're captured.")
+                           : tr("This recording has no captured frames.");
+    return (live ? tr("Waiting for the first frame…") : tr("No Frames")) + u'\n' + description;
+}
+
+void RecordingStage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::windowBackground().darker(Theme::isDark() ? 80 : 104));
+    const QString text = stateText();
+    if (text.isEmpty()) {
+        const QImage &image = m_model.image();
+        const QRect area = rect().adjusted(12, 12, -12, -12);
+        const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+        const QRect target(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+    } else {
+        painter.setPen(Theme::secondaryLabel());
+        painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, text);
+        m_retry->move((width() - m_retry->sizeHint().width()) / 2, height() / 2 + 40);
+    }
+    // The note of the current frame as a caption.
+    if (const std::optional<RecordingFrame> frame = m_model.currentFrame()) {
+        for (const RecordingAnnotation &note : m_model.annotations()) {
+            if (note.frameIndex != frame->index)
+                continue;
+            const QFontMetrics metrics(font());
+            const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
+            const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
+            const QRect placed = box.translated((width() - box.width()) / 2, height() - 16 - box.height());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
+            painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
+            painter.setPen(Theme::primaryLabel());
+            painter.drawText(placed, Qt::AlignCenter, caption);
+            break;
+        }
+    }
+}
+
+void RecordingStage::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        m_model.togglePlay();
+        return;
+    case Qt::Key_Left:
+        m_model.step(-1);
+        return;
+    case Qt::Key_Right:
+        m_model.step(1);
+        return;
+    case Qt::Key_Home:
+        m_model.first();
+        return;
+    case Qt::Key_End:
+        m_model.last();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void RecordingStage::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+namespace {
+
+QPushButton *viewerButton(const QString &symbol, const QString &help)
+{
+    auto *button = new QPushButton(Icons::get(symbol), QString());
+    button->setFlat(true);
+    button->setToolTip(help);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+RecordingViewerView::RecordingViewerView(
+    AppModel &app, const QString &sessionId, std::optional<RecordingsModel::LiveStats> live, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new RecordingViewerModel(app, sessionId, live, this))
+{
+    QHBoxLayout *header = pageHeader(tr("Recording"), m_subtitle, {});
+    m_title = qobject_cast<QLabel *>(header->itemAt(0)->layout()->itemAt(0)->widget());
+    m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
+
+    m_stage = new RecordingStage(*m_model);
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(QStringLiteral("scrubber"));
+    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
+        m_model->scrubbed();
+        m_model->seek(value);
+    });
+    connect(m_slider, &QSlider::actionTriggered, this, [this](int) {
+        m_model->scrubbed();
+        m_model->seek(m_slider->sliderPosition());
+    });
+
+    QPushButton *first = viewerButton(QStringLiteral("backward.end.fill"), tr("First frame (Home)"));
+    QPushButton *previous = viewerButton(QStringLiteral("backward.frame.fill"), tr("Previous frame (←)"));
+    m_play = viewerButton(QStringLiteral("play.fill"), tr("Play (Space)"));
+    QPushButton *next = viewerButton(QStringLiteral("forward.frame.fill"), tr("Next frame (→)"));
+    QPushButton *lastButton = viewerButton(QStringLiteral("forward.end.fill"), tr("Last frame (End)"));
+    connect(first, &QPushButton::clicked, this, [this] { m_model->first(); });
+    connect(previous, &QPushButton::clicked, this, [this] { m_model->step(-1); });
+    connect(m_play, &QPushButton::clicked, this, [this] { m_model->togglePlay(); });
+    connect(next, &QPushButton::clicked, this, [this] { m_model->step(1); });
+    connect(lastButton, &QPushButton::clicked, this, [this] { m_model->last(); });
+    m_speed = new QComboBox;
+    m_speed->setToolTip(tr("Playback speed"));
+    for (double speed : RecordingViewerModel::speeds())
+        m_speed->addItem(QLocale().toString(speed) + u"×", speed);
+    m_speed->setCurrentIndex(1);
+    connect(m_speed, &QComboBox::currentIndexChanged, this,
+        [this](int) { m_model->setSpeed(m_speed->currentData().toDouble()); });
+    m_follow = new QToolButton;
+    m_follow->setText(tr("Follow Live"));
+    m_follow->setCheckable(true);
+    m_follow->setToolTip(tr("Keep the newest frame on screen"));
+    connect(m_follow, &QToolButton::toggled, this, [this](bool on) { m_model->setFollowLive(on); });
+    m_frameLabel = new QLabel;
+    m_frameLabel->setFont(Theme::callout(font(), true));
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { first, previous, m_play, next, lastButton, m_speed, m_follow })
+        controls->addWidget(w);
+    controls->addStretch(1);
+    controls->addWidget(m_frameLabel);
+    auto *transport = new QWidget;
+    auto *transportLayout = new QVBoxLayout(transport);
+    transportLayout->setContentsMargins(14, 10, 14, 10);
+    transportLayout->setSpacing(8);
+    transportLayout->addWidget(m_slider);
+    transportLayout->addLayout(controls);
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(m_stage, 1);
+    leftLayout->addWidget(transport);
+
+    m_events = new QListWidget;
+    m_events->setUniformItemSizes(true);
+    m_events->setMinimumWidth(280);
+    m_events->setMaximumWidth(480);
+    connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QVariant frame = item->data(Qt::UserRole);
+        if (!frame.isValid())
+            return;
+        m_model->setFollowLive(false);
+        for (qsizetype i = 0; i < m_model->frames().size(); ++i)
+            if (m_model->frames()[i].index == frame.toLongLong())
+                return m_model->seek(i);
+    });
+
+    auto *split = new QSplitter;
+    split->addWidget(left);
+    split->addWidget(m_events);
+    split->setStretchFactor(0, 1);
+
+    m_overlay = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { detach(m_model->loadAll()); });
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(split, 0, 0);
+    grid->addWidget(m_overlay, 0, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, [this] {
+        syncHeader();
+        syncTransport();
+    });
+    connect(m_model, &RecordingViewerModel::loadStateChanged, this, &RecordingViewerView::syncHeader);
+    connect(m_model, &RecordingViewerModel::framesChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::positionChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::playingChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::followLiveChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
+    connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
+    syncHeader();
+    syncTransport();
+}
+
+void RecordingViewerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+    m_stage->setFocus();
+}
+
+void RecordingViewerView::syncHeader()
+{
+    m_title->setText(m_model->title());
+    m_subtitle->setText(m_model->subtitle());
+    const bool missing = !m_model->session();
+    m_overlay->setState(m_model->loadState(), missing);
+    m_overlay->setVisible(missing);
+}
+
+void RecordingViewerView::syncTransport()
+{
+    const qsizetype count = m_model->frames().size();
+    const QSignalBlocker block(m_slider);
+    m_slider->setRange(0, int(std::max<qsizetype>(0, count - 1)));
+    m_slider->setValue(int(m_model->position()));
+    m_slider->setEnabled(count > 1);
+    m_play->setEnabled(count >= 2);
+    m_play->setIcon(
+        Icons::get(m_model->playing() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
+    m_play->setToolTip(m_model->playing() ? tr("Pause (Space)") : tr("Play (Space)"));
+    m_follow->setVisible(m_model->isLive());
+    const QSignalBlocker blockFollow(m_follow);
+    m_follow->setChecked(m_model->followLive());
+    m_frameLabel->setText(m_model->frameLabel());
+    m_subtitle->setText(m_model->subtitle());
+}
+
+void RecordingViewerView::syncEvents()
+{
+    const QList<RecordingEvent> &events = m_model->events();
+    if (events.size() < m_events->count())
+        m_events->clear();
+    const QLocale locale;
+    for (qsizetype i = m_events->count(); i < events.size(); ++i) {
+        const RecordingEvent &event = events[i];
+        QString text = event.type;
+        const QString detail = event.detail(false);
+        if (!detail.isEmpty())
+            text += u"  " + detail;
+        if (event.timestamp)
+            text = locale.toString(event.timestamp->toLocalTime().time(), QLocale::LongFormat) + u"  " + text;
+        auto *item = new QListWidgetItem(Icons::get(event.symbol()), text);
+        if (event.frameIndex)
+            item->setData(Qt::UserRole, *event.frameIndex);
+        m_events->addItem(item);
+    }
+}
+
+} // namespace Pelorin
