@@ -206,6 +206,11 @@ RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
 
 RecordingsView::~RecordingsView() = default;
 
+RecordingViewerView *RecordingsView::viewer() const
+{
+    return m_viewer.data();
+}
+
 QWidget *RecordingsView::buildList()
 {
     m_search = new QLineEdit;

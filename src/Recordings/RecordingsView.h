@@ -41,7 +41,7 @@ public:
 
     RecordingsModel &model() const { return *m_model; }
     QTableView *table() const { return m_table; }
-    RecordingViewerView *viewer() const { return m_viewer; }
+    RecordingViewerView *viewer() const; // the open viewer, if any
     RecordingTableModel *tableModel() const { return m_rows; }
     RecordingLiveBanner *liveBanner() const { return m_liveBanner; }
     RecordingPermissionBanner *permissionBanner() const { return m_permissionBanner; }
