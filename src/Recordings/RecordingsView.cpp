@@ -9,6 +9,7 @@
 #include "Recordings/RecordingTableModel.h"
 #include "Recordings/RecordingViewerView.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/ClockTicker.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -43,30 +44,6 @@
 namespace Pelorin {
 
 namespace {
-
-// The page timer: one second on the application's clock, re-armed at each tick while it lives.
-class RecordingsTicker : public QObject
-{
-public:
-    RecordingsTicker(Clock &clock, std::function<void()> tick)
-        : m_clock(clock)
-        , m_tick(std::move(tick))
-    {
-        arm();
-    }
-
-private:
-    void arm()
-    {
-        m_timer = m_clock.startTimer(std::chrono::seconds(1), [this] {
-            m_tick();
-            arm();
-        });
-    }
-    Clock &m_clock;
-    std::function<void()> m_tick;
-    std::unique_ptr<Clock::Timer> m_timer;
-};
 
 // The footer: bar material with a divider along its top edge.
 class RecordingsFooter : public QWidget
@@ -197,7 +174,7 @@ RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
     syncOverlay();
     syncBanners();
     syncTags();
-    m_timer = std::make_unique<RecordingsTicker>(m_app.clock(), [this] {
+    m_timer = std::make_unique<ClockTicker>(m_app.clock(), std::chrono::seconds(1), [this] {
         m_rows->tick();
         if (m_liveBanner->isVisible())
             m_liveBanner->sync();
