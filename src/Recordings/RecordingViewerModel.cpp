@@ -283,6 +283,75 @@ QCoro::Task<> RecordingViewerModel::loadAI()
     Q_EMIT aiChanged();
 }
 
+// ---- notes ----
+
+QCoro::Task<> RecordingViewerModel::addAnnotation(QString text)
+{
+    const QString trimmed = text.trimmed();
+    const std::optional<RecordingFrame> frame = currentFrame();
+    if (trimmed.isEmpty() || !frame)
+        co_return;
+    QPointer self(this);
+    QList<JSONValue::Member> members { { QStringLiteral("frameIndex"), frame->index },
+        { QStringLiteral("text"), trimmed } };
+    if (frame->timestamp)
+        members.append({ QStringLiteral("timestamp"), frame->timestamp->toUTC().toString(Qt::ISODate) });
+    HttpRequest request;
+    request.method = "POST";
+    request.path
+        = UrlPath::segments({ QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations") });
+    request.body = JSONValue::object(members);
+    request.timeout = requestTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't add the note"), reply.error().errorDescription());
+        co_return;
+    }
+    co_await loadAnnotations();
+}
+
+QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)
+{
+    QPointer self(this);
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = UrlPath::segments(
+        { QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations"), note.id });
+    request.timeout = requestTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't delete the note"), reply.error().errorDescription());
+        co_return;
+    }
+    m_annotations.removeIf([&](const RecordingAnnotation &n) { return n.id == note.id; });
+    Q_EMIT annotationsChanged();
+}
+
+QList<RecordingAnnotation> RecordingViewerModel::sortedNotes() const
+{
+    QList<RecordingAnnotation> notes = m_annotations;
+    std::stable_sort(
+        notes.begin(), notes.end(), [](const RecordingAnnotation &a, const RecordingAnnotation &b) {
+            return a.frameIndex < b.frameIndex;
+        });
+    return notes;
+}
+
+void RecordingViewerModel::openNote(const RecordingAnnotation &note)
+{
+    for (qsizetype i = 0; i < m_frames.size(); ++i) {
+        if (m_frames[i].index == note.frameIndex) {
+            setFollowLive(false);
+            seek(i);
+            return;
+        }
+    }
+}
+
 // ---- live ----
 
 QCoro::Task<> RecordingViewerModel::listen(EventStream::Subscription events, CancellationToken cancel)

@@ -18,6 +18,7 @@
 #include "Recordings/RecordingRecords.h"
 #include "Recordings/RecordingsModel.h"
 #include "Runner/EventStream.h"
+#include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 
@@ -89,6 +90,14 @@ public:
     QCoro::Task<> loadAI();
     QCoro::Task<> handle(RunnerEvent event);
 
+    // Notes. A note is added to the frame under the playhead; a blank text or no frame sends
+    // nothing. Failures show in actionError().
+    QCoro::Task<> addAnnotation(QString text);
+    QCoro::Task<> deleteAnnotation(RecordingAnnotation note);
+    QList<RecordingAnnotation> sortedNotes() const; // by frame index, stable
+    void openNote(const RecordingAnnotation &note); // its frame on the stage, when listed
+    ActionErrorSlot &actionError() { return m_actionError; }
+
     // Transport.
     void seek(qint64 target);
     void togglePlay();
@@ -141,6 +150,7 @@ private:
     std::optional<QString> m_summary;
     QList<RecordingSuggestion> m_suggestions;
     RecordingFrameCache m_cache;
+    ActionErrorSlot m_actionError;
     std::optional<qint64> m_shownIndex; // the frame index the display task runs for
     quint64 m_sessionGeneration = 0;
     quint64 m_framesGeneration = 0;

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingViewerView.h"
 
 #include "Shared/TaskRunner.h"
+#include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -9,14 +10,18 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -193,6 +198,11 @@ RecordingViewerView::RecordingViewerView(
         controls->addWidget(w);
     controls->addStretch(1);
     controls->addWidget(m_frameLabel);
+    m_addNote = new QPushButton(Icons::get(QStringLiteral("note.text.badge.plus")), tr("Add Note"));
+    m_addNote->setToolTip(tr("Annotate this frame"));
+    m_addNote->setFocusPolicy(Qt::NoFocus);
+    connect(m_addNote, &QPushButton::clicked, this, &RecordingViewerView::addNote);
+    controls->addWidget(m_addNote);
     auto *transport = new QWidget;
     auto *transportLayout = new QVBoxLayout(transport);
     transportLayout->setContentsMargins(14, 10, 14, 10);
@@ -209,8 +219,6 @@ RecordingViewerView::RecordingViewerView(
 
     m_events = new QListWidget;
     m_events->setUniformItemSizes(true);
-    m_events->setMinimumWidth(280);
-    m_events->setMaximumWidth(480);
     connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QVariant frame = item->data(Qt::UserRole);
         if (!frame.isValid())
@@ -221,9 +229,43 @@ RecordingViewerView::RecordingViewerView(
                 return m_model->seek(i);
     });
 
+    m_notes = new QListWidget;
+    m_notes->setWordWrap(true);
+    m_notes->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_notes, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QList<RecordingAnnotation> notes = m_model->sortedNotes();
+        const int row = m_notes->row(item);
+        if (row >= 0 && row < notes.size())
+            m_model->openNote(notes[row]);
+    });
+    connect(m_notes, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int row = m_notes->row(m_notes->itemAt(at));
+        const QList<RecordingAnnotation> notes = m_model->sortedNotes();
+        if (row < 0 || row >= notes.size())
+            return;
+        QMenu menu;
+        QAction *remove = menu.addAction(tr("Delete Note"));
+        if (menu.exec(m_notes->viewport()->mapToGlobal(at)) == remove)
+            detach(m_model->deleteAnnotation(notes[row]));
+    });
+    m_notesEmpty = new QLabel(tr("No Notes") + u"\n"
+        + tr("Add a note to the frame on screen with the note button under the scrubber."));
+    m_notesEmpty->setAlignment(Qt::AlignCenter);
+    m_notesEmpty->setWordWrap(true);
+    auto *notesPane = new QWidget;
+    auto *notesGrid = new QGridLayout(notesPane);
+    notesGrid->setContentsMargins(0, 0, 0, 0);
+    notesGrid->addWidget(m_notes, 0, 0);
+    notesGrid->addWidget(m_notesEmpty, 0, 0);
+    auto *inspector = new QTabWidget;
+    inspector->setMinimumWidth(280);
+    inspector->setMaximumWidth(480);
+    inspector->addTab(m_events, tr("Events"));
+    inspector->addTab(notesPane, tr("Notes"));
+
     auto *split = new QSplitter;
     split->addWidget(left);
-    split->addWidget(m_events);
+    split->addWidget(inspector);
     split->setStretchFactor(0, 1);
 
     m_overlay = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { detach(m_model->loadAll()); });
@@ -250,6 +292,9 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::followLiveChanged, this, &RecordingViewerView::syncTransport);
     connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
     connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
+    new ActionErrorAlert(m_model->actionError(), this);
+    syncNotes();
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     syncHeader();
     syncTransport();
@@ -279,6 +324,7 @@ void RecordingViewerView::syncTransport()
     m_slider->setValue(int(m_model->position()));
     m_slider->setEnabled(count > 1);
     m_play->setEnabled(count >= 2);
+    m_addNote->setEnabled(m_model->currentFrame().has_value());
     m_play->setIcon(
         Icons::get(m_model->playing() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
     m_play->setToolTip(m_model->playing() ? tr("Pause (Space)") : tr("Play (Space)"));
@@ -287,6 +333,35 @@ void RecordingViewerView::syncTransport()
     m_follow->setChecked(m_model->followLive());
     m_frameLabel->setText(m_model->frameLabel());
     m_subtitle->setText(m_model->subtitle());
+}
+
+void RecordingViewerView::addNote()
+{
+    const std::optional<RecordingFrame> frame = m_model->currentFrame();
+    if (!frame)
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setWindowTitle(tr("Add Note at Frame %1").arg(frame->index));
+    dialog->setLabelText(tr("Note"));
+    dialog->setOkButtonText(tr("Add"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QInputDialog::textValueSelected, this,
+        [model = QPointer(m_model)](const QString &text) { detach(model->addAnnotation(text)); });
+    dialog->open();
+}
+
+void RecordingViewerView::syncNotes()
+{
+    m_notes->clear();
+    const QLocale locale;
+    for (const RecordingAnnotation &note : m_model->sortedNotes()) {
+        QString line = tr("Frame %1").arg(note.frameIndex);
+        if (note.timestamp)
+            line += u" · " + locale.toString(note.timestamp->toLocalTime().time(), QLocale::LongFormat);
+        m_notes->addItem(note.text + u'\n' + line);
+    }
+    m_notesEmpty->setVisible(m_model->annotations().isEmpty());
 }
 
 void RecordingViewerView::syncEvents()

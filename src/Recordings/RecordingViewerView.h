@@ -51,6 +51,9 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *frameLabel() const { return m_frameLabel; }
     QListWidget *eventsList() const { return m_events; }
+    QListWidget *notesList() const { return m_notes; }
+    QLabel *notesEmpty() const { return m_notesEmpty; }
+    void addNote(); // the composer for the frame under the playhead
     QPushButton *playButton() const { return m_play; }
 
 protected:
@@ -60,6 +63,7 @@ private:
     void syncHeader();
     void syncTransport();
     void syncEvents();
+    void syncNotes();
 
     RecordingViewerModel *m_model;
     QLabel *m_title;
@@ -71,6 +75,9 @@ private:
     QToolButton *m_follow;
     QLabel *m_frameLabel;
     QListWidget *m_events;
+    QListWidget *m_notes;
+    QLabel *m_notesEmpty;
+    QPushButton *m_addNote;
     LoadingOverlay *m_overlay;
 };
 

@@ -156,6 +156,42 @@ private Q_SLOTS:
         QCOMPARE(f.gets("/summary"), 0); // autoAnalyze is off
     }
 
+    void notesAreAddedToTheFrameOnStageAndDeletedLocally()
+    {
+        ViewerFixture f;
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        f.runner.clearRequests();
+        QCoro::waitFor(viewer.addAnnotation(u" \n "_s)); // blank: nothing sent
+        QCOMPARE(f.runner.requestCount(), 0);
+        QCoro::waitFor(viewer.addAnnotation(u"  first\nline  "_s)); // frame 0, no timestamp
+        QCOMPARE(f.runner.requests().first().body, R"({"frameIndex":0,"text":"first\nline"})");
+        QCOMPARE(f.count("POST", "/api/recordings/s%2F1/annotations"), 1);
+        QCOMPARE(f.gets("/annotations"), 1); // then the notes are reloaded
+        viewer.seek(1); // frame 12, with a timestamp
+        QCoro::waitFor(viewer.addAnnotation(u"x"_s));
+        QCOMPARE(f.runner.lastRequest().method, QByteArray("GET"));
+        QVERIFY(f.runner.requests()[2].body.contains(R"("timestamp":"2026-01-01T00:00:05Z")"));
+
+        // Notes list: by frame; the note of a missing frame does not move the stage.
+        QCOMPARE(viewer.sortedNotes().first().id, u"n1"_s);
+        viewer.openNote(viewer.sortedNotes().last()); // frame 99: not listed
+        QCOMPARE(viewer.position(), 1);
+        viewer.openNote(viewer.sortedNotes().first());
+        QCOMPARE(viewer.position(), 3);
+
+        f.actions[u"DELETE /api/recordings/s%2F1/annotations/n1"_s]
+            = Test::FakeResponse::json(R"({"error":"Locked"})", 423);
+        QCoro::waitFor(viewer.deleteAnnotation(viewer.annotations().first()));
+        QCOMPARE(viewer.actionError().value()->title, u"Couldn't delete the note"_s);
+        QCOMPARE(viewer.annotations().size(), 2);
+        f.actions.remove(u"DELETE /api/recordings/s%2F1/annotations/n1"_s);
+        QCoro::waitFor(viewer.deleteAnnotation(viewer.annotations().first()));
+        QCOMPARE(viewer.annotations().size(), 1);
+        QCOMPARE(f.count("DELETE", "/api/recordings/s%2F1/annotations/n1"), 2);
+    }
+
     void playIntervals_data()
     {
         QTest::addColumn<std::optional<double>>("rate");
