@@ -151,7 +151,8 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"recording_stopped","payload":{"sessionId":"s/1","totalFrames":40}})");
         QTRY_COMPARE(viewer.session()->status, u"stopped"_s);
         QCOMPARE(viewer.session()->totalFrames, 40);
-        QTRY_COMPARE(f.gets("/frames/list"), 1);
+        QTRY_COMPARE(viewer.frames().size(), 2); // the reloaded list replaces the live frames
+        QCOMPARE(f.gets("/frames/list"), 1);
         QCOMPARE(viewer.position(), 1); // only kept in range now
         QCOMPARE(f.gets("/summary"), 0); // autoAnalyze is off
     }
