@@ -352,6 +352,103 @@ void RecordingViewerModel::openNote(const RecordingAnnotation &note)
     }
 }
 
+// ---- AI ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::send(
+    QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), m_sessionId } + tail);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+QList<RecordingSuggestion> RecordingViewerModel::visibleSuggestions() const
+{
+    QList<RecordingSuggestion> shown;
+    for (const RecordingSuggestion &suggestion : m_suggestions)
+        if (suggestion.status != u"rejected")
+            shown.append(suggestion);
+    return shown;
+}
+
+QCoro::Task<> RecordingViewerModel::summarize()
+{
+    QPointer self(this);
+    m_summarizing = true;
+    Q_EMIT aiChanged();
+    QStringList tail { QStringLiteral("summarize") };
+    JSONValue body = JSONValue::object({});
+    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    if (!self)
+        co_return;
+    if (reply)
+        m_summary = (*reply)["summary"].string();
+    else
+        m_actionError.show(
+            QStringLiteral("Couldn't summarize the recording"), reply.error().errorDescription());
+    m_summarizing = false;
+    Q_EMIT aiChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::analyze()
+{
+    QPointer self(this);
+    m_analyzing = true;
+    Q_EMIT aiChanged();
+    QStringList tail { QStringLiteral("analyze") };
+    JSONValue body = JSONValue::object({});
+    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Analysis failed"), reply.error().errorDescription());
+        m_analyzing = false;
+        Q_EMIT aiChanged();
+        co_return;
+    }
+    QList<RecordingSuggestion> list;
+    const JSONValue items = (*reply)["suggestions"];
+    if (items.isArray())
+        for (const JSONValue &element : items.elements())
+            list.append(RecordingSuggestion::fromJSON(element));
+    m_suggestions = std::move(list);
+    Q_EMIT aiChanged();
+    if (!m_summary) {
+        const auto summary = co_await get(QStringLiteral("summary"));
+        if (!self)
+            co_return;
+        if (summary)
+            m_summary = (*summary)["summary"].string();
+    }
+    m_analyzing = false;
+    Q_EMIT aiChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestion, QString status)
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("suggestions"), suggestion.id };
+    JSONValue body = JSONValue::object({ { QStringLiteral("status"), status } });
+    const auto reply = co_await send("PATCH", std::move(tail), std::move(body), requestTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(
+            QStringLiteral("Couldn't update the suggestion"), reply.error().errorDescription());
+        co_return;
+    }
+    for (RecordingSuggestion &item : m_suggestions) {
+        if (item.id == suggestion.id) {
+            item.status = status;
+            Q_EMIT aiChanged();
+            break;
+        }
+    }
+}
+
 // ---- live ----
 
 QCoro::Task<> RecordingViewerModel::listen(EventStream::Subscription events, CancellationToken cancel)

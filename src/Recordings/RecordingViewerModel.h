@@ -98,6 +98,15 @@ public:
     void openNote(const RecordingAnnotation &note); // its frame on the stage, when listed
     ActionErrorSlot &actionError() { return m_actionError; }
 
+    // AI. Summaries and analyses run up to 300 s; a rejected suggestion leaves the panel.
+    static constexpr std::chrono::seconds aiTimeout { 300 };
+    QCoro::Task<> summarize();
+    QCoro::Task<> analyze();
+    QCoro::Task<> markSuggestion(RecordingSuggestion suggestion, QString status);
+    bool summarizing() const { return m_summarizing; }
+    bool analyzing() const { return m_analyzing; }
+    QList<RecordingSuggestion> visibleSuggestions() const;
+
     // Transport.
     void seek(qint64 target);
     void togglePlay();
@@ -121,6 +130,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> get(QString tail, QList<HttpQueryItem> query = {});
+    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
+        QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<> playLoop(CancellationToken cancel);
     QCoro::Task<> showFrame(CancellationToken cancel);
@@ -149,6 +160,8 @@ private:
     QList<RecordingAnnotation> m_annotations;
     std::optional<QString> m_summary;
     QList<RecordingSuggestion> m_suggestions;
+    bool m_summarizing = false;
+    bool m_analyzing = false;
     RecordingFrameCache m_cache;
     ActionErrorSlot m_actionError;
     std::optional<qint64> m_shownIndex; // the frame index the display task runs for

@@ -19,9 +19,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -258,10 +260,12 @@ RecordingViewerView::RecordingViewerView(
     notesGrid->addWidget(m_notes, 0, 0);
     notesGrid->addWidget(m_notesEmpty, 0, 0);
     auto *inspector = new QTabWidget;
+    m_inspector = inspector;
     inspector->setMinimumWidth(280);
     inspector->setMaximumWidth(480);
     inspector->addTab(m_events, tr("Events"));
     inspector->addTab(notesPane, tr("Notes"));
+    inspector->addTab(buildAI(), tr("AI"));
 
     auto *split = new QSplitter;
     split->addWidget(left);
@@ -293,8 +297,11 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
     connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncAI);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncAI);
     new ActionErrorAlert(m_model->actionError(), this);
     syncNotes();
+    syncAI();
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     syncHeader();
     syncTransport();
@@ -349,6 +356,128 @@ void RecordingViewerView::addNote()
     connect(dialog, &QInputDialog::textValueSelected, this,
         [model = QPointer(m_model)](const QString &text) { detach(model->addAnnotation(text)); });
     dialog->open();
+}
+
+QWidget *RecordingViewerView::buildAI()
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(14);
+    QFont headline = font();
+    headline.setWeight(QFont::DemiBold);
+
+    auto *summaryHeader = new QHBoxLayout;
+    auto *summaryTitle = new QLabel(tr("Summary"));
+    summaryTitle->setFont(headline);
+    m_summarize = new QPushButton;
+    connect(m_summarize, &QPushButton::clicked, this, [this] { detach(m_model->summarize()); });
+    summaryHeader->addWidget(summaryTitle);
+    summaryHeader->addStretch(1);
+    summaryHeader->addWidget(m_summarize);
+    m_summaryState = new QLabel;
+    m_summaryState->setFont(Theme::callout(font()));
+    m_summary = new QTextBrowser;
+    m_summary->setOpenLinks(false);
+    m_summary->setFrameShape(QFrame::NoFrame);
+    m_summary->setMinimumHeight(120);
+    column->addLayout(summaryHeader);
+    column->addWidget(m_summaryState);
+    column->addWidget(m_summary);
+
+    auto *suggestionsHeader = new QHBoxLayout;
+    auto *suggestionsTitle = new QLabel(tr("Workflow Suggestions"));
+    suggestionsTitle->setFont(headline);
+    m_analyze = new QPushButton;
+    connect(m_analyze, &QPushButton::clicked, this, [this] { detach(m_model->analyze()); });
+    suggestionsHeader->addWidget(suggestionsTitle);
+    suggestionsHeader->addStretch(1);
+    suggestionsHeader->addWidget(m_analyze);
+    m_aiHint = new QLabel;
+    m_aiHint->setWordWrap(true);
+    m_aiHint->setFont(Theme::callout(font()));
+    m_cards = new QWidget;
+    auto *cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    column->addLayout(suggestionsHeader);
+    column->addWidget(m_aiHint);
+    column->addWidget(m_cards);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+void RecordingViewerView::syncAI()
+{
+    const bool live = m_model->isLive();
+    const std::optional<QString> &summary = m_model->summary();
+    m_summarize->setText(summary ? tr("Regenerate") : tr("Summarize"));
+    m_summarize->setEnabled(!m_model->summarizing() && !live);
+    const bool empty = !summary || summary->isEmpty();
+    m_summaryState->setText(m_model->summarizing() ? tr("Summarizing…")
+            : empty                                ? tr("No summary yet.")
+                                                   : QString());
+    m_summaryState->setVisible(m_model->summarizing() || empty);
+    // Markdown without raw HTML: a summary is the runner's text, never markup to run.
+    m_summary->document()->setMarkdown(
+        summary.value_or(QString()), QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    m_summary->setVisible(!m_model->summarizing() && !empty);
+
+    const QList<RecordingSuggestion> shown = m_model->visibleSuggestions();
+    m_analyze->setText(m_model->suggestions().isEmpty() ? tr("Analyze") : tr("Re-analyze"));
+    m_analyze->setEnabled(!m_model->analyzing() && !live);
+    if (m_model->analyzing())
+        m_aiHint->setText(tr("Looking for repeatable tasks… this can take a minute."));
+    else
+        m_aiHint->setText(live ? tr("Stop the recording to analyze it.")
+                               : tr("Analyze the recording to find steps worth turning into a workflow."));
+    m_aiHint->setVisible(m_model->analyzing() || shown.isEmpty());
+    m_inspector->setTabText(2, shown.isEmpty() ? tr("AI") : tr("AI (%1)").arg(shown.size()));
+
+    QLayout *cards = m_cards->layout();
+    while (QLayoutItem *item = cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const RecordingSuggestion &suggestion : shown) {
+        auto *card = new QFrame;
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(card);
+        auto *title = new QLabel(suggestion.title);
+        title->setTextFormat(Qt::PlainText);
+        QFont bold = title->font();
+        bold.setWeight(QFont::DemiBold);
+        title->setFont(bold);
+        layout->addWidget(title);
+        if (!suggestion.description.isEmpty()) {
+            auto *description = new QLabel(suggestion.description);
+            description->setTextFormat(Qt::PlainText);
+            description->setWordWrap(true);
+            layout->addWidget(description);
+        }
+        QStringList steps;
+        for (const JSONValue &step : suggestion.steps)
+            steps.append(RecordingSuggestion::describe(step));
+        if (!steps.isEmpty()) {
+            auto *list = new QLabel(steps.join(u'\n'));
+            list->setTextFormat(Qt::PlainText);
+            list->setFont(Theme::callout(font(), true));
+            layout->addWidget(list);
+        }
+        auto *dismiss = new QPushButton(tr("Dismiss"));
+        connect(dismiss, &QPushButton::clicked, this,
+            [this, suggestion] { detach(m_model->markSuggestion(suggestion, QStringLiteral("rejected"))); });
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(dismiss);
+        layout->addLayout(buttons);
+        cards->addWidget(card);
+    }
 }
 
 void RecordingViewerView::syncNotes()

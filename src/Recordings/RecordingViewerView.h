@@ -13,6 +13,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QTabWidget;
+class QTextBrowser;
 class QToolButton;
 
 namespace Pelorin {
@@ -54,6 +56,11 @@ public:
     QListWidget *notesList() const { return m_notes; }
     QLabel *notesEmpty() const { return m_notesEmpty; }
     void addNote(); // the composer for the frame under the playhead
+    QTextBrowser *summaryView() const { return m_summary; }
+    QPushButton *summarizeButton() const { return m_summarize; }
+    QPushButton *analyzeButton() const { return m_analyze; }
+    QLabel *aiHint() const { return m_aiHint; }
+    QWidget *suggestionCards() const { return m_cards; }
     QPushButton *playButton() const { return m_play; }
 
 protected:
@@ -64,6 +71,8 @@ private:
     void syncTransport();
     void syncEvents();
     void syncNotes();
+    void syncAI();
+    QWidget *buildAI();
 
     RecordingViewerModel *m_model;
     QLabel *m_title;
@@ -78,6 +87,13 @@ private:
     QListWidget *m_notes;
     QLabel *m_notesEmpty;
     QPushButton *m_addNote;
+    QTabWidget *m_inspector = nullptr;
+    QTextBrowser *m_summary = nullptr;
+    QPushButton *m_summarize = nullptr;
+    QPushButton *m_analyze = nullptr;
+    QLabel *m_summaryState = nullptr;
+    QLabel *m_aiHint = nullptr;
+    QWidget *m_cards = nullptr;
     LoadingOverlay *m_overlay;
 };
 

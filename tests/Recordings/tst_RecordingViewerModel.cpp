@@ -193,6 +193,52 @@ private Q_SLOTS:
         QCOMPARE(f.count("DELETE", "/api/recordings/s%2F1/annotations/n1"), 2);
     }
 
+    void aiSummaryAnalysisAndSuggestions()
+    {
+        ViewerFixture f;
+        const QString base = u"POST /api/recordings/s%2F1/"_s;
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
+
+        f.actions[base + u"summarize"_s] = Test::FakeResponse::json(R"({"error":"No model"})", 503);
+        QCoro::waitFor(viewer.summarize());
+        QCOMPARE(viewer.actionError().value()->title, u"Couldn't summarize the recording"_s);
+        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s); // kept
+        f.actions[base + u"summarize"_s] = Test::FakeResponse::json(R"({"ok":true})");
+        QCoro::waitFor(viewer.summarize());
+        QVERIFY(!viewer.summary()); // no text: cleared
+        QVERIFY(!viewer.summarizing());
+
+        // Analysis without a summary asks for it once; a failed analysis keeps the cards.
+        f.actions[base + u"analyze"_s] = Test::FakeResponse::json(
+            R"({"suggestions":[{"id":"x","title":"One"},{"id":"x","title":"Twin"},{"id":"y","status":"rejected"}]})");
+        f.runner.clearRequests();
+        QCoro::waitFor(viewer.analyze());
+        QCOMPARE(f.gets("/summary"), 1);
+        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
+        QCOMPARE(viewer.visibleSuggestions().size(), 2);
+        f.runner.clearRequests();
+        QCoro::waitFor(viewer.analyze());
+        QCOMPARE(f.gets("/summary"), 0); // a summary exists now
+        f.actions[base + u"analyze"_s] = Test::FakeResponse::json(R"({"error":"Busy"})", 500);
+        QCoro::waitFor(viewer.analyze());
+        QCOMPARE(viewer.actionError().value()->title, u"Analysis failed"_s);
+        QCOMPARE(viewer.suggestions().size(), 3);
+
+        // Marking: only the first of two with one id; a failure keeps the status.
+        QCoro::waitFor(viewer.markSuggestion(viewer.suggestions().first(), u"rejected"_s));
+        QCOMPARE(f.runner.lastRequest().body, R"({"status":"rejected"})");
+        QCOMPARE(viewer.visibleSuggestions().size(), 1);
+        QCOMPARE(viewer.visibleSuggestions().first().title, u"Twin"_s);
+        f.actions[u"PATCH /api/recordings/s%2F1/suggestions/x"_s]
+            = Test::FakeResponse::json(R"({"error":"No"})", 500);
+        QCoro::waitFor(viewer.markSuggestion(viewer.suggestions()[1], u"rejected"_s));
+        QCOMPARE(viewer.actionError().value()->title, u"Couldn't update the suggestion"_s);
+        QCOMPARE(viewer.visibleSuggestions().size(), 1);
+    }
+
     void playIntervals_data()
     {
         QTest::addColumn<std::optional<double>>("rate");

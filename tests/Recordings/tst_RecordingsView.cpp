@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace Pelorin;
@@ -216,6 +217,14 @@ private Q_SLOTS:
         QVERIFY(!viewer->model().playing());
         QVERIFY2(shows(Qt::red), "step 6: Left stops and steps back");
         Test::saveShot(*f.view, u"recording-viewer"_s);
+        // The AI tab: a summary holding markup shows it as text.
+        f.runner.route("GET", base + u"/summary"_s,
+            Test::FakeResponse::json(R"({"summary":"**Sum** <img src=x onerror=alert(1)>"})"));
+        QCoro::waitFor(viewer->model().loadAI());
+        QVERIFY(viewer->summaryView()->toPlainText().contains(u"<img"_s));
+        QCOMPARE(viewer->summarizeButton()->text(), u"Regenerate"_s);
+        QCOMPARE(viewer->aiHint()->text(),
+            u"Analyze the recording to find steps worth turning into a workflow."_s);
         QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(!f.view->viewer());
     }
