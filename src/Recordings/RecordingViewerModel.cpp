@@ -3,11 +3,14 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerFetch.h"
 #include "Shared/UrlPath.h"
+#include "Workflows/WFFiles.h"
 #include "Workflows/WFRunner.h"
 
 #include <QLocale>
 #include <QPointer>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -446,6 +449,82 @@ QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestio
             Q_EMIT aiChanged();
             break;
         }
+    }
+}
+
+// ---- stop, export ----
+
+void RecordingViewerModel::setRedactKeys(bool redact)
+{
+    if (m_redactKeys == redact)
+        return;
+    m_redactKeys = redact;
+    Q_EMIT eventsChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("stop") };
+    JSONValue body = JSONValue::object({});
+    HttpRequest request;
+    request.method = "POST";
+    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), session.id } + tail);
+    request.body = std::move(body);
+    request.timeout = stopTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't stop the recording"), reply.error().errorDescription());
+        co_return;
+    }
+    const JSONValue stopped = (*reply)["session"];
+    if (stopped.isObject() && stopped["id"].string()) {
+        m_session = RecordingSession::fromJSON(stopped);
+        Q_EMIT sessionChanged();
+    } else {
+        // No session in the reply: read it again rather than show a record of defaults.
+        QString sessionItself;
+        const auto again = co_await get(std::move(sessionItself));
+        if (!self)
+            co_return;
+        if (again) {
+            m_session = RecordingSession::fromJSON((*again)["session"]);
+            Q_EMIT sessionChanged();
+        }
+    }
+    co_await loadFrames(false);
+    if (!self)
+        co_return;
+    co_await loadEvents(true);
+}
+
+QString RecordingViewerModel::proposedExportName(const QString &name) const
+{
+    return u"recording-" + WFFiles::safeFileName(m_sessionId) + u'-' + name;
+}
+
+QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, ChooseFile choose)
+{
+    QPointer self(this);
+    UrlPath path = UrlPath::segments(
+        QStringList { QStringLiteral("recordings"), m_sessionId, QStringLiteral("export"), name });
+    const auto reply
+        = co_await RunnerFetch::data(m_app.supervisor(), m_app.auth(), std::move(path), exportTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Export failed"), reply.error().errorDescription());
+        co_return;
+    }
+    const std::optional<QString> target = choose(proposedExportName(name), filter);
+    if (!self || !target)
+        co_return;
+    QSaveFile file(*target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(reply->body) != reply->body.size() || !file.commit()) {
+        file.cancelWriting();
+        m_actionError.show(QStringLiteral("Export failed"), file.errorString());
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QSet>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Pelorin {
@@ -107,6 +108,22 @@ public:
     bool analyzing() const { return m_analyzing; }
     QList<RecordingSuggestion> visibleSuggestions() const;
 
+    // Stops the live recording; the reply's session replaces the shown one (or the session is
+    // read again when the reply has none), then frames and events are read anew.
+    static constexpr std::chrono::seconds stopTimeout { 300 };
+    QCoro::Task<> stopRecording(RecordingSession session);
+    // Asks the runner for an export ("events.csv", "report.md", "report.html"), then the user for a
+    // file: `choose` gets the proposed name and the file filter and gives the path, or nothing on
+    // cancel. The bytes are written atomically; failures show "Export failed".
+    using ChooseFile = std::function<std::optional<QString>(const QString &proposed, const QString &filter)>;
+    static constexpr std::chrono::seconds exportTimeout { 120 };
+    QCoro::Task<> exportFile(QString name, QString filter, ChooseFile choose);
+    QString proposedExportName(const QString &name) const; // "recording-<safe id>-events.csv"
+    bool redactKeys() const { return m_redactKeys; }
+    void setRedactKeys(bool redact);
+    // Keys are hidden when asked or when the recording was made in privacy mode.
+    bool hidesKeys() const { return m_redactKeys || (m_session && m_session->privacyMode); }
+
     // Transport.
     void seek(qint64 target);
     void togglePlay();
@@ -161,6 +178,7 @@ private:
     std::optional<QString> m_summary;
     QList<RecordingSuggestion> m_suggestions;
     bool m_summarizing = false;
+    bool m_redactKeys = false;
     bool m_analyzing = false;
     RecordingFrameCache m_cache;
     ActionErrorSlot m_actionError;

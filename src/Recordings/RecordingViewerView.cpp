@@ -8,6 +8,8 @@
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -152,7 +154,45 @@ RecordingViewerView::RecordingViewerView(
     : QWidget(parent)
     , m_model(new RecordingViewerModel(app, sessionId, live, this))
 {
-    QHBoxLayout *header = pageHeader(tr("Recording"), m_subtitle, {});
+    m_hideKeys = new QToolButton;
+    m_hideKeys->setCheckable(true);
+    m_hideKeys->setText(tr("Hide Keys"));
+    m_hideKeys->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_hideKeys, &QToolButton::toggled, this, [this](bool on) {
+        m_model->setRedactKeys(on);
+        syncToolbar();
+    });
+    m_export = new QToolButton;
+    m_export->setText(tr("Export"));
+    m_export->setIcon(Icons::get(QStringLiteral("square.and.arrow.up")));
+    m_export->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    auto *exports = new QMenu(m_export);
+    const std::pair<const char *, std::pair<QString, QString>> exportItems[] = {
+        { "Events (CSV)…", { QStringLiteral("events.csv"), tr("CSV files (*.csv)") } },
+        { "Report (Markdown)…", { QStringLiteral("report.md"), tr("Markdown files (*.md)") } },
+        { "Report (HTML)…", { QStringLiteral("report.html"), tr("HTML files (*.html)") } },
+    };
+    for (const auto &[title, what] : exportItems) {
+        connect(exports->addAction(tr(title)), &QAction::triggered, this,
+            [this, what] { detach(m_model->exportFile(what.first, what.second, m_choose)); });
+    }
+    m_export->setMenu(exports);
+    m_choose = [this](const QString &proposed, const QString &filter) -> std::optional<QString> {
+        const QString path
+            = QFileDialog::getSaveFileName(this, tr("Export"), QDir::home().filePath(proposed), filter);
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    };
+    m_stopOrAnalyze = new QPushButton;
+    connect(m_stopOrAnalyze, &QPushButton::clicked, this, [this] {
+        if (m_model->isLive() && m_model->session()) {
+            detach(m_model->stopRecording(*m_model->session()));
+        } else {
+            m_inspector->setCurrentIndex(2);
+            detach(m_model->analyze());
+        }
+    });
+    QHBoxLayout *header = pageHeader(tr("Recording"), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze });
     m_title = qobject_cast<QLabel *>(header->itemAt(0)->layout()->itemAt(0)->widget());
     m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
 
@@ -299,9 +339,13 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
     connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncAI);
     connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncAI);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncToolbar);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncToolbar);
     new ActionErrorAlert(m_model->actionError(), this);
     syncNotes();
     syncAI();
+    syncToolbar();
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     syncHeader();
     syncTransport();
@@ -480,6 +524,19 @@ void RecordingViewerView::syncAI()
     }
 }
 
+void RecordingViewerView::syncToolbar()
+{
+    const bool redact = m_model->redactKeys();
+    m_hideKeys->setIcon(Icons::get(redact ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
+    m_hideKeys->setToolTip(redact ? tr("Typed keys are hidden") : tr("Hide typed keys in the event list"));
+    const bool loaded = m_model->session().has_value();
+    m_export->setEnabled(loaded);
+    const bool stop = loaded && m_model->isLive();
+    m_stopOrAnalyze->setText(stop ? tr("Stop Recording") : tr("Analyze with AI"));
+    m_stopOrAnalyze->setIcon(Icons::get(stop ? QStringLiteral("stop.fill") : QStringLiteral("sparkles")));
+    m_stopOrAnalyze->setEnabled(stop || (loaded && !m_model->analyzing()));
+}
+
 void RecordingViewerView::syncNotes()
 {
     m_notes->clear();
@@ -496,13 +553,15 @@ void RecordingViewerView::syncNotes()
 void RecordingViewerView::syncEvents()
 {
     const QList<RecordingEvent> &events = m_model->events();
-    if (events.size() < m_events->count())
+    const bool redact = m_model->hidesKeys();
+    if (events.size() < m_events->count() || redact != m_eventsRedacted)
         m_events->clear();
+    m_eventsRedacted = redact;
     const QLocale locale;
     for (qsizetype i = m_events->count(); i < events.size(); ++i) {
         const RecordingEvent &event = events[i];
         QString text = event.type;
-        const QString detail = event.detail(false);
+        const QString detail = event.detail(redact);
         if (!detail.isEmpty())
             text += u"  " + detail;
         if (event.timestamp)

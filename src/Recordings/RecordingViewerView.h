@@ -61,6 +61,11 @@ public:
     QPushButton *analyzeButton() const { return m_analyze; }
     QLabel *aiHint() const { return m_aiHint; }
     QWidget *suggestionCards() const { return m_cards; }
+    QPushButton *stopOrAnalyzeButton() const { return m_stopOrAnalyze; }
+    QToolButton *exportButton() const { return m_export; }
+    QToolButton *hideKeysButton() const { return m_hideKeys; }
+    // The save dialog of exports; tests put their own chooser in its place.
+    void setFileChooser(RecordingViewerModel::ChooseFile choose) { m_choose = std::move(choose); }
     QPushButton *playButton() const { return m_play; }
 
 protected:
@@ -72,6 +77,7 @@ private:
     void syncEvents();
     void syncNotes();
     void syncAI();
+    void syncToolbar();
     QWidget *buildAI();
 
     RecordingViewerModel *m_model;
@@ -94,6 +100,11 @@ private:
     QLabel *m_summaryState = nullptr;
     QLabel *m_aiHint = nullptr;
     QWidget *m_cards = nullptr;
+    QPushButton *m_stopOrAnalyze = nullptr;
+    QToolButton *m_export = nullptr;
+    QToolButton *m_hideKeys = nullptr;
+    RecordingViewerModel::ChooseFile m_choose;
+    bool m_eventsRedacted = false;
     LoadingOverlay *m_overlay;
 };
 

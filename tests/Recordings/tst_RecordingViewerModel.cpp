@@ -2,7 +2,11 @@
 #include "RecordingsFixture.h"
 #include "TestRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Pelorin;
@@ -237,6 +241,84 @@ private Q_SLOTS:
         QCoro::waitFor(viewer.markSuggestion(viewer.suggestions()[1], u"rejected"_s));
         QCOMPARE(viewer.actionError().value()->title, u"Couldn't update the suggestion"_s);
         QCOMPARE(viewer.visibleSuggestions().size(), 1);
+    }
+
+    void exportWritesTheRunnersBytesWhereTheUserChose()
+    {
+        ViewerFixture f;
+        f.actions[u"GET /api/recordings/s%2F1/export/events.csv"_s]
+            = Test::FakeResponse::text("a,b\n1,2\n", 200, "text/csv");
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QTemporaryDir folder;
+        QStringList proposed;
+        const QString target = folder.filePath(u"out.csv"_s);
+        const auto chooseTarget = [&](const QString &name, const QString &) -> std::optional<QString> {
+            proposed.append(name);
+            return target;
+        };
+        QCoro::waitFor(viewer.exportFile(u"events.csv"_s, u"CSV files (*.csv)"_s, chooseTarget));
+        QCOMPARE(proposed, QStringList { u"recording-s_1-events.csv"_s }); // the "/" cannot pick a folder
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("a,b\n1,2\n"));
+        QVERIFY(!viewer.actionError().value());
+
+        // Cancelled: nothing written, nothing shown.
+        QCoro::waitFor(viewer.exportFile(
+            u"events.csv"_s, {}, [](const QString &, const QString &) { return std::optional<QString>(); }));
+        QVERIFY(!viewer.actionError().value());
+
+        // The runner failing: "Export failed" before any dialog.
+        f.actions[u"GET /api/recordings/s%2F1/export/report.md"_s]
+            = Test::FakeResponse::json(R"({"error":"No report"})", 500);
+        proposed.clear();
+        QCoro::waitFor(viewer.exportFile(u"report.md"_s, {}, chooseTarget));
+        QVERIFY(viewer.actionError().value());
+        QCOMPARE(viewer.actionError().value()->message, u"No report"_s);
+        QVERIFY(proposed.isEmpty());
+        // A place that cannot be written (no such folder): "Export failed", no file.
+        viewer.actionError().clear();
+        const QString nowhere = folder.filePath(u"missing/out.csv"_s);
+        QCoro::waitFor(viewer.exportFile(u"events.csv"_s, {},
+            [&](const QString &, const QString &) { return std::optional<QString>(nowhere); }));
+        QVERIFY(viewer.actionError().value());
+        QCOMPARE(viewer.actionError().value()->title, u"Export failed"_s);
+        QVERIFY(!QFile::exists(nowhere));
+    }
+
+    void stopReplacesTheSessionAndRereads_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("session in the reply") << QByteArray(R"({"session":{"id":"s/1","status":"stopped"}})")
+                                              << 200 << u"stopped"_s << QString();
+        QTest::newRow("no session: read again")
+            << QByteArray(R"({"ok":true})") << 200 << u"analyzing"_s << QString();
+        QTest::newRow("refused") << QByteArray(R"({"error":"Busy"})") << 500 << u"recording"_s
+                                 << u"Couldn't stop the recording"_s;
+    }
+    void stopReplacesTheSessionAndRereads()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        QFETCH(QString, alert);
+        ViewerFixture f;
+        f.session.replace("\"stopped\"", "\"recording\"");
+        f.actions[u"POST /api/recordings/s%2F1/stop"_s] = Test::FakeResponse::json(reply, status);
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QVERIFY(viewer.isLive());
+        f.session.replace("\"recording\"", "\"analyzing\"");
+        f.runner.clearRequests();
+        QCoro::waitFor(viewer.stopRecording(*viewer.session()));
+        QCOMPARE(viewer.session()->status, shown);
+        QCOMPARE(viewer.actionError().value() ? viewer.actionError().value()->title : QString(), alert);
+        QCOMPARE(f.gets("/frames/list"), alert.isEmpty() ? 1 : 0);
     }
 
     void playIntervals_data()
