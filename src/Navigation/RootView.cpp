@@ -8,6 +8,7 @@
 #include "Documentation/DocumentationView.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
+#include "Recordings/RecordingsView.h"
 #include "RunDetail/RunDetailView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAgent/RunnerAgentView.h"
@@ -261,6 +262,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new CommandsView(*app);
         if (item == SidebarItem::RunnerAgent)
             return new RunnerAgentView(*app);
+        if (item == SidebarItem::Recordings)
+            return new RecordingsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

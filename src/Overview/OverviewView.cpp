@@ -4,6 +4,7 @@
 #include "Overview/OverviewModel.h"
 #include "Overview/OverviewText.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/ClockTicker.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/PageHeader.h"
@@ -22,30 +23,6 @@
 namespace Pelorin {
 
 namespace {
-
-// The page timer: one second on the application's clock, re-armed at each tick while it lives.
-class OverviewTicker : public QObject
-{
-public:
-    OverviewTicker(Clock &clock, std::function<void()> tick)
-        : m_clock(clock)
-        , m_tick(std::move(tick))
-    {
-        arm();
-    }
-
-private:
-    void arm()
-    {
-        m_timer = m_clock.startTimer(std::chrono::seconds(1), [this] {
-            m_tick();
-            arm();
-        });
-    }
-    Clock &m_clock;
-    std::function<void()> m_tick;
-    std::unique_ptr<Clock::Timer> m_timer;
-};
 
 // The main and side columns: side by side from 900 points of width, the side column below the main
 // one under that.
@@ -189,7 +166,7 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     syncRuns();
     syncSide();
     syncFeed();
-    m_timer = std::make_unique<OverviewTicker>(m_app.clock(), [this] { tick(); });
+    m_timer = std::make_unique<ClockTicker>(m_app.clock(), std::chrono::seconds(1), [this] { tick(); });
 }
 
 OverviewView::~OverviewView() = default;

@@ -4,7 +4,7 @@
 //
 // Main thread only. start() begins (or restarts, with an immediate read) the loop; stop() and
 // destruction end it. changed() fires only when a flag changes value.
-#include "Settings/PlatformPermissions.h"
+#include "Platform/PlatformPermissions.h"
 #include "Shared/Clock.h"
 #include "Shared/TaskRunner.h"
 

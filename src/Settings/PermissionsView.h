@@ -5,7 +5,7 @@
 //
 // There is no Automation (Apple Events) row: Linux has no per-application permission to control
 // another application, so there is nothing to show or ask for. Main thread.
-#include "Settings/PlatformPermissions.h"
+#include "Platform/PlatformPermissions.h"
 
 #include <QWidget>
 #include <memory>

@@ -5,7 +5,7 @@
 // Screen Recording: on X11 any client may capture the screen; on Wayland only through the
 // ScreenCast portal, so it counts as granted once a portal request of this process succeeded.
 #include "Platform/ChildProcess.h"
-#include "Settings/PlatformPermissions.h"
+#include "Platform/PlatformPermissions.h"
 #include "Shared/Log.h"
 
 #include <QCoroSignal>

@@ -1,0 +1,127 @@
+#pragma once
+// What the runner reports about desktop recordings: a session, a captured input event, a frame, a
+// note on a frame and a suggested workflow. Each reader is lenient: a missing or unreadable key
+// takes the field's default, a value that is not an object gives a record of defaults, and a
+// record without "id" gets a new UUID text. Plain values; equality takes every field.
+#include "Shared/JSONValue.h"
+#include "Shared/NamedColor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+// How a session status is shown. Statuses compare exactly: "Recording" is not "recording".
+struct RecordingStatusLook
+{
+    QString label;
+    QString symbol;
+    NamedColor tint;
+
+    static RecordingStatusLook of(const QString &status);
+};
+
+struct RecordingSession
+{
+    QString id;
+    std::optional<QString> name;
+    QStringList tags;
+    bool isFavorite = false;
+    QString mode = QStringLiteral("manual");
+    QString status = QStringLiteral("stopped");
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> stoppedAt;
+    qint64 totalEvents = 0; // "metadata"
+    qint64 totalFrames = 0;
+    QStringList apps;
+    std::optional<double> frameRate; // "settings"
+    bool captureScreen = true;
+    bool autoAnalyze = false;
+    bool privacyMode = false;
+
+    static RecordingSession fromJSON(const JSONValue &json);
+
+    // Recording or paused.
+    static bool isLive(const QString &status);
+    bool isLive() const { return isLive(status); }
+    // The name, or "Recording " and the first 8 characters of the id.
+    QString displayName() const;
+    // Milliseconds to the stop; to `now` while live and not stopped; 0 when stopped without a stop
+    // time; nothing without a start.
+    std::optional<double> durationMs(const QDateTime &now) const;
+    QDateTime startedSortKey() const; // the start, or the distant past
+    QString nameSortKey() const;
+    double durationSortKey(const QDateTime &now) const;
+    QString statusLabel() const { return RecordingStatusLook::of(status).label; }
+    // Thumbnails only exist for sessions that captured the screen.
+    bool hasFrames() const { return totalFrames > 0 && captureScreen; }
+
+    friend bool operator==(const RecordingSession &, const RecordingSession &) = default;
+};
+
+struct RecordingEvent
+{
+    qint64 id = 0; // the position in the session's whole event list
+    std::optional<QDateTime> timestamp;
+    QString type = QStringLiteral("event");
+    std::optional<double> x; // all below from "data"
+    std::optional<double> y;
+    std::optional<QString> button;
+    std::optional<QString> key;
+    QStringList modifiers;
+    std::optional<QString> window;
+    std::optional<QString> app;
+    std::optional<qint64> frameIndex;
+
+    static RecordingEvent fromJSON(qint64 position, const JSONValue &json);
+
+    QString symbol() const;
+    // One line: "left button at (10, 20)", "cmd+shift+c", "Finder — Downloads"…
+    QString detail(bool redactKeys) const;
+
+    friend bool operator==(const RecordingEvent &, const RecordingEvent &) = default;
+};
+
+struct RecordingFrame
+{
+    qint64 index = 0; // the frame's number in its session: the key of its image
+    std::optional<QDateTime> timestamp;
+
+    friend bool operator==(const RecordingFrame &, const RecordingFrame &) = default;
+};
+
+struct RecordingAnnotation
+{
+    QString id;
+    qint64 frameIndex = 0;
+    QString text;
+    std::optional<QDateTime> timestamp; // "timestamp", else "createdAt"
+
+    static RecordingAnnotation fromJSON(const JSONValue &json);
+    friend bool operator==(const RecordingAnnotation &, const RecordingAnnotation &) = default;
+};
+
+struct RecordingSuggestion
+{
+    QString id;
+    QString sessionId;
+    QString title = QStringLiteral("Suggested workflow");
+    QString description;
+    QString reasoning;
+    double confidence = 0;
+    QString status = QStringLiteral("pending");
+    QList<JSONValue> steps; // "detectedSteps" only, unchanged
+    QList<double> stepConfidences; // non-numbers dropped, so positions may not match `steps`
+    std::optional<QDateTime> createdAt;
+
+    static RecordingSuggestion fromJSON(const JSONValue &json);
+    // One line for a workflow step: "click [right]", "wait 500 ms", "press cmd + c"…
+    static QString describe(const JSONValue &step);
+
+    friend bool operator==(const RecordingSuggestion &, const RecordingSuggestion &) = default;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,747 @@
+#include "Recordings/RecordingViewerModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerFetch.h"
+#include "Shared/UrlPath.h"
+#include "Workflows/WFFiles.h"
+#include "Workflows/WFRunner.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace Pelorin {
+
+const QList<double> &RecordingViewerModel::speeds()
+{
+    static const QList<double> list { 0.5, 1, 2, 4, 8 };
+    return list;
+}
+
+RecordingViewerModel::RecordingViewerModel(
+    AppModel &app, QString sessionId, std::optional<RecordingsModel::LiveStats> liveStats, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_sessionId(std::move(sessionId))
+    , m_liveStats(liveStats)
+    , m_cache(app.supervisor(), app.auth())
+{ }
+
+RecordingViewerModel::~RecordingViewerModel()
+{
+    m_lifetime.cancel();
+    m_cache.removeAll();
+}
+
+void RecordingViewerModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_listener.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    m_load.start([this](CancellationToken) { return loadAll(); });
+}
+
+void RecordingViewerModel::setLiveStats(std::optional<RecordingsModel::LiveStats> stats)
+{
+    m_liveStats = stats;
+    Q_EMIT sessionChanged();
+}
+
+// ---- derived ----
+
+std::optional<RecordingFrame> RecordingViewerModel::currentFrame() const
+{
+    if (m_position < 0 || m_position >= m_frames.size())
+        return std::nullopt;
+    return m_frames[m_position];
+}
+
+bool RecordingViewerModel::isLive() const
+{
+    return m_session && m_session->isLive();
+}
+
+QString RecordingViewerModel::title() const
+{
+    return m_session ? m_session->displayName() : QStringLiteral("Recording");
+}
+
+QString RecordingViewerModel::subtitle() const
+{
+    if (!m_session)
+        return {};
+    const QLocale locale;
+    const auto count = [&](qint64 n, const QString &word) {
+        QString text = locale.toString(n) + u' ' + word;
+        if (n != 1)
+            text += u's';
+        return text;
+    };
+    const qint64 events = std::max(m_session->totalEvents, m_liveStats ? m_liveStats->events : 0);
+    const qint64 frames = std::max(
+        { qint64(m_frames.size()), m_session->totalFrames, m_liveStats ? m_liveStats->frames : 0 });
+    QStringList pieces;
+    pieces.append(m_session->startedAt
+            ? locale.toString(m_session->startedAt->toLocalTime(), QLocale::ShortFormat)
+            : QStringLiteral("—"));
+    pieces.append(Fmt::duration(m_session->durationMs(m_app.clock().now())));
+    pieces.append(count(events, QStringLiteral("event")));
+    pieces.append(count(frames, QStringLiteral("frame")));
+    return pieces.join(QStringLiteral(" · "));
+}
+
+QString RecordingViewerModel::frameLabel() const
+{
+    const std::optional<RecordingFrame> frame = currentFrame();
+    if (!frame)
+        return QStringLiteral("No frames");
+    QString label = u"Frame " + QString::number(m_position + 1) + u" of " + QString::number(m_frames.size());
+    if (frame->timestamp)
+        label += u" · " + QLocale().toString(frame->timestamp->toLocalTime().time(), QLocale::LongFormat);
+    return label;
+}
+
+QList<qint64> RecordingViewerModel::markers() const
+{
+    QHash<qint64, qint64> positions;
+    for (qsizetype i = 0; i < m_frames.size(); ++i)
+        positions.insert(m_frames[i].index, i);
+    QSet<qint64> found;
+    for (const RecordingEvent &event : m_events) {
+        if ((event.type == u"mouse_click" || event.type == u"keyboard") && event.frameIndex
+            && positions.contains(*event.frameIndex))
+            found.insert(positions.value(*event.frameIndex));
+    }
+    return QList<qint64>(found.begin(), found.end());
+}
+
+QList<qint64> RecordingViewerModel::noteMarkers() const
+{
+    QList<qint64> found;
+    for (const RecordingAnnotation &note : m_annotations) {
+        const auto it = std::find_if(m_frames.begin(), m_frames.end(),
+            [&](const RecordingFrame &frame) { return frame.index == note.frameIndex; });
+        if (it != m_frames.end())
+            found.append(it - m_frames.begin());
+    }
+    return found;
+}
+
+std::chrono::milliseconds RecordingViewerModel::playInterval(std::optional<double> frameRate, double speed)
+{
+    const double rate = frameRate && std::isfinite(*frameRate) ? std::max(*frameRate, 0.5) : 1.0;
+    const double seconds = 1.0 / (rate * std::max(speed, 0.01));
+    return std::chrono::milliseconds(qint64(std::llround(seconds * 1000)));
+}
+
+std::chrono::milliseconds RecordingViewerModel::playInterval() const
+{
+    return playInterval(m_session ? m_session->frameRate : std::nullopt, m_speed);
+}
+
+// ---- loads ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::get(
+    QString tail, QList<HttpQueryItem> query)
+{
+    QStringList segments { QStringLiteral("recordings"), m_sessionId };
+    if (!tail.isEmpty())
+        segments.append(tail.split(u'/'));
+    HttpRequest request;
+    request.path = UrlPath::segments(segments);
+    request.query = std::move(query);
+    request.timeout = requestTimeout;
+    request.cancel = m_lifetime.token();
+    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+QCoro::Task<> RecordingViewerModel::loadAll()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_sessionGeneration;
+    if (m_state != LoadState::loading()) {
+        m_state = LoadState::loading();
+        Q_EMIT loadStateChanged();
+    }
+    QString sessionItself;
+    const auto reply = co_await get(std::move(sessionItself));
+    if (!self || generation != m_sessionGeneration)
+        co_return; // a newer load was asked for
+    if (!reply) {
+        if (WFRunner::isCancellation(reply.error()))
+            co_return;
+        m_state = LoadState::failed(reply.error().errorDescription());
+        Q_EMIT loadStateChanged();
+        co_return;
+    }
+    m_session = RecordingSession::fromJSON((*reply)["session"]);
+    m_state = LoadState::loaded();
+    Q_EMIT sessionChanged();
+    Q_EMIT loadStateChanged();
+    QCoro::Task<> frames = loadFrames(isLive());
+    QCoro::Task<> events = loadEvents(true);
+    QCoro::Task<> notes = loadAnnotations();
+    QCoro::Task<> ai = loadAI();
+    co_await frames;
+    co_await events;
+    co_await notes;
+    co_await ai;
+}
+
+QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
+{
+    QPointer self(this);
+    const quint64 generation = ++m_framesGeneration;
+    const auto reply = co_await get(QStringLiteral("frames/list"));
+    if (!self || generation != m_framesGeneration || !reply)
+        co_return;
+    QList<RecordingFrame> frames;
+    const JSONValue list = (*reply)["frames"];
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements()) {
+            if (!element.isObject())
+                continue;
+            const std::optional<qint64> index = element["index"].intValue();
+            if (index)
+                frames.append({ *index, element["timestamp"].date() });
+        }
+    }
+    std::stable_sort(frames.begin(), frames.end(),
+        [](const RecordingFrame &a, const RecordingFrame &b) { return a.index < b.index; });
+    setFrames(std::move(frames));
+    const qint64 last = std::max<qint64>(0, m_frames.size() - 1);
+    setPosition(jumpToEnd || (isLive() && m_followLive) ? last : std::min(m_position, last));
+}
+
+QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
+{
+    if (m_loadingEvents)
+        co_return;
+    QPointer self(this);
+    m_loadingEvents = true;
+    const qint64 offset = reset ? 0 : m_events.size();
+    QList<HttpQueryItem> query { { QStringLiteral("offset"), QString::number(offset) },
+        { QStringLiteral("limit"), QString::number(eventsPageSize) } };
+    const auto reply = co_await get(QStringLiteral("events"), std::move(query));
+    if (!self)
+        co_return;
+    m_loadingEvents = false;
+    if (!reply)
+        co_return;
+    QList<RecordingEvent> page;
+    const JSONValue list = (*reply)["events"];
+    if (list.isArray()) {
+        const QList<JSONValue> elements = list.elements();
+        page.reserve(elements.size());
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            page.append(RecordingEvent::fromJSON(offset + i, elements[i]));
+    }
+    m_eventsExhausted = page.size() < eventsPageSize;
+    if (reset)
+        m_events = std::move(page);
+    else
+        m_events.append(page);
+    Q_EMIT eventsChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::loadAnnotations()
+{
+    QPointer self(this);
+    const auto reply = co_await get(QStringLiteral("annotations"));
+    if (!self || !reply)
+        co_return;
+    QList<RecordingAnnotation> notes;
+    const JSONValue list = (*reply)["annotations"];
+    if (list.isArray())
+        for (const JSONValue &element : list.elements())
+            notes.append(RecordingAnnotation::fromJSON(element));
+    m_annotations = std::move(notes);
+    Q_EMIT annotationsChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::loadAI()
+{
+    QPointer self(this);
+    QCoro::Task<std::expected<JSONValue, RunnerError>> summaryTask = get(QStringLiteral("summary"));
+    QCoro::Task<std::expected<JSONValue, RunnerError>> suggestionsTask = get(QStringLiteral("suggestions"));
+    const auto summary = co_await summaryTask;
+    const auto suggestions = co_await suggestionsTask;
+    if (!self)
+        co_return;
+    m_summary = summary ? (*summary)["summary"].string() : std::nullopt;
+    if (suggestions) {
+        QList<RecordingSuggestion> list;
+        const JSONValue items = (*suggestions)["suggestions"];
+        if (items.isArray())
+            for (const JSONValue &element : items.elements())
+                list.append(RecordingSuggestion::fromJSON(element));
+        m_suggestions = std::move(list);
+    }
+    Q_EMIT aiChanged();
+}
+
+// ---- notes ----
+
+QCoro::Task<> RecordingViewerModel::addAnnotation(QString text)
+{
+    const QString trimmed = text.trimmed();
+    const std::optional<RecordingFrame> frame = currentFrame();
+    if (trimmed.isEmpty() || !frame)
+        co_return;
+    QPointer self(this);
+    QList<JSONValue::Member> members { { QStringLiteral("frameIndex"), frame->index },
+        { QStringLiteral("text"), trimmed } };
+    if (frame->timestamp)
+        members.append({ QStringLiteral("timestamp"), frame->timestamp->toUTC().toString(Qt::ISODate) });
+    HttpRequest request;
+    request.method = "POST";
+    request.path
+        = UrlPath::segments({ QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations") });
+    request.body = JSONValue::object(members);
+    request.timeout = requestTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't add the note"), reply.error().errorDescription());
+        co_return;
+    }
+    co_await loadAnnotations();
+}
+
+QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)
+{
+    QPointer self(this);
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = UrlPath::segments(
+        { QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations"), note.id });
+    request.timeout = requestTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't delete the note"), reply.error().errorDescription());
+        co_return;
+    }
+    m_annotations.removeIf([&](const RecordingAnnotation &n) { return n.id == note.id; });
+    Q_EMIT annotationsChanged();
+}
+
+QList<RecordingAnnotation> RecordingViewerModel::sortedNotes() const
+{
+    QList<RecordingAnnotation> notes = m_annotations;
+    std::stable_sort(
+        notes.begin(), notes.end(), [](const RecordingAnnotation &a, const RecordingAnnotation &b) {
+            return a.frameIndex < b.frameIndex;
+        });
+    return notes;
+}
+
+void RecordingViewerModel::openNote(const RecordingAnnotation &note)
+{
+    for (qsizetype i = 0; i < m_frames.size(); ++i) {
+        if (m_frames[i].index == note.frameIndex) {
+            setFollowLive(false);
+            seek(i);
+            return;
+        }
+    }
+}
+
+// ---- AI ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::send(
+    QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), m_sessionId } + tail);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+QList<RecordingSuggestion> RecordingViewerModel::visibleSuggestions() const
+{
+    QList<RecordingSuggestion> shown;
+    for (const RecordingSuggestion &suggestion : m_suggestions)
+        if (suggestion.status != u"rejected")
+            shown.append(suggestion);
+    return shown;
+}
+
+QCoro::Task<> RecordingViewerModel::summarize()
+{
+    QPointer self(this);
+    m_summarizing = true;
+    Q_EMIT aiChanged();
+    QStringList tail { QStringLiteral("summarize") };
+    JSONValue body = JSONValue::object({});
+    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    if (!self)
+        co_return;
+    if (reply)
+        m_summary = (*reply)["summary"].string();
+    else
+        m_actionError.show(
+            QStringLiteral("Couldn't summarize the recording"), reply.error().errorDescription());
+    m_summarizing = false;
+    Q_EMIT aiChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::analyze()
+{
+    QPointer self(this);
+    m_analyzing = true;
+    Q_EMIT aiChanged();
+    QStringList tail { QStringLiteral("analyze") };
+    JSONValue body = JSONValue::object({});
+    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Analysis failed"), reply.error().errorDescription());
+        m_analyzing = false;
+        Q_EMIT aiChanged();
+        co_return;
+    }
+    QList<RecordingSuggestion> list;
+    const JSONValue items = (*reply)["suggestions"];
+    if (items.isArray())
+        for (const JSONValue &element : items.elements())
+            list.append(RecordingSuggestion::fromJSON(element));
+    m_suggestions = std::move(list);
+    Q_EMIT aiChanged();
+    if (!m_summary) {
+        const auto summary = co_await get(QStringLiteral("summary"));
+        if (!self)
+            co_return;
+        if (summary)
+            m_summary = (*summary)["summary"].string();
+    }
+    m_analyzing = false;
+    Q_EMIT aiChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestion, QString status)
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("suggestions"), suggestion.id };
+    JSONValue body = JSONValue::object({ { QStringLiteral("status"), status } });
+    const auto reply = co_await send("PATCH", std::move(tail), std::move(body), requestTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(
+            QStringLiteral("Couldn't update the suggestion"), reply.error().errorDescription());
+        co_return;
+    }
+    for (RecordingSuggestion &item : m_suggestions) {
+        if (item.id == suggestion.id) {
+            item.status = status;
+            Q_EMIT aiChanged();
+            break;
+        }
+    }
+}
+
+// ---- stop, export ----
+
+void RecordingViewerModel::setRedactKeys(bool redact)
+{
+    if (m_redactKeys == redact)
+        return;
+    m_redactKeys = redact;
+    Q_EMIT eventsChanged();
+}
+
+QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("stop") };
+    JSONValue body = JSONValue::object({});
+    HttpRequest request;
+    request.method = "POST";
+    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), session.id } + tail);
+    request.body = std::move(body);
+    request.timeout = stopTimeout;
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't stop the recording"), reply.error().errorDescription());
+        co_return;
+    }
+    const JSONValue stopped = (*reply)["session"];
+    if (stopped.isObject() && stopped["id"].string()) {
+        m_session = RecordingSession::fromJSON(stopped);
+        Q_EMIT sessionChanged();
+    } else {
+        // No session in the reply: read it again rather than show a record of defaults.
+        QString sessionItself;
+        const auto again = co_await get(std::move(sessionItself));
+        if (!self)
+            co_return;
+        if (again) {
+            m_session = RecordingSession::fromJSON((*again)["session"]);
+            Q_EMIT sessionChanged();
+        }
+    }
+    co_await loadFrames(false);
+    if (!self)
+        co_return;
+    co_await loadEvents(true);
+}
+
+QString RecordingViewerModel::proposedExportName(const QString &name) const
+{
+    return u"recording-" + WFFiles::safeFileName(m_sessionId) + u'-' + name;
+}
+
+QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, ChooseFile choose)
+{
+    QPointer self(this);
+    UrlPath path = UrlPath::segments(
+        QStringList { QStringLiteral("recordings"), m_sessionId, QStringLiteral("export"), name });
+    const auto reply
+        = co_await RunnerFetch::data(m_app.supervisor(), m_app.auth(), std::move(path), exportTimeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Export failed"), reply.error().errorDescription());
+        co_return;
+    }
+    const std::optional<QString> target = choose(proposedExportName(name), filter);
+    if (!self || !target)
+        co_return;
+    QSaveFile file(*target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(reply->body) != reply->body.size() || !file.commit()) {
+        file.cancelWriting();
+        m_actionError.show(QStringLiteral("Export failed"), file.errorString());
+    }
+}
+
+// ---- live ----
+
+QCoro::Task<> RecordingViewerModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> RecordingViewerModel::handle(RunnerEvent event)
+{
+    if (!event.type().startsWith(u"recording_"))
+        co_return;
+    const JSONValue data = event.payload()["payload"];
+    if (!data.isObject() || data.count() == 0 || data["sessionId"].string() != m_sessionId)
+        co_return;
+    QPointer self(this);
+    const QString &type = event.type();
+    if (type == u"recording_frame_captured") {
+        const std::optional<qint64> index = data["frameIndex"].intValue();
+        if (!index || m_frameIndexes.contains(*index))
+            co_return;
+        QList<RecordingFrame> frames = m_frames;
+        frames.append({ *index, event.payload()["timestamp"].date().value_or(m_app.clock().now()) });
+        setFrames(std::move(frames));
+        if (m_followLive)
+            setPosition(m_frames.size() - 1);
+    } else if (type == u"recording_event_captured") {
+        if (m_session) {
+            m_session->totalEvents = data["totalEvents"].intValue().value_or(m_session->totalEvents);
+            Q_EMIT sessionChanged();
+        }
+    } else if (type == u"recording_stopped") {
+        if (m_session) {
+            m_session->status = QStringLiteral("stopped");
+            if (!m_session->stoppedAt)
+                m_session->stoppedAt = m_app.clock().now();
+            m_session->totalEvents = data["totalEvents"].intValue().value_or(m_session->totalEvents);
+            m_session->totalFrames = data["totalFrames"].intValue().value_or(m_session->totalFrames);
+            Q_EMIT sessionChanged();
+        }
+        co_await loadFrames(false);
+        if (!self)
+            co_return;
+        if (m_eventsExhausted) {
+            co_await loadEvents(false);
+            if (!self)
+                co_return;
+        }
+        if (m_session && m_session->autoAnalyze) {
+            co_await m_app.clock().sleep(analyzeDelay, m_lifetime.token());
+            if (!self)
+                co_return;
+            co_await loadAI();
+        }
+    }
+}
+
+// ---- transport ----
+
+void RecordingViewerModel::setFrames(QList<RecordingFrame> frames)
+{
+    m_frames = std::move(frames);
+    m_frameIndexes.clear();
+    for (const RecordingFrame &frame : std::as_const(m_frames))
+        m_frameIndexes.insert(frame.index);
+    Q_EMIT framesChanged();
+    frameMoved();
+}
+
+void RecordingViewerModel::setPosition(qint64 position)
+{
+    if (m_position != position) {
+        m_position = position;
+        Q_EMIT positionChanged();
+    }
+    frameMoved();
+}
+
+void RecordingViewerModel::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    Q_EMIT playingChanged();
+    if (m_playing)
+        m_play.start([this](CancellationToken cancel) { return playLoop(cancel); });
+    else
+        m_play.cancel();
+}
+
+void RecordingViewerModel::setFollowLive(bool follow)
+{
+    if (m_followLive == follow)
+        return;
+    m_followLive = follow;
+    Q_EMIT followLiveChanged();
+}
+
+void RecordingViewerModel::seek(qint64 target)
+{
+    if (m_frames.isEmpty())
+        return;
+    setPosition(std::clamp<qint64>(target, 0, m_frames.size() - 1));
+}
+
+void RecordingViewerModel::togglePlay()
+{
+    if (m_frames.size() < 2)
+        return;
+    if (!m_playing && m_position >= m_frames.size() - 1)
+        setPosition(0);
+    setFollowLive(false);
+    setPlaying(!m_playing);
+}
+
+void RecordingViewerModel::step(int delta)
+{
+    setPlaying(false);
+    setFollowLive(false);
+    seek(m_position + delta);
+}
+
+void RecordingViewerModel::first()
+{
+    if (!m_frames.isEmpty())
+        setPosition(0);
+}
+
+void RecordingViewerModel::last()
+{
+    seek(m_frames.size() - 1);
+}
+
+void RecordingViewerModel::scrubbed()
+{
+    setPlaying(false);
+    setFollowLive(false);
+}
+
+QCoro::Task<> RecordingViewerModel::playLoop(CancellationToken cancel)
+{
+    QPointer self(this);
+    const std::chrono::milliseconds interval = playInterval();
+    while (!cancel.isCancelled()) {
+        const bool elapsed = co_await m_app.clock().sleep(interval, cancel);
+        if (!self || !elapsed || cancel.isCancelled() || !m_playing)
+            co_return;
+        if (m_position < m_frames.size() - 1) {
+            setPosition(m_position + 1);
+        } else {
+            m_playing = false;
+            Q_EMIT playingChanged();
+            co_return;
+        }
+    }
+}
+
+// The display task restarts only when the current frame's index changes.
+void RecordingViewerModel::frameMoved()
+{
+    const std::optional<RecordingFrame> frame = currentFrame();
+    const std::optional<qint64> index = frame ? std::optional(frame->index) : std::nullopt;
+    if (index == m_shownIndex && (index || m_image.isNull()))
+        return;
+    m_shownIndex = index;
+    m_show.start([this](CancellationToken cancel) { return showFrame(cancel); });
+}
+
+void RecordingViewerModel::retryFrame()
+{
+    m_show.start([this](CancellationToken cancel) { return showFrame(cancel); });
+}
+
+QCoro::Task<> RecordingViewerModel::showFrame(CancellationToken cancel)
+{
+    QPointer self(this);
+    const std::optional<RecordingFrame> frame = currentFrame();
+    if (!frame) {
+        m_image = QImage();
+        m_frameError.reset();
+        Q_EMIT imageChanged();
+        co_return;
+    }
+    if (m_cache.contains(frame->index)) {
+        const std::optional<QImage> cached = co_await m_cache.image(m_sessionId, frame->index);
+        if (!self || cancel.isCancelled())
+            co_return;
+        m_image = cached.value_or(QImage());
+        m_frameError.reset();
+        Q_EMIT imageChanged();
+        prefetchAround(frame->index);
+        co_return;
+    }
+    const bool waited = co_await m_app.clock().sleep(fetchDebounce, cancel);
+    if (!self || !waited)
+        co_return;
+    const std::optional<QImage> loaded = co_await m_cache.image(m_sessionId, frame->index);
+    if (!self || cancel.isCancelled())
+        co_return;
+    m_image = loaded.value_or(QImage());
+    m_frameError = loaded ? std::nullopt : std::optional(frame->index);
+    Q_EMIT imageChanged();
+    prefetchAround(frame->index);
+}
+
+void RecordingViewerModel::prefetchAround(qint64 index)
+{
+    m_cache.prefetch(m_sessionId, index, m_frames, m_playing ? 4 : 2);
+}
+
+} // namespace Pelorin

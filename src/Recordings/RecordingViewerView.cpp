@@ -1,0 +1,576 @@
+#include "Recordings/RecordingViewerView.h"
+
+#include "Shared/TaskRunner.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/Theme.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_retry(new QPushButton(tr("Try Again"), this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(480, 240);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_model.retryFrame(); });
+    connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {
+        m_retry->setVisible(m_model.frameError().has_value());
+        update();
+    });
+    connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString RecordingStage::stateText() const
+{
+    if (const std::optional<qint64> failed = m_model.frameError())
+        return tr("Frame %1 Unavailable").arg(*failed + 1) + u'\n'
+            + tr("The runner couldn't send this frame. It may have been deleted, or the runner is busy.");
+    if (!m_model.image().isNull())
+        return {};
+    if (!m_model.frames().isEmpty())
+        return tr("Loading…");
+    const bool live = m_model.isLive();
+    const std::optional<RecordingSession> &session = m_model.session();
+    QString description;
+    if (session && !session->captureScreen)
+        description = tr("Screen capture was off for this recording; events are still listed on the right.");
+    else
+        description = live ? tr("Frames appear here as they're captured.")
+                           : tr("This recording has no captured frames.");
+    return (live ? tr("Waiting for the first frame…") : tr("No Frames")) + u'\n' + description;
+}
+
+void RecordingStage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::windowBackground().darker(Theme::isDark() ? 80 : 104));
+    const QString text = stateText();
+    if (text.isEmpty()) {
+        const QImage &image = m_model.image();
+        const QRect area = rect().adjusted(12, 12, -12, -12);
+        const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+        const QRect target(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+    } else {
+        painter.setPen(Theme::secondaryLabel());
+        painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, text);
+        m_retry->move((width() - m_retry->sizeHint().width()) / 2, height() / 2 + 40);
+    }
+    // The note of the current frame as a caption.
+    if (const std::optional<RecordingFrame> frame = m_model.currentFrame()) {
+        for (const RecordingAnnotation &note : m_model.annotations()) {
+            if (note.frameIndex != frame->index)
+                continue;
+            const QFontMetrics metrics(font());
+            const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
+            const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
+            const QRect placed = box.translated((width() - box.width()) / 2, height() - 16 - box.height());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
+            painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
+            painter.setPen(Theme::primaryLabel());
+            painter.drawText(placed, Qt::AlignCenter, caption);
+            break;
+        }
+    }
+}
+
+void RecordingStage::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        m_model.togglePlay();
+        return;
+    case Qt::Key_Left:
+        m_model.step(-1);
+        return;
+    case Qt::Key_Right:
+        m_model.step(1);
+        return;
+    case Qt::Key_Home:
+        m_model.first();
+        return;
+    case Qt::Key_End:
+        m_model.last();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void RecordingStage::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+namespace {
+
+QPushButton *viewerButton(const QString &symbol, const QString &help)
+{
+    auto *button = new QPushButton(Icons::get(symbol), QString());
+    button->setFlat(true);
+    button->setToolTip(help);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+RecordingViewerView::RecordingViewerView(
+    AppModel &app, const QString &sessionId, std::optional<RecordingsModel::LiveStats> live, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new RecordingViewerModel(app, sessionId, live, this))
+{
+    m_hideKeys = new QToolButton;
+    m_hideKeys->setCheckable(true);
+    m_hideKeys->setText(tr("Hide Keys"));
+    m_hideKeys->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_hideKeys, &QToolButton::toggled, this, [this](bool on) {
+        m_model->setRedactKeys(on);
+        syncToolbar();
+    });
+    m_export = new QToolButton;
+    m_export->setText(tr("Export"));
+    m_export->setIcon(Icons::get(QStringLiteral("square.and.arrow.up")));
+    m_export->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    auto *exports = new QMenu(m_export);
+    const std::pair<const char *, std::pair<QString, QString>> exportItems[] = {
+        { "Events (CSV)…", { QStringLiteral("events.csv"), tr("CSV files (*.csv)") } },
+        { "Report (Markdown)…", { QStringLiteral("report.md"), tr("Markdown files (*.md)") } },
+        { "Report (HTML)…", { QStringLiteral("report.html"), tr("HTML files (*.html)") } },
+    };
+    for (const auto &[title, what] : exportItems) {
+        connect(exports->addAction(tr(title)), &QAction::triggered, this,
+            [this, what] { detach(m_model->exportFile(what.first, what.second, m_choose)); });
+    }
+    m_export->setMenu(exports);
+    m_choose = [this](const QString &proposed, const QString &filter) -> std::optional<QString> {
+        const QString path
+            = QFileDialog::getSaveFileName(this, tr("Export"), QDir::home().filePath(proposed), filter);
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    };
+    m_stopOrAnalyze = new QPushButton;
+    connect(m_stopOrAnalyze, &QPushButton::clicked, this, [this] {
+        if (m_model->isLive() && m_model->session()) {
+            detach(m_model->stopRecording(*m_model->session()));
+        } else {
+            m_inspector->setCurrentIndex(2);
+            detach(m_model->analyze());
+        }
+    });
+    QHBoxLayout *header = pageHeader(tr("Recording"), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze });
+    m_title = qobject_cast<QLabel *>(header->itemAt(0)->layout()->itemAt(0)->widget());
+    m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
+
+    m_stage = new RecordingStage(*m_model);
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(QStringLiteral("scrubber"));
+    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
+        m_model->scrubbed();
+        m_model->seek(value);
+    });
+    connect(m_slider, &QSlider::actionTriggered, this, [this](int) {
+        m_model->scrubbed();
+        m_model->seek(m_slider->sliderPosition());
+    });
+
+    QPushButton *first = viewerButton(QStringLiteral("backward.end.fill"), tr("First frame (Home)"));
+    QPushButton *previous = viewerButton(QStringLiteral("backward.frame.fill"), tr("Previous frame (←)"));
+    m_play = viewerButton(QStringLiteral("play.fill"), tr("Play (Space)"));
+    QPushButton *next = viewerButton(QStringLiteral("forward.frame.fill"), tr("Next frame (→)"));
+    QPushButton *lastButton = viewerButton(QStringLiteral("forward.end.fill"), tr("Last frame (End)"));
+    connect(first, &QPushButton::clicked, this, [this] { m_model->first(); });
+    connect(previous, &QPushButton::clicked, this, [this] { m_model->step(-1); });
+    connect(m_play, &QPushButton::clicked, this, [this] { m_model->togglePlay(); });
+    connect(next, &QPushButton::clicked, this, [this] { m_model->step(1); });
+    connect(lastButton, &QPushButton::clicked, this, [this] { m_model->last(); });
+    m_speed = new QComboBox;
+    m_speed->setToolTip(tr("Playback speed"));
+    for (double speed : RecordingViewerModel::speeds())
+        m_speed->addItem(QLocale().toString(speed) + u"×", speed);
+    m_speed->setCurrentIndex(1);
+    connect(m_speed, &QComboBox::currentIndexChanged, this,
+        [this](int) { m_model->setSpeed(m_speed->currentData().toDouble()); });
+    m_follow = new QToolButton;
+    m_follow->setText(tr("Follow Live"));
+    m_follow->setCheckable(true);
+    m_follow->setToolTip(tr("Keep the newest frame on screen"));
+    connect(m_follow, &QToolButton::toggled, this, [this](bool on) { m_model->setFollowLive(on); });
+    m_frameLabel = new QLabel;
+    m_frameLabel->setFont(Theme::callout(font(), true));
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { first, previous, m_play, next, lastButton, m_speed, m_follow })
+        controls->addWidget(w);
+    controls->addStretch(1);
+    controls->addWidget(m_frameLabel);
+    m_addNote = new QPushButton(Icons::get(QStringLiteral("note.text.badge.plus")), tr("Add Note"));
+    m_addNote->setToolTip(tr("Annotate this frame"));
+    m_addNote->setFocusPolicy(Qt::NoFocus);
+    connect(m_addNote, &QPushButton::clicked, this, &RecordingViewerView::addNote);
+    controls->addWidget(m_addNote);
+    auto *transport = new QWidget;
+    auto *transportLayout = new QVBoxLayout(transport);
+    transportLayout->setContentsMargins(14, 10, 14, 10);
+    transportLayout->setSpacing(8);
+    transportLayout->addWidget(m_slider);
+    transportLayout->addLayout(controls);
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(m_stage, 1);
+    leftLayout->addWidget(transport);
+
+    m_events = new QListWidget;
+    m_events->setUniformItemSizes(true);
+    connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QVariant frame = item->data(Qt::UserRole);
+        if (!frame.isValid())
+            return;
+        m_model->setFollowLive(false);
+        for (qsizetype i = 0; i < m_model->frames().size(); ++i)
+            if (m_model->frames()[i].index == frame.toLongLong())
+                return m_model->seek(i);
+    });
+
+    m_notes = new QListWidget;
+    m_notes->setWordWrap(true);
+    m_notes->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_notes, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QList<RecordingAnnotation> notes = m_model->sortedNotes();
+        const int row = m_notes->row(item);
+        if (row >= 0 && row < notes.size())
+            m_model->openNote(notes[row]);
+    });
+    connect(m_notes, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int row = m_notes->row(m_notes->itemAt(at));
+        const QList<RecordingAnnotation> notes = m_model->sortedNotes();
+        if (row < 0 || row >= notes.size())
+            return;
+        QMenu menu;
+        QAction *remove = menu.addAction(tr("Delete Note"));
+        if (menu.exec(m_notes->viewport()->mapToGlobal(at)) == remove)
+            detach(m_model->deleteAnnotation(notes[row]));
+    });
+    m_notesEmpty = new QLabel(tr("No Notes") + u"\n"
+        + tr("Add a note to the frame on screen with the note button under the scrubber."));
+    m_notesEmpty->setAlignment(Qt::AlignCenter);
+    m_notesEmpty->setWordWrap(true);
+    auto *notesPane = new QWidget;
+    auto *notesGrid = new QGridLayout(notesPane);
+    notesGrid->setContentsMargins(0, 0, 0, 0);
+    notesGrid->addWidget(m_notes, 0, 0);
+    notesGrid->addWidget(m_notesEmpty, 0, 0);
+    auto *inspector = new QTabWidget;
+    m_inspector = inspector;
+    inspector->setMinimumWidth(280);
+    inspector->setMaximumWidth(480);
+    inspector->addTab(m_events, tr("Events"));
+    inspector->addTab(notesPane, tr("Notes"));
+    inspector->addTab(buildAI(), tr("AI"));
+
+    auto *split = new QSplitter;
+    split->addWidget(left);
+    split->addWidget(inspector);
+    split->setStretchFactor(0, 1);
+
+    m_overlay = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { detach(m_model->loadAll()); });
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(split, 0, 0);
+    grid->addWidget(m_overlay, 0, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, [this] {
+        syncHeader();
+        syncTransport();
+    });
+    connect(m_model, &RecordingViewerModel::loadStateChanged, this, &RecordingViewerView::syncHeader);
+    connect(m_model, &RecordingViewerModel::framesChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::positionChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::playingChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::followLiveChanged, this, &RecordingViewerView::syncTransport);
+    connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncAI);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncAI);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncToolbar);
+    connect(m_model, &RecordingViewerModel::sessionChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncToolbar);
+    new ActionErrorAlert(m_model->actionError(), this);
+    syncNotes();
+    syncAI();
+    syncToolbar();
+    connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
+    syncHeader();
+    syncTransport();
+}
+
+void RecordingViewerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+    m_stage->setFocus();
+}
+
+void RecordingViewerView::syncHeader()
+{
+    m_title->setText(m_model->title());
+    m_subtitle->setText(m_model->subtitle());
+    const bool missing = !m_model->session();
+    m_overlay->setState(m_model->loadState(), missing);
+    m_overlay->setVisible(missing);
+}
+
+void RecordingViewerView::syncTransport()
+{
+    const qsizetype count = m_model->frames().size();
+    const QSignalBlocker block(m_slider);
+    m_slider->setRange(0, int(std::max<qsizetype>(0, count - 1)));
+    m_slider->setValue(int(m_model->position()));
+    m_slider->setEnabled(count > 1);
+    m_play->setEnabled(count >= 2);
+    m_addNote->setEnabled(m_model->currentFrame().has_value());
+    m_play->setIcon(
+        Icons::get(m_model->playing() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
+    m_play->setToolTip(m_model->playing() ? tr("Pause (Space)") : tr("Play (Space)"));
+    m_follow->setVisible(m_model->isLive());
+    const QSignalBlocker blockFollow(m_follow);
+    m_follow->setChecked(m_model->followLive());
+    m_frameLabel->setText(m_model->frameLabel());
+    m_subtitle->setText(m_model->subtitle());
+}
+
+void RecordingViewerView::addNote()
+{
+    const std::optional<RecordingFrame> frame = m_model->currentFrame();
+    if (!frame)
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setWindowTitle(tr("Add Note at Frame %1").arg(frame->index));
+    dialog->setLabelText(tr("Note"));
+    dialog->setOkButtonText(tr("Add"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QInputDialog::textValueSelected, this,
+        [model = QPointer(m_model)](const QString &text) { detach(model->addAnnotation(text)); });
+    dialog->open();
+}
+
+QWidget *RecordingViewerView::buildAI()
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(14);
+    QFont headline = font();
+    headline.setWeight(QFont::DemiBold);
+
+    auto *summaryHeader = new QHBoxLayout;
+    auto *summaryTitle = new QLabel(tr("Summary"));
+    summaryTitle->setFont(headline);
+    m_summarize = new QPushButton;
+    connect(m_summarize, &QPushButton::clicked, this, [this] { detach(m_model->summarize()); });
+    summaryHeader->addWidget(summaryTitle);
+    summaryHeader->addStretch(1);
+    summaryHeader->addWidget(m_summarize);
+    m_summaryState = new QLabel;
+    m_summaryState->setFont(Theme::callout(font()));
+    m_summary = new QTextBrowser;
+    m_summary->setOpenLinks(false);
+    m_summary->setFrameShape(QFrame::NoFrame);
+    m_summary->setMinimumHeight(120);
+    column->addLayout(summaryHeader);
+    column->addWidget(m_summaryState);
+    column->addWidget(m_summary);
+
+    auto *suggestionsHeader = new QHBoxLayout;
+    auto *suggestionsTitle = new QLabel(tr("Workflow Suggestions"));
+    suggestionsTitle->setFont(headline);
+    m_analyze = new QPushButton;
+    connect(m_analyze, &QPushButton::clicked, this, [this] { detach(m_model->analyze()); });
+    suggestionsHeader->addWidget(suggestionsTitle);
+    suggestionsHeader->addStretch(1);
+    suggestionsHeader->addWidget(m_analyze);
+    m_aiHint = new QLabel;
+    m_aiHint->setWordWrap(true);
+    m_aiHint->setFont(Theme::callout(font()));
+    m_cards = new QWidget;
+    auto *cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    column->addLayout(suggestionsHeader);
+    column->addWidget(m_aiHint);
+    column->addWidget(m_cards);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+void RecordingViewerView::syncAI()
+{
+    const bool live = m_model->isLive();
+    const std::optional<QString> &summary = m_model->summary();
+    m_summarize->setText(summary ? tr("Regenerate") : tr("Summarize"));
+    m_summarize->setEnabled(!m_model->summarizing() && !live);
+    const bool empty = !summary || summary->isEmpty();
+    m_summaryState->setText(m_model->summarizing() ? tr("Summarizing…")
+            : empty                                ? tr("No summary yet.")
+                                                   : QString());
+    m_summaryState->setVisible(m_model->summarizing() || empty);
+    // Markdown without raw HTML: a summary is the runner's text, never markup to run.
+    m_summary->document()->setMarkdown(
+        summary.value_or(QString()), QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    m_summary->setVisible(!m_model->summarizing() && !empty);
+
+    const QList<RecordingSuggestion> shown = m_model->visibleSuggestions();
+    m_analyze->setText(m_model->suggestions().isEmpty() ? tr("Analyze") : tr("Re-analyze"));
+    m_analyze->setEnabled(!m_model->analyzing() && !live);
+    if (m_model->analyzing())
+        m_aiHint->setText(tr("Looking for repeatable tasks… this can take a minute."));
+    else
+        m_aiHint->setText(live ? tr("Stop the recording to analyze it.")
+                               : tr("Analyze the recording to find steps worth turning into a workflow."));
+    m_aiHint->setVisible(m_model->analyzing() || shown.isEmpty());
+    m_inspector->setTabText(2, shown.isEmpty() ? tr("AI") : tr("AI (%1)").arg(shown.size()));
+
+    QLayout *cards = m_cards->layout();
+    while (QLayoutItem *item = cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const RecordingSuggestion &suggestion : shown) {
+        auto *card = new QFrame;
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(card);
+        auto *title = new QLabel(suggestion.title);
+        title->setTextFormat(Qt::PlainText);
+        QFont bold = title->font();
+        bold.setWeight(QFont::DemiBold);
+        title->setFont(bold);
+        layout->addWidget(title);
+        if (!suggestion.description.isEmpty()) {
+            auto *description = new QLabel(suggestion.description);
+            description->setTextFormat(Qt::PlainText);
+            description->setWordWrap(true);
+            layout->addWidget(description);
+        }
+        QStringList steps;
+        for (const JSONValue &step : suggestion.steps)
+            steps.append(RecordingSuggestion::describe(step));
+        if (!steps.isEmpty()) {
+            auto *list = new QLabel(steps.join(u'\n'));
+            list->setTextFormat(Qt::PlainText);
+            list->setFont(Theme::callout(font(), true));
+            layout->addWidget(list);
+        }
+        auto *dismiss = new QPushButton(tr("Dismiss"));
+        connect(dismiss, &QPushButton::clicked, this,
+            [this, suggestion] { detach(m_model->markSuggestion(suggestion, QStringLiteral("rejected"))); });
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(dismiss);
+        layout->addLayout(buttons);
+        cards->addWidget(card);
+    }
+}
+
+void RecordingViewerView::syncToolbar()
+{
+    const bool redact = m_model->redactKeys();
+    m_hideKeys->setIcon(Icons::get(redact ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
+    m_hideKeys->setToolTip(redact ? tr("Typed keys are hidden") : tr("Hide typed keys in the event list"));
+    const bool loaded = m_model->session().has_value();
+    m_export->setEnabled(loaded);
+    const bool stop = loaded && m_model->isLive();
+    m_stopOrAnalyze->setText(stop ? tr("Stop Recording") : tr("Analyze with AI"));
+    m_stopOrAnalyze->setIcon(Icons::get(stop ? QStringLiteral("stop.fill") : QStringLiteral("sparkles")));
+    m_stopOrAnalyze->setEnabled(stop || (loaded && !m_model->analyzing()));
+}
+
+void RecordingViewerView::syncNotes()
+{
+    m_notes->clear();
+    const QLocale locale;
+    for (const RecordingAnnotation &note : m_model->sortedNotes()) {
+        QString line = tr("Frame %1").arg(note.frameIndex);
+        if (note.timestamp)
+            line += u" · " + locale.toString(note.timestamp->toLocalTime().time(), QLocale::LongFormat);
+        m_notes->addItem(note.text + u'\n' + line);
+    }
+    m_notesEmpty->setVisible(m_model->annotations().isEmpty());
+}
+
+void RecordingViewerView::syncEvents()
+{
+    const QList<RecordingEvent> &events = m_model->events();
+    const bool redact = m_model->hidesKeys();
+    if (events.size() < m_events->count() || redact != m_eventsRedacted)
+        m_events->clear();
+    m_eventsRedacted = redact;
+    const QLocale locale;
+    for (qsizetype i = m_events->count(); i < events.size(); ++i) {
+        const RecordingEvent &event = events[i];
+        QString text = event.type;
+        const QString detail = event.detail(redact);
+        if (!detail.isEmpty())
+            text += u"  " + detail;
+        if (event.timestamp)
+            text = locale.toString(event.timestamp->toLocalTime().time(), QLocale::LongFormat) + u"  " + text;
+        auto *item = new QListWidgetItem(Icons::get(event.symbol()), text);
+        if (event.frameIndex)
+            item->setData(Qt::UserRole, *event.frameIndex);
+        m_events->addItem(item);
+    }
+}
+
+} // namespace Pelorin

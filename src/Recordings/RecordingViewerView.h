@@ -1,0 +1,111 @@
+#pragma once
+// One recording played back: the title and subtitle, the stage with the current frame (fitted with
+// an inset and a shadow, or the loading, missing or unavailable state), the transport (frame
+// stepping, play, speed, live follow, the frame label and the position slider) and the events
+// of the recording beside it. It owns its model; its loads and listener end with it.
+// Keys on the stage: Space plays or pauses, Left and Right step, Home and End jump.
+#include "Recordings/RecordingViewerModel.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace Pelorin {
+
+class AppModel;
+class LoadingOverlay;
+
+class RecordingStage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RecordingStage(RecordingViewerModel &model, QWidget *parent = nullptr);
+    // The text the stage shows in place of a frame; empty while it shows one.
+    QString stateText() const;
+    QSize sizeHint() const override { return { 640, 400 }; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    RecordingViewerModel &m_model;
+    QPushButton *m_retry;
+};
+
+class RecordingViewerView : public QWidget
+{
+    Q_OBJECT
+public:
+    RecordingViewerView(AppModel &app, const QString &sessionId,
+        std::optional<RecordingsModel::LiveStats> live, QWidget *parent = nullptr);
+
+    RecordingViewerModel &model() const { return *m_model; }
+    RecordingStage *stage() const { return m_stage; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *frameLabel() const { return m_frameLabel; }
+    QListWidget *eventsList() const { return m_events; }
+    QListWidget *notesList() const { return m_notes; }
+    QLabel *notesEmpty() const { return m_notesEmpty; }
+    void addNote(); // the composer for the frame under the playhead
+    QTextBrowser *summaryView() const { return m_summary; }
+    QPushButton *summarizeButton() const { return m_summarize; }
+    QPushButton *analyzeButton() const { return m_analyze; }
+    QLabel *aiHint() const { return m_aiHint; }
+    QWidget *suggestionCards() const { return m_cards; }
+    QPushButton *stopOrAnalyzeButton() const { return m_stopOrAnalyze; }
+    QToolButton *exportButton() const { return m_export; }
+    QToolButton *hideKeysButton() const { return m_hideKeys; }
+    // The save dialog of exports; tests put their own chooser in its place.
+    void setFileChooser(RecordingViewerModel::ChooseFile choose) { m_choose = std::move(choose); }
+    QPushButton *playButton() const { return m_play; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void syncHeader();
+    void syncTransport();
+    void syncEvents();
+    void syncNotes();
+    void syncAI();
+    void syncToolbar();
+    QWidget *buildAI();
+
+    RecordingViewerModel *m_model;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    RecordingStage *m_stage;
+    QSlider *m_slider;
+    QPushButton *m_play;
+    QComboBox *m_speed;
+    QToolButton *m_follow;
+    QLabel *m_frameLabel;
+    QListWidget *m_events;
+    QListWidget *m_notes;
+    QLabel *m_notesEmpty;
+    QPushButton *m_addNote;
+    QTabWidget *m_inspector = nullptr;
+    QTextBrowser *m_summary = nullptr;
+    QPushButton *m_summarize = nullptr;
+    QPushButton *m_analyze = nullptr;
+    QLabel *m_summaryState = nullptr;
+    QLabel *m_aiHint = nullptr;
+    QWidget *m_cards = nullptr;
+    QPushButton *m_stopOrAnalyze = nullptr;
+    QToolButton *m_export = nullptr;
+    QToolButton *m_hideKeys = nullptr;
+    RecordingViewerModel::ChooseFile m_choose;
+    bool m_eventsRedacted = false;
+    LoadingOverlay *m_overlay;
+};
+
+} // namespace Pelorin

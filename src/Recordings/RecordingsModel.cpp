@@ -1,0 +1,640 @@
+#include "Recordings/RecordingsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/UrlPath.h"
+#include "Workflows/WFRunner.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+UrlPath recordingPath(const QString &id, const QString &action = {})
+{
+    QStringList segments { QStringLiteral("recordings"), id };
+    if (!action.isEmpty())
+        segments.append(action);
+    return UrlPath::segments(segments);
+}
+
+bool recordingBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+const QList<RecordingsModel::Filter> &RecordingsModel::filters()
+{
+    static const QList<Filter> list {
+        { QStringLiteral("all"), QStringLiteral("All") },
+        { QStringLiteral("recording"), QStringLiteral("Recording") },
+        { QStringLiteral("stopped"), QStringLiteral("Stopped") },
+        { QStringLiteral("favorites"), QStringLiteral("Favourites") },
+    };
+    return list;
+}
+
+RecordingsModel::RecordingsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+RecordingsModel::~RecordingsModel()
+{
+    m_lifetime.cancel();
+}
+
+void RecordingsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_keyed.start([this](CancellationToken cancel) { return keyedLoad(false, cancel); });
+    m_storageLoad.start([this](CancellationToken) { return loadStorage(); });
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+// ---- state ----
+
+void RecordingsModel::setSelection(const QSet<QString> &ids)
+{
+    if (m_selection == ids)
+        return;
+    m_selection = ids;
+    Q_EMIT selectionChanged();
+}
+
+void RecordingsModel::setSearch(const QString &search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    filtersDidChange();
+}
+
+void RecordingsModel::setFilter(const QString &filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    filtersDidChange();
+}
+
+void RecordingsModel::setTag(const QString &tag)
+{
+    if (m_tag == tag)
+        return;
+    m_tag = tag;
+    filtersDidChange();
+}
+
+void RecordingsModel::filtersDidChange()
+{
+    Q_EMIT filtersChanged();
+    if (m_started) {
+        const bool wait = !m_search.isEmpty();
+        m_keyed.start([this, wait](CancellationToken cancel) { return keyedLoad(wait, cancel); });
+    }
+}
+
+QCoro::Task<> RecordingsModel::keyedLoad(bool wait, CancellationToken cancel)
+{
+    QPointer self(this);
+    if (wait) {
+        const bool elapsed = co_await m_app.clock().sleep(searchDelay, cancel);
+        if (!self || !elapsed)
+            co_return;
+    }
+    co_await load();
+}
+
+void RecordingsModel::setPermissionWarning(std::optional<QString> warning)
+{
+    if (m_permissionWarning == warning)
+        return;
+    m_permissionWarning = std::move(warning);
+    Q_EMIT permissionWarningChanged();
+}
+
+void RecordingsModel::open(const QString &id)
+{
+    m_path.setRoutes({ id });
+}
+
+void RecordingsModel::setSessions(QList<RecordingSession> sessions)
+{
+    if (m_sessions == sessions)
+        return;
+    m_sessions = std::move(sessions);
+    Q_EMIT sessionsChanged();
+}
+
+void RecordingsModel::setTotal(qint64 total)
+{
+    if (m_total == total)
+        return;
+    m_total = total;
+    Q_EMIT totalChanged();
+}
+
+void RecordingsModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void RecordingsModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void RecordingsModel::setLive(QHash<QString, LiveStats> live)
+{
+    if (m_live == live)
+        return;
+    m_live = std::move(live);
+    Q_EMIT liveChanged();
+}
+
+void RecordingsModel::setStorage(std::optional<Storage> storage)
+{
+    if (m_storage == storage)
+        return;
+    m_storage = storage;
+    Q_EMIT storageChanged();
+}
+
+// ---- derived ----
+
+QList<HttpQueryItem> RecordingsModel::query() const
+{
+    QList<HttpQueryItem> items { { QStringLiteral("pageSize"), QString::number(pageSize) },
+        { QStringLiteral("page"), QStringLiteral("1") } };
+    if (!m_search.isEmpty())
+        items.append({ QStringLiteral("search"), m_search });
+    if (m_filter != u"all")
+        items.append({ QStringLiteral("filter"), m_filter });
+    if (!m_tag.isEmpty())
+        items.append({ QStringLiteral("tag"), m_tag });
+    return items;
+}
+
+std::optional<RecordingSession> RecordingsModel::activeSession() const
+{
+    for (const RecordingSession &session : m_sessions)
+        if (session.isLive())
+            return session;
+    return std::nullopt;
+}
+
+QStringList RecordingsModel::allTags() const
+{
+    QStringList tags;
+    for (const RecordingSession &session : m_sessions)
+        tags.append(session.tags);
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
+}
+
+bool RecordingsModel::isFiltered() const
+{
+    return !m_search.isEmpty() || m_filter != u"all" || !m_tag.isEmpty();
+}
+
+QString RecordingsModel::subtitle() const
+{
+    return m_total == 1 ? QStringLiteral("1 recording") : QString::number(m_total) + u" recordings";
+}
+
+std::optional<QString> RecordingsModel::storageText() const
+{
+    if (!m_storage)
+        return std::nullopt;
+    return QLocale().formattedDataSize(saturatingInt64(m_storage->bytes)) + u" on disk · "
+        + QString::number(m_storage->count) + u" sessions";
+}
+
+qint64 RecordingsModel::remaining() const
+{
+    return std::max<qint64>(0, m_total - m_sessions.size());
+}
+
+std::optional<RecordingsModel::LiveStats> RecordingsModel::liveStats(const QString &id) const
+{
+    const auto it = m_live.find(id);
+    return it == m_live.end() ? std::nullopt : std::optional(*it);
+}
+
+qint64 RecordingsModel::shownEvents(const RecordingSession &session) const
+{
+    return std::max(m_live.value(session.id).events, session.totalEvents);
+}
+
+qint64 RecordingsModel::shownFrames(const RecordingSession &session) const
+{
+    return std::max(m_live.value(session.id).frames, session.totalFrames);
+}
+
+QSet<QString> RecordingsModel::deletable(const QSet<QString> &ids) const
+{
+    QSet<QString> kept;
+    for (const RecordingSession &session : m_sessions)
+        if (ids.contains(session.id) && !session.isLive())
+            kept.insert(session.id);
+    return kept;
+}
+
+const RecordingSession *RecordingsModel::find(const QString &id) const
+{
+    const auto it = std::find_if(
+        m_sessions.begin(), m_sessions.end(), [&](const RecordingSession &s) { return s.id == id; });
+    return it == m_sessions.end() ? nullptr : &*it;
+}
+
+// ---- requests ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingsModel::send(QByteArray method, UrlPath path,
+    std::optional<JSONValue> body, QList<HttpQueryItem> query, std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.query = std::move(query);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    request.cancel = m_lifetime.token();
+    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+namespace {
+
+QList<RecordingSession> recordingSessionsOf(const JSONValue &reply)
+{
+    QList<RecordingSession> sessions;
+    const JSONValue list = reply["sessions"];
+    if (!list.isArray())
+        return sessions;
+    sessions.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        sessions.append(RecordingSession::fromJSON(element));
+    return sessions;
+}
+
+} // namespace
+
+std::optional<RecordingSession> RecordingsModel::replySession(const JSONValue &reply)
+{
+    const JSONValue session = reply["session"];
+    if (!session.isObject() || !session["id"].string())
+        return std::nullopt;
+    return RecordingSession::fromJSON(session);
+}
+
+QCoro::Task<> RecordingsModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setLoadState(LoadState::loading());
+    QList<HttpQueryItem> items = query();
+    const auto reply
+        = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    if (!self)
+        co_return;
+    if (generation < m_applied)
+        co_return; // a newer load has answered already
+    m_applied = generation;
+    if (!reply) {
+        if (WFRunner::isCancellation(reply.error()))
+            co_return;
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    QList<RecordingSession> sessions = recordingSessionsOf(*reply);
+    const qint64 total = (*reply)["total"].intValue().value_or(sessions.size());
+    QSet<QString> kept;
+    for (const RecordingSession &session : std::as_const(sessions))
+        if (m_selection.contains(session.id))
+            kept.insert(session.id);
+    setSessions(std::move(sessions));
+    setTotal(total);
+    setSelection(kept);
+    setLoadState(LoadState::loaded());
+}
+
+QCoro::Task<> RecordingsModel::loadMore()
+{
+    QPointer self(this);
+    QList<HttpQueryItem> items = query();
+    for (HttpQueryItem &item : items)
+        if (item.name == u"page")
+            item.value = QString::number(m_sessions.size() / pageSize + 1);
+    const auto reply
+        = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    if (!self || !reply)
+        co_return;
+    QSet<QString> listed;
+    for (const RecordingSession &session : std::as_const(m_sessions))
+        listed.insert(session.id);
+    QList<RecordingSession> sessions = m_sessions;
+    for (RecordingSession &session : recordingSessionsOf(*reply)) {
+        if (listed.contains(session.id))
+            continue;
+        listed.insert(session.id);
+        sessions.append(std::move(session));
+    }
+    setSessions(std::move(sessions));
+    if (const std::optional<qint64> total = (*reply)["total"].intValue())
+        setTotal(*total);
+}
+
+QCoro::Task<> RecordingsModel::loadStorage()
+{
+    QPointer self(this);
+    const auto reply
+        = co_await send("GET", UrlPath(QStringLiteral("/recordings/storage-usage")), std::nullopt);
+    if (!self || !reply)
+        co_return;
+    setStorage(Storage {
+        (*reply)["totalBytes"].doubleValue().value_or(0), (*reply)["sessionCount"].intValue().value_or(0) });
+}
+
+QCoro::Task<> RecordingsModel::loadAll()
+{
+    QPointer self(this);
+    co_await load();
+    if (self)
+        co_await loadStorage();
+}
+
+void RecordingsModel::refresh()
+{
+    m_storageLoad.start([this](CancellationToken) { return loadAll(); });
+}
+
+// ---- live events ----
+
+QCoro::Task<> RecordingsModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
+{
+    const QString &type = event.type();
+    if (!type.startsWith(u"recording_"))
+        co_return;
+    const JSONValue data = event.payload()["payload"];
+    if (!data.isObject() || data.count() == 0)
+        co_return;
+    const std::optional<QString> id = data["sessionId"].string();
+    if (!id)
+        co_return;
+    QPointer self(this);
+    QHash<QString, LiveStats> live = m_live;
+    if (type == u"recording_started") {
+        if (!find(*id))
+            co_await load();
+    } else if (type == u"recording_stopped") {
+        QList<RecordingSession> sessions = m_sessions;
+        for (RecordingSession &session : sessions) {
+            if (session.id != *id)
+                continue;
+            session.status = QStringLiteral("stopped");
+            if (!session.stoppedAt)
+                session.stoppedAt = m_app.clock().now();
+            session.totalEvents = data["totalEvents"].intValue().value_or(session.totalEvents);
+            session.totalFrames = data["totalFrames"].intValue().value_or(session.totalFrames);
+            break;
+        }
+        setSessions(std::move(sessions));
+        live.remove(*id);
+        setLive(std::move(live));
+        co_await loadStorage();
+    } else if (type == u"recording_tick") {
+        live[*id].elapsed = data["elapsed"].doubleValue().value_or(0);
+        setLive(std::move(live));
+    } else if (type == u"recording_event_captured") {
+        live[*id].events = data["totalEvents"].intValue().value_or(0);
+        setLive(std::move(live));
+    } else if (type == u"recording_frame_captured") {
+        const std::optional<qint64> index = data["frameIndex"].intValue();
+        if (index && *index < std::numeric_limits<qint64>::max()) {
+            live[*id].frames = *index + 1;
+            setLive(std::move(live));
+        }
+    } else if (type == u"recording_permission_warning") {
+        setPermissionWarning(data["message"].string().value_or(
+            QStringLiteral("Screen Recording permission is missing, so frames can't be captured.")));
+    }
+    if (!self)
+        co_return;
+}
+
+// ---- actions ----
+
+QCoro::Task<std::optional<QString>> RecordingsModel::startRecording(
+    QString name, QString mode, JSONValue settings)
+{
+    QPointer self(this);
+    JSONValue body = JSONValue::object({ { QStringLiteral("name"), name }, { QStringLiteral("mode"), mode },
+        { QStringLiteral("settings"), settings } });
+    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/recordings/start")), std::move(body));
+    if (!reply)
+        co_return reply.error().errorDescription();
+    if (!self)
+        co_return std::nullopt;
+    setPermissionWarning(std::nullopt);
+    if (const std::optional<RecordingSession> session = replySession(*reply)) {
+        QList<RecordingSession> sessions = m_sessions;
+        sessions.removeIf([&](const RecordingSession &s) { return s.id == session->id; });
+        sessions.prepend(*session);
+        setSessions(std::move(sessions));
+        setTotal(m_total + 1);
+    } else {
+        co_await load();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RecordingsModel::update(RecordingSession session, JSONValue fields)
+{
+    QPointer self(this);
+    const auto reply = co_await send("PATCH", recordingPath(session.id), fields);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't update the recording"), reply.error().errorDescription());
+        co_return;
+    }
+    const std::optional<RecordingSession> changed = replySession(*reply);
+    if (!changed) {
+        co_await load();
+        co_return;
+    }
+    QList<RecordingSession> sessions = m_sessions;
+    for (RecordingSession &row : sessions) {
+        if (row.id == session.id) {
+            row = *changed;
+            break;
+        }
+    }
+    setSessions(std::move(sessions));
+}
+
+QString RecordingsModel::trimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && recordingBlank(text[first]))
+        ++first;
+    while (last > first && recordingBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QStringList RecordingsModel::tagList(const QString &text)
+{
+    QStringList tags;
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString tag = trimBlanks(piece);
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
+}
+
+void RecordingsModel::rename(const RecordingSession &session, const QString &name)
+{
+    detach(update(session, JSONValue::object({ { QStringLiteral("name"), trimBlanks(name) } })));
+}
+
+void RecordingsModel::setTags(const RecordingSession &session, const QString &text)
+{
+    detach(update(
+        session, JSONValue::object({ { QStringLiteral("tags"), JSONValue::strings(tagList(text)) } })));
+}
+
+void RecordingsModel::toggleFavorite(const RecordingSession &session)
+{
+    detach(update(session, JSONValue::object({ { QStringLiteral("isFavorite"), !session.isFavorite } })));
+}
+
+QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
+{
+    QPointer self(this);
+    QStringList failures;
+    for (const QString &id : std::as_const(ids)) {
+        if (id.isEmpty())
+            continue; // DELETE /recordings/ would name the whole collection
+        const auto reply = co_await send("DELETE", recordingPath(id), std::nullopt);
+        if (!self)
+            co_return;
+        if (!reply)
+            failures.append(reply.error().errorDescription());
+    }
+    QSet<QString> selection = m_selection;
+    selection.subtract(ids);
+    setSelection(selection);
+    co_await load();
+    if (!self)
+        co_return;
+    co_await loadStorage();
+    if (!self || failures.isEmpty())
+        co_return;
+    const QString what = failures.size() == 1 ? QStringLiteral("a recording")
+                                              : QString::number(failures.size()) + u" recordings";
+    m_actionError.show(u"Couldn't delete " + what, failures.first());
+}
+
+QCoro::Task<> RecordingsModel::cleanup()
+{
+    QPointer self(this);
+    JSONValue body = JSONValue::object({ { QStringLiteral("maxAgeDays"), 30 } });
+    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/recordings/cleanup")), std::move(body));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't clean up recordings"), reply.error().errorDescription());
+        co_return;
+    }
+    co_await load();
+    if (!self)
+        co_return;
+    co_await loadStorage();
+    if (!self)
+        co_return;
+    const std::optional<qint64> deleted = (*reply)["deleted"].intValue();
+    if (!deleted || *deleted == 0)
+        m_actionError.show(
+            QStringLiteral("Nothing to clean up"), QStringLiteral("No recordings are older than 30 days."));
+}
+
+QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
+{
+    QPointer self(this);
+    setBusy(true);
+    const std::chrono::milliseconds timeout = action == u"stop" ? std::chrono::milliseconds(stopTimeout)
+                                                                : std::chrono::milliseconds(requestTimeout);
+    JSONValue body = JSONValue::object({});
+    const auto reply = co_await send("POST", recordingPath(session.id, action), std::move(body), {}, timeout);
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(u"Couldn't " + action + u" the recording", reply.error().errorDescription());
+        co_await load();
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    const std::optional<RecordingSession> changed = replySession(*reply);
+    if (changed) {
+        QList<RecordingSession> sessions = m_sessions;
+        for (RecordingSession &row : sessions) {
+            if (row.id == session.id && !changed->status.isEmpty()) {
+                row = *changed;
+                break;
+            }
+        }
+        setSessions(std::move(sessions));
+    }
+    if (action == u"stop") {
+        QHash<QString, LiveStats> live = m_live;
+        live.remove(session.id);
+        setLive(std::move(live));
+    }
+    if (!changed)
+        co_await load();
+    else if (action == u"stop")
+        co_await loadStorage();
+    if (!self)
+        co_return;
+    if (!changed && action == u"stop")
+        co_await loadStorage();
+    if (self)
+        setBusy(false);
+}
+
+} // namespace Pelorin

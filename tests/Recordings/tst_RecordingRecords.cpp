@@ -1,0 +1,223 @@
+#include "Recordings/RecordingRecords.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JSONValue recordJSON(const char *text)
+{
+    return JSONValue::parse(QByteArray(text)).value_or(JSONValue());
+}
+
+const QDateTime recordNow(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+
+} // namespace
+
+class tst_RecordingRecords : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sessionOfAnythingButAnObjectIsDefaults()
+    {
+        for (const char *text : { "[1,2]", "null", "\"x\"" }) {
+            const RecordingSession s = RecordingSession::fromJSON(recordJSON(text));
+            QCOMPARE(s.id.size(), 36); // a fresh UUID text
+            QVERIFY(!s.name);
+            QCOMPARE(s.mode, u"manual"_s);
+            QCOMPARE(s.status, u"stopped"_s);
+            QCOMPARE(s.totalEvents, 0);
+            QVERIFY(s.captureScreen);
+            QVERIFY(!s.isFavorite && !s.autoAnalyze && !s.privacyMode);
+        }
+        QVERIFY(RecordingSession::fromJSON({}).id != RecordingSession::fromJSON({}).id);
+    }
+
+    void sessionFieldsReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("favorite");
+        QTest::addColumn<bool>("captureScreen");
+        QTest::newRow("YES, settings a text")
+            << QByteArray(R"({"isFavorite":"YES","settings":"x"})") << true << true;
+        QTest::newRow("1 text, capture null")
+            << QByteArray(R"({"isFavorite":"1","settings":{"captureScreen":null}})") << true << true;
+        QTest::newRow("number 1, capture 'false'")
+            << QByteArray(R"({"isFavorite":1,"settings":{"captureScreen":"false"}})") << true << false;
+        QTest::newRow("no, capture 0")
+            << QByteArray(R"({"isFavorite":"no","settings":{"captureScreen":0}})") << false << false;
+        QTest::newRow("object, capture 'maybe'")
+            << QByteArray(R"({"isFavorite":{},"settings":{"captureScreen":"maybe"}})") << false << false;
+    }
+    void sessionFieldsReadLeniently()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, favorite);
+        QFETCH(bool, captureScreen);
+        const RecordingSession s = RecordingSession::fromJSON(JSONValue::parse(json).value());
+        QCOMPARE(s.isFavorite, favorite);
+        QCOMPARE(s.captureScreen, captureScreen);
+    }
+
+    void sessionNumbersDatesAndNesting()
+    {
+        const RecordingSession s = RecordingSession::fromJSON(recordJSON(
+            R"({"id":42,"name":"","tags":["a",1,true,null],"status":"recording","startedAt":"1767268800",
+                "totalEvents":9,"metadata":{"totalEvents":"12","totalFrames":3.9,"apps":["Mail"]},
+                "settings":{"frameRate":"2.5"}})"));
+        QCOMPARE(s.id, u"42"_s);
+        QCOMPARE(s.tags, (QStringList { u"a"_s, u"1"_s, u"true"_s }));
+        QCOMPARE(s.totalEvents, 12); // only from "metadata"
+        QCOMPARE(s.totalFrames, 3);
+        QCOMPARE(s.apps, QStringList { u"Mail"_s });
+        QCOMPARE(s.frameRate, 2.5);
+        QCOMPARE(s.displayName(), u"Recording 42"_s);
+        // One instant in four spellings.
+        for (const char *date :
+            { "1767268800", "1767268800000", "\"1767268800\"", "\"2026-01-01T12:00:00Z\"" }) {
+            const auto t = RecordingSession::fromJSON(
+                recordJSON(QByteArray("{\"startedAt\":" + QByteArray(date) + "}").constData()))
+                               .startedAt;
+            QCOMPARE(t, recordNow);
+        }
+    }
+
+    void sessionDerivedTexts()
+    {
+        RecordingSession s = RecordingSession::fromJSON(recordJSON(R"({"id":"7f3e9c1a-55aa-4b0e"})"));
+        QCOMPARE(s.displayName(), u"Recording 7f3e9c1a"_s);
+        QCOMPARE(s.nameSortKey(), u"recording 7f3e9c1a"_s);
+        QVERIFY(!s.durationMs(recordNow));
+        QCOMPARE(s.durationSortKey(recordNow), 0.0);
+        QVERIFY(s.startedSortKey() < QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
+
+        s.startedAt = recordNow.addSecs(-90);
+        s.status = u"recording"_s;
+        QCOMPARE(s.durationMs(recordNow), 90000.0);
+        QCOMPARE(s.durationMs(recordNow.addSecs(10)), 100000.0); // grows with the clock
+        s.status = u"stopped"_s;
+        QCOMPARE(s.durationMs(recordNow), 0.0);
+        s.stoppedAt = recordNow.addSecs(-30);
+        QCOMPARE(s.durationMs(recordNow), 60000.0);
+
+        s.status = u"Recording"_s;
+        QVERIFY(!s.isLive());
+        QCOMPARE(s.statusLabel(), u"Stopped"_s);
+        QCOMPARE(RecordingStatusLook::of(u"Recording"_s).symbol, u"stop.circle"_s);
+        QCOMPARE(RecordingStatusLook::of(u"paused"_s).tint, NamedColor::Orange);
+        QCOMPARE(RecordingStatusLook::of(u"partial"_s).label, u"Partial"_s);
+    }
+
+    void eventDetail_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("redacted");
+        QTest::newRow("left click") << QByteArray(
+            R"({"type":"mouse_click","data":{"button":"left","x":10.7,"y":20}})")
+                                    << u"left button at (10, 20)"_s << u"left button at (10, 20)"_s;
+        QTest::newRow("click without button")
+            << QByteArray(R"({"type":"mouse_click","data":{"x":10,"y":20}})") << u"at (10, 20)"_s
+            << u"at (10, 20)"_s;
+        QTest::newRow("click without place")
+            << QByteArray(R"({"type":"mouse_click","data":{"button":"left","x":1}})") << u"left button"_s
+            << u"left button"_s;
+        QTest::newRow("move, coordinates on top")
+            << QByteArray(R"({"type":"mouse_move","x":5,"y":6})") << QString() << QString();
+        QTest::newRow("move, negative") << QByteArray(R"({"type":"mouse_move","data":{"x":-3.9,"y":"4"}})")
+                                        << u"(-3, 4)"_s << u"(-3, 4)"_s;
+        QTest::newRow("keys") << QByteArray(
+            R"({"type":"keyboard","data":{"key":"c","modifiers":["cmd","shift"]}})")
+                              << u"cmd+shift+c"_s << u"cmd+shift+•••"_s;
+        QTest::newRow("modifier, no key")
+            << QByteArray(R"({"type":"keyboard","data":{"modifiers":["cmd"]}})") << u"cmd+"_s << u"cmd+•••"_s;
+        QTest::newRow("no key at all") << QByteArray(R"({"type":"keyboard"})") << QString() << u"•••"_s;
+        QTest::newRow("window") << QByteArray(
+            R"({"type":"window_change","data":{"app":"Finder","window":"Downloads"}})")
+                                << u"Finder — Downloads"_s << u"Finder — Downloads"_s;
+        QTest::newRow("app only") << QByteArray(R"({"type":"screen_change","data":{"app":"Finder"}})")
+                                  << u"Finder"_s << u"Finder"_s;
+        QTest::newRow("unknown type")
+            << QByteArray(R"({"type":"scroll","data":{"x":1,"y":2}})") << QString() << QString();
+    }
+    void eventDetail()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, plain);
+        QFETCH(QString, redacted);
+        const RecordingEvent event = RecordingEvent::fromJSON(7, JSONValue::parse(json).value());
+        QCOMPARE(event.id, 7);
+        QCOMPARE(event.detail(false), plain);
+        QCOMPARE(event.detail(true), redacted);
+    }
+
+    void eventSymbolsAndDefaults()
+    {
+        const RecordingEvent none = RecordingEvent::fromJSON(0, JSONValue());
+        QCOMPARE(none.type, u"event"_s);
+        QCOMPARE(none.symbol(), u"circle.dashed"_s);
+        QCOMPARE(
+            RecordingEvent::fromJSON(0, recordJSON(R"({"type":"window_change"})")).symbol(), u"macwindow"_s);
+        QCOMPARE(RecordingEvent::fromJSON(0, recordJSON(R"({"frameIndex":"12"})")).frameIndex, 12);
+    }
+
+    void annotationFallsBackToCreatedAt()
+    {
+        for (const char *text : { R"({"createdAt":"2026-01-01T12:00:00Z"})",
+                 R"({"timestamp":true,"createdAt":"2026-01-01T12:00:00Z"})" }) {
+            const RecordingAnnotation note = RecordingAnnotation::fromJSON(recordJSON(text));
+            QCOMPARE(note.timestamp, recordNow);
+            QCOMPARE(note.frameIndex, 0);
+        }
+    }
+
+    void suggestionStepsAndConfidences()
+    {
+        const RecordingSuggestion s = RecordingSuggestion::fromJSON(
+            recordJSON(R"({"steps":[{"type":"click"}],"stepConfidences":[0.9,"0.5","high",null]})"));
+        QVERIFY(s.steps.isEmpty());
+        QCOMPARE(s.stepConfidences, (QList<double> { 0.9, 0.5 }));
+        QCOMPARE(s.title, u"Suggested workflow"_s);
+        QCOMPARE(s.status, u"pending"_s);
+        const RecordingSuggestion d
+            = RecordingSuggestion::fromJSON(recordJSON(R"({"detectedSteps":[{"type":"wait"},3]})"));
+        QCOMPARE(d.steps.size(), 2);
+    }
+
+    void describeSteps_data()
+    {
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("right click") << QByteArray(R"({"type":"click","button":"right"})")
+                                     << u"click [right]"_s;
+        QTest::newRow("left click") << QByteArray(R"({"type":"click","button":"left"})") << u"click"_s;
+        QTest::newRow("wait") << QByteArray(R"({"type":"wait","ms":500})") << u"wait 500 ms"_s;
+        QTest::newRow("wait, no ms") << QByteArray(R"({"type":"wait"})") << u"wait ? ms"_s;
+        QTest::newRow("press") << QByteArray(R"({"type":"press","keys":["cmd","c"]})") << u"press cmd + c"_s;
+        QTest::newRow("move, no y") << QByteArray(R"({"type":"moveMouse","x":5})") << u"moveMouse (5, ?)"_s;
+        QTest::newRow("move, decimals")
+            << QByteArray(R"({"type":"browserClickAt","x":1.5,"y":120})") << u"browserClickAt (1.5, 120)"_s;
+        QTest::newRow("navigate, no url")
+            << QByteArray(R"({"type":"browserNavigate"})") << u"browserNavigate → "_s;
+        QTest::newRow("type, no text") << QByteArray(R"({"type":"type"})") << u"type “”"_s;
+        QTest::newRow("selector") << QByteArray("{\"type\":\"browserClick\",\"selector\":\"#go\"}")
+                                  << u"browserClick #go"_s;
+        QTest::newRow("verify takes condition only")
+            << QByteArray(R"({"type":"aiVerify","description":"x"})") << u"aiVerify"_s;
+        QTest::newRow("no type") << QByteArray(R"({})") << u"step"_s;
+        QTest::newRow("other with description")
+            << QByteArray(R"({"type":"custom","description":"do it"})") << u"custom do it"_s;
+    }
+    void describeSteps()
+    {
+        QFETCH(QByteArray, step);
+        QFETCH(QString, line);
+        QCOMPARE(RecordingSuggestion::describe(JSONValue::parse(step).value()), line);
+    }
+};
+
+PELORIN_TEST(tst_RecordingRecords)
+#include "tst_RecordingRecords.moc"

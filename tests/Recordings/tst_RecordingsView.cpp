@@ -1,0 +1,312 @@
+#include "Recordings/RecordingBanners.h"
+#include "Recordings/RecordingImages.h"
+#include "Recordings/RecordingStartSheet.h"
+#include "Recordings/RecordingTableModel.h"
+#include "Recordings/RecordingViewerView.h"
+#include "Recordings/RecordingsView.h"
+#include "RecordingsFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "live" recording with a thumbnail and six tags; "done" stopped with apps; "paused" paused.
+const QByteArray viewList = R"({"sessions":[
+  {"id":"live","name":"Demo","status":"recording","startedAt":"2025-12-31T23:58:00Z","tags":["a","b","c","d","e","f"],
+   "metadata":{"totalEvents":5,"totalFrames":3},"settings":{"captureScreen":true}},
+  {"id":"done","name":"Older","status":"stopped","startedAt":"2025-12-30T10:00:00Z","stoppedAt":"2025-12-30T10:01:30Z",
+   "isFavorite":true,"metadata":{"totalFrames":9,"apps":["Mail","Safari","Notes","Maps","Music","Photos"]},"settings":{"captureScreen":false}},
+  {"id":"paused","status":"paused"}
+],"total":5})";
+
+struct ViewReady : Test::RecordingsFixture
+{
+    std::unique_ptr<RecordingsView> view;
+
+    explicit ViewReady(const QByteArray &initial = viewList)
+    {
+        RecordingThumbnails::clearCache();
+        list = initial;
+        thumbnails[u"live"_s] = image(Qt::red, { 320, 200 });
+        makeReady();
+        view = std::make_unique<RecordingsView>(*model);
+        view->resize(1200, 700);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+};
+
+} // namespace
+
+class tst_RecordingsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void rowsShowCountsBadgesAndThumbnails()
+    {
+        ViewReady f;
+        RecordingTableModel &rows = *f.view->tableModel();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(f.view->subtitle()->text(), u"5 recordings"_s);
+        const int live = rows.rowOf(u"live"_s);
+        const int done = rows.rowOf(u"done"_s);
+        QCOMPARE(
+            rows.index(live, RecordingTableModel::Tags).data(RecordingTableModel::TagsRole).toStringList(),
+            (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+        QCOMPARE(rows.index(done, RecordingTableModel::Name).data(RecordingTableModel::AppsRole).toString(),
+            u"Mail, Safari, Notes, Maps"_s);
+        QCOMPARE(rows.index(done, RecordingTableModel::Duration).data().toString(), u"1m 30s"_s);
+        QCOMPARE(
+            rows.index(live, RecordingTableModel::Duration).data().toString(), u"2:00"_s); // running clock
+        QCOMPARE(rows.index(done, RecordingTableModel::Favorite).data(Qt::ToolTipRole).toString(),
+            u"Remove from favourites"_s);
+
+        // Thumbnails: the live one is fetched once; the one without screen capture never.
+        QTRY_VERIFY(!rows.index(live, RecordingTableModel::Name)
+                         .data(RecordingTableModel::ThumbnailRole)
+                         .value<QImage>()
+                         .isNull());
+        QCOMPARE(f.count("GET", "/api/recordings/live/thumbnail"), 1);
+        QCOMPARE(f.count("GET", "/api/recordings/done/thumbnail"), 0);
+
+        // Live counts show the larger figure; the banner follows the first live session.
+        f.pushEvent(R"({"type":"recording_event_captured","payload":{"sessionId":"live","totalEvents":41}})");
+        QTRY_COMPARE(rows.index(live, RecordingTableModel::Events).data().toString(), u"41"_s);
+        QCOMPARE(rows.index(live, RecordingTableModel::Frames).data().toString(), u"3"_s);
+        RecordingLiveBanner *banner = f.view->liveBanner();
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->title()->text(), u"Recording — Demo"_s);
+        QCOMPARE(banner->counters()->text(), u"2:00    41 events    3 frames"_s);
+        f.clock.advance(1000); // the page timer moves the clock without events
+        QCOMPARE(banner->counters()->text(), u"2:01    41 events    3 frames"_s);
+        QVERIFY(!f.view->newButton()->isEnabled());
+        QCOMPARE(f.view->newButton()->toolTip(), u"A recording is already running"_s);
+        QCOMPARE(f.view->loadMoreButton()->text(), u"Load More (2 more)"_s);
+        QTRY_COMPARE(f.view->storageLabel()->text(), u"2.00 KiB on disk · 3 sessions"_s);
+        Test::saveShot(*f.view, u"recordings"_s);
+        if (!qEnvironmentVariableIsEmpty("PELORIN_SHOTS")) {
+            Theme::apply(true);
+            QCoreApplication::processEvents();
+            Test::saveShot(*f.view, u"recordings-dark"_s);
+            Theme::apply(false);
+        }
+    }
+
+    void contextMenuRules_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("live") << QStringList { u"live"_s }
+                              << QStringList { u"Open"_s, u"Rename…"_s, u"Edit Tags…"_s,
+                                     u"Add to Favourites"_s, u"Stop Recording"_s, QString(),
+                                     u"Copy Recording ID"_s, QString(), u"Delete… (disabled)"_s };
+        QTest::newRow("stopped favourite")
+            << QStringList { u"done"_s }
+            << QStringList { u"Open"_s, u"Rename…"_s, u"Edit Tags…"_s, u"Remove from Favourites"_s, QString(),
+                   u"Copy Recording ID"_s, QString(), u"Delete…"_s };
+        QTest::newRow("live and stopped")
+            << QStringList { u"live"_s, u"done"_s } << QStringList { u"Delete 2 Recordings…"_s };
+        QTest::newRow("all live") << QStringList { u"live"_s, u"paused"_s }
+                                  << QStringList { u"Delete 2 Recordings… (disabled)"_s };
+        QTest::newRow("none listed") << QStringList { u"gone"_s } << QStringList {};
+    }
+    void contextMenuRules()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, titles);
+        ViewReady f;
+        QCOMPARE(f.view->menuTitles(QSet<QString>(ids.begin(), ids.end())), titles);
+        QCOMPARE(f.view->model().deletable(QSet<QString>(ids.begin(), ids.end())),
+            ids.contains(u"done"_s) ? QSet<QString> { u"done"_s } : QSet<QString> {});
+    }
+
+    void emptyStatesFollowTheFilters()
+    {
+        ViewReady f(R"({"sessions":[],"total":0})");
+        QCOMPARE(f.view->overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(f.view->emptyTitle()->text(), u"No Recordings"_s);
+        QVERIFY(f.view->emptyButton()->isVisibleTo(f.view.get()));
+        QVERIFY(!f.view->tagButton()->isVisibleTo(f.view.get())); // no tags anywhere
+        QVERIFY(!f.view->liveBanner()->isVisibleTo(f.view.get()));
+        f.view->model().setTag(u"work"_s);
+        QCOMPARE(f.view->emptyTitle()->text(), u"No Matches"_s);
+        QVERIFY(!f.view->emptyButton()->isVisibleTo(f.view.get()));
+        QVERIFY(f.view->tagButton()->isVisibleTo(f.view.get())); // a chosen tag can still be cleared
+        QCOMPARE(f.view->tagButton()->text(), u"work"_s);
+        QCOMPARE(f.view->subtitle()->text(), u"0 recordings"_s);
+    }
+
+    void doubleClickOpensTheViewerAndBackReturns()
+    {
+        ViewReady f;
+        QTableView *table = f.view->table();
+        const QModelIndex first = table->model()->index(0, 1);
+        const QString id = first.data(RecordingTableModel::IdRole).toString();
+        table->selectRow(0);
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
+        QVERIFY(f.view->viewer());
+        QCOMPARE(f.view->viewer()->model().sessionId(), id);
+        QVERIFY(!table->isVisible());
+        QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(table->isVisible());
+    }
+
+    // Frames 0, 1, 2 in red, green, blue: the stage's centre pixel names the frame shown.
+    void stageKeyScript()
+    {
+        ViewReady f;
+        const QString base = u"/api/recordings/done"_s;
+        f.runner.route("GET", base,
+            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
+        f.runner.route("GET", base + u"/frames/list"_s,
+            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1},{"index":2}]})"));
+        f.runner.route("GET", base + u"/events"_s,
+            Test::FakeResponse::json(
+                R"({"events":[{"type":"mouse_click","frameIndex":1,"data":{"button":"left","x":4,"y":5}}]})"));
+        f.frames[u"0"_s] = f.image(Qt::red, { 64, 40 });
+        f.frames[u"1"_s] = f.image(Qt::green, { 64, 40 }, "JPEG");
+        f.frames[u"2"_s] = f.image(Qt::blue, { 64, 40 });
+        f.view->model().open(u"done"_s);
+        RecordingViewerView *viewer = f.view->viewer();
+        QVERIFY(viewer);
+        QTRY_COMPARE(viewer->titleLabel()->text(), u"Older"_s);
+        RecordingStage *stage = viewer->stage();
+        const auto centre
+            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto shows = [&](QColor colour) {
+            return f.clock.runUntil(
+                [&] {
+                    const QColor c = centre();
+                    return std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                        && std::abs(c.blue() - colour.blue()) < 40;
+                },
+                3000, 20);
+        };
+        QVERIFY2(shows(Qt::red), "step 1: the first frame");
+        QCOMPARE(viewer->frameLabel()->text(), u"Frame 1 of 3"_s);
+        QTRY_COMPARE(viewer->eventsList()->count(), 1);
+        QTest::keyClick(stage, Qt::Key_Right);
+        QVERIFY2(shows(Qt::green), "step 2: Right");
+        QTest::keyClick(stage, Qt::Key_End);
+        QVERIFY2(shows(Qt::blue), "step 3: End");
+        QTest::keyClick(stage, Qt::Key_Home);
+        QVERIFY2(shows(Qt::red), "step 4: Home");
+        QTest::keyClick(stage, Qt::Key_Space);
+        QVERIFY(viewer->model().playing());
+        f.clock.advance(1000);
+        QVERIFY2(shows(Qt::green), "step 5: one second of playback");
+        QTest::keyClick(stage, Qt::Key_Left);
+        QVERIFY(!viewer->model().playing());
+        QVERIFY2(shows(Qt::red), "step 6: Left stops and steps back");
+        Test::saveShot(*f.view, u"recording-viewer"_s);
+        // The AI tab: a summary holding markup shows it as text.
+        f.runner.route("GET", base + u"/summary"_s,
+            Test::FakeResponse::json(R"({"summary":"**Sum** <img src=x onerror=alert(1)>"})"));
+        QCoro::waitFor(viewer->model().loadAI());
+        QVERIFY(viewer->summaryView()->toPlainText().contains(u"<img"_s));
+        QCOMPARE(viewer->summarizeButton()->text(), u"Regenerate"_s);
+        QCOMPARE(viewer->aiHint()->text(),
+            u"Analyze the recording to find steps worth turning into a workflow."_s);
+        QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!f.view->viewer());
+    }
+
+    void theStarTogglesTheFavourite()
+    {
+        ViewReady f;
+        f.actions[u"PATCH /api/recordings/done"_s]
+            = Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","isFavorite":false}})");
+        QTableView *table = f.view->table();
+        QModelIndex star;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, 0).data(RecordingTableModel::IdRole) == u"done"_s)
+                star = table->model()->index(row, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(star).center());
+        QTRY_VERIFY(!f.view->model().find(u"done"_s)->isFavorite);
+        QCOMPARE(f.runner.lastRequest().body, R"({"isFavorite":false})");
+    }
+
+    void permissionBannerShowsTheTextAsItCameAndCloses()
+    {
+        ViewReady f;
+        f.pushEvent(
+            R"({"type":"recording_permission_warning","payload":{"sessionId":"live","message":"<b>Denied</b>"}})");
+        RecordingPermissionBanner *banner = f.view->permissionBanner();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->text()->text(), u"<b>Denied</b>"_s);
+        QCOMPARE(banner->text()->textFormat(), Qt::PlainText);
+        banner->closeButton()->click();
+        QVERIFY(!banner->isVisible());
+    }
+
+    void startSheetSettingsAndOutcomes()
+    {
+        Test::RecordingsFixture f;
+        f.makeReady();
+        QList<JSONValue> sent;
+        std::optional<QString> answer = u"No permission"_s;
+        RecordingStartSheet sheet(
+            [&](QString name, QString mode, JSONValue settings) -> QCoro::Task<std::optional<QString>> {
+                sent.append(JSONValue::object(
+                    { { u"name"_s, name }, { u"mode"_s, mode }, { u"settings"_s, settings } }));
+                co_return answer;
+            },
+            f.clock.now());
+        sheet.show();
+        RecordingStartForm &form = sheet.form();
+        QCOMPARE(RecordingStartForm::frameRateLabel(1.0), u"1 fps"_s);
+        QCOMPARE(RecordingStartForm::frameRateLabel(2.5), u"2.5 fps"_s);
+        QCOMPARE(RecordingStartForm::frameRateLabel(10.0), u"10 fps"_s);
+
+        // Nothing captured: disabled whatever privacy or AI say; one capture back: enabled.
+        const auto toggle = [&](const QString &title) {
+            for (QCheckBox *box : sheet.findChildren<QCheckBox *>())
+                if (box->text() == title)
+                    box->click();
+        };
+        toggle(u"Screen frames"_s);
+        QVERIFY(!sheet.frameRateRow()->isVisible());
+        toggle(u"Mouse clicks and movement"_s);
+        toggle(u"Keyboard"_s);
+        QVERIFY(!sheet.startButton()->isEnabled());
+        toggle(u"Keyboard"_s);
+        QVERIFY(sheet.startButton()->isEnabled());
+
+        form.name = u"  \t "_s;
+        form.maxMinutes = 60;
+        sheet.startButton()->click();
+        QTRY_COMPARE(sent.size(), 1);
+        QTRY_VERIFY(sheet.errorLabel()->isVisible());
+        QCOMPARE(sheet.errorLabel()->text(), u"No permission"_s);
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sent[0].serialize().value(),
+            R"({"name":"","mode":"manual","settings":{"captureKeyboard":true,"captureMouse":false,"captureScreen":false,"frameRate":1,"autoAnalyze":true,"privacyMode":false,"maxDuration":3600000}})");
+
+        answer = std::nullopt;
+        form.maxMinutes = 0;
+        sheet.startButton()->click();
+        QTRY_VERIFY(!sheet.isVisible());
+        QVERIFY(!sent[1]["settings"].contains(u"maxDuration"));
+    }
+};
+
+PELORIN_TEST(tst_RecordingsView)
+#include "tst_RecordingsView.moc"
