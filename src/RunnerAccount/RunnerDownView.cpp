@@ -102,7 +102,8 @@ void RunnerDownView::update()
     m_lastExit->setText(content.lastExit.value_or(QString()));
     // A centred label keeps one line's height in the column; wrapped texts need theirs.
     for (QLabel *label : { m_description, m_lastExit })
-        label->setMinimumHeight(qMin(label->heightForWidth(label->maximumWidth()), label->maximumHeight()));
+        label->setMinimumHeight(
+            qBound(0, label->heightForWidth(label->maximumWidth()), label->maximumHeight()));
     m_start->setEnabled(content.startEnabled);
     if (content.retryAt && !m_countdown->isActive())
         m_countdown->start();
