@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -287,7 +288,20 @@ void TerminalSession::startDrain()
 QCoro::Task<> TerminalSession::drain(quint64 connection, CancellationToken cancel)
 {
     QPointer self(this);
+    QElapsedTimer turn;
+    turn.start();
     while (!m_incoming.empty()) {
+        if (turn.elapsed() >= drainTurnMs) {
+            // A shell that writes faster than the screen takes it in must not hold the loop: paint,
+            // keys and timers get their turn before the rest.
+            ResumeOnNextTurn next;
+            co_await next;
+            if (!self || cancel.isCancelled() || connection != m_connection)
+                co_return;
+            turn.restart();
+            if (m_incoming.empty())
+                break;
+        }
         Incoming item = std::move(m_incoming.front());
         m_incoming.pop_front();
         if (item.end) {

@@ -98,6 +98,8 @@ public:
     static constexpr qint64 maxMessageBytes = 8 * 1024 * 1024;
     static constexpr qsizetype flushThresholdBytes = 65'536;
     static constexpr qsizetype poolParseBytes = 1024 * 1024;
+    // Received frames are handled for at most this long before the event loop gets a turn.
+    static constexpr qint64 drainTurnMs = 8;
 
     // Opens nothing: the caller connects it. `token` gives the runner session token at the moment
     // of each handshake; none sends no Authorization header.
