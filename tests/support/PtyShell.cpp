@@ -59,10 +59,13 @@ struct PtyShell::Shell
     {
         char buffer[65536];
         QString text;
-        for (;;) {
+        // A few reads a turn, as a runner sends a frame per read of its pty: a shell that writes faster than
+        // this loop runs would otherwise make one frame of all its output.
+        for (int reads = 0; reads < 4;) {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0) {
                 text += decoder.decode(QByteArrayView(buffer, n));
+                ++reads;
                 continue;
             }
             if (n < 0 && errno == EINTR)
