@@ -381,12 +381,15 @@ private Q_SLOTS:
         auto model = std::make_unique<CommandsModel>(*f.model);
         model->start();
         QTRY_COMPARE(f.count(u"GET /api/commands/executions"_s), 1);
+        // Advance only once the reply is in and the next wait is set, or the clock moves past nothing.
+        QTRY_COMPARE(f.clock.pendingTimers(), 1);
         f.clock.advance(9'900);
         QTest::qWait(20);
         QCOMPARE(f.count(u"GET /api/commands/executions"_s), 1);
         f.clock.advance(100);
         QTRY_COMPARE(f.count(u"GET /api/commands/executions"_s), 2);
         f.executions = R"({"executions":[{"id":"e","commandId":"x"}]})";
+        QTRY_COMPARE(f.clock.pendingTimers(), 1);
         f.clock.advance(10'000);
         QTRY_COMPARE(model->executions().size(), 1);
         QCOMPARE(f.count(u"GET /api/commands"_s), 1); // the list only at the start
