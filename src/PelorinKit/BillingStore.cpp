@@ -17,9 +17,11 @@ QCoro::Task<std::optional<QUrl>> BillingStore::checkout(
 {
     const auto guard = alive();
     assign(m_busyTierId, std::optional<QString>(tierId), &BillingStore::busyTierIdChanged);
-    auto address = co_await call(
-        [&api, tierId](CancellationToken token) { return api.checkoutURL(tierId, std::move(token)); },
-        cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto addressCall
+        = [&api, tierId](CancellationToken token) { return api.checkoutURL(tierId, std::move(token)); };
+    auto addressTask = call(addressCall, cancel);
+    auto address = co_await addressTask;
     if (!*guard)
         co_return std::nullopt;
     std::optional<QUrl> result;

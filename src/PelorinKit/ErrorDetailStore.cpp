@@ -31,10 +31,12 @@ QCoro::Task<std::optional<QString>> ErrorDetailStore::changeAndRefetch(
     ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto changed = co_await call(
-        [&api, id = m_id, status](
-            CancellationToken token) { return api.setErrorStatus(id, status, std::move(token)); },
-        cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto changedCall = [&api, id = m_id, status](CancellationToken token) {
+        return api.setErrorStatus(id, status, std::move(token));
+    };
+    auto changedTask = call(changedCall, cancel);
+    auto changed = co_await changedTask;
     if (!*guard || !changed || !*changed)
         co_return message(changed, handle);
     auto detail = co_await fetch(

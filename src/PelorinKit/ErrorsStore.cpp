@@ -86,10 +86,12 @@ QCoro::Task<std::optional<QString>> ErrorsStore::setStatus(
     qint64 id, ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto changed = co_await call(
-        [&api, id, status](
-            CancellationToken token) { return api.setErrorStatus(id, status, std::move(token)); },
-        cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto changedCall = [&api, id, status](CancellationToken token) {
+        return api.setErrorStatus(id, status, std::move(token));
+    };
+    auto changedTask = call(changedCall, cancel);
+    auto changed = co_await changedTask;
     if (!*guard)
         co_return std::nullopt;
     if (!changed || !*changed)

@@ -37,9 +37,11 @@ QCoro::Task<std::optional<QString>> ProjectsStore::create(
 {
     const auto guard = alive();
     CreateProjectRequest request { name, description };
-    auto created = co_await call(
-        [&api, request](CancellationToken token) { return api.createProject(request, std::move(token)); },
-        cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto createdCall
+        = [&api, request](CancellationToken token) { return api.createProject(request, std::move(token)); };
+    auto createdTask = call(createdCall, cancel);
+    auto created = co_await createdTask;
     if (!*guard || !created || !*created)
         co_return message(created, handle);
     QList<CloudProject> projects { **created };
@@ -53,8 +55,11 @@ QCoro::Task<std::optional<QString>> ProjectsStore::remove(
     QString id, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto deleted = co_await call(
-        [&api, id](CancellationToken token) { return api.deleteProject(id, std::move(token)); }, cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto deletedCall
+        = [&api, id](CancellationToken token) { return api.deleteProject(id, std::move(token)); };
+    auto deletedTask = call(deletedCall, cancel);
+    auto deleted = co_await deletedTask;
     if (!*guard || !deleted || !*deleted)
         co_return message(deleted, handle);
     if (m_projects) {

@@ -40,8 +40,11 @@ QCoro::Task<std::optional<QString>> TokensStore::create(
     QString name, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto created = co_await call(
-        [&api, name](CancellationToken token) { return api.createToken(name, std::move(token)); }, cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto createdCall
+        = [&api, name](CancellationToken token) { return api.createToken(name, std::move(token)); };
+    auto createdTask = call(createdCall, cancel);
+    auto created = co_await createdTask;
     if (!*guard || !created || !*created)
         co_return message(created, handle);
     CreateTokenResponse &reply = **created;
@@ -58,8 +61,10 @@ QCoro::Task<std::optional<QString>> TokensStore::revoke(
 {
     const auto guard = alive();
     assign(m_busyId, std::optional<QString>(id), &TokensStore::busyIdChanged);
-    auto revoked = co_await call(
-        [&api, id](CancellationToken token) { return api.revokeToken(id, std::move(token)); }, cancel);
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice, and with it the id.
+    const auto revoke = [&api, id](CancellationToken token) { return api.revokeToken(id, std::move(token)); };
+    auto revoking = call(revoke, cancel);
+    auto revoked = co_await revoking;
     if (!*guard)
         co_return std::nullopt;
     const std::optional<QString> result = message(revoked, handle);

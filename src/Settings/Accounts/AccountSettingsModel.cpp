@@ -134,23 +134,27 @@ void AccountSettingsModel::confirmRevoke(const std::shared_ptr<AccountSettingsMo
     const auto candidate = model->m_revokeCandidate;
     model->setRevokeCandidate(std::nullopt);
     if (candidate)
-        detach(revokeKeepingAlive(model, *candidate));
+        detach(revokeKeepingAlive(model, candidate->id));
 }
 
 QCoro::Task<> AccountSettingsModel::revokeKeepingAlive(
-    std::shared_ptr<AccountSettingsModel> model, ApiToken token)
+    std::shared_ptr<AccountSettingsModel> model, QString id)
 {
-    co_await model->revoke(std::move(token));
+    QCoro::Task<> revoking = model->revoke(std::move(id)); // outside the co_await, as below
+    co_await revoking;
 }
 
-QCoro::Task<> AccountSettingsModel::revoke(ApiToken token)
+QCoro::Task<> AccountSettingsModel::revoke(QString id)
 {
     QPointer self(this);
     CloudClient client = m_app.cloud().client();
     AppModel *app = &m_app;
     TokensStore::Handler handle
         = [app](const CloudError &failure) { return app->cloudErrorHandler(failure); };
-    auto error = co_await m_tokens.revoke(token.id, client, std::move(handle));
+    // Started outside the co_await: GCC 12 destroys an argument temporary made inside it twice, and
+    // the id's text is shared with the list's own row.
+    QCoro::Task<std::optional<QString>> revoking = m_tokens.revoke(id, client, std::move(handle));
+    auto error = co_await revoking;
     if (!self)
         co_return;
     setActionError(error);

@@ -50,7 +50,7 @@ public:
 
     // Revokes the confirmed candidate (if any) in a task that keeps `model` alive until it ends.
     static void confirmRevoke(const std::shared_ptr<AccountSettingsModel> &model);
-    QCoro::Task<> revoke(ApiToken token);
+    QCoro::Task<> revoke(QString id);
 
     // What the avatar and the card show of a user.
     static QString avatarName(const CloudUser &user);
@@ -69,7 +69,7 @@ private:
     QCoro::Task<> loadDevices(CancellationToken cancel);
     QCoro::Task<> loadSignInMethod(CancellationToken cancel);
     void restartIfUserChanged();
-    static QCoro::Task<> revokeKeepingAlive(std::shared_ptr<AccountSettingsModel> model, ApiToken token);
+    static QCoro::Task<> revokeKeepingAlive(std::shared_ptr<AccountSettingsModel> model, QString id);
 
     AppModel &m_app;
     TokensStore m_tokens;

@@ -1,0 +1,112 @@
+// The Accounts pane: the runner account line for each state, and the signed-in card with the
+// devices loaded from the fake cloud, revoked after confirmation.
+#include "FakeCloud.h"
+#include "PelorinKit/CloudSession.h"
+#include "Settings/Accounts/AccountSettingsModel.h"
+#include "Settings/Accounts/AccountSettingsView.h"
+#include "SettingsFixture.h"
+#include "Shared/InMemoryKeychain.h"
+#include "TestRegistry.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+
+class tst_AccountSettingsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runnerAccountLineFollowsTheState_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        using K = RunnerAuth::State::Kind;
+        QTest::newRow("no account") << int(K::NeedsSetup)
+                                    << "No local account yet. Open the main window to create one.";
+        QTest::newRow("signed out") << int(K::NeedsLogin) << "Signed out. Open the main window to sign in.";
+        QTest::newRow("two-factor challenge reads as signed out")
+            << int(K::Mfa) << "Signed out. Open the main window to sign in.";
+        QTest::newRow("checking while the runner is down") << int(K::Checking) << "Runner not running.";
+    }
+    void runnerAccountLineFollowsTheState()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        SettingsFixture f(SettingsFixture::Runner::None);
+        f.model->auth().setState(RunnerAuth::State::of(RunnerAuth::State::Kind(kind)));
+        AccountSettingsModel model(*f.model);
+        QCOMPARE(model.runnerAccountText(), text);
+        QVERIFY(!model.runnerAccountName());
+    }
+
+    void devicesLoadAndRevokeAfterConfirmation()
+    {
+        FakeCloud cloud;
+        QVERIFY(cloud.listen());
+        auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+        AppModel::Dependencies deps;
+        deps.cloudKeychain = keychain;
+        SettingsFixture f(SettingsFixture::Runner::None, std::move(deps));
+        f.model.reset();
+        AppModel::Dependencies again;
+        again.cloudKeychain = keychain;
+        again.defaults = f.defaults.get();
+        again.clock = &f.clock;
+        again.random = &f.random;
+        again.supervisor.defaultPort = f.port;
+        again.cloudBaseURL = cloud.baseUrl();
+        f.model = std::make_unique<AppModel>(std::move(again));
+        CloudUser user = FakeCloud::sampleMe().user;
+        QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
+        QCoro::waitFor(
+            keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+        QCoro::waitFor(f.model->cloud().restore());
+        QVERIFY(f.model->cloud().user());
+
+        AccountSettingsView view(*f.model);
+        view.resize(720, 900);
+        view.show();
+        QTRY_VERIFY(view.devicesTable()->isVisible());
+        const QList<ApiToken> devices = view.model().tokens().devices();
+        QCOMPARE(view.devicesTable()->rowCount(), devices.size());
+        QVERIFY(!devices.isEmpty());
+        saveShotBothSchemes(view, QStringLiteral("accounts-signed-in"));
+        auto *revoke = qobject_cast<QPushButton *>(view.devicesTable()->cellWidget(0, 4));
+        QVERIFY(revoke);
+        revoke->click();
+        QTRY_VERIFY(view.revokeDialog());
+        QVERIFY(view.revokeDialog()->text().startsWith(QStringLiteral("Revoke ")));
+        QPushButton *confirm = nullptr;
+        for (auto *button : view.revokeDialog()->buttons())
+            if (button->text() == QStringLiteral("Revoke"))
+                confirm = qobject_cast<QPushButton *>(button);
+        QVERIFY(confirm);
+        confirm->click();
+        const auto deleted = [&] {
+            for (const auto &request : cloud.server().requests())
+                if (request.method == "DELETE"
+                    && request.rawPath == "/api/tokens/" + QUrl::toPercentEncoding(devices.first().id))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY2(deleted(),
+            [&] {
+                QByteArray all;
+                for (const auto &r : cloud.server().requests())
+                    all += r.method + " " + r.rawPath + "; ";
+                return all;
+            }()
+                .constData());
+        QVERIFY(!view.model().revokeCandidate());
+        QTRY_VERIFY(!view.model().tokens().busyId());
+        QVERIFY(!view.model().actionError());
+    }
+};
+
+PELORIN_TEST(tst_AccountSettingsView)
+#include "tst_AccountSettingsView.moc"
