@@ -4,6 +4,8 @@
 
 #include "Settings/AI/AIModelsPane.h"
 #include "Settings/AI/AIProvidersPane.h"
+#include "Settings/AI/AISafetyPane.h"
+#include "Settings/AI/AgentRulesPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -109,6 +111,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::AIModels:
         view = new AIModelsPane(model);
+        break;
+    case SettingsPane::AISafety:
+        view = new AISafetyPane(model);
+        break;
+    case SettingsPane::AgentRules:
+        view = new AgentRulesPane(model);
         break;
     default:
         view = placeholder(pane);

@@ -1,0 +1,278 @@
+#include "Settings/AI/AIAgentRule.h"
+
+#include "Shared/TextTrim.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+using AIRuleCategory = AIAgentRule::Category;
+
+struct AIRuleCategoryText
+{
+    AIRuleCategory category;
+    const char16_t *raw;
+    const char16_t *title;
+    const char16_t *symbol;
+    const char16_t *hint;
+};
+
+constexpr AIRuleCategoryText aiRuleCategoryTexts[] = {
+    { AIRuleCategory::AppBlocklist, u"appBlocklist", u"App blocklist", u"app.badge.checkmark",
+        u"Apps the agent may never open or focus (e.g. 1Password, Keychain Access)." },
+    { AIRuleCategory::UrlBlocklist, u"urlBlocklist", u"URL blocklist", u"link",
+        u"Sites the agent may not visit, as domains or wildcards (*.example-bank.com)." },
+    { AIRuleCategory::ActionRestriction, u"actionRestriction", u"Action restrictions", u"hand.raised",
+        u"Block actions outright, or make them ask first." },
+    { AIRuleCategory::KeywordGuard, u"keywordGuard", u"Keyword guards", u"textformat.abc",
+        u"Stop typing or terminal commands that contain these words (rm -rf, DROP TABLE)." },
+    { AIRuleCategory::ScreenRegionLock, u"screenRegionLock", u"Screen region locks", u"rectangle.dashed",
+        u"Screen rectangles the agent may not click or drag into." },
+    { AIRuleCategory::CustomRule, u"customRule", u"Custom rules", u"text.bubble",
+        u"Plain-language instructions added to the agent's prompt." },
+};
+
+const AIRuleCategoryText &aiRuleText(AIRuleCategory category)
+{
+    return aiRuleCategoryTexts[int(category)];
+}
+
+bool aiRuleUsesPatterns(AIRuleCategory category)
+{
+    return category == AIRuleCategory::AppBlocklist || category == AIRuleCategory::UrlBlocklist
+        || category == AIRuleCategory::KeywordGuard;
+}
+
+bool aiRuleIsNewline(char16_t c)
+{
+    return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\u0085' || c == u'\u2028'
+        || c == u'\u2029';
+}
+
+// The action types the set holds, in the list's order; others are left out.
+QStringList aiRuleOrderedActions(const QSet<QString> &types)
+{
+    QStringList ordered;
+    for (const QString &action : AIAgentRule::actions()) {
+        if (types.contains(action))
+            ordered.append(action);
+    }
+    return ordered;
+}
+
+QString aiRuleWhole(double value)
+{
+    return QString::number(saturatingInt64(value));
+}
+
+} // namespace
+
+const QList<AIAgentRule::Category> &AIAgentRule::allCategories()
+{
+    static const QList<Category> all { Category::AppBlocklist, Category::UrlBlocklist,
+        Category::ActionRestriction, Category::KeywordGuard, Category::ScreenRegionLock,
+        Category::CustomRule };
+    return all;
+}
+
+QString AIAgentRule::rawValue(Category category)
+{
+    return QString::fromUtf16(aiRuleText(category).raw);
+}
+
+std::optional<AIAgentRule::Category> AIAgentRule::categoryFrom(const QString &raw)
+{
+    for (const AIRuleCategoryText &text : aiRuleCategoryTexts) {
+        if (raw == QStringView(text.raw))
+            return text.category;
+    }
+    return std::nullopt;
+}
+
+QString AIAgentRule::title(Category category)
+{
+    return QString::fromUtf16(aiRuleText(category).title);
+}
+
+QString AIAgentRule::symbol(Category category)
+{
+    return QString::fromUtf16(aiRuleText(category).symbol);
+}
+
+QString AIAgentRule::hint(Category category)
+{
+    return QString::fromUtf16(aiRuleText(category).hint);
+}
+
+const QStringList &AIAgentRule::actions()
+{
+    static const QStringList list { u"click"_s, u"double-click"_s, u"type"_s, u"key-press"_s, u"scroll"_s,
+        u"drag"_s, u"open-app"_s, u"focus-window"_s, u"screenshot"_s, u"read-screen"_s, u"terminal"_s,
+        u"run-macro"_s };
+    return list;
+}
+
+AIAgentRule AIAgentRule::make(Category category)
+{
+    AIAgentRule rule;
+    rule.category = category;
+    if (category == Category::ScreenRegionLock)
+        rule.regions.append(Region());
+    return rule;
+}
+
+std::optional<AIAgentRule> AIAgentRule::fromJSON(const JSONValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const std::optional<Category> category = categoryFrom(value["category"].string().value_or(QString()));
+    if (!category)
+        return std::nullopt;
+    AIAgentRule rule;
+    rule.category = *category;
+    rule.id = value["id"].string().value_or(QString());
+    rule.enabled = value["enabled"].boolValue().value_or(true);
+    rule.name = value["name"].string().value_or(QString());
+    rule.patterns = value["patterns"].stringArray();
+    const QStringList types = value["actionTypes"].stringArray();
+    rule.actionTypes = QSet<QString>(types.cbegin(), types.cend());
+    rule.mode = value["mode"].string().value_or(u"confirm"_s);
+    rule.caseSensitive = value["caseSensitive"].boolValue().value_or(false);
+    if (const JSONValue regions = value["regions"]; regions.isArray()) {
+        for (const JSONValue &element : regions.elements()) {
+            Region region;
+            region.x = element["x"].doubleValue().value_or(0);
+            region.y = element["y"].doubleValue().value_or(0);
+            region.width = element["width"].doubleValue().value_or(0);
+            region.height = element["height"].doubleValue().value_or(0);
+            region.label = element["label"].string().value_or(QString());
+            rule.regions.append(region);
+        }
+    }
+    rule.promptText = value["promptText"].string().value_or(QString());
+    return rule;
+}
+
+JSONValue AIAgentRule::body() const
+{
+    QList<JSONValue::Member> members { { u"category"_s, rawValue(category) },
+        { u"name"_s, trimmedHorizontally(name) }, { u"enabled"_s, enabled } };
+    switch (category) {
+    case Category::AppBlocklist:
+    case Category::UrlBlocklist:
+        members.append({ u"patterns"_s, JSONValue::strings(patterns) });
+        break;
+    case Category::KeywordGuard:
+        members.append({ u"patterns"_s, JSONValue::strings(patterns) });
+        members.append({ u"caseSensitive"_s, caseSensitive });
+        break;
+    case Category::ActionRestriction:
+        members.append({ u"actionTypes"_s, JSONValue::strings(aiRuleOrderedActions(actionTypes)) });
+        members.append({ u"mode"_s, mode });
+        break;
+    case Category::ScreenRegionLock: {
+        QList<JSONValue> list;
+        for (const Region &region : regions) {
+            QList<JSONValue::Member> fields { { u"x"_s, JSONValue::number(region.x) },
+                { u"y"_s, JSONValue::number(region.y) }, { u"width"_s, JSONValue::number(region.width) },
+                { u"height"_s, JSONValue::number(region.height) } };
+            if (!region.label.isEmpty())
+                fields.append({ u"label"_s, region.label });
+            list.append(JSONValue::object(std::move(fields)));
+        }
+        members.append({ u"regions"_s, JSONValue::array(std::move(list)) });
+        break;
+    }
+    case Category::CustomRule:
+        members.append({ u"promptText"_s, promptText });
+        break;
+    }
+    return JSONValue::object(std::move(members));
+}
+
+QString AIAgentRule::summary() const
+{
+    switch (category) {
+    case Category::AppBlocklist:
+    case Category::UrlBlocklist:
+    case Category::KeywordGuard: {
+        QString text = patterns.mid(0, 4).join(u", "_s);
+        if (patterns.size() > 4)
+            text += u" +"_s + QString::number(patterns.size() - 4);
+        if (category == Category::KeywordGuard && caseSensitive)
+            text += u" \u00b7 case-sensitive"_s;
+        return text;
+    }
+    case Category::ActionRestriction: {
+        const QString modeName = mode == u"block" ? u"Block"_s
+            : mode == u"allow"                    ? u"Allow without asking"_s
+                                                  : u"Ask before"_s;
+        return modeName + u": "_s + aiRuleOrderedActions(actionTypes).join(u", "_s);
+    }
+    case Category::ScreenRegionLock: {
+        QStringList parts;
+        for (const Region &region : regions) {
+            const QString prefix = region.label.isEmpty() ? QString() : region.label + u' ';
+            parts.append(prefix + aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
+                + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y));
+        }
+        return parts.join(u"; "_s);
+    }
+    case Category::CustomRule:
+        break;
+    }
+    return promptText;
+}
+
+std::optional<QString> AIAgentRule::problem() const
+{
+    if (trimmedHorizontally(name).isEmpty())
+        return u"Give the rule a name."_s;
+    if (aiRuleUsesPatterns(category) && patterns.isEmpty())
+        return u"Add at least one entry."_s;
+    switch (category) {
+    case Category::ActionRestriction:
+        if (actionTypes.isEmpty())
+            return u"Choose at least one action."_s;
+        break;
+    case Category::ScreenRegionLock:
+        if (regions.isEmpty())
+            return u"Add at least one region."_s;
+        for (const Region &region : regions) {
+            // NaN fails too: it is not a positive size.
+            if (!(region.width > 0) || !(region.height > 0))
+                return u"Regions need a positive width and height."_s;
+        }
+        break;
+    case Category::CustomRule:
+        if (fullyTrimmed(promptText).isEmpty())
+            return u"Write the rule's instructions."_s;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+QStringList AIAgentRule::splitPatterns(const QString &text)
+{
+    QStringList entries;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QString entry = trimmedHorizontally(QStringView(text).sliced(start, end - start));
+        if (!entry.isEmpty())
+            entries.append(entry);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (aiRuleIsNewline(text.at(i).unicode())) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return entries;
+}
+
+} // namespace Pelorin

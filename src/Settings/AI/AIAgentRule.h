@@ -1,0 +1,80 @@
+#pragma once
+// One agent rule of the runner: what the desktop agent and MCP clients may not do. The category
+// decides which fields matter: the entries of the app and URL blocklists and keyword guards, the
+// action types and mode of an action restriction, the rectangles of a screen region lock, the
+// instructions of a custom rule. Fields a category does not use are kept but never sent.
+#include "Shared/JSONValue.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace Pelorin {
+
+struct AIAgentRule
+{
+    enum class Category {
+        AppBlocklist,
+        UrlBlocklist,
+        ActionRestriction,
+        KeywordGuard,
+        ScreenRegionLock,
+        CustomRule
+    };
+
+    // A rectangle in points from the top-left of the primary screen. The id is the client's own.
+    struct Region
+    {
+        QUuid id = QUuid::createUuid();
+        double x = 0;
+        double y = 0;
+        double width = 100;
+        double height = 100;
+        QString label;
+
+        friend bool operator==(const Region &, const Region &) = default;
+    };
+
+    QString id; // empty until the runner stores the rule
+    Category category = Category::AppBlocklist;
+    bool enabled = true;
+    QString name;
+    QStringList patterns;
+    QSet<QString> actionTypes;
+    QString mode = QStringLiteral("confirm");
+    bool caseSensitive = false;
+    QList<Region> regions;
+    QString promptText;
+
+    static const QList<Category> &allCategories();
+    static QString rawValue(Category category);
+    // Exact raw values only, letter case included.
+    static std::optional<Category> categoryFrom(const QString &raw);
+    static QString title(Category category);
+    static QString symbol(Category category);
+    static QString hint(Category category);
+    // The action types a restriction can cover, in the order they are sent and summarised.
+    static const QStringList &actions();
+
+    // A new rule of `category`; a region lock starts with one region.
+    static AIAgentRule make(Category category);
+    // Nothing when the value is no object or names no category; other keys take their defaults.
+    static std::optional<AIAgentRule> fromJSON(const JSONValue &value);
+    // The request body: the category's fields only, the name trimmed of blanks, never the id.
+    JSONValue body() const;
+    // The line under the rule's name.
+    QString summary() const;
+    // The first reason the rule cannot be saved, or nothing.
+    std::optional<QString> problem() const;
+
+    // Pattern text, one entry per line: cut at every line break, each line trimmed of blanks, empty
+    // lines dropped.
+    static QStringList splitPatterns(const QString &text);
+
+    friend bool operator==(const AIAgentRule &, const AIAgentRule &) = default;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,49 @@
+#include "Settings/AI/AIContentFilter.h"
+
+#include "Shared/ICURegex.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+AIContentFilter AIContentFilter::fromJSON(qint64 index, const JSONValue &value)
+{
+    AIContentFilter filter;
+    filter.id = index;
+    filter.name = value["name"].string().value_or(QString());
+    filter.pattern = value["pattern"].string().value_or(QString());
+    filter.type = value["type"].string().value_or(u"keyword"_s);
+    filter.action = value["action"].string().value_or(u"warn"_s);
+    filter.enabled = value["enabled"].boolValue().value_or(true);
+    return filter;
+}
+
+JSONValue AIContentFilter::json() const
+{
+    return JSONValue::object({ { u"name"_s, name }, { u"pattern"_s, pattern }, { u"type"_s, type },
+        { u"action"_s, action }, { u"enabled"_s, enabled } });
+}
+
+bool AIContentFilter::sameRule(const AIContentFilter &other) const
+{
+    return name == other.name && pattern == other.pattern && type == other.type && action == other.action;
+}
+
+bool AIContentFilter::matches(const QString &sample) const
+{
+    if (pattern.isEmpty() || sample.isEmpty())
+        return false;
+    if (isRegex())
+        return ICURegex::findsIn(pattern, sample);
+    const QLocale locale;
+    return locale.toLower(sample).contains(locale.toLower(pattern));
+}
+
+bool AIContentFilter::hasInvalidPattern() const
+{
+    return isRegex() && !ICURegex::compiles(pattern);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,63 @@
+#include "Settings/AI/AICorrectionSheet.h"
+
+#include "Panes/PaneStyle.h"
+#include "Settings/AI/AISafetyStyle.h"
+#include "Widgets/Layout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::Save save, QWidget *parent)
+    : QDialog(parent)
+    , m_model(new AICorrectionSheetModel(std::move(item), std::move(save), this))
+    , m_text(new QPlainTextEdit)
+    , m_error(AISafetyStyle::tintedLabel(QString(), NamedColor::Red))
+    , m_save(new QPushButton(tr("Save Correction")))
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(520);
+    setWindowTitle(tr("Correct AI output"));
+    auto *title = PaneStyle::plainLabel(tr("Correct AI output"));
+    AISafetyStyle::setMedium(title);
+    auto *output = PaneStyle::secondaryLabel(m_model->item().output);
+    output->setObjectName(QStringLiteral("output"));
+    output->setFont(PaneStyle::monospaced(0.92));
+    output->setWordWrap(true);
+    output->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    PaneStyle::limitLines(output, 5);
+    m_text->setObjectName(QStringLiteral("correction"));
+    m_text->setFont(PaneStyle::monospaced());
+    m_text->setMinimumHeight(140);
+    m_text->setPlainText(m_model->text());
+    m_error->setObjectName(QStringLiteral("error"));
+    auto *cancel = new QPushButton(tr("Cancel"));
+    cancel->setAutoDefault(false);
+    m_save->setDefault(true);
+
+    Column {
+        margins(20), spacing(12), title, output, m_text, m_error, Row { Stretch(), cancel, m_save }
+    }.attachTo(this);
+
+    AICorrectionSheetModel *model = m_model;
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_text->toPlainText()); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, model, &AICorrectionSheetModel::submit);
+    connect(model, &AICorrectionSheetModel::changed, this, &AICorrectionSheet::refresh);
+    connect(model, &AICorrectionSheetModel::closeRequested, this, &QDialog::accept);
+    refresh();
+}
+
+void AICorrectionSheet::refresh()
+{
+    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setVisible(m_model->error().has_value());
+    m_save->setEnabled(m_model->canSave());
+}
+
+} // namespace Pelorin

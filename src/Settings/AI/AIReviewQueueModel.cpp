@@ -1,0 +1,230 @@
+#include "Settings/AI/AIReviewQueueModel.h"
+
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+UrlPath aiReviewPath(const QStringList &tail = {})
+{
+    // An item id is one segment: a slash or dot-dot in it cannot reach another endpoint.
+    return UrlPath::segments(QStringList { u"ai-safety"_s, u"review-queue"_s } + tail);
+}
+
+QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel, QString status)
+{
+    HttpRequest request;
+    request.path = aiReviewPath();
+    if (status != u"all")
+        request.query = { { u"status"_s, status } };
+    request.cancel = cancel;
+    auto reply = co_await client.send(std::move(request));
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return std::move(*reply);
+}
+
+} // namespace
+
+AIReviewQueueModel::AIReviewQueueModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_state(new PaneState(app, this))
+{ }
+
+const QStringList &AIReviewQueueModel::statuses()
+{
+    static const QStringList list { u"pending"_s, u"approved"_s, u"rejected"_s, u"corrected"_s, u"all"_s };
+    return list;
+}
+
+void AIReviewQueueModel::setStatus(const QString &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT changed();
+    detach(reload());
+}
+
+QString AIReviewQueueModel::choiceTitle(const QString &status) const
+{
+    if (status == u"all")
+        return u"All"_s;
+    return status.left(1).toUpper() + status.mid(1) + u" ("_s + QString::number(count(status)) + u')';
+}
+
+QString AIReviewQueueModel::emptyText() const
+{
+    if (m_status == u"pending")
+        return u"Nothing waiting for review."_s;
+    return u"No "_s + (m_status == u"all" ? QString() : m_status + u' ') + u"items."_s;
+}
+
+bool AIReviewQueueModel::canClear() const
+{
+    return count(u"approved"_s) + count(u"rejected"_s) + count(u"corrected"_s) != 0;
+}
+
+QString AIReviewQueueModel::removedText(qint64 count)
+{
+    return u"Removed "_s + QString::number(count) + u" reviewed item"_s + (count == 1 ? u""_s : u"s"_s)
+        + u'.';
+}
+
+QCoro::Task<> AIReviewQueueModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<> AIReviewQueueModel::reload()
+{
+    return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
+}
+
+QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    // The counts run alongside the list; a failed list ends them.
+    const auto statsCancel = std::make_shared<CancellationSource>();
+    const CancellationToken::Registration follow = cancel.onCancel([statsCancel] { statsCancel->cancel(); });
+    auto statsTask = aiRunnerFetch(client, statsCancel->token(), "GET", aiReviewPath({ u"stats"_s }));
+    auto listTask = aiReviewList(std::move(client), cancel, m_status);
+    const AIReply list = co_await std::move(listTask);
+    if (!self || !list || cancel.isCancelled()) {
+        statsCancel->cancel();
+        co_await std::move(statsTask);
+        co_return list ? PaneResult() : std::unexpected(list.error());
+    }
+    QList<AIReviewItem> items;
+    if (const JSONValue elements = (*list)["items"]; elements.isArray()) {
+        for (const JSONValue &element : elements.elements())
+            items.append(AIReviewItem::fromJSON(element));
+    }
+    m_items = std::move(items);
+    Q_EMIT changed();
+    const AIReply stats = co_await std::move(statsTask);
+    if (!self || !stats)
+        co_return stats ? PaneResult() : std::unexpected(stats.error());
+    QHash<QString, qint64> counts;
+    if (stats->isObject()) {
+        for (const auto &[key, value] : stats->members()) {
+            if (const auto n = value.intValue())
+                counts.insert(key, *n);
+        }
+    }
+    m_stats = std::move(counts);
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void AIReviewQueueModel::act(const AIReviewItem &item, const QString &action)
+{
+    detach(actTask(item, action));
+}
+
+QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
+{
+    QPointer self(this);
+    const QString verb = action == u"approve" ? u"approve"_s : u"reject"_s;
+    const UrlPath target = aiReviewPath({ item.id, verb });
+    PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
+        return aiRunnerCall(std::move(client), cancel, "POST", target, JSONValue::object({}));
+    };
+    auto ran = m_state->run(item.id, verb == u"approve" ? u"Approved."_s : u"Rejected."_s, operation);
+    const bool ok = co_await std::move(ran);
+    if (self && ok)
+        co_await reload();
+}
+
+QCoro::Task<std::optional<QString>> AIReviewQueueModel::correct(AIReviewItem item, QString text)
+{
+    QPointer self(this);
+    const UrlPath target = aiReviewPath({ item.id, u"correct"_s });
+    const JSONValue body = JSONValue::object({ { u"output"_s, text } });
+    PaneState::Operation operation = [target, body](RunnerClient client, CancellationToken cancel) {
+        return aiRunnerCall(std::move(client), cancel, "POST", target, body);
+    };
+    auto ran = m_state->run(item.id, u"Correction saved."_s, operation);
+    const bool ok = co_await std::move(ran);
+    if (!self)
+        co_return std::nullopt;
+    if (!ok) {
+        const std::optional<QString> error = m_state->error();
+        m_state->setError(std::nullopt);
+        co_return error.value_or(u"The correction could not be saved."_s);
+    }
+    co_await reload();
+    co_return std::nullopt;
+}
+
+void AIReviewQueueModel::clearReviewed()
+{
+    detach(clearTask());
+}
+
+QCoro::Task<PaneResult> AIReviewQueueModel::clearCall(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const UrlPath target = aiReviewPath({ u"cleared"_s });
+    auto sent = aiRunnerFetch(std::move(client), cancel, "DELETE", target);
+    const AIReply reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        m_deleted = (*reply)["deleted"].intValue().value_or(0);
+    co_return PaneResult();
+}
+
+QCoro::Task<> AIReviewQueueModel::clearTask()
+{
+    QPointer self(this);
+    m_deleted = 0;
+    PaneState::Operation operation = [this](RunnerClient client, CancellationToken cancel) {
+        return clearCall(std::move(client), cancel);
+    };
+    auto ran = m_state->run(u"clear"_s, std::nullopt, operation);
+    const bool ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return;
+    m_state->flash(removedText(m_deleted));
+    co_await reload();
+}
+
+AICorrectionSheetModel::AICorrectionSheetModel(AIReviewItem item, Save save, QObject *parent)
+    : AISheetModel(parent)
+    , m_item(std::move(item))
+    , m_text(m_item.output)
+    , m_save(std::move(save))
+{ }
+
+void AICorrectionSheetModel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+bool AICorrectionSheetModel::canSave() const
+{
+    return !saving() && !fullyTrimmed(m_text).isEmpty();
+}
+
+void AICorrectionSheetModel::submit()
+{
+    if (!canSave())
+        return;
+    runSave(m_save(m_text));
+}
+
+} // namespace Pelorin
+
+#include "moc_AIReviewQueueModel.cpp"

@@ -1,0 +1,223 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AICorrectionSheet.h"
+#include "Settings/AI/AIReviewQueueModel.h"
+#include "Settings/AI/AIReviewQueueTab.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray aiReviewItems = R"({"items":[
+    {"id":"q/1","ai_output":"Send the refund","prompt_snippet":"Customer asks","status":"pending","confidence":0.734,
+     "filter_matched":"Money","run_id":"abcdefghijk","step_index":1,"created_at":"2026-12-17T10:00:00Z"},
+    {"id":"q2","ai_output":"Fine","status":"corrected","corrected_output":"Better","confidence":1},
+    {"id":"q3","ai_output":"Hmm","status":"weird"},
+    {"id":"q4","ai_output":"Odd","status":"Pending","run_id":"short"}]})";
+
+// The text of the shown label named `name`, empty while there is none.
+QString aiReviewText(const QWidget &root, const QString &name)
+{
+    for (QLabel *label : root.findChildren<QLabel *>(name)) {
+        if (!label->isHidden())
+            return label->text();
+    }
+    return {};
+}
+
+// The shown widgets named `name`: rows of an earlier rebuild wait for deletion, hidden.
+QList<QWidget *> aiReviewShown(const QWidget &root, const QString &name)
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : root.findChildren<QWidget *>(name)) {
+        if (!widget->isHidden())
+            shown.append(widget);
+    }
+    return shown;
+}
+
+struct AIReviewFixture
+{
+    Test::SettingsFixture f;
+
+    AIReviewFixture()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(aiReviewItems));
+        f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s,
+            FakeResponse::json(
+                R"({"pending":"3","approved":0,"corrected":1.9,"bogus":"x","rejected":null})"));
+        f.runner.routePrefix("POST", u"/api/ai-safety/review-queue/"_s, FakeResponse::json("{}"));
+        f.runner.route(
+            "DELETE", u"/api/ai-safety/review-queue/cleared"_s, FakeResponse::json(R"({"deleted":1})"));
+    }
+
+    QList<Test::FakeRequest> sent(const QByteArray &method, const QByteArray &prefix) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.method == method
+                && (prefix.endsWith('/') ? request.rawPath.startsWith(prefix) : request.rawPath == prefix))
+                out.append(request);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_AISafetyReview : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void itemsReadLeniently()
+    {
+        const AIReviewItem bare = AIReviewItem::fromJSON(*JSONValue::parse("42"));
+        QCOMPARE(bare.id.size(), 36);
+        QCOMPARE(bare.id, bare.id.toUpper());
+        QCOMPARE(bare.status, u"pending"_s);
+        QVERIFY(!bare.confidence && !bare.createdAt && !bare.stepIndex && !bare.runReference());
+        QVERIFY(AIReviewItem::fromJSON(JSONValue()).id != bare.id);
+        const AIReviewItem odd = AIReviewItem::fromJSON(*JSONValue::parse(
+            R"({"id":7,"ai_output":true,"run_id":"abc","step_index":"0","confidence":"0.5","aiOutput":"no"})"));
+        QCOMPARE(odd.id, u"7"_s);
+        QCOMPARE(odd.output, u"true"_s);
+        QCOMPARE(odd.runReference(), std::optional(u"Run abc \u00b7 step 1"_s));
+        QCOMPARE(odd.confidence, std::optional(0.5));
+        const QList<std::pair<QString, QString>> badges { { u"pending"_s, u"pending"_s },
+            { u"approved"_s, u"passed"_s }, { u"rejected"_s, u"failed"_s },
+            { u"corrected"_s, u"completed"_s }, { u"Pending"_s, u"completed"_s } };
+        for (const auto &[status, badge] : badges) {
+            AIReviewItem item;
+            item.status = status;
+            QCOMPARE(item.badgeStatus(), badge);
+        }
+        QCOMPARE(AIReviewQueueModel::removedText(1), u"Removed 1 reviewed item."_s);
+        QCOMPARE(AIReviewQueueModel::removedText(0), u"Removed 0 reviewed items."_s);
+        QCOMPARE(AIReviewQueueModel::removedText(12), u"Removed 12 reviewed items."_s);
+    }
+
+    void tabShowsTheQueueAndCounts()
+    {
+        AIReviewFixture a;
+        AIReviewQueueTab tab(*a.f.model);
+        tab.resize(700, 800);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(a.sent("GET", "/api/ai-safety/review-queue").first().queryValue(u"status"_s), u"pending"_s);
+        QStringList titles;
+        for (int i = 0; i < tab.statusPicker()->count(); ++i)
+            titles.append(tab.statusPicker()->itemText(i));
+        QCOMPARE(titles,
+            QStringList(
+                { u"Pending (3)"_s, u"Approved (0)"_s, u"Rejected (0)"_s, u"Corrected (1)"_s, u"All"_s }));
+        QVERIFY(tab.clearButton()->isEnabled());
+        QTRY_COMPARE(aiReviewShown(tab, u"item"_s).size(), 4);
+        // Only the exactly pending item has actions, and with them its run.
+        const auto actions = aiReviewShown(tab, u"actions"_s);
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(aiReviewText(*actions.first(), u"run"_s), u"Run abcdefgh \u00b7 step 2"_s);
+        QStringList confidences;
+        for (QWidget *label : aiReviewShown(tab, u"confidence"_s))
+            confidences.append(static_cast<QLabel *>(label)->text());
+        QCOMPARE(confidences, QStringList({ u"Confidence 73%"_s, u"Confidence 100%"_s }));
+        QCOMPARE(aiReviewText(tab, u"corrected"_s), u"Corrected: Better"_s);
+        Test::saveShotBothSchemes(tab, u"ai-safety-review"_s);
+
+        // "all" sends no query at all; an empty list says so.
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(R"({"items":{}})"));
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::json("[]"));
+        tab.model().setStatus(u"all"_s);
+        QTRY_COMPARE(aiReviewText(tab, u"emptyText"_s), u"No items."_s);
+        QTRY_VERIFY(!tab.clearButton()->isEnabled());
+        QVERIFY(!a.sent("GET", "/api/ai-safety/review-queue").last().hasQuery);
+        tab.model().setStatus(u"corrected"_s);
+        QTRY_COMPARE(tab.model().emptyText(), u"No corrected items."_s);
+    }
+
+    // The list shows as soon as it arrives; a failing count keeps the old counts with a banner.
+    void itemsApplyBeforeAFailingCount()
+    {
+        AIReviewFixture a;
+        AIReviewQueueModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.count(u"pending"_s), 3);
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::held());
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s,
+            FakeResponse::json(R"({"items":[{"id":"n","ai_output":"new"}]})"));
+        model.setStatus(u"approved"_s);
+        QTRY_COMPARE(model.items().size(), 1);
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        a.f.runner.release(0, FakeResponse::json(R"({"error":"stats down"})", 500));
+        QTRY_COMPARE(model.state().error(), std::optional(u"stats down"_s));
+        QCOMPARE(model.items().at(0).id, u"n"_s);
+        QCOMPARE(model.count(u"pending"_s), 3);
+        QCOMPARE(model.count(u"corrected"_s), 1);
+    }
+
+    void actionsPostByIdAndReload()
+    {
+        AIReviewFixture a;
+        AIReviewQueueTab tab(*a.f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const AIReviewItem item = tab.model().items().at(0);
+
+        a.f.runner.routePrefix("POST", u"/api/ai-safety/review-queue/"_s, FakeResponse::held());
+        tab.model().act(item, u"approve"_s);
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        QCOMPARE(a.f.runner.heldRequest(0).rawPath, QByteArray("/api/ai-safety/review-queue/q%2F1/approve"));
+        QCOMPARE(a.f.runner.heldRequest(0).body, QByteArray("{}"));
+        QTRY_VERIFY(aiReviewShown(tab, u"actions"_s).size() == 1
+            && !aiReviewShown(tab, u"actions"_s).constFirst()->isEnabled());
+        const qsizetype loads = a.sent("GET", "/api/ai-safety/review-queue/stats").size();
+        a.f.runner.release(0, FakeResponse::json("{}"));
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Approved."_s));
+        QTRY_COMPARE(a.sent("GET", "/api/ai-safety/review-queue/stats").size(), loads + 1);
+
+        // A correction that fails shows in the sheet; the banner stays clean.
+        a.f.runner.routePrefix(
+            "POST", u"/api/ai-safety/review-queue/"_s, FakeResponse::json(R"({"error":"Too late"})", 409));
+        tab.openCorrection(item);
+        QPointer sheet = tab.sheet();
+        QCOMPARE(sheet->textField()->toPlainText(), u"Send the refund"_s);
+        sheet->textField()->setPlainText(u" \n "_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        sheet->textField()->setPlainText(u" Refund half \n"_s);
+        sheet->saveButton()->click();
+        QTRY_COMPARE(sheet->errorLabel()->text(), u"Too late"_s);
+        QVERIFY(!tab.model().state().error());
+        QVERIFY(sheet->saveButton()->isEnabled());
+        a.f.runner.routePrefix("POST", u"/api/ai-safety/review-queue/"_s, FakeResponse::json("{}"));
+        sheet->saveButton()->click();
+        QTRY_VERIFY(!sheet);
+        const auto posts = a.sent("POST", "/api/ai-safety/review-queue/");
+        QCOMPARE(posts.last().rawPath, QByteArray("/api/ai-safety/review-queue/q%2F1/correct"));
+        QCOMPARE(posts.last().body, QByteArray(R"({"output":" Refund half \n"})"));
+        QCOMPARE(tab.model().state().notice(), std::optional(u"Correction saved."_s));
+
+        tab.model().clearReviewed();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed 1 reviewed item."_s));
+        a.f.runner.route("DELETE", u"/api/ai-safety/review-queue/cleared"_s, FakeResponse::json("{}"));
+        tab.model().clearReviewed();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed 0 reviewed items."_s));
+    }
+};
+
+PELORIN_TEST(tst_AISafetyReview)
+#include "tst_AISafetyReview.moc"

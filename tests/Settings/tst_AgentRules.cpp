@@ -1,0 +1,392 @@
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIAgentRuleEditor.h"
+#include "Settings/AI/AgentRulesModel.h"
+#include "Settings/AI/AgentRulesPane.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+using Category = AIAgentRule::Category;
+
+namespace {
+
+AIAgentRule agentRule(const QByteArray &json)
+{
+    const auto rule = AIAgentRule::fromJSON(*JSONValue::parse(json));
+    if (!rule)
+        qFatal("no rule: %s", json.constData());
+    return *rule;
+}
+
+const QByteArray agentRulesConfig = R"({"globalEnabled":false,"rules":[
+    {"id":"r1","category":"appBlocklist","name":"Passwords","patterns":["1Password","Keychain Access"]},
+    {"id":"r2","category":"AppBlocklist","name":"wrong case"},
+    "not a rule",
+    {"id":"r3","category":"screenRegionLock","name":"Dock","enabled":"no","regions":[{"x":0,"y":840,"width":1440,"height":60,"label":"Dock"}]},
+    {"id":"r/4","category":"keywordGuard","name":"Destructive","patterns":["rm -rf"],"caseSensitive":1}]})";
+
+struct AgentRulesFixture
+{
+    Test::SettingsFixture f;
+
+    AgentRulesFixture()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/agent-rules/config"_s, FakeResponse::json(agentRulesConfig));
+        f.runner.route("POST", u"/api/agent-rules/rules"_s, FakeResponse::json("{}"));
+        f.runner.routePrefix("PUT", u"/api/agent-rules/rules/"_s, FakeResponse::json("{}"));
+        f.runner.routePrefix("DELETE", u"/api/agent-rules/rules/"_s, FakeResponse::json("{}"));
+    }
+
+    qsizetype sentTo(const QByteArray &path) const
+    {
+        qsizetype n = 0;
+        for (const auto &request : f.runner.requests())
+            n += request.rawPath == path;
+        return n;
+    }
+
+    QList<Test::FakeRequest> sent(const QByteArray &method) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.method == method)
+                out.append(request);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_AgentRules : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void readingKeepsWhatTheRunnerSent()
+    {
+        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"category":"URLBlocklist"})")));
+        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"name":"x"})")));
+        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"(["urlBlocklist"])")));
+
+        const AIAgentRule bare = agentRule(R"({"category":"urlBlocklist"})");
+        AIAgentRule expected = AIAgentRule::make(Category::UrlBlocklist);
+        QCOMPARE(bare, expected);
+
+        const AIAgentRule odd = agentRule(R"({"category":"actionRestriction","name":42,"mode":1.5,
+            "patterns":["a",2,true,null,["x"],{"y":1}],"enabled":{"on":true},"caseSensitive":"YES",
+            "actionTypes":["terminal","click","fly"],"regions":[7],"promptText":null})");
+        QCOMPARE(odd.name, u"42"_s);
+        QCOMPARE(odd.mode, u"1.5"_s);
+        QCOMPARE(odd.patterns, QStringList({ u"a"_s, u"2"_s, u"true"_s }));
+        QVERIFY(odd.enabled);
+        QVERIFY(odd.caseSensitive);
+        QCOMPARE(odd.regions.size(), 1);
+        QCOMPARE(odd.regions.at(0).width, 0.0);
+        QCOMPARE(odd.promptText, QString());
+
+        const QList<std::pair<QByteArray, bool>> flags { { R"("maybe")", false }, { "0", false },
+            { "-2", true }, { "null", true }, { "[]", true }, { R"("1")", true } };
+        for (const auto &[json, on] : flags)
+            QVERIFY2(agentRule(R"({"category":"customRule","enabled":)" + json + "}").enabled == on,
+                json.constData());
+        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"category":"customRule","regions":"none"})"))
+                     ->regions.size());
+    }
+
+    void bodySendsOnlyTheCategoryFields_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("region lock, no label")
+            << QByteArray(R"({"id":"x","category":"screenRegionLock","name":" Dock\t",
+            "patterns":["p"],"promptText":"t","regions":[{"x":-5,"y":0.5,"width":100,"height":100,"label":""}]})")
+            << QByteArray(
+                   R"({"category":"screenRegionLock","name":"Dock","enabled":true,"regions":[{"x":-5,"y":0.5,"width":100,"height":100}]})");
+        QTest::newRow("actions in list order")
+            << QByteArray(R"({"category":"actionRestriction","name":"n","mode":"odd",
+            "actionTypes":["terminal","fly","click"],"caseSensitive":true})")
+            << QByteArray(
+                   R"({"category":"actionRestriction","name":"n","enabled":true,"actionTypes":["click","terminal"],"mode":"odd"})");
+        QTest::newRow("keyword guard")
+            << QByteArray(
+                   R"({"category":"keywordGuard","name":"k\n","patterns":[" a ",""],"caseSensitive":true})")
+            << QByteArray(
+                   R"({"category":"keywordGuard","name":"k\n","enabled":true,"patterns":[" a ",""],"caseSensitive":true})");
+        QTest::newRow("custom keeps blank lines")
+            << QByteArray(
+                   R"({"category":"customRule","name":"c","promptText":"\nBe kind\n","enabled":false})")
+            << QByteArray(
+                   R"({"category":"customRule","name":"c","enabled":false,"promptText":"\nBe kind\n"})");
+    }
+    void bodySendsOnlyTheCategoryFields()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(QByteArray, body);
+        QCOMPARE(*agentRule(rule).body().serialize(), body);
+    }
+
+    void summaryAndProblem_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("five keywords") << QByteArray(
+            R"({"category":"keywordGuard","name":"k","patterns":["a","b","c","d","e"],"caseSensitive":true})")
+                                       << u"a, b, c, d +1 \u00b7 case-sensitive"_s << QString();
+        QTest::newRow("no entries") << QByteArray(R"({"category":"urlBlocklist","name":"u"})") << QString()
+                                    << u"Add at least one entry."_s;
+        QTest::newRow("blank name first") << QByteArray(R"({"category":"urlBlocklist","name":" \u3000"})")
+                                          << QString() << u"Give the rule a name."_s;
+        QTest::newRow("ask before") << QByteArray(
+            R"({"category":"actionRestriction","name":"a","actionTypes":["terminal","click"]})")
+                                    << u"Ask before: click, terminal"_s << QString();
+        QTest::newRow("only unknown actions") << QByteArray(
+            R"({"category":"actionRestriction","name":"a","mode":"allow","actionTypes":["fly"]})")
+                                              << u"Allow without asking: "_s << QString();
+        QTest::newRow("no actions") << QByteArray(
+            R"({"category":"actionRestriction","name":"a","mode":"block"})")
+                                    << u"Block: "_s << u"Choose at least one action."_s;
+        QTest::newRow("regions") << QByteArray(R"({"category":"screenRegionLock","name":"r","regions":[
+            {"label":"Dock","x":0,"y":840,"width":1440,"height":60},{"x":-3.7,"y":1e300,"width":300.9,"height":-0.5}]})")
+                                 << u"Dock 1440\u00d760 at 0,840; 300\u00d70 at -3,9223372036854775807"_s
+                                 << u"Regions need a positive width and height."_s;
+        QTest::newRow("no regions") << QByteArray(R"({"category":"screenRegionLock","name":"r"})")
+                                    << QString() << u"Add at least one region."_s;
+        QTest::newRow("instructions of line breaks")
+            << QByteArray(R"({"category":"customRule","name":"c","promptText":"\n\u2028\r\n"})")
+            << u"\n\u2028\r\n"_s << u"Write the rule's instructions."_s;
+    }
+    void summaryAndProblem()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(QString, summary);
+        QFETCH(QString, problem);
+        const AIAgentRule read = agentRule(rule);
+        QCOMPARE(read.summary(), summary);
+        QCOMPARE(read.problem().value_or(QString()), problem);
+    }
+
+    void newRegionLockIsValidOnceNamed()
+    {
+        AIAgentRule lock = AIAgentRule::make(Category::ScreenRegionLock);
+        QCOMPARE(lock.problem(), std::optional(u"Give the rule a name."_s));
+        lock.name = u"Menu bar"_s;
+        QVERIFY(!lock.problem());
+        QCOMPARE(*lock.body().serialize(),
+            QByteArray(
+                R"({"category":"screenRegionLock","name":"Menu bar","enabled":true,"regions":[{"x":0,"y":0,"width":100,"height":100}]})"));
+    }
+
+    void patternTextSplitsAtEveryNewline()
+    {
+        const QString text
+            = u"\r\n  1Password \r\n   \r\nKeychain Access\u0085a\u2028b\u2029c\vd\fe\rf\n\t\u00a0g\u3000"_s;
+        QCOMPARE(AIAgentRule::splitPatterns(text),
+            QStringList({ u"1Password"_s, u"Keychain Access"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s,
+                u"f"_s, u"g"_s }));
+        QVERIFY(AIAgentRule::splitPatterns(u"\n\n \n"_s).isEmpty());
+        QCOMPARE(AIAgentRule::splitPatterns(u"b\nA\nb"_s), QStringList({ u"b"_s, u"A"_s, u"b"_s }));
+    }
+
+    void paneShowsSectionsAndAppliesTheSwitch()
+    {
+        AgentRulesFixture a;
+        a.f.runner.route("PUT", u"/api/agent-rules/config"_s, FakeResponse::json(R"({"ok":true})"));
+        AgentRulesPane pane(*a.f.model);
+        pane.resize(700, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.globalSwitch()->isChecked());
+        QVERIFY(pane.globalFooter()->text().startsWith(u"Rules are off."_s));
+        // Elements that read as no rule are left out; the others keep their order and sections.
+        QCOMPARE(pane.model().rules().size(), 3);
+        QCOMPARE(pane.section(Category::AppBlocklist)->findChildren<QWidget *>(u"rule"_s).size(), 1);
+        QVERIFY(pane.section(Category::AppBlocklist)->findChildren<QLabel *>(u"hint"_s).isEmpty());
+        QCOMPARE(pane.section(Category::CustomRule)->findChildren<QLabel *>(u"hint"_s).size(), 1);
+        const auto summaries = pane.section(Category::ScreenRegionLock)->findChildren<QLabel *>(u"summary"_s);
+        QCOMPARE(summaries.first()->text(), u"Dock 1440\u00d760 at 0,840"_s);
+        Test::saveShotBothSchemes(pane, u"agent-rules"_s);
+
+        // The answer lacks the key: the requested value stands, with its notice.
+        pane.globalSwitch()->click();
+        QVERIFY(!pane.globalSwitch()->isChecked()); // moves only with the answer
+        QTRY_VERIFY(pane.globalSwitch()->isChecked());
+        QCOMPARE(pane.model().state().notice(), std::optional(u"Agent rules enforced."_s));
+        QCOMPARE(a.sent("PUT").last().body, QByteArray(R"({"globalEnabled":true})"));
+    }
+
+    // The flip carries no desired state: while one runs, a second is refused from the switch and
+    // the menu alike; its answer lands on the rule with that id after a reload moved it.
+    void flipReplacesTheRuleByIdAndRunsOnceAtATime()
+    {
+        AgentRulesFixture a;
+        a.f.runner.routePrefix("POST", u"/api/agent-rules/rules/"_s, FakeResponse::held());
+        AgentRulesPane pane(*a.f.model);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const AIAgentRule guard = pane.model().rules().at(2);
+        pane.model().toggle(guard);
+        QTRY_COMPARE(a.f.runner.heldCount(), 1);
+        QCOMPARE(a.f.runner.heldRequest(0).rawPath, QByteArray("/api/agent-rules/rules/r%2F4/toggle"));
+        QCOMPARE(a.f.runner.heldRequest(0).body, QByteArray("{}"));
+        std::unique_ptr<QMenu> menu(pane.rowMenu(guard));
+        QCOMPARE(menu->actions().at(1)->text(), u"Disable"_s);
+        QVERIFY(!menu->actions().at(1)->isEnabled());
+        const auto switches = pane.section(Category::KeywordGuard)->findChildren<QCheckBox *>(u"switch"_s);
+        QVERIFY(!switches.isEmpty() && !switches.last()->isEnabled());
+        pane.model().toggle(guard);
+
+        // A reload meanwhile puts the rule first.
+        a.f.runner.route("GET", u"/api/agent-rules/config"_s,
+            FakeResponse::json(R"({"rules":[{"id":"r/4","category":"keywordGuard","name":"Destructive"},
+                {"id":"r1","category":"appBlocklist","name":"Passwords"}]})"));
+        QCoro::waitFor(pane.model().load());
+        QCOMPARE(pane.model().rules().at(0).id, u"r/4"_s);
+        a.f.runner.release(0,
+            FakeResponse::json(
+                R"({"id":"r/4","category":"keywordGuard","name":"Destructive","enabled":false})"));
+        QTRY_VERIFY(!pane.model().rules().at(0).enabled);
+        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
+        QCOMPARE(a.f.runner.heldCount(), 1); // the second flip was never sent
+
+        // An answer that is no rule, or for a rule gone from the list, changes nothing.
+        const QList<AIAgentRule> before = pane.model().rules();
+        pane.model().toggle(before.at(1));
+        QTRY_COMPARE(a.f.runner.heldCount(), 2);
+        a.f.runner.release(1, FakeResponse::json(R"({"id":"r1"})"));
+        QTRY_VERIFY(!pane.model().state().isBusy(u"r1"_s));
+        QCOMPARE(pane.model().rules(), before);
+        QVERIFY(!pane.model().state().error());
+    }
+
+    void saveAndDeleteThroughTheEditor()
+    {
+        AgentRulesFixture a;
+        AgentRulesPane pane(*a.f.model);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+
+        // Add: the editor waits beside the reason, then posts the body and closes after the reload.
+        pane.addButton(Category::UrlBlocklist)->click();
+        QPointer editor = pane.editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->saveButton()->text(), u"Add Rule"_s);
+        QVERIFY(!editor->saveButton()->isEnabled());
+        QCOMPARE(editor->problemLabel()->text(), u"Give the rule a name."_s);
+        QTest::keyClicks(editor->nameField(), u" Banks "_s);
+        editor->patternField()->setPlainText(u"\n\n  \n"_s);
+        QCOMPARE(editor->problemLabel()->text(), u"Add at least one entry."_s);
+        editor->patternField()->setPlainText(u"\r\n *.bank.example \r\n   \r\nmail.example"_s);
+        QVERIFY(editor->saveButton()->isEnabled());
+        QVERIFY(!editor->problemLabel()->isVisible());
+        editor->saveButton()->click();
+        QTRY_VERIFY(!editor);
+        QCOMPARE(a.sent("POST").last().body,
+            QByteArray(
+                R"({"category":"urlBlocklist","name":"Banks","enabled":true,"patterns":["*.bank.example","mail.example"]})"));
+        QCOMPARE(pane.model().state().notice(), std::optional(u"Rule added."_s));
+        QCOMPARE(a.sentTo("/api/agent-rules/config"), 2);
+
+        // Edit fails: the message stays in the editor, the banner stays empty; a retry succeeds.
+        a.f.runner.routePrefix(
+            "PUT", u"/api/agent-rules/rules/"_s, FakeResponse::json(R"({"error":"Rule is locked"})", 409));
+        pane.openEditor(pane.model().rules().at(2));
+        editor = pane.editor();
+        QCOMPARE(editor->saveButton()->text(), u"Save"_s);
+        QVERIFY(editor->caseSensitiveSwitch());
+        editor->saveButton()->click();
+        QTRY_COMPARE(editor->errorLabel()->text(), u"Rule is locked"_s);
+        QVERIFY(editor->saveButton()->isEnabled());
+        QVERIFY(!pane.model().state().error());
+        QCOMPARE(a.sent("PUT").last().rawPath, QByteArray("/api/agent-rules/rules/r%2F4"));
+        a.f.runner.routePrefix("PUT", u"/api/agent-rules/rules/"_s, FakeResponse::json("{}"));
+        a.f.runner.route("GET", u"/api/agent-rules/config"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        editor->saveButton()->click();
+        QTRY_VERIFY(!editor); // saved; the failed reload goes to the banner
+        QCOMPARE(pane.model().state().error(), std::optional(u"boom"_s));
+
+        QCOMPARE(AgentRulesModel::deleteTitle(pane.model().rules().at(0)),
+            u"Delete rule \u201cPasswords\u201d?"_s);
+        pane.model().remove(pane.model().rules().at(0));
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Rule deleted."_s));
+        QCOMPARE(a.sent("DELETE").last().rawPath, QByteArray("/api/agent-rules/rules/r1"));
+    }
+
+    void editorShowsTheFieldsOfItsCategory()
+    {
+        Test::SettingsFixture f;
+        const auto never = [](AIAgentRule) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        AIAgentRuleEditor actions(
+            agentRule(R"({"id":"a","category":"actionRestriction","name":"A","mode":"later",
+            "actionTypes":["click"]})"),
+            never);
+        QVERIFY(!actions.patternField() && !actions.caseSensitiveSwitch());
+        QCOMPARE(actions.actionBoxes().size(), 12);
+        QCOMPARE(actions.modePicker()->currentIndex(), -1); // kept until the user picks
+        actions.actionBoxes().at(0)->click();
+        QVERIFY(!actions.saveButton()->isEnabled());
+        QCOMPARE(actions.problemLabel()->text(), u"Choose at least one action."_s);
+        actions.actionBoxes().at(10)->click();
+        QVERIFY(actions.saveButton()->isEnabled());
+        QCOMPARE(actions.model().rule().mode, u"later"_s);
+
+        AIAgentRuleEditor lock(AIAgentRule::make(Category::ScreenRegionLock), never);
+        lock.resize(580, 500);
+        lock.show();
+        QTest::keyClicks(lock.nameField(), u"Dock"_s);
+        lock.addRegionButton()->click();
+        QCOMPARE(lock.model().rule().regions.size(), 2);
+        QCOMPARE(lock.model().rule().regions.at(1).width, 100.0);
+        const auto widths = [&lock] {
+            QList<QLineEdit *> shown; // rows of a rebuild wait for deletion, hidden
+            for (QLineEdit *field : lock.findChildren<QLineEdit *>(u"W"_s)) {
+                if (field->isVisible())
+                    shown.append(field);
+            }
+            return shown;
+        };
+        QTRY_COMPARE(widths().size(), 2);
+        QLineEdit *width = widths().at(1);
+        width->selectAll();
+        QTest::keyClicks(width, u"abc"_s); // not a number: the value stays
+        QCOMPARE(lock.model().rule().regions.at(1).width, 100.0);
+        width->selectAll();
+        QTest::keyClicks(width, u"0"_s);
+        QCOMPARE(lock.problemLabel()->text(), u"Regions need a positive width and height."_s);
+        QVERIFY(!lock.saveButton()->isEnabled());
+        width->selectAll();
+        QTest::keyClicks(width, u"1440.5"_s);
+        QCOMPARE(lock.model().rule().regions.at(1).width, 1440.5);
+        QVERIFY(lock.saveButton()->isEnabled());
+        Test::saveShotBothSchemes(lock, u"agent-rule-editor"_s);
+        for (int i = 0; i < 2; ++i) {
+            QTRY_COMPARE(lock.findChildren<QPushButton *>(u"removeRegion"_s).size(), 2 - i);
+            lock.findChildren<QPushButton *>(u"removeRegion"_s).constFirst()->click();
+        }
+        QCOMPARE(lock.problemLabel()->text(), u"Add at least one region."_s);
+
+        AIAgentRuleEditor custom(AIAgentRule::make(Category::CustomRule), never);
+        QVERIFY(custom.instructionsField() && !custom.modePicker() && !custom.addRegionButton());
+    }
+};
+
+PELORIN_TEST(tst_AgentRules)
+#include "tst_AgentRules.moc"
