@@ -137,6 +137,7 @@ private Q_SLOTS:
             confidences.append(static_cast<QLabel *>(label)->text());
         QCOMPARE(confidences, QStringList({ u"Confidence 73%"_s, u"Confidence 100%"_s }));
         QCOMPARE(aiReviewText(tab, u"corrected"_s), u"Corrected: Better"_s);
+        QTRY_VERIFY(aiReviewShown(tab, u"item"_s).constFirst()->isVisible());
         Test::saveShotBothSchemes(tab, u"ai-safety-review"_s);
 
         // "all" sends no query at all; an empty list says so.

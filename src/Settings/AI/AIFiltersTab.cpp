@@ -36,6 +36,7 @@ AIFiltersTab::AIFiltersTab(AppModel &app, QWidget *parent)
     m_sample->setObjectName(QStringLiteral("sample"));
     m_sample->setAccessibleName(tr("Sample output"));
     m_sample->setPlaceholderText(tr("Paste text to see which filters match"));
+    m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); // the group keeps its height
     fitSample();
 
     auto *content = new QWidget;

@@ -39,7 +39,7 @@ AIReviewQueueTab::AIReviewQueueTab(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Filter"), Form { tr("Show"), m_picker, Stretch() } },
+        Column { Group { QString(), Form { tr("Show"), m_picker, Stretch() } },
             Group { tr("Items"), Column { Row { Stretch(), m_clear }, m_rows } } });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -147,6 +147,7 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
         if (const auto reference = item.runReference()) {
             auto *run = PaneStyle::captionLabel(*reference);
             run->setObjectName(QStringLiteral("run"));
+            run->setWordWrap(false);
             actions->layout()->addWidget(run);
         }
         actions->setEnabled(!m_model->state().isBusy(item.id));

@@ -67,6 +67,7 @@ QWidget *AISafetyConfigTab::confidenceForm()
     m_schema->setObjectName(QStringLiteral("schema"));
     m_schema->setFont(PaneStyle::monospaced());
     m_schema->setMinimumHeight(140);
+    m_schema->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum); // the save row stays close
     m_schemaError = AISafetyStyle::tintedLabel(QString(), NamedColor::Red);
     m_schemaError->setObjectName(QStringLiteral("schemaError"));
 

@@ -10,6 +10,7 @@
 #include "Widgets/Pointer.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -125,7 +126,11 @@ QWidget *AgentRulesPane::row(const AIAgentRule &rule)
     auto *edit = new QPushButton(tr("Edit"));
     edit->setFlat(true);
     setPointer(edit);
-    Row { toggle, Column { spacing(2), name, summary }, Stretch(), edit, margins(0) }.attachTo(line);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toggle);
+    layout->addWidget(Column { spacing(2), name, summary }.emerge(), 1); // the summary takes the width
+    layout->addWidget(edit);
     connect(toggle, &QCheckBox::clicked, m_model, [model = m_model, rule] { model->toggle(rule); });
     connect(edit, &QPushButton::clicked, this, [this, rule] { openEditor(rule); });
     line->setContextMenuPolicy(Qt::CustomContextMenu);
