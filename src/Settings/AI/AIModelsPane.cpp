@@ -25,22 +25,13 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
     using namespace AIModelsTabs;
     UserDefaults *defaults = &app.defaults();
     QStringList labels;
-    for (const Tab tab : all())
+    QStringList raws;
+    for (const Tab tab : all()) {
         labels.append(label(tab));
+        raws.append(rawValue(tab));
+    }
     // The bar shows the stored tab; a value naming none shows the registry and stays stored.
-    const PaneValue<int> selection(
-        [defaults] { return int(all().indexOf(fromRaw(defaults->get(aiModelsTab)))); },
-        [defaults](const int &index) {
-            if (index >= 0 && index < all().size())
-                defaults->set(aiModelsTab, rawValue(all().at(index)));
-        },
-        [defaults](QObject *context, std::function<void()> onChange) {
-            return QObject::connect(defaults, &UserDefaults::changed, context,
-                [onChange = std::move(onChange)](const QString &key) {
-                    if (key == aiModelsTab.name())
-                        onChange();
-                });
-        });
+    const PaneValue<int> selection = aiTabSelection(*defaults, aiModelsTab, raws);
     m_tabs = new AISubTabs(labels, selection);
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);

@@ -25,6 +25,23 @@ AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidge
     Row { margins(20, 14, 20, 2), m_control, Stretch() }.attachTo(this);
 }
 
+PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &key, QStringList raws)
+{
+    UserDefaults *store = &defaults;
+    return PaneValue<int>([store, key, raws] { return std::max(0, int(raws.indexOf(store->get(key)))); },
+        [store, key, raws](const int &index) {
+            if (index >= 0 && index < raws.size())
+                store->set(key, raws.at(index));
+        },
+        [store, key](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(store, &UserDefaults::changed, context,
+                [name = key.name(), onChange = std::move(onChange)](const QString &changed) {
+                    if (changed == name)
+                        onChange();
+                });
+        });
+}
+
 QMessageBox *aiConfirmDelete(
     QWidget *parent, const QString &title, const QString &message, std::function<void()> action)
 {

@@ -24,6 +24,10 @@ private:
     SegmentedControl *m_control;
 };
 
+// The index of a pane's chosen sub-tab among `raws`, kept in `key`: a stored value naming none
+// reads as the first tab and stays stored until the user picks one.
+PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &key, QStringList raws);
+
 // Asks before deleting: `title` over `message`, Delete (destructive) or Cancel, which is the default
 // so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.
 QMessageBox *aiConfirmDelete(
