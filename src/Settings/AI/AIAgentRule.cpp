@@ -2,6 +2,8 @@
 
 #include "Shared/TextTrim.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -60,6 +62,13 @@ QStringList aiRuleOrderedActions(const QSet<QString> &types)
             ordered.append(action);
     }
     return ordered;
+}
+
+// A coordinate or size as read: infinity (numeric text past the double range) counts as unreadable.
+double aiRuleNumber(const JSONValue &value)
+{
+    const double number = value.doubleValue().value_or(0);
+    return std::isfinite(number) ? number : 0;
 }
 
 QString aiRuleWhole(double value)
@@ -143,10 +152,10 @@ std::optional<AIAgentRule> AIAgentRule::fromJSON(const JSONValue &value)
     if (const JSONValue regions = value["regions"]; regions.isArray()) {
         for (const JSONValue &element : regions.elements()) {
             Region region;
-            region.x = element["x"].doubleValue().value_or(0);
-            region.y = element["y"].doubleValue().value_or(0);
-            region.width = element["width"].doubleValue().value_or(0);
-            region.height = element["height"].doubleValue().value_or(0);
+            region.x = aiRuleNumber(element["x"]);
+            region.y = aiRuleNumber(element["y"]);
+            region.width = aiRuleNumber(element["width"]);
+            region.height = aiRuleNumber(element["height"]);
             region.label = element["label"].string().value_or(QString());
             rule.regions.append(region);
         }
