@@ -124,7 +124,9 @@ constexpr int framesPerTurn = int(EventStream::subscriberCapacity / 2);
 
 bool isKept(const QString &type)
 {
-    return type != u"beta_test_screenshot" && type != u"recording_frame_captured";
+    static constexpr QStringView screenshot = u"beta_test_screenshot";
+    static constexpr QStringView frame = u"recording_frame_captured";
+    return type != screenshot && type != frame;
 }
 
 // Closes with 1001 and lets the closing handshake finish before the socket goes: deleting it at

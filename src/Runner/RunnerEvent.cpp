@@ -6,16 +6,17 @@ namespace Pelorin {
 
 namespace {
 
-// A random (version 4) UUID. It only has to be unique within this process, so it comes from a
-// generator seeded once by the system; QUuid::createUuid() asks the system on every call. Events
+// A version 4 UUID, unique within this process: random bits drawn once from the system, then a
+// counter in the low half. A frame costs an increment, not two draws from a generator. Events
 // are decoded on the main thread only.
 QUuid newEventId()
 {
-    static QRandomGenerator64 generator(QRandomGenerator::system()->generate());
-    quint64 high = generator.generate64();
-    quint64 low = generator.generate64();
-    high = (high & ~quint64(0xf000)) | 0x4000; // version 4
-    low = (low & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
+    static const quint64 high = [] {
+        const quint64 bits = QRandomGenerator::system()->generate64();
+        return (bits & ~quint64(0xf000)) | 0x4000; // version 4
+    }();
+    static quint64 counter = QRandomGenerator::system()->generate64();
+    const quint64 low = (++counter & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
         uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }

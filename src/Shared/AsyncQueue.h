@@ -39,6 +39,54 @@ template<typename T> class AsyncQueue
 public:
     static constexpr qsizetype defaultCapacity = 256;
 
+    // What next() returns: an awaiter, not a coroutine, so a consumer draining a burst allocates
+    // no frame per value.
+    class NextAwaiter
+    {
+    public:
+        NextAwaiter(std::shared_ptr<Channel> channel, CancellationToken token)
+            : m_channel(std::move(channel))
+            , m_token(std::move(token))
+        { }
+
+        // Ready when there is nothing to wait for: a value, a closed queue, a cancelled token, or
+        // another consumer already waiting (which then gets nothing unless a value is buffered).
+        bool await_ready() const noexcept
+        {
+            return !m_channel || m_token.isCancelled() || m_channel->closed || !m_channel->buffer.empty()
+                || m_channel->waiter;
+        }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            auto waiter = std::make_shared<Waiter>();
+            waiter->handle = handle;
+            m_channel->waiter = waiter;
+            m_waited = true;
+            std::weak_ptr<Channel> weak = m_channel;
+            waiter->cancelRegistration = m_token.onCancel([weak] {
+                if (auto c = weak.lock())
+                    c->wake();
+            });
+        }
+        std::optional<T> await_resume()
+        {
+            if (!m_channel)
+                return std::nullopt;
+            if (m_waited)
+                m_channel->waiter.reset();
+            if (m_channel->closed || m_token.isCancelled() || m_channel->buffer.empty())
+                return std::nullopt;
+            std::optional<T> value(std::move(m_channel->buffer.front()));
+            m_channel->buffer.pop_front();
+            return value;
+        }
+
+    private:
+        std::shared_ptr<Channel> m_channel; // the handle may be destroyed while we wait
+        CancellationToken m_token;
+        bool m_waited = false;
+    };
+
     // The producer's end. A writer whose consumer is gone accepts and discards.
     class Writer
     {
@@ -91,23 +139,9 @@ public:
     // The next value, oldest first. Waits while the queue is empty. Nothing once the queue is
     // closed, or when `token` is cancelled (that ends this wait only; the queue stays open). One
     // consumer: a second next() while one is waiting gets nothing at once.
-    QCoro::Task<std::optional<T>> next(CancellationToken token = {})
+    [[nodiscard]] NextAwaiter next(CancellationToken token = {}) const
     {
-        if (token.isCancelled())
-            co_return std::nullopt;
-        if (auto value = tryNext(); value || isClosed())
-            co_return value;
-        auto channel = m_channel; // the handle may be destroyed while we wait
-        if (!channel->waiter) {
-            // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
-            WaitAwaiter awaiter { channel, token };
-            co_await awaiter;
-        }
-        if (channel->closed || token.isCancelled() || channel->buffer.empty())
-            co_return std::nullopt;
-        std::optional<T> value(std::move(channel->buffer.front()));
-        channel->buffer.pop_front();
-        co_return value;
+        return NextAwaiter(m_channel, std::move(token));
     }
 
     // The oldest buffered value at once, without waiting; nothing when the queue is empty or
@@ -189,26 +223,6 @@ private:
         }
 
         static void later(std::function<void()> job) { runOnNextTurn(std::move(job)); }
-    };
-
-    struct WaitAwaiter
-    {
-        std::shared_ptr<Channel> channel;
-        CancellationToken token;
-
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            auto waiter = std::make_shared<Waiter>();
-            waiter->handle = handle;
-            channel->waiter = waiter;
-            std::weak_ptr<Channel> weak = channel;
-            waiter->cancelRegistration = token.onCancel([weak] {
-                if (auto c = weak.lock())
-                    c->wake();
-            });
-        }
-        void await_resume() const noexcept { channel->waiter.reset(); }
     };
 
     std::shared_ptr<Channel> m_channel;

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+
+#include <optional>
 
 namespace Pelorin {
 
@@ -102,6 +107,49 @@ QPalette paletteOf(const Scheme &s)
     return p;
 }
 
+// A standard icon read from the style when first drawn. The menu bar asks for its overflow
+// button's icon when it is made; reading that image file makes Qt load every image format plugin
+// to find its reader, which the first paint would wait for, while the button rarely shows.
+class ThemeDeferredIconEngine : public QIconEngine
+{
+public:
+    ThemeDeferredIconEngine(QStyle *style, QStyle::StandardPixmap pixmap)
+        : m_style(style)
+        , m_pixmap(pixmap)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new ThemeDeferredIconEngine(m_style, m_pixmap); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_icon && m_style)
+            m_icon = m_style->standardIcon(m_pixmap);
+        return m_icon ? *m_icon : m_none;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_pixmap;
+    std::optional<QIcon> m_icon;
+    QIcon m_none;
+};
+
 // Fusion, with check box and radio frames that show on a dark card: Fusion draws them one step
 // darker than the window and filled with the base colour, which a dark card hides.
 class PelorinStyle : public QProxyStyle
@@ -110,6 +158,14 @@ public:
     PelorinStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
     { }
+
+    QIcon standardIcon(
+        StandardPixmap pixmap, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (pixmap == SP_ToolBarHorizontalExtensionButton || pixmap == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new ThemeDeferredIconEngine(baseStyle(), pixmap));
+        return QProxyStyle::standardIcon(pixmap, option, widget);
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override

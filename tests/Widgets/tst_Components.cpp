@@ -13,6 +13,7 @@
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
+
 #include "Workflows/WFStepCatalog.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 using namespace Pelorin;
@@ -78,6 +81,21 @@ private Q_SLOTS:
             }
         }
         QVERIFY(drawn);
+    }
+
+    // The menu bar's overflow icons are read only when drawn, and then look as Fusion draws them.
+    void overflowIconsMatchFusion()
+    {
+        Theme::apply(Theme::isDark());
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (const auto pixmap :
+            { QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton }) {
+            const QIcon ours = qApp->style()->standardIcon(pixmap);
+            const QIcon reference = fusion->standardIcon(pixmap);
+            QVERIFY(!ours.isNull());
+            QCOMPARE(ours.pixmap(QSize(16, 16)).toImage(), reference.pixmap(QSize(16, 16)).toImage());
+            QCOMPARE(QIcon(ours).pixmap(QSize(32, 32)).toImage(), reference.pixmap(QSize(32, 32)).toImage());
+        }
     }
 
     // A check box or radio button frame must stand out from the card it sits on in both schemes.
