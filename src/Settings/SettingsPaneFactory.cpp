@@ -4,6 +4,8 @@
 
 #include "Settings/AI/AIModelsPane.h"
 #include "Settings/AI/AIProvidersPane.h"
+#include "Settings/AI/OptikonPane.h"
+#include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -109,6 +111,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::AIModels:
         view = new AIModelsPane(model);
+        break;
+    case SettingsPane::PromptLibrary:
+        view = new PromptLibraryPane(model);
+        break;
+    case SettingsPane::Optikon:
+        view = new OptikonPane(model);
         break;
     default:
         view = placeholder(pane);

@@ -1,0 +1,67 @@
+#include "Settings/AI/PromptLibraryPane.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/AI/AIEnvironmentsTab.h"
+#include "Settings/AI/AIShared.h"
+#include "Settings/AI/AISystemPromptTab.h"
+#include "Settings/AI/AITemplatesTab.h"
+
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+PromptLibraryPane::PromptLibraryPane(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_box(new QVBoxLayout(this))
+{
+    using namespace PromptLibraryTabs;
+    UserDefaults *defaults = &app.defaults();
+    QStringList labels;
+    for (const Tab tab : all())
+        labels.append(label(tab));
+    // The bar shows the stored tab; a value naming none shows Templates and stays stored.
+    const PaneValue<int> selection(
+        [defaults] { return int(all().indexOf(fromRaw(defaults->get(promptLibraryTab)))); },
+        [defaults](const int &index) {
+            if (index >= 0 && index < all().size())
+                defaults->set(promptLibraryTab, rawValue(all().at(index)));
+        },
+        [defaults](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(defaults, &UserDefaults::changed, context,
+                [onChange = std::move(onChange)](const QString &key) {
+                    if (key == promptLibraryTab.name())
+                        onChange();
+                });
+        });
+    m_tabs = new AISubTabs(labels, selection);
+    m_box->setContentsMargins(0, 0, 0, 0);
+    m_box->setSpacing(0);
+    m_box->addWidget(m_tabs);
+    selection.observe(this, [this, defaults] { showTab(fromRaw(defaults->get(promptLibraryTab))); });
+    m_shown = fromRaw(defaults->get(promptLibraryTab));
+    showTab(m_shown);
+}
+
+void PromptLibraryPane::showTab(PromptLibraryTabs::Tab tab)
+{
+    using PromptLibraryTabs::Tab;
+    if (m_view && tab == m_shown)
+        return;
+    m_shown = tab;
+    delete m_view; // a tab starts afresh each time it is chosen
+    switch (tab) {
+    case Tab::Templates:
+        m_view = new AITemplatesTab(m_app, QStringLiteral("/prompt-library/templates"), true);
+        break;
+    case Tab::Environments:
+        m_view = new AIEnvironmentsTab(m_app);
+        break;
+    case Tab::SystemPrompt:
+        m_view = new AISystemPromptTab(m_app);
+        break;
+    }
+    m_box->addWidget(m_view, 1);
+}
+
+} // namespace Pelorin
