@@ -65,25 +65,13 @@ std::optional<JSONValue> AIEnvironmentsModel::mergedList(
 
 QCoro::Task<> AIEnvironmentsModel::load(CancellationToken cancel)
 {
-    return m_state->load(
-        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
-        cancel);
+    return aiLoad(
+        *m_state, this, aiEnvironmentsPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
 }
 
 QCoro::Task<> AIEnvironmentsModel::reload()
 {
     return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
-}
-
-QCoro::Task<PaneResult> AIEnvironmentsModel::fetch(RunnerClient client, CancellationToken cancel)
-{
-    QPointer self(this);
-    auto call = aiRunnerFetch(std::move(client), cancel, "GET", aiEnvironmentsPath);
-    const AIReply reply = co_await std::move(call);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
 }
 
 void AIEnvironmentsModel::apply(const JSONValue &reply)
@@ -107,24 +95,35 @@ void AIEnvironmentsModel::activate(const QString &id)
     detach(activateTask(id));
 }
 
-QCoro::Task<> AIEnvironmentsModel::activateTask(QString id)
+QCoro::Task<std::optional<bool>> AIEnvironmentsModel::runInTurn(
+    QString id, QString notice, PaneState::Operation operation)
 {
     QPointer self(this);
     auto turn = m_turns.take();
     const bool mine = co_await turn;
     if (!mine || !self)
-        co_return;
+        co_return std::nullopt;
     const AIEnvironmentTurns::Held held = m_turns.hold();
+    auto ran = m_state->run(std::move(id), std::move(notice), std::move(operation));
+    const bool ok = co_await std::move(ran);
+    if (!self)
+        co_return std::nullopt;
+    co_return ok;
+}
+
+QCoro::Task<> AIEnvironmentsModel::activateTask(QString id)
+{
+    QPointer self(this);
     const JSONValue body = JSONValue::object({ { u"environmentId"_s, id } });
-    auto ran = m_state->run(
+    auto ran = runInTurn(
         u"active"_s, u"Active environment changed."_s, [body](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(
                 std::move(client), cancel, "PUT", u"/prompt-library/environments/active"_s, body);
         });
-    const bool ok = co_await std::move(ran);
-    if (!self)
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
         co_return;
-    if (ok)
+    if (*ok)
         m_active = id;
     Q_EMIT changed(); // a failure puts the picker back on the active one
 }
@@ -179,50 +178,33 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
 QCoro::Task<std::optional<QString>> AIEnvironmentsModel::create(AIEnvironment env)
 {
     QPointer self(this);
-    auto turn = m_turns.take();
-    const bool mine = co_await turn;
-    if (!mine || !self)
-        co_return std::nullopt;
-    bool ok = false;
-    {
-        const AIEnvironmentTurns::Held held = m_turns.hold();
-        auto ran = m_state->run(
-            u"save"_s, u"Environment created."_s, [this, env](RunnerClient client, CancellationToken cancel) {
-                return postNew(std::move(client), cancel, env);
-            });
-        ok = co_await std::move(ran);
-        if (!self)
-            co_return std::nullopt;
-    }
-    auto finished = finish(ok);
+    auto ran = runInTurn(
+        u"save"_s, u"Environment created."_s, [this, env](RunnerClient client, CancellationToken cancel) {
+            return postNew(std::move(client), cancel, env);
+        });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return std::nullopt; // the tab is gone, and its sheet with it
+    auto finished = finish(*ok);
     co_return co_await std::move(finished);
 }
 
 QCoro::Task<std::optional<QString>> AIEnvironmentsModel::update(AIEnvironment env)
 {
     QPointer self(this);
-    auto turn = m_turns.take();
-    const bool mine = co_await turn;
-    if (!mine || !self)
-        co_return std::nullopt;
-    bool ok = false;
-    {
-        const AIEnvironmentTurns::Held held = m_turns.hold();
-        auto ran = m_state->run(
-            u"save"_s, u"Environment saved."_s, [env](RunnerClient client, CancellationToken cancel) {
-                return putAll(std::move(client), cancel, env, false);
-            });
-        ok = co_await std::move(ran);
-        if (!self)
-            co_return std::nullopt;
-    }
-    auto finished = finish(ok);
+    auto ran
+        = runInTurn(u"save"_s, u"Environment saved."_s, [env](RunnerClient client, CancellationToken cancel) {
+              return putAll(std::move(client), cancel, env, false);
+          });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return std::nullopt; // the tab is gone, and its sheet with it
+    auto finished = finish(*ok);
     co_return co_await std::move(finished);
 }
 
 QCoro::Task<std::optional<QString>> AIEnvironmentsModel::finish(bool ok)
 {
-    QPointer self(this);
     if (!ok) {
         // The sheet shows the failure; the pane's banner stays clear.
         const std::optional<QString> text = m_state->error();
@@ -242,27 +224,17 @@ void AIEnvironmentsModel::remove(const AIEnvironment &env)
 QCoro::Task<> AIEnvironmentsModel::removeTask(AIEnvironment env)
 {
     QPointer self(this);
-    auto turn = m_turns.take();
-    const bool mine = co_await turn;
-    if (!mine || !self)
+    // The id is one segment: a slash or dot-dot in it cannot reach another endpoint.
+    const UrlPath path = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.id });
+    auto ran = runInTurn(
+        u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, "DELETE", path);
+        });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok || !*ok)
         co_return;
-    bool ok = false;
-    {
-        const AIEnvironmentTurns::Held held = m_turns.hold();
-        // The id is one segment: a slash or dot-dot in it cannot reach another endpoint.
-        const UrlPath path = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.id });
-        auto ran = m_state->run(
-            u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
-                return aiRunnerCall(std::move(client), cancel, "DELETE", path);
-            });
-        ok = co_await std::move(ran);
-        if (!self)
-            co_return;
-    }
-    if (ok) {
-        auto reloaded = reload();
-        co_await std::move(reloaded);
-    }
+    auto reloaded = reload();
+    co_await std::move(reloaded);
 }
 
 } // namespace Pelorin

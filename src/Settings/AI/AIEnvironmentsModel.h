@@ -51,12 +51,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> postNew(RunnerClient client, CancellationToken cancel, AIEnvironment env);
     static QCoro::Task<PaneResult> putAll(
         RunnerClient client, CancellationToken cancel, AIEnvironment env, bool appendIfMissing);
     QCoro::Task<> activateTask(QString id);
     QCoro::Task<> removeTask(AIEnvironment env);
+    // Waits for the turn, then runs the action; nothing when the model went away meanwhile.
+    QCoro::Task<std::optional<bool>> runInTurn(QString id, QString notice, PaneState::Operation operation);
     QCoro::Task<std::optional<QString>> finish(bool ok);
     QCoro::Task<> reload();
 

@@ -23,30 +23,19 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
     , m_box(new QVBoxLayout(this))
 {
     using namespace AIModelsTabs;
-    UserDefaults *defaults = &app.defaults();
     QStringList labels;
-    for (const Tab tab : all())
+    QStringList raws;
+    for (const Tab tab : all()) {
         labels.append(label(tab));
-    // The bar shows the stored tab; a value naming none shows the registry and stays stored.
-    const PaneValue<int> selection(
-        [defaults] { return int(all().indexOf(fromRaw(defaults->get(aiModelsTab)))); },
-        [defaults](const int &index) {
-            if (index >= 0 && index < all().size())
-                defaults->set(aiModelsTab, rawValue(all().at(index)));
-        },
-        [defaults](QObject *context, std::function<void()> onChange) {
-            return QObject::connect(defaults, &UserDefaults::changed, context,
-                [onChange = std::move(onChange)](const QString &key) {
-                    if (key == aiModelsTab.name())
-                        onChange();
-                });
-        });
+        raws.append(rawValue(tab));
+    }
+    const PaneValue<int> selection = aiTabSelection(app.defaults(), aiModelsTab, raws);
     m_tabs = new AISubTabs(labels, selection);
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_tabs);
-    selection.observe(this, [this, defaults] { show(fromRaw(defaults->get(aiModelsTab))); });
-    m_shown = fromRaw(defaults->get(aiModelsTab));
+    selection.observe(this, [this, selection] { show(all().at(selection.get())); });
+    m_shown = all().at(selection.get());
     show(m_shown);
 }
 

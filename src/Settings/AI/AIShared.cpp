@@ -25,6 +25,24 @@ AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidge
     Row { margins(20, 14, 20, 2), m_control, Stretch() }.attachTo(this);
 }
 
+PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &setting, QStringList raws)
+{
+    UserDefaults *store = &defaults;
+    return PaneValue<int>(
+        [store, setting, raws] { return std::max(0, int(raws.indexOf(store->get(setting)))); },
+        [store, setting, raws](const int &index) {
+            if (index >= 0 && index < raws.size())
+                store->set(setting, raws.at(index));
+        },
+        [store, setting](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(store, &UserDefaults::changed, context,
+                [key = setting.name(), onChange = std::move(onChange)](const QString &changed) {
+                    if (changed == key)
+                        onChange();
+                });
+        });
+}
+
 QMessageBox *aiConfirmDelete(
     QWidget *parent, const QString &title, const QString &message, std::function<void()> action)
 {

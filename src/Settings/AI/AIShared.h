@@ -24,6 +24,10 @@ private:
     SegmentedControl *m_control;
 };
 
+// The chosen tab of a pane's bar, stored under `setting` as the tab's raw value (`raws` in bar
+// order): a stored value that names no tab shows the first and stays stored until a tab is chosen.
+PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &setting, QStringList raws);
+
 // Asks before deleting: `title` over `message`, Delete (destructive) or Cancel, which is the default
 // so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.
 QMessageBox *aiConfirmDelete(

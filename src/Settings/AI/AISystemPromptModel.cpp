@@ -102,20 +102,8 @@ JSONValue AISystemPromptModel::body() const
 
 QCoro::Task<> AISystemPromptModel::load(CancellationToken cancel)
 {
-    return m_state->load(
-        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
-        cancel);
-}
-
-QCoro::Task<PaneResult> AISystemPromptModel::fetch(RunnerClient client, CancellationToken cancel)
-{
-    QPointer self(this);
-    auto call = aiRunnerFetch(std::move(client), cancel, "GET", aiSystemPromptPath);
-    const AIReply reply = co_await std::move(call);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    return aiLoad(
+        *m_state, this, aiSystemPromptPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
 }
 
 void AISystemPromptModel::apply(const JSONValue &reply)

@@ -52,8 +52,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
-
     PaneState *m_state;
     QString m_prompt;
     bool m_enabled = false;

@@ -161,10 +161,9 @@ QCoro::Task<PaneResult> OptikonPaneModel::call(
 QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
 {
     QPointer self(this);
-    auto settings
-        = m_state->load([this](RunnerClient client,
-                            CancellationToken token) { return fetchSettings(std::move(client), token); },
-            cancel);
+    auto settings = aiLoad(
+        *m_state, this, u"/optikon/config"_s, [this](const JSONValue &reply) { applySettings(reply); },
+        cancel);
     co_await std::move(settings);
     if (!self || cancel.isCancelled())
         co_return;
@@ -174,17 +173,6 @@ QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
         co_return;
     auto models = loadModels();
     co_await std::move(models);
-}
-
-QCoro::Task<PaneResult> OptikonPaneModel::fetchSettings(RunnerClient client, CancellationToken cancel)
-{
-    QPointer self(this);
-    auto sent = aiRunnerFetch(std::move(client), cancel, "GET", u"/optikon/config"_s);
-    const AIReply reply = co_await std::move(sent);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    applySettings(*reply);
-    co_return PaneResult();
 }
 
 QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, CancellationToken cancel)

@@ -105,7 +105,6 @@ Q_SIGNALS:
 
 private:
     RunnerClient client() const;
-    QCoro::Task<PaneResult> fetchSettings(RunnerClient client, CancellationToken cancel);
     static QCoro::Task<PaneResult> call(
         RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body);
     QCoro::Task<PaneResult> fetchStatus(RunnerClient client, CancellationToken cancel);

@@ -36,13 +36,4 @@ QString label(Tab tab)
     return u"System Prompt"_s;
 }
 
-Tab fromRaw(const QString &raw)
-{
-    for (const Tab tab : all()) {
-        if (rawValue(tab) == raw)
-            return tab;
-    }
-    return Tab::Templates;
-}
-
 } // namespace Pelorin::PromptLibraryTabs

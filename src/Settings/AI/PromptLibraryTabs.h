@@ -14,7 +14,5 @@ inline const Setting<QString> promptLibraryTab { "promptLibraryTab", QStringLite
 const QList<Tab> &all();
 QString rawValue(Tab tab);
 QString label(Tab tab);
-// The tab a stored value names exactly; Templates for any other value.
-Tab fromRaw(const QString &raw);
 
 } // namespace Pelorin::PromptLibraryTabs
