@@ -422,6 +422,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor->nameField(), u"Stage"_s);
         swatches.at(0)->click();
         QVERIFY(swatches.at(0)->ringed() && !swatches.at(2)->ringed());
+        Test::saveShotBothSchemes(*editor, u"prompt-library-environment-editor"_s);
 
         editor->confirmButton()->click();
         QTRY_COMPARE(editor->errorLabel()->text(), u"Runner said no"_s);

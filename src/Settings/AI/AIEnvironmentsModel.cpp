@@ -148,25 +148,20 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
 {
     QPointer self(this);
     const QString sheetId = env.id;
-    if (const auto created = m_created.constFind(sheetId); created != m_created.cend()) {
-        // Its POST went through before: only the list write is left to do.
-        env.id = *created;
-        auto write = putAll(std::move(client), cancel, env, true);
-        const PaneResult written = co_await std::move(write);
-        if (self && written)
-            m_created.remove(sheetId);
-        co_return written;
+    // A POST that went through before, from this sheet, left only the list write to do.
+    std::optional<QString> id = m_created.value(sheetId, QString());
+    if (id->isEmpty()) {
+        const JSONValue body
+            = JSONValue::object({ { u"name"_s, trimmedHorizontally(env.name) }, { u"color"_s, env.color } });
+        auto post = aiRunnerFetch(client, cancel, "POST", aiEnvironmentsPath, body);
+        const AIReply reply = co_await std::move(post);
+        if (!reply)
+            co_return std::unexpected(reply.error());
+        id = reply->isObject() ? (*reply)["id"].string() : std::nullopt;
+        if (env.variables.isEmpty() || !id || !self)
+            co_return PaneResult();
+        m_created.insert(sheetId, *id);
     }
-    const JSONValue body
-        = JSONValue::object({ { u"name"_s, trimmedHorizontally(env.name) }, { u"color"_s, env.color } });
-    auto post = aiRunnerFetch(client, cancel, "POST", aiEnvironmentsPath, body);
-    const AIReply reply = co_await std::move(post);
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    const std::optional<QString> id = reply->isObject() ? (*reply)["id"].string() : std::nullopt;
-    if (env.variables.isEmpty() || !id || !self)
-        co_return PaneResult();
-    m_created.insert(sheetId, *id);
     env.id = *id;
     auto write = putAll(std::move(client), cancel, env, true);
     const PaneResult written = co_await std::move(write);
