@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "PelorinKit/PLFormat.h"
+#include "Settings/AI/AIShared.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -70,10 +71,8 @@ AIEnvironmentEditor::AIEnvironmentEditor(
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_confirm(new QPushButton)
 {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(600, 520);
-    setWindowTitle(isNew ? tr("New Environment") : tr("Edit Environment"));
+    aiSheetFrame(this, QSize(600, 520), isNew ? tr("New Environment") : tr("Edit Environment"), m_error,
+        m_confirm, m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Staging"));
     m_name->setText(m_model->env().name);
@@ -92,13 +91,6 @@ AIEnvironmentEditor::AIEnvironmentEditor(
     m_add->setObjectName(QStringLiteral("addVariable"));
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setWordWrap(true);
-    m_error->setObjectName(QStringLiteral("error"));
-    m_error->setWordWrap(true);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
-    m_error->setPalette(red);
-    m_confirm->setDefault(true);
-    m_cancel->setAutoDefault(false);
 
     auto *variables = Column { m_rows, Row { m_add, Stretch() }, m_footer }.emerge();
     auto *form = new QWidget;

@@ -4,6 +4,24 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin::PromptLibraryTabs {
 
+namespace {
+
+struct PromptLibraryTabText
+{
+    QString raw;
+    QString label;
+};
+
+// In the order of Tab.
+const PromptLibraryTabText &promptLibraryText(Tab tab)
+{
+    static const PromptLibraryTabText texts[] = { { u"templates"_s, u"Templates"_s },
+        { u"environments"_s, u"Environments"_s }, { u"systemPrompt"_s, u"System Prompt"_s } };
+    return texts[int(tab)];
+}
+
+} // namespace
+
 const QList<Tab> &all()
 {
     static const QList<Tab> tabs { Tab::Templates, Tab::Environments, Tab::SystemPrompt };
@@ -12,28 +30,12 @@ const QList<Tab> &all()
 
 QString rawValue(Tab tab)
 {
-    switch (tab) {
-    case Tab::Templates:
-        return u"templates"_s;
-    case Tab::Environments:
-        return u"environments"_s;
-    case Tab::SystemPrompt:
-        break;
-    }
-    return u"systemPrompt"_s;
+    return promptLibraryText(tab).raw;
 }
 
 QString label(Tab tab)
 {
-    switch (tab) {
-    case Tab::Templates:
-        return u"Templates"_s;
-    case Tab::Environments:
-        return u"Environments"_s;
-    case Tab::SystemPrompt:
-        break;
-    }
-    return u"System Prompt"_s;
+    return promptLibraryText(tab).label;
 }
 
 } // namespace Pelorin::PromptLibraryTabs
