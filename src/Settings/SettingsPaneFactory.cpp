@@ -6,6 +6,9 @@
 #include "Settings/AI/AIProvidersPane.h"
 #include "Settings/AI/AISafetyPane.h"
 #include "Settings/AI/AgentRulesPane.h"
+        break;
+#include "Settings/AI/OptikonPane.h"
+#include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -117,6 +120,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::AgentRules:
         view = new AgentRulesPane(model);
+        break;
+    case SettingsPane::PromptLibrary:
+        view = new PromptLibraryPane(model);
+        break;
+    case SettingsPane::Optikon:
+        view = new OptikonPane(model);
         break;
     default:
         view = placeholder(pane);

@@ -23,7 +23,6 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
     , m_box(new QVBoxLayout(this))
 {
     using namespace AIModelsTabs;
-    UserDefaults *defaults = &app.defaults();
     QStringList labels;
     QStringList raws;
     for (const Tab tab : all()) {
@@ -36,8 +35,8 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_tabs);
-    selection.observe(this, [this, defaults] { show(fromRaw(defaults->get(aiModelsTab))); });
-    m_shown = fromRaw(defaults->get(aiModelsTab));
+    selection.observe(this, [this, selection] { show(all().at(selection.get())); });
+    m_shown = all().at(selection.get());
     show(m_shown);
 }
 

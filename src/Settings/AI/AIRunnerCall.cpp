@@ -2,6 +2,22 @@
 
 namespace Pelorin {
 
+namespace {
+
+QCoro::Task<PaneResult> aiFetchInto(RunnerClient client, CancellationToken cancel, QPointer<QObject> owner,
+    UrlPath path, std::function<void(const JSONValue &)> apply)
+{
+    auto call = aiRunnerFetch(std::move(client), std::move(cancel), "GET", std::move(path));
+    const AIReply reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (owner)
+        apply(*reply);
+    co_return PaneResult();
+}
+
+} // namespace
+
 QCoro::Task<AIReply> aiRunnerFetch(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body, std::chrono::milliseconds timeout)
 {
@@ -27,6 +43,17 @@ QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken canc
     if (!reply)
         co_return std::unexpected(reply.error());
     co_return PaneResult();
+}
+
+QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
+    std::function<void(const JSONValue &)> apply, CancellationToken cancel)
+{
+    return state.load(
+        [owner = QPointer<QObject>(owner), path = std::move(path), apply = std::move(apply)](
+            RunnerClient client, CancellationToken token) {
+            return aiFetchInto(std::move(client), std::move(token), owner, path, apply);
+        },
+        std::move(cancel));
 }
 
 } // namespace Pelorin

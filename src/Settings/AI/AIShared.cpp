@@ -4,7 +4,10 @@
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,6 +43,22 @@ PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &ke
                         onChange();
                 });
         });
+}
+
+void aiSheetFrame(QDialog *sheet, QSize size, const QString &title, QLabel *error, QPushButton *confirm,
+    QPushButton *cancel)
+{
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedSize(size);
+    sheet->setWindowTitle(title);
+    error->setObjectName(QStringLiteral("error"));
+    error->setWordWrap(true);
+    QPalette red = error->palette();
+    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    error->setPalette(red);
+    confirm->setDefault(true);
+    cancel->setAutoDefault(false);
 }
 
 QMessageBox *aiConfirmDelete(

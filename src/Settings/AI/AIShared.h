@@ -6,7 +6,10 @@
 #include <QWidget>
 #include <functional>
 
+class QDialog;
+class QLabel;
 class QMessageBox;
+class QPushButton;
 
 namespace Pelorin {
 
@@ -27,6 +30,10 @@ private:
 // The index of a pane's chosen sub-tab among `raws`, kept in `key`: a stored value naming none
 // reads as the first tab and stays stored until the user picks one.
 PaneValue<int> aiTabSelection(UserDefaults &defaults, const Setting<QString> &key, QStringList raws);
+// The frame of an AI pane's sheet: window-modal, gone once closed, `size` fixed, `error` wrapped in
+// red; Return presses `confirm`, Escape cancels.
+void aiSheetFrame(QDialog *sheet, QSize size, const QString &title, QLabel *error, QPushButton *confirm,
+    QPushButton *cancel);
 
 // Asks before deleting: `title` over `message`, Delete (destructive) or Cancel, which is the default
 // so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.

@@ -1,8 +1,8 @@
 #include "Settings/AI/AITemplateEditor.h"
 
 #include "Panes/PaneStyle.h"
+#include "Settings/AI/AIShared.h"
 #include "Widgets/Layout.h"
-#include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,10 +25,8 @@ AITemplateEditor::AITemplateEditor(
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_confirm(new QPushButton)
 {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(560, 520);
-    setWindowTitle(isNew ? tr("New Template") : tr("Edit Template"));
+    aiSheetFrame(this, QSize(560, 520), isNew ? tr("New Template") : tr("Edit Template"), m_error, m_confirm,
+        m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setText(m_model->draft().name);
     m_description->setObjectName(QStringLiteral("description"));
@@ -39,13 +37,6 @@ AITemplateEditor::AITemplateEditor(
     m_content->setMinimumHeight(200);
     m_content->setPlainText(m_model->draft().content);
     m_footer->setObjectName(QStringLiteral("footer"));
-    m_error->setObjectName(QStringLiteral("error"));
-    m_error->setWordWrap(true);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
-    m_error->setPalette(red);
-    m_confirm->setDefault(true);
-    m_cancel->setAutoDefault(false);
 
     Column {
         margins(16), spacing(10), Form { tr("Name"), m_name, br, tr("Description"), m_description },

@@ -66,24 +66,13 @@ UrlPath AITemplatesModel::path(const QStringList &tail) const
 
 QCoro::Task<> AITemplatesModel::load(CancellationToken cancel)
 {
-    return m_state->load(
-        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
-        cancel);
+    return aiLoad(
+        *m_state, this, path(), [this](const JSONValue &reply) { apply(reply); }, cancel);
 }
 
 QCoro::Task<> AITemplatesModel::reload()
 {
     return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
-}
-
-QCoro::Task<PaneResult> AITemplatesModel::fetch(RunnerClient client, CancellationToken cancel)
-{
-    QPointer self(this);
-    const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", path());
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
 }
 
 void AITemplatesModel::apply(const JSONValue &reply)

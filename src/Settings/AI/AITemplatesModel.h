@@ -44,7 +44,6 @@ Q_SIGNALS:
 
 private:
     UrlPath path(const QStringList &tail = {}) const;
-    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<> actionTask(
         QString id, QString notice, QByteArray method, UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> reload();

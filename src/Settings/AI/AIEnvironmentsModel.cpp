@@ -1,0 +1,237 @@
+#include "Settings/AI/AIEnvironmentsModel.h"
+
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const QString aiEnvironmentsPath = u"/prompt-library/environments"_s;
+
+} // namespace
+
+AIEnvironmentsModel::AIEnvironmentsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_state(new PaneState(app, this))
+{ }
+
+AIEnvironment AIEnvironmentsModel::blank()
+{
+    return AIEnvironment::fromJSON(
+        JSONValue::object({ { u"name"_s, u""_s }, { u"color"_s, AIEnvironment::defaultColor } }));
+}
+
+QString AIEnvironmentsModel::countText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? u" variable"_s : u" variables"_s);
+}
+
+QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
+{
+    return u"Delete \u201c"_s + env.name + u"\u201d?"_s;
+}
+
+std::optional<JSONValue> AIEnvironmentsModel::mergedList(
+    const JSONValue &reply, const AIEnvironment &env, bool appendIfMissing)
+{
+    const JSONValue list = reply.isObject() ? reply["environments"] : JSONValue();
+    if (!list.isArray())
+        return std::nullopt; // writing an empty list would remove every stored environment
+    QList<JSONValue> written;
+    bool replaced = false;
+    for (const JSONValue &element : list.elements()) {
+        const JSONValue id = element["id"];
+        if (!replaced && element.isObject() && (id.isString() || id.isNumber() || id.isBool())
+            && id.string() == env.id) {
+            QList<JSONValue::Member> members = element.members();
+            members.append(env.json().members()); // later members win; the runner's others stay
+            written.append(JSONValue::object(std::move(members)));
+            replaced = true;
+            continue;
+        }
+        written.append(element);
+    }
+    if (!replaced && appendIfMissing)
+        written.append(env.json());
+    QList<JSONValue::Member> members = reply.members();
+    members.append({ u"environments"_s, JSONValue::array(std::move(written)) });
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<> AIEnvironmentsModel::load(CancellationToken cancel)
+{
+    return aiLoad(
+        *m_state, this, aiEnvironmentsPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+}
+
+QCoro::Task<> AIEnvironmentsModel::reload()
+{
+    return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
+}
+
+void AIEnvironmentsModel::apply(const JSONValue &reply)
+{
+    const JSONValue list = reply.isObject() ? reply["environments"] : JSONValue();
+    QList<AIEnvironment> environments;
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements())
+            environments.append(AIEnvironment::fromJSON(element));
+    }
+    m_environments = std::move(environments);
+    const JSONValue active = reply.isObject() ? reply["activeEnvironment"] : JSONValue();
+    m_active = active.string().value_or(m_environments.isEmpty() ? QString() : m_environments.first().id);
+    Q_EMIT changed();
+}
+
+void AIEnvironmentsModel::activate(const QString &id)
+{
+    if (id == m_active)
+        return;
+    detach(activateTask(id));
+}
+
+QCoro::Task<std::optional<bool>> AIEnvironmentsModel::runInTurn(
+    QString id, QString notice, PaneState::Operation operation)
+{
+    QPointer self(this);
+    auto turn = m_turns.take();
+    const bool mine = co_await turn;
+    if (!mine || !self)
+        co_return std::nullopt;
+    const AIEnvironmentTurns::Held held = m_turns.hold();
+    auto ran = m_state->run(std::move(id), std::move(notice), std::move(operation));
+    const bool ok = co_await std::move(ran);
+    if (!self)
+        co_return std::nullopt;
+    co_return ok;
+}
+
+QCoro::Task<> AIEnvironmentsModel::activateTask(QString id)
+{
+    QPointer self(this);
+    const JSONValue body = JSONValue::object({ { u"environmentId"_s, id } });
+    auto ran = runInTurn(
+        u"active"_s, u"Active environment changed."_s, [body](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(
+                std::move(client), cancel, "PUT", u"/prompt-library/environments/active"_s, body);
+        });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return;
+    if (*ok)
+        m_active = id;
+    Q_EMIT changed(); // a failure puts the picker back on the active one
+}
+
+QCoro::Task<PaneResult> AIEnvironmentsModel::putAll(
+    RunnerClient client, CancellationToken cancel, AIEnvironment env, bool appendIfMissing)
+{
+    auto read = aiRunnerFetch(client, cancel, "GET", aiEnvironmentsPath);
+    const AIReply reply = co_await std::move(read);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    const std::optional<JSONValue> body = mergedList(*reply, env, appendIfMissing);
+    if (!body)
+        co_return std::unexpected(PaneError::other(
+            u"The runner's reply held no list of environments, so nothing was saved. Try again."_s));
+    auto write = aiRunnerCall(std::move(client), cancel, "PUT", aiEnvironmentsPath, *body);
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
+    RunnerClient client, CancellationToken cancel, AIEnvironment env)
+{
+    QPointer self(this);
+    const QString sheetId = env.id;
+    // A POST that went through before, from this sheet, left only the list write to do.
+    std::optional<QString> id = m_created.value(sheetId, QString());
+    if (id->isEmpty()) {
+        const JSONValue body
+            = JSONValue::object({ { u"name"_s, trimmedHorizontally(env.name) }, { u"color"_s, env.color } });
+        auto post = aiRunnerFetch(client, cancel, "POST", aiEnvironmentsPath, body);
+        const AIReply reply = co_await std::move(post);
+        if (!reply)
+            co_return std::unexpected(reply.error());
+        id = reply->isObject() ? (*reply)["id"].string() : std::nullopt;
+        if (env.variables.isEmpty() || !id || !self)
+            co_return PaneResult();
+        m_created.insert(sheetId, *id);
+    }
+    env.id = *id;
+    auto write = putAll(std::move(client), cancel, env, true);
+    const PaneResult written = co_await std::move(write);
+    if (self && written)
+        m_created.remove(sheetId);
+    co_return written;
+}
+
+QCoro::Task<std::optional<QString>> AIEnvironmentsModel::create(AIEnvironment env)
+{
+    QPointer self(this);
+    auto ran = runInTurn(
+        u"save"_s, u"Environment created."_s, [this, env](RunnerClient client, CancellationToken cancel) {
+            return postNew(std::move(client), cancel, env);
+        });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return std::nullopt; // the tab is gone, and its sheet with it
+    auto finished = finish(*ok);
+    co_return co_await std::move(finished);
+}
+
+QCoro::Task<std::optional<QString>> AIEnvironmentsModel::update(AIEnvironment env)
+{
+    QPointer self(this);
+    auto ran
+        = runInTurn(u"save"_s, u"Environment saved."_s, [env](RunnerClient client, CancellationToken cancel) {
+              return putAll(std::move(client), cancel, env, false);
+          });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return std::nullopt; // the tab is gone, and its sheet with it
+    auto finished = finish(*ok);
+    co_return co_await std::move(finished);
+}
+
+QCoro::Task<std::optional<QString>> AIEnvironmentsModel::finish(bool ok)
+{
+    if (!ok) {
+        // The sheet shows the failure; the pane's banner stays clear.
+        const std::optional<QString> text = m_state->error();
+        m_state->setError(std::nullopt);
+        co_return text.value_or(u"The environment could not be saved."_s);
+    }
+    auto reloaded = reload();
+    co_await std::move(reloaded);
+    co_return std::nullopt;
+}
+
+void AIEnvironmentsModel::remove(const AIEnvironment &env)
+{
+    detach(removeTask(env));
+}
+
+QCoro::Task<> AIEnvironmentsModel::removeTask(AIEnvironment env)
+{
+    QPointer self(this);
+    // The id is one segment: a slash or dot-dot in it cannot reach another endpoint.
+    const UrlPath path = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.id });
+    auto ran = runInTurn(
+        u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, "DELETE", path);
+        });
+    const std::optional<bool> ok = co_await std::move(ran);
+    if (!self || !ok || !*ok)
+        co_return;
+    auto reloaded = reload();
+    co_await std::move(reloaded);
+}
+
+} // namespace Pelorin
+
+#include "moc_AIEnvironmentsModel.cpp"

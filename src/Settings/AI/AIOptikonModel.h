@@ -1,0 +1,44 @@
+#pragma once
+// The Optikon Vision pane's records: one model the runner lists (`AIOptikonModel`, cleaned of the
+// box-drawn table lines the tool may print into its names) and one download the pane follows
+// (`AIOptikonPull`). Model names are ASCII: a letter or digit, then up to 99 letters, digits, ".",
+// "_" or "-", so a name always fits in one path segment as it is.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+struct AIOptikonModel
+{
+    QString name;
+    QString task;
+    QString description;
+    qint64 sizeMb = 0; // units of 1,048,576 bytes; 0 when not given
+    bool downloaded = false;
+
+    // The elements of the runner's "models" array as models: names cut at table characters and
+    // checked, the tool's header row and repeated names dropped (the first one wins).
+    static QList<AIOptikonModel> clean(const QList<JSONValue> &elements);
+    static bool isModelName(const QString &text);
+    // The table characters: box-drawing lines, "|", space separators and the tab.
+    static bool isTableCharacter(QChar c);
+    // The size as decimal file-size text ("1.05 MB"); nothing below 1.
+    std::optional<QString> sizeText() const;
+
+    friend bool operator==(const AIOptikonModel &, const AIOptikonModel &) = default;
+};
+
+struct AIOptikonPull
+{
+    QString status; // "downloading", "complete", "error", or the runner's own word
+    QDateTime startedAt; // when the pane began to follow it; replies leave it
+    std::optional<QString> error;
+
+    friend bool operator==(const AIOptikonPull &, const AIOptikonPull &) = default;
+};
+
+} // namespace Pelorin

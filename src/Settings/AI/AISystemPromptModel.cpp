@@ -1,0 +1,132 @@
+#include "Settings/AI/AISystemPromptModel.h"
+
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/TaskRunner.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;
+const QString aiSystemPromptAll = u"all"_s;
+
+} // namespace
+
+const QList<AISystemPromptModel::Target> &AISystemPromptModel::targets()
+{
+    static const QList<Target> list { { u"all"_s, u"All AI calls"_s }, { u"workflow"_s, u"Workflow steps"_s },
+        { u"beta"_s, u"Beta testing"_s } };
+    return list;
+}
+
+AISystemPromptModel::AISystemPromptModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_state(new PaneState(app, this))
+{ }
+
+void AISystemPromptModel::setPrompt(const QString &prompt)
+{
+    if (prompt == m_prompt)
+        return;
+    m_prompt = prompt;
+    Q_EMIT changed();
+}
+
+void AISystemPromptModel::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    Q_EMIT changed();
+}
+
+void AISystemPromptModel::setTarget(const QString &target, bool on)
+{
+    QSet<QString> next = m_applyTo;
+    if (target == aiSystemPromptAll) {
+        next = on ? QSet<QString> { aiSystemPromptAll } : QSet<QString>();
+    } else {
+        next.remove(aiSystemPromptAll);
+        if (on)
+            next.insert(target);
+        else
+            next.remove(target);
+    }
+    if (next == m_applyTo)
+        return;
+    m_applyTo = std::move(next);
+    Q_EMIT changed();
+}
+
+bool AISystemPromptModel::isTargetEnabled(const QString &target) const
+{
+    if (!m_enabled)
+        return false;
+    return target == aiSystemPromptAll || !m_applyTo.contains(aiSystemPromptAll);
+}
+
+qsizetype AISystemPromptModel::characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString AISystemPromptModel::countText() const
+{
+    return QString::number(characterCount(m_prompt)) + u" characters"_s;
+}
+
+std::optional<QString> AISystemPromptModel::hint() const
+{
+    if (m_enabled && m_applyTo.isEmpty())
+        return u"Choose where it applies."_s;
+    return std::nullopt;
+}
+
+JSONValue AISystemPromptModel::body() const
+{
+    QStringList ids = m_applyTo.values();
+    std::sort(ids.begin(), ids.end());
+    return JSONValue::object({ { u"systemPrompt"_s, m_prompt }, { u"enabled"_s, m_enabled },
+        { u"applyTo"_s, JSONValue::strings(ids) } });
+}
+
+QCoro::Task<> AISystemPromptModel::load(CancellationToken cancel)
+{
+    return aiLoad(
+        *m_state, this, aiSystemPromptPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+}
+
+void AISystemPromptModel::apply(const JSONValue &reply)
+{
+    const JSONValue o = reply.isObject() ? reply : JSONValue();
+    m_prompt = o["systemPrompt"].string().value_or(QString());
+    m_enabled = o["enabled"].boolValue().value_or(false);
+    const QStringList ids = o["applyTo"].stringArray();
+    m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : QSet<QString>(ids.begin(), ids.end());
+    Q_EMIT changed();
+}
+
+void AISystemPromptModel::save()
+{
+    if (hint())
+        return;
+    const JSONValue payload = body();
+    m_state->start(
+        u"save"_s, u"System prompt saved."_s, [payload](RunnerClient client, CancellationToken cancel) {
+            return aiRunnerCall(std::move(client), cancel, "PUT", aiSystemPromptPath, payload);
+        });
+}
+
+} // namespace Pelorin
+
+#include "moc_AISystemPromptModel.cpp"

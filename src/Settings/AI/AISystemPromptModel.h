@@ -1,0 +1,61 @@
+#pragma once
+// The system prompt tab's state: the runner's global system prompt, whether it is prepended, and
+// the kinds of AI calls it applies to. The tab reads the whole setting and writes it back whole;
+// it keeps no copy of what was loaded and does not reload after a save. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QObject>
+#include <QSet>
+
+namespace Pelorin {
+
+class AppModel;
+
+class AISystemPromptModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Target
+    {
+        QString id;
+        QString label;
+    };
+    // "all" stands for every call and excludes the others.
+    static const QList<Target> &targets();
+
+    explicit AISystemPromptModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const QString &prompt() const { return m_prompt; }
+    void setPrompt(const QString &prompt);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    // May hold ids of no toggle, sent back as they came.
+    const QSet<QString> &applyTo() const { return m_applyTo; }
+    bool isOn(const QString &target) const { return m_applyTo.contains(target); }
+    // Turning "all" on leaves only it, off leaves nothing; any other target first drops "all".
+    void setTarget(const QString &target, bool on);
+    bool isTargetEnabled(const QString &target) const;
+
+    // Characters as users count them (grapheme clusters): "5 characters".
+    static qsizetype characterCount(const QString &text);
+    QString countText() const;
+    // "Choose where it applies." while the prompt is on with no target; Save is then disabled.
+    std::optional<QString> hint() const;
+    JSONValue body() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void apply(const JSONValue &reply);
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    PaneState *m_state;
+    QString m_prompt;
+    bool m_enabled = false;
+    QSet<QString> m_applyTo { QStringLiteral("all") };
+};
+
+} // namespace Pelorin

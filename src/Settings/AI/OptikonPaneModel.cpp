@@ -1,0 +1,449 @@
+#include "Settings/AI/OptikonPaneModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Runner/RunnerAuth.h"
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/ClockTicker.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const QString optikonDownloading = u"downloading"_s;
+
+int optikonInt(std::optional<qint64> value, int missing)
+{
+    if (!value)
+        return missing;
+    return int(std::clamp<qint64>(*value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+OptikonPaneModel::OptikonPaneModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+OptikonPaneModel::~OptikonPaneModel() = default;
+
+void OptikonPaneModel::setEnabled(bool enabled)
+{
+    if (std::exchange(m_enabled, enabled) != enabled)
+        Q_EMIT changed();
+}
+
+void OptikonPaneModel::setHost(const QString &host)
+{
+    if (std::exchange(m_host, host) != host)
+        Q_EMIT changed();
+}
+
+void OptikonPaneModel::setPort(int port)
+{
+    if (std::exchange(m_port, port) != port)
+        Q_EMIT changed();
+}
+
+void OptikonPaneModel::setTimeoutSeconds(int seconds)
+{
+    if (std::exchange(m_timeoutSeconds, seconds) != seconds)
+        Q_EMIT changed();
+}
+
+void OptikonPaneModel::setDetectionModel(const QString &name)
+{
+    if (std::exchange(m_detectionModel, name) != name)
+        Q_EMIT changed();
+}
+
+void OptikonPaneModel::setVlmModel(const QString &name)
+{
+    if (std::exchange(m_vlmModel, name) != name)
+        Q_EMIT changed();
+}
+
+std::optional<QString> OptikonPaneModel::configProblem() const
+{
+    if (trimmedHorizontally(m_host).isEmpty())
+        return u"Enter a host."_s;
+    if (!AIOptikonModel::isModelName(trimmedHorizontally(m_detectionModel)))
+        return u"Detection model name is invalid."_s;
+    if (!AIOptikonModel::isModelName(trimmedHorizontally(m_vlmModel)))
+        return u"Vision model name is invalid."_s;
+    return std::nullopt;
+}
+
+JSONValue OptikonPaneModel::settingsBody() const
+{
+    return JSONValue::object({ { u"enabled"_s, m_enabled }, { u"host"_s, trimmedHorizontally(m_host) },
+        { u"port"_s, m_port }, { u"timeoutMs"_s, qint64(m_timeoutSeconds) * 1000 },
+        { u"detectionModel"_s, trimmedHorizontally(m_detectionModel) },
+        { u"vlmModel"_s, trimmedHorizontally(m_vlmModel) } });
+}
+
+void OptikonPaneModel::applySettings(const JSONValue &reply)
+{
+    const JSONValue o = reply.isObject() ? reply : JSONValue();
+    m_enabled = o["enabled"].boolValue().value_or(false);
+    m_host = o["host"].string().value_or(u"localhost"_s);
+    m_port = optikonInt(o["port"].intValue(), 8100);
+    const std::optional<qint64> ms = o["timeoutMs"].intValue();
+    m_timeoutSeconds = !ms ? 15 : *ms < 1000 ? 1 : optikonInt(*ms / 1000, 15);
+    m_detectionModel = o["detectionModel"].string().value_or(QString());
+    m_vlmModel = o["vlmModel"].string().value_or(QString());
+    Q_EMIT changed();
+}
+
+bool OptikonPaneModel::healthy() const
+{
+    return m_health["healthy"].boolValue().value_or(false);
+}
+
+bool OptikonPaneModel::running() const
+{
+    return m_serve["running"].boolValue().value_or(false);
+}
+
+QString OptikonPaneModel::serverText() const
+{
+    if (healthy())
+        return u"Healthy"_s;
+    return m_health["error"].string().value_or(u"Not reachable"_s);
+}
+
+std::optional<QString> OptikonPaneModel::version() const
+{
+    return m_health["version"].string();
+}
+
+QString OptikonPaneModel::loadedModels() const
+{
+    return m_health["models"].stringArray().join(u", "_s);
+}
+
+QString OptikonPaneModel::servingText() const
+{
+    if (!running())
+        return u"Nothing"_s;
+    QStringList parts;
+    if (const auto model = m_serve["model"].string())
+        parts.append(*model);
+    if (const auto port = m_serve["port"].intValue())
+        parts.append(u":"_s + QString::number(*port));
+    if (const auto pid = m_serve["pid"].intValue())
+        parts.append(u"pid "_s + QString::number(*pid));
+    return parts.join(u" \u00b7 "_s);
+}
+
+RunnerClient OptikonPaneModel::client() const
+{
+    return m_app.auth().client(m_app.supervisor().endpoint());
+}
+
+QCoro::Task<PaneResult> OptikonPaneModel::call(
+    RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body)
+{
+    auto sent = aiRunnerFetch(std::move(client), std::move(cancel), std::move(method), path, std::move(body));
+    const AIReply reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return PaneResult();
+}
+
+QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    auto settings = aiLoad(
+        *m_state, this, u"/optikon/config"_s, [this](const JSONValue &reply) { applySettings(reply); },
+        cancel);
+    co_await std::move(settings);
+    if (!self || cancel.isCancelled())
+        co_return;
+    auto status = statusTask();
+    co_await std::move(status);
+    if (!self || cancel.isCancelled())
+        co_return;
+    auto models = loadModels();
+    co_await std::move(models);
+}
+
+QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto sent = aiRunnerFetch(
+        std::move(client), cancel, "GET", u"/optikon/status"_s, std::nullopt, std::chrono::seconds(20));
+    const AIReply reply = co_await std::move(sent);
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
+    m_health = *reply;
+    m_serve = reply->isObject() ? (*reply)["serve"] : JSONValue();
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+QCoro::Task<> OptikonPaneModel::statusTask()
+{
+    auto ran = m_state->run(u"status"_s, std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
+        return fetchStatus(std::move(client), cancel);
+    });
+    co_await std::move(ran);
+}
+
+void OptikonPaneModel::refreshStatus()
+{
+    detach(statusTask());
+}
+
+QCoro::Task<> OptikonPaneModel::thenStatus(QString id, QString notice, PaneState::Operation operation)
+{
+    QPointer self(this);
+    auto ran = m_state->run(std::move(id), std::move(notice), std::move(operation));
+    const bool ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return; // a failure keeps what the pane showed
+    auto status = statusTask();
+    co_await std::move(status);
+}
+
+void OptikonPaneModel::save()
+{
+    if (configProblem())
+        return;
+    const JSONValue body = settingsBody();
+    detach(thenStatus(
+        u"save"_s, u"Optikon settings saved."_s, [body](RunnerClient client, CancellationToken cancel) {
+            return call(std::move(client), cancel, "PUT", u"/optikon/config"_s, body);
+        }));
+}
+
+QCoro::Task<PaneResult> OptikonPaneModel::postServe(
+    RunnerClient client, CancellationToken cancel, QString name)
+{
+    QPointer self(this);
+    // Loading a model can take minutes; the runner answers once it serves.
+    auto sent = aiRunnerFetch(std::move(client), cancel, "POST", u"/optikon/serve"_s,
+        JSONValue::object({ { u"model"_s, name } }), std::chrono::seconds(180));
+    const AIReply reply = co_await std::move(sent);
+    if (!self || !reply)
+        co_return reply ? PaneResult() : std::unexpected(reply.error());
+    m_serve = *reply;
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void OptikonPaneModel::startServe(const QString &name)
+{
+    detach(thenStatus(u"serve"_s, u"Serving "_s + name + u"."_s,
+        [this, name](RunnerClient client, CancellationToken cancel) {
+            return postServe(std::move(client), cancel, name);
+        }));
+}
+
+void OptikonPaneModel::stopServe()
+{
+    detach(thenStatus(
+        u"serve"_s, u"Stopped the model server."_s, [](RunnerClient client, CancellationToken cancel) {
+            return call(std::move(client), cancel, "POST", u"/optikon/serve/stop"_s, JSONValue::object({}));
+        }));
+}
+
+std::optional<QString> OptikonPaneModel::emptyText() const
+{
+    if (m_modelsError || !m_models.isEmpty())
+        return std::nullopt;
+    return u"No models listed. Is the optikon CLI installed?"_s;
+}
+
+QStringList OptikonPaneModel::otherPulls() const
+{
+    QStringList names;
+    for (const auto &[name, pull] : m_pulls) { // std::map: ascending by name
+        const bool listed = std::any_of(
+            m_models.cbegin(), m_models.cend(), [&name](const AIOptikonModel &m) { return m.name == name; });
+        if (!listed)
+            names.append(name);
+    }
+    return names;
+}
+
+bool OptikonPaneModel::isDownloading() const
+{
+    return std::any_of(m_pulls.cbegin(), m_pulls.cend(),
+        [](const auto &entry) { return entry.second.status == optikonDownloading; });
+}
+
+OptikonPaneModel::RowControl OptikonPaneModel::control(const QString &name, bool downloaded) const
+{
+    using Kind = RowControl::Kind;
+    const auto found = m_pulls.find(name);
+    const AIOptikonPull *pull = found == m_pulls.end() ? nullptr : &found->second;
+    if (pull && pull->status == optikonDownloading) {
+        const double ms = double(pull->startedAt.msecsTo(m_app.clock().now()));
+        return { Kind::Downloading, u"Downloading \u00b7 "_s + Fmt::duration(ms), std::nullopt };
+    }
+    if (pull && pull->status == u"error")
+        return { Kind::Retry, QString(), pull->error };
+    if (downloaded || (pull && pull->status == u"complete")) {
+        if (running() && m_serve["model"].string() == name)
+            return { Kind::Serving, u"Serving"_s, std::nullopt };
+        return { Kind::Serve, QString(), std::nullopt };
+    }
+    return { Kind::Download, QString(), std::nullopt };
+}
+
+void OptikonPaneModel::setPullName(const QString &text)
+{
+    if (std::exchange(m_pullName, text) != text)
+        Q_EMIT changed();
+}
+
+bool OptikonPaneModel::canPullByName() const
+{
+    return AIOptikonModel::isModelName(trimmedHorizontally(m_pullName));
+}
+
+void OptikonPaneModel::pullByName()
+{
+    if (!canPullByName())
+        return;
+    pull(trimmedHorizontally(m_pullName));
+    setPullName(QString());
+}
+
+void OptikonPaneModel::failed(const PaneError &error)
+{
+    if (const RunnerError *runner = error.runnerError())
+        handleRunnerFailure(m_app.auth(), *runner);
+}
+
+QCoro::Task<> OptikonPaneModel::loadModels()
+{
+    QPointer self(this);
+    const quint64 load = ++m_modelLoads;
+    auto sent = aiRunnerFetch(client(), m_lifetime.token(), "GET", u"/optikon/models"_s);
+    const AIReply reply = co_await std::move(sent);
+    if (!self || load != m_modelLoads || m_lifetime.isCancelled())
+        co_return; // a newer load answers
+    if (!reply) {
+        failed(reply.error());
+        if (!self)
+            co_return;
+        m_modelsError = PaneState::message(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    const JSONValue list = reply->isObject() ? (*reply)["models"] : JSONValue();
+    m_models = AIOptikonModel::clean(list.isArray() ? list.elements() : QList<JSONValue>());
+    m_modelsError.reset();
+    Q_EMIT changed();
+}
+
+void OptikonPaneModel::pull(const QString &name)
+{
+    if (!AIOptikonModel::isModelName(name))
+        return;
+    m_pulls[name] = { optikonDownloading, m_app.clock().now(), std::nullopt };
+    followDownloads();
+    Q_EMIT changed();
+    detach(pullTask(name));
+}
+
+QCoro::Task<> OptikonPaneModel::pullTask(QString name)
+{
+    QPointer self(this);
+    auto sent = aiRunnerFetch(client(), m_lifetime.token(), "POST", u"/optikon/models/pull"_s,
+        JSONValue::object({ { u"model"_s, name } }));
+    const AIReply reply = co_await std::move(sent);
+    if (!self || m_lifetime.isCancelled())
+        co_return;
+    if (reply) {
+        apply(name, *reply);
+        co_return;
+    }
+    failed(reply.error());
+    if (!self)
+        co_return;
+    m_pulls[name] = { u"error"_s, m_app.clock().now(), PaneState::message(reply.error()) };
+    followDownloads();
+    Q_EMIT changed();
+}
+
+void OptikonPaneModel::apply(const QString &name, const JSONValue &reply)
+{
+    const QString status = reply["status"].string().value_or(optikonDownloading);
+    const auto found = m_pulls.find(name);
+    const QDateTime startedAt = found == m_pulls.end() ? m_app.clock().now() : found->second.startedAt;
+    if (status == u"idle") {
+        m_pulls.erase(name);
+    } else {
+        m_pulls[name] = { status, startedAt, reply["error"].string() };
+        if (status == u"complete")
+            m_state->flash(u"Downloaded "_s + name + u"."_s);
+    }
+    followDownloads();
+    Q_EMIT changed();
+}
+
+void OptikonPaneModel::followDownloads()
+{
+    if (!isDownloading()) {
+        m_ticker.reset(); // the poll ends by itself at its next look
+        return;
+    }
+    if (!m_ticker)
+        m_ticker = std::make_unique<ClockTicker>(m_app.clock(), tickInterval, [this] { Q_EMIT ticked(); });
+    if (!m_poll.isRunning())
+        m_poll.start([this](CancellationToken cancel) { return pollPulls(cancel); });
+}
+
+QCoro::Task<> OptikonPaneModel::pollPulls(CancellationToken cancel)
+{
+    QPointer self(this);
+    while (isDownloading()) {
+        auto sleep = m_app.clock().sleep(pollInterval, cancel);
+        const bool elapsed = co_await std::move(sleep);
+        if (!self || !elapsed)
+            co_return; // the pane is gone: no pass after a cancelled sleep
+        QStringList active;
+        for (const auto &[name, pull] : m_pulls) {
+            if (pull.status == optikonDownloading)
+                active.append(name);
+        }
+        for (const QString &name : active) {
+            const auto still = m_pulls.find(name);
+            if (still == m_pulls.end() || still->second.status != optikonDownloading)
+                continue; // settled while an earlier one was asked
+            auto sent = aiRunnerFetch(
+                client(), cancel, "GET", UrlPath::segments({ u"optikon"_s, u"models"_s, u"pull"_s, name }));
+            const AIReply reply = co_await std::move(sent);
+            if (!self || cancel.isCancelled())
+                co_return;
+            if (!reply) {
+                failed(reply.error()); // asked again in the next pass
+                if (!self)
+                    co_return;
+                continue;
+            }
+            apply(name, *reply);
+            const auto now = m_pulls.find(name);
+            if (now == m_pulls.end() || now->second.status != optikonDownloading) {
+                auto models = loadModels();
+                co_await std::move(models);
+                if (!self || cancel.isCancelled())
+                    co_return;
+            }
+        }
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_OptikonPaneModel.cpp"

@@ -1,0 +1,139 @@
+#pragma once
+// The Optikon Vision pane's state: the runner's settings for the local vision tool, the tool's
+// health and model server as the runner reports them, the tool's model list and the downloads the
+// pane follows. This program runs no model and downloads nothing itself: every change is a request
+// to the runner, which runs the tool.
+//
+// Downloads are followed by a poll on the application's clock: every 2 s while some download is
+// "downloading", one status request after another; a download that leaves "downloading" reloads
+// the list. A 1 s tick runs only while a download does, so its elapsed time moves. Destroying the
+// model ends the poll, the tick and its requests. Main thread.
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIOptikonModel.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <map>
+#include <memory>
+
+namespace Pelorin {
+
+class AppModel;
+class ClockTicker;
+
+class OptikonPaneModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds pollInterval { 2 };
+    static constexpr std::chrono::seconds tickInterval { 1 };
+
+    // The trailing control of a model row.
+    struct RowControl
+    {
+        enum class Kind { Downloading, Retry, Serving, Serve, Download };
+        Kind kind = Kind::Download;
+        QString text; // "Downloading · 4.0s"
+        std::optional<QString> error; // Retry's tooltip
+    };
+
+    explicit OptikonPaneModel(AppModel &app, QObject *parent = nullptr);
+    ~OptikonPaneModel() override;
+
+    PaneState &state() const { return *m_state; }
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    QString host() const { return m_host; }
+    void setHost(const QString &host);
+    int port() const { return m_port; }
+    void setPort(int port);
+    int timeoutSeconds() const { return m_timeoutSeconds; }
+    void setTimeoutSeconds(int seconds);
+    QString detectionModel() const { return m_detectionModel; }
+    void setDetectionModel(const QString &name);
+    QString vlmModel() const { return m_vlmModel; }
+    void setVlmModel(const QString &name);
+
+    // The first reason the settings cannot be saved, or nothing.
+    std::optional<QString> configProblem() const;
+    JSONValue settingsBody() const;
+    void applySettings(const JSONValue &reply);
+
+    const JSONValue &health() const { return m_health; }
+    const JSONValue &serve() const { return m_serve; }
+    bool healthy() const;
+    bool running() const;
+    // The "Server" row: "Healthy", the runner's error, or "Not reachable".
+    QString serverText() const;
+    std::optional<QString> version() const;
+    QString loadedModels() const; // empty: no row
+    // "yolov8 · :8100 · pid 4242" while running, else "Nothing".
+    QString servingText() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void save();
+    void refreshStatus();
+    void startServe(const QString &name);
+    void stopServe();
+
+    const QList<AIOptikonModel> &models() const { return m_models; }
+    const std::optional<QString> &modelsError() const { return m_modelsError; }
+    // The empty-list line, not shown beside an error.
+    std::optional<QString> emptyText() const;
+    const std::map<QString, AIOptikonPull> &pulls() const { return m_pulls; }
+    // Downloads of names the list does not hold, by name.
+    QStringList otherPulls() const;
+    bool isDownloading() const;
+    RowControl control(const QString &name, bool downloaded) const;
+
+    QString pullName() const { return m_pullName; }
+    void setPullName(const QString &text);
+    bool canPullByName() const;
+    void pullByName();
+
+    QCoro::Task<> loadModels();
+    // A download of `name`; nothing for a name outside the pattern.
+    void pull(const QString &name);
+    // Folds a start or status reply for `name` into the downloads.
+    void apply(const QString &name, const JSONValue &reply);
+
+Q_SIGNALS:
+    void changed();
+    // Every second while a download runs.
+    void ticked();
+
+private:
+    RunnerClient client() const;
+    static QCoro::Task<PaneResult> call(
+        RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body);
+    QCoro::Task<PaneResult> fetchStatus(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> postServe(RunnerClient client, CancellationToken cancel, QString name);
+    QCoro::Task<> statusTask();
+    QCoro::Task<> thenStatus(QString id, QString notice, PaneState::Operation operation);
+    QCoro::Task<> pullTask(QString name);
+    QCoro::Task<> pollPulls(CancellationToken cancel);
+    void failed(const PaneError &error);
+    void followDownloads();
+
+    AppModel &m_app;
+    PaneState *m_state;
+    bool m_enabled = false;
+    QString m_host = QStringLiteral("localhost");
+    int m_port = 8100;
+    int m_timeoutSeconds = 15;
+    QString m_detectionModel = QStringLiteral("yolov8");
+    QString m_vlmModel = QStringLiteral("qwen2.5-vl");
+    JSONValue m_health;
+    JSONValue m_serve;
+    QList<AIOptikonModel> m_models;
+    std::optional<QString> m_modelsError;
+    std::map<QString, AIOptikonPull> m_pulls;
+    QString m_pullName;
+    quint64 m_modelLoads = 0; // the newest list load applies
+    CancellationSource m_lifetime; // the list and download requests
+    TaskRunner m_poll;
+    std::unique_ptr<ClockTicker> m_ticker;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,368 @@
+#include "Panes/PaneActions.h"
+#include "Panes/PaneState.h"
+#include "Settings/AI/OptikonPane.h"
+#include "Settings/AI/OptikonPaneModel.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+JSONValue optikonJSON(const QByteArray &text)
+{
+    const auto value = JSONValue::parse(text);
+    if (!value)
+        qFatal("bad JSON in a test: %s", text.constData());
+    return *value;
+}
+
+// The tool's table as it prints it; the runner passed some of its lines on as names.
+const QString optikonTable = uR"(┏━━━━━━━━━━┳━━━━━━━━━━━┓
+┃ Model    ┃ Task      ┃
+┡━━━━━━━━━━╇━━━━━━━━━━━┩
+│ abc      │ def       │
+│ │ │ │
+└──────────┴───────────┘)"_s;
+
+struct OptikonFixture
+{
+    Test::SettingsFixture f;
+    int statusCalls = 0;
+
+    OptikonFixture()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/optikon/config"_s,
+            FakeResponse::json(R"({"enabled":true,"host":"localhost","port":8100,"timeoutMs":15000})"));
+        f.runner.route("PUT", u"/api/optikon/config"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/optikon/status"_s, [this](const Test::FakeRequest &) {
+            ++statusCalls;
+            return FakeResponse::json(R"({"healthy":"YES","version":"0.4.1","models":["a","b"],
+                "serve":{"running":true,"model":"yolov8","port":8100,"pid":4242}})");
+        });
+        f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":[
+            {"name":"yolov8","task":"detect","description":"Objects │ fast","sizeMb":6,"downloaded":true},
+            {"name":"qwen2.5-vl","task":"vlm","sizeMb":4200},
+            {"name":"tiny","downloaded":"yes"}]})"));
+        f.runner.route(
+            "POST", u"/api/optikon/models/pull"_s, FakeResponse::json(R"({"status":"downloading"})"));
+        f.runner.route("POST", u"/api/optikon/serve"_s,
+            FakeResponse::json(R"({"running":true,"model":"qwen2.5-vl","port":8100,"pid":7})"));
+        f.runner.route("POST", u"/api/optikon/serve/stop"_s, FakeResponse::json("{}"));
+    }
+
+    QList<Test::FakeRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.method == method && request.path == path)
+                out.append(request);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_Optikon : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void listIsCleanedOfTableLines()
+    {
+        QList<JSONValue> elements;
+        for (const QString &line : optikonTable.split(u'\n'))
+            elements.append(
+                JSONValue::object({ { u"name"_s, line }, { u"task"_s, u"x"_s }, { u"sizeMb"_s, 5 } }));
+        const QString longest = u"a"_s + QString(99, u'b');
+        elements += optikonJSON(R"([
+            {"name":"abc","task":"second","sizeMb":1},
+            {"name":7},{"name":true,"downloaded":1},{"name":"MoDeL"},{"name":".x"},{"name":"-x"},{"name":"_x"},
+            {"name":"a b"},{"name":"x:1"},{"name":"ok\n"},{"name":null},"junk",
+            {"name":"plain","task":" │ detect │ ","description":["no"],"sizeMb":-3,"downloaded":"nope"}])")
+                        .elements();
+        elements.append(JSONValue::object({ { u"name"_s, longest } }));
+        elements.append(JSONValue::object({ { u"name"_s, QString(longest + u'c') } }));
+        elements.append(JSONValue::object({ { u"name"_s, u"\u252cabc2"_s } })); // not a table character
+
+        const QList<AIOptikonModel> models = AIOptikonModel::clean(elements);
+        QStringList names;
+        for (const AIOptikonModel &m : models)
+            names.append(m.name);
+        // "a b" is cut at its blank like a table line: it lists "a".
+        QCOMPARE(names, (QStringList { u"abc"_s, u"7"_s, u"true"_s, u"a"_s, u"plain"_s, longest }));
+        QCOMPARE(models.at(0), (AIOptikonModel { u"abc"_s, QString(), QString(), 5, false }));
+        QVERIFY(models.at(2).downloaded);
+        QCOMPARE(models.at(4), (AIOptikonModel { u"plain"_s, u"detect"_s, QString(), -3, false }));
+        QCOMPARE(models.at(4).sizeText(), std::nullopt);
+
+        QCOMPARE(AIOptikonModel { .sizeMb = 1 }.sizeText(), std::optional(u"1.05 MB"_s));
+        QCOMPARE((AIOptikonModel { .sizeMb = std::numeric_limits<qint64>::max() }.sizeText()),
+            std::optional(QLocale().formattedDataSize(
+                std::numeric_limits<qint64>::max(), 2, QLocale::DataSizeSIFormat)));
+    }
+
+    void settingsLoadCheckAndSave()
+    {
+        Test::SettingsFixture f;
+        OptikonPaneModel model(*f.model);
+        const QList<std::pair<const char *, int>> timeouts { { "0", 1 }, { "999", 1 }, { "-5", 1 },
+            { "1000", 1 }, { "1999", 1 }, { "30000", 30 }, { "600000", 600 }, { "\"2500\"", 2 },
+            { "null", 15 } };
+        for (const auto &[ms, seconds] : timeouts) {
+            model.applySettings(optikonJSON(QByteArray(R"({"timeoutMs":)") + ms + "}"));
+            QVERIFY2(model.timeoutSeconds() == seconds, ms);
+        }
+        model.applySettings(optikonJSON("[]"));
+        QCOMPARE(model.host(), u"localhost"_s);
+        QCOMPARE(model.port(), 8100);
+        QCOMPARE(model.detectionModel(), QString());
+        QCOMPARE(model.configProblem(), std::optional(u"Detection model name is invalid."_s));
+
+        const struct
+        {
+            QString host, detection, vlm;
+            std::optional<QString> problem;
+        } checks[] = {
+            { u"localhost"_s, u" yolov8\t"_s, u"qwen2.5-vl"_s, std::nullopt },
+            { u"  "_s, u"-bad"_s, u""_s, u"Enter a host."_s },
+            { u"h"_s, u"a"_s, u"7"_s, std::nullopt },
+            { u"h"_s, u"yolo v8"_s, u"ok"_s, u"Detection model name is invalid."_s },
+            { u"h"_s, u"ok"_s, u"x:1"_s, u"Vision model name is invalid."_s },
+            { u"h"_s, u"ok"_s, u".x"_s, u"Vision model name is invalid."_s },
+            { u"h"_s, QString(101, u'a'), u"ok"_s, u"Detection model name is invalid."_s },
+            { u"h"_s, u"ok\n"_s, u"ok"_s, u"Detection model name is invalid."_s },
+        };
+        for (const auto &check : checks) {
+            model.setHost(check.host);
+            model.setDetectionModel(check.detection);
+            model.setVlmModel(check.vlm);
+            QVERIFY2(model.configProblem() == check.problem, qPrintable(check.detection + u'/' + check.vlm));
+        }
+        model.setHost(u" example.lan "_s);
+        model.setDetectionModel(u" yolov8\t"_s);
+        model.setVlmModel(u"qwen2.5-vl"_s);
+        model.setTimeoutSeconds(15);
+        model.setEnabled(true);
+        QCOMPARE(model.settingsBody(), optikonJSON(R"({"enabled":true,"host":"example.lan","port":8100,
+            "timeoutMs":15000,"detectionModel":"yolov8","vlmModel":"qwen2.5-vl"})"));
+    }
+
+    void statusRowsReadTheReply()
+    {
+        OptikonFixture o;
+        OptikonPaneModel model(*o.f.model);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.healthy());
+        QCOMPARE(model.serverText(), u"Healthy"_s);
+        QCOMPARE(model.version(), std::optional(u"0.4.1"_s));
+        QCOMPARE(model.loadedModels(), u"a, b"_s);
+        QCOMPARE(model.servingText(), u"yolov8 · :8100 · pid 4242"_s);
+        QCOMPARE(model.models().size(), 3);
+        QCOMPARE(model.control(u"yolov8"_s, true).kind, OptikonPaneModel::RowControl::Kind::Serving);
+        QCOMPARE(model.control(u"tiny"_s, true).kind, OptikonPaneModel::RowControl::Kind::Serve);
+        QCOMPARE(model.control(u"qwen2.5-vl"_s, false).kind, OptikonPaneModel::RowControl::Kind::Download);
+
+        const struct
+        {
+            QByteArray reply;
+            bool healthy;
+            QString server, serving;
+        } rows[] = {
+            { R"({"healthy":1,"serve":{"running":"true"}})", true, u"Healthy"_s, QString() },
+            { R"({"healthy":false,"error":"CLI missing","serve":{"running":0,"model":"x"}})", false,
+                u"CLI missing"_s, u"Nothing"_s },
+            { "null", false, u"Not reachable"_s, u"Nothing"_s },
+        };
+        for (const auto &row : rows) {
+            o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json(row.reply));
+            model.refreshStatus();
+            QTRY_VERIFY(!model.state().isBusy(u"status"_s));
+            QCOMPARE(model.healthy(), row.healthy);
+            QCOMPARE(model.serverText(), row.server);
+            QCOMPARE(model.servingText(), row.serving);
+            QCOMPARE(model.version(), std::nullopt);
+        }
+
+        // A failed list load keeps the rows and says why.
+        o.f.runner.route(
+            "GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"error":"optikon crashed"})", 500));
+        QCoro::waitFor(model.loadModels());
+        QCOMPARE(model.models().size(), 3);
+        QCOMPARE(model.modelsError(), std::optional(u"optikon crashed"_s));
+        QCOMPARE(model.emptyText(), std::nullopt);
+        o.f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":{}})"));
+        QCoro::waitFor(model.loadModels());
+        QVERIFY(model.models().isEmpty() && !model.modelsError());
+        QCOMPARE(model.emptyText(), std::optional(u"No models listed. Is the optikon CLI installed?"_s));
+    }
+
+    // A download is asked for every 2 s (never sooner) until it leaves "downloading"; then the list
+    // reloads and the poll and the one-second tick stop. A failing status request changes nothing.
+    void downloadIsPolledUntilItSettles_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("replies"); // an empty entry answers 500
+        QTest::addColumn<QString>("settled"); // the status at the end, empty: removed
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("complete") << QList<QByteArray> { R"({"status":"downloading"})", "{}",
+            R"({"status":"complete"})" }
+                                  << u"complete"_s << true;
+        QTest::newRow("failing status")
+            << QList<QByteArray> { QByteArray(), QByteArray(), R"({"status":"complete"})" } << u"complete"_s
+            << true;
+        QTest::newRow("runner error")
+            << QList<QByteArray> { R"({"status":"error","error":"No space left"})" } << u"error"_s << false;
+        QTest::newRow("idle") << QList<QByteArray> { R"({"status":"idle"})" } << QString() << false;
+    }
+    void downloadIsPolledUntilItSettles()
+    {
+        QFETCH(QList<QByteArray>, replies);
+        QFETCH(QString, settled);
+        QFETCH(bool, notice);
+        OptikonFixture o;
+        QList<qint64> asked;
+        o.f.runner.route("GET", u"/api/optikon/models/pull/qwen2.5-vl"_s, [&](const Test::FakeRequest &) {
+            const QByteArray reply = replies.value(asked.size(), replies.last());
+            asked.append(o.f.clock.monotonicMs());
+            return reply.isEmpty() ? FakeResponse::json(R"({"error":"busy"})", 500)
+                                   : FakeResponse::json(reply);
+        });
+        OptikonPaneModel model(*o.f.model);
+        QSignalSpy ticks(&model, &OptikonPaneModel::ticked);
+        const qint64 start = o.f.clock.monotonicMs();
+        model.pull(u"qwen2.5-vl"_s);
+        QVERIFY(model.isDownloading());
+        const auto done = [&] {
+            const auto it = model.pulls().find(u"qwen2.5-vl"_s);
+            return settled.isEmpty() ? it == model.pulls().end()
+                                     : it != model.pulls().end() && it->second.status == settled;
+        };
+        QVERIFY(o.f.runUntil(done, 30'000));
+        QCOMPARE(asked.size(), replies.size());
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            QVERIFY2(asked.at(i) - (i ? asked.at(i - 1) : start) >= 2000, qPrintable(QString::number(i)));
+        QVERIFY(ticks.size() >= (asked.last() - start) / 1000 - 1);
+        QTRY_COMPARE(o.sent("GET", u"/api/optikon/models"_s).size(), 1);
+        QCOMPARE(model.state().notice(), notice ? std::optional(u"Downloaded qwen2.5-vl."_s) : std::nullopt);
+        QVERIFY(!model.state().error());
+        if (settled == u"error")
+            QCOMPARE(model.control(u"qwen2.5-vl"_s, false).error, std::optional(u"No space left"_s));
+
+        const qsizetype ticked = ticks.size();
+        o.f.clock.advance(10'000);
+        QCOMPARE(asked.size(), replies.size());
+        QCOMPARE(ticks.size(), ticked);
+    }
+
+    void downloadStartsAndTheirFailures()
+    {
+        OptikonFixture o;
+        o.f.runner.route(
+            "GET", u"/api/optikon/models/pull/a"_s, FakeResponse::json(R"({"status":"downloading"})"));
+        auto model = std::make_unique<OptikonPaneModel>(*o.f.model);
+        model->pull(u"../etc"_s);
+        model->pull(u"bad name"_s);
+        QVERIFY(model->pulls().empty());
+
+        model->setPullName(u" \ta\t"_s);
+        QVERIFY(model->canPullByName());
+        model->pullByName();
+        QCOMPARE(model->pullName(), QString());
+        QTRY_COMPARE(o.sent("POST", u"/api/optikon/models/pull"_s).size(), 1);
+        QCOMPARE(o.sent("POST", u"/api/optikon/models/pull"_s).last().body, QByteArray(R"({"model":"a"})"));
+        QCOMPARE(model->otherPulls(), QStringList { u"a"_s });
+
+        // Elapsed time as the row shows it, moved by the one-second tick.
+        const qint64 start = o.f.clock.monotonicMs();
+        QVERIFY(o.f.runUntil([&] { return o.f.clock.monotonicMs() - start >= 61'000; }, 70'000, 500));
+        QCOMPARE(model->control(u"a"_s, false).text, u"Downloading · 1m 1s"_s);
+        QVERIFY(o.sent("GET", u"/api/optikon/models/pull/a"_s).size() >= 25);
+
+        // Closing the pane ends the poll: no pass after the cancelled sleep.
+        const qsizetype asked = o.sent("GET", u"/api/optikon/models/pull/a"_s).size();
+        model.reset();
+        o.f.clock.advance(10'000);
+        QCOMPARE(o.sent("GET", u"/api/optikon/models/pull/a"_s).size(), asked);
+
+        // A refused start becomes "error" with the runner's text, offered again as Retry.
+        o.f.runner.route(
+            "POST", u"/api/optikon/models/pull"_s, FakeResponse::json(R"({"error":"Unknown model"})", 404));
+        OptikonPaneModel again(*o.f.model);
+        again.pull(u"b"_s);
+        QTRY_COMPARE(again.pulls().at(u"b"_s).status, u"error"_s);
+        const auto control = again.control(u"b"_s, false);
+        QCOMPARE(control.kind, OptikonPaneModel::RowControl::Kind::Retry);
+        QCOMPARE(control.error, std::optional(u"Unknown model"_s));
+        QVERIFY(!again.state().error());
+    }
+
+    void paneShowsStatusSettingsAndModels()
+    {
+        OptikonFixture o;
+        o.f.runner.route("GET", u"/api/optikon/models/pull/qwen2.5-vl"_s,
+            FakeResponse::json(R"({"status":"downloading"})"));
+        OptikonPane pane(*o.f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_VERIFY(pane.row(u"tiny"_s));
+        QCOMPARE(pane.serverLabel()->text(), u"Healthy"_s);
+        QCOMPARE(pane.servingLabel()->text(), u"yolov8 · :8100 · pid 4242"_s);
+        QVERIFY(pane.stopButton()->isVisibleTo(&pane));
+        QCOMPARE(pane.problemLabel()->text(), u"Detection model name is invalid."_s);
+        QVERIFY(!pane.actions()->saveButton()->isEnabled());
+        QCOMPARE(pane.row(u"yolov8"_s)->findChild<QLabel *>(u"servingMark"_s)->text(), u"Serving"_s);
+        QCOMPARE(pane.row(u"qwen2.5-vl"_s)->findChild<QLabel *>(u"size"_s)->text(),
+            QLocale().formattedDataSize(4200LL * 1048576, 2, QLocale::DataSizeSIFormat));
+
+        // Filled in, Save sends the six keys, then asks for the status again.
+        QTest::keyClicks(pane.findChild<QLineEdit *>(u"detectionModel"_s), u"yolov8"_s);
+        QTest::keyClicks(pane.findChild<QLineEdit *>(u"vlmModel"_s), u"qwen2.5-vl"_s);
+        QVERIFY(pane.actions()->saveButton()->isEnabled());
+        const int statusBefore = o.statusCalls;
+        pane.actions()->saveButton()->click();
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Optikon settings saved."_s));
+        QTRY_COMPARE(o.statusCalls, statusBefore + 1);
+        QCOMPARE(JSONValue::parse(o.sent("PUT", u"/api/optikon/config"_s).last().body),
+            optikonJSON(R"({"enabled":true,"host":"localhost","port":8100,"timeoutMs":15000,
+                "detectionModel":"yolov8","vlmModel":"qwen2.5-vl"})"));
+
+        // While the server starts, every Serve button and Stop Serving wait.
+        o.f.runner.route("POST", u"/api/optikon/serve"_s, FakeResponse::held());
+        pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s)->click();
+        QTRY_COMPARE(o.f.runner.heldCount(), 1);
+        QVERIFY(!pane.stopButton()->isEnabled());
+        QVERIFY(!pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s)->isEnabled());
+        QVERIFY(pane.findChild<QLabel *>(u"starting"_s)->isVisibleTo(&pane));
+        QCOMPARE(JSONValue::parse(o.f.runner.heldRequest(0).body), optikonJSON(R"({"model":"tiny"})"));
+        o.f.runner.release(0, FakeResponse::json(R"({"running":true,"model":"tiny","port":8101})"));
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Serving tiny."_s));
+        QTRY_VERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s));
+        QVERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s)->isEnabled());
+
+        pane.row(u"qwen2.5-vl"_s)->findChild<QPushButton *>(u"download"_s)->click();
+        QTRY_VERIFY(pane.row(u"qwen2.5-vl"_s)->findChild<QLabel *>(u"elapsed"_s));
+        o.f.clock.advance(1000);
+        QTRY_COMPARE(
+            pane.row(u"qwen2.5-vl"_s)->findChild<QLabel *>(u"elapsed"_s)->text(), u"Downloading · 1.0s"_s);
+        Test::saveShotBothSchemes(pane, u"optikon-downloading"_s);
+    }
+};
+
+PELORIN_TEST(tst_Optikon)
+#include "tst_Optikon.moc"

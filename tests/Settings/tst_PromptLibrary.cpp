@@ -1,0 +1,531 @@
+#include "Panes/PaneActions.h"
+#include "Panes/PaneState.h"
+#include "Settings/AI/AIEnvironmentEditor.h"
+#include "Settings/AI/AIEnvironmentsModel.h"
+#include "Settings/AI/AIEnvironmentsTab.h"
+#include "Settings/AI/AIShared.h"
+#include "Settings/AI/AISystemPromptModel.h"
+#include "Settings/AI/AISystemPromptTab.h"
+#include "Settings/AI/AITemplatesTab.h"
+#include "Settings/AI/PromptLibraryPane.h"
+#include "Settings/RunnerPane.h"
+#include "SettingsFixture.h"
+#include "TestMetaTypes.h"
+#include "TestRegistry.h"
+#include "Widgets/Badges.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+// JSON text; <LF>, <TAB> and <HASH> stand for "\n", "\t" and "#", which in a raw string confuse moc.
+JSONValue plJSON(const char *text)
+{
+    const auto value = JSONValue::parse(
+        QByteArray(text).replace("<LF>", "\\n").replace("<TAB>", "\\t").replace("<HASH>", "#"));
+    if (!value)
+        qFatal("bad JSON in a test: %s", text);
+    return *value;
+}
+
+const QByteArray plEnvironments = R"({"environments":[
+    {"id":"dev","name":"Dev","color":"#22C55E","variables":[{"key":"HOST","value":"localhost"}],"createdAt":5},
+    {"id":7,"name":"Prod","color":"teal","variables":{"B":2,"A":true}}],
+    "activeEnvironment":"dev","revision":3})";
+
+struct PromptLibraryFixture
+{
+    Test::SettingsFixture f;
+
+    PromptLibraryFixture()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+        f.runner.route("GET", u"/api/prompt-library/environments"_s, FakeResponse::json(plEnvironments));
+        f.runner.route("PUT", u"/api/prompt-library/environments"_s, FakeResponse::json("{}"));
+        f.runner.route("PUT", u"/api/prompt-library/environments/active"_s, FakeResponse::json("{}"));
+        f.runner.route("POST", u"/api/prompt-library/environments"_s, FakeResponse::json(R"({"id":"new1"})"));
+        f.runner.routePrefix("DELETE", u"/api/prompt-library/environments/"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/prompt-library/system-prompt"_s,
+            FakeResponse::json(
+                R"({"systemPrompt":"Be brief.","enabled":"YES","applyTo":["workflow","beta"]})"));
+        f.runner.route("PUT", u"/api/prompt-library/system-prompt"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/prompt-library/templates"_s, FakeResponse::json("[]"));
+    }
+
+    // "METHOD path" of the environment requests, in the order sent.
+    QStringList log() const
+    {
+        QStringList out;
+        for (const auto &request : f.runner.requests()) {
+            if (request.path.startsWith(u"/api/prompt-library/environments"))
+                out.append(
+                    QString::fromUtf8(request.method) + u' ' + QString::fromUtf8(request.rawPath.mid(4)));
+        }
+        return out;
+    }
+    JSONValue lastBody(const QByteArray &method, const QString &path = QString()) const
+    {
+        for (qsizetype i = f.runner.requests().size() - 1; i >= 0; --i) {
+            const auto &request = f.runner.requests().at(i);
+            if (request.method == method && (path.isNull() || request.path == path))
+                return JSONValue::parse(request.body).value_or(JSONValue());
+        }
+        return {};
+    }
+};
+
+AIEnvironment plEnvWithVariable(const QString &id, const QString &name)
+{
+    AIEnvironment env = AIEnvironment::fromJSON(JSONValue::object({ { u"id"_s, id }, { u"name"_s, name } }));
+    AIEnvVariable variable;
+    variable.key = u" TOKEN\t"_s;
+    variable.value = u" s3 "_s;
+    variable.secret = true;
+    env.variables.append(variable);
+    return env;
+}
+
+} // namespace
+
+class tst_PromptLibrary : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void environmentsAreReadLeniently()
+    {
+        const AIEnvironment empty = AIEnvironment::fromJSON(plJSON("{}"));
+        QCOMPARE(empty.id.size(), 36);
+        QCOMPARE(empty.id, empty.id.toUpper());
+        QCOMPARE(empty.name, u"Environment"_s);
+        QCOMPARE(empty.color, u"#6366f1"_s);
+        QVERIFY(empty.variables.isEmpty());
+        QVERIFY(AIEnvironment::fromJSON(plJSON("[1]")).id != empty.id);
+
+        const struct
+        {
+            const char *json;
+            QString id;
+            QString name;
+        } ids[] = { { R"({"id":7,"name":""})", u"7"_s, QString() },
+            { R"({"id":7.5,"name":null})", u"7.5"_s, u"Environment"_s },
+            { R"({"id":true})", u"true"_s, u"Environment"_s } };
+        for (const auto &row : ids) {
+            const AIEnvironment env = AIEnvironment::fromJSON(plJSON(row.json));
+            QCOMPARE(env.id, row.id);
+            QCOMPARE(env.name, row.name);
+        }
+
+        // The object form sorts by code point after NFC: "B" and "a" < "é" (composed), U+1F600 last.
+        const AIEnvironment map = AIEnvironment::fromJSON(plJSON(
+            "{\"variables\":{\"\xF0\x9F\x98\x80\":1,\"e\xCC\x81\":null,\"a\":[1],\"B\":2,\"A\":true}}"));
+        QStringList keys;
+        QStringList values;
+        for (const AIEnvVariable &v : map.variables) {
+            keys.append(v.key);
+            values.append(v.value);
+            QVERIFY(!v.secret);
+        }
+        QCOMPARE(keys, (QStringList { u"A"_s, u"B"_s, u"a"_s, u"e\u0301"_s, u"\U0001F600"_s }));
+        QCOMPARE(values, (QStringList { u"true"_s, u"2"_s, QString(), QString(), u"1"_s }));
+
+        const AIEnvironment list = AIEnvironment::fromJSON(plJSON(R"({"variables":[
+            {"key":"A","value":1,"secret":"YES"},{"key":"B","secret":"1"},{"key":"C","secret":1},
+            {"key":"D","secret":"on"},{"key":"E","secret":0},{"key":"F"},"junk",{}]})"));
+        QList<bool> secrets;
+        for (const AIEnvVariable &v : list.variables)
+            secrets.append(v.secret);
+        QCOMPARE(secrets, (QList<bool> { true, true, true, false, false, false, false, false }));
+        QCOMPARE(list.variables.at(6).key, QString());
+        QVERIFY(AIEnvironment::fromJSON(plJSON(R"({"variables":"x"})")).variables.isEmpty());
+        QVERIFY(AIEnvironment::fromJSON(plJSON(R"({"id":"a"})"))
+            == AIEnvironment::fromJSON(plJSON(R"({"id":"a"})")));
+        QVERIFY(list != AIEnvironment::fromJSON(plJSON(R"({"id":"a"})")));
+    }
+
+    void environmentJSONTrimsKeysAndDropsBlankOnes()
+    {
+        AIEnvironment env = plEnvWithVariable(u"e1"_s, u" Staging "_s);
+        AIEnvVariable blank;
+        blank.key = u" \t "_s;
+        blank.value = u"lost"_s;
+        AIEnvVariable newline;
+        newline.key = u"K\n"_s;
+        env.variables.append(blank);
+        env.variables.append(newline);
+        const JSONValue json = env.json();
+        QCOMPARE(json, plJSON(R"({"id":"e1","name":" Staging ","color":"<HASH>6366f1","variables":[
+            {"key":"TOKEN","value":" s3 ","secret":true},{"key":"K<LF>","value":"","secret":false}]})"));
+        const AIEnvironment back = AIEnvironment::fromJSON(json);
+        QCOMPARE(back.id, env.id);
+        QCOMPARE(back.name, env.name);
+        QCOMPARE(back.variables.size(), 2);
+        QCOMPARE(back.variables.at(0).key, u"TOKEN"_s);
+        QVERIFY(back.variables.at(0).id != env.variables.at(0).id);
+    }
+
+    void wholeListWriteMergesIntoTheRunnersList()
+    {
+        const AIEnvironment edit = plEnvWithVariable(u"7"_s, u"Seven"_s);
+        const JSONValue reply = plJSON(R"({"activeEnvironment":"x","environments":[
+            "junk",{"name":"no id"},{"id":7,"name":"old","createdAt":1,"variables":[{"key":"Z","note":"n"}]},
+            {"id":"7","name":"second"}]})");
+        const auto merged = AIEnvironmentsModel::mergedList(reply, edit, true);
+        QVERIFY(merged);
+        QCOMPARE((*merged)["activeEnvironment"], JSONValue(u"x"_s));
+        const JSONValue list = (*merged)["environments"];
+        QCOMPARE(list.count(), 4);
+        QCOMPARE(list.at(0), JSONValue(u"junk"_s));
+        QCOMPARE(list.at(1), plJSON(R"({"name":"no id"})"));
+        QCOMPARE(list.at(2), plJSON(R"({"id":"7","name":"Seven","createdAt":1,"color":"<HASH>6366f1",
+            "variables":[{"key":"TOKEN","value":" s3 ","secret":true}]})"));
+        QCOMPARE(list.at(3), plJSON(R"({"id":"7","name":"second"})"));
+
+        const AIEnvironment missing = plEnvWithVariable(u"gone"_s, u"Gone"_s);
+        QCOMPARE((*AIEnvironmentsModel::mergedList(reply, missing, false))["environments"].count(), 4);
+        QCOMPARE(
+            (*AIEnvironmentsModel::mergedList(reply, missing, true))["environments"].at(4), missing.json());
+        for (const char *noList : { "null", "[]", R"({"environments":{}})", R"({"items":[]})" })
+            QVERIFY2(!AIEnvironmentsModel::mergedList(plJSON(noList), missing, true), noList);
+    }
+
+    void keysAreCheckedForDuplicatesAndShape_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("duplicate");
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("clean") << QStringList { u"_a1"_s, u"B"_s, u""_s, u"  "_s } << QString() << QString();
+        QTest::newRow("spaces around one") << QStringList { u"KEY"_s, u" KEY"_s } << u"KEY"_s << QString();
+        QTest::newRow("case differs") << QStringList { u"key"_s, u"KEY"_s } << QString() << QString();
+        QTest::newRow("leading digit") << QStringList { u"ok"_s, u" 1abc "_s } << QString() << u"1abc"_s;
+        QTest::newRow("hyphen") << QStringList { u"a-b"_s } << QString() << u"a-b"_s;
+        QTest::newRow("inner space") << QStringList { u"a b"_s } << QString() << u"a b"_s;
+        QTest::newRow("line break kept") << QStringList { u"A\n"_s } << QString() << u"A\n"_s;
+        QTest::newRow("non-ASCII letter") << QStringList { u"é"_s } << QString() << u"é"_s;
+    }
+    void keysAreCheckedForDuplicatesAndShape()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, duplicate);
+        QFETCH(QString, bad);
+        QList<AIEnvVariable> variables;
+        for (const QString &key : keys) {
+            AIEnvVariable v;
+            v.key = key;
+            variables.append(v);
+        }
+        QCOMPARE(AIEnvironmentEditorModel::duplicateKey(variables).value_or(QString()), duplicate);
+        QCOMPARE(AIEnvironmentEditorModel::badKey(variables).value_or(QString()), bad);
+    }
+
+    void systemPromptReadsTargetsAndCounts()
+    {
+        Test::SettingsFixture f;
+        AISystemPromptModel model(*f.model);
+        model.apply(plJSON(R"({"systemPrompt":42,"enabled":"yes","applyTo":["workflow","beta"]})"));
+        QCOMPARE(model.prompt(), u"42"_s);
+        QVERIFY(model.enabled());
+        QVERIFY(!model.isOn(u"all"_s) && model.isOn(u"beta"_s));
+        QCOMPARE(
+            model.body(), plJSON(R"({"systemPrompt":"42","enabled":true,"applyTo":["beta","workflow"]})"));
+        for (const char *reply : { "{}", "null", "[]", R"({"applyTo":[],"enabled":0})" }) {
+            model.apply(plJSON(reply));
+            QVERIFY2(!model.enabled() && model.applyTo() == QSet<QString> { u"all"_s }, reply);
+            QCOMPARE(model.countText(), u"0 characters"_s);
+            QVERIFY(!model.isTargetEnabled(u"all"_s));
+        }
+
+        model.apply(plJSON(R"({"enabled":true,"applyTo":["all","workflow","custom"]})"));
+        QVERIFY(model.isTargetEnabled(u"all"_s));
+        QVERIFY(!model.isTargetEnabled(u"workflow"_s)); // "all" covers it
+        QCOMPARE(model.body()["applyTo"], plJSON(R"(["all","custom","workflow"])"));
+        model.setTarget(u"all"_s, false);
+        QVERIFY(model.applyTo().isEmpty());
+        QCOMPARE(model.hint(), std::optional(u"Choose where it applies."_s));
+        model.setTarget(u"beta"_s, true);
+        QVERIFY(!model.hint());
+        QCOMPARE(model.body()["applyTo"], plJSON(R"(["beta"])"));
+        model.setTarget(u"workflow"_s, true);
+        model.setTarget(u"all"_s, true);
+        QCOMPARE(model.applyTo(), QSet<QString> { u"all"_s });
+        model.setTarget(u"all"_s, false);
+        model.setEnabled(false);
+        QVERIFY(!model.hint()); // with the prompt off an empty list may be saved
+
+        // Characters as read: an accented letter written as two code points, a family emoji.
+        QCOMPARE(AISystemPromptModel::characterCount(u"cafe\u0301"_s), 4);
+        QCOMPARE(AISystemPromptModel::characterCount(u"h\u00e9llo"_s), 5);
+        QCOMPARE(AISystemPromptModel::characterCount(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s), 1);
+        QCOMPARE(AISystemPromptModel::characterCount(u"a\r\nb"_s), 3);
+    }
+
+    void systemPromptTabSavesTheWholeSetting()
+    {
+        PromptLibraryFixture p;
+        AISystemPromptTab tab(*p.f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.promptField()->toPlainText(), u"Be brief."_s);
+        QCOMPARE(tab.countLabel()->text(), u"9 characters"_s);
+        const QList<QCheckBox *> &toggles = tab.targetToggles();
+        QVERIFY(!toggles.at(0)->isChecked() && toggles.at(1)->isChecked() && toggles.at(2)->isChecked());
+        toggles.at(1)->click();
+        toggles.at(2)->click();
+        QVERIFY(tab.hintLabel()->isVisibleTo(&tab));
+        QVERIFY(!tab.actions()->saveButton()->isEnabled());
+        toggles.at(2)->click();
+        tab.promptField()->setPlainText(u" Be brief.\n"_s);
+        tab.actions()->saveButton()->click();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"System prompt saved."_s));
+        QCOMPARE(p.lastBody("PUT"),
+            plJSON(R"({"systemPrompt":" Be brief.<LF>","enabled":true,"applyTo":["beta"]})"));
+    }
+
+    // A create with variables: POST (trimmed name), then GET and PUT (the name as typed, the
+    // variables); after a failed PUT the same sheet's retry writes again without a second POST.
+    void createWritesVariablesAndItsRetryPostsOnce()
+    {
+        PromptLibraryFixture p;
+        AIEnvironmentsModel model(*p.f.model);
+        QCoro::waitFor(model.load());
+        p.f.runner.clearRequests();
+
+        AIEnvironment draft = AIEnvironmentsModel::blank();
+        draft.name = u"  Staging\t"_s;
+        draft.variables = plEnvWithVariable(u"x"_s, u"x"_s).variables;
+        p.f.runner.route("PUT", u"/api/prompt-library/environments"_s,
+            FakeResponse::json(R"({"error":"Disk full"})", 500));
+        QCOMPARE(QCoro::waitFor(model.create(draft)), std::optional(u"Disk full"_s));
+        QVERIFY(!model.state().error());
+        QCOMPARE(p.log(),
+            (QStringList { u"POST /prompt-library/environments"_s, u"GET /prompt-library/environments"_s,
+                u"PUT /prompt-library/environments"_s }));
+        QCOMPARE(p.lastBody("POST"), plJSON(R"({"name":"Staging","color":"<HASH>6366f1"})"));
+
+        p.f.runner.clearRequests();
+        p.f.runner.route("PUT", u"/api/prompt-library/environments"_s, FakeResponse::json("{}"));
+        QCOMPARE(QCoro::waitFor(model.create(draft)), std::nullopt);
+        QCOMPARE(p.log(),
+            (QStringList { u"GET /prompt-library/environments"_s, u"PUT /prompt-library/environments"_s,
+                u"GET /prompt-library/environments"_s }));
+        const JSONValue put = p.lastBody("PUT");
+        QCOMPARE(put["revision"], JSONValue(3));
+        QCOMPARE(put["environments"].count(), 3);
+        QCOMPARE(
+            put["environments"].at(2), plJSON(R"({"id":"new1","name":"  Staging<TAB>","color":"<HASH>6366f1",
+            "variables":[{"key":"TOKEN","value":" s3 ","secret":true}]})"));
+        QCOMPARE(model.state().notice(), std::optional(u"Environment created."_s));
+
+        // Without variables only the POST goes out before the reload.
+        p.f.runner.clearRequests();
+        QCOMPARE(QCoro::waitFor(model.create(AIEnvironmentsModel::blank())), std::nullopt);
+        QCOMPARE(p.log(),
+            (QStringList { u"POST /prompt-library/environments"_s, u"GET /prompt-library/environments"_s }));
+    }
+
+    void saveWithoutAListSendsNothing()
+    {
+        PromptLibraryFixture p;
+        AIEnvironmentsModel model(*p.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.environments().size(), 2);
+        QCOMPARE(model.active(), u"dev"_s);
+        p.f.runner.route("GET", u"/api/prompt-library/environments"_s, FakeResponse::json(R"({"items":[]})"));
+        const auto message = QCoro::waitFor(model.update(model.environments().at(0)));
+        QVERIFY(message && message->contains(u"nothing was saved"));
+        QVERIFY(!p.log().contains(u"PUT /prompt-library/environments"_s));
+        QCOMPARE(model.environments().size(), 2); // no reload after a failure
+    }
+
+    // A save started while a delete runs waits for it, so its list write never sends the deleted
+    // environment back.
+    void actionsRunOneAfterAnother()
+    {
+        PromptLibraryFixture p;
+        AIEnvironmentsModel model(*p.f.model);
+        QCoro::waitFor(model.load());
+        p.f.runner.clearRequests();
+        p.f.runner.routePrefix("DELETE", u"/api/prompt-library/environments/"_s, FakeResponse::held());
+        AIEnvironment odd = model.environments().at(1);
+        odd.id = u"a/../b"_s;
+        model.remove(odd);
+        QTRY_COMPARE(p.f.runner.heldCount(), 1);
+        std::optional<std::optional<QString>> saved;
+        auto save = [&]() -> QCoro::Task<> {
+            auto update = model.update(model.environments().at(0));
+            saved = co_await std::move(update);
+        };
+        auto task = save();
+        model.activate(u"7"_s);
+        // Both wait for their turn: neither has started its run.
+        QVERIFY(!model.state().isBusy(u"save"_s) && !model.state().isBusy(u"active"_s));
+        QCOMPARE(p.log(), (QStringList { u"DELETE /prompt-library/environments/a%2F..%2Fb"_s }));
+        p.f.runner.route("GET", u"/api/prompt-library/environments"_s,
+            FakeResponse::json(R"({"environments":[{"id":"dev","name":"Dev"}],"activeEnvironment":"7"})"));
+        QVERIFY(p.f.runner.release(0, FakeResponse::json("{}")));
+        QTRY_VERIFY(saved.has_value());
+        QTRY_COMPARE(model.active(), u"7"_s);
+        const QStringList log = p.log();
+        QCOMPARE(log.at(1), u"GET /prompt-library/environments"_s);
+        QCOMPARE(p.lastBody("PUT", u"/api/prompt-library/environments"_s)["environments"].count(), 1);
+        QVERIFY(log.indexOf(u"PUT /prompt-library/environments/active"_s)
+            > log.indexOf(u"PUT /prompt-library/environments"_s));
+    }
+
+    void editorChecksKeysAndShowsTheSaveFailure()
+    {
+        QList<AIEnvironment> received;
+        bool fail = true;
+        AIEnvironment env
+            = AIEnvironment::fromJSON(plJSON(R"({"id":"e","name":"Dev","color":"<HASH>EF4444"})"));
+        auto *editor = new AIEnvironmentEditor(
+            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
+                received.append(edited);
+                co_return fail ? std::optional(u"Runner said no"_s) : std::nullopt;
+            });
+        QPointer guard(editor);
+        editor->show();
+        const QList<AIEnvironmentSwatch *> &swatches = editor->swatches();
+        QCOMPARE(swatches.size(), 7);
+        QVERIFY(swatches.at(2)->ringed()); // #ef4444 in upper case still rings
+        QCOMPARE(std::count_if(swatches.begin(), swatches.end(), [](auto *s) { return s->ringed(); }), 1);
+        QCOMPARE(editor->confirmButton()->text(), u"Save"_s);
+
+        editor->addButton()->click();
+        editor->addButton()->click();
+        QCOMPARE(editor->variableRows().size(), 2);
+        QTest::keyClicks(editor->variableRows().at(0).key, u"KEY"_s);
+        QTest::keyClicks(editor->variableRows().at(1).key, u" KEY"_s);
+        QCOMPARE(editor->footerLabel()->text(), u"\u201cKEY\u201d is defined twice."_s);
+        QVERIFY(!editor->confirmButton()->isEnabled());
+        editor->variableRows().at(1).remove->click();
+        QCOMPARE(editor->variableRows().size(), 1);
+        QVERIFY(editor->confirmButton()->isEnabled());
+        editor->variableRows().at(0).secret->click();
+        QCOMPARE(editor->variableRows().at(0).value->echoMode(), QLineEdit::Password);
+        editor->nameField()->clear();
+        QTest::keyClicks(editor->nameField(), u"  "_s);
+        QVERIFY(!editor->confirmButton()->isEnabled());
+        QTest::keyClicks(editor->nameField(), u"Stage"_s);
+        swatches.at(0)->click();
+        QVERIFY(swatches.at(0)->ringed() && !swatches.at(2)->ringed());
+        Test::saveShotBothSchemes(*editor, u"prompt-library-environment-editor"_s);
+
+        editor->confirmButton()->click();
+        QTRY_COMPARE(editor->errorLabel()->text(), u"Runner said no"_s);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(received.last().name, u"  Stage"_s);
+        QCOMPARE(received.last().color, u"#22c55e"_s);
+        QCOMPARE(received.last().variables.at(0).key, u"KEY"_s);
+        QVERIFY(received.last().variables.at(0).secret);
+        fail = false;
+        editor->confirmButton()->click();
+        QTRY_VERIFY(!guard);
+    }
+
+    void environmentsTabShowsRowsBadgeAndMenus()
+    {
+        PromptLibraryFixture p;
+        AIEnvironmentsTab tab(*p.f.model);
+        tab.resize(640, 480);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const auto rows = tab.findChildren<QWidget *>(u"environment"_s);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0)->findChildren<Capsule *>(u"activeBadge"_s).size(), 1);
+        QCOMPARE(rows.at(1)->findChildren<Capsule *>(u"activeBadge"_s).size(), 0);
+        QCOMPARE(rows.at(0)->findChild<QLabel *>(u"count"_s)->text(), u"1 variable"_s);
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(u"count"_s)->text(), u"2 variables"_s);
+        QCOMPARE(tab.activePicker()->currentText(), u"Dev"_s);
+        Test::saveShotBothSchemes(tab, u"prompt-library-environments"_s);
+
+        std::unique_ptr<QMenu> menu(tab.rowMenu(tab.model().environments().at(0)));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator()
+                    ? u"-"_s
+                    : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+        QCOMPARE(texts, (QStringList { u"Edit…"_s, u"Make Active (off)"_s, u"-"_s, u"Delete"_s }));
+
+        // Choosing the active one sends nothing; a failed change puts the picker back.
+        tab.activePicker()->activated(0);
+        p.f.runner.route("PUT", u"/api/prompt-library/environments/active"_s,
+            FakeResponse::json(R"({"error":"No"})", 400));
+        tab.activePicker()->setCurrentIndex(1);
+        tab.activePicker()->activated(1);
+        QTRY_COMPARE(tab.model().state().error(), std::optional(u"No"_s));
+        QCOMPARE(tab.activePicker()->currentText(), u"Dev"_s);
+        QCOMPARE(p.log().count(u"PUT /prompt-library/environments/active"_s), 1);
+        QCOMPARE(p.lastBody("PUT"), plJSON(R"({"environmentId":"7"})"));
+
+        p.f.runner.route("GET", u"/api/prompt-library/environments"_s,
+            FakeResponse::json(R"({"environments":[{"id":"solo"}]})"));
+        QCoro::waitFor(tab.model().load());
+        menu.reset(tab.rowMenu(tab.model().environments().at(0)));
+        QVERIFY(!menu->actions().last()->isEnabled()); // the last one cannot be deleted
+        QCOMPARE(AIEnvironmentsModel::deleteTitle(tab.model().environments().at(0)),
+            u"Delete \u201cEnvironment\u201d?"_s);
+    }
+
+    void paneOpensTheStoredTab_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("nothing stored") << QString() << 0;
+        QTest::newRow("system prompt") << u"systemPrompt"_s << 2;
+        QTest::newRow("environments") << u"environments"_s << 1;
+        QTest::newRow("a label") << u"System Prompt"_s << 0;
+        QTest::newRow("other case") << u"Environments"_s << 0;
+    }
+    void paneOpensTheStoredTab()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        PromptLibraryFixture p;
+        if (!stored.isNull())
+            p.f.defaults->set(PromptLibraryTabs::promptLibraryTab, stored);
+        PromptLibraryPane pane(*p.f.model);
+        pane.show();
+        QCOMPARE(int(pane.tab()), shown);
+        QCOMPARE(pane.tabBar()->control()->currentIndex(), shown);
+        const bool views[] = { qobject_cast<AITemplatesTab *>(pane.tabView()) != nullptr,
+            qobject_cast<AIEnvironmentsTab *>(pane.tabView()) != nullptr,
+            qobject_cast<AISystemPromptTab *>(pane.tabView()) != nullptr };
+        QVERIFY(views[shown]);
+        QCOMPARE(p.f.defaults->get(PromptLibraryTabs::promptLibraryTab),
+            stored.isNull() ? u"templates"_s : stored);
+
+        // Choosing a tab stores it and builds it afresh: unsaved text is gone.
+        pane.tabBar()->control()->activated(2);
+        QCOMPARE(p.f.defaults->get(PromptLibraryTabs::promptLibraryTab), u"systemPrompt"_s);
+        auto *prompt = qobject_cast<AISystemPromptTab *>(pane.tabView());
+        QVERIFY(prompt);
+        QTRY_COMPARE(prompt->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        if (shown == 2) {
+            Test::saveShotBothSchemes(pane, u"prompt-library-system-prompt"_s);
+            return;
+        }
+        prompt->promptField()->setPlainText(u"unsaved"_s);
+        pane.tabBar()->control()->activated(0);
+        pane.tabBar()->control()->activated(2);
+        prompt = qobject_cast<AISystemPromptTab *>(pane.tabView());
+        QTRY_COMPARE(prompt->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(prompt->promptField()->toPlainText(), u"Be brief."_s);
+    }
+};
+
+PELORIN_TEST(tst_PromptLibrary)
+#include "tst_PromptLibrary.moc"
