@@ -241,7 +241,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     m_missing->setObjectName(QStringLiteral("missingProgram"));
     m_missingRow
         = Row { PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), NamedColor::Orange, 12),
-              m_missing, Stretch(), margins(0) }
+              sysGrow(m_missing), margins(0) }
               .emerge();
     m_tunnels->setContentsMargins(0, 0, 0, 0);
     auto *port = new IntField(tr("Local port"),

@@ -33,7 +33,7 @@ QString healthBytes(std::optional<double> bytes)
 
 QWidget *healthDotRow(StatusDot *dot, QLabel *text)
 {
-    return Row { dot, text, Stretch(), spacing(6), margins(0) }.emerge();
+    return Row { Stretch(), dot, text, spacing(6), margins(0) }.emerge();
 }
 
 } // namespace
@@ -83,7 +83,7 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     m_threshold->setFixedWidth(70);
     m_threshold->setAlignment(Qt::AlignRight);
     m_threshold->setAccessibleName(tr("GB"));
-    Row { m_warningSymbol, m_warningText, Stretch(), margins(0) }.attachTo(m_warning);
+    Row { m_warningSymbol, sysGrow(m_warningText), margins(0) }.attachTo(m_warning);
     m_warningText->setWordWrap(true);
 
     m_check->setObjectName(QStringLiteral("check"));
@@ -114,7 +114,7 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
                 Column { Form { tr("Status"), healthDotRow(m_statusDot, m_status), br, tr("Database"),
                              healthDotRow(m_databaseDot, m_database), br, tr("Runs stored"), m_runs, br,
                              tr("Last successful run"), m_lastRun },
-                    Row { integrityLabel, Stretch(), m_integrity, m_check, margins(0) } } },
+                    Row { sysGrow(integrityLabel), m_integrity, m_check, margins(0) } } },
             Group { tr("Schema"),
                 Form { tr("Version"), m_version, br, tr("Migrations applied"), m_migrations, br,
                     tr("Last migrated"), m_migrated } },

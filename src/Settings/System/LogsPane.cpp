@@ -85,15 +85,15 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     m_tail->setFont(PaneStyle::monospaced(0.85));
 
     auto *content = new QWidget;
-    Column {
-        Group { QString(),
-            Column { Form { tr("Log level"), Column { m_levelRow, m_noConfig }, br, tr("Files"),
-                         Row { m_files, m_openFolder, Stretch() } },
-                PaneStyle::captionLabel(tr("Debug is verbose and may include request details; use it while "
-                                           "reproducing a problem, then switch back.")) } },
+    Column { Column { Group { QString(),
+                          Column { Form { tr("Log level"), Column { m_levelRow, m_noConfig }, br, tr("Files"),
+                                       Row { m_files, m_openFolder, Stretch() } },
+                              PaneStyle::captionLabel(
+                                  tr("Debug is verbose and may include request details; use it while "
+                                     "reproducing a problem, then switch back.")) } },
+                 margins(20, 8, 20, 8) },
         Row { m_logName, Stretch(), m_lines, m_follow, refreshButton, m_copy, margins(20, 0, 20, 6) },
-        Column { m_tail, margins(20, 0, 20, 16) }, margins(0)
-    }
+        Column { m_tail, margins(20, 0, 20, 16) }, margins(0) }
         .attachTo(content);
 
     m_gate = new RunnerPane(
@@ -120,6 +120,7 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
         model->state().flash(LogsModel::copiedNotice(model->tail()));
     });
     connect(model, &LogsModel::changed, this, &SysLogFilesView::refresh);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &SysLogFilesView::styleTail);
     connect(&model->state(), &PaneState::busyChanged, this, &SysLogFilesView::refresh);
     refresh();
 }
@@ -162,17 +163,21 @@ void SysLogFilesView::showTail()
 {
     const QString &tail = m_model->tail();
     const QString shown = tail.isEmpty() ? tr("The log is empty.") : tail;
-    if (m_tail->toPlainText() == shown && m_tail->property("empty").toBool() == tail.isEmpty())
+    styleTail();
+    if (m_tail->toPlainText() == shown)
         return;
-    m_tail->setProperty("empty", tail.isEmpty());
-    QPalette palette = m_tail->palette();
-    palette.setColor(QPalette::Text,
-        tail.isEmpty() ? Theme::color(NamedColor::Secondary)
-                       : QGuiApplication::palette().color(QPalette::Text));
-    m_tail->setPalette(palette);
     m_tail->setPlainText(shown);
     // The end of the log is what matters.
     m_tail->verticalScrollBar()->setValue(m_tail->verticalScrollBar()->maximum());
+}
+
+void SysLogFilesView::styleTail()
+{
+    // The empty-log line in the secondary colour; the log itself in the scheme's text colour.
+    QPalette palette = QGuiApplication::palette();
+    if (m_model->tail().isEmpty())
+        palette.setColor(QPalette::Text, Theme::color(NamedColor::Secondary));
+    m_tail->setPalette(palette);
 }
 
 LogsPane::LogsPane(AppModel &app, DiagnosticsExporter exportDiagnostics, QWidget *parent)

@@ -40,6 +40,7 @@ public:
 private:
     void refresh();
     void showTail();
+    void styleTail();
 
     LogsModel *m_model;
     QWidget *m_levelRow;

@@ -108,7 +108,7 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
                         tr("Adding writes a `pelorin` entry to the client's config (the original "
                            "is kept as .bak). Restart the client afterwards. Claude Code registers "
                            "through its own CLI.")) } },
-            Group { tr("Vision & guardrails"),
+            Group { tr("Vision && guardrails"),
                 Column { Form { tr("Optikon"), Row { Stretch(), m_optikonBusy, m_optikon } },
                     Row { optikonSettings, agentRules, Stretch() },
                     PaneStyle::captionLabel(
@@ -160,7 +160,7 @@ void MCPPane::refresh()
     for (const MCPModel::Check &check : model.checks()) {
         auto *row = new QWidget;
         row->setObjectName(check.title);
-        Row { PaneStyle::titleAndDetail(check.title, check.detail), Stretch(),
+        Row { sysGrow(PaneStyle::titleAndDetail(check.title, check.detail)),
             PaneStyle::symbolLabel(check.ok ? QStringLiteral("checkmark.circle.fill")
                                             : QStringLiteral("exclamationmark.triangle.fill"),
                 check.ok ? NamedColor::Green : NamedColor::Orange),
@@ -201,11 +201,10 @@ void MCPPane::rebuildClients()
     for (const MCPClientConfig &client : m_model->clients()) {
         auto *row = new QWidget;
         row->setObjectName(client.name);
-        auto *label = PaneStyle::titleAndDetail(client.name, m_model->displayPath(client.path));
+        auto *label = sysGrow(PaneStyle::titleAndDetail(client.name, m_model->displayPath(client.path)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(label);
-        line->addStretch();
         if (client.registered) {
             line->addWidget(
                 PaneStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green));

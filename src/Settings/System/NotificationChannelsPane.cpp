@@ -105,7 +105,7 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
         PaneValue<bool>([model] { return model->bannersEnabled(); },
             [model](const bool &on) { model->setBannersEnabled(on); }, observe));
     auto *openSettings = new QPushButton(tr("Open Settings"));
-    Row { PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin.")), Stretch(), openSettings,
+    Row { sysGrow(PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin."))), openSettings,
         margins(0) }
         .attachTo(m_notAllowed);
 

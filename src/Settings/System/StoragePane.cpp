@@ -35,7 +35,7 @@ QWidget *storageTitledRow(const QString &title, QLabel *detail, const QList<QWid
     auto *label = new QWidget;
     Column { PaneStyle::plainLabel(title), detail, spacing(1), margins(0) }.attachTo(label);
     detail->setWordWrap(true);
-    Row line { label, Stretch(), margins(0) };
+    Row line { sysGrow(label), margins(0) };
     auto *box = static_cast<QBoxLayout *>(line.layout());
     for (QWidget *control : controls)
         box->addWidget(control);

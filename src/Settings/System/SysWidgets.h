@@ -3,6 +3,7 @@
 // path field, a tinted label, the folder chooser and opening a folder the runner named.
 #include "Shared/NamedColor.h"
 
+#include <QSizePolicy>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,12 @@ QPushButton *sysIconButton(const QString &symbol, const QString &help);
 QLineEdit *sysPathField(const QString &name);
 // Shows `path` in the field, "—"-like `empty` text when there is none, from its start.
 void sysShowPath(QLineEdit *field, const QString &path, const QString &empty);
+// `widget` taking the row's spare width (a wrapped label then wraps at the row's width).
+template<class W> W *sysGrow(W *widget)
+{
+    widget->setSizePolicy(QSizePolicy::Expanding, widget->sizePolicy().verticalPolicy());
+    return widget;
+}
 // `label` drawn in `tint`.
 QLabel *sysTinted(QLabel *label, NamedColor tint);
 // The folder chooser, window-modal on `owner`; `chosen` gets the folder when the user picks one.
