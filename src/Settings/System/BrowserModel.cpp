@@ -2,7 +2,6 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/AllOf.h"
 #include "Shared/Clock.h"
 #include "Shared/TaskRunner.h"
 
@@ -266,23 +265,10 @@ void BrowserModel::setTunnels(QList<SysTunnel> tunnels)
         m_polling = starting;
         m_poll = CancellationSource();
         if (starting)
-            detach(pollLoop(m_poll.token()));
+            detach(
+                sysRepeat(m_app.clock(), startingPoll, m_poll.token(), [this] { return refreshTunnels(); }));
     }
     Q_EMIT changed();
-}
-
-QCoro::Task<> BrowserModel::pollLoop(CancellationToken cancel)
-{
-    QPointer self(this);
-    Clock &clock = m_app.clock();
-    while (!cancel.isCancelled()) {
-        const bool waited = co_await clock.sleep(startingPoll, cancel);
-        if (!self || !waited || cancel.isCancelled())
-            co_return;
-        co_await refreshTunnels();
-        if (!self)
-            co_return;
-    }
 }
 
 QCoro::Task<> BrowserModel::load(CancellationToken cancel)
@@ -295,13 +281,9 @@ QCoro::Task<> BrowserModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const char *path : { "/settings", "/tunnels/providers", "/tunnels/status" }) {
-        calls.push_back([client, path](CancellationToken token) {
-            return sysSend(client, sysRequest("GET", UrlPath(path), std::nullopt, token));
-        });
-    }
-    auto all = allOf(std::move(calls), cancel, 1);
+    const QStringList paths { QStringLiteral("/settings"), QStringLiteral("/tunnels/providers"),
+        QStringLiteral("/tunnels/status") };
+    auto all = sysGetAll(client, paths, cancel, 1);
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
@@ -426,15 +408,10 @@ QCoro::Task<PaneResult> BrowserModel::stopOperation(RunnerClient client, Cancell
 QCoro::Task<> BrowserModel::refreshTunnels()
 {
     QPointer self(this);
-    const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("GET", UrlPath("/tunnels/status"));
-    auto reply = co_await client.send(std::move(request));
-    if (!self)
+    auto reply = co_await sysRefresh(m_app, std::move(request));
+    if (!self || !reply)
         co_return;
-    if (!reply) {
-        sysReport(m_app, reply.error());
-        co_return;
-    }
     setTunnels(tunnelsOf(*reply));
 }
 

@@ -125,7 +125,6 @@ private:
     QCoro::Task<PaneResult> stopOperation(RunnerClient client, CancellationToken cancel, QString id);
     QCoro::Task<> startTask(JSONValue body);
     QCoro::Task<> stopTask(QString id);
-    QCoro::Task<> pollLoop(CancellationToken cancel);
     void applySettings(const SysBrowserSettings &settings);
     void setTunnels(QList<SysTunnel> tunnels);
     static QList<SysTunnel> tunnelsOf(const JSONValue &answer);

@@ -5,6 +5,7 @@
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/SecretField.h"
+#include "Settings/AI/AIProviderOption.h"
 #include "Settings/RunnerPane.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/SysWidgets.h"
@@ -104,18 +105,6 @@ NamedColor browserDot(const QString &status)
     if (status == u"starting")
         return NamedColor::Orange;
     return NamedColor::Secondary;
-}
-
-QString browserCapitalized(const QString &text)
-{
-    QString out = text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
-    }
-    return out;
 }
 
 } // namespace
@@ -367,8 +356,8 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
     } else if (tunnel.error) {
         detail = sysTinted(PaneStyle::captionLabel(*tunnel.error), NamedColor::Red);
     } else {
-        detail
-            = PaneStyle::captionLabel(status == u"starting" ? tr("Starting…") : browserCapitalized(status));
+        detail = PaneStyle::captionLabel(
+            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(status));
     }
     auto *label
         = Column { Row { dot, title, Stretch(), spacing(6) }, detail, spacing(1), margins(0) }.emerge();

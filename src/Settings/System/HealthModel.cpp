@@ -1,8 +1,8 @@
 #include "Settings/System/HealthModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Settings/AI/AIProviderOption.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/AllOf.h"
 #include "Shared/Clock.h"
 
 #include <QLocale>
@@ -79,14 +79,7 @@ NamedColor HealthModel::color(const std::optional<QString> &status)
 
 QString HealthModel::statusText(const std::optional<QString> &status)
 {
-    QString text = status.value_or(QStringLiteral("unknown")).toLower();
-    bool start = true;
-    for (QChar &c : text) {
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
-    }
-    return text;
+    return AIProviderOption::capitalized(status.value_or(QStringLiteral("unknown")));
 }
 
 QString HealthModel::thresholdQuery(double gigabytes)
@@ -112,14 +105,10 @@ QCoro::Task<> HealthModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const char *path : { "/data/disk-usage", "/data/health", "/data/schema-version" }) {
-        calls.push_back([client, path](CancellationToken token) {
-            return sysSend(client, sysRequest("GET", UrlPath(path), std::nullopt, token));
-        });
-    }
+    const QStringList paths { QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),
+        QStringLiteral("/data/schema-version") };
     // The disk use decides the load; health and schema fall back to nothing silently.
-    auto all = allOf(std::move(calls), cancel, 1);
+    auto all = sysGetAll(client, paths, cancel, 1);
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
@@ -150,14 +139,9 @@ QCoro::Task<> HealthModel::refreshWarning()
         setThresholdGb(clamped);
     HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
     request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
-    const RunnerClient client = sysClient(m_app);
-    auto reply = co_await client.send(std::move(request));
-    if (!self)
+    auto reply = co_await sysRefresh(m_app, std::move(request));
+    if (!self || !reply)
         co_return;
-    if (!reply) {
-        sysReport(m_app, reply.error());
-        co_return;
-    }
     m_warning = *reply;
     Q_EMIT changed();
 }

@@ -65,23 +65,9 @@ void LogsModel::setFollow(bool follow)
     m_following.cancel();
     m_following = CancellationSource();
     if (follow)
-        detach(followLoop(m_following.token()));
+        detach(
+            sysRepeat(m_app.clock(), followInterval, m_following.token(), [this] { return refreshTail(); }));
     Q_EMIT changed();
-}
-
-QCoro::Task<> LogsModel::followLoop(CancellationToken cancel)
-{
-    QPointer self(this);
-    Clock &clock = m_app.clock();
-    while (!cancel.isCancelled()) {
-        // Wait first, then fetch: one request at most in flight.
-        const bool waited = co_await clock.sleep(followInterval, cancel);
-        if (!self || !waited || cancel.isCancelled())
-            co_return;
-        co_await refreshTail();
-        if (!self)
-            co_return;
-    }
 }
 
 QString LogsModel::filesTitle(qsizetype count)
@@ -175,15 +161,10 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
 QCoro::Task<> LogsModel::refreshTail()
 {
     QPointer self(this);
-    const RunnerClient client = sysClient(m_app);
     auto request = tailRequest({});
-    auto reply = co_await client.send(std::move(request));
-    if (!self)
+    auto reply = co_await sysRefresh(m_app, std::move(request));
+    if (!self || !reply)
         co_return;
-    if (!reply) {
-        sysReport(m_app, reply.error());
-        co_return;
-    }
     const QString tail = (*reply)["content"].string().value_or(QString());
     if (tail == m_tail)
         co_return;

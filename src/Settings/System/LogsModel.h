@@ -59,7 +59,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> levelOperation(RunnerClient client, CancellationToken cancel, QString level);
-    QCoro::Task<> followLoop(CancellationToken cancel);
     HttpRequest tailRequest(CancellationToken cancel) const;
 
     AppModel &m_app;

@@ -2,6 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/AllOf.h"
+#include "Shared/Clock.h"
 
 namespace Pelorin {
 
@@ -32,6 +34,41 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptiona
     if (sysIsStatus(reply.error(), missing))
         co_return std::optional<JSONValue>();
     co_return std::unexpected(reply.error());
+}
+
+QCoro::Task<std::vector<SysReply>> sysGetAll(
+    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required)
+{
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    for (const QString &path : paths) {
+        calls.push_back([client, path](CancellationToken token) {
+            return sysSend(client, sysRequest("GET", UrlPath(path), std::nullopt, token));
+        });
+    }
+    auto all = allOf(std::move(calls), cancel, required);
+    std::vector<SysReply> outcomes = co_await std::move(all);
+    co_return outcomes;
+}
+
+QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
+    std::function<QCoro::Task<>()> step)
+{
+    while (!cancel.isCancelled()) {
+        const bool waited = co_await clock.sleep(interval, cancel);
+        if (!waited || cancel.isCancelled())
+            co_return;
+        co_await step();
+    }
+}
+
+QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request)
+{
+    const RunnerClient client = sysClient(app);
+    auto reply = co_await client.send(std::move(request));
+    if (reply)
+        co_return std::optional<JSONValue>(std::move(*reply));
+    sysReport(app, reply.error());
+    co_return std::nullopt;
 }
 
 RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets)

@@ -6,10 +6,13 @@
 #include "Panes/PaneState.h"
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace Pelorin {
 
 class AppModel;
+class Clock;
 
 using SysReply = std::expected<JSONValue, RunnerError>;
 
@@ -23,6 +26,19 @@ QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request);
 // failure.
 QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptional(
     RunnerClient client, HttpRequest request, int missing);
+
+// GET of each of `paths`, started together and answered in order; when one of the first
+// `required` fails, the others still running are cancelled.
+QCoro::Task<std::vector<SysReply>> sysGetAll(
+    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required);
+
+// Until `cancel`: wait `interval` on `clock`, then await `step` (so one step at most runs at a time).
+QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
+    std::function<QCoro::Task<>()> step);
+
+// A refresh outside PaneState: the reply, or none once a failure went to the account and the error
+// reports.
+QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request);
 
 // The client a refresh outside PaneState uses: the supervisor's endpoint, the account's token.
 RunnerClient sysClient(AppModel &app);
