@@ -154,6 +154,29 @@ private Q_SLOTS:
         QVERIFY(MCPClientConfig::detect(home.path(), home.filePath(u"config"_s)).at(2).registered);
     }
 
+    // The file is written exactly as the serializer writes the whole merged document.
+    void registrationWritesLikeTheSerializer()
+    {
+        const QByteArray document = R"({"b":{"deep":[1,[],{},{"x":"a/b\u00e9\n"}],"e":{}},"a":[],"é":null,
+            "mcpServers":{"z":{"args":["/x"]},"pelorin":1},"n":-0.5,"s":"q<t>"})";
+        QTemporaryDir home;
+        const QString path = home.filePath(u".claude.json"_s);
+        mcpWriteFile(path, document);
+        const MCPClientConfig code = MCPClientConfig::detect(home.path(), home.path()).at(1);
+        QVERIFY(code.registered);
+        QVERIFY(code.registerServer(u"/srv/i.js"_s));
+        const JSONValue parsed = *JSONValue::parse(document);
+        QList<JSONValue::Member> servers = parsed["mcpServers"].members();
+        servers.append({ u"pelorin"_s,
+            JSONValue::object(
+                { { u"args"_s, JSONValue::strings({ u"/srv/i.js"_s }) }, { u"command"_s, "node" } }) });
+        QList<JSONValue::Member> members = parsed.members();
+        members.append({ u"mcpServers"_s, JSONValue::object(servers) });
+        QCOMPARE(mcpReadFile(path),
+            *JSONValue::object(members).serialize(
+                JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document));
+    }
+
     void registrationEdgeFiles()
     {
         QTemporaryDir home;

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
+
+#include <simdjson.h>
 
 namespace Pelorin {
 
@@ -101,10 +105,73 @@ std::optional<QByteArray> mcpRead(const QString &path, QString *error)
     return file.readAll();
 }
 
-bool mcpRegistered(const JSONValue &document)
+// Whether the text is a JSON object whose mcpServers object holds a pelorin member that is not
+// null. Read without building the document: a client's file may be large.
+bool mcpRegistered(const QByteArray &bytes)
 {
-    const JSONValue servers = document["mcpServers"];
-    return servers.isObject() && servers.contains(u"pelorin") && !servers["pelorin"].isNull();
+    thread_local simdjson::dom::parser parser; // keeps its buffers for the next file
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::dom::element document;
+    simdjson::dom::object top;
+    simdjson::dom::object servers;
+    simdjson::dom::element entry;
+    if (parser.parse(padded).get(document) || document.get_object().get(top))
+        return false;
+    if (top["mcpServers"].get_object().get(servers) || servers["pelorin"].get(entry))
+        return false;
+    return !entry.is_null();
+}
+
+// `document` with its member `key` set to `value`, written pretty and sorted. Rebuilding a large
+// document node by node costs as much as parsing it, so the top level is written as a small
+// skeleton whose values are unique stand-ins, and each member's own text takes its stand-in's place.
+std::optional<QByteArray> mcpDocumentWith(
+    const JSONValue &document, const QString &key, const JSONValue &value)
+{
+    const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
+    QList<JSONValue::Member> members = document.members();
+    members.append({ key, value });
+    QList<JSONValue::Member> skeleton;
+    QHash<QByteArray, JSONValue> standIns;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString token = QStringLiteral("@%1-%2@").arg(nonce).arg(i);
+        skeleton.append({ members.at(i).first, JSONValue(token) });
+        standIns.insert('"' + token.toUtf8() + '"', members.at(i).second);
+    }
+    const auto frame = JSONValue::object(skeleton).serialize(
+        JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
+    if (!frame)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(frame->size() + 64);
+    const QByteArray marker = "\"@" + nonce.toUtf8() + '-';
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = frame->indexOf(marker, from);
+        if (at < 0)
+            break;
+        const qsizetype end = frame->indexOf("@\"", at + marker.size()) + 2;
+        const auto found = standIns.constFind(frame->sliced(at, end - at));
+        if (found == standIns.cend())
+            return std::nullopt;
+        const auto text = found->serialize(
+            JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
+        if (!text)
+            return std::nullopt;
+        out += frame->sliced(from, at - from);
+        // A member sits one level in; a JSON text holds no raw line break but between its lines.
+        out.reserve(out.size() + text->size() + text->size() / 8);
+        qsizetype start = 0;
+        for (qsizetype line = text->indexOf('\n'); line >= 0; line = text->indexOf('\n', start)) {
+            out.append(text->constData() + start, line + 1 - start);
+            out.append("  ", 2);
+            start = line + 1;
+        }
+        out.append(text->constData() + start, text->size() - start);
+        from = end;
+    }
+    out += frame->sliced(from);
+    return out;
 }
 
 // Writes `bytes` to `path` through a temporary file renamed over it, with `permissions`.
@@ -208,8 +275,7 @@ QList<MCPClientConfig> MCPClientConfig::detect(const QString &home, const QStrin
             continue;
         QString error;
         const auto bytes = mcpRead(client.path, &error);
-        const auto document = bytes ? JSONValue::parse(*bytes) : std::nullopt;
-        client.registered = document && mcpRegistered(*document);
+        client.registered = bytes && mcpRegistered(*bytes);
     }
     return clients;
 }
@@ -240,10 +306,7 @@ std::expected<void, QString> MCPClientConfig::registerServer(
     const JSONValue old = (*document)["mcpServers"];
     QList<JSONValue::Member> servers = old.isObject() ? old.members() : QList<JSONValue::Member>();
     servers.append({ QStringLiteral("pelorin"), entry });
-    QList<JSONValue::Member> members = document->members();
-    members.append({ QStringLiteral("mcpServers"), JSONValue::object(servers) });
-    const auto bytes = JSONValue::object(members).serialize(
-        JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
+    const auto bytes = mcpDocumentWith(*document, QStringLiteral("mcpServers"), JSONValue::object(servers));
     if (!bytes)
         return std::unexpected(mcpTr("The file holds a value JSON cannot write back."));
 
