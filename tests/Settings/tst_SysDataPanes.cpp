@@ -270,6 +270,16 @@ private Q_SLOTS:
         QCOMPARE(pane.warningLabel()->text(), u"4 GB used of the 5 GB limit."_s);
         QCOMPARE(pane.thresholdField()->text(), u"5"_s);
         Test::saveShotBothSchemes(pane, u"health-pane"_s);
+
+        // Typing 0 and Return: the stored threshold and the field become 0.1, and the check sends it.
+        QLineEdit *field = pane.thresholdField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, u"0"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(field->text(), u"0.1"_s);
+        QCOMPARE(pane.model().thresholdGb(), 0.1);
+        QTRY_COMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"0.1"_s);
     }
 
     void logTextsTable()

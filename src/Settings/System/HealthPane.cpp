@@ -127,10 +127,15 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     connect(showData, &QPushButton::clicked, this, [] { sysOpenFolder(RunnerEndpoint::pelorinHome()); });
     connect(m_threshold, &QLineEdit::returnPressed, this, &HealthPane::commitThreshold);
     connect(m_threshold, &QLineEdit::editingFinished, this, [this] {
+        if (!m_threshold->isModified())
+            return;
         bool ok = false;
         const double value = QLocale().toDouble(m_threshold->text(), &ok);
+        m_threshold->setModified(false);
         if (ok)
             m_model->setThresholdGb(value);
+        else
+            refresh();
     });
     connect(m_check, &QPushButton::clicked, this, [model] { model->runIntegrity(); });
     connect(refreshButton, &QPushButton::clicked, this, [model] { detach(model->load()); });
@@ -144,6 +149,7 @@ void HealthPane::commitThreshold()
 {
     bool ok = false;
     const double value = QLocale().toDouble(m_threshold->text(), &ok);
+    m_threshold->setModified(false);
     if (ok)
         m_model->setThresholdGb(value);
     detach(m_model->refreshWarning());
@@ -161,7 +167,8 @@ void HealthPane::refresh()
         m_bars[i]->setValue(split ? int(std::clamp(bytes / *total, 0.0, 1.0) * 1000) : 0);
         m_bytes[i]->setText(healthBytes(bytes));
     }
-    if (!m_threshold->hasFocus())
+    // What the user is typing stays until it is committed; then the stored (clamped) value shows.
+    if (!m_threshold->isModified())
         m_threshold->setText(model.fmtGb(std::nullopt));
 
     const auto warning = model.warningLine();
