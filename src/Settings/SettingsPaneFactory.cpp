@@ -37,19 +37,14 @@ QString owner(SettingsPane pane)
     case P::Runner:
         return QStringLiteral("Comes with the Runner pane.");
     case P::Logs:
-        return QStringLiteral("Comes with the system data settings; shows the runner's output.");
     case P::Backups:
-        break;
     case P::Storage:
     case P::Health:
-        return QStringLiteral("Comes with the system data settings.");
     case P::Execution:
     case P::Browser:
-        return QStringLiteral("Comes with the automation settings.");
     case P::Notifications:
-        return QStringLiteral("Comes with the notification channel settings.");
     case P::MCP:
-        return QStringLiteral("Comes with the MCP server settings.");
+        break;
     case P::Accounts:
         return QStringLiteral("Comes with the account settings and cloud sync.");
     case P::Security:
