@@ -192,6 +192,13 @@ private Q_SLOTS:
         QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last())["ngrokAuthToken"].string(),
             u"tok"_s);
 
+        // A runner that echoes the typed token in its error: the banner masks it.
+        runner.route(
+            "POST", u"/api/settings"_s, FakeResponse::json(R"({"error":"Token tok is invalid"})", 400));
+        model.save();
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Token ••• is invalid"_s));
+
         runner.route("POST", u"/api/settings"_s,
             FakeResponse::json(R"({"settings":{"defaultBrowser":"firefox","ngrokAuthToken":"set"}})"));
         model.save();

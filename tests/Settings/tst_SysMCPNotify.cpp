@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 using Test::FakeResponse;
@@ -206,6 +208,18 @@ private Q_SLOTS:
             = clients.at(1).registerServer(u"/x"_s, [&] { mcpWriteFile(target, R"({"other":3})"); });
         QCOMPARE(meanwhile.error(), u"The file changed meanwhile; try again."_s);
         QCOMPARE(mcpReadFile(target), QByteArray(R"({"other":3})"));
+
+        // A folder that cannot be written leaves the file whole.
+        if (::geteuid() != 0) {
+            const QString locked = home.filePath(u"locked"_s);
+            mcpWriteFile(locked + u"/.claude.json"_s, R"({"a":1})");
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            const MCPClientConfig lockedCode = MCPClientConfig::detect(locked, locked).at(1);
+            QVERIFY(!lockedCode.registerServer(u"/x"_s));
+            QCOMPARE(mcpReadFile(locked + u"/.claude.json"_s), QByteArray(R"({"a":1})"));
+            QFile::setPermissions(
+                locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
 
         // A 5 MB file registers, every member kept.
         QByteArray big = "{\"projects\":{";
