@@ -142,15 +142,20 @@ void SysLogFilesView::refresh()
 
     m_files->setText(LogsModel::filesTitle(model.files().size()));
     m_files->setEnabled(model.logDir().has_value());
+    // Rebuilt only when the list changes: a tail refresh must not empty an open menu.
+    const QStringList files = model.sortedFiles();
     QMenu *menu = m_files->menu();
-    menu->clear();
-    if (model.files().isEmpty())
-        menu->addAction(tr("No log files"))->setEnabled(false);
-    for (const QString &file : model.sortedFiles()) {
-        menu->addAction(file, this, [this, file] {
-            if (const auto path = m_model->revealPath(file))
-                revealFile(*path, [path] { sysOpenFolder(QFileInfo(*path).path()); });
-        });
+    if (menu->actions().isEmpty() || files != m_menuFiles) {
+        m_menuFiles = files;
+        menu->clear();
+        if (files.isEmpty())
+            menu->addAction(tr("No log files"))->setEnabled(false);
+        for (const QString &file : files) {
+            menu->addAction(file, this, [this, file] {
+                if (const auto path = m_model->revealPath(file))
+                    revealFile(*path, [path] { sysOpenFolder(QFileInfo(*path).path()); });
+            });
+        }
     }
     m_openFolder->setVisible(model.logDir().has_value());
     m_logName->setText(model.currentLog() ? QFileInfo(*model.currentLog()).fileName() : tr("Current log"));

@@ -3,6 +3,7 @@
 // a runner) and its log files (SysLogFilesView: level, files, tail). The choice is remembered.
 #include "Settings/DiagnosticsExporter.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -48,6 +49,7 @@ private:
     QComboBox *m_level;
     QPushButton *m_apply;
     QToolButton *m_files;
+    QStringList m_menuFiles;
     QPushButton *m_openFolder;
     QLabel *m_logName;
     QComboBox *m_lines;
