@@ -14,9 +14,15 @@
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
 #include "Settings/PermissionsView.h"
-#include "Settings/RunnerLogView.h"
 #include "Settings/RunnerSettingsView.h"
 #include "Settings/System/BackupsPane.h"
+#include "Settings/System/BrowserPane.h"
+#include "Settings/System/ExecutionPane.h"
+#include "Settings/System/HealthPane.h"
+#include "Settings/System/LogsPane.h"
+#include "Settings/System/MCPPane.h"
+#include "Settings/System/NotificationChannelsPane.h"
+#include "Settings/System/StoragePane.h"
 
 namespace Pelorin {
 
@@ -36,19 +42,14 @@ QString owner(SettingsPane pane)
     case P::Runner:
         return QStringLiteral("Comes with the Runner pane.");
     case P::Logs:
-        return QStringLiteral("Comes with the system data settings; shows the runner's output.");
     case P::Backups:
-        break;
     case P::Storage:
     case P::Health:
-        return QStringLiteral("Comes with the system data settings.");
     case P::Execution:
     case P::Browser:
-        return QStringLiteral("Comes with the automation settings.");
     case P::Notifications:
-        return QStringLiteral("Comes with the notification channel settings.");
     case P::MCP:
-        return QStringLiteral("Comes with the MCP server settings.");
+        break;
     case P::Accounts:
         return QStringLiteral("Comes with the account settings and cloud sync.");
     case P::Security:
@@ -103,11 +104,28 @@ QWidget *createSettingsPane(
         view = new AccountSettingsView(model);
         break;
     case SettingsPane::Logs:
-        // Until the system data panes land, Logs shows the runner's captured output.
-        view = new RunnerLogView(model, exportDiagnostics);
+        view = new LogsPane(model, exportDiagnostics);
         break;
     case SettingsPane::Backups:
         view = new BackupsPane(model);
+        break;
+    case SettingsPane::Storage:
+        view = new StoragePane(model);
+        break;
+    case SettingsPane::Health:
+        view = new HealthPane(model);
+        break;
+    case SettingsPane::Browser:
+        view = new BrowserPane(model);
+        break;
+    case SettingsPane::Execution:
+        view = new ExecutionPane(model);
+        break;
+    case SettingsPane::MCP:
+        view = new MCPPane(model);
+        break;
+    case SettingsPane::Notifications:
+        view = new NotificationChannelsPane(model);
         break;
     case SettingsPane::AIProviders:
         view = new AIProvidersPane(model);

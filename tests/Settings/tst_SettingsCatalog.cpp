@@ -2,6 +2,7 @@
 #include "Settings/SettingsPane.h"
 #include "Settings/SettingsView.h"
 #include "Settings/SettingsViewModel.h"
+#include "Settings/System/HealthPane.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
 
@@ -147,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(page.shownPane(), SettingsPane::Health);
         QVERIFY(!generalView); // the previous pane is gone
         QCOMPARE(page.paneList()->currentItem()->text(), u"Disk & Health"_s);
-        QCOMPARE(
-            window.currentPaneView()->findChild<QLabel *>(u"placeholderTitle"_s)->text(), u"Disk & Health"_s);
+        QWidget *shown = window.currentPaneView();
+        QVERIFY(qobject_cast<HealthPane *>(shown) || shown->findChild<HealthPane *>());
 
         // Other code opens a pane by storing it.
         f.defaults->set(AppSettings::settingsTab, u"mcp"_s);

@@ -10,6 +10,7 @@
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/SysProgressRow.h"
 #include "Settings/System/SysText.h"
+#include "Settings/System/SysWidgets.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageHeader.h"
@@ -37,17 +38,6 @@ namespace {
 const QString backupsScheduleValues[]
     = { QStringLiteral("disabled"), QStringLiteral("daily"), QStringLiteral("weekly") };
 
-QPushButton *backupsIconButton(const QString &symbol, const QString &help)
-{
-    auto *button = new QPushButton;
-    button->setIcon(Icons::get(symbol));
-    button->setFlat(true);
-    button->setToolTip(help);
-    button->setAccessibleName(help);
-    setPointer(button);
-    return button;
-}
-
 } // namespace
 
 BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
@@ -64,7 +54,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_keep(nullptr)
     , m_folder(new QLineEdit)
     , m_choose(new QPushButton(tr("Choose…")))
-    , m_openFolder(backupsIconButton(QStringLiteral("folder"), tr("Show in Folder")))
+    , m_openFolder(sysIconButton(QStringLiteral("folder"), tr("Show in Folder")))
     , m_problem(PaneStyle::captionLabel(QString()))
     , m_actions(nullptr)
     , m_listTitle(new QLabel)
@@ -219,7 +209,7 @@ void BackupsPane::rebuildList()
         auto *restore = new QPushButton(tr("Restore…"));
         restore->setObjectName(QStringLiteral("restore"));
         restore->setEnabled(!working);
-        auto *show = backupsIconButton(QStringLiteral("magnifyingglass"), tr("Show in Folder"));
+        auto *show = sysIconButton(QStringLiteral("magnifyingglass"), tr("Show in Folder"));
         Row { label, Stretch(), restore, show, margins(0) }.attachTo(row);
         connect(restore, &QPushButton::clicked, this, [this, backup] { restoreSheet(backup); });
         connect(show, &QPushButton::clicked, this, [this, backup] { reveal(backup); });
@@ -275,28 +265,17 @@ void BackupsPane::restoreSheet(const SysBackup &backup)
 
 void BackupsPane::chooseFolder()
 {
-    if (findChild<QFileDialog *>())
-        return; // already open
-    auto *dialog = new QFileDialog(this, tr("Choose a backup folder"));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) {
-        if (folder.isEmpty())
-            return;
-        auto settings = m_model->settings();
+    BackupsModel *model = m_model;
+    sysChooseFolder(this, tr("Choose a backup folder"), [model](const QString &folder) {
+        auto settings = model->settings();
         settings.backupDir = folder;
-        m_model->setSettings(settings);
+        model->setSettings(settings);
     });
-    dialog->open();
 }
 
 void BackupsPane::openSaved()
 {
-    const QString folder = m_model->saved().backupDir;
-    // The runner names the folder: open it only when it is one.
-    if (QFileInfo(folder).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    sysOpenFolder(m_model->saved().backupDir);
 }
 
 void BackupsPane::reveal(const SysBackup &backup)

@@ -1,0 +1,420 @@
+#include "Settings/System/BrowserModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/Clock.h"
+#include "Shared/TaskRunner.h"
+
+#include <QPointer>
+#include <QUuid>
+
+namespace Pelorin {
+
+namespace {
+
+// A secret's member holds any non-empty text while the runner stores one.
+bool browserStored(const JSONValue &value)
+{
+    return !value.string().value_or(QString()).isEmpty();
+}
+
+const QString browserKeyMembers[] = { QStringLiteral("browserbaseApiKey"), QStringLiteral("stagehandApiKey"),
+    QStringLiteral("browserUseApiKey") };
+
+} // namespace
+
+const QStringList &SysBrowserSettings::providers()
+{
+    static const QStringList list { QStringLiteral("local"), QStringLiteral("steel"),
+        QStringLiteral("claude-chrome"), QStringLiteral("browserless"), QStringLiteral("browserbase"),
+        QStringLiteral("stagehand"), QStringLiteral("browser-use") };
+    return list;
+}
+
+SysBrowserSettings SysBrowserSettings::fromJSON(const JSONValue &v)
+{
+    SysBrowserSettings s;
+    const auto text = [&v](const char *key, QString &field) { field = v[key].string().value_or(field); };
+    const auto flag = [&v](const char *key, bool &field) { field = v[key].boolValue().value_or(false); };
+    const auto integer = [&v](const char *key, qint64 &field) { field = v[key].intValue().value_or(field); };
+    text("defaultBrowser", s.defaultBrowser);
+    text("browserProvider", s.browserProvider);
+    text("steelBaseUrl", s.steelBaseUrl);
+    flag("steelBlockAds", s.steelBlockAds);
+    flag("steelUseProxy", s.steelUseProxy);
+    text("steelProxyUrl", s.steelProxyUrl);
+    text("claudeChromeWsUrl", s.claudeChromeWsUrl);
+    text("browserlessUrl", s.browserlessUrl);
+    s.browserlessTokenSet = browserStored(v["browserlessToken"]);
+    text("displayMode", s.displayMode);
+    integer("xvfbDisplay", s.xvfbDisplay);
+    integer("novncPort", s.novncPort);
+    text("novncPath", s.novncPath);
+    text("xquartzDisplay", s.xquartzDisplay);
+    flag("allowPrivateUrls", s.allowPrivateUrls);
+    text("tunnelProvider", s.tunnelProvider);
+    s.ngrokAuthTokenSet = browserStored(v["ngrokAuthToken"]);
+    text("browserbaseProjectId", s.browserbaseProjectId);
+    s.browserbaseApiKeySet = browserStored(v["browserbaseApiKey"]);
+    text("stagehandModelProvider", s.stagehandModelProvider);
+    text("stagehandModelName", s.stagehandModelName);
+    s.stagehandApiKeySet = browserStored(v["stagehandApiKey"]);
+    text("browserUseModelProvider", s.browserUseModelProvider);
+    text("browserUseModelName", s.browserUseModelName);
+    s.browserUseApiKeySet = browserStored(v["browserUseApiKey"]);
+    return s;
+}
+
+JSONValue SysBrowserSettings::body() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("defaultBrowser"), JSONValue(defaultBrowser) },
+        { QStringLiteral("steelBaseUrl"), JSONValue(steelBaseUrl) },
+        { QStringLiteral("steelBlockAds"), JSONValue(steelBlockAds) },
+        { QStringLiteral("steelUseProxy"), JSONValue(steelUseProxy) },
+        { QStringLiteral("steelProxyUrl"), JSONValue(steelProxyUrl) },
+        { QStringLiteral("claudeChromeWsUrl"), JSONValue(claudeChromeWsUrl) },
+        { QStringLiteral("browserlessUrl"), JSONValue(browserlessUrl) },
+        { QStringLiteral("displayMode"), JSONValue(displayMode) },
+        { QStringLiteral("xvfbDisplay"), JSONValue(xvfbDisplay) },
+        { QStringLiteral("novncPort"), JSONValue(novncPort) },
+        { QStringLiteral("novncPath"), JSONValue(novncPath) },
+        { QStringLiteral("xquartzDisplay"), JSONValue(xquartzDisplay) },
+        { QStringLiteral("allowPrivateUrls"), JSONValue(allowPrivateUrls) },
+        { QStringLiteral("tunnelProvider"), JSONValue(tunnelProvider) },
+        { QStringLiteral("browserbaseProjectId"), JSONValue(browserbaseProjectId) },
+        { QStringLiteral("stagehandModelProvider"), JSONValue(stagehandModelProvider) },
+        { QStringLiteral("stagehandModelName"), JSONValue(stagehandModelName) },
+        { QStringLiteral("browserUseModelProvider"), JSONValue(browserUseModelProvider) },
+        { QStringLiteral("browserUseModelName"), JSONValue(browserUseModelName) },
+    };
+    // A provider configured elsewhere stays the runner's.
+    if (providers().contains(browserProvider))
+        members.append({ QStringLiteral("browserProvider"), JSONValue(browserProvider) });
+    return JSONValue::object(members);
+}
+
+SysTunnel SysTunnel::fromJSON(const JSONValue &value)
+{
+    SysTunnel tunnel;
+    const auto id = value["id"].string();
+    tunnel.hasId = id.has_value();
+    tunnel.id = id.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    tunnel.provider = value["provider"].string().value_or(tunnel.provider);
+    tunnel.localPort = value["localPort"].intValue().value_or(0);
+    tunnel.publicUrl = value["publicUrl"].string();
+    tunnel.status = value["status"].string().value_or(tunnel.status);
+    tunnel.error = value["error"].string();
+    return tunnel;
+}
+
+BrowserModel::BrowserModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void BrowserModel::setSettings(const SysBrowserSettings &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    Q_EMIT changed();
+}
+
+void BrowserModel::setBrowserlessToken(const QString &token)
+{
+    m_browserlessToken = token;
+    Q_EMIT changed();
+}
+
+void BrowserModel::setNgrokAuthToken(const QString &token)
+{
+    m_ngrokAuthToken = token;
+    Q_EMIT changed();
+}
+
+void BrowserModel::setClearBrowserless()
+{
+    m_clearBrowserless = true;
+    Q_EMIT changed();
+}
+
+void BrowserModel::setClearNgrok()
+{
+    m_clearNgrok = true;
+    Q_EMIT changed();
+}
+
+void BrowserModel::setProviderKey(const QString &member, const QString &key)
+{
+    m_providerKeys.insert(member, key);
+    Q_EMIT changed();
+}
+
+void BrowserModel::clearKey(const QString &member)
+{
+    m_clearedKeys.insert(member);
+    Q_EMIT changed();
+}
+
+void BrowserModel::setTunnelPort(qint64 port)
+{
+    if (port == m_tunnelPort)
+        return;
+    m_tunnelPort = port;
+    Q_EMIT changed();
+}
+
+bool BrowserModel::dirty() const
+{
+    if (m_settings != m_saved || !m_browserlessToken.isEmpty() || !m_ngrokAuthToken.isEmpty()
+        || m_clearBrowserless || m_clearNgrok || !m_clearedKeys.isEmpty())
+        return true;
+    return std::any_of(
+        m_providerKeys.cbegin(), m_providerKeys.cend(), [](const QString &key) { return !key.isEmpty(); });
+}
+
+std::optional<QString> BrowserModel::validationProblem() const
+{
+    if (m_settings.browserProvider == u"steel" && !m_settings.steelBaseUrl.startsWith(u"http"))
+        return tr("The Steel URL must start with http:// or https://.");
+    if (m_settings.browserProvider == u"claude-chrome" && !m_settings.claudeChromeWsUrl.startsWith(u"http")
+        && !m_settings.claudeChromeWsUrl.startsWith(u"ws"))
+        return tr("The DevTools endpoint must start with http:// or ws://.");
+    return std::nullopt;
+}
+
+bool BrowserModel::starting() const
+{
+    return std::any_of(m_tunnels.cbegin(), m_tunnels.cend(),
+        [](const SysTunnel &tunnel) { return tunnel.status == u"starting"; });
+}
+
+bool BrowserModel::tunnelProgramMissing() const
+{
+    const QString key
+        = m_settings.tunnelProvider == u"ngrok" ? QStringLiteral("ngrok") : QStringLiteral("cloudflare");
+    return m_providers.contains(key) && !m_providers.value(key);
+}
+
+bool BrowserModel::canStartTunnel() const
+{
+    if (m_state->isBusy(QStringLiteral("tunnel-start"))
+        || m_settings.tunnelProvider != m_saved.tunnelProvider)
+        return false;
+    return !(
+        m_providers.contains(m_settings.tunnelProvider) && !m_providers.value(m_settings.tunnelProvider));
+}
+
+JSONValue BrowserModel::saveBody() const
+{
+    QList<JSONValue::Member> members = m_settings.body().members();
+    const auto put = [&members](const QString &key, const QString &value) {
+        members.append({ key, JSONValue(value) });
+    };
+    if (m_clearBrowserless)
+        put(QStringLiteral("browserlessToken"), QString());
+    else if (!m_browserlessToken.isEmpty())
+        put(QStringLiteral("browserlessToken"), m_browserlessToken);
+    if (m_clearNgrok)
+        put(QStringLiteral("ngrokAuthToken"), QString());
+    else if (!m_ngrokAuthToken.isEmpty())
+        put(QStringLiteral("ngrokAuthToken"), m_ngrokAuthToken);
+    for (const QString &member : browserKeyMembers) {
+        if (m_clearedKeys.contains(member))
+            put(member, QString());
+    }
+    // After the removals: a key typed after its removal is the new key (a later member wins).
+    for (const QString &member : browserKeyMembers) {
+        const QString key = m_providerKeys.value(member);
+        if (!key.isEmpty())
+            put(member, key);
+    }
+    return JSONValue::object(members);
+}
+
+void BrowserModel::applySettings(const SysBrowserSettings &settings)
+{
+    m_settings = settings;
+    m_saved = settings;
+    m_browserlessToken.clear();
+    m_ngrokAuthToken.clear();
+    m_clearBrowserless = false;
+    m_clearNgrok = false;
+    m_providerKeys.clear();
+    m_clearedKeys.clear();
+}
+
+QList<SysTunnel> BrowserModel::tunnelsOf(const JSONValue &answer)
+{
+    QList<SysTunnel> tunnels;
+    const JSONValue list = answer["tunnels"];
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements())
+            tunnels.append(SysTunnel::fromJSON(element));
+    }
+    return tunnels;
+}
+
+void BrowserModel::setTunnels(QList<SysTunnel> tunnels)
+{
+    m_tunnels = std::move(tunnels);
+    const bool starting = this->starting();
+    if (starting != m_polling) {
+        m_polling = starting;
+        m_poll = CancellationSource();
+        if (starting)
+            detach(
+                sysRepeat(m_app.clock(), startingPoll, m_poll.token(), [this] { return refreshTunnels(); }));
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BrowserModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const QStringList paths { QStringLiteral("/settings"), QStringLiteral("/tunnels/providers"),
+        QStringLiteral("/tunnels/status") };
+    auto all = sysGetAll(client, paths, cancel, 1);
+    const std::vector<SysReply> outcomes = co_await std::move(all);
+    if (!self)
+        co_return PaneResult();
+    if (!outcomes[0])
+        co_return std::unexpected(PaneError(outcomes[0].error()));
+    applySettings(SysBrowserSettings::fromJSON(*outcomes[0]));
+    m_providers.clear();
+    if (outcomes[1]) {
+        const JSONValue programs = (*outcomes[1])["providers"];
+        if (programs.isObject()) {
+            for (const auto &[name, value] : programs.members()) {
+                if (value.isBool() || value.isNumber() || value.isString())
+                    m_providers.insert(name, value.boolValue().value_or(false));
+            }
+        }
+    }
+    setTunnels(outcomes[2] ? tunnelsOf(*outcomes[2]) : QList<SysTunnel>());
+    co_return PaneResult();
+}
+
+void BrowserModel::save()
+{
+    if (validationProblem())
+        return;
+    const JSONValue body = saveBody();
+    m_state->start(QStringLiteral("save"), tr("Browser settings saved. New runs use them."),
+        [this, body](RunnerClient client, CancellationToken cancel) {
+            return saveOperation(std::move(client), cancel, body);
+        });
+}
+
+QCoro::Task<PaneResult> BrowserModel::saveOperation(
+    RunnerClient client, CancellationToken cancel, JSONValue body)
+{
+    QPointer self(this);
+    auto request = sysRequest("POST", UrlPath("/settings"), std::move(body), cancel);
+    auto posted = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (!posted) {
+        QStringList secrets { m_browserlessToken, m_ngrokAuthToken };
+        secrets += m_providerKeys.values();
+        co_return std::unexpected(PaneError(sysScrubbed(posted.error(), secrets)));
+    }
+    JSONValue settings = (*posted)["settings"];
+    if (settings.isNull()) {
+        auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
+        auto reply = co_await client.send(std::move(reread));
+        if (!self)
+            co_return PaneResult();
+        if (!reply)
+            co_return std::unexpected(PaneError(reply.error()));
+        settings = *reply;
+    }
+    applySettings(SysBrowserSettings::fromJSON(settings));
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void BrowserModel::startTunnel()
+{
+    const JSONValue body = JSONValue::object({ { QStringLiteral("port"), JSONValue(m_tunnelPort) },
+        { QStringLiteral("provider"), JSONValue(m_saved.tunnelProvider) } });
+    detach(startTask(body));
+}
+
+QCoro::Task<> BrowserModel::startTask(JSONValue body)
+{
+    QPointer self(this);
+    auto ran = m_state->run(QStringLiteral("tunnel-start"), std::nullopt,
+        [this, body](RunnerClient client, CancellationToken cancel) {
+            return startOperation(std::move(client), cancel, body);
+        });
+    const bool ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return;
+    co_await refreshTunnels();
+}
+
+QCoro::Task<PaneResult> BrowserModel::startOperation(
+    RunnerClient client, CancellationToken cancel, JSONValue body)
+{
+    auto request = sysRequest("POST", UrlPath("/tunnels/start"), std::move(body), cancel);
+    auto reply = co_await client.send(std::move(request));
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return PaneResult();
+}
+
+void BrowserModel::stopTunnel(const SysTunnel &tunnel)
+{
+    // A generated id names nothing the runner knows; its 404 would read as a stopped tunnel.
+    if (!tunnel.hasId)
+        return;
+    detach(stopTask(tunnel.id));
+}
+
+QCoro::Task<> BrowserModel::stopTask(QString id)
+{
+    QPointer self(this);
+    auto ran = m_state->run(QStringLiteral("tunnel-") + id, tr("Tunnel stopped."),
+        [this, id](RunnerClient client, CancellationToken cancel) {
+            return stopOperation(std::move(client), cancel, id);
+        });
+    co_await std::move(ran);
+    if (!self)
+        co_return;
+    co_await refreshTunnels();
+}
+
+QCoro::Task<PaneResult> BrowserModel::stopOperation(RunnerClient client, CancellationToken cancel, QString id)
+{
+    auto request = sysRequest("POST", UrlPath("/tunnels/stop"),
+        JSONValue::object({ { QStringLiteral("tunnelId"), JSONValue(id) } }), cancel);
+    auto reply = co_await client.send(std::move(request));
+    // Already gone counts as stopped.
+    if (!reply && !sysIsStatus(reply.error(), 404))
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return PaneResult();
+}
+
+QCoro::Task<> BrowserModel::refreshTunnels()
+{
+    QPointer self(this);
+    auto request = sysRequest("GET", UrlPath("/tunnels/status"));
+    auto reply = co_await sysRefresh(m_app, std::move(request));
+    if (!self || !reply)
+        co_return;
+    setTunnels(tunnelsOf(*reply));
+}
+
+} // namespace Pelorin
+
+#include "moc_BrowserModel.cpp"

@@ -1,0 +1,149 @@
+#pragma once
+// The Browser & Tunnels pane's state: the runner's browser settings (the form beside the values
+// last loaded or saved, with the secrets the user typed or cleared, never the runner's), whether
+// each tunnel program is usable, and the runner's public tunnels, refreshed every 2 s while one is
+// starting. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+// The browser keys of the runner's /settings. Stored secrets come back only as whether one is set.
+struct SysBrowserSettings
+{
+    QString defaultBrowser = QStringLiteral("chrome");
+    QString browserProvider = QStringLiteral("local");
+    QString steelBaseUrl = QStringLiteral("http://localhost:3000");
+    bool steelBlockAds = false;
+    bool steelUseProxy = false;
+    QString steelProxyUrl;
+    QString claudeChromeWsUrl = QStringLiteral("http://localhost:9222");
+    QString browserlessUrl = defaultBrowserlessUrl();
+    bool browserlessTokenSet = false;
+    QString displayMode = QStringLiteral("native");
+    qint64 xvfbDisplay = 99;
+    qint64 novncPort = 6080;
+    QString novncPath = QStringLiteral("/usr/share/novnc");
+    QString xquartzDisplay = QStringLiteral(":0");
+    bool allowPrivateUrls = false;
+    QString tunnelProvider = QStringLiteral("ngrok");
+    bool ngrokAuthTokenSet = false;
+    QString browserbaseProjectId;
+    bool browserbaseApiKeySet = false;
+    QString stagehandModelProvider = QStringLiteral("anthropic");
+    QString stagehandModelName;
+    bool stagehandApiKeySet = false;
+    QString browserUseModelProvider = QStringLiteral("anthropic");
+    QString browserUseModelName;
+    bool browserUseApiKeySet = false;
+
+    // The browser providers this pane edits, in the picker's order.
+    static const QStringList &providers();
+    static QString defaultBrowserlessUrl() { return QStringLiteral("wss://production-sfo.browserless.io"); }
+    static SysBrowserSettings fromJSON(const JSONValue &value);
+    // The save body without any secret; `browserProvider` only when it is one of providers().
+    JSONValue body() const;
+    friend bool operator==(const SysBrowserSettings &, const SysBrowserSettings &) = default;
+};
+
+// One public tunnel as the runner reports it.
+struct SysTunnel
+{
+    QString id; // a generated one when the runner gave none
+    bool hasId = false; // only a tunnel the runner named can be stopped
+    QString provider = QStringLiteral("ngrok");
+    qint64 localPort = 0;
+    std::optional<QString> publicUrl;
+    QString status = QStringLiteral("starting");
+    std::optional<QString> error;
+
+    static SysTunnel fromJSON(const JSONValue &value);
+    friend bool operator==(const SysTunnel &, const SysTunnel &) = default;
+};
+
+class BrowserModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds startingPoll { 2 };
+
+    explicit BrowserModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const SysBrowserSettings &settings() const { return m_settings; }
+    const SysBrowserSettings &saved() const { return m_saved; }
+    void setSettings(const SysBrowserSettings &settings);
+
+    // Typed secrets and removal marks, sent only by save().
+    const QString &browserlessToken() const { return m_browserlessToken; }
+    void setBrowserlessToken(const QString &token);
+    const QString &ngrokAuthToken() const { return m_ngrokAuthToken; }
+    void setNgrokAuthToken(const QString &token);
+    bool clearBrowserless() const { return m_clearBrowserless; }
+    void setClearBrowserless();
+    bool clearNgrok() const { return m_clearNgrok; }
+    void setClearNgrok();
+    // A provider key by its runner member: browserbaseApiKey, stagehandApiKey, browserUseApiKey.
+    QString providerKey(const QString &member) const { return m_providerKeys.value(member); }
+    void setProviderKey(const QString &member, const QString &key);
+    bool keyCleared(const QString &member) const { return m_clearedKeys.contains(member); }
+    void clearKey(const QString &member);
+
+    const QMap<QString, bool> &providers() const { return m_providers; }
+    const QList<SysTunnel> &tunnels() const { return m_tunnels; }
+    qint64 tunnelPort() const { return m_tunnelPort; }
+    void setTunnelPort(qint64 port);
+
+    bool dirty() const;
+    std::optional<QString> validationProblem() const;
+    bool starting() const;
+    // The tunnel program of the chosen provider is known to be missing.
+    bool tunnelProgramMissing() const;
+    bool canStartTunnel() const;
+    // The body save() sends: the record's members plus the secrets typed or cleared.
+    JSONValue saveBody() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void save();
+    void startTunnel();
+    void stopTunnel(const SysTunnel &tunnel);
+    QCoro::Task<> refreshTunnels();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
+    QCoro::Task<PaneResult> startOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
+    QCoro::Task<PaneResult> stopOperation(RunnerClient client, CancellationToken cancel, QString id);
+    QCoro::Task<> startTask(JSONValue body);
+    QCoro::Task<> stopTask(QString id);
+    void applySettings(const SysBrowserSettings &settings);
+    void setTunnels(QList<SysTunnel> tunnels);
+    static QList<SysTunnel> tunnelsOf(const JSONValue &answer);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    SysBrowserSettings m_settings;
+    SysBrowserSettings m_saved;
+    QString m_browserlessToken;
+    QString m_ngrokAuthToken;
+    bool m_clearBrowserless = false;
+    bool m_clearNgrok = false;
+    QMap<QString, QString> m_providerKeys;
+    QSet<QString> m_clearedKeys;
+    QMap<QString, bool> m_providers;
+    QList<SysTunnel> m_tunnels;
+    qint64 m_tunnelPort = 3847;
+    bool m_polling = false;
+    CancellationSource m_poll;
+};
+
+} // namespace Pelorin

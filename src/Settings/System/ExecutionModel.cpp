@@ -1,0 +1,117 @@
+#include "Settings/System/ExecutionModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+ExecutionModel::ExecutionModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void ExecutionModel::setValues(const Snapshot &values)
+{
+    if (values == m_values)
+        return;
+    m_values = values;
+    Q_EMIT changed();
+}
+
+qint64 ExecutionModel::timeoutSeconds(qint64 milliseconds)
+{
+    return milliseconds < 5000 ? 5 : milliseconds / 1000;
+}
+
+JSONValue ExecutionModel::safetyBody(const Snapshot &snapshot)
+{
+    const auto nonEmpty = [](QStringList list) {
+        list.removeAll(QString());
+        return JSONValue::strings(list);
+    };
+    return JSONValue::object({
+        { QStringLiteral("confirmationTimeoutMs"), JSONValue::number(double(snapshot.timeout) * 1000) },
+        { QStringLiteral("maxActionsPerMinute"), JSONValue(snapshot.rate) },
+        { QStringLiteral("blockedDomains"), nonEmpty(snapshot.blocked) },
+        { QStringLiteral("requireConfirmationFor"), nonEmpty(snapshot.confirm) },
+    });
+}
+
+QCoro::Task<> ExecutionModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
+    auto settings = co_await client.send(std::move(settingsRequest));
+    if (!self)
+        co_return PaneResult();
+    if (!settings)
+        co_return std::unexpected(PaneError(settings.error()));
+    m_values.runs = (*settings)["maxConcurrentRuns"].intValue().value_or(3);
+    Q_EMIT changed();
+    auto safetyRequest = sysRequest("GET", UrlPath("/config/safety"), std::nullopt, cancel);
+    auto safety = co_await sysSendOptional(client, std::move(safetyRequest), 404);
+    if (!self)
+        co_return PaneResult();
+    if (!safety)
+        co_return std::unexpected(PaneError(safety.error()));
+    m_safetyAvailable = safety->has_value();
+    if (*safety) {
+        const JSONValue &config = **safety;
+        const auto ms = config["confirmationTimeoutMs"].intValue();
+        m_values.timeout = ms ? timeoutSeconds(*ms) : 60;
+        m_values.rate = config["maxActionsPerMinute"].intValue().value_or(10);
+        m_values.blocked = config["blockedDomains"].stringArray();
+        m_values.confirm = config["requireConfirmationFor"].stringArray();
+    }
+    m_saved = m_values;
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void ExecutionModel::save()
+{
+    // Both requests carry the values of the press; later edits stay unsaved.
+    const Snapshot snapshot = m_values;
+    m_state->start(QStringLiteral("save"), tr("Execution settings saved."),
+        [this, snapshot](RunnerClient client, CancellationToken cancel) {
+            return saveOperation(std::move(client), cancel, snapshot);
+        });
+}
+
+QCoro::Task<PaneResult> ExecutionModel::saveOperation(
+    RunnerClient client, CancellationToken cancel, Snapshot snapshot)
+{
+    QPointer self(this);
+    auto runsRequest = sysRequest("POST", UrlPath("/settings"),
+        JSONValue::object({ { QStringLiteral("maxConcurrentRuns"), JSONValue(snapshot.runs) } }), cancel);
+    auto runs = co_await client.send(std::move(runsRequest));
+    if (!self)
+        co_return PaneResult();
+    if (!runs)
+        co_return std::unexpected(PaneError(runs.error()));
+    if (m_safetyAvailable) {
+        auto safetyRequest = sysRequest("PUT", UrlPath("/config/safety"), safetyBody(snapshot), cancel);
+        auto safety = co_await client.send(std::move(safetyRequest));
+        if (!self)
+            co_return PaneResult();
+        if (!safety)
+            co_return std::unexpected(PaneError(safety.error()));
+    }
+    m_saved = snapshot;
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+} // namespace Pelorin
+
+#include "moc_ExecutionModel.cpp"

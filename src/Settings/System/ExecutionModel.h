@@ -1,0 +1,61 @@
+#pragma once
+// The Execution & Safety pane's state: how many runs execute at once (a key of the runner's
+// /settings) and the runner's safety configuration (/config/safety: confirmation time-out, action
+// rate, blocked and confirm-first domains), beside a snapshot of the values last loaded or saved.
+// A runner without a safety configuration yet (404) keeps only the first. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+class ExecutionModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Snapshot
+    {
+        qint64 runs = 3;
+        qint64 timeout = 60; // seconds
+        qint64 rate = 10;
+        QStringList blocked;
+        QStringList confirm;
+        friend bool operator==(const Snapshot &, const Snapshot &) = default;
+    };
+
+    explicit ExecutionModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const Snapshot &values() const { return m_values; }
+    void setValues(const Snapshot &values);
+    const std::optional<Snapshot> &saved() const { return m_saved; }
+    bool safetyAvailable() const { return m_safetyAvailable; }
+    bool hasChanges() const { return !m_saved || *m_saved != m_values; }
+
+    // The time-out in seconds from the runner's milliseconds: below 5 s reads as 5 s.
+    static qint64 timeoutSeconds(qint64 milliseconds);
+    // PUT /config/safety's body: the four keys, empty list entries left out.
+    static JSONValue safetyBody(const Snapshot &snapshot);
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, Snapshot snapshot);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    Snapshot m_values;
+    std::optional<Snapshot> m_saved;
+    bool m_safetyAvailable = true;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,106 @@
+#include "Settings/System/ExecutionPane.h"
+
+#include "Panes/IntField.h"
+#include "Panes/PaneActions.h"
+#include "Panes/PaneStyle.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/ExecutionModel.h"
+#include "Settings/System/SysStringListEditor.h"
+#include "Widgets/Layout.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+using ExecutionField = qint64 ExecutionModel::Snapshot::*;
+
+PaneValue<int> executionInt(ExecutionModel *model, ExecutionField field)
+{
+    return PaneValue<int>(
+        [model, field] { return int(std::clamp<qint64>(model->values().*field, INT_MIN, INT_MAX)); },
+        [model, field](const int &value) {
+            auto values = model->values();
+            values.*field = value;
+            model->setValues(values);
+        },
+        [model](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(model, &ExecutionModel::changed, context, std::move(onChange));
+        });
+}
+
+PaneValue<QStringList> executionList(ExecutionModel *model, QStringList ExecutionModel::Snapshot::*field)
+{
+    return PaneValue<QStringList>([model, field] { return model->values().*field; },
+        [model, field](const QStringList &value) {
+            auto values = model->values();
+            values.*field = value;
+            model->setValues(values);
+        },
+        [model](QObject *context, std::function<void()> onChange) {
+            return QObject::connect(model, &ExecutionModel::changed, context, std::move(onChange));
+        });
+}
+
+} // namespace
+
+ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new ExecutionModel(app, this))
+    , m_safety(new QWidget)
+    , m_noSafety(PaneStyle::secondaryLabel(
+          tr("No safety configuration on this runner yet. Save AI provider settings first to create one.")))
+{
+    ExecutionModel *model = m_model;
+    using Snapshot = ExecutionModel::Snapshot;
+    m_runs = new IntField(tr("Concurrent runs"), executionInt(model, &Snapshot::runs), 1, 20);
+    m_timeout = new IntField(
+        tr("Confirmation timeout"), executionInt(model, &Snapshot::timeout), 5, 3600, tr("seconds"));
+    m_rate = new IntField(tr("Max actions per minute"), executionInt(model, &Snapshot::rate), 1, 3600);
+    m_blocked = new SysStringListEditor(tr("Blocked domains"), tr("Browser automation can't visit these."),
+        QStringLiteral("example.com"), executionList(model, &Snapshot::blocked));
+    m_confirm = new SysStringListEditor(tr("Require confirmation for"),
+        tr("Navigating to these domains asks you first."), QStringLiteral("example.com"),
+        executionList(model, &Snapshot::confirm));
+    m_noSafety->setWordWrap(true);
+    Column { m_timeout, m_rate, m_blocked, m_confirm, spacing(10), margins(0) }.attachTo(m_safety);
+    m_actions = PaneActions::forState(model->state(), [model] { model->save(); });
+
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column {
+            Group { tr("Execution"),
+                Column { m_runs,
+                    PaneStyle::captionLabel(tr("How many workflow runs may execute at the same time (1–20). "
+                                               "Extra runs wait in the queue.")) } },
+            Group { tr("Safety"),
+                Column { m_safety, m_noSafety,
+                    PaneStyle::captionLabel(tr("Confirmations that time out are treated as denied.")) } },
+            m_actions });
+
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+    connect(model, &ExecutionModel::changed, this, &ExecutionPane::refresh);
+    refresh();
+}
+
+QPushButton *ExecutionPane::saveButton() const
+{
+    return m_actions->saveButton();
+}
+
+void ExecutionPane::refresh()
+{
+    m_safety->setVisible(m_model->safetyAvailable());
+    m_noSafety->setVisible(!m_model->safetyAvailable());
+    m_actions->setSaveDisabled(!m_model->hasChanges());
+}
+
+} // namespace Pelorin
+
+#include "moc_ExecutionPane.cpp"

@@ -1,0 +1,184 @@
+#include "Settings/System/HealthModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/AI/AIProviderOption.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/Clock.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+HealthModel::HealthModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{
+    connect(&app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == thresholdSetting.name())
+            Q_EMIT changed();
+    });
+}
+
+double HealthModel::thresholdGb() const
+{
+    return m_app.defaults().get(thresholdSetting);
+}
+
+void HealthModel::setThresholdGb(double gigabytes)
+{
+    m_app.defaults().set(thresholdSetting, gigabytes);
+}
+
+std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
+{
+    if (m_warning.isNull())
+        return std::nullopt;
+    const QString used = m_warning["totalGb"].string().value_or(QStringLiteral("?"));
+    const QString limit = fmtGb(m_warning["thresholdGb"].doubleValue());
+    if (m_warning["exceeded"].boolValue().value_or(false))
+        return WarningLine { true,
+            tr("The Pelorin folder uses %1 GB, over your %2 GB limit.").arg(used, limit) };
+    return WarningLine { false, tr("%1 GB used of the %2 GB limit.").arg(used, limit) };
+}
+
+std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const
+{
+    if (!m_integrity)
+        return std::nullopt;
+    const JSONValue &result = *m_integrity;
+    if (result["passed"].boolValue().value_or(false))
+        return IntegrityLine { true, tr("Passed") };
+    const QString text
+        = result["integrityCheck"].string().value_or(result["message"].string().value_or(tr("Failed")));
+    return IntegrityLine { false, text };
+}
+
+QString HealthModel::fmtGb(std::optional<double> gigabytes) const
+{
+    const double value = gigabytes.value_or(thresholdGb());
+    QString text = QLocale().toString(value, 'f', 1);
+    const QString zero = QLocale().decimalPoint() + QLocale().zeroDigit();
+    if (text.endsWith(zero))
+        text.chop(zero.size());
+    return text;
+}
+
+NamedColor HealthModel::color(const std::optional<QString> &status)
+{
+    if (!status || *status == u"unknown")
+        return NamedColor::Secondary;
+    if (*status == u"ok" || *status == u"healthy")
+        return NamedColor::Green;
+    if (*status == u"degraded" || *status == u"warning")
+        return NamedColor::Orange;
+    return NamedColor::Red;
+}
+
+QString HealthModel::statusText(const std::optional<QString> &status)
+{
+    return AIProviderOption::capitalized(status.value_or(QStringLiteral("unknown")));
+}
+
+QString HealthModel::thresholdQuery(double gigabytes)
+{
+    QString text = QString::number(gigabytes, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QCoro::Task<> HealthModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    auto loading = m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+    co_await std::move(loading);
+    if (!self)
+        co_return;
+    co_await refreshWarning();
+}
+
+QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const QStringList paths { QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),
+        QStringLiteral("/data/schema-version") };
+    // The disk use decides the load; health and schema fall back to nothing silently.
+    auto all = sysGetAll(client, paths, cancel, 1);
+    const std::vector<SysReply> outcomes = co_await std::move(all);
+    if (!self)
+        co_return PaneResult();
+    if (!outcomes[0])
+        co_return std::unexpected(PaneError(outcomes[0].error()));
+    const JSONValue &usage = *outcomes[0];
+    m_total = usage["total"].doubleValue();
+    const JSONValue split = usage["breakdown"];
+    m_breakdown = {
+        { tr("Workflow runs"), split["runs"].doubleValue().value_or(0) },
+        { tr("Recordings"), split["recordings"].doubleValue().value_or(0) },
+        { tr("Beta testing"), split["betaTesting"].doubleValue().value_or(0) },
+        { tr("Database"), split["database"].doubleValue().value_or(0) },
+    };
+    m_health = outcomes[1] ? *outcomes[1] : JSONValue();
+    m_schema = outcomes[2] ? *outcomes[2] : JSONValue();
+    m_loadedAt = m_app.clock().now();
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+QCoro::Task<> HealthModel::refreshWarning()
+{
+    QPointer self(this);
+    const double stored = thresholdGb();
+    const double clamped = std::isnan(stored) ? 0.1 : std::clamp(stored, 0.1, 10000.0);
+    if (clamped != stored)
+        setThresholdGb(clamped);
+    HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
+    request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
+    auto reply = co_await sysRefresh(m_app, std::move(request));
+    if (!self || !reply)
+        co_return;
+    m_warning = *reply;
+    Q_EMIT changed();
+}
+
+void HealthModel::runIntegrity()
+{
+    m_state->start(
+        QStringLiteral("integrity"), std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
+            return integrityOperation(std::move(client), cancel);
+        });
+}
+
+QCoro::Task<PaneResult> HealthModel::integrityOperation(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto request
+        = sysRequest("GET", UrlPath("/data/integrity-check"), std::nullopt, cancel, integrityTimeout);
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (reply) {
+        m_integrity = *reply;
+    } else if (reply.error().isServer()) {
+        const RunnerError &error = reply.error();
+        // An old runner's short 404 is a missing feature, not a failed check.
+        if (error.status() == 404 && error.message().size() <= 39
+            && error.message().toLower().contains(u"not found"))
+            co_return std::unexpected(PaneError(error));
+        m_integrity = JSONValue::object({ { QStringLiteral("passed"), JSONValue(false) },
+            { QStringLiteral("message"), JSONValue(error.message()) } });
+    } else {
+        co_return std::unexpected(PaneError(reply.error()));
+    }
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+} // namespace Pelorin
+
+#include "moc_HealthModel.cpp"

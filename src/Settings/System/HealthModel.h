@@ -1,0 +1,94 @@
+#pragma once
+// The Disk & Health pane's state: the runner's disk use and its split, the low-space warning for
+// the user's threshold (a user default), the runner's health and database, the integrity check and
+// the schema. Every figure comes from the runner; the pane only reads it. Main thread.
+#include "Panes/PaneState.h"
+#include "Shared/NamedColor.h"
+#include "Shared/UserDefaults.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+// One row of the disk-usage split.
+struct SysUsageItem
+{
+    QString label;
+    double bytes = 0;
+    friend bool operator==(const SysUsageItem &, const SysUsageItem &) = default;
+};
+
+class HealthModel : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const Setting<double> thresholdSetting { "diskWarningThresholdGb", 5.0 };
+    static constexpr std::chrono::seconds integrityTimeout { 300 };
+
+    // The warning line under the threshold; none while no answer came.
+    struct WarningLine
+    {
+        bool exceeded = false;
+        QString text;
+    };
+    struct IntegrityLine
+    {
+        bool passed = false;
+        QString text;
+    };
+
+    explicit HealthModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    double thresholdGb() const;
+    // Stores the threshold as typed; the warning refresh brings it into range.
+    void setThresholdGb(double gigabytes);
+
+    const std::optional<double> &total() const { return m_total; }
+    const QList<SysUsageItem> &breakdown() const { return m_breakdown; }
+    const JSONValue &warning() const { return m_warning; }
+    const JSONValue &health() const { return m_health; }
+    const JSONValue &schema() const { return m_schema; }
+    const std::optional<JSONValue> &integrity() const { return m_integrity; }
+    const std::optional<QDateTime> &loadedAt() const { return m_loadedAt; }
+
+    std::optional<WarningLine> warningLine() const;
+    std::optional<IntegrityLine> integrityLine() const;
+
+    // Gigabytes with at most one fraction digit ("5", "7.5"); none: the threshold.
+    QString fmtGb(std::optional<double> gigabytes) const;
+    // The dot of a status text: green for ok, orange for degraded, red for anything unknown to it.
+    static NamedColor color(const std::optional<QString> &status);
+    // "Healthy", "Ok", "Unknown" without one.
+    static QString statusText(const std::optional<QString> &status);
+    // The threshold as the warning check sends it: shortest exact form, always with a fraction.
+    static QString thresholdQuery(double gigabytes);
+
+    // The load, then the warning check whatever the load's outcome.
+    QCoro::Task<> load(CancellationToken cancel = {});
+    QCoro::Task<> refreshWarning();
+    void runIntegrity();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> integrityOperation(RunnerClient client, CancellationToken cancel);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    std::optional<double> m_total;
+    QList<SysUsageItem> m_breakdown;
+    JSONValue m_warning;
+    JSONValue m_health;
+    JSONValue m_schema;
+    std::optional<JSONValue> m_integrity;
+    std::optional<QDateTime> m_loadedAt;
+};
+
+} // namespace Pelorin

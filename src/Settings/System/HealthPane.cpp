@@ -1,0 +1,225 @@
+#include "Settings/System/HealthPane.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/PaneStyle.h"
+#include "Runner/RunnerEndpoint.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/HealthModel.h"
+#include "Settings/System/SysText.h"
+#include "Settings/System/SysWidgets.h"
+#include "Shared/Clock.h"
+#include "Shared/StandardizedPath.h"
+#include "Shared/TaskRunner.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+QString healthBytes(std::optional<double> bytes)
+{
+    return bytes ? Fmt::byteCount(saturatingInt64(*bytes)) : QStringLiteral("—");
+}
+
+QWidget *healthDotRow(StatusDot *dot, QLabel *text)
+{
+    return Row { Stretch(), dot, text, spacing(6), margins(0) }.emerge();
+}
+
+} // namespace
+
+HealthPane::HealthPane(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new HealthModel(app, this))
+    , m_total(PaneStyle::valueLabel(QStringLiteral("total")))
+    , m_threshold(new QLineEdit)
+    , m_warning(new QWidget)
+    , m_warningSymbol(new QLabel)
+    , m_warningText(new QLabel)
+    , m_statusDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
+    , m_status(PaneStyle::plainLabel(QString()))
+    , m_databaseDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
+    , m_database(PaneStyle::plainLabel(QString()))
+    , m_runs(PaneStyle::valueLabel(QStringLiteral("runs")))
+    , m_lastRun(PaneStyle::valueLabel(QStringLiteral("lastRun")))
+    , m_integrity(PaneStyle::plainLabel(QString()))
+    , m_check(new QPushButton(tr("Check")))
+    , m_version(PaneStyle::valueLabel(QStringLiteral("version")))
+    , m_migrations(PaneStyle::valueLabel(QStringLiteral("migrations")))
+    , m_migrated(PaneStyle::valueLabel(QStringLiteral("migrated")))
+    , m_updatedRow(new QWidget)
+    , m_updated(PaneStyle::captionLabel(QString()))
+{
+    HealthModel *model = m_model;
+    auto *usage = new QWidget;
+    for (int i = 0; i < 4; ++i) {
+        m_bars[i] = new QProgressBar;
+        m_bars[i]->setFixedWidth(140);
+        m_bars[i]->setTextVisible(false);
+        m_bars[i]->setRange(0, 1000);
+        m_bytes[i] = new QLabel;
+        m_bytes[i]->setFixedWidth(72);
+        m_bytes[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        PaneStyle::useTabularDigits(m_bytes[i]);
+        m_split[i] = Row { Stretch(), m_bars[i], m_bytes[i], spacing(8), margins(0) }.emerge();
+    }
+    Form { tr("Total"), m_total, br, tr("Workflow runs"), m_split[0], br, tr("Recordings"), m_split[1], br,
+        tr("Beta testing"), m_split[2], br, tr("Database"), m_split[3] }
+        .attachTo(usage);
+    auto *showData = new QPushButton(tr("Show Data Folder in File Manager"));
+
+    m_threshold->setObjectName(QStringLiteral("thresholdGb"));
+    m_threshold->setFixedWidth(70);
+    m_threshold->setAlignment(Qt::AlignRight);
+    m_threshold->setAccessibleName(tr("GB"));
+    Row { m_warningSymbol, sysGrow(m_warningText), margins(0) }.attachTo(m_warning);
+    m_warningText->setWordWrap(true);
+
+    m_check->setObjectName(QStringLiteral("check"));
+    m_integrity->setObjectName(QStringLiteral("integrity"));
+    m_integrity->setWordWrap(true);
+    PaneStyle::limitLines(m_integrity, 2);
+    m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_runs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *integrityLabel = PaneStyle::titleAndDetail(
+        tr("Integrity check"), tr("Runs SQLite's integrity and foreign-key checks."));
+    auto *refreshButton = new QPushButton(tr("Refresh"));
+    Row { m_updated, Stretch(), refreshButton, margins(0) }.attachTo(m_updatedRow);
+
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column {
+            Group { tr("Disk usage"),
+                Column { usage, Row { showData, Stretch() },
+                    PaneStyle::captionLabel(tr("Runs, recordings and beta-test artifacts plus the database. "
+                                               "Clean up old runs under Screenshots & Storage.")) } },
+            Group { tr("Low-space warning"),
+                Column { Form { tr("Warn above"),
+                             Row { Stretch(), m_threshold, PaneStyle::secondaryLabel(tr("GB")) } },
+                    m_warning,
+                    PaneStyle::captionLabel(tr(
+                        "Measures everything in the Pelorin data folder, including logs and backups.")) } },
+            Group { tr("Health"),
+                Column { Form { tr("Status"), healthDotRow(m_statusDot, m_status), br, tr("Database"),
+                             healthDotRow(m_databaseDot, m_database), br, tr("Runs stored"), m_runs, br,
+                             tr("Last successful run"), m_lastRun },
+                    Row { sysGrow(integrityLabel), m_integrity, m_check, margins(0) } } },
+            Group { tr("Schema"),
+                Form { tr("Version"), m_version, br, tr("Migrations applied"), m_migrations, br,
+                    tr("Last migrated"), m_migrated } },
+            m_updatedRow });
+
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+
+    connect(showData, &QPushButton::clicked, this, [] { sysOpenFolder(RunnerEndpoint::pelorinHome()); });
+    connect(m_threshold, &QLineEdit::returnPressed, this, &HealthPane::commitThreshold);
+    connect(m_threshold, &QLineEdit::editingFinished, this, [this] {
+        if (!m_threshold->isModified())
+            return;
+        bool ok = false;
+        const double value = QLocale().toDouble(m_threshold->text(), &ok);
+        m_threshold->setModified(false);
+        if (ok)
+            m_model->setThresholdGb(value);
+        else
+            refresh();
+    });
+    connect(m_check, &QPushButton::clicked, this, [model] { model->runIntegrity(); });
+    connect(refreshButton, &QPushButton::clicked, this, [model] { detach(model->load()); });
+    connect(model, &HealthModel::changed, this, &HealthPane::refresh);
+    connect(&model->state(), &PaneState::busyChanged, this, &HealthPane::refresh);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &HealthPane::refresh);
+    refresh();
+}
+
+void HealthPane::commitThreshold()
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(m_threshold->text(), &ok);
+    m_threshold->setModified(false);
+    if (ok)
+        m_model->setThresholdGb(value);
+    detach(m_model->refreshWarning());
+}
+
+void HealthPane::refresh()
+{
+    const HealthModel &model = *m_model;
+    const auto total = model.total();
+    m_total->setText(healthBytes(total));
+    const bool split = total && *total > 0;
+    for (int i = 0; i < 4; ++i) {
+        PaneStyle::setRowShown(m_split[i], split);
+        const double bytes = i < model.breakdown().size() ? model.breakdown().at(i).bytes : 0;
+        m_bars[i]->setValue(split ? int(std::clamp(bytes / *total, 0.0, 1.0) * 1000) : 0);
+        m_bytes[i]->setText(healthBytes(bytes));
+    }
+    // What the user is typing stays until it is committed; then the stored (clamped) value shows.
+    if (!m_threshold->isModified())
+        m_threshold->setText(model.fmtGb(std::nullopt));
+
+    const auto warning = model.warningLine();
+    m_warning->setVisible(warning.has_value());
+    if (warning) {
+        const NamedColor tint = warning->exceeded ? NamedColor::Orange : NamedColor::Secondary;
+        m_warningSymbol->setPixmap(
+            PaneStyle::symbolLabel(warning->exceeded ? QStringLiteral("exclamationmark.triangle.fill")
+                                                     : QStringLiteral("checkmark.circle"),
+                tint, 16, this)
+                ->pixmap());
+        m_warningText->setText(warning->text);
+        sysTinted(m_warningText, tint);
+    }
+
+    const JSONValue &health = model.health();
+    const auto status = health["status"].string();
+    const auto dbStatus = health["database"]["status"].string();
+    m_statusDot->setColor([status] { return Theme::color(HealthModel::color(status)); });
+    m_status->setText(HealthModel::statusText(status));
+    m_databaseDot->setColor([dbStatus] { return Theme::color(HealthModel::color(dbStatus)); });
+    m_database->setText(HealthModel::statusText(dbStatus) + QStringLiteral(" · ")
+        + healthBytes(health["database"]["sizeBytes"].doubleValue()));
+    m_runs->setText(QLocale().toString(health["database"]["totalRuns"].intValue().value_or(0)));
+    JSONValue lastRun = health["lastSuccessfulRun"];
+    const auto lastDate = lastRun.isObject() ? lastRun["completedAt"].date() : lastRun.date();
+    m_lastRun->setText(lastDate ? SysText::relative(*lastDate, m_app.clock().now()) : QStringLiteral("—"));
+
+    const auto integrity = model.integrityLine();
+    m_integrity->setVisible(integrity.has_value());
+    if (integrity) {
+        m_integrity->setText(
+            (integrity->passed ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) + integrity->text);
+        sysTinted(m_integrity, integrity->passed ? NamedColor::Green : NamedColor::Red);
+    }
+    const bool checking = model.state().isBusy(QStringLiteral("integrity"));
+    m_check->setEnabled(!checking);
+    m_check->setText(checking ? tr("Checking…") : tr("Check"));
+
+    const JSONValue &schema = model.schema();
+    m_version->setText(schema["schemaVersion"].string().value_or(QStringLiteral("unknown")));
+    m_migrations->setText(QString::number(schema["totalMigrations"].intValue().value_or(0)));
+    const auto migrated = schema["appliedAt"].date();
+    PaneStyle::setRowShown(m_migrated, migrated.has_value());
+    m_migrated->setText(SysText::dateTime(migrated));
+
+    m_updatedRow->setVisible(model.loadedAt().has_value());
+    if (model.loadedAt())
+        m_updated->setText(tr("Updated %1").arg(SysText::relative(*model.loadedAt(), m_app.clock().now())));
+}
+
+} // namespace Pelorin
+
+#include "moc_HealthPane.cpp"

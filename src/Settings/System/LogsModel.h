@@ -1,0 +1,77 @@
+#pragma once
+// The Logs pane's log-files mode: the runner's log files and current log, the last lines of that
+// log (refreshed by hand, on a change of the line count, or every 3 s while following), and the
+// runner's log level. The mode itself is a user default. Main thread.
+#include "Panes/PaneState.h"
+#include "Shared/UserDefaults.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+class LogsModel : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const Setting<QString> modeSetting { "logsPaneMode", QStringLiteral("live") };
+    static constexpr std::chrono::seconds followInterval { 3 };
+
+    explicit LogsModel(AppModel &app, QObject *parent = nullptr);
+    ~LogsModel() override;
+
+    PaneState &state() const { return *m_state; }
+    const QString &level() const { return m_level; }
+    void setLevel(const QString &level);
+    const QString &savedLevel() const { return m_savedLevel; }
+    bool levelAvailable() const { return m_levelAvailable; }
+    const QStringList &files() const { return m_files; }
+    // The names newest-looking first: descending plain text order.
+    QStringList sortedFiles() const;
+    const std::optional<QString> &currentLog() const { return m_currentLog; }
+    // The folder of the current log, as the runner names it.
+    std::optional<QString> logDir() const;
+    const QString &tail() const { return m_tail; }
+    int lines() const { return m_lines; }
+    // A new count refreshes the tail.
+    void setLines(int lines);
+    bool follow() const { return m_follow; }
+    // On: the tail refreshes 3 s after this and 3 s after each refresh, until switched off.
+    void setFollow(bool follow);
+
+    // "3 files", "1 file".
+    static QString filesTitle(qsizetype count);
+    // "Copied 2 lines": the tail's non-empty lines.
+    static QString copiedNotice(const QString &tail);
+    // Where a listed file is on this computer; none (and the error banner says why) when the
+    // runner's folder is unknown, the name is not one plain file name or nothing is there.
+    std::optional<QString> revealPath(const QString &name);
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    QCoro::Task<> refreshTail();
+    void saveLevel();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> levelOperation(RunnerClient client, CancellationToken cancel, QString level);
+    HttpRequest tailRequest(CancellationToken cancel) const;
+
+    AppModel &m_app;
+    PaneState *m_state;
+    QString m_level = QStringLiteral("info");
+    QString m_savedLevel = QStringLiteral("info");
+    bool m_levelAvailable = true;
+    QStringList m_files;
+    std::optional<QString> m_currentLog;
+    QString m_tail;
+    int m_lines = 200;
+    bool m_follow = false;
+    CancellationSource m_following;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,188 @@
+#include "Settings/System/StorageModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/Clock.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+StorageModel::Values StorageModel::Values::fromJSON(const JSONValue &value)
+{
+    Values values;
+    values.screenshotFormat = value["screenshotFormat"].string().value_or(values.screenshotFormat);
+    values.screenshotQuality = value["screenshotQuality"].intValue().value_or(values.screenshotQuality);
+    values.retentionDays = value["retentionDays"].intValue().value_or(values.retentionDays);
+    values.artifactsPath = value["artifactsPath"].string().value_or(QString());
+    return values;
+}
+
+JSONValue StorageModel::Values::body() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("screenshotFormat"), JSONValue(screenshotFormat) },
+        { QStringLiteral("screenshotQuality"), JSONValue(std::clamp<qint64>(screenshotQuality, 1, 100)) },
+        { QStringLiteral("retentionDays"), JSONValue(std::clamp<qint64>(retentionDays, 0, 3650)) },
+    };
+    if (!artifactsPath.isEmpty())
+        members.append({ QStringLiteral("artifactsPath"), JSONValue(artifactsPath) });
+    return JSONValue::object(members);
+}
+
+StorageModel::StorageModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void StorageModel::setValues(const Values &values)
+{
+    if (values == m_values)
+        return;
+    m_values = values;
+    Q_EMIT changed();
+}
+
+bool StorageModel::maintenanceBusy() const
+{
+    return m_state->isBusy(QStringLiteral("vacuum")) || m_state->isBusy(QStringLiteral("cleanup"));
+}
+
+QList<qint64> StorageModel::retentionChoices(qint64 current)
+{
+    QList<qint64> choices { 1, 7, 14, 30, 60, 90, 180, 365, 0 };
+    if (choices.contains(current))
+        return choices;
+    choices.append(current);
+    // 0 is "Forever": after every other value.
+    std::sort(choices.begin(), choices.end(), [](qint64 a, qint64 b) {
+        if (a == 0 || b == 0)
+            return b == 0 && a != 0;
+        return a < b;
+    });
+    return choices;
+}
+
+QString StorageModel::retentionText(qint64 days)
+{
+    if (days == 0)
+        return tr("Forever");
+    if (days == 1)
+        return tr("1 day");
+    return tr("%1 days").arg(days);
+}
+
+QString StorageModel::cleanupDetail() const
+{
+    if (m_lastCleanup)
+        return *m_lastCleanup;
+    if (m_saved.retentionDays == 0)
+        return tr("Retention is set to keep forever.");
+    return tr("Deletes completed runs older than %1 days, with their artifacts.").arg(m_saved.retentionDays);
+}
+
+QCoro::Task<> StorageModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> StorageModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto request = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    m_values = Values::fromJSON(*reply);
+    m_saved = m_values;
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void StorageModel::save()
+{
+    // What the form holds now; an edit made while the request runs stays unsaved.
+    const Values values = m_values;
+    m_state->start(QStringLiteral("save"), tr("Storage settings saved."),
+        [this, values](RunnerClient client, CancellationToken cancel) {
+            return saveOperation(std::move(client), cancel, values);
+        });
+}
+
+QCoro::Task<PaneResult> StorageModel::saveOperation(
+    RunnerClient client, CancellationToken cancel, Values values)
+{
+    QPointer self(this);
+    auto request = sysRequest("POST", UrlPath("/settings"), values.body(), cancel);
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    m_saved = values;
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void StorageModel::vacuum()
+{
+    m_state->start(
+        QStringLiteral("vacuum"), std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
+            return vacuumOperation(std::move(client), cancel);
+        });
+}
+
+QCoro::Task<PaneResult> StorageModel::vacuumOperation(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto request = sysRequest(
+        "POST", UrlPath("/settings/maintenance/vacuum"), JSONValue::object({}), cancel, maintenanceTimeout);
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    const QString result = (*reply)["message"].string().value_or(tr("Database optimized."));
+    const QTime time = m_app.clock().now().toLocalTime().time();
+    m_lastVacuum = result + QStringLiteral(" (") + QLocale().toString(time, QLocale::ShortFormat) + u')';
+    Q_EMIT changed();
+    m_state->flash(result);
+    co_return PaneResult();
+}
+
+void StorageModel::cleanup()
+{
+    m_state->start(
+        QStringLiteral("cleanup"), std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
+            return cleanupOperation(std::move(client), cancel);
+        });
+}
+
+QCoro::Task<PaneResult> StorageModel::cleanupOperation(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto request = sysRequest(
+        "POST", UrlPath("/settings/maintenance/cleanup"), JSONValue::object({}), cancel, maintenanceTimeout);
+    auto reply = co_await client.send(std::move(request));
+    if (!self)
+        co_return PaneResult();
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    const qint64 deleted = (*reply)["deleted"].intValue().value_or(0);
+    const QString result = (*reply)["message"].string().value_or(tr("Deleted %1 run(s).").arg(deleted));
+    m_lastCleanup = result;
+    Q_EMIT changed();
+    m_state->flash(result);
+    co_return PaneResult();
+}
+
+} // namespace Pelorin
+
+#include "moc_StorageModel.cpp"

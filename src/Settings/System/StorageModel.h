@@ -1,0 +1,76 @@
+#pragma once
+// The Screenshots & Storage pane's state: the runner's screenshot format and quality, the retention
+// of finished runs and the artifacts folder (the form beside the values last loaded or saved), and
+// the two maintenance jobs with their result lines. It reads the runner's shared /settings object
+// and writes back only its own four keys. Main thread.
+#include "Panes/PaneState.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+class StorageModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Values
+    {
+        QString screenshotFormat = QStringLiteral("png");
+        qint64 screenshotQuality = 80;
+        qint64 retentionDays = 30; // 0: keep forever
+        QString artifactsPath; // empty: the runner's default folder
+
+        static Values fromJSON(const JSONValue &value);
+        // This pane's keys only, clamped to what the runner accepts; no folder key when empty.
+        JSONValue body() const;
+        friend bool operator==(const Values &, const Values &) = default;
+    };
+
+    static constexpr std::chrono::seconds maintenanceTimeout { 600 };
+
+    explicit StorageModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const Values &values() const { return m_values; }
+    const Values &saved() const { return m_saved; }
+    void setValues(const Values &values);
+    bool hasChanges() const { return m_values != m_saved; }
+    bool maintenanceBusy() const;
+    const std::optional<QString> &lastVacuum() const { return m_lastVacuum; }
+    const std::optional<QString> &lastCleanup() const { return m_lastCleanup; }
+
+    // The retention picker's values: the fixed list, plus `current` in order when it is not one of
+    // them; "Forever" (0) stays last.
+    static QList<qint64> retentionChoices(qint64 current);
+    QList<qint64> retentionChoices() const { return retentionChoices(m_values.retentionDays); }
+    // "1 day", "45 days", "Forever".
+    static QString retentionText(qint64 days);
+    // The clean-up row's second line while no clean-up ran, from the saved retention.
+    QString cleanupDetail() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void save();
+    void vacuum();
+    void cleanup();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, Values values);
+    QCoro::Task<PaneResult> vacuumOperation(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> cleanupOperation(RunnerClient client, CancellationToken cancel);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    Values m_values;
+    Values m_saved;
+    std::optional<QString> m_lastVacuum;
+    std::optional<QString> m_lastCleanup;
+};
+
+} // namespace Pelorin

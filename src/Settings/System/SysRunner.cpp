@@ -1,0 +1,103 @@
+#include "Settings/System/SysRunner.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/AllOf.h"
+#include "Shared/Clock.h"
+
+namespace Pelorin {
+
+HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+    CancellationToken cancel, std::chrono::seconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request)
+{
+    auto reply = co_await client.send(std::move(request));
+    co_return reply;
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptional(
+    RunnerClient client, HttpRequest request, int missing)
+{
+    auto reply = co_await client.send(std::move(request));
+    if (reply)
+        co_return std::optional<JSONValue>(std::move(*reply));
+    if (sysIsStatus(reply.error(), missing))
+        co_return std::optional<JSONValue>();
+    co_return std::unexpected(reply.error());
+}
+
+QCoro::Task<std::vector<SysReply>> sysGetAll(
+    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required)
+{
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    for (const QString &path : paths) {
+        calls.push_back([client, path](CancellationToken token) {
+            return sysSend(client, sysRequest("GET", UrlPath(path), std::nullopt, token));
+        });
+    }
+    auto all = allOf(std::move(calls), cancel, required);
+    std::vector<SysReply> outcomes = co_await std::move(all);
+    co_return outcomes;
+}
+
+QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
+    std::function<QCoro::Task<>()> step)
+{
+    while (!cancel.isCancelled()) {
+        const bool waited = co_await clock.sleep(interval, cancel);
+        if (!waited || cancel.isCancelled())
+            co_return;
+        co_await step();
+    }
+}
+
+QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request)
+{
+    const RunnerClient client = sysClient(app);
+    auto reply = co_await client.send(std::move(request));
+    if (reply)
+        co_return std::optional<JSONValue>(std::move(*reply));
+    sysReport(app, reply.error());
+    co_return std::nullopt;
+}
+
+RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets)
+{
+    if (!error.isServer())
+        return error;
+    QString message = error.message();
+    bool changed = false;
+    for (const QString &secret : secrets) {
+        const QString trimmed = secret.trimmed();
+        if (trimmed.isEmpty() || !message.contains(trimmed))
+            continue;
+        message.replace(trimmed, QStringLiteral("•••"));
+        changed = true;
+    }
+    // The answer's body may hold it too: it goes with the echo.
+    return changed ? RunnerError::server(error.status(), message) : error;
+}
+
+RunnerClient sysClient(AppModel &app)
+{
+    return app.auth().client(app.supervisor().endpoint());
+}
+
+void sysReport(AppModel &app, const RunnerError &error)
+{
+    if (isCancellation(error))
+        return;
+    handleRunnerFailure(app.auth(), error);
+}
+
+} // namespace Pelorin

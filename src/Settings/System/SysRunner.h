@@ -1,0 +1,58 @@
+#pragma once
+// The runner requests of the system data and automation panes: one request as the panes send it,
+// and the client and failure path of the refreshes that run outside PaneState (a tail, a tunnel
+// list, a warning check): the client of the moment, failures told to the account and the error
+// reports, nothing shown.
+#include "Panes/PaneState.h"
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace Pelorin {
+
+class AppModel;
+class Clock;
+
+using SysReply = std::expected<JSONValue, RunnerError>;
+
+// `method` `path` (relative to /api) with `body`, authenticated, cancelled by `cancel`.
+HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,
+    CancellationToken cancel = {}, std::chrono::seconds timeout = std::chrono::seconds(30));
+// The reply of one request through `client`.
+QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request);
+
+// The same, with an answer of status `missing` read as nothing ("no such thing yet") rather than a
+// failure.
+QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptional(
+    RunnerClient client, HttpRequest request, int missing);
+
+// GET of each of `paths`, started together and answered in order; when one of the first
+// `required` fails, the others still running are cancelled.
+QCoro::Task<std::vector<SysReply>> sysGetAll(
+    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required);
+
+// Until `cancel`: wait `interval` on `clock`, then await `step` (so one step at most runs at a time).
+QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
+    std::function<QCoro::Task<>()> step);
+
+// A refresh outside PaneState: the reply, or none once a failure went to the account and the error
+// reports.
+QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request);
+
+// The client a refresh outside PaneState uses: the supervisor's endpoint, the account's token.
+RunnerClient sysClient(AppModel &app);
+// A refresh's failure: the account first, then the error report; a cancellation is dropped.
+void sysReport(AppModel &app, const RunnerError &error);
+
+// `error` with every non-empty text of `secrets` in its message masked: a runner that echoes a
+// typed secret back in its error must not carry it into the banner or an error report.
+RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets);
+
+// A runner answer with this HTTP status.
+inline bool sysIsStatus(const RunnerError &error, int status)
+{
+    return error.isServer() && error.status() == status;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,353 @@
+#include "Panes/PaneState.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/BrowserModel.h"
+#include "Settings/System/BrowserPane.h"
+#include "Settings/System/ExecutionModel.h"
+#include "Settings/System/ExecutionPane.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+QList<Test::FakeRequest> autoRequests(
+    const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    QList<Test::FakeRequest> out;
+    for (const auto &request : runner.requests()) {
+        if (request.method == method && request.path == path)
+            out.append(request);
+    }
+    return out;
+}
+
+JSONValue autoBody(const Test::FakeRequest &request)
+{
+    return JSONValue::parse(request.body).value_or(JSONValue());
+}
+
+struct AutoRunner
+{
+    Test::SettingsFixture f;
+    AutoRunner()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+    }
+};
+
+} // namespace
+
+class tst_SysAutomationPanes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void browserRecordReadsLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<qint64>("display");
+        QTest::addColumn<bool>("blockAds");
+        QTest::addColumn<bool>("tokenSet");
+        QTest::newRow("not an object") << QByteArray("null") << qint64(99) << false << false;
+        QTest::newRow("numeric text, yes, marker")
+            << QByteArray(R"({"xvfbDisplay":"101","steelBlockAds":"YES","browserlessToken":"__masked__"})")
+            << qint64(101) << true << true;
+        QTest::newRow("fraction, one, value")
+            << QByteArray(R"({"xvfbDisplay":99.7,"steelBlockAds":1,"browserlessToken":"tok"})") << qint64(99)
+            << true << true;
+        QTest::newRow("bad text, on, empty")
+            << QByteArray(R"({"xvfbDisplay":"abc","steelBlockAds":"on","browserlessToken":""})") << qint64(99)
+            << false << false;
+        QTest::newRow("zero, null") << QByteArray(R"({"steelBlockAds":0,"browserlessToken":null})")
+                                    << qint64(99) << false << false;
+    }
+    void browserRecordReadsLeniently()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(qint64, display);
+        QFETCH(bool, blockAds);
+        QFETCH(bool, tokenSet);
+        const auto s = SysBrowserSettings::fromJSON(*JSONValue::parse(answer));
+        QCOMPARE(s.xvfbDisplay, display);
+        QCOMPARE(s.steelBlockAds, blockAds);
+        QCOMPARE(s.browserlessTokenSet, tokenSet);
+        QCOMPARE(s.novncPort, 6080);
+        QCOMPARE(s.stagehandModelProvider, u"anthropic"_s);
+    }
+
+    void browserBodyKeepsSecretsAndForeignProviders()
+    {
+        Test::SettingsFixture f;
+        BrowserModel model(*f.model);
+        auto s = SysBrowserSettings::fromJSON(*JSONValue::parse(
+            R"({"browserProvider":"lambdatest","browserlessToken":"x","browserbaseApiKey":"y","ngrokAuthToken":"z"})"));
+        QCOMPARE(s.body().keys().size(), 19);
+        QVERIFY(!s.body().contains(u"browserProvider"));
+        s.browserProvider = u"steel"_s;
+        QCOMPARE(s.body()["browserProvider"].string(), u"steel"_s);
+
+        // keep: nothing typed, nothing cleared
+        QVERIFY(!model.saveBody().contains(u"browserlessToken"));
+        QVERIFY(!model.saveBody().contains(u"ngrokAuthToken"));
+        QVERIFY(!model.dirty());
+        model.setBrowserlessToken(u" "_s); // a space is a change, sent as typed
+        QVERIFY(model.dirty());
+        QCOMPARE(model.saveBody()["browserlessToken"].string(), u" "_s);
+        model.setClearBrowserless(); // clear wins over typed
+        QCOMPARE(model.saveBody()["browserlessToken"].string(), QString());
+        model.clearKey(u"stagehandApiKey"_s);
+        QCOMPARE(model.saveBody()["stagehandApiKey"].string(), QString());
+        model.setProviderKey(u"stagehandApiKey"_s, u"new-key"_s); // typed after removal: the new key
+        QCOMPARE(model.saveBody()["stagehandApiKey"].string(), u"new-key"_s);
+
+        BrowserModel fresh(*f.model);
+        fresh.setProviderKey(u"browserUseApiKey"_s, u"k"_s);
+        fresh.setProviderKey(u"browserUseApiKey"_s, QString()); // erased again
+        QVERIFY(!fresh.dirty());
+    }
+
+    void browserValidationTable_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("steel");
+        QTest::addColumn<QString>("devTools");
+        QTest::addColumn<QString>("problem");
+        const QString steelProblem = u"The Steel URL must start with http:// or https://."_s;
+        const QString cdpProblem = u"The DevTools endpoint must start with http:// or ws://."_s;
+        QTest::newRow("https") << u"steel"_s << u"https://x"_s << QString() << QString();
+        QTest::newRow("upper case") << u"steel"_s << u"HTTP://x"_s << QString() << steelProblem;
+        QTest::newRow("prefix only") << u"steel"_s << u"httpx"_s << QString() << QString();
+        QTest::newRow("empty") << u"steel"_s << QString() << QString() << steelProblem;
+        QTest::newRow("other provider ignores steel") << u"local"_s << QString() << QString() << QString();
+        QTest::newRow("wss") << u"claude-chrome"_s << QString() << u"wss://h:9222"_s << QString();
+        QTest::newRow("bare host") << u"claude-chrome"_s << QString() << u"localhost:9222"_s << cdpProblem;
+    }
+    void browserValidationTable()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, steel);
+        QFETCH(QString, devTools);
+        QFETCH(QString, problem);
+        Test::SettingsFixture f;
+        BrowserModel model(*f.model);
+        auto s = model.settings();
+        s.browserProvider = provider;
+        s.steelBaseUrl = steel;
+        s.claudeChromeWsUrl = devTools;
+        model.setSettings(s);
+        QCOMPARE(model.validationProblem().value_or(QString()), problem);
+    }
+
+    // The settings decide the load: their failure cancels the two others at once.
+    void browserLoadAndSave()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"error":"Locked"})", 500));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::held());
+        runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::held());
+        BrowserModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(u"Locked"_s));
+
+        runner.route("GET", u"/api/settings"_s,
+            FakeResponse::json(R"({"tunnelProvider":"cloudflare","ngrokAuthToken":"x"})"));
+        runner.route("GET", u"/api/tunnels/providers"_s,
+            FakeResponse::json(R"({"providers":{"ngrok":true,"cloudflare":"no","x":null,"y":[]}})"));
+        runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(
+                R"({"tunnels":[{"id":"t1","localPort":3847,"status":"active","publicUrl":"https:\/\/a.example"},
+                {"provider":"cloudflare"}]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(
+            model.providers(), (QMap<QString, bool> { { u"ngrok"_s, true }, { u"cloudflare"_s, false } }));
+        QVERIFY(model.tunnelProgramMissing());
+        QVERIFY(!model.canStartTunnel());
+        QCOMPARE(model.tunnels().size(), 2);
+        QVERIFY(!model.tunnels().at(1).hasId);
+        QCOMPARE(model.tunnels().at(1).status, u"starting"_s);
+
+        // POST ok, then the re-read fails: the edits and the typed token stay for another try.
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json(R"({"ok":true})"));
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"error":"Gone"})", 500));
+        auto s = model.settings();
+        s.defaultBrowser = u"firefox"_s;
+        model.setSettings(s);
+        model.setNgrokAuthToken(u"tok"_s);
+        model.save();
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Gone"_s));
+        QCOMPARE(model.ngrokAuthToken(), u"tok"_s);
+        QVERIFY(model.dirty());
+        QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last())["ngrokAuthToken"].string(),
+            u"tok"_s);
+
+        // A runner that echoes the typed token in its error: the banner masks it.
+        runner.route(
+            "POST", u"/api/settings"_s, FakeResponse::json(R"({"error":"Token tok is invalid"})", 400));
+        model.save();
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Token ••• is invalid"_s));
+
+        runner.route("POST", u"/api/settings"_s,
+            FakeResponse::json(R"({"settings":{"defaultBrowser":"firefox","ngrokAuthToken":"set"}})"));
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Browser settings saved. New runs use them."_s));
+        QVERIFY(!model.dirty());
+        QVERIFY(model.saved().ngrokAuthTokenSet);
+    }
+
+    void tunnelsStartStopAndPoll()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        BrowserModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        runner.route("POST", u"/api/tunnels/start"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(R"({"tunnels":[{"id":"t1","status":"starting","localPort":3847}]})"));
+        model.setTunnelPort(8080);
+        model.startTunnel();
+        QTRY_VERIFY(model.starting());
+        QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/tunnels/start"_s).last()),
+            *JSONValue::parse(R"({"port":8080,"provider":"ngrok"})"));
+        const int before = int(autoRequests(runner, "GET", u"/api/tunnels/status"_s).size());
+        runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(R"({"tunnels":[{"id":"t1","status":"active","localPort":3847}]})"));
+        a.f.clock.advance(2000);
+        QTRY_VERIFY(!model.starting());
+        QCOMPARE(autoRequests(runner, "GET", u"/api/tunnels/status"_s).size(), before + 1);
+        a.f.clock.advance(4000);
+        QTest::qWait(50);
+        QCOMPARE(autoRequests(runner, "GET", u"/api/tunnels/status"_s).size(), before + 1); // no polling now
+
+        runner.route(
+            "POST", u"/api/tunnels/stop"_s, FakeResponse::json(R"({"error":"No such tunnel"})", 404));
+        model.stopTunnel(model.tunnels().first());
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Tunnel stopped."_s));
+        QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/tunnels/stop"_s).last())["tunnelId"].string(),
+            u"t1"_s);
+        // A tunnel the runner gave no id: nothing is sent for it.
+        const SysTunnel anonymous = SysTunnel::fromJSON(*JSONValue::parse("{}"));
+        QVERIFY(anonymous.id != SysTunnel::fromJSON(*JSONValue::parse("{}")).id);
+        model.stopTunnel(anonymous);
+        QTest::qWait(50);
+        QCOMPARE(autoRequests(runner, "POST", u"/api/tunnels/stop"_s).size(), 1);
+    }
+
+    void browserViewShowsProvidersAndTunnels()
+    {
+        AutoRunner a;
+        a.f.runner.route(
+            "GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"lambdatest"})"));
+        a.f.runner.route(
+            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":false}})"));
+        a.f.runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(R"({"tunnels":[{"id":"t1","status":"starting","localPort":3847},
+                {"id":"t2","status":"active","localPort":8080,"provider":"cloudflare","publicUrl":"https:\/\/b.example"}]})"));
+        BrowserPane pane(*a.f.model);
+        pane.resize(760, 1400);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.providerPicker()->isVisible());
+        QVERIFY(pane.switchToLocalButton()->isVisible());
+        QVERIFY(!pane.saveButton()->isEnabled());
+        QVERIFY(pane.missingProgramLabel()->isVisible());
+        QVERIFY(!pane.startTunnelButton()->isEnabled());
+        Test::saveShotBothSchemes(pane, u"browser-pane"_s);
+        pane.switchToLocalButton()->click();
+        QVERIFY(pane.providerPicker()->isVisible());
+        QCOMPARE(pane.providerPicker()->currentIndex(), 0);
+        QVERIFY(pane.saveButton()->isEnabled());
+    }
+
+    void executionReadsAndSaves()
+    {
+        QCOMPARE(ExecutionModel::timeoutSeconds(0), 5);
+        QCOMPARE(ExecutionModel::timeoutSeconds(-3), 5);
+        QCOMPARE(ExecutionModel::timeoutSeconds(4999), 5);
+        QCOMPARE(ExecutionModel::timeoutSeconds(6500), 6);
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":"7"})"));
+        runner.route("GET", u"/api/config/safety"_s,
+            FakeResponse::json(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","",3]})"));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Read-only"})", 500));
+        ExecutionModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.values().runs, 7);
+        QCOMPARE(model.values().timeout, 6);
+        QCOMPARE(model.values().rate, 10);
+        QCOMPARE(model.values().blocked, QStringList({ u"Ads.example"_s, QString(), u"3"_s }));
+        QVERIFY(!model.hasChanges());
+
+        // POST ok, then PUT fails: the banner, no notice, Save stays on.
+        auto values = model.values();
+        values.runs = 4;
+        model.setValues(values);
+        model.save();
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::optional(u"Read-only"_s));
+        QVERIFY(!model.state().notice());
+        QVERIFY(model.hasChanges());
+        QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last()),
+            *JSONValue::parse(R"({"maxConcurrentRuns":4})"));
+        QCOMPARE(autoBody(autoRequests(runner, "PUT", u"/api/config/safety"_s).last()),
+            *JSONValue::parse(R"({"confirmationTimeoutMs":6000,"maxActionsPerMinute":10,
+                "blockedDomains":["Ads.example","3"],"requireConfirmationFor":[]})"));
+
+        // No safety configuration yet: the load goes on and a save sends only the first request.
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"no file"})", 404));
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.safetyAvailable());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        values = model.values();
+        values.runs = 5;
+        model.setValues(values);
+        const auto puts = autoRequests(runner, "PUT", u"/api/config/safety"_s).size();
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Execution settings saved."_s));
+        QCOMPARE(autoRequests(runner, "PUT", u"/api/config/safety"_s).size(), puts);
+        QVERIFY(!model.hasChanges());
+    }
+
+    void executionViewHidesSafetyWithoutConfiguration()
+    {
+        AutoRunner a;
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
+        a.f.runner.route("GET", u"/api/config/safety"_s,
+            FakeResponse::json(
+                R"({"blockedDomains":["ads.example"],"requireConfirmationFor":["bank.example"]})"));
+        ExecutionPane pane(*a.f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.noSafetyLabel()->isVisible());
+        QVERIFY(!pane.saveButton()->isEnabled());
+        Test::saveShotBothSchemes(pane, u"execution-pane"_s);
+        auto values = pane.model().values();
+        values.runs = 4;
+        pane.model().setValues(values);
+        QVERIFY(pane.saveButton()->isEnabled());
+        values.runs = 3;
+        pane.model().setValues(values);
+        QVERIFY(!pane.saveButton()->isEnabled());
+    }
+};
+
+PELORIN_TEST(tst_SysAutomationPanes)
+#include "tst_SysAutomationPanes.moc"

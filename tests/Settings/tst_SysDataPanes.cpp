@@ -1,0 +1,404 @@
+#include "Panes/PaneState.h"
+#include "Settings/RunnerPane.h"
+#include "Settings/System/HealthModel.h"
+#include "Settings/System/HealthPane.h"
+#include "Settings/System/LogsModel.h"
+#include "Settings/System/LogsPane.h"
+#include "Settings/System/StorageModel.h"
+#include "Settings/System/StoragePane.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+int sysRequestsTo(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const auto &request : runner.requests())
+        n += request.method == method && request.path == path;
+    return n;
+}
+
+Test::FakeRequest sysLast(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    const auto requests = runner.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (it->method == method && it->path == path)
+            return *it;
+    }
+    return {};
+}
+
+JSONValue sysBody(const Test::FakeRequest &request)
+{
+    return JSONValue::parse(request.body).value_or(JSONValue());
+}
+
+} // namespace
+
+class tst_SysDataPanes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void retentionChoicesTable_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QList<qint64>>("choices");
+        const QList<qint64> base { 1, 7, 14, 30, 60, 90, 180, 365, 0 };
+        QTest::newRow("one of the list") << qint64(30) << base;
+        QTest::newRow("forever") << qint64(0) << base;
+        QTest::newRow("between") << qint64(45) << QList<qint64> { 1, 7, 14, 30, 45, 60, 90, 180, 365, 0 };
+        QTest::newRow("above, before forever")
+            << qint64(5000) << QList<qint64> { 1, 7, 14, 30, 60, 90, 180, 365, 5000, 0 };
+        QTest::newRow("negative first")
+            << qint64(-3) << QList<qint64> { -3, 1, 7, 14, 30, 60, 90, 180, 365, 0 };
+    }
+    void retentionChoicesTable()
+    {
+        QFETCH(qint64, current);
+        QFETCH(QList<qint64>, choices);
+        QCOMPARE(StorageModel::retentionChoices(current), choices);
+    }
+
+    void storageBodyClampsAndLeavesTheEmptyFolderOut()
+    {
+        QCOMPARE(StorageModel::retentionText(1), u"1 day"_s);
+        QCOMPARE(StorageModel::retentionText(45), u"45 days"_s);
+        QCOMPARE(StorageModel::retentionText(0), u"Forever"_s);
+        const auto read = StorageModel::Values::fromJSON(
+            *JSONValue::parse(R"({"screenshotFormat":"avif","screenshotQuality":250,"retentionDays":-4})"));
+        QCOMPARE(read.screenshotFormat, u"avif"_s);
+        const JSONValue body = read.body();
+        QCOMPARE(body["screenshotFormat"].string(), u"avif"_s);
+        QCOMPARE(body["screenshotQuality"].intValue(), 100);
+        QCOMPARE(body["retentionDays"].intValue(), 0);
+        QVERIFY(!body.contains(u"artifactsPath"));
+        QCOMPARE(body.keys().size(), 3);
+        QCOMPARE(StorageModel::Values::fromJSON(*JSONValue::parse("[1]")), StorageModel::Values());
+    }
+
+    // Save keeps the values it sent; maintenance results read the runner's words or fall back.
+    void storageSavesAndRunsMaintenance()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/settings"_s,
+            FakeResponse::json(R"({"screenshotFormat":"jpeg","screenshotQuality":0,"retentionDays":30,
+                "artifactsPath":"/data/a","maxConcurrentRuns":4})"));
+        f.runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        f.runner.route("POST", u"/api/settings/maintenance/vacuum"_s, FakeResponse::json("null"));
+        f.runner.route(
+            "POST", u"/api/settings/maintenance/cleanup"_s, FakeResponse::json(R"({"deleted":3})"));
+        StorageModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.values().screenshotQuality, 0);
+        QVERIFY(!model.hasChanges());
+        auto edited = model.values();
+        edited.retentionDays = 45;
+        model.setValues(edited);
+        QVERIFY(model.hasChanges());
+        QCOMPARE(
+            model.cleanupDetail(), u"Deletes completed runs older than 30 days, with their artifacts."_s);
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Storage settings saved."_s));
+        QVERIFY(!model.hasChanges());
+        const JSONValue body = sysBody(sysLast(f.runner, "POST", u"/api/settings"_s));
+        QCOMPARE(body["screenshotQuality"].intValue(), 1);
+        QCOMPARE(body["retentionDays"].intValue(), 45);
+        QCOMPARE(body["artifactsPath"].string(), u"/data/a"_s);
+        QVERIFY(!body.contains(u"maxConcurrentRuns"));
+
+        model.vacuum();
+        QTRY_VERIFY(!model.maintenanceBusy());
+        QCOMPARE(model.state().notice(), std::optional(u"Database optimized."_s));
+        QVERIFY(model.lastVacuum()->startsWith(u"Database optimized. ("_s));
+        model.cleanup();
+        QTRY_VERIFY(!model.maintenanceBusy());
+        QCOMPARE(model.lastCleanup(), std::optional(u"Deleted 3 run(s)."_s));
+        QCOMPARE(model.cleanupDetail(), u"Deleted 3 run(s)."_s);
+
+        f.runner.route("POST", u"/api/settings/maintenance/cleanup"_s,
+            FakeResponse::json(R"({"error":"Database is busy"})", 500));
+        model.cleanup();
+        QTRY_VERIFY(!model.maintenanceBusy());
+        QCOMPARE(model.state().error(), std::optional(u"Database is busy"_s));
+        QCOMPARE(model.lastCleanup(), std::optional(u"Deleted 3 run(s)."_s));
+    }
+
+    void storageViewFollowsTheForm()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"retentionDays":0})"));
+        StoragePane pane(*f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.qualitySlider()->isVisible());
+        QVERIFY(!pane.cleanupButton()->isEnabled());
+        QVERIFY(!pane.saveButton()->isEnabled());
+        QCOMPARE(pane.retentionPicker()->currentText(), u"Forever"_s);
+        pane.formatPicker()->setCurrentIndex(1);
+        Q_EMIT pane.formatPicker()->activated(1);
+        QTRY_VERIFY(pane.qualitySlider()->isVisible());
+        QVERIFY(pane.saveButton()->isEnabled());
+        QVERIFY(!pane.cleanupButton()->isEnabled()); // follows the saved retention
+        Test::saveShotBothSchemes(pane, u"storage-pane"_s);
+    }
+
+    void healthTextsTable()
+    {
+        QCOMPARE(HealthModel::thresholdQuery(5), u"5.0"_s);
+        QCOMPARE(HealthModel::thresholdQuery(0.1), u"0.1"_s);
+        QCOMPARE(HealthModel::thresholdQuery(10000), u"10000.0"_s);
+        QCOMPARE(HealthModel::thresholdQuery(7.25), u"7.25"_s);
+        QCOMPARE(HealthModel::color(std::nullopt), NamedColor::Secondary);
+        QCOMPARE(HealthModel::color(u"healthy"_s), NamedColor::Green);
+        QCOMPARE(HealthModel::color(u"degraded"_s), NamedColor::Orange);
+        QCOMPARE(HealthModel::color(u"OK"_s), NamedColor::Red);
+        QCOMPARE(HealthModel::statusText(u"OK"_s), u"Ok"_s);
+        QCOMPARE(HealthModel::statusText(u"healthy"_s), u"Healthy"_s);
+        QCOMPARE(HealthModel::statusText(std::nullopt), u"Unknown"_s);
+    }
+
+    // The disk use decides the load: its failure ends the load without waiting for the others;
+    // the warning check still runs after it, with the threshold brought into range.
+    void healthLoadFailsFastAndStillChecksTheWarning()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"error":"Disk gone"})", 500));
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::held());
+        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::held());
+        f.runner.route("GET", u"/api/data/disk-warning"_s,
+            FakeResponse::json(R"({"exceeded":"yes","totalGb":7.5,"thresholdGb":5})"));
+        HealthModel model(*f.model);
+        model.setThresholdGb(0);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(u"Disk gone"_s));
+        QCOMPARE(model.thresholdGb(), 0.1);
+        const auto check = sysLast(f.runner, "GET", u"/api/data/disk-warning"_s);
+        QCOMPARE(check.query, (QList<std::pair<QString, QString>> { { u"thresholdGb"_s, u"0.1"_s } }));
+        QCOMPARE(model.warningLine()->text, u"The Pelorin folder uses 7.5 GB, over your 5 GB limit."_s);
+        QVERIFY(model.warningLine()->exceeded);
+
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":2000})"));
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json("{}", 503));
+        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":12})"));
+        f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"error":"x"})", 500));
+        model.setThresholdGb(50000);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.breakdown().size(), 4);
+        QCOMPARE(model.breakdown().at(0).bytes, 0.0);
+        QVERIFY(model.health().isNull());
+        QCOMPARE(model.schema()["schemaVersion"].string(), u"12"_s);
+        QVERIFY(model.loadedAt());
+        QCOMPARE(model.thresholdGb(), 10000.0);
+        QCOMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"10000.0"_s);
+        QVERIFY(model.warningLine()->exceeded); // a failed check keeps the last line
+    }
+
+    void integrityTurnsRunnerAnswersIntoResults()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        HealthModel model(*f.model);
+        f.runner.route("GET", u"/api/data/integrity-check"_s,
+            FakeResponse::json(R"({"passed":false,"integrityCheck":"row 4 missing","message":"m"})"));
+        model.runIntegrity();
+        QTRY_VERIFY(model.integrity());
+        QCOMPARE(model.integrityLine()->text, u"row 4 missing"_s);
+        f.runner.route("GET", u"/api/data/integrity-check"_s,
+            FakeResponse::json(R"({"error":"database disk image is malformed"})", 500));
+        model.runIntegrity();
+        QTRY_VERIFY(!model.state().isBusy(u"integrity"_s));
+        QCOMPARE(model.integrityLine()->text, u"database disk image is malformed"_s);
+        QVERIFY(!model.state().error());
+        // An old runner without the route: the update hint, the last result kept.
+        f.runner.route(
+            "GET", u"/api/data/integrity-check"_s, FakeResponse::json(R"({"error":"Not found"})", 404));
+        model.runIntegrity();
+        QTRY_VERIFY(!model.state().isBusy(u"integrity"_s));
+        QVERIFY(model.state().error()->startsWith(u"This runner doesn't support that yet"_s));
+        QCOMPARE(model.integrityLine()->text, u"database disk image is malformed"_s);
+    }
+
+    void healthViewShowsTheFigures()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/data/disk-usage"_s,
+            FakeResponse::json(R"({"total":4000000000,"breakdown":{"runs":2500000000,"recordings":900000000,
+                "betaTesting":100000000,"database":500000000}})"));
+        f.runner.route("GET", u"/api/data/health"_s,
+            FakeResponse::json(R"({"status":"healthy","database":{"status":"degraded","sizeBytes":500000000,
+                "totalRuns":12345},"lastSuccessfulRun":{"completedAt":"2026-12-17T09:00:00Z"}})"));
+        f.runner.route("GET", u"/api/data/schema-version"_s,
+            FakeResponse::json(R"({"schemaVersion":"42","totalMigrations":1200,"appliedAt":1700000000})"));
+        f.runner.route("GET", u"/api/data/disk-warning"_s,
+            FakeResponse::json(R"({"exceeded":false,"totalGb":4,"thresholdGb":5})"));
+        HealthPane pane(*f.model);
+        pane.resize(720, 1000);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_VERIFY(pane.warningLabel()->isVisible());
+        QCOMPARE(pane.warningLabel()->text(), u"4 GB used of the 5 GB limit."_s);
+        QCOMPARE(pane.thresholdField()->text(), u"5"_s);
+        Test::saveShotBothSchemes(pane, u"health-pane"_s);
+
+        // Typing 0 and Return: the stored threshold and the field become 0.1, and the check sends it.
+        QLineEdit *field = pane.thresholdField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, u"0"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(field->text(), u"0.1"_s);
+        QCOMPARE(pane.model().thresholdGb(), 0.1);
+        QTRY_COMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"0.1"_s);
+    }
+
+    void logTextsTable()
+    {
+        QCOMPARE(LogsModel::filesTitle(0), u"0 files"_s);
+        QCOMPARE(LogsModel::filesTitle(1), u"1 file"_s);
+        QCOMPARE(LogsModel::copiedNotice(u"a\n\nb\n"_s), u"Copied 2 lines"_s);
+        QCOMPARE(LogsModel::copiedNotice(u"only"_s), u"Copied 1 line"_s);
+    }
+
+    // 404 on the configuration hides the level; another failure there ends the load at once.
+    void logsLoadReadsFilesTailAndLevel()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        QDir().mkpath(f.dir.filePath(u"logs"_s));
+        QFile file(f.dir.filePath(u"logs/b.log"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString current = f.dir.filePath(u"logs/c.log"_s);
+        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"no config"})", 404));
+        f.runner.route("GET", u"/api/config/logs"_s,
+            FakeResponse::json(
+                QJsonDocument(QJsonObject { { u"files"_s, QJsonArray { u"a.log"_s, u"c.log"_s, u"b.log"_s } },
+                                  { u"currentLog"_s, current } })
+                    .toJson()));
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"one\ntwo"})"));
+        LogsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QVERIFY(!model.levelAvailable());
+        QCOMPARE(model.sortedFiles(), QStringList({ u"c.log"_s, u"b.log"_s, u"a.log"_s }));
+        QCOMPARE(model.logDir(), f.dir.filePath(u"logs"_s));
+        QCOMPARE(model.tail(), u"one\ntwo"_s);
+        QCOMPARE(sysLast(f.runner, "GET", u"/api/config/logs/tail"_s).query.value(0).second, u"200"_s);
+
+        QCOMPARE(model.revealPath(u"b.log"_s), f.dir.filePath(u"logs/b.log"_s));
+        QVERIFY(!model.state().error());
+        for (const QString &name : { u"a.log"_s, u"../logs/b.log"_s, u".."_s }) {
+            QVERIFY(!model.revealPath(name));
+            QCOMPARE(model.state().error(),
+                name + u" isn't on this computer (the runner may be running elsewhere)."_s);
+        }
+
+        f.runner.route(
+            "GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"verbose"}})"));
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json("[]", 500));
+        QCoro::waitFor(model.load());
+        QVERIFY(model.levelAvailable());
+        QCOMPARE(model.level(), u"verbose"_s);
+        QCOMPARE(model.savedLevel(), u"verbose"_s);
+        QCOMPARE(model.tail(), QString());
+
+        LogsModel fresh(*f.model);
+        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Broken"})", 500));
+        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::held());
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::held());
+        QCoro::waitFor(fresh.load());
+        QCOMPARE(fresh.state().phase(), LoadState::failed(u"Broken"_s));
+        QVERIFY(fresh.files().isEmpty());
+    }
+
+    void logsLevelSaveAndFollow()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("PUT", u"/api/config/logging"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"x"})"));
+        LogsModel model(*f.model);
+        model.setLevel(u"warn"_s);
+        model.saveLevel();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Log level set to warn."_s));
+        QCOMPARE(model.savedLevel(), u"warn"_s);
+        QCOMPARE(sysBody(sysLast(f.runner, "PUT", u"/api/config/logging"_s)),
+            *JSONValue::parse(R"({"level":"warn"})"));
+
+        model.setFollow(true);
+        QTest::qWait(50);
+        QCOMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 0); // waits first
+        f.clock.advance(3000);
+        QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 1);
+        QTRY_COMPARE(model.tail(), u"x"_s);
+        f.clock.advance(3000);
+        QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 2);
+        model.setFollow(false);
+        f.clock.advance(6000);
+        model.setLines(1000);
+        QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 3);
+        QCOMPARE(sysLast(f.runner, "GET", u"/api/config/logs/tail"_s).query.value(0).second, u"1000"_s);
+    }
+
+    void logsPaneRemembersItsMode()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"info"}})"));
+        f.runner.route("GET", u"/api/config/logs"_s,
+            FakeResponse::json(R"({"files":["pelorin.log"],"currentLog":"/nowhere/pelorin.log"})"));
+        f.runner.route(
+            "GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"started\nlistening"})"));
+        f.defaults->set(LogsModel::modeSetting, u"files"_s);
+        LogsPane pane(*f.model, {});
+        pane.resize(720, 700);
+        pane.show();
+        auto *files = qobject_cast<SysLogFilesView *>(pane.current());
+        QVERIFY(files);
+        QTRY_COMPARE(files->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_COMPARE(files->tailView()->toPlainText(), u"started\nlistening"_s);
+        QCOMPARE(files->filesMenu()->text(), u"1 file"_s);
+        QVERIFY(!files->applyButton()->isEnabled());
+        Test::saveShotBothSchemes(pane, u"logs-files"_s);
+        Q_EMIT pane.modePicker()->activated(0);
+        QVERIFY(!qobject_cast<SysLogFilesView *>(pane.current()));
+        QCOMPARE(f.defaults->get(LogsModel::modeSetting), u"live"_s);
+    }
+};
+
+PELORIN_TEST(tst_SysDataPanes)
+#include "tst_SysDataPanes.moc"
