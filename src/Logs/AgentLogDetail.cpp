@@ -39,14 +39,17 @@ protected:
     }
 };
 
-QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color)
+// Without a colour the label keeps the palette's text colour, so it follows a scheme change.
+QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color = {})
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
     return label;
 }
 
@@ -55,7 +58,7 @@ QString logDetailDate(const std::optional<QDateTime> &date)
     if (!date)
         return QStringLiteral("—");
     const QLocale locale;
-    return locale.toString(date->toLocalTime().date(), QLocale::ShortFormat) + u", "
+    return locale.toString(date->toLocalTime().date(), QStringLiteral("MMM d, yyyy")) + u", "
         + locale.toString(date->toLocalTime().time(), QLocale::ShortFormat);
 }
 
@@ -195,7 +198,7 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new LogLevelBadge(entry.level), 0, Qt::AlignVCenter);
-    header->addWidget(logDetailLabel(entry.source, Theme::callout(font(), true), Theme::primaryLabel()));
+    header->addWidget(logDetailLabel(entry.source, Theme::callout(font(), true)));
     header->addWidget(
         logDetailLabel(logDetailDate(entry.createdAt), Theme::callout(font()), Theme::secondaryLabel()));
     if (entry.sessionId) {
@@ -215,7 +218,7 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     header->addWidget(m_copy);
     column->addLayout(header);
 
-    m_message = logDetailLabel(entry.message, Theme::callout(font()), Theme::primaryLabel());
+    m_message = logDetailLabel(entry.message, Theme::callout(font()));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_message->setObjectName(QStringLiteral("message"));
