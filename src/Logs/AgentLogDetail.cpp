@@ -4,6 +4,7 @@
 #include "Logs/RunnerLogsModel.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -42,14 +43,8 @@ protected:
 // Without a colour the label keeps the palette's text colour, so it follows a scheme change.
 QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color = {})
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = textLabel(text, 1.0, QFont::Normal, color);
     label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
     return label;
 }
 

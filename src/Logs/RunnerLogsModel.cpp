@@ -100,9 +100,10 @@ RunnerClient RunnerLogsModel::client() const
     return m_app.auth().client(m_app.supervisor().endpoint());
 }
 
-void RunnerLogsModel::fail(const RunnerError &error)
+void RunnerLogsModel::fail(const RunnerError &error, const CancellationToken &cancel)
 {
-    handleRunnerFailure(m_app.auth(), error);
+    if (!isCancellation(error, cancel))
+        handleRunnerFailure(m_app.auth(), error);
 }
 
 // ---- state ----
@@ -399,7 +400,7 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
             setLoadState(before);
             co_return;
         }
-        fail(reply.error());
+        fail(reply.error(), cancel);
         setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
@@ -424,8 +425,7 @@ QCoro::Task<> RunnerLogsModel::loadMore()
         co_return;
     setLoadingMore(false);
     if (!reply) {
-        if (!isCancellation(reply.error(), cancel))
-            fail(reply.error());
+        fail(reply.error(), cancel);
         co_return;
     }
     if (key != filterKey())
@@ -450,8 +450,7 @@ QCoro::Task<> RunnerLogsModel::loadSources()
     if (!self)
         co_return;
     if (!reply) {
-        if (!isCancellation(reply.error(), cancel))
-            fail(reply.error());
+        fail(reply.error(), cancel);
         co_return;
     }
     QStringList sources = (*reply)["sources"].stringArray();
@@ -476,8 +475,7 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     if (!self)
         co_return;
     if (!reply) {
-        if (!isCancellation(reply.error(), cancel))
-            fail(reply.error());
+        fail(reply.error(), cancel);
         co_return;
     }
     if (key != filterKey() || cancel.isCancelled())

@@ -152,7 +152,8 @@ private:
     void filtersDidChange();
     void exportFile(const QByteArray &bytes, const QString &name, const ChooseFile &choose);
     RunnerClient client() const;
-    void fail(const RunnerError &error);
+    // A failure other than the call's own cancellation goes to the account, then the report.
+    void fail(const RunnerError &error, const CancellationToken &cancel);
     void setLoadState(LoadState state);
     void setTotal(qint64 total);
     void setLoadingMore(bool loadingMore);
