@@ -225,6 +225,7 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         co_return;
     QPointer self(this);
     m_loadingEvents = true;
+    Q_EMIT eventsChanged(); // the list shows its spinner
     const qint64 offset = reset ? 0 : m_events.size();
     QList<HttpQueryItem> query { { QStringLiteral("offset"), QString::number(offset) },
         { QStringLiteral("limit"), QString::number(eventsPageSize) } };
@@ -232,8 +233,10 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
     if (!self)
         co_return;
     m_loadingEvents = false;
-    if (!reply)
+    if (!reply) {
+        Q_EMIT eventsChanged();
         co_return;
+    }
     QList<RecordingEvent> page;
     const JSONValue list = (*reply)["events"];
     if (list.isArray()) {

@@ -141,7 +141,7 @@ Q_SIGNALS:
     void imageChanged(); // image or frameError
     void playingChanged();
     void followLiveChanged();
-    void eventsChanged();
+    void eventsChanged(); // also when a page starts or ends loading
     void annotationsChanged();
     void aiChanged();
 

@@ -1,5 +1,7 @@
 #include "Recordings/RecordingViewerView.h"
 
+#include "Recordings/FrameScrubber.h"
+#include "Recordings/RecordingEventsList.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
@@ -7,10 +9,12 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -22,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -177,6 +180,11 @@ RecordingViewerView::RecordingViewerView(
         connect(exports->addAction(tr(title)), &QAction::triggered, this,
             [this, what] { detach(m_model->exportFile(what.first, what.second, m_choose)); });
     }
+    exports->addSeparator();
+    connect(exports->addAction(tr("Copy Recording ID")), &QAction::triggered, this, [this] {
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(m_model->sessionId());
+    });
     m_export->setMenu(exports);
     m_choose = [this](const QString &proposed, const QString &filter) -> std::optional<QString> {
         const QString path
@@ -197,16 +205,9 @@ RecordingViewerView::RecordingViewerView(
     m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
 
     m_stage = new RecordingStage(*m_model);
-    m_slider = new QSlider(Qt::Horizontal);
-    m_slider->setObjectName(QStringLiteral("scrubber"));
-    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
-        m_model->scrubbed();
-        m_model->seek(value);
-    });
-    connect(m_slider, &QSlider::actionTriggered, this, [this](int) {
-        m_model->scrubbed();
-        m_model->seek(m_slider->sliderPosition());
-    });
+    m_scrubber = new FrameScrubber;
+    connect(m_scrubber, &FrameScrubber::scrubbed, this, [this] { m_model->scrubbed(); });
+    connect(m_scrubber, &QAbstractSlider::valueChanged, this, [this](int value) { m_model->seek(value); });
 
     QPushButton *first = viewerButton(QStringLiteral("backward.end.fill"), tr("First frame (Home)"));
     QPushButton *previous = viewerButton(QStringLiteral("backward.frame.fill"), tr("Previous frame (←)"));
@@ -249,7 +250,7 @@ RecordingViewerView::RecordingViewerView(
     auto *transportLayout = new QVBoxLayout(transport);
     transportLayout->setContentsMargins(14, 10, 14, 10);
     transportLayout->setSpacing(8);
-    transportLayout->addWidget(m_slider);
+    transportLayout->addWidget(m_scrubber);
     transportLayout->addLayout(controls);
 
     auto *left = new QWidget;
@@ -259,17 +260,19 @@ RecordingViewerView::RecordingViewerView(
     leftLayout->addWidget(m_stage, 1);
     leftLayout->addWidget(transport);
 
-    m_events = new QListWidget;
-    m_events->setUniformItemSizes(true);
-    connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QVariant frame = item->data(Qt::UserRole);
-        if (!frame.isValid())
+    m_events = new RecordingEventsList;
+    connect(m_events, &RecordingEventsList::eventSelected, this, [this](const RecordingEvent &event) {
+        if (!event.frameIndex)
             return;
-        m_model->setFollowLive(false);
-        for (qsizetype i = 0; i < m_model->frames().size(); ++i)
-            if (m_model->frames()[i].index == frame.toLongLong())
+        for (qsizetype i = 0; i < m_model->frames().size(); ++i) {
+            if (m_model->frames()[i].index == *event.frameIndex) {
+                m_model->setFollowLive(false);
                 return m_model->seek(i);
+            }
+        }
     });
+    connect(m_events, &RecordingEventsList::loadMoreRequested, this,
+        [this] { detach(m_model->loadEvents(false)); });
 
     m_notes = new QListWidget;
     m_notes->setWordWrap(true);
@@ -306,6 +309,11 @@ RecordingViewerView::RecordingViewerView(
     inspector->addTab(m_events, tr("Events"));
     inspector->addTab(notesPane, tr("Notes"));
     inspector->addTab(buildAI(), tr("AI"));
+    // A tab shown again starts with every type and no search.
+    connect(inspector, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != 0)
+            m_events->resetFilters();
+    });
 
     auto *split = new QSplitter;
     split->addWidget(left);
@@ -335,6 +343,11 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::playingChanged, this, &RecordingViewerView::syncTransport);
     connect(m_model, &RecordingViewerModel::followLiveChanged, this, &RecordingViewerView::syncTransport);
     connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::framesChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncTabs);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncTabs);
     connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
     connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncAI);
@@ -349,6 +362,8 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     syncHeader();
     syncTransport();
+    syncEvents();
+    syncMarkers();
 }
 
 void RecordingViewerView::showEvent(QShowEvent *event)
@@ -370,10 +385,13 @@ void RecordingViewerView::syncHeader()
 void RecordingViewerView::syncTransport()
 {
     const qsizetype count = m_model->frames().size();
-    const QSignalBlocker block(m_slider);
-    m_slider->setRange(0, int(std::max<qsizetype>(0, count - 1)));
-    m_slider->setValue(int(m_model->position()));
-    m_slider->setEnabled(count > 1);
+    {
+        const QSignalBlocker block(m_scrubber);
+        m_scrubber->setCount(count);
+        m_scrubber->setValue(int(m_model->position()));
+    }
+    const std::optional<RecordingFrame> current = m_model->currentFrame();
+    m_events->setCurrentFrameIndex(current ? std::optional(current->index) : std::nullopt);
     m_play->setEnabled(count >= 2);
     m_addNote->setEnabled(m_model->currentFrame().has_value());
     m_play->setIcon(
@@ -481,7 +499,7 @@ void RecordingViewerView::syncAI()
         m_aiHint->setText(live ? tr("Stop the recording to analyze it.")
                                : tr("Analyze the recording to find steps worth turning into a workflow."));
     m_aiHint->setVisible(m_model->analyzing() || shown.isEmpty());
-    m_inspector->setTabText(2, shown.isEmpty() ? tr("AI") : tr("AI (%1)").arg(shown.size()));
+    syncTabs();
 
     QLayout *cards = m_cards->layout();
     while (QLayoutItem *item = cards->takeAt(0)) {
@@ -552,25 +570,25 @@ void RecordingViewerView::syncNotes()
 
 void RecordingViewerView::syncEvents()
 {
-    const QList<RecordingEvent> &events = m_model->events();
-    const bool redact = m_model->hidesKeys();
-    if (events.size() < m_events->count() || redact != m_eventsRedacted)
-        m_events->clear();
-    m_eventsRedacted = redact;
-    const QLocale locale;
-    for (qsizetype i = m_events->count(); i < events.size(); ++i) {
-        const RecordingEvent &event = events[i];
-        QString text = event.type;
-        const QString detail = event.detail(redact);
-        if (!detail.isEmpty())
-            text += u"  " + detail;
-        if (event.timestamp)
-            text = locale.toString(event.timestamp->toLocalTime().time(), QLocale::LongFormat) + u"  " + text;
-        auto *item = new QListWidgetItem(Icons::get(event.symbol()), text);
-        if (event.frameIndex)
-            item->setData(Qt::UserRole, *event.frameIndex);
-        m_events->addItem(item);
-    }
+    m_events->setRedactKeys(m_model->hidesKeys());
+    m_events->setPaging(m_model->eventsExhausted(), m_model->loadingEvents());
+    m_events->setEvents(m_model->events());
+    syncTabs();
+}
+
+void RecordingViewerView::syncMarkers()
+{
+    m_scrubber->setMarkers(m_model->markers());
+    m_scrubber->setNotes(m_model->noteMarkers());
+}
+
+void RecordingViewerView::syncTabs()
+{
+    const qsizetype events = m_model->events().size();
+    m_inspector->setTabText(
+        0, tr("Events (%1%2)").arg(events).arg(m_model->eventsExhausted() ? QString() : QStringLiteral("+")));
+    m_inspector->setTabText(1, tr("Notes (%1)").arg(m_model->annotations().size()));
+    m_inspector->setTabText(2, tr("AI (%1)").arg(m_model->visibleSuggestions().size()));
 }
 
 } // namespace Pelorin

@@ -12,7 +12,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 class QTextBrowser;
 class QToolButton;
@@ -20,7 +19,9 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class FrameScrubber;
 class LoadingOverlay;
+class RecordingEventsList;
 
 class RecordingStage : public QWidget
 {
@@ -52,7 +53,9 @@ public:
     RecordingStage *stage() const { return m_stage; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *frameLabel() const { return m_frameLabel; }
-    QListWidget *eventsList() const { return m_events; }
+    RecordingEventsList *eventsList() const { return m_events; }
+    FrameScrubber *scrubber() const { return m_scrubber; }
+    QTabWidget *inspector() const { return m_inspector; }
     QListWidget *notesList() const { return m_notes; }
     QLabel *notesEmpty() const { return m_notesEmpty; }
     void addNote(); // the composer for the frame under the playhead
@@ -75,6 +78,8 @@ private:
     void syncHeader();
     void syncTransport();
     void syncEvents();
+    void syncMarkers();
+    void syncTabs();
     void syncNotes();
     void syncAI();
     void syncToolbar();
@@ -84,12 +89,12 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     RecordingStage *m_stage;
-    QSlider *m_slider;
+    FrameScrubber *m_scrubber;
     QPushButton *m_play;
     QComboBox *m_speed;
     QToolButton *m_follow;
     QLabel *m_frameLabel;
-    QListWidget *m_events;
+    RecordingEventsList *m_events;
     QListWidget *m_notes;
     QLabel *m_notesEmpty;
     QPushButton *m_addNote;
@@ -104,7 +109,6 @@ private:
     QToolButton *m_export = nullptr;
     QToolButton *m_hideKeys = nullptr;
     RecordingViewerModel::ChooseFile m_choose;
-    bool m_eventsRedacted = false;
     LoadingOverlay *m_overlay;
 };
 
