@@ -1,7 +1,12 @@
 #include "Recordings/RecordingViewerView.h"
 
+#include "AppModel/AppModel.h"
+#include "AppModel/SidebarItem.h"
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
+#include "Recordings/SaveWorkflowModel.h"
+#include "Recordings/SaveWorkflowSheet.h"
+#include "Recordings/SuggestionCard.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
@@ -156,6 +161,7 @@ RecordingViewerView::RecordingViewerView(
     AppModel &app, const QString &sessionId, std::optional<RecordingsModel::LiveStats> live, QWidget *parent)
     : QWidget(parent)
     , m_model(new RecordingViewerModel(app, sessionId, live, this))
+    , m_app(app)
 {
     m_hideKeys = new QToolButton;
     m_hideKeys->setCheckable(true);
@@ -507,39 +513,46 @@ void RecordingViewerView::syncAI()
         delete item;
     }
     for (const RecordingSuggestion &suggestion : shown) {
-        auto *card = new QFrame;
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *layout = new QVBoxLayout(card);
-        auto *title = new QLabel(suggestion.title);
-        title->setTextFormat(Qt::PlainText);
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        layout->addWidget(title);
-        if (!suggestion.description.isEmpty()) {
-            auto *description = new QLabel(suggestion.description);
-            description->setTextFormat(Qt::PlainText);
-            description->setWordWrap(true);
-            layout->addWidget(description);
-        }
-        QStringList steps;
-        for (const JSONValue &step : suggestion.steps)
-            steps.append(RecordingSuggestion::describe(step));
-        if (!steps.isEmpty()) {
-            auto *list = new QLabel(steps.join(u'\n'));
-            list->setTextFormat(Qt::PlainText);
-            list->setFont(Theme::callout(font(), true));
-            layout->addWidget(list);
-        }
-        auto *dismiss = new QPushButton(tr("Dismiss"));
-        connect(dismiss, &QPushButton::clicked, this,
+        auto *card = new SuggestionCard(suggestion, m_expandedCards.contains(suggestion.id));
+        connect(card, &SuggestionCard::expandedChanged, this, [this, id = suggestion.id](bool open) {
+            if (open)
+                m_expandedCards.insert(id);
+            else
+                m_expandedCards.remove(id);
+        });
+        connect(card, &SuggestionCard::rejectRequested, this,
             [this, suggestion] { detach(m_model->markSuggestion(suggestion, QStringLiteral("rejected"))); });
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(dismiss);
-        layout->addLayout(buttons);
+        connect(
+            card, &SuggestionCard::saveRequested, this, [this, suggestion] { saveAsWorkflow(suggestion); });
         cards->addWidget(card);
     }
+}
+
+SaveWorkflowSheet *RecordingViewerView::saveAsWorkflow(const RecordingSuggestion &suggestion)
+{
+    // The model belongs to the viewer's model: a save goes on after the sheet closes and marks the
+    // suggestion only while the viewer is there.
+    RecordingViewerModel *viewer = m_model; // the save model's parent: alive whenever it runs
+    auto *save = new SaveWorkflowModel(
+        m_app, suggestion,
+        [viewer, suggestion] { return viewer->markSuggestion(suggestion, QStringLiteral("approved")); },
+        m_model);
+    auto *sheet = new SaveWorkflowSheet(
+        *save, [app = &m_app] { app->setSelection(SidebarItem::Workflows); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    // Once the sheet is closed and no save runs, the model has nothing left to do.
+    connect(sheet, &QObject::destroyed, save, [save] {
+        if (!save->saving())
+            save->deleteLater();
+        else
+            QObject::connect(save, &SaveWorkflowModel::changed, save, [save] {
+                if (!save->saving())
+                    save->deleteLater();
+            });
+    });
+    sheet->open();
+    return sheet;
 }
 
 void RecordingViewerView::syncToolbar()

@@ -6,6 +6,7 @@
 // Keys on the stage: Space plays or pauses, Left and Right step, Home and End jump.
 #include "Recordings/RecordingViewerModel.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QComboBox;
@@ -64,6 +65,8 @@ public:
     QPushButton *analyzeButton() const { return m_analyze; }
     QLabel *aiHint() const { return m_aiHint; }
     QWidget *suggestionCards() const { return m_cards; }
+    // The sheet for saving this suggestion as a workflow, window-modal; it deletes itself on close.
+    class SaveWorkflowSheet *saveAsWorkflow(const RecordingSuggestion &suggestion);
     QPushButton *stopOrAnalyzeButton() const { return m_stopOrAnalyze; }
     QToolButton *exportButton() const { return m_export; }
     QToolButton *hideKeysButton() const { return m_hideKeys; }
@@ -110,6 +113,8 @@ private:
     QToolButton *m_hideKeys = nullptr;
     RecordingViewerModel::ChooseFile m_choose;
     LoadingOverlay *m_overlay;
+    AppModel &m_app;
+    QSet<QString> m_expandedCards; // suggestion ids whose steps are open
 };
 
 } // namespace Pelorin
