@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -34,8 +35,11 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace Pelorin {
 
@@ -54,6 +58,8 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
     });
     connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::zoomChanged, this, qOverload<>(&QWidget::update));
+    grabGesture(Qt::PinchGesture);
 }
 
 QString RecordingStage::stateText() const
@@ -83,9 +89,18 @@ void RecordingStage::paintEvent(QPaintEvent *)
     const QString text = stateText();
     if (text.isEmpty()) {
         const QImage &image = m_model.image();
-        const QRect area = rect().adjusted(12, 12, -12, -12);
-        const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-        const QRect target(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        QRect target;
+        if (m_model.fitsStage()) {
+            const QRect area = rect().adjusted(12, 12, -12, -12);
+            const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+            target = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        } else {
+            // The view sizes this widget to the zoomed image (or the viewport, when larger).
+            const QWidget *viewport = parentWidget() ? parentWidget() : this;
+            const QSize size
+                = (RecordingViewerModel::zoomBase(image.size(), viewport->size()) * m_model.zoom()).toSize();
+            target = QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -103,7 +118,9 @@ void RecordingStage::paintEvent(QPaintEvent *)
             const QFontMetrics metrics(font());
             const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
             const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
-            const QRect placed = box.translated((width() - box.width()) / 2, height() - 16 - box.height());
+            const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
+            const QRect placed
+                = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
@@ -136,6 +153,36 @@ void RecordingStage::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void RecordingStage::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QWidget::wheelEvent(event);
+    m_model.setZoom(m_model.zoom() * std::pow(1.1, event->angleDelta().y() / 120.0));
+    event->accept();
+}
+
+bool RecordingStage::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_pinch = 1.0;
+            return true;
+        case Qt::ZoomNativeGesture:
+            m_pinch *= 1.0 + gesture->value();
+            m_model.pinch(m_pinch);
+            return true;
+        case Qt::EndNativeGesture:
+            m_model.endPinch();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void RecordingStage::mousePressEvent(QMouseEvent *event)
@@ -247,6 +294,20 @@ RecordingViewerView::RecordingViewerView(
         controls->addWidget(w);
     controls->addStretch(1);
     controls->addWidget(m_frameLabel);
+    m_zoom = new QToolButton;
+    m_zoom->setAutoRaise(true);
+    m_zoom->setPopupMode(QToolButton::InstantPopup);
+    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad, or Ctrl+wheel)"));
+    m_zoom->setCursor(Qt::PointingHandCursor);
+    m_zoom->setFont(Theme::callout(font(), true));
+    auto *zooms = new QMenu(m_zoom);
+    const std::pair<const char *, double> zoomItems[]
+        = { { "Fit", 1.0 }, { "150%", 1.5 }, { "200%", 2.0 }, { "400%", 4.0 } };
+    for (const auto &[label, zoom] : zoomItems)
+        connect(
+            zooms->addAction(tr(label)), &QAction::triggered, this, [this, zoom] { m_model->setZoom(zoom); });
+    m_zoom->setMenu(zooms);
+    controls->addWidget(m_zoom);
     m_addNote = new QPushButton(Icons::get(QStringLiteral("note.text.badge.plus")), tr("Add Note"));
     m_addNote->setToolTip(tr("Annotate this frame"));
     m_addNote->setFocusPolicy(Qt::NoFocus);
@@ -263,7 +324,14 @@ RecordingViewerView::RecordingViewerView(
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    leftLayout->addWidget(m_stage, 1);
+    m_stageArea = new QScrollArea;
+    m_stageArea->setFrameShape(QFrame::NoFrame);
+    m_stageArea->setAlignment(Qt::AlignCenter);
+    m_stageArea->setWidget(m_stage);
+    m_stageArea->setWidgetResizable(true);
+    m_stageArea->setFocusProxy(m_stage);
+    m_stageArea->viewport()->installEventFilter(this);
+    leftLayout->addWidget(m_stageArea, 1);
     leftLayout->addWidget(transport);
 
     m_events = new RecordingEventsList;
@@ -366,10 +434,36 @@ RecordingViewerView::RecordingViewerView(
     syncAI();
     syncToolbar();
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
+    connect(m_model, &RecordingViewerModel::zoomChanged, this, &RecordingViewerView::layoutStage);
+    connect(m_model, &RecordingViewerModel::imageChanged, this, &RecordingViewerView::layoutStage);
+    layoutStage();
     syncHeader();
     syncTransport();
     syncEvents();
     syncMarkers();
+}
+
+void RecordingViewerView::layoutStage()
+{
+    m_zoom->setText(m_model->zoomLabel());
+    const bool fit = m_model->fitsStage() || m_model->image().isNull();
+    if (fit) {
+        if (!m_stageArea->widgetResizable())
+            m_stageArea->setWidgetResizable(true);
+        return;
+    }
+    const QSize viewport = m_stageArea->viewport()->size();
+    const QSize zoomed
+        = (RecordingViewerModel::zoomBase(m_model->image().size(), viewport) * m_model->zoom()).toSize();
+    m_stageArea->setWidgetResizable(false);
+    m_stage->resize(zoomed.expandedTo(viewport));
+}
+
+bool RecordingViewerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stageArea->viewport() && event->type() == QEvent::Resize && !m_model->fitsStage())
+        QTimer::singleShot(0, this, &RecordingViewerView::layoutStage);
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordingViewerView::showEvent(QShowEvent *event)

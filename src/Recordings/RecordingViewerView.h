@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTextBrowser;
 class QToolButton;
@@ -37,10 +38,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     RecordingViewerModel &m_model;
     QPushButton *m_retry;
+    double m_pinch = 1.0; // the magnification of the pinch under way
 };
 
 class RecordingViewerView : public QWidget
@@ -73,9 +77,12 @@ public:
     // The save dialog of exports; tests put their own chooser in its place.
     void setFileChooser(RecordingViewerModel::ChooseFile choose) { m_choose = std::move(choose); }
     QPushButton *playButton() const { return m_play; }
+    QToolButton *zoomButton() const { return m_zoom; }
+    QScrollArea *stageArea() const { return m_stageArea; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void syncHeader();
@@ -83,6 +90,7 @@ private:
     void syncEvents();
     void syncMarkers();
     void syncTabs();
+    void layoutStage();
     void syncNotes();
     void syncAI();
     void syncToolbar();
@@ -92,6 +100,8 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     RecordingStage *m_stage;
+    QScrollArea *m_stageArea;
+    QToolButton *m_zoom;
     FrameScrubber *m_scrubber;
     QPushButton *m_play;
     QComboBox *m_speed;

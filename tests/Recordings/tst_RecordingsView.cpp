@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -241,6 +242,24 @@ private Q_SLOTS:
         QTest::mouseClick(events->viewport(), Qt::LeftButton, {},
             events->visualRect(viewer->eventsList()->filtered()->index(0, 0)).center());
         QVERIFY2(shows(Qt::green), "step 8: the click event's frame");
+        // Zoom: the menu, then a pinch relative to where it started, within 1 to 4.
+        for (QAction *action : viewer->zoomButton()->menu()->actions())
+            if (action->text() == u"200%")
+                action->trigger();
+        QCOMPARE(viewer->zoomButton()->text(), u"200%"_s);
+        QTRY_VERIFY(stage->width() > viewer->stageArea()->viewport()->width());
+        QVERIFY2(shows(Qt::green), "step 9: zoomed in, the same frame");
+        viewer->model().pinch(1.185);
+        QCOMPARE(viewer->zoomButton()->text(), u"237%"_s);
+        viewer->model().pinch(0.1);
+        QCOMPARE(viewer->zoomButton()->text(), u"Fit"_s);
+        viewer->model().endPinch();
+        viewer->model().pinch(9);
+        QCOMPARE(viewer->model().zoom(), 4.0);
+        viewer->model().setZoom(1.0005);
+        QCOMPARE(viewer->zoomButton()->text(), u"Fit"_s);
+        QTRY_VERIFY(viewer->stageArea()->widgetResizable());
+        QCOMPARE(RecordingViewerModel::zoomBase(QSizeF(100, 50), QSizeF(224, 224)), QSizeF(200, 100));
         Test::saveShot(*f.view, u"recording-viewer"_s);
         // The AI tab: a summary holding markup shows it as text.
         f.runner.route("GET", base + u"/summary"_s,
