@@ -6,6 +6,7 @@
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
+#include "Logs/RunnerLogsView.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
 #include "Recordings/RecordingsView.h"
@@ -264,6 +265,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
+        if (item == SidebarItem::Logs)
+            return new RunnerLogsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

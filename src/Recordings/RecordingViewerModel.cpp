@@ -225,6 +225,7 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         co_return;
     QPointer self(this);
     m_loadingEvents = true;
+    Q_EMIT eventsChanged(); // the list shows its spinner
     const qint64 offset = reset ? 0 : m_events.size();
     QList<HttpQueryItem> query { { QStringLiteral("offset"), QString::number(offset) },
         { QStringLiteral("limit"), QString::number(eventsPageSize) } };
@@ -232,8 +233,10 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
     if (!self)
         co_return;
     m_loadingEvents = false;
-    if (!reply)
+    if (!reply) {
+        Q_EMIT eventsChanged();
         co_return;
+    }
     QList<RecordingEvent> page;
     const JSONValue list = (*reply)["events"];
     if (list.isArray()) {
@@ -630,6 +633,44 @@ void RecordingViewerModel::setFollowLive(bool follow)
         return;
     m_followLive = follow;
     Q_EMIT followLiveChanged();
+}
+
+void RecordingViewerModel::setZoom(double zoom)
+{
+    m_pinchBase = std::clamp(zoom, 1.0, maxZoom);
+    if (m_zoom == m_pinchBase)
+        return;
+    m_zoom = m_pinchBase;
+    Q_EMIT zoomChanged();
+}
+
+void RecordingViewerModel::pinch(double magnification)
+{
+    const double zoom
+        = std::isfinite(magnification) ? std::clamp(m_pinchBase * magnification, 1.0, maxZoom) : m_zoom;
+    if (m_zoom == zoom)
+        return;
+    m_zoom = zoom;
+    Q_EMIT zoomChanged();
+}
+
+void RecordingViewerModel::endPinch()
+{
+    m_pinchBase = m_zoom;
+}
+
+QString RecordingViewerModel::zoomLabel() const
+{
+    return fitsStage() ? tr("Fit") : QString::number(qint64(m_zoom * 100)) + u'%';
+}
+
+QSizeF RecordingViewerModel::zoomBase(QSizeF image, QSizeF stage)
+{
+    if (image.width() <= 0 || image.height() <= 0)
+        return stage;
+    const double scale
+        = std::min((stage.width() - 24) / image.width(), (stage.height() - 24) / image.height());
+    return image * scale;
 }
 
 void RecordingViewerModel::seek(qint64 target)

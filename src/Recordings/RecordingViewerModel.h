@@ -124,6 +124,17 @@ public:
     // Keys are hidden when asked or when the recording was made in privacy mode.
     bool hidesKeys() const { return m_redactKeys || (m_session && m_session->privacyMode); }
 
+    // Stage zoom: 1 (fit) to 4. Only the zoom menu and a pinch change it; frames keep it.
+    static constexpr double maxZoom = 4.0;
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom); // the menu: zoom and the pinch base
+    void pinch(double magnification); // during a pinch, relative to its start
+    void endPinch();
+    bool fitsStage() const { return m_zoom <= 1.001; }
+    QString zoomLabel() const; // "Fit", "237%"
+    // The image fitted into the stage less a 12-point margin each side, before zooming.
+    static QSizeF zoomBase(QSizeF image, QSizeF stage);
+
     // Transport.
     void seek(qint64 target);
     void togglePlay();
@@ -141,9 +152,10 @@ Q_SIGNALS:
     void imageChanged(); // image or frameError
     void playingChanged();
     void followLiveChanged();
-    void eventsChanged();
+    void eventsChanged(); // also when a page starts or ends loading
     void annotationsChanged();
     void aiChanged();
+    void zoomChanged();
 
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> get(QString tail, QList<HttpQueryItem> query = {});
@@ -171,6 +183,8 @@ private:
     bool m_playing = false;
     double m_speed = 1.0;
     bool m_followLive = true;
+    double m_zoom = 1.0;
+    double m_pinchBase = 1.0;
     QList<RecordingEvent> m_events;
     bool m_eventsExhausted = false;
     bool m_loadingEvents = false;

@@ -1,5 +1,12 @@
 #include "Recordings/RecordingViewerView.h"
 
+#include "AppModel/AppModel.h"
+#include "AppModel/SidebarItem.h"
+#include "Recordings/FrameScrubber.h"
+#include "Recordings/RecordingEventsList.h"
+#include "Recordings/SaveWorkflowModel.h"
+#include "Recordings/SaveWorkflowSheet.h"
+#include "Recordings/SuggestionCard.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
@@ -7,27 +14,32 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace Pelorin {
 
@@ -46,6 +58,8 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
     });
     connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::zoomChanged, this, qOverload<>(&QWidget::update));
+    grabGesture(Qt::PinchGesture);
 }
 
 QString RecordingStage::stateText() const
@@ -75,9 +89,18 @@ void RecordingStage::paintEvent(QPaintEvent *)
     const QString text = stateText();
     if (text.isEmpty()) {
         const QImage &image = m_model.image();
-        const QRect area = rect().adjusted(12, 12, -12, -12);
-        const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-        const QRect target(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        QRect target;
+        if (m_model.fitsStage()) {
+            const QRect area = rect().adjusted(12, 12, -12, -12);
+            const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+            target = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        } else {
+            // The view sizes this widget to the zoomed image (or the viewport, when larger).
+            const QWidget *viewport = parentWidget() ? parentWidget() : this;
+            const QSize size
+                = (RecordingViewerModel::zoomBase(image.size(), viewport->size()) * m_model.zoom()).toSize();
+            target = QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -95,7 +118,9 @@ void RecordingStage::paintEvent(QPaintEvent *)
             const QFontMetrics metrics(font());
             const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
             const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
-            const QRect placed = box.translated((width() - box.width()) / 2, height() - 16 - box.height());
+            const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
+            const QRect placed
+                = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
@@ -130,6 +155,36 @@ void RecordingStage::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void RecordingStage::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QWidget::wheelEvent(event);
+    m_model.setZoom(m_model.zoom() * std::pow(1.1, event->angleDelta().y() / 120.0));
+    event->accept();
+}
+
+bool RecordingStage::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_pinch = 1.0;
+            return true;
+        case Qt::ZoomNativeGesture:
+            m_pinch *= 1.0 + gesture->value();
+            m_model.pinch(m_pinch);
+            return true;
+        case Qt::EndNativeGesture:
+            m_model.endPinch();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void RecordingStage::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
@@ -153,6 +208,7 @@ RecordingViewerView::RecordingViewerView(
     AppModel &app, const QString &sessionId, std::optional<RecordingsModel::LiveStats> live, QWidget *parent)
     : QWidget(parent)
     , m_model(new RecordingViewerModel(app, sessionId, live, this))
+    , m_app(app)
 {
     m_hideKeys = new QToolButton;
     m_hideKeys->setCheckable(true);
@@ -177,6 +233,11 @@ RecordingViewerView::RecordingViewerView(
         connect(exports->addAction(tr(title)), &QAction::triggered, this,
             [this, what] { detach(m_model->exportFile(what.first, what.second, m_choose)); });
     }
+    exports->addSeparator();
+    connect(exports->addAction(tr("Copy Recording ID")), &QAction::triggered, this, [this] {
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(m_model->sessionId());
+    });
     m_export->setMenu(exports);
     m_choose = [this](const QString &proposed, const QString &filter) -> std::optional<QString> {
         const QString path
@@ -197,16 +258,9 @@ RecordingViewerView::RecordingViewerView(
     m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
 
     m_stage = new RecordingStage(*m_model);
-    m_slider = new QSlider(Qt::Horizontal);
-    m_slider->setObjectName(QStringLiteral("scrubber"));
-    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
-        m_model->scrubbed();
-        m_model->seek(value);
-    });
-    connect(m_slider, &QSlider::actionTriggered, this, [this](int) {
-        m_model->scrubbed();
-        m_model->seek(m_slider->sliderPosition());
-    });
+    m_scrubber = new FrameScrubber;
+    connect(m_scrubber, &FrameScrubber::scrubbed, this, [this] { m_model->scrubbed(); });
+    connect(m_scrubber, &QAbstractSlider::valueChanged, this, [this](int value) { m_model->seek(value); });
 
     QPushButton *first = viewerButton(QStringLiteral("backward.end.fill"), tr("First frame (Home)"));
     QPushButton *previous = viewerButton(QStringLiteral("backward.frame.fill"), tr("Previous frame (←)"));
@@ -240,6 +294,20 @@ RecordingViewerView::RecordingViewerView(
         controls->addWidget(w);
     controls->addStretch(1);
     controls->addWidget(m_frameLabel);
+    m_zoom = new QToolButton;
+    m_zoom->setAutoRaise(true);
+    m_zoom->setPopupMode(QToolButton::InstantPopup);
+    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad, or Ctrl+wheel)"));
+    m_zoom->setCursor(Qt::PointingHandCursor);
+    m_zoom->setFont(Theme::callout(font(), true));
+    auto *zooms = new QMenu(m_zoom);
+    const std::pair<const char *, double> zoomItems[]
+        = { { "Fit", 1.0 }, { "150%", 1.5 }, { "200%", 2.0 }, { "400%", 4.0 } };
+    for (const auto &[label, zoom] : zoomItems)
+        connect(
+            zooms->addAction(tr(label)), &QAction::triggered, this, [this, zoom] { m_model->setZoom(zoom); });
+    m_zoom->setMenu(zooms);
+    controls->addWidget(m_zoom);
     m_addNote = new QPushButton(Icons::get(QStringLiteral("note.text.badge.plus")), tr("Add Note"));
     m_addNote->setToolTip(tr("Annotate this frame"));
     m_addNote->setFocusPolicy(Qt::NoFocus);
@@ -249,27 +317,36 @@ RecordingViewerView::RecordingViewerView(
     auto *transportLayout = new QVBoxLayout(transport);
     transportLayout->setContentsMargins(14, 10, 14, 10);
     transportLayout->setSpacing(8);
-    transportLayout->addWidget(m_slider);
+    transportLayout->addWidget(m_scrubber);
     transportLayout->addLayout(controls);
 
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    leftLayout->addWidget(m_stage, 1);
+    m_stageArea = new QScrollArea;
+    m_stageArea->setFrameShape(QFrame::NoFrame);
+    m_stageArea->setAlignment(Qt::AlignCenter);
+    m_stageArea->setWidget(m_stage);
+    m_stageArea->setWidgetResizable(true);
+    m_stageArea->setFocusProxy(m_stage);
+    m_stageArea->viewport()->installEventFilter(this);
+    leftLayout->addWidget(m_stageArea, 1);
     leftLayout->addWidget(transport);
 
-    m_events = new QListWidget;
-    m_events->setUniformItemSizes(true);
-    connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QVariant frame = item->data(Qt::UserRole);
-        if (!frame.isValid())
+    m_events = new RecordingEventsList;
+    connect(m_events, &RecordingEventsList::eventSelected, this, [this](const RecordingEvent &event) {
+        if (!event.frameIndex)
             return;
-        m_model->setFollowLive(false);
-        for (qsizetype i = 0; i < m_model->frames().size(); ++i)
-            if (m_model->frames()[i].index == frame.toLongLong())
+        for (qsizetype i = 0; i < m_model->frames().size(); ++i) {
+            if (m_model->frames()[i].index == *event.frameIndex) {
+                m_model->setFollowLive(false);
                 return m_model->seek(i);
+            }
+        }
     });
+    connect(m_events, &RecordingEventsList::loadMoreRequested, this,
+        [this] { detach(m_model->loadEvents(false)); });
 
     m_notes = new QListWidget;
     m_notes->setWordWrap(true);
@@ -306,6 +383,11 @@ RecordingViewerView::RecordingViewerView(
     inspector->addTab(m_events, tr("Events"));
     inspector->addTab(notesPane, tr("Notes"));
     inspector->addTab(buildAI(), tr("AI"));
+    // A tab shown again starts with every type and no search.
+    connect(inspector, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != 0)
+            m_events->resetFilters();
+    });
 
     auto *split = new QSplitter;
     split->addWidget(left);
@@ -335,6 +417,11 @@ RecordingViewerView::RecordingViewerView(
     connect(m_model, &RecordingViewerModel::playingChanged, this, &RecordingViewerView::syncTransport);
     connect(m_model, &RecordingViewerModel::followLiveChanged, this, &RecordingViewerView::syncTransport);
     connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncEvents);
+    connect(m_model, &RecordingViewerModel::eventsChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::framesChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncMarkers);
+    connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncTabs);
+    connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncTabs);
     connect(m_model, &RecordingViewerModel::annotationsChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::annotationsChanged, this, &RecordingViewerView::syncNotes);
     connect(m_model, &RecordingViewerModel::aiChanged, this, &RecordingViewerView::syncAI);
@@ -347,8 +434,36 @@ RecordingViewerView::RecordingViewerView(
     syncAI();
     syncToolbar();
     connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
+    connect(m_model, &RecordingViewerModel::zoomChanged, this, &RecordingViewerView::layoutStage);
+    connect(m_model, &RecordingViewerModel::imageChanged, this, &RecordingViewerView::layoutStage);
+    layoutStage();
     syncHeader();
     syncTransport();
+    syncEvents();
+    syncMarkers();
+}
+
+void RecordingViewerView::layoutStage()
+{
+    m_zoom->setText(m_model->zoomLabel());
+    const bool fit = m_model->fitsStage() || m_model->image().isNull();
+    if (fit) {
+        if (!m_stageArea->widgetResizable())
+            m_stageArea->setWidgetResizable(true);
+        return;
+    }
+    const QSize viewport = m_stageArea->viewport()->size();
+    const QSize zoomed
+        = (RecordingViewerModel::zoomBase(m_model->image().size(), viewport) * m_model->zoom()).toSize();
+    m_stageArea->setWidgetResizable(false);
+    m_stage->resize(zoomed.expandedTo(viewport));
+}
+
+bool RecordingViewerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stageArea->viewport() && event->type() == QEvent::Resize && !m_model->fitsStage())
+        QTimer::singleShot(0, this, &RecordingViewerView::layoutStage);
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordingViewerView::showEvent(QShowEvent *event)
@@ -370,10 +485,13 @@ void RecordingViewerView::syncHeader()
 void RecordingViewerView::syncTransport()
 {
     const qsizetype count = m_model->frames().size();
-    const QSignalBlocker block(m_slider);
-    m_slider->setRange(0, int(std::max<qsizetype>(0, count - 1)));
-    m_slider->setValue(int(m_model->position()));
-    m_slider->setEnabled(count > 1);
+    {
+        const QSignalBlocker block(m_scrubber);
+        m_scrubber->setCount(count);
+        m_scrubber->setValue(int(m_model->position()));
+    }
+    const std::optional<RecordingFrame> current = m_model->currentFrame();
+    m_events->setCurrentFrameIndex(current ? std::optional(current->index) : std::nullopt);
     m_play->setEnabled(count >= 2);
     m_addNote->setEnabled(m_model->currentFrame().has_value());
     m_play->setIcon(
@@ -481,7 +599,7 @@ void RecordingViewerView::syncAI()
         m_aiHint->setText(live ? tr("Stop the recording to analyze it.")
                                : tr("Analyze the recording to find steps worth turning into a workflow."));
     m_aiHint->setVisible(m_model->analyzing() || shown.isEmpty());
-    m_inspector->setTabText(2, shown.isEmpty() ? tr("AI") : tr("AI (%1)").arg(shown.size()));
+    syncTabs();
 
     QLayout *cards = m_cards->layout();
     while (QLayoutItem *item = cards->takeAt(0)) {
@@ -489,39 +607,46 @@ void RecordingViewerView::syncAI()
         delete item;
     }
     for (const RecordingSuggestion &suggestion : shown) {
-        auto *card = new QFrame;
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *layout = new QVBoxLayout(card);
-        auto *title = new QLabel(suggestion.title);
-        title->setTextFormat(Qt::PlainText);
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        layout->addWidget(title);
-        if (!suggestion.description.isEmpty()) {
-            auto *description = new QLabel(suggestion.description);
-            description->setTextFormat(Qt::PlainText);
-            description->setWordWrap(true);
-            layout->addWidget(description);
-        }
-        QStringList steps;
-        for (const JSONValue &step : suggestion.steps)
-            steps.append(RecordingSuggestion::describe(step));
-        if (!steps.isEmpty()) {
-            auto *list = new QLabel(steps.join(u'\n'));
-            list->setTextFormat(Qt::PlainText);
-            list->setFont(Theme::callout(font(), true));
-            layout->addWidget(list);
-        }
-        auto *dismiss = new QPushButton(tr("Dismiss"));
-        connect(dismiss, &QPushButton::clicked, this,
+        auto *card = new SuggestionCard(suggestion, m_expandedCards.contains(suggestion.id));
+        connect(card, &SuggestionCard::expandedChanged, this, [this, id = suggestion.id](bool open) {
+            if (open)
+                m_expandedCards.insert(id);
+            else
+                m_expandedCards.remove(id);
+        });
+        connect(card, &SuggestionCard::rejectRequested, this,
             [this, suggestion] { detach(m_model->markSuggestion(suggestion, QStringLiteral("rejected"))); });
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(dismiss);
-        layout->addLayout(buttons);
+        connect(
+            card, &SuggestionCard::saveRequested, this, [this, suggestion] { saveAsWorkflow(suggestion); });
         cards->addWidget(card);
     }
+}
+
+SaveWorkflowSheet *RecordingViewerView::saveAsWorkflow(const RecordingSuggestion &suggestion)
+{
+    // The model belongs to the viewer's model: a save goes on after the sheet closes and marks the
+    // suggestion only while the viewer is there.
+    RecordingViewerModel *viewer = m_model; // the save model's parent: alive whenever it runs
+    auto *save = new SaveWorkflowModel(
+        m_app, suggestion,
+        [viewer, suggestion] { return viewer->markSuggestion(suggestion, QStringLiteral("approved")); },
+        m_model);
+    auto *sheet = new SaveWorkflowSheet(
+        *save, [app = &m_app] { app->setSelection(SidebarItem::Workflows); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    // Once the sheet is closed and no save runs, the model has nothing left to do.
+    connect(sheet, &QObject::destroyed, save, [save] {
+        if (!save->saving())
+            save->deleteLater();
+        else
+            QObject::connect(save, &SaveWorkflowModel::changed, save, [save] {
+                if (!save->saving())
+                    save->deleteLater();
+            });
+    });
+    sheet->open();
+    return sheet;
 }
 
 void RecordingViewerView::syncToolbar()
@@ -552,25 +677,25 @@ void RecordingViewerView::syncNotes()
 
 void RecordingViewerView::syncEvents()
 {
-    const QList<RecordingEvent> &events = m_model->events();
-    const bool redact = m_model->hidesKeys();
-    if (events.size() < m_events->count() || redact != m_eventsRedacted)
-        m_events->clear();
-    m_eventsRedacted = redact;
-    const QLocale locale;
-    for (qsizetype i = m_events->count(); i < events.size(); ++i) {
-        const RecordingEvent &event = events[i];
-        QString text = event.type;
-        const QString detail = event.detail(redact);
-        if (!detail.isEmpty())
-            text += u"  " + detail;
-        if (event.timestamp)
-            text = locale.toString(event.timestamp->toLocalTime().time(), QLocale::LongFormat) + u"  " + text;
-        auto *item = new QListWidgetItem(Icons::get(event.symbol()), text);
-        if (event.frameIndex)
-            item->setData(Qt::UserRole, *event.frameIndex);
-        m_events->addItem(item);
-    }
+    m_events->setRedactKeys(m_model->hidesKeys());
+    m_events->setPaging(m_model->eventsExhausted(), m_model->loadingEvents());
+    m_events->setEvents(m_model->events());
+    syncTabs();
+}
+
+void RecordingViewerView::syncMarkers()
+{
+    m_scrubber->setMarkers(m_model->markers());
+    m_scrubber->setNotes(m_model->noteMarkers());
+}
+
+void RecordingViewerView::syncTabs()
+{
+    const qsizetype events = m_model->events().size();
+    m_inspector->setTabText(
+        0, tr("Events (%1%2)").arg(events).arg(m_model->eventsExhausted() ? QString() : QStringLiteral("+")));
+    m_inspector->setTabText(1, tr("Notes (%1)").arg(m_model->annotations().size()));
+    m_inspector->setTabText(2, tr("AI (%1)").arg(m_model->visibleSuggestions().size()));
 }
 
 } // namespace Pelorin

@@ -6,13 +6,14 @@
 // Keys on the stage: Space plays or pauses, Left and Right step, Home and End jump.
 #include "Recordings/RecordingViewerModel.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QSlider;
+class QScrollArea;
 class QTabWidget;
 class QTextBrowser;
 class QToolButton;
@@ -20,7 +21,9 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class FrameScrubber;
 class LoadingOverlay;
+class RecordingEventsList;
 
 class RecordingStage : public QWidget
 {
@@ -35,10 +38,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     RecordingViewerModel &m_model;
     QPushButton *m_retry;
+    double m_pinch = 1.0; // the magnification of the pinch under way
 };
 
 class RecordingViewerView : public QWidget
@@ -52,7 +58,9 @@ public:
     RecordingStage *stage() const { return m_stage; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *frameLabel() const { return m_frameLabel; }
-    QListWidget *eventsList() const { return m_events; }
+    RecordingEventsList *eventsList() const { return m_events; }
+    FrameScrubber *scrubber() const { return m_scrubber; }
+    QTabWidget *inspector() const { return m_inspector; }
     QListWidget *notesList() const { return m_notes; }
     QLabel *notesEmpty() const { return m_notesEmpty; }
     void addNote(); // the composer for the frame under the playhead
@@ -61,20 +69,28 @@ public:
     QPushButton *analyzeButton() const { return m_analyze; }
     QLabel *aiHint() const { return m_aiHint; }
     QWidget *suggestionCards() const { return m_cards; }
+    // The sheet for saving this suggestion as a workflow, window-modal; it deletes itself on close.
+    class SaveWorkflowSheet *saveAsWorkflow(const RecordingSuggestion &suggestion);
     QPushButton *stopOrAnalyzeButton() const { return m_stopOrAnalyze; }
     QToolButton *exportButton() const { return m_export; }
     QToolButton *hideKeysButton() const { return m_hideKeys; }
     // The save dialog of exports; tests put their own chooser in its place.
     void setFileChooser(RecordingViewerModel::ChooseFile choose) { m_choose = std::move(choose); }
     QPushButton *playButton() const { return m_play; }
+    QToolButton *zoomButton() const { return m_zoom; }
+    QScrollArea *stageArea() const { return m_stageArea; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void syncHeader();
     void syncTransport();
     void syncEvents();
+    void syncMarkers();
+    void syncTabs();
+    void layoutStage();
     void syncNotes();
     void syncAI();
     void syncToolbar();
@@ -84,12 +100,14 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     RecordingStage *m_stage;
-    QSlider *m_slider;
+    QScrollArea *m_stageArea;
+    QToolButton *m_zoom;
+    FrameScrubber *m_scrubber;
     QPushButton *m_play;
     QComboBox *m_speed;
     QToolButton *m_follow;
     QLabel *m_frameLabel;
-    QListWidget *m_events;
+    RecordingEventsList *m_events;
     QListWidget *m_notes;
     QLabel *m_notesEmpty;
     QPushButton *m_addNote;
@@ -104,8 +122,9 @@ private:
     QToolButton *m_export = nullptr;
     QToolButton *m_hideKeys = nullptr;
     RecordingViewerModel::ChooseFile m_choose;
-    bool m_eventsRedacted = false;
     LoadingOverlay *m_overlay;
+    AppModel &m_app;
+    QSet<QString> m_expandedCards; // suggestion ids whose steps are open
 };
 
 } // namespace Pelorin

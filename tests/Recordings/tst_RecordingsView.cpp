@@ -1,4 +1,6 @@
+#include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingBanners.h"
+#include "Recordings/RecordingEventsList.h"
 #include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingStartSheet.h"
 #include "Recordings/RecordingTableModel.h"
@@ -11,10 +13,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -202,7 +209,16 @@ private Q_SLOTS:
         };
         QVERIFY2(shows(Qt::red), "step 1: the first frame");
         QCOMPARE(viewer->frameLabel()->text(), u"Frame 1 of 3"_s);
-        QTRY_COMPARE(viewer->eventsList()->count(), 1);
+        QTRY_COMPARE(viewer->eventsList()->filtered()->rowCount(), 1);
+        // A short page is the last: no "+"; the click's frame carries a tick.
+        QCOMPARE(viewer->inspector()->tabText(0), u"Events (1)"_s);
+        QCOMPARE(viewer->inspector()->tabText(1), u"Notes (0)"_s);
+        QCOMPARE(viewer->inspector()->tabText(2), u"AI (0)"_s);
+        QCOMPARE(viewer->scrubber()->count(), 3);
+        for (QAction *action : viewer->exportButton()->menu()->actions())
+            if (action->text() == u"Copy Recording ID")
+                action->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"done"_s);
         QTest::keyClick(stage, Qt::Key_Right);
         QVERIFY2(shows(Qt::green), "step 2: Right");
         QTest::keyClick(stage, Qt::Key_End);
@@ -216,6 +232,34 @@ private Q_SLOTS:
         QTest::keyClick(stage, Qt::Key_Left);
         QVERIFY(!viewer->model().playing());
         QVERIFY2(shows(Qt::red), "step 6: Left stops and steps back");
+        FrameScrubber *scrubber = viewer->scrubber();
+        QTest::mouseClick(
+            scrubber, Qt::LeftButton, {}, QPoint(scrubber->width() - 1, scrubber->height() / 2));
+        QVERIFY2(shows(Qt::blue), "step 7: a click at the scrubber's end");
+        QCOMPARE(viewer->model().position(), 2);
+        // Picking the click event shows its frame.
+        QListView *events = viewer->eventsList()->list();
+        QTest::mouseClick(events->viewport(), Qt::LeftButton, {},
+            events->visualRect(viewer->eventsList()->filtered()->index(0, 0)).center());
+        QVERIFY2(shows(Qt::green), "step 8: the click event's frame");
+        // Zoom: the menu, then a pinch relative to where it started, within 1 to 4.
+        for (QAction *action : viewer->zoomButton()->menu()->actions())
+            if (action->text() == u"200%")
+                action->trigger();
+        QCOMPARE(viewer->zoomButton()->text(), u"200%"_s);
+        QTRY_VERIFY(stage->width() > viewer->stageArea()->viewport()->width());
+        QVERIFY2(shows(Qt::green), "step 9: zoomed in, the same frame");
+        viewer->model().pinch(1.185);
+        QCOMPARE(viewer->zoomButton()->text(), u"237%"_s);
+        viewer->model().pinch(0.1);
+        QCOMPARE(viewer->zoomButton()->text(), u"Fit"_s);
+        viewer->model().endPinch();
+        viewer->model().pinch(9);
+        QCOMPARE(viewer->model().zoom(), 4.0);
+        viewer->model().setZoom(1.0005);
+        QCOMPARE(viewer->zoomButton()->text(), u"Fit"_s);
+        QTRY_VERIFY(viewer->stageArea()->widgetResizable());
+        QCOMPARE(RecordingViewerModel::zoomBase(QSizeF(100, 50), QSizeF(224, 224)), QSizeF(200, 100));
         Test::saveShot(*f.view, u"recording-viewer"_s);
         // The AI tab: a summary holding markup shows it as text.
         f.runner.route("GET", base + u"/summary"_s,

@@ -1,0 +1,238 @@
+#include "Logs/AgentLogDetail.h"
+
+#include "Logs/AgentLogTableModel.h"
+#include "Logs/RunnerLogsModel.h"
+#include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
+#include "Widgets/Labels.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int logBadgeHorizontalPadding = 5;
+constexpr int logBadgeVerticalPadding = 1;
+
+// The metadata's box: a rounded fill of the quaternary colour at 40 %.
+class LogMetaLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.4));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+// Without a colour the label keeps the palette's text colour, so it follows a scheme change.
+QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color = {})
+{
+    QLabel *label = textLabel(text, 1.0, QFont::Normal, color);
+    label->setFont(font);
+    return label;
+}
+
+QString logDetailDate(const std::optional<QDateTime> &date)
+{
+    if (!date)
+        return QStringLiteral("—");
+    const QLocale locale;
+    return locale.toString(date->toLocalTime().date(), QStringLiteral("MMM d, yyyy")) + u", "
+        + locale.toString(date->toLocalTime().time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+// ---- badge ----
+
+LogLevelBadge::LogLevelBadge(QString level, QWidget *parent)
+    : QWidget(parent)
+    , m_level(std::move(level))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_level);
+}
+
+QColor LogLevelBadge::color(const QString &level)
+{
+    if (level == u"error")
+        return Theme::color(NamedColor::Red);
+    if (level == u"warn")
+        return Theme::color(NamedColor::Orange);
+    if (level == u"debug")
+        return Theme::secondaryLabel();
+    return Theme::color(NamedColor::Blue);
+}
+
+QFont LogLevelBadge::badgeFont(const QFont &body)
+{
+    QFont font = Theme::callout(body, true);
+    font.setPointSizeF(body.pointSizeF() * 0.8);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSize LogLevelBadge::badgeSize(const QFont &body, const QString &level)
+{
+    const QFontMetrics metrics(badgeFont(body));
+    return { metrics.horizontalAdvance(level.toUpper()) + 2 * logBadgeHorizontalPadding,
+        metrics.height() + 2 * logBadgeVerticalPadding };
+}
+
+void LogLevelBadge::paint(QPainter *painter, QPoint at, const QFont &body, const QString &level)
+{
+    const QColor tint = color(level);
+    const QRect box(at, badgeSize(body, level));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::withAlpha(tint, 0.12));
+    painter->drawRoundedRect(QRectF(box), 4, 4);
+    painter->setFont(badgeFont(body));
+    painter->setPen(tint);
+    painter->drawText(box, Qt::AlignCenter, level.toUpper());
+    painter->restore();
+}
+
+QSize LogLevelBadge::sizeHint() const
+{
+    return badgeSize(font(), m_level);
+}
+
+void LogLevelBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(&painter, QPoint(0, 0), font(), m_level);
+}
+
+// ---- table cells ----
+
+void AgentLogCellDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    drawRowBackground(painter, opt);
+    const RowColors colors = rowColors(opt);
+    const QRect box = opt.rect.adjusted(6, 0, -6, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->save();
+    switch (index.column()) {
+    case AgentLogTableModel::Time:
+    case AgentLogTableModel::Source: {
+        const bool time = index.column() == AgentLogTableModel::Time;
+        painter->setFont(Theme::callout(opt.font, !time));
+        painter->setPen(time ? colors.secondary : colors.primary);
+        const QString shown = QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, box.width());
+        painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        break;
+    }
+    case AgentLogTableModel::Level: {
+        const QString level = index.data(AgentLogTableModel::LevelRole).toString();
+        const QSize size = LogLevelBadge::badgeSize(opt.font, level);
+        LogLevelBadge::paint(
+            painter, QPoint(box.left(), box.center().y() - size.height() / 2 + 1), opt.font, level);
+        break;
+    }
+    default: {
+        const bool error = index.data(AgentLogTableModel::LevelRole).toString() == u"error";
+        const bool meta = index.data(AgentLogTableModel::HasMetaRole).toBool();
+        const int icon = meta ? QFontMetrics(opt.font).height() - 4 : 0;
+        const QFontMetrics metrics(opt.font);
+        // One line: a message's line breaks would cut it in the cell.
+        QString line = text;
+        line.replace(u'\n', u' ').replace(u'\r', u' ');
+        const QString shown = metrics.elidedText(line, Qt::ElideRight, box.width() - (icon ? icon + 4 : 0));
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setFont(opt.font);
+        painter->setPen(error && !selected ? Theme::color(NamedColor::Red) : colors.primary);
+        painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        if (icon)
+            painter->drawPixmap(box.left() + metrics.horizontalAdvance(shown) + 4,
+                box.center().y() - icon / 2 + 1,
+                Icons::pixmap(QStringLiteral("curlybraces"), icon, colors.tertiary,
+                    painter->device()->devicePixelRatioF()));
+        break;
+    }
+    }
+    painter->restore();
+}
+
+QSize AgentLogCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), QFontMetrics(option.font).height() + 8));
+    return size;
+}
+
+// ---- detail ----
+
+AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new LogLevelBadge(entry.level), 0, Qt::AlignVCenter);
+    header->addWidget(logDetailLabel(entry.source, Theme::callout(font(), true)));
+    header->addWidget(
+        logDetailLabel(logDetailDate(entry.createdAt), Theme::callout(font()), Theme::secondaryLabel()));
+    if (entry.sessionId) {
+        QFont caption = Theme::callout(font(), true);
+        caption.setPointSizeF(font().pointSizeF() * 0.85);
+        QLabel *session
+            = logDetailLabel(tr("session %1").arg(*entry.sessionId), caption, Theme::tertiaryLabel());
+        session->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        session->setObjectName(QStringLiteral("session"));
+        header->addWidget(session);
+    }
+    header->addStretch(1);
+    m_copy = new QPushButton(tr("Copy"));
+    m_copy->setFlat(false);
+    const QString copied = AgentLogText::detailCopy(entry);
+    connect(m_copy, &QPushButton::clicked, this, [copied] { RunnerLogsModel::copyText(copied); });
+    header->addWidget(m_copy);
+    column->addLayout(header);
+
+    m_message = logDetailLabel(entry.message, Theme::callout(font()));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message->setObjectName(QStringLiteral("message"));
+    column->addWidget(m_message);
+
+    if (entry.hasMeta()) {
+        QFont caption = Theme::callout(font(), true);
+        caption.setPointSizeF(font().pointSizeF() * 0.85);
+        m_meta = new LogMetaLabel(AgentLogText::metaText(entry.meta));
+        m_meta->setTextFormat(Qt::PlainText);
+        m_meta->setFont(caption);
+        m_meta->setMargin(8);
+        m_meta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_meta->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_meta->setObjectName(QStringLiteral("meta"));
+        m_meta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        column->addWidget(m_meta);
+    }
+    column->addStretch(1);
+}
+
+} // namespace Pelorin

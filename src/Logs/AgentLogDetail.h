@@ -1,0 +1,67 @@
+#pragma once
+// The agent log page's pieces: the level badge (a widget, and the same look painted in table
+// cells), the table's cell delegate, and the detail pane of one entry.
+#include "Logs/AgentLogEntry.h"
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace Pelorin {
+
+// The level in capitals on a rounded tint of the level's colour: error red, warn orange, debug
+// secondary, anything else blue (matched exactly).
+class LogLevelBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LogLevelBadge(QString level, QWidget *parent = nullptr);
+    const QString &level() const { return m_level; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static QColor color(const QString &level);
+    static QFont badgeFont(const QFont &body);
+    static QSize badgeSize(const QFont &body, const QString &level);
+    // Painted with its top-left at `at`.
+    static void paint(QPainter *painter, QPoint at, const QFont &body, const QString &level);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_level;
+};
+
+// Time and source in the callout size, the level's badge, the message on one line (red for
+// "error") with a braces mark when the entry has metadata. Plain text only.
+class AgentLogCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// One entry: its badge, source, date, session and Copy; the message, selectable and wrapped; the
+// metadata as indented JSON when there is any.
+class AgentLogDetail : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AgentLogDetail(const AgentLogEntry &entry, QWidget *parent = nullptr);
+    QPushButton *copyButton() const { return m_copy; }
+    QLabel *messageLabel() const { return m_message; }
+    QLabel *metaLabel() const { return m_meta; } // null without metadata
+
+private:
+    QPushButton *m_copy;
+    QLabel *m_message;
+    QLabel *m_meta = nullptr;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,149 @@
+#include "Logs/AgentLogEntry.h"
+
+#include "Shared/ISODate.h"
+
+#include <QUuid>
+#include <limits>
+
+namespace Pelorin {
+
+namespace {
+
+void readLogText(const JSONValue &value, const char *key, QString &into)
+{
+    if (std::optional<QString> text = value[key].string())
+        into = std::move(*text);
+}
+
+QString logCsvQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// A spreadsheet runs a cell that starts like a formula; the "'" makes it text.
+QString logCsvNeutral(const QString &text)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && starts.contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
+QString logCsvLevel(const QString &level)
+{
+    const QString text = logCsvNeutral(level);
+    const bool needsQuotes
+        = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    return needsQuotes ? logCsvQuoted(text) : text;
+}
+
+} // namespace
+
+AgentLogEntry AgentLogEntry::fromJSON(const JSONValue &value)
+{
+    // Lookups on a non-object give null, so every field then takes its default.
+    AgentLogEntry entry;
+    const std::optional<QString> id = value["id"].string();
+    entry.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    entry.sessionId = value["sessionId"].string();
+    readLogText(value, "level", entry.level);
+    readLogText(value, "source", entry.source);
+    readLogText(value, "message", entry.message);
+    entry.meta = value["meta"];
+    entry.createdAt = value["createdAt"].date();
+    return entry;
+}
+
+qint64 AgentLogEntry::createdSortKey() const
+{
+    return createdAt ? createdAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+int AgentLogEntry::levelRank() const
+{
+    if (level == u"error")
+        return 0;
+    if (level == u"warn")
+        return 1;
+    if (level == u"info")
+        return 2;
+    if (level == u"debug")
+        return 3;
+    return 4;
+}
+
+bool AgentLogEntry::hasMeta() const
+{
+    return (meta.isObject() || meta.isArray()) && meta.count() > 0;
+}
+
+namespace AgentLogText {
+
+QString isoTime(const std::optional<QDateTime> &date)
+{
+    return date ? ISODate::format(*date) : QString();
+}
+
+QByteArray jsonLines(const QList<AgentLogEntry> &entries)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const AgentLogEntry &entry = entries[i];
+        const JSONValue line = JSONValue::object({
+            { QStringLiteral("id"), entry.id },
+            { QStringLiteral("createdAt"), isoTime(entry.createdAt) },
+            { QStringLiteral("level"), entry.level },
+            { QStringLiteral("source"), entry.source },
+            { QStringLiteral("sessionId"), entry.sessionId ? JSONValue(*entry.sessionId) : JSONValue() },
+            { QStringLiteral("message"), entry.message },
+            { QStringLiteral("meta"), entry.meta },
+        });
+        if (i > 0)
+            text += '\n';
+        text += line.serialize().value_or(QByteArray());
+    }
+    return text;
+}
+
+QByteArray csv(const QList<AgentLogEntry> &entries)
+{
+    QString text = QString::fromLatin1(csvHeader);
+    for (const AgentLogEntry &entry : entries) {
+        text += u'\n';
+        text += logCsvQuoted(logCsvNeutral(isoTime(entry.createdAt))) + u',' + logCsvLevel(entry.level) + u','
+            + logCsvQuoted(logCsvNeutral(entry.source)) + u','
+            + logCsvQuoted(logCsvNeutral(entry.sessionId.value_or(QString()))) + u','
+            + logCsvQuoted(logCsvNeutral(entry.message));
+    }
+    return text.toUtf8();
+}
+
+QString copyLines(const QList<AgentLogEntry> &entries)
+{
+    QStringList lines;
+    lines.reserve(entries.size());
+    for (const AgentLogEntry &entry : entries)
+        lines.append(
+            isoTime(entry.createdAt) + u" [" + entry.level + u"] " + entry.source + u": " + entry.message);
+    return lines.join(u'\n');
+}
+
+QString metaText(const JSONValue &meta)
+{
+    const std::optional<QByteArray> text
+        = meta.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted);
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+QString detailCopy(const AgentLogEntry &entry)
+{
+    if (!entry.hasMeta())
+        return entry.message;
+    return entry.message + u'\n' + metaText(entry.meta);
+}
+
+} // namespace AgentLogText
+
+} // namespace Pelorin

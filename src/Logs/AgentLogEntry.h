@@ -1,0 +1,62 @@
+#pragma once
+// One entry of the runner's agent log, read leniently from a reply or an event, with the keys the
+// table sorts on; and the texts made of entries: the two export files, the copied lines and the
+// detail pane's metadata. Plain values and pure functions; any thread.
+#include "Shared/JSONValue.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+struct AgentLogEntry
+{
+    QString id; // a fresh upper-case UUID when the JSON has none
+    std::optional<QString> sessionId;
+    QString level = QStringLiteral("info");
+    QString source = QStringLiteral("system");
+    QString message;
+    JSONValue meta;
+    std::optional<QDateTime> createdAt;
+
+    // Never fails: what is missing, mistyped or unreadable takes its default.
+    static AgentLogEntry fromJSON(const JSONValue &value);
+
+    // createdAt in ms since 1970; undated entries sort as the oldest.
+    qint64 createdSortKey() const;
+    // error 0, warn 1, info 2, debug 3, anything else (also "ERROR") 4.
+    int levelRank() const;
+    // A non-empty object or array.
+    bool hasMeta() const;
+
+    friend bool operator==(const AgentLogEntry &, const AgentLogEntry &) = default;
+};
+
+namespace AgentLogText {
+
+inline constexpr char jsonLinesName[] = "pelorin-logs.jsonl";
+inline constexpr char csvName[] = "pelorin-logs.csv";
+inline constexpr char csvHeader[] = "time,level,source,session,message";
+
+// UTC with whole seconds ("2025-03-10T08:05:09Z"); empty without a date.
+QString isoTime(const std::optional<QDateTime> &date);
+// One compact JSON object per entry (an entry that cannot be written gives an empty line), joined by
+// line feeds with none after the last.
+QByteArray jsonLines(const QList<AgentLogEntry> &entries);
+// The header, then one row per entry, joined by line feeds with none after the last. Every field
+// but the level is quoted; the level is quoted only when it holds a comma, a quote or a line break.
+// A field that a spreadsheet would read as a formula gets a leading "'".
+QByteArray csv(const QList<AgentLogEntry> &entries);
+// "<time> [<level>] <source>: <message>" per entry, joined by line feeds.
+QString copyLines(const QList<AgentLogEntry> &entries);
+// The metadata as indented JSON with sorted keys; empty when it cannot be written.
+QString metaText(const JSONValue &meta);
+// The message, then the metadata text on the next line when there is metadata.
+QString detailCopy(const AgentLogEntry &entry);
+
+} // namespace AgentLogText
+
+} // namespace Pelorin

@@ -1,0 +1,616 @@
+#include "Logs/RunnerLogsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/UrlPath.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+HttpRequest logsRequest(QByteArray method, UrlPath path, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.timeout = RunnerLogsModel::requestTimeout;
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+HttpRequest logsPageRequest(const QMap<QString, QString> &query, CancellationToken cancel)
+{
+    HttpRequest request = logsRequest("GET", UrlPath("/agent-logs"), std::move(cancel));
+    for (auto it = query.begin(); it != query.end(); ++it)
+        request.query.append({ it.key(), it.value() });
+    return request;
+}
+
+HttpRequest logsDeleteRequest(const QString &id, CancellationToken cancel)
+{
+    return logsRequest("DELETE", UrlPath::segments({ QStringLiteral("agent-logs"), id }), std::move(cancel));
+}
+
+// Only the level and source filters narrow a clear; the search and the range do not.
+HttpRequest logsClearRequest(const QString &level, const QString &source, CancellationToken cancel)
+{
+    QList<JSONValue::Member> members;
+    if (!source.isEmpty())
+        members.append({ QStringLiteral("source"), source });
+    if (!level.isEmpty())
+        members.append({ QStringLiteral("level"), level });
+    HttpRequest request = logsRequest("POST", UrlPath("/agent-logs/clear"), std::move(cancel));
+    request.body = JSONValue::object(members);
+    return request;
+}
+
+QList<AgentLogEntry> logsFromReply(const JSONValue &reply)
+{
+    QList<AgentLogEntry> entries;
+    const JSONValue list = reply["logs"];
+    if (!list.isArray())
+        return entries;
+    entries.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        entries.append(AgentLogEntry::fromJSON(element));
+    return entries;
+}
+
+bool logSourceBefore(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
+RunnerLogsModel::RunnerLogsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+RunnerLogsModel::~RunnerLogsModel()
+{
+    m_lifetime.cancel();
+}
+
+void RunnerLogsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_filterTask.start([this](CancellationToken cancel) { return filterTask(cancel); });
+    m_sourcesTask.start([this](CancellationToken) { return loadSources(); });
+    m_liveTask.start([this](CancellationToken cancel) { return liveTask(cancel); });
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+RunnerClient RunnerLogsModel::client() const
+{
+    return m_app.auth().client(m_app.supervisor().endpoint());
+}
+
+void RunnerLogsModel::fail(const RunnerError &error, const CancellationToken &cancel)
+{
+    if (!isCancellation(error, cancel))
+        handleRunnerFailure(m_app.auth(), error);
+}
+
+// ---- state ----
+
+void RunnerLogsModel::setLevel(const QString &level)
+{
+    if (assignIfChanged(m_level, level))
+        filtersDidChange();
+}
+
+void RunnerLogsModel::setSource(const QString &source)
+{
+    if (assignIfChanged(m_source, source))
+        filtersDidChange();
+}
+
+void RunnerLogsModel::setSearch(const QString &search)
+{
+    if (assignIfChanged(m_search, search))
+        filtersDidChange();
+}
+
+void RunnerLogsModel::setRange(int hours)
+{
+    if (assignIfChanged(m_range, std::max(hours, 0)))
+        filtersDidChange();
+}
+
+void RunnerLogsModel::clearFilters()
+{
+    const QString before = filterKey();
+    m_level.clear();
+    m_source.clear();
+    m_search.clear();
+    m_range = 0;
+    if (filterKey() != before)
+        filtersDidChange();
+}
+
+void RunnerLogsModel::filtersDidChange()
+{
+    Q_EMIT filtersChanged();
+    // Typing costs nothing until the search rests; the running filter load is cancelled at once.
+    if (m_started)
+        m_filterTask.start([this](CancellationToken cancel) { return filterTask(cancel); });
+}
+
+void RunnerLogsModel::setLive(bool live)
+{
+    if (!assignIfChanged(m_live, live))
+        return;
+    Q_EMIT liveChanged();
+    if (m_started)
+        m_liveTask.start([this](CancellationToken cancel) { return liveTask(cancel); });
+}
+
+void RunnerLogsModel::setSelection(const QSet<QString> &ids)
+{
+    if (assignIfChanged(m_selection, ids))
+        Q_EMIT selectionChanged();
+}
+
+void RunnerLogsModel::setConfirmClear(bool shown)
+{
+    if (assignIfChanged(m_confirmClear, shown))
+        Q_EMIT confirmClearChanged();
+}
+
+void RunnerLogsModel::setLoadState(LoadState state)
+{
+    if (assignIfChanged(m_state, std::move(state)))
+        Q_EMIT loadStateChanged();
+}
+
+void RunnerLogsModel::setTotal(qint64 total)
+{
+    if (assignIfChanged(m_total, total))
+        Q_EMIT totalChanged();
+}
+
+void RunnerLogsModel::setLoadingMore(bool loadingMore)
+{
+    if (assignIfChanged(m_loadingMore, loadingMore))
+        Q_EMIT loadingMoreChanged();
+}
+
+void RunnerLogsModel::replaceLogs(QList<AgentLogEntry> entries)
+{
+    m_logs = std::move(entries);
+    m_ids.clear();
+    m_ids.reserve(m_logs.size());
+    for (const AgentLogEntry &entry : std::as_const(m_logs))
+        m_ids.insert(entry.id);
+    Q_EMIT logsReset();
+    QSet<QString> kept;
+    for (const QString &id : std::as_const(m_selection))
+        if (m_ids.contains(id))
+            kept.insert(id);
+    setSelection(kept);
+}
+
+void RunnerLogsModel::prepend(const QList<AgentLogEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    m_logs = entries + m_logs;
+    for (const AgentLogEntry &entry : entries)
+        m_ids.insert(entry.id);
+    Q_EMIT logsPrepended(entries.size());
+}
+
+void RunnerLogsModel::removeIds(const QSet<QString> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_logs.removeIf([&](const AgentLogEntry &entry) { return ids.contains(entry.id); });
+    for (const QString &id : ids)
+        m_ids.remove(id);
+    Q_EMIT logsRemoved(ids);
+    setSelection(m_selection - ids);
+}
+
+QList<AgentLogEntry> RunnerLogsModel::unseen(const JSONValue &reply) const
+{
+    QList<AgentLogEntry> fresh;
+    QSet<QString> seen;
+    for (AgentLogEntry &entry : logsFromReply(reply)) {
+        if (m_ids.contains(entry.id) || seen.contains(entry.id))
+            continue;
+        seen.insert(entry.id);
+        fresh.append(std::move(entry));
+    }
+    return fresh;
+}
+
+// ---- derived ----
+
+QString RunnerLogsModel::filterKey() const
+{
+    return m_level + u'|' + m_source + u'|' + m_search + u'|' + QString::number(m_range);
+}
+
+bool RunnerLogsModel::isFiltered() const
+{
+    return !m_level.isEmpty() || !m_source.isEmpty() || !m_search.isEmpty() || m_range != 0;
+}
+
+std::optional<QString> RunnerLogsModel::lastLoadedId() const
+{
+    if (m_logs.isEmpty() || m_logs.size() >= m_total)
+        return std::nullopt;
+    // The first of equal keys in stored order.
+    const auto oldest
+        = std::min_element(m_logs.begin(), m_logs.end(), [](const AgentLogEntry &a, const AgentLogEntry &b) {
+              return a.createdSortKey() < b.createdSortKey();
+          });
+    return oldest->id;
+}
+
+QString RunnerLogsModel::subtitle() const
+{
+    const QLocale locale;
+    if (m_logs.size() == m_total)
+        return tr("%1 entries").arg(locale.toString(m_total));
+    return tr("%1 of %2 entries").arg(locale.toString(qint64(m_logs.size())), locale.toString(m_total));
+}
+
+std::optional<AgentLogEntry> RunnerLogsModel::detailEntry() const
+{
+    if (m_selection.size() != 1)
+        return std::nullopt;
+    const QString &id = *m_selection.begin();
+    for (const AgentLogEntry &entry : m_logs)
+        if (entry.id == id)
+            return entry;
+    return std::nullopt;
+}
+
+QList<AgentLogEntry> RunnerLogsModel::picked(const QSet<QString> &ids) const
+{
+    QList<AgentLogEntry> entries;
+    if (ids.isEmpty())
+        return entries;
+    for (const AgentLogEntry &entry : m_logs)
+        if (ids.contains(entry.id))
+            entries.append(entry);
+    return entries;
+}
+
+QList<RunnerLogsModel::MenuItem> RunnerLogsModel::menu(const QList<AgentLogEntry> &picked)
+{
+    QList<MenuItem> items;
+    if (picked.isEmpty())
+        return items;
+    const bool one = picked.size() == 1;
+    const QString count = QString::number(picked.size());
+    items.append({ MenuItem::Kind::Copy, one ? tr("Copy Message") : tr("Copy %1 Messages").arg(count) });
+    if (one) {
+        items.append({ MenuItem::Kind::ShowOnly, tr("Show Only “%1”").arg(picked.first().source) });
+        if (picked.first().sessionId)
+            items.append({ MenuItem::Kind::CopySession, tr("Copy Session ID") });
+    }
+    items.append({ MenuItem::Kind::Divider, {} });
+    items.append({ MenuItem::Kind::Delete, one ? tr("Delete Entry") : tr("Delete %1 Entries").arg(count) });
+    return items;
+}
+
+QString RunnerLogsModel::clearItemLabel() const
+{
+    return m_source.isEmpty() ? tr("Clear All Logs…") : tr("Clear “%1” Logs…").arg(m_source);
+}
+
+QString RunnerLogsModel::clearTitle() const
+{
+    return m_source.isEmpty() ? tr("Clear all logs?") : tr("Clear logs from “%1”?").arg(m_source);
+}
+
+QString RunnerLogsModel::clearMessage() const
+{
+    return m_level.isEmpty() ? tr("This permanently deletes the entries.")
+                             : tr("Only %1 entries are deleted.").arg(m_level);
+}
+
+QMap<QString, QString> RunnerLogsModel::query(qint64 offset, int limit) const
+{
+    QMap<QString, QString> items;
+    items.insert(QStringLiteral("limit"), QString::number(limit));
+    items.insert(QStringLiteral("offset"), QString::number(offset));
+    if (!m_level.isEmpty())
+        items.insert(QStringLiteral("level"), m_level);
+    if (!m_source.isEmpty())
+        items.insert(QStringLiteral("source"), m_source);
+    if (!m_search.isEmpty())
+        items.insert(QStringLiteral("search"), m_search);
+    if (m_range >= 1) {
+        const qint64 from = m_app.clock().now().toMSecsSinceEpoch() - qint64(m_range) * 3'600'000;
+        items.insert(QStringLiteral("from"), QString::number(from));
+    }
+    return items;
+}
+
+bool RunnerLogsModel::matches(const AgentLogEntry &entry) const
+{
+    if (!m_level.isEmpty() && entry.level != m_level)
+        return false;
+    if (!m_source.isEmpty() && entry.source != m_source)
+        return false;
+    if (!m_search.isEmpty() && !QLocale().toLower(entry.message).contains(QLocale().toLower(m_search)))
+        return false;
+    return true;
+}
+
+void RunnerLogsModel::copy(const QList<AgentLogEntry> &picked)
+{
+    copyText(AgentLogText::copyLines(picked));
+}
+
+void RunnerLogsModel::copyText(const QString &text)
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// ---- loading ----
+
+QCoro::Task<> RunnerLogsModel::filterTask(CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!m_search.isEmpty()) {
+        const bool rested = co_await m_app.clock().sleep(searchDebounce, cancel);
+        if (!self || !rested || cancel.isCancelled())
+            co_return;
+    }
+    co_await loadPage(cancel);
+}
+
+QCoro::Task<> RunnerLogsModel::load()
+{
+    return loadPage(m_lifetime.token());
+}
+
+QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
+{
+    QPointer self(this);
+    const quint64 generation = ++m_loadGeneration;
+    const LoadState before = m_state;
+    setLoadState(LoadState::loading());
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(logsPageRequest(query(0, pageLimit), cancel));
+    if (!self || generation != m_loadGeneration)
+        co_return; // a newer load owns the list and the state
+    if (!reply) {
+        if (isCancellation(reply.error(), cancel)) {
+            setLoadState(before);
+            co_return;
+        }
+        fail(reply.error(), cancel);
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    QList<AgentLogEntry> entries = logsFromReply(*reply);
+    const qint64 total = (*reply)["total"].intValue().value_or(entries.size());
+    replaceLogs(std::move(entries));
+    setTotal(total);
+    setLoadState(LoadState::loaded());
+}
+
+QCoro::Task<> RunnerLogsModel::loadMore()
+{
+    if (m_loadingMore || m_logs.size() >= m_total)
+        co_return;
+    QPointer self(this);
+    const QString key = filterKey();
+    const CancellationToken cancel = m_lifetime.token();
+    setLoadingMore(true);
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(logsPageRequest(query(m_logs.size(), pageLimit), cancel));
+    if (!self)
+        co_return;
+    setLoadingMore(false);
+    if (!reply) {
+        fail(reply.error(), cancel);
+        co_return;
+    }
+    if (key != filterKey())
+        co_return; // asked for another list
+    const QList<AgentLogEntry> older = unseen(*reply);
+    if (!older.isEmpty()) {
+        m_logs.append(older);
+        for (const AgentLogEntry &entry : older)
+            m_ids.insert(entry.id);
+        Q_EMIT logsAppended(older.size());
+    }
+    if (const std::optional<qint64> total = (*reply)["total"].intValue())
+        setTotal(*total);
+}
+
+QCoro::Task<> RunnerLogsModel::loadSources()
+{
+    QPointer self(this);
+    const CancellationToken cancel = m_lifetime.token();
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(logsRequest("GET", UrlPath("/agent-logs/sources"), cancel));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(reply.error(), cancel);
+        co_return;
+    }
+    QStringList sources = (*reply)["sources"].stringArray();
+    std::sort(sources.begin(), sources.end(), logSourceBefore);
+    if (assignIfChanged(m_sources, std::move(sources)))
+        Q_EMIT sourcesChanged();
+}
+
+QCoro::Task<> RunnerLogsModel::refreshHead()
+{
+    return headRefresh(m_lifetime.token());
+}
+
+QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
+{
+    if (m_state.kind != LoadState::Kind::Loaded || !m_app.isRunnerReady())
+        co_return;
+    QPointer self(this);
+    const QString key = filterKey();
+    const RunnerClient runner = client();
+    const auto reply = co_await runner.send(logsPageRequest(query(0, headLimit), cancel));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(reply.error(), cancel);
+        co_return;
+    }
+    if (key != filterKey() || cancel.isCancelled())
+        co_return;
+    const QList<AgentLogEntry> fresh = unseen(*reply);
+    const qint64 total = (*reply)["total"].intValue().value_or(m_total);
+    if (total < m_total - fresh.size()) {
+        // Entries went away under the page: the offsets no longer hold.
+        co_await loadPage(cancel);
+        co_return;
+    }
+    prepend(fresh);
+    setTotal(total);
+    const bool newSource = std::any_of(
+        fresh.begin(), fresh.end(), [&](const AgentLogEntry &e) { return !m_sources.contains(e.source); });
+    if (newSource)
+        co_await loadSources();
+}
+
+QCoro::Task<> RunnerLogsModel::liveTask(CancellationToken cancel)
+{
+    if (!m_live)
+        co_return;
+    QPointer self(this);
+    while (co_await m_app.clock().sleep(livePollInterval, cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        co_await headRefresh(cancel);
+        if (!self || cancel.isCancelled())
+            co_return;
+    }
+}
+
+QCoro::Task<> RunnerLogsModel::reload()
+{
+    QPointer self(this);
+    co_await load();
+    if (self)
+        co_await loadSources();
+}
+
+// ---- live events ----
+
+QCoro::Task<> RunnerLogsModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        handleEvent(*event);
+    }
+}
+
+void RunnerLogsModel::handleEvent(const RunnerEvent &event)
+{
+    if (event.type() != u"agent_log")
+        return;
+    AgentLogEntry entry = AgentLogEntry::fromJSON(event.payload()["log"]);
+    if (!matches(entry) || m_ids.contains(entry.id))
+        return;
+    prepend({ std::move(entry) });
+    setTotal(m_total + 1);
+}
+
+// ---- actions ----
+
+QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
+{
+    QPointer self(this);
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const CancellationToken untilDone; // the deletes run to their end after the page goes
+    QSet<QString> gone;
+    for (const AgentLogEntry &entry : entries) {
+        if (entry.id.isEmpty())
+            continue; // DELETE /agent-logs/ would name the whole log
+        const auto reply = co_await runner.send(logsDeleteRequest(entry.id, untilDone));
+        if (reply || (reply.error().isServer() && reply.error().status() == 404)) {
+            gone.insert(entry.id);
+            continue;
+        }
+        handleRunnerFailure(auth, reply.error());
+    }
+    if (!self || gone.isEmpty())
+        co_return;
+    // Entries the runner kept stay listed and counted.
+    const qsizetype loaded = std::count_if(
+        entries.begin(), entries.end(), [&](const AgentLogEntry &e) { return gone.contains(e.id); });
+    removeIds(gone);
+    setTotal(std::max<qint64>(0, m_total - loaded));
+}
+
+QCoro::Task<> RunnerLogsModel::clear()
+{
+    QPointer self(this);
+    RunnerAuth &auth = m_app.auth();
+    const RunnerClient runner = client();
+    const CancellationToken untilDone; // the clear runs to its end after the page goes
+    const auto reply = co_await runner.send(logsClearRequest(m_level, m_source, untilDone));
+    if (!reply) {
+        handleRunnerFailure(auth, reply.error());
+        if (self)
+            m_actionError.show(tr("Couldn't clear logs"), reply.error().errorDescription());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setSelection({});
+    co_await reload();
+}
+
+void RunnerLogsModel::exportJSONL(const ChooseFile &choose)
+{
+    exportFile(AgentLogText::jsonLines(m_logs), QString::fromLatin1(AgentLogText::jsonLinesName), choose);
+}
+
+void RunnerLogsModel::exportCSV(const ChooseFile &choose)
+{
+    exportFile(AgentLogText::csv(m_logs), QString::fromLatin1(AgentLogText::csvName), choose);
+}
+
+void RunnerLogsModel::exportFile(const QByteArray &bytes, const QString &name, const ChooseFile &choose)
+{
+    // The text is made before the dialog opens: entries arriving meanwhile are not in the file.
+    QPointer self(this);
+    const std::optional<QString> path = choose ? choose(name) : std::nullopt;
+    if (!self || !path || path->isEmpty())
+        return;
+    // Written aside and moved into place: the file is whole or untouched.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        m_actionError.show(tr("Export failed"), reason);
+    }
+}
+
+} // namespace Pelorin

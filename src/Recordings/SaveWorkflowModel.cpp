@@ -1,0 +1,214 @@
+#include "Recordings/SaveWorkflowModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/UrlPath.h"
+#include "Workflows/WFRunner.h"
+#include "Workflows/WorkflowLibrary.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace Pelorin {
+
+namespace {
+
+bool saveIsBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+HttpRequest saveValidateRequest(JSONValue document)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = UrlPath("/workflows/validate");
+    request.body = std::move(document);
+    request.timeout = std::chrono::seconds(30);
+    return request;
+}
+
+HttpRequest saveRegisterRequest(const QString &id, JSONValue document)
+{
+    HttpRequest request;
+    request.method = "PUT";
+    request.path = UrlPath::segments({ QStringLiteral("workflows"), id });
+    request.body = std::move(document);
+    request.timeout = std::chrono::seconds(30);
+    return request;
+}
+
+QSet<QString> saveTakenIds()
+{
+    QSet<QString> ids;
+    for (const WorkflowItem &item : WorkflowLibrary::readFiles())
+        ids.insert(item.id);
+    return ids;
+}
+
+} // namespace
+
+SaveWorkflowModel::SaveWorkflowModel(
+    AppModel &app, RecordingSuggestion suggestion, std::function<QCoro::Task<>()> onSaved, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_suggestion(std::move(suggestion))
+    , m_onSaved(std::move(onSaved))
+    , m_name(m_suggestion.title)
+    , m_description(m_suggestion.description)
+{ }
+
+void SaveWorkflowModel::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    Q_EMIT changed();
+}
+
+void SaveWorkflowModel::setDescription(const QString &description)
+{
+    if (m_description == description)
+        return;
+    m_description = description;
+    Q_EMIT changed();
+}
+
+bool SaveWorkflowModel::canSave() const
+{
+    return !m_saving && !trimBlanks(m_name).isEmpty();
+}
+
+QString SaveWorkflowModel::savedToText()
+{
+    const QString folder = QDir::cleanPath(WorkflowLibrary::folder());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (folder == home || folder.startsWith(home + u'/'))
+        return u'~' + folder.mid(home.size());
+    return folder;
+}
+
+QString SaveWorkflowModel::trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && saveIsBlank(text[start]))
+        ++start;
+    while (end > start && saveIsBlank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString SaveWorkflowModel::firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (seen < count && finder.toNextBoundary() != -1)
+        ++seen;
+    return seen < count || finder.position() < 0 ? text : text.left(finder.position());
+}
+
+QString SaveWorkflowModel::slug(const QString &name)
+{
+    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
+    QString slug = name.toLower().replace(others, QStringLiteral("-"));
+    while (slug.startsWith(u'-'))
+        slug.remove(0, 1);
+    while (slug.endsWith(u'-'))
+        slug.chop(1);
+    return slug.left(slugLimit);
+}
+
+QString SaveWorkflowModel::workflowId(const QString &name, qint64 seconds)
+{
+    return u"wf_" + slug(name) + u'_' + QString::number(seconds);
+}
+
+JSONValue SaveWorkflowModel::document(
+    const QString &id, const QString &name, const QString &description, const QList<JSONValue> &steps)
+{
+    return JSONValue::object({
+        { QStringLiteral("id"), id },
+        { QStringLiteral("name"), firstCharacters(trimBlanks(name), nameLimit) },
+        { QStringLiteral("description"), firstCharacters(description, descriptionLimit) },
+        { QStringLiteral("version"), 1 },
+        { QStringLiteral("steps"), JSONValue::array(steps) },
+        { QStringLiteral("tags"), JSONValue::array({ JSONValue(QStringLiteral("from-recording")) }) },
+    });
+}
+
+JSONValue SaveWorkflowModel::kept(const JSONValue &reply, const JSONValue &built, const QString &id)
+{
+    const JSONValue workflow = reply["workflow"];
+    if (!workflow.isObject())
+        return built;
+    QList<JSONValue::Member> members = workflow.members();
+    members.append({ QStringLiteral("id"), id }); // the later key wins
+    return JSONValue::object(members);
+}
+
+QString SaveWorkflowModel::freeId(const QString &id, const QSet<QString> &taken)
+{
+    if (!taken.contains(id))
+        return id;
+    for (int n = 2;; ++n) {
+        const QString next = id + u'_' + QString::number(n);
+        if (!taken.contains(next))
+            return next;
+    }
+}
+
+QCoro::Task<> SaveWorkflowModel::save()
+{
+    if (!canSave())
+        co_return;
+    QPointer self(this);
+    m_saving = true;
+    m_error.reset();
+    m_registerError.reset();
+    Q_EMIT changed();
+    const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
+    const QString id = freeId(workflowId(m_name, m_app.clock().now().toSecsSinceEpoch()), saveTakenIds());
+    const JSONValue built = document(id, m_name, m_description, m_suggestion.steps);
+    const auto validated = co_await WFRunner::send(runner, saveValidateRequest(built));
+    if (!validated) {
+        if (!self)
+            co_return;
+        const RunnerError &failure = validated.error();
+        m_error = failure.isServer() && failure.status() == 400
+            ? tr("The runner rejected these steps (%1). Some recorded actions can't be replayed as-is.")
+                  .arg(failure.message())
+            : failure.errorDescription();
+        m_saving = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    // From here on the file and the registration happen whether or not the sheet is still open.
+    const JSONValue keptDocument = kept(*validated, built, id);
+    const std::expected<QUrl, QString> file = WorkflowLibrary::write(keptDocument);
+    if (!file) {
+        if (self) {
+            m_error = file.error();
+            m_saving = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    const auto registered = co_await WFRunner::send(runner, saveRegisterRequest(id, keptDocument));
+    if (!self)
+        co_return;
+    m_savedPath = file->toLocalFile();
+    if (!registered)
+        m_registerError = WFRunner::message(registered.error());
+    Q_EMIT changed();
+    if (m_onSaved)
+        co_await m_onSaved();
+    if (!self)
+        co_return;
+    m_saving = false;
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin

@@ -1,0 +1,197 @@
+#include "Logs/AgentLogDetail.h"
+#include "Logs/AgentLogTableModel.h"
+#include "Logs/RunnerLogsView.h"
+#include "LogsFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/LoadingOverlay.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList shownIds(const AgentLogTableModel &rows)
+{
+    QStringList ids;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        ids.append(rows.entry(row).id);
+    return ids;
+}
+
+// Five entries: levels and sources mixed, one without a date, c and d at the same minute.
+const QByteArray logsMixed = R"({"logs":[
+  {"id":"a","level":"info","source":"beta","message":"one","createdAt":"2026-01-01T10:00:00Z"},
+  {"id":"b","level":"error","source":"agent","message":"two","createdAt":"2026-01-01T11:00:00Z","meta":{"k":1}},
+  {"id":"u","level":"warn","source":"Cmd","message":"undated"},
+  {"id":"c","level":"error","source":"beta","message":"three","createdAt":"2026-01-01T09:00:00Z"},
+  {"id":"d","level":"fatal","source":"agent","message":"four","createdAt":"2026-01-01T09:00:00Z","sessionId":"s9"}
+],"total":5})";
+
+QStringList menuTitles(QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? QString() : action->text());
+    return titles;
+}
+
+} // namespace
+
+class tst_RunnerLogsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void theTableSortsOnKeysAndFollowsChanges()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return logsMixed; };
+        f.makeReady();
+        RunnerLogsModel model(*f.model);
+        AgentLogTableModel rows(model);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.start();
+        QTRY_COMPARE(rows.rowCount(), 5);
+        // Newest first; equal times keep the stored order; the undated entry last.
+        QCOMPARE(shownIds(rows), (QStringList { u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"u"_s }));
+        rows.sort(AgentLogTableModel::Time, Qt::AscendingOrder);
+        QCOMPARE(shownIds(rows), (QStringList { u"u"_s, u"c"_s, u"d"_s, u"a"_s, u"b"_s }));
+        rows.sort(AgentLogTableModel::Level, Qt::AscendingOrder);
+        QCOMPARE(shownIds(rows), (QStringList { u"b"_s, u"c"_s, u"u"_s, u"a"_s, u"d"_s }));
+        rows.sort(AgentLogTableModel::Source, Qt::DescendingOrder);
+        QCOMPARE(shownIds(rows), (QStringList { u"a"_s, u"c"_s, u"b"_s, u"d"_s, u"u"_s }));
+        rows.sort(AgentLogTableModel::Message, Qt::AscendingOrder); // does not sort
+        QCOMPARE(rows.sortColumn(), int(AgentLogTableModel::Source));
+        QVERIFY(rows.isConsistent());
+
+        // Events go to their sorted places; a delete takes its row out.
+        f.pushEvent(R"({"type":"agent_log","log":{"id":"e","source":"beta"}})");
+        f.pushEvent(R"({"type":"agent_log","log":{"id":"f","source":"Cmd"}})");
+        QTRY_COMPARE(rows.rowCount(), 7);
+        QCOMPARE(shownIds(rows), (QStringList { u"e"_s, u"a"_s, u"c"_s, u"b"_s, u"d"_s, u"f"_s, u"u"_s }));
+        QVERIFY(rows.isConsistent());
+        QCoro::waitFor(model.deleteEntries(model.picked({ u"c"_s, u"f"_s })));
+        QCOMPARE(shownIds(rows), (QStringList { u"e"_s, u"a"_s, u"b"_s, u"d"_s, u"u"_s }));
+        QVERIFY(rows.isConsistent());
+
+        // A batch spread over more places than inserting row by row is worth: reset, same order.
+        f.page = [](const FakeRequest &) {
+            QByteArray many = "[";
+            for (int i = 0; i < 150; ++i)
+                many += QByteArray(i ? "," : "") + "{\"id\":\"m" + QByteArray::number(i) + "\",\"source\":\"s"
+                    + QByteArray::number(i) + "\"}";
+            return LogsFixture::reply(many + "]", 150);
+        };
+        QCoro::waitFor(model.refreshHead());
+        QCOMPARE(rows.rowCount(), 155);
+        QVERIFY(rows.isConsistent());
+    }
+
+    void thePageShowsCountsEmptyStatesAndTheDetail()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return LogsFixture::reply("[]", 0); };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(1000, 700);
+        view.show();
+        QTRY_COMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(view.emptyTitle()->text(), u"No Logs Yet"_s);
+        QVERIFY(view.clearFiltersButton()->isHidden());
+        QVERIFY(!view.clearAction()->isEnabled());
+        QCOMPARE(view.clearAction()->text(), u"Clear All Logs…"_s);
+        QVERIFY(!view.table()->alternatingRowColors());
+        QCOMPARE(view.subtitle()->text(), u"0 entries"_s);
+
+        // A filter with nothing matching offers to clear the filters, which reloads everything.
+        view.levelPicker()->setCurrentIndex(view.levelPicker()->findData(u"warn"_s));
+        Q_EMIT view.levelPicker()->activated(view.levelPicker()->currentIndex());
+        QTRY_COMPARE(f.pages().size(), 2);
+        QTRY_COMPARE(view.emptyTitle()->text(), u"No Matching Entries"_s);
+        f.page = [](const FakeRequest &) { return logsMixed; };
+        view.clearFiltersButton()->click();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 5);
+        QCOMPARE(view.model().level(), QString());
+        QCOMPARE(view.levelPicker()->currentData().toString(), QString());
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+        QVERIFY(view.clearAction()->isEnabled());
+        QVERIFY(view.table()->alternatingRowColors());
+        QCOMPARE(view.subtitle()->text(), u"5 entries"_s);
+        QCOMPARE(view.sourcePicker()->count(), 5); // All Sources, a divider, three sources
+
+        // One row: its detail with the metadata; two rows: none.
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.detail());
+        QCOMPARE(view.detail()->messageLabel()->text(), u"two"_s);
+        QVERIFY(view.detail()->metaLabel());
+        QVERIFY(view.detail()->metaLabel()->text().contains(u"\"k\" : 1"_s)
+            || view.detail()->metaLabel()->text().contains(u"\"k\": 1"_s));
+        saveShot(view, u"logs-detail"_s);
+        view.detail()->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            u"two\n"_s + AgentLogText::metaText(view.model().logs()[1].meta));
+        view.table()->selectionModel()->select(
+            view.table()->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(view.model().selection().size(), 2);
+        QVERIFY(!view.detail());
+
+        // Row menus: copy lines in stored order, whatever the table's order.
+        QMenu *menu = view.buildMenu({ u"d"_s, u"a"_s, u"nope"_s }, &view);
+        QCOMPARE(menuTitles(menu), (QStringList { u"Copy 2 Messages"_s, QString(), u"Delete 2 Entries"_s }));
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            u"2026-01-01T10:00:00Z [info] beta: one\n2026-01-01T09:00:00Z [fatal] agent: four"_s);
+        menu = view.buildMenu({ u"d"_s }, &view);
+        QCOMPARE(menuTitles(menu),
+            (QStringList { u"Copy Message"_s, u"Show Only “agent”"_s, u"Copy Session ID"_s, QString(),
+                u"Delete Entry"_s }));
+        menu->actions()[1]->trigger();
+        QCOMPARE(view.model().source(), u"agent"_s);
+        QCOMPARE(view.sourcePicker()->currentText(), u"agent"_s);
+        QCOMPARE(view.clearAction()->text(), u"Clear “agent” Logs…"_s);
+        QVERIFY(view.buildMenu({ u"nope"_s }, &view)->isEmpty());
+    }
+
+    void reachingTheOldestLoadedRowAsksForMore()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &request) {
+            const int offset = request.queryValue(u"offset"_s).toInt();
+            return LogsFixture::reply(
+                LogsFixture::entries(offset ? 200 : 500, offset ? u"o"_s : u"e"_s, offset), 700);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 500);
+        view.show();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 500);
+        QCOMPARE(view.subtitle()->text(), u"500 of 700 entries"_s);
+        QTest::qWait(20);
+        QCOMPARE(f.pages().size(), 1); // the oldest row is off screen
+        view.table()->scrollToBottom();
+        QTRY_COMPARE(f.pages().size(), 2);
+        QCOMPARE(f.pages().last().queryValue(u"offset"_s), u"500"_s);
+        QTRY_COMPARE(view.table()->model()->rowCount(), 700);
+        QCOMPARE(view.subtitle()->text(), u"700 entries"_s);
+        QVERIFY(view.loadingMoreBar()->isHidden());
+    }
+};
+
+PELORIN_TEST(tst_RunnerLogsView)
+#include "tst_RunnerLogsView.moc"
