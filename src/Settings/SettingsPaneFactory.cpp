@@ -6,7 +6,6 @@
 #include "Settings/AI/AIProvidersPane.h"
 #include "Settings/AI/AISafetyPane.h"
 #include "Settings/AI/AgentRulesPane.h"
-        break;
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
@@ -58,13 +57,11 @@ QString owner(SettingsPane pane)
     case P::AIProviders:
         break;
     case P::AIModels:
-        break;
     case P::AISafety:
     case P::AgentRules:
-        return QStringLiteral("Comes with the AI safety and agent rules settings.");
     case P::PromptLibrary:
     case P::Optikon:
-        return QStringLiteral("Comes with the prompt library and local vision settings.");
+        break;
     case P::Developer:
         return QStringLiteral("Comes with the developer API settings.");
     case P::Analytics:
