@@ -355,6 +355,10 @@ private Q_SLOTS:
         QTRY_VERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s));
         QVERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s)->isEnabled());
 
+        pane.stopButton()->click();
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Stopped the model server."_s));
+        QCOMPARE(o.sent("POST", u"/api/optikon/serve/stop"_s).last().body, QByteArray("{}"));
+
         pane.row(u"qwen2.5-vl"_s)->findChild<QPushButton *>(u"download"_s)->click();
         QTRY_VERIFY(pane.row(u"qwen2.5-vl"_s)->findChild<QLabel *>(u"elapsed"_s));
         o.f.clock.advance(1000);

@@ -348,6 +348,13 @@ private Q_SLOTS:
         QVERIFY(message && message->contains(u"nothing was saved"));
         QVERIFY(!p.log().contains(u"PUT /prompt-library/environments"_s));
         QCOMPARE(model.environments().size(), 2); // no reload after a failure
+
+        // A runner that drops the write: the sheet gets the reason, the banner stays clear.
+        p.f.runner.route("GET", u"/api/prompt-library/environments"_s, FakeResponse::json(plEnvironments));
+        p.f.runner.route("PUT", u"/api/prompt-library/environments"_s, FakeResponse::closeWithoutAnswer());
+        const auto dropped = QCoro::waitFor(model.update(model.environments().at(0)));
+        QVERIFY(dropped && dropped->startsWith(u"The runner is not reachable ("));
+        QVERIFY(!model.state().error());
     }
 
     // A save started while a delete runs waits for it, so its list write never sends the deleted
