@@ -6,7 +6,6 @@
 #include "Settings/AI/AIProvidersPane.h"
 #include "Settings/AI/AISafetyPane.h"
 #include "Settings/AI/AgentRulesPane.h"
-        break;
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
