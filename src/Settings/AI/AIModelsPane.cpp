@@ -30,7 +30,7 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
         raws.append(rawValue(tab));
     }
     // The bar shows the stored tab; a value naming none shows the registry and stays stored.
-    const PaneValue<int> selection = aiTabSelection(*defaults, aiModelsTab, raws);
+    const PaneValue<int> selection = aiTabSelection(m_app.defaults(), aiModelsTab, raws);
     m_tabs = new AISubTabs(labels, selection);
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
