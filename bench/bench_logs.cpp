@@ -6,16 +6,10 @@
 //
 //   bench_logs --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
-#include "AppModel/AppModel.h"
-#include "FakeServer.h"
+#include "AppFixture.h"
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsView.h"
-#include "ManualClock.h"
-#include "Runner/EventStream.h"
-#include "Runner/RunnerAuth.h"
-#include "Runner/RunnerSupervisor.h"
 #include "RunnerOutputBench.h"
-#include "Shared/UserDefaults.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -24,7 +18,6 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Pelorin;
@@ -34,23 +27,7 @@ namespace {
 constexpr int benchEntries = 100'000;
 constexpr int benchBurst = 256;
 
-class StepTimingApp : public Bench::StepTimingApp<QApplication>
-{
-public:
-    using Bench::StepTimingApp<QApplication>::StepTimingApp;
-    static StepTimingApp &instance() { return *static_cast<StepTimingApp *>(QCoreApplication::instance()); }
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const int type = event->type();
-        const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        if (recording && timer.elapsed() > 16 && qEnvironmentVariableIsSet("BENCH_SLOW"))
-            fprintf(
-                stderr, "slow %lld ms: %s %d\n", timer.elapsed(), receiver->metaObject()->className(), type);
-        return result;
-    }
-};
+using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
 QByteArray benchEntriesJSON(int count, const char *prefix)
 {
@@ -70,21 +47,11 @@ QByteArray benchEntriesJSON(int count, const char *prefix)
     return json + "]";
 }
 
-struct BenchLogs
+// The application model over the fake runner (tests' AppFixture), with the agent log routes.
+struct BenchLogs : Test::AppFixture
 {
-    QTemporaryDir dir;
-    Test::ManualClock clock;
-    Test::FixedRandom random;
-    Test::FakeServer runner;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<AppModel> model;
-
     BenchLogs()
     {
-        qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        runner.listen();
-        runner.acceptWebSockets();
-        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{\"status\":\"ok\"}"));
         runner.route(
             "GET", QStringLiteral("/api/auth/status"), Test::FakeResponse::json("{\"hasUser\":true}"));
         const QByteArray all = "{\"logs\":" + benchEntriesJSON(benchEntries, "e") + ",\"total\":100000}";
@@ -96,19 +63,7 @@ struct BenchLogs
             });
         runner.route("GET", QStringLiteral("/api/agent-logs/sources"),
             Test::FakeResponse::json(R"({"sources":["agent","cmd","beta","mcp","system"]})"));
-        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
-        AppModel::Dependencies deps;
-        deps.defaults = defaults.get();
-        deps.clock = &clock;
-        deps.random = &random;
-        deps.supervisor.defaultPort = runner.port();
-        deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
-        deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
-        model = std::make_unique<AppModel>(std::move(deps));
-        QCoro::waitFor(model->supervisor().start());
-        model->auth().tokenBox()->setValue(QStringLiteral("t"));
-        model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
-        waitFor([&] { return model->events().state() == EventStream::State::connected; });
+        signInConnected();
     }
 
     static void waitFor(const std::function<bool()> &done)

@@ -7,19 +7,13 @@
 //
 //   bench_recording_viewer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
-#include "AppModel/AppModel.h"
-#include "FakeServer.h"
-#include "ManualClock.h"
+#include "AppFixture.h"
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
 #include "Recordings/RecordingViewerView.h"
-#include "Runner/EventStream.h"
-#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerFetch.h"
-#include "Runner/RunnerSupervisor.h"
 #include "RunnerOutputBench.h"
 #include "Shared/UrlPath.h"
-#include "Shared/UserDefaults.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -28,7 +22,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Pelorin;
@@ -39,22 +32,7 @@ constexpr int benchFrames = 300;
 constexpr int benchDistinctImages = 6;
 constexpr int benchEvents = 10'000;
 
-class StepTimingApp : public Bench::StepTimingApp<QApplication>
-{
-public:
-    using Bench::StepTimingApp<QApplication>::StepTimingApp;
-    static StepTimingApp &instance() { return *static_cast<StepTimingApp *>(QCoreApplication::instance()); }
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        QElapsedTimer t;
-        t.start();
-        const int type = event->type();
-        const bool r = Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        if (recording && t.elapsed() > 16 && qEnvironmentVariableIsSet("BENCH_SLOW"))
-            fprintf(stderr, "slow %lld ms: %s %d\n", t.elapsed(), receiver->metaObject()->className(), type);
-        return r;
-    }
-};
+using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
 QByteArray benchFrame(int seed)
 {
@@ -79,22 +57,14 @@ QByteArray benchFrame(int seed)
     return bytes;
 }
 
-struct BenchViewer
+// The application model over the fake runner (tests' AppFixture), with one stopped recording of
+// 300 frames (a few distinct PNGs, each index its own download) and 10,000 events.
+struct BenchViewer : Test::AppFixture
 {
-    QTemporaryDir dir;
-    Test::ManualClock clock;
-    Test::FixedRandom random;
-    Test::FakeServer runner;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<AppModel> model;
     QList<QByteArray> images;
 
     BenchViewer()
     {
-        qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        runner.listen();
-        runner.acceptWebSockets();
-        runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{\"status\":\"ok\"}"));
         runner.route(
             "GET", QStringLiteral("/api/auth/status"), Test::FakeResponse::json("{\"hasUser\":true}"));
         for (int i = 0; i < benchDistinctImages; ++i)
@@ -117,25 +87,19 @@ struct BenchViewer
                       .arg(i % benchFrames)
                       .arg(i)
                       .toUtf8();
+        events += "]}";
+        // One page of 10,000; the next page is empty.
         runner.route(
-            "GET", QStringLiteral("/api/recordings/r1/events"), Test::FakeResponse::json(events + "]}"));
+            "GET", QStringLiteral("/api/recordings/r1/events"), [events](const Test::FakeRequest &request) {
+                const bool first = request.queryValue(QStringLiteral("offset")) == u"0";
+                return Test::FakeResponse::json(first ? events : QByteArray("{\"events\":[]}"));
+            });
         runner.routePrefix(
             "GET", QStringLiteral("/api/recordings/r1/frames/"), [this](const Test::FakeRequest &request) {
                 const int index = request.rawPath.split('/').last().toInt();
                 return Test::FakeResponse::text(images[index % benchDistinctImages], 200, "image/png");
             });
-        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")), clock);
-        AppModel::Dependencies deps;
-        deps.defaults = defaults.get();
-        deps.clock = &clock;
-        deps.random = &random;
-        deps.supervisor.defaultPort = runner.port();
-        deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
-        deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
-        model = std::make_unique<AppModel>(std::move(deps));
-        QCoro::waitFor(model->supervisor().start());
-        model->auth().tokenBox()->setValue(QStringLiteral("t"));
-        model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
+        signInConnected();
     }
 
     void waitFor(const std::function<bool()> &done)
