@@ -299,7 +299,7 @@ RecordingViewerView::RecordingViewerView(
     m_zoom = new QToolButton;
     m_zoom->setAutoRaise(true);
     m_zoom->setPopupMode(QToolButton::InstantPopup);
-    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad, or Ctrl+wheel)"));
+    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad)"));
     m_zoom->setCursor(Qt::PointingHandCursor);
     m_zoom->setFont(Theme::callout(font(), true));
     auto *zooms = new QMenu(m_zoom);
