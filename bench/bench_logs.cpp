@@ -105,14 +105,18 @@ void BM_LogsPage(benchmark::State &state)
             QCoreApplication::processEvents();
         });
         view.table()->sortByColumn(AgentLogTableModel::Time, Qt::DescendingOrder);
-        const qint64 before = view.model().total();
-        state.counters["burstMs"] = timed([&] {
-            for (int i = 0; i < benchBurst; ++i)
-                b.runner.sendText(QStringLiteral(
-                    R"({"type":"event","event":{"type":"agent_log","log":{"id":"x%1","source":"agent","message":"live"}}})")
-                                      .arg(i));
-            b.waitFor([&] { return view.model().total() == before + benchBurst; });
-        });
+        // The first burst after a load, then one more: the first pays for the table's first growth.
+        for (const char *counter : { "burstMs", "burstAgainMs" }) {
+            const qint64 before = view.model().total();
+            state.counters[counter] = timed([&] {
+                for (int i = 0; i < benchBurst; ++i)
+                    b.runner.sendText(QStringLiteral(
+                        R"({"type":"event","event":{"type":"agent_log","log":{"id":"%1%2","source":"agent","message":"live"}}})")
+                                          .arg(QLatin1StringView(counter))
+                                          .arg(i));
+                b.waitFor([&] { return view.model().total() == before + benchBurst; });
+            });
+        }
         state.counters["keystrokeMs"] = timed([&] { typeKey(view.searchField()); });
         state.counters["applyPageMs"] = timed([&] {
             b.clock.advance(RunnerLogsModel::searchDebounce.count());

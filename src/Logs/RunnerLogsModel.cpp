@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/ReleaseInSlices.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -192,7 +193,7 @@ void RunnerLogsModel::setLoadingMore(bool loadingMore)
 
 void RunnerLogsModel::replaceLogs(QList<AgentLogEntry> entries)
 {
-    m_logs = std::move(entries);
+    releaseInSlices(std::exchange(m_logs, std::move(entries)));
     m_ids.clear();
     m_ids.reserve(m_logs.size());
     for (const AgentLogEntry &entry : std::as_const(m_logs))
