@@ -35,13 +35,20 @@ public:
             return Base::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const int type = event->type(); // the event may be gone afterwards
         const bool result = Base::notify(receiver, event);
-        maxStepMs = std::max(maxStepMs, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        maxStepMs = std::max(maxStepMs, ms);
+        // BENCH_SLOW=1 names the receiver and event type of every step over 16 ms.
+        if (ms > 16 && traceSlowSteps)
+            fprintf(
+                stderr, "slow step %.1f ms: %s, event %d\n", ms, receiver->metaObject()->className(), type);
         return result;
     }
 
     bool recording = false;
     double maxStepMs = 0;
+    const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
 };
 
 // The main of a benchmark over views: offscreen unless a platform is set, the settings store and the

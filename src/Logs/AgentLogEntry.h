@@ -60,3 +60,6 @@ QString detailCopy(const AgentLogEntry &entry);
 } // namespace AgentLogText
 
 } // namespace Pelorin
+
+// Moved by memmove when a list of 100,000 entries grows at its front.
+Q_DECLARE_TYPEINFO(Pelorin::AgentLogEntry, Q_RELOCATABLE_TYPE);

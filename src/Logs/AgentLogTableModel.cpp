@@ -1,6 +1,7 @@
 #include "Logs/AgentLogTableModel.h"
 
 #include "Logs/RunnerLogsModel.h"
+#include "Shared/ReleaseInSlices.h"
 
 #include <QHash>
 #include <QLocale>
@@ -100,7 +101,7 @@ void AgentLogTableModel::reset()
 {
     beginResetModel();
     const QList<AgentLogEntry> &all = m_logs.logs();
-    m_rows.clear();
+    releaseInSlices(std::exchange(m_rows, {}));
     m_rows.reserve(size_t(all.size()));
     for (qsizetype i = 0; i < all.size(); ++i)
         m_rows.push_back(makeRow(all[i], i));

@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/ReleaseInSlices.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -192,7 +193,7 @@ void RunnerLogsModel::setLoadingMore(bool loadingMore)
 
 void RunnerLogsModel::replaceLogs(QList<AgentLogEntry> entries)
 {
-    m_logs = std::move(entries);
+    releaseInSlices(std::exchange(m_logs, std::move(entries)));
     m_ids.clear();
     m_ids.reserve(m_logs.size());
     for (const AgentLogEntry &entry : std::as_const(m_logs))
@@ -209,7 +210,9 @@ void RunnerLogsModel::prepend(const QList<AgentLogEntry> &entries)
 {
     if (entries.isEmpty())
         return;
-    m_logs = entries + m_logs;
+    // In place: a QList keeps room at its front, so a live entry costs no copy of the whole list.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        m_logs.prepend(*it);
     for (const AgentLogEntry &entry : entries)
         m_ids.insert(entry.id);
     Q_EMIT logsPrepended(entries.size());
@@ -525,19 +528,31 @@ QCoro::Task<> RunnerLogsModel::listen(EventStream::Subscription events, Cancella
     while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
         if (!self)
             co_return;
-        handleEvent(*event);
+        // A burst is merged at once: one insertion into the table, not one per event.
+        QList<RunnerEvent> burst { *event };
+        while (std::optional<RunnerEvent> more = events.tryNext())
+            burst.append(*more);
+        merge(burst);
     }
 }
 
-void RunnerLogsModel::handleEvent(const RunnerEvent &event)
+void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
 {
-    if (event.type() != u"agent_log")
+    QList<AgentLogEntry> fresh; // newest first, as each would have gone in front in turn
+    QSet<QString> seen;
+    for (const RunnerEvent &event : events) {
+        if (event.type() != u"agent_log")
+            continue;
+        AgentLogEntry entry = AgentLogEntry::fromJSON(event.payload()["log"]);
+        if (!matches(entry) || m_ids.contains(entry.id) || seen.contains(entry.id))
+            continue;
+        seen.insert(entry.id);
+        fresh.prepend(std::move(entry));
+    }
+    if (fresh.isEmpty())
         return;
-    AgentLogEntry entry = AgentLogEntry::fromJSON(event.payload()["log"]);
-    if (!matches(entry) || m_ids.contains(entry.id))
-        return;
-    prepend({ std::move(entry) });
-    setTotal(m_total + 1);
+    prepend(fresh);
+    setTotal(m_total + fresh.size());
 }
 
 // ---- actions ----

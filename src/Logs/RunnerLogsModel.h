@@ -148,7 +148,7 @@ private:
     QCoro::Task<> liveTask(CancellationToken cancel);
     QCoro::Task<> headRefresh(CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
-    void handleEvent(const RunnerEvent &event);
+    void merge(const QList<RunnerEvent> &events);
     void filtersDidChange();
     void exportFile(const QByteArray &bytes, const QString &name, const ChooseFile &choose);
     RunnerClient client() const;

@@ -167,15 +167,13 @@ void RecordingEventsFilter::setSearch(const QString &search)
     invalidateRowsFilter();
 }
 
-bool RecordingEventsFilter::filterAcceptsRow(int row, const QModelIndex &parent) const
+bool RecordingEventsFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
-    const QModelIndex at = sourceModel()->index(row, 0, parent);
-    if (m_type != u"all" && at.data(RecordingEventsModel::TypeRole).toString() != m_type)
+    // Read straight from the rows: a keystroke filters every loaded event.
+    const auto *rows = static_cast<const RecordingEventsModel *>(sourceModel());
+    if (m_type != u"all" && rows->event(row).type != m_type)
         return false;
-    return m_searchText.isEmpty()
-        || at.data(RecordingEventsModel::SearchTextRole)
-               .toString()
-               .contains(m_searchText, Qt::CaseInsensitive);
+    return m_searchText.isEmpty() || rows->searchTextAt(row).contains(m_searchText, Qt::CaseInsensitive);
 }
 
 } // namespace Pelorin

@@ -37,6 +37,8 @@ public:
     bool redactKeys() const { return m_redact; }
     void setCurrentFrameIndex(std::optional<qint64> index);
     const RecordingEvent &event(int row) const { return m_events[row]; }
+    // What the filter reads, without going through data().
+    const QString &searchTextAt(int row) const { return m_search[row]; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

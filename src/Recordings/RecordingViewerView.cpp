@@ -59,7 +59,7 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
     connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::zoomChanged, this, qOverload<>(&QWidget::update));
-    grabGesture(Qt::PinchGesture);
+    connect(&m_model, &RecordingViewerModel::playingChanged, this, qOverload<>(&QWidget::update));
 }
 
 QString RecordingStage::stateText() const
@@ -103,7 +103,9 @@ void RecordingStage::paintEvent(QPaintEvent *)
         }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Smooth scaling of a full-screen frame costs ~20 ms a paint: while playing, the frame is
+        // gone before the difference shows, so playback paints it the fast way.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
         painter.drawImage(target, image);
     } else {
         painter.setPen(Theme::secondaryLabel());
@@ -297,7 +299,7 @@ RecordingViewerView::RecordingViewerView(
     m_zoom = new QToolButton;
     m_zoom->setAutoRaise(true);
     m_zoom->setPopupMode(QToolButton::InstantPopup);
-    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad, or Ctrl+wheel)"));
+    m_zoom->setToolTip(tr("Zoom (pinch on the trackpad)"));
     m_zoom->setCursor(Qt::PointingHandCursor);
     m_zoom->setFont(Theme::callout(font(), true));
     auto *zooms = new QMenu(m_zoom);

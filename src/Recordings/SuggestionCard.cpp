@@ -70,11 +70,10 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     m_toggle = new QToolButton;
     m_toggle->setText(tr("%n steps", nullptr, int(suggestion.steps.size())));
     m_toggle->setFont(caption);
-    m_toggle->setCheckable(true);
     m_toggle->setAutoRaise(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toggle->setArrowType(Qt::RightArrow);
-    connect(m_toggle, &QToolButton::toggled, this, &SuggestionCard::setExpanded);
+    connect(m_toggle, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
     column->addWidget(m_toggle);
 
     m_steps = new QWidget;
@@ -138,8 +137,6 @@ void SuggestionCard::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
-    const QSignalBlocker block(m_toggle);
-    m_toggle->setChecked(expanded);
     m_toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_steps->setVisible(expanded);
     if (m_reasoning)

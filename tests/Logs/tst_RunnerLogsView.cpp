@@ -1,3 +1,4 @@
+#include "AlertScript.h"
 #include "Logs/AgentLogDetail.h"
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsView.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,6 +168,45 @@ private Q_SLOTS:
         QCOMPARE(view.sourcePicker()->currentText(), u"agent"_s);
         QCOMPARE(view.clearAction()->text(), u"Clear “agent” Logs…"_s);
         QVERIFY(view.buildMenu({ u"nope"_s }, &view)->isEmpty());
+    }
+
+    void clearingAsksFirstAndAFailedExportSaysWhy()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return logsMixed; };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.show();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 5);
+        view.model().setLevel(u"error"_s);
+        QTRY_COMPARE(f.pages().size(), 2);
+        {
+            AlertScript cancel(u"Cancel"_s);
+            view.clearAction()->trigger();
+            QTRY_VERIFY(cancel.answered());
+            QCOMPARE(cancel.seen().text, u"Clear all logs?"_s);
+            QCOMPARE(cancel.seen().informative, u"Only error entries are deleted."_s);
+        }
+        QTRY_VERIFY(!view.model().confirmClear());
+        QVERIFY(f.sent("POST", "/api/agent-logs/clear").isEmpty());
+        {
+            AlertScript clear(u"Clear"_s);
+            view.clearAction()->trigger();
+            QTRY_VERIFY(clear.answered());
+        }
+        QTRY_COMPARE(f.sent("POST", "/api/agent-logs/clear").size(), 1);
+        QCOMPARE(JSONValue::parse(f.sent("POST", "/api/agent-logs/clear").first().body),
+            JSONValue::parse(R"({"level":"error"})"));
+
+        // An export to a folder that is not there: the alert, titled as designed.
+        QTemporaryDir dir;
+        view.setFileChooser(
+            [&](const QString &name) { return std::optional(dir.filePath(u"gone/"_s + name)); });
+        AlertScript ok(u"OK"_s);
+        view.moreMenu()->actions().first()->trigger();
+        QTRY_VERIFY(ok.answered());
+        QCOMPARE(ok.seen().title.isEmpty() ? ok.seen().text : ok.seen().title, u"Export failed"_s);
+        QTRY_VERIFY(!view.model().actionError().value());
     }
 
     void reachingTheOldestLoadedRowAsksForMore()

@@ -171,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(f.sent("PUT").isEmpty());
         QVERIFY(QDir(WorkflowLibrary::folder()).entryList(QDir::Files).isEmpty());
         QVERIFY(sheet.saveButton()->isEnabled());
+        Test::saveShot(sheet, u"save-sheet-"_s + QString::number(status));
         QCOMPARE(JSONValue::parse(f.sent("POST").first().body).value()["name"].string(), u"Renamed"_s);
         sheet.nameField()->setText(u" \t "_s);
         QVERIFY(!sheet.saveButton()->isEnabled());
@@ -204,6 +205,8 @@ private Q_SLOTS:
                 u"wait ? ms"_s }));
         QCOMPARE(card.saveButton()->text(), u"Save as Workflow…"_s);
         QVERIFY(!card.savedLabel()->isVisible());
+        card.resize(360, card.sizeHint().height());
+        Test::saveShot(card, u"suggestion-card"_s);
 
         SuggestionCard saved(savedSuggestion(R"({"id":"b","status":"approved"})"), true);
         saved.show();
