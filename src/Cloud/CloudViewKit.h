@@ -1,0 +1,31 @@
+#pragma once
+// Small view helpers the cloud app pages share: tinted plain-text labels that follow the colour
+// scheme, and the range picker of the cloud pages' toolbars.
+#include "Shared/NamedColor.h"
+
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace Pelorin {
+
+class CloudPageLoad;
+class SegmentedControl;
+
+// The standard empty state: a large symbol, the title, the description (handed back for the page to
+// fill) and one button, centred.
+QWidget *emptyStatePanel(
+    const QString &symbol, const QString &title, QLabel *&description, QPushButton *button);
+
+// A plain-text label in the callout font; secondary text when `secondary`.
+QLabel *calloutLabel(const QString &text, bool secondary = true);
+// Colours `label`'s text with `color` (none: the primary text colour), again on every scheme change.
+void tintLabel(QLabel *label, std::optional<NamedColor> color);
+// The "Range" picker over the shared range: one segment per range, none selected for a stored text
+// that is no range; the tooltip names the effective range.
+SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent = nullptr);
+
+} // namespace Pelorin
