@@ -1,5 +1,6 @@
 #include "Cloud/AppPagesText.h"
 
+#include "Cloud/AppTable.h"
 #include "PelorinKit/PLFormat.h"
 
 #include <cmath>
@@ -160,15 +161,7 @@ void TopPagesSortProxy::sort(int column, Qt::SortOrder order)
 
 bool TopPagesSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QVariant a = left.data(TopPagesModel::SortRole);
-    const QVariant b = right.data(TopPagesModel::SortRole);
-    if (a.typeId() == QMetaType::QString)
-        return a.toString() < b.toString();
-    const double x = a.toDouble();
-    const double y = b.toDouble();
-    if (std::isnan(x) || std::isnan(y))
-        return std::isnan(x) && !std::isnan(y);
-    return x < y;
+    return sortValueLess(left.data(TopPagesModel::SortRole), right.data(TopPagesModel::SortRole));
 }
 
 } // namespace Pelorin

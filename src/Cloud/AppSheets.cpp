@@ -58,6 +58,18 @@ void showError(QLabel *label, const std::optional<QString> &error)
     label->setVisible(error.has_value());
 }
 
+// Cancel and the sheet's default action at the trailing edge.
+QHBoxLayout *sheetButtons(QPushButton *cancel, QPushButton *action)
+{
+    cancel->setAutoDefault(false);
+    action->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(action);
+    return buttons;
+}
+
 QVBoxLayout *sheetColumn(QWidget *widget)
 {
     auto *column = new QVBoxLayout(widget);
@@ -152,14 +164,8 @@ QWidget *CreateAppSheet::buildForm()
     column->addWidget(m_error);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
     m_create = new QPushButton(QStringLiteral("Create app"));
-    m_create->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
+    column->addLayout(sheetButtons(m_cancel, m_create));
     column->addStretch();
 
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -282,14 +288,8 @@ EditAppSheet::EditAppSheet(AppModel &app, const MonitoredApp &stored,
     column->addWidget(m_error);
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setAutoDefault(false);
     m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    column->addLayout(sheetButtons(cancel, m_save));
 
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_model->name = text;

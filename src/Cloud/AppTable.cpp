@@ -292,13 +292,15 @@ bool AppTableSortProxy::lessThan(const QModelIndex &left, const QModelIndex &rig
     const bool rightTotals = right.data(AppTableModel::TotalsRole).toBool();
     if (leftTotals || rightTotals)
         return leftTotals != rightTotals && (leftTotals == (sortOrder() == Qt::AscendingOrder));
-    const QVariant a = left.data(AppTableModel::SortRole);
-    const QVariant b = right.data(AppTableModel::SortRole);
+    return sortValueLess(left.data(AppTableModel::SortRole), right.data(AppTableModel::SortRole));
+}
+
+bool sortValueLess(const QVariant &a, const QVariant &b)
+{
     if (a.typeId() == QMetaType::QString)
         return a.toString() < b.toString();
     if (a.typeId() == QMetaType::LongLong)
         return a.toLongLong() < b.toLongLong();
-    // NaN compares as the smallest, so the order stays strict and weak.
     const double x = a.toDouble();
     const double y = b.toDouble();
     if (std::isnan(x) || std::isnan(y))

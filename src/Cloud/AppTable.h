@@ -68,6 +68,10 @@ ErrorRateLook errorRateLook(double rate, bool marked);
 // "Browser only" or "No server metrics" for a browser-only row; nothing otherwise.
 std::optional<QString> browserOnlyText(const AppTableRow &row);
 
+// The order of two sort values of the cloud tables: texts by plain code-unit order, numbers by
+// value with NaN first, so the order stays strict.
+bool sortValueLess(const QVariant &a, const QVariant &b);
+
 class AppTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -100,17 +100,11 @@ CloudAppDetailView::CloudAppDetailView(
             m_dismiss();
     });
 
-    m_states = new QStackedWidget;
-    m_spinner = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(m_spinner);
-    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *tryAgain = new QPushButton(QStringLiteral("Try Again"));
-    connect(tryAgain, &QPushButton::clicked, m_model, &CloudPageLoad::refresh);
-    m_failure = emptyStatePanel(QStringLiteral("exclamationmark.triangle"),
-        QStringLiteral("Couldn't load app"), m_failureText, tryAgain);
-    m_failure->setObjectName(QStringLiteral("failure"));
-    m_states->addWidget(m_spinner);
-    m_states->addWidget(m_failure);
+    const CloudPageStates states = cloudPageStates(QStringLiteral("Couldn't load app"), *m_model);
+    m_states = states.stack;
+    m_spinner = states.spinner;
+    m_failure = states.failure;
+    m_failureText = states.failureText;
     m_frame->setBody(m_states);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,10 +165,7 @@ void CloudAppDetailView::syncContent()
         return;
     }
     if (!m_loaded) {
-        auto *content = new QWidget;
-        m_column = new QVBoxLayout(content);
-        m_column->setContentsMargins(20, 20, 20, 20);
-        m_column->setSpacing(16);
+        m_loaded = scrollingColumn(m_column);
         m_banner = new ErrorBanner(detailSource);
         m_banner->setRetry([this] { m_model->refresh(); });
         m_column->addWidget(m_banner);
@@ -187,11 +178,6 @@ void CloudAppDetailView::syncContent()
         settings->setObjectName(QStringLiteral("settings"));
         m_column->addWidget(settings);
         m_column->addStretch(1);
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        m_loaded = scroll;
         m_states->addWidget(m_loaded);
     }
     // The header and the charts follow each accepted load; the rest keeps its own state.

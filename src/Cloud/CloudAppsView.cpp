@@ -54,31 +54,16 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     setPointer(web);
     m_frame = new PageFrame(QStringLiteral("Overview"), { m_filter, m_range, m_refresh, m_new, web });
 
-    m_content = new QStackedWidget;
-    m_spinner = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(m_spinner);
-    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *tryAgain = new QPushButton(QStringLiteral("Try Again"));
-    connect(tryAgain, &QPushButton::clicked, m_model, &CloudPageLoad::refresh);
-    m_failure = emptyStatePanel(QStringLiteral("exclamationmark.triangle"),
-        QStringLiteral("Couldn't load metrics"), m_failureText, tryAgain);
-    m_failure->setObjectName(QStringLiteral("failure"));
-
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(16);
+    const CloudPageStates states = cloudPageStates(QStringLiteral("Couldn't load metrics"), *m_model);
+    m_content = states.stack;
+    m_spinner = states.spinner;
+    m_failure = states.failure;
+    m_failureText = states.failureText;
+    m_loaded = scrollingColumn(m_column);
     m_banner = new ErrorBanner(QStringLiteral("Cloud/CloudAppsView.cpp"));
     m_banner->setRetry([this] { m_model->refresh(); });
     m_column->addWidget(m_banner);
     m_column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_loaded = scroll;
-    m_content->addWidget(m_spinner);
-    m_content->addWidget(m_failure);
     m_content->addWidget(m_loaded);
     m_frame->setBody(m_content);
 
@@ -93,7 +78,8 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     connect(m_new, &QPushButton::clicked, this, &CloudAppsView::showCreate);
     connect(web, &QPushButton::clicked, this, [this] { m_app.openInBrowser(CloudAppsModel::appsWebURL()); });
     auto *newShortcut = new QShortcut(QKeySequence::New, m_frame);
-    newShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Only while the overview itself shows: an app's page pushed over it has no New App.
+    newShortcut->setContext(Qt::WindowShortcut);
     connect(newShortcut, &QShortcut::activated, this, &CloudAppsView::showCreate);
 
     connect(

@@ -5,9 +5,12 @@
 #include "Widgets/Theme.h"
 
 #include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -40,6 +43,34 @@ QWidget *emptyStatePanel(
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return panel;
+}
+
+CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load)
+{
+    CloudPageStates states { new QStackedWidget, new QWidget, nullptr, nullptr };
+    auto *spinnerLayout = new QVBoxLayout(states.spinner);
+    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    auto *tryAgain = new QPushButton(QStringLiteral("Try Again"));
+    QObject::connect(tryAgain, &QPushButton::clicked, &load, &CloudPageLoad::refresh);
+    states.failure = emptyStatePanel(
+        QStringLiteral("exclamationmark.triangle"), failureTitle, states.failureText, tryAgain);
+    states.failure->setObjectName(QStringLiteral("failure"));
+    states.stack->addWidget(states.spinner);
+    states.stack->addWidget(states.failure);
+    return states;
+}
+
+QWidget *scrollingColumn(QVBoxLayout *&column)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
 }
 
 QLabel *calloutLabel(const QString &text, bool secondary)

@@ -8,6 +8,8 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace Pelorin {
@@ -19,6 +21,19 @@ class SegmentedControl;
 // fill) and one button, centred.
 QWidget *emptyStatePanel(
     const QString &symbol, const QString &title, QLabel *&description, QPushButton *button);
+
+// What a cloud page shows before its first data: a spinner, or the failure with "Try Again" (a
+// refresh of `load`). The page adds its loaded view to `stack` and picks the page to show.
+struct CloudPageStates
+{
+    QStackedWidget *stack;
+    QWidget *spinner;
+    QWidget *failure;
+    QLabel *failureText;
+};
+CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load);
+// A scrolling column with 20 points of margin and 16 between items; `column` is its layout.
+QWidget *scrollingColumn(QVBoxLayout *&column);
 
 // A plain-text label in the callout font; secondary text when `secondary`.
 QLabel *calloutLabel(const QString &text, bool secondary = true);
