@@ -171,10 +171,11 @@ void CloudAppDetailView::syncContent()
         m_column->addWidget(m_banner);
         m_noMetrics = new ErrorBanner(detailSource);
         m_column->addWidget(m_noMetrics);
-        m_column->addWidget(new CloudAppPagesSection(m_model->pages(), [this] { m_model->reloadPages(); }));
+        m_column->addWidget(
+            unsqueezed(new CloudAppPagesSection(m_model->pages(), [this] { m_model->reloadPages(); })));
         if (m_views.explorerPanel)
-            m_column->addWidget(m_views.explorerPanel(m_model->appId(), *m_model));
-        auto *settings = new SectionCard(QStringLiteral("Ingest & settings"), buildSettings());
+            m_column->addWidget(unsqueezed(m_views.explorerPanel(m_model->appId(), *m_model)));
+        QWidget *settings = unsqueezed(new SectionCard(QStringLiteral("Ingest & settings"), buildSettings()));
         settings->setObjectName(QStringLiteral("settings"));
         m_column->addWidget(settings);
         m_column->addStretch(1);
@@ -189,7 +190,7 @@ void CloudAppDetailView::syncContent()
     }
     m_header = buildHeader();
     m_column->insertWidget(1, m_header);
-    m_charts = new QWidget;
+    m_charts = unsqueezed(new QWidget);
     auto *charts = new QVBoxLayout(m_charts);
     charts->setContentsMargins(0, 0, 0, 0);
     charts->setSpacing(16);

@@ -160,7 +160,7 @@ void CloudAppsView::rebuildDashboard()
         m_header->setTextFormat(Qt::PlainText);
         m_header->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
         tintLabel(m_header, NamedColor::Secondary);
-        m_card = new SectionCard(QStringLiteral("All apps"), tableBox, m_header);
+        m_card = unsqueezed(new SectionCard(QStringLiteral("All apps"), tableBox, m_header));
         m_card->setObjectName(QStringLiteral("allApps"));
         m_column->insertWidget(2, m_card);
     }
@@ -176,7 +176,7 @@ void CloudAppsView::rebuildDashboard()
     m_header->setText(tableHeader(*overview));
     if (empty)
         return;
-    m_charts = new QWidget;
+    m_charts = unsqueezed(new QWidget);
     auto *column = new QVBoxLayout(m_charts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

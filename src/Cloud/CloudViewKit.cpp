@@ -60,6 +60,12 @@ CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load
     return states;
 }
 
+QWidget *unsqueezed(QWidget *widget)
+{
+    widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    return widget;
+}
+
 QWidget *scrollingColumn(QVBoxLayout *&column)
 {
     auto *content = new QWidget;

@@ -32,6 +32,9 @@ struct CloudPageStates
     QLabel *failureText;
 };
 CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load);
+// Keeps `widget` at least as tall as it wants in a scrolling column, which would otherwise squeeze
+// it to its minimum. Returns it.
+QWidget *unsqueezed(QWidget *widget);
 // A scrolling column with 20 points of margin and 16 between items; `column` is its layout.
 QWidget *scrollingColumn(QVBoxLayout *&column);
 

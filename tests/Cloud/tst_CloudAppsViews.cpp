@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -73,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(view.table()->height(), 34 + 30 * 15);
         QCOMPARE(view.table()->verticalScrollBarPolicy(),
             scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        QTest::qWait(20);
         saveShot(view, QStringLiteral("cloud-overview-%1").arg(apps));
     }
 
@@ -113,6 +115,12 @@ private Q_SLOTS:
         QVERIFY(detail);
         QTRY_VERIFY(detail->model().isLoaded());
         saveShot(view, QStringLiteral("cloud-app-detail"));
+        if (qEnvironmentVariableIsSet("PELORIN_SHOTS")) {
+            Theme::apply(true);
+            QTest::qWait(50);
+            saveShot(view, QStringLiteral("cloud-app-detail-dark"));
+            Theme::apply(false);
+        }
         // Back returns to the overview.
         detail->frame()->backButton()->click();
         QTRY_COMPARE(view.stack()->depth(), 0);
