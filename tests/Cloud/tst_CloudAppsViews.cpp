@@ -89,6 +89,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.table());
         QCOMPARE(view.frame()->subtitleLabel()->text(),
             QStringLiteral(u"Aggregated across 3 apps \u00B7 past 24 hours"));
+        saveShot(*view.table(), QStringLiteral("cloud-apps-table"));
         view.filterField()->setText(QStringLiteral("zzz"));
         auto *noMatch = view.findChild<QLabel *>(QStringLiteral("noMatch"));
         QVERIFY(noMatch->isVisible());
