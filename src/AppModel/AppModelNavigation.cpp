@@ -63,10 +63,13 @@ const QString findingNotice
 
 } // namespace
 
-void AppModel::openWeb(const QUrl &url) const
+bool AppModel::openInBrowser(const QUrl &url) const
 {
-    if (m_deps.openExternal && url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
-        m_deps.openExternal(url);
+    if (!m_deps.openExternal || !url.isValid() || url.host().isEmpty()
+        || (url.scheme() != u"https" && url.scheme() != u"http"))
+        return false;
+    m_deps.openExternal(url);
+    return true;
 }
 
 void AppModel::open(const QUrl &url)
@@ -156,8 +159,7 @@ void AppModel::navigate(const QString &href)
     case K::Docs: {
         QUrl docs = m_cloud->baseURL();
         docs.setPath(docs.path() + QStringLiteral("/docs"));
-        if (m_deps.openExternal && (docs.scheme() == u"https" || docs.scheme() == u"http"))
-            m_deps.openExternal(docs);
+        openInBrowser(docs);
         return;
     }
     case K::Prompts:

@@ -3,25 +3,12 @@
 #include "PelorinKit/GrowthLabel.h"
 #include "PelorinKit/PLFormat.h"
 
-#include <cmath>
-
 namespace Pelorin {
 
 KPIDetail kpiComparison(std::optional<double> current, std::optional<double> previous, bool upIsGood)
 {
-    const KPIDetail noPriorData { QStringLiteral("No prior data"), NamedColor::Secondary };
-    if (!current || !previous || *previous == 0)
-        return noPriorData;
-    // Against p itself, not its magnitude.
-    const double d = (*current - *previous) / *previous;
-    if (!std::isfinite(d))
-        return noPriorData;
-    if (std::fabs(d) < 0.005)
-        return { QStringLiteral("\u2014 no change vs previous"), NamedColor::Secondary };
-    const bool up = d > 0;
-    const QString text = (up ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC "))
-        + QString::asprintf("%.1f", std::fabs(d * 100)) + QStringLiteral("% vs previous");
-    return { text, up == upIsGood ? NamedColor::Green : NamedColor::Red };
+    const GrowthLine line = growthLine(current, previous, upIsGood);
+    return { line.text, line.color };
 }
 
 QList<KPITile> kpiTiles(const MetricsOverview &overview, bool single)

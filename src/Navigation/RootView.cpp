@@ -3,6 +3,8 @@
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
+#include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppsView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -80,6 +82,28 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app)
         return new WorkflowSchedulesView(library, runner, std::move(onOpen));
     };
     return factories;
+}
+
+// The cloud analytics views the cloud app pages open; placeholders until those pages land.
+CloudAnalyticsViews cloudAnalyticsViews()
+{
+    const QString errors = QStringLiteral("exclamationmark.triangle");
+    CloudAnalyticsViews views;
+    views.errors = [errors](const std::optional<QString> &, NavPath &) {
+        return StandIns::placeholderPage(QStringLiteral("Errors"), errors);
+    };
+    views.errorDetail
+        = [errors](qint64 id) { return StandIns::placeholderPage(u"Error " + QString::number(id), errors); };
+    views.users = [](const QString &) {
+        return StandIns::placeholderPage(QStringLiteral("Users"), QStringLiteral("person.2"));
+    };
+    views.explorerPanel = [](const QString &, CloudPageLoad &) {
+        QWidget *panel = StandIns::placeholderPage(
+            QStringLiteral("Metric explorer"), QStringLiteral("chart.xyaxis.line"));
+        panel->setFixedHeight(160);
+        return panel;
+    };
+    return views;
 }
 
 } // namespace
@@ -267,6 +291,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RecordingsView(*app);
         if (item == SidebarItem::Logs)
             return new RunnerLogsView(*app);
+        if (item == SidebarItem::CloudApps)
+            return new CloudAppsView(*app, cloudAnalyticsViews());
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
@@ -294,7 +320,7 @@ QWidget *RootView::pinnedView()
     const PinnedDetail &pinned = *m_app.pinnedDetail();
     QWidget *view = nullptr;
     if (const auto *app = std::get_if<PinnedApp>(&pinned))
-        view = StandIns::placeholderPage(u"App " + app->id, QStringLiteral("square.grid.2x2"));
+        view = new CloudAppDetailView(m_app, app->id, cloudAnalyticsViews());
     else
         view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
             QStringLiteral("exclamationmark.triangle"));

@@ -30,6 +30,22 @@ GrowthLabel::GrowthLabel(double current, double previous)
         m_text = QString::asprintf(magnitude < 0.1 ? "%.1f%%" : "%.0f%%", percent);
 }
 
+GrowthLine growthLine(
+    std::optional<double> current, std::optional<double> previous, bool upIsGood, const QString &noPrior)
+{
+    if (!current || !previous || *previous == 0)
+        return { noPrior, NamedColor::Secondary };
+    const double d = (*current - *previous) / *previous;
+    if (!std::isfinite(d))
+        return { noPrior, NamedColor::Secondary };
+    if (std::fabs(d) < 0.005)
+        return { QStringLiteral("\u2014 no change vs previous"), NamedColor::Secondary };
+    const bool up = d > 0;
+    const QString text = (up ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC "))
+        + QString::asprintf("%.1f", std::fabs(d * 100)) + QStringLiteral("% vs previous");
+    return { text, up == upIsGood ? NamedColor::Green : NamedColor::Red };
+}
+
 QString GrowthLabel::text() const
 {
     switch (m_kind) {

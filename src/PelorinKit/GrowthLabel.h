@@ -1,6 +1,9 @@
 #pragma once
 // The badge of a value's change against the previous period: "▲ 5.0%", "▼ 50%", "±0%", "new" or "—".
+#include "Shared/NamedColor.h"
+
 #include <QString>
+#include <optional>
 
 namespace Pelorin {
 
@@ -24,5 +27,19 @@ private:
     QString m_text;
     bool m_up = false;
 };
+
+// The growth line of a statistic tile, with the change taken against the previous figure itself:
+// `noPrior` in the secondary colour without a usable previous figure (absent, 0, or a change that is
+// not finite), "— no change vs previous" under half a percent, else "▲ 12.5% vs previous", green
+// when the change goes the good way and red when not.
+struct GrowthLine
+{
+    QString text;
+    NamedColor color = NamedColor::Secondary;
+    friend bool operator==(const GrowthLine &, const GrowthLine &) = default;
+};
+
+GrowthLine growthLine(std::optional<double> current, std::optional<double> previous, bool upIsGood,
+    const QString &noPrior = QStringLiteral("No prior data"));
 
 } // namespace Pelorin

@@ -7,6 +7,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pelorin {
@@ -145,6 +146,25 @@ QString latency(std::optional<double> milliseconds)
 QString credits(double amount)
 {
     return format(decimal(0, 2), amount);
+}
+
+QString money(double amount, QStringView currency)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("\u2014");
+    const QString code = currency.trimmed().toString().toUpper();
+    const bool letters
+        = code.size() == 3 && std::ranges::all_of(code, [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (letters) {
+        UErrorCode status = U_ZERO_ERROR;
+        const char16_t iso[4]
+            = { char16_t(code[0].unicode()), char16_t(code[1].unicode()), char16_t(code[2].unicode()), 0 };
+        const icu::CurrencyUnit unit(iso, status);
+        if (U_SUCCESS(status))
+            return format(icu::number::NumberFormatter::withLocale(currentLocale()).unit(unit), amount);
+    }
+    const QString number = format(decimal(2, 2), amount);
+    return code.isEmpty() ? number : number + u' ' + code;
 }
 
 QString relative(const std::optional<QDateTime> &date, const QDateTime &now, RelativeStyle style)

@@ -22,6 +22,10 @@ QString wholePercent(double fraction);
 QString latency(std::optional<double> milliseconds);
 // Decimal with grouping and 0 to 2 fraction digits: 1234.5 -> "1,234.5".
 QString credits(double amount);
+// An amount in the main unit of an ISO currency, in the locale's currency style: 49 in "usd" gives
+// "$49.00" in English (US). The code is upper-cased; a code that is not three letters gives the
+// amount with two fraction digits and the code after it. A value that is not finite gives "—".
+QString money(double amount, QStringView currency);
 // "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
 // "in 2 hours"), in the largest calendar unit that is not zero. The short style abbreviates the
 // units ("5 min. ago").

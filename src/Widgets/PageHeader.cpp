@@ -14,10 +14,15 @@ QFont pageTitleFont(QFont body)
     return body;
 }
 
-QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls)
+QHBoxLayout *pageHeader(
+    const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
 {
     auto *titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(pageTitleFont(titleLabel->font()));
+    if (titleOut)
+        *titleOut = titleLabel;
     subtitle = new QLabel;
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setTextFormat(Qt::PlainText);

@@ -14,8 +14,10 @@ namespace Pelorin {
 QFont pageTitleFont(QFont body);
 
 // The header row: the title, the subtitle below it (plain text in the placeholder colour, named
-// "subtitle", handed back through `subtitle` for the page to fill), a stretch, then `controls`.
-QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls);
+// "subtitle", handed back through `subtitle` for the page to fill), a stretch, then `controls`. The
+// title label (plain text, named "pageTitle") is handed back through `titleLabel` when given.
+QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
+    QLabel **titleLabel = nullptr);
 
 // Lays `page` out as its header row over a split of `list` (starting `listWidth` wide) and `detail`,
 // which takes the rest; neither pane collapses.

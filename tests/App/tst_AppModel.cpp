@@ -615,6 +615,28 @@ private Q_SLOTS:
         QCOMPARE(m.selection(), std::optional(SidebarItem::Logs));
     }
 
+    void browserOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.com/apps/a1" << true;
+        QTest::newRow("http") << "http://localhost:3000/" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "pelorin://auth/callback" << false;
+        QTest::newRow("no host") << "https:relative" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void browserOpensOnlyWebAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        Harness h;
+        auto &m = h.make();
+        QCOMPARE(m.openInBrowser(QUrl(address)), opens);
+        QCOMPARE(h.opened, opens ? QList<QUrl>({ QUrl(address) }) : QList<QUrl>());
+    }
+
     void agentDocsAndSettingsRoutes()
     {
         Harness h;

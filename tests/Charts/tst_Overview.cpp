@@ -3,6 +3,7 @@
 #include "Charts/OverviewSeries.h"
 #include "Charts/SparklineShape.h"
 #include "OverviewSample.h"
+#include "PelorinKit/GrowthLabel.h"
 #include "PelorinKit/SeriesFolding.h"
 #include "TestRegistry.h"
 
@@ -84,6 +85,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(NamedColor, color);
         QCOMPARE(kpiComparison(current, previous, upIsGood), (KPIDetail { text, color }));
+    }
+
+    void growthLineNamesItsOwnTextForNoPriorFigure()
+    {
+        const QString none = QStringLiteral("No prior visitors");
+        QCOMPARE(growthLine(5, 0, true, none), (GrowthLine { none, NamedColor::Secondary }));
+        QCOMPARE(growthLine(1125, 1000, true, none),
+            (GrowthLine { QStringLiteral("\u25B2 12.5% vs previous"), NamedColor::Green }));
     }
 
     void tileSet_data()

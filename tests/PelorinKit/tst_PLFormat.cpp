@@ -99,14 +99,41 @@ private Q_SLOTS:
         QCOMPARE(PLFormat::credits(amount), expected);
     }
 
+    void moneyUsesTheUpperCasedCurrency_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lower-case code") << 49.0 << "usd"
+                                         << "$49.00";
+        QTest::newRow("grouping and cents") << 1234.5 << "USD"
+                                            << "$1,234.50";
+        QTest::newRow("another currency") << 12.5 << "eur" << QStringLiteral(u"\u20AC12.50");
+        QTest::newRow("unknown three letters") << 3.0 << "xqq" << QStringLiteral(u"XQQ\u00A03.00");
+        QTest::newRow("not a code") << 3.0 << "dollars"
+                                    << "3.00 DOLLARS";
+        QTest::newRow("no code") << 3.0 << ""
+                                 << "3.00";
+        QTest::newRow("not finite") << qQNaN() << "usd" << QStringLiteral(u"\u2014");
+    }
+    void moneyUsesTheUpperCasedCurrency()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, currency);
+        QFETCH(QString, expected);
+        QCOMPARE(PLFormat::money(amount, currency), expected);
+    }
+
     void formatsFollowTheCurrentLocale()
     {
         QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
         const QString credits = PLFormat::credits(1234.5);
         const QString percent = PLFormat::percent(0.5);
+        const QString money = PLFormat::money(1234.5, u"eur");
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         QCOMPARE(credits, QStringLiteral("1.234,5"));
         QCOMPARE(percent, QStringLiteral(u"50,0\u00A0%"));
+        QCOMPARE(money, QStringLiteral(u"1.234,50\u00A0\u20AC"));
     }
 
     void relativeNamesTheLargestUnit_data()

@@ -1,3 +1,4 @@
+#include "AppModel/ErrorRoute.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
@@ -75,6 +76,17 @@ private Q_SLOTS:
         path.push(u"unknown"_qs); // an unknown route shows an empty page, never a crash
         QCOMPARE(top.size(), 2);
         QVERIFY(shown(stack).isEmpty());
+    }
+
+    void errorRoutesCompareByGroup()
+    {
+        NavPath path;
+        path.push(QVariant::fromValue(ErrorRoute { 7 }));
+        path.push(QVariant::fromValue(ErrorRoute { 7 }));
+        QCOMPARE(path.routes().size(), 1);
+        path.push(QVariant::fromValue(ErrorRoute { 8 }));
+        QCOMPARE(path.routes().size(), 2);
+        QCOMPARE(path.top().value<ErrorRoute>().id, 8);
     }
 };
 

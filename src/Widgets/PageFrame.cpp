@@ -1,0 +1,90 @@
+#include "Widgets/PageFrame.h"
+
+#include "Widgets/Icons.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/Pointer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(spacing);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_back(new QToolButton)
+{
+    QHBoxLayout *header = pageHeader(title, m_subtitle, controls, &m_title);
+    m_subtitle->hide();
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setIcon(Icons::get(QStringLiteral("chevron.left")));
+    m_back->setToolTip(tr("Back"));
+    m_back->setAutoRaise(true);
+    m_back->hide();
+    setPointer(m_back);
+    connect(m_back, &QToolButton::clicked, this, &PageFrame::backRequested);
+    header->insertWidget(0, m_back);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addLayout(header);
+}
+
+void PageFrame::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void PageFrame::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void PageFrame::setBackVisible(bool visible)
+{
+    m_back->setVisible(visible);
+}
+
+QVBoxLayout *PageFrame::column()
+{
+    if (m_column)
+        return m_column;
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = scrollingColumn(column);
+    setBody(scroll);
+    m_scroll = scroll;
+    m_column = column;
+    return m_column;
+}
+
+void PageFrame::setBody(QWidget *body)
+{
+    if (m_body && m_body != body) {
+        m_layout->removeWidget(m_body);
+        delete m_body;
+        if (m_body == m_scroll) {
+            m_scroll = nullptr;
+            m_column = nullptr;
+        }
+    }
+    m_body = body;
+    m_layout->addWidget(body, 1);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,53 @@
+#pragma once
+// A page's frame: the header row of `pageHeader` (an optional back button, the title over the
+// subtitle, the page's toolbar controls on the right) over the page's body. The body is either a
+// scrolling column (`column()`, for dashboards) or one widget that fills the rest (`setBody`). The
+// pages of a NavStack each have their own frame; a pushed one shows the back button.
+#include <QWidget>
+#include <initializer_list>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+// A scrolling column: margins 20, `spacing` between items; `column` is its layout.
+QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing = 18);
+
+class PageFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+
+    // Shows the back button before the title; it emits backRequested.
+    void setBackVisible(bool visible);
+    QToolButton *backButton() const { return m_back; }
+
+    // The scrolling column of the body (margins 20, spacing 18), made on first use.
+    QVBoxLayout *column();
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // One widget that fills the body instead of the column; the frame takes ownership.
+    void setBody(QWidget *body);
+
+Q_SIGNALS:
+    void backRequested();
+
+private:
+    QVBoxLayout *m_layout;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QToolButton *m_back;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_body = nullptr;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,55 @@
+#include "Widgets/TableHeight.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace Pelorin {
+
+int cappedTableHeight(int rows, int cap, int rowHeight, int headerHeight, int frame)
+{
+    return headerHeight + std::clamp(rows, 0, std::max(cap, 0)) * rowHeight + 2 * frame;
+}
+
+namespace {
+
+void fitTable(QTableView *view, int cap)
+{
+    const int rows = view->model() ? view->model()->rowCount() : 0;
+    // A header given a fixed height says so through its minimum.
+    const QHeaderView *top = view->horizontalHeader();
+    const int header = top->isHidden() ? 0 : std::max(top->sizeHint().height(), top->minimumHeight());
+    view->setFixedHeight(cappedTableHeight(
+        rows, cap, view->verticalHeader()->defaultSectionSize(), header, view->frameWidth()));
+    view->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void followModel(QTableView *view, int cap)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    const auto fit = [view = QPointer(view), cap] {
+        if (view)
+            fitTable(view, cap);
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, view, fit);
+}
+
+} // namespace
+
+void keepTableHeight(QTableView *view, int cap)
+{
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    followModel(view, cap);
+    fitTable(view, cap);
+}
+
+} // namespace Pelorin

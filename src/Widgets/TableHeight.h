@@ -1,0 +1,16 @@
+#pragma once
+// Tables that take the height of their rows, up to a cap: n rows show in full, more than `cap`
+// rows show `cap` of them and scroll.
+class QTableView;
+
+namespace Pelorin {
+
+// The height of `rows` rows capped at `cap`, under a header `headerHeight` high, inside a frame of
+// `frame` on each side. No rows still leaves the header.
+int cappedTableHeight(int rows, int cap, int rowHeight, int headerHeight, int frame);
+
+// Keeps `view`'s height fixed to its model's rows capped at `cap`, following the row changes of the
+// model it has now (set the model first). Rows are the view's default section height.
+void keepTableHeight(QTableView *view, int cap);
+
+} // namespace Pelorin
