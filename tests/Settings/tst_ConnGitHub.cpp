@@ -128,15 +128,19 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
             QSKIP("only takes pictures");
-        GitHubHarness h("{\"connected\":true,\"connectionMethod\":\"pat\",\"token\":\"__masked__\",\"clientId\":\"Iv1.abc\",\"appId\":42,\"installationId\":5}");
+        GitHubHarness h("{\"connected\":true,\"connectionMethod\":\"pat\",\"token\":\"__masked__\","
+                        "\"clientId\":\"Iv1.abc\",\"appId\":42,\"installationId\":5}");
         h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s,
             FakeResponse::json(R"({"connected":true,"login":"ada","scopes":["repo","read:org"]})"));
         h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
-            FakeResponse::json(R"([{"id":5,"account":"acme","targetType":"Organization"},{"id":6,"account":"ada","targetType":"User"}])"));
+            FakeResponse::json(
+                R"([{"id":5,"account":"acme","targetType":"Organization"},{"id":6,"account":"ada","targetType":"User"}])"));
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
-            FakeResponse::json(R"([{"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
+            FakeResponse::json(
+                R"([{"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s,
-            FakeResponse::json(R"([{"eventType":"pull_request","action":"opened","repoFullName":"acme/web","sender":"ada","status":"ok"}])"));
+            FakeResponse::json(
+                R"([{"eventType":"pull_request","action":"opened","repoFullName":"acme/web","sender":"ada","status":"ok"}])"));
         ConnGitHubSheet sheet(h.app(), h.github, h.reload());
         sheet.show();
         for (ConnGitHubSheet::Tab tab : ConnGitHubSheetModel::allTabs) {

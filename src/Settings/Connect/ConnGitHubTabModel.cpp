@@ -5,6 +5,7 @@
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/TaskRunner.h"
+#include "Shared/TextTrim.h"
 
 #include <QPointer>
 
@@ -22,14 +23,7 @@ QCoro::Task<> connGitHubKeepAlive(std::shared_ptr<ConnGitHubTabModel> model, QCo
 
 QString ConnGitHub::trimmedBlanks(const QString &text)
 {
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return trimmedHorizontally(text);
 }
 
 ConnGitHubTabModel::ConnGitHubTabModel(AppModel &app, JSONValue github, Reload reload, QObject *parent)
