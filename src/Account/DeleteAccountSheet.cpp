@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,7 +28,6 @@ DeleteAccountSheet::DeleteAccountSheet(Delete remove, QWidget *parent)
     , m_spinner(new BusyIndicator(14))
 {
     setWindowTitle(tr("Delete Account"));
-    setFixedWidth(420);
     auto *title = new QLabel(tr("Delete your local account?"));
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.15);
@@ -39,12 +39,14 @@ DeleteAccountSheet::DeleteAccountSheet(Delete remove, QWidget *parent)
     auto *explanation = PaneStyle::secondaryLabel(
         tr("You'll be signed out and asked to create a new account. This can't be undone."));
     explanation->setWordWrap(true);
+    explanation->setMinimumWidth(420 - 2 * 24); // wrapped to the sheet's width, so its height follows
 
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(tr("Password"));
     m_password->setAccessibleName(tr("Password"));
     m_error->setPalette(red);
     m_error->setWordWrap(true);
+    m_error->setMinimumWidth(420 - 2 * 24);
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     // Return in the field submits; neither button takes it.
@@ -64,6 +66,8 @@ DeleteAccountSheet::DeleteAccountSheet(Delete remove, QWidget *parent)
         explanation, m_password, m_acknowledged, m_error, Row { Stretch(), m_cancel, m_spinner, m_delete },
         spacing(14), margins(24) }
         .attachTo(this);
+    // The sheet grows with its texts (an error line, a long message) instead of squeezing them.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     update();
 }
 

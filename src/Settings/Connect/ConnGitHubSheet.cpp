@@ -47,6 +47,7 @@ ConnGitHubSheet::ConnGitHubSheet(
     setPointer(m_picker);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_done->setDefault(true);
+    m_method->setWordWrap(false);
 
     auto *header = new QWidget;
     Row { PaneStyle::symbolLabel(

@@ -77,6 +77,12 @@ QToolButton *connRefreshButton()
     return button;
 }
 
+QLabel *connOneLine(QLabel *label)
+{
+    label->setWordWrap(false);
+    return label;
+}
+
 void connSetText(QLineEdit *field, const QString &text)
 {
     if (field->text() != text)
@@ -92,7 +98,7 @@ ConnGitHubTokenTab::ConnGitHubTokenTab(std::shared_ptr<ConnGitHubTokenModel> mod
     , m_model(std::move(model))
     , m_result(new PaneTestResultLabel)
     , m_remove(new QPushButton(tr("Remove")))
-    , m_save(new QPushButton(tr("Save & Test")))
+    , m_save(new QPushButton(tr("Save && Test")))
 {
     ConnGitHubTokenModel *tab = m_model.get();
     m_field
@@ -221,7 +227,7 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     , m_paste(new QPushButton(tr("Paste")))
     , m_formResult(new PaneTestResultLabel)
     , m_cancel(new QPushButton(tr("Cancel")))
-    , m_verify(new QPushButton(tr("Verify & Save")))
+    , m_verify(new QPushButton(tr("Verify && Save")))
     , m_configured(new QWidget)
     , m_storedId(PaneStyle::plainLabel(QString()))
     , m_storedSlug(PaneStyle::plainLabel(QString()))
@@ -351,6 +357,7 @@ void ConnGitHubAppTab::rebuildInstallations()
         auto *row = new QWidget;
         auto *detail = PaneStyle::captionLabel(installation["targetType"].string().value_or(QString())
             + tr(" · installed ") + Fmt::relative(installation["createdAt"].date()));
+        detail->setWordWrap(false);
         QWidget *control = nullptr;
         if (tab->storedInstallation() == QString::number(id)) {
             auto *inUse = new QWidget;
@@ -486,8 +493,8 @@ void ConnGitHubReposTab::rebuild()
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)
                                                            : Theme::secondaryLabel());
         Row { Column { PaneStyle::plainLabel(ConnGitHubReposModel::deliveryTitle(delivery)),
-                  PaneStyle::captionLabel(ConnGitHubReposModel::deliveryDetail(delivery)), spacing(1),
-                  margins(0) },
+                  connOneLine(PaneStyle::captionLabel(ConnGitHubReposModel::deliveryDetail(delivery))),
+                  spacing(1), margins(0) },
             Stretch(), status, margins(0) }
             .attachTo(row);
         log->addWidget(row);

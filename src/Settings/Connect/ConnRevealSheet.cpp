@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,7 +67,6 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     , m_doneButton(new QPushButton(tr("Done")))
 {
     setWindowTitle(m_reveal.title);
-    setFixedWidth(480);
 
     auto *title = new QLabel;
     title->setText(m_reveal.title);
@@ -76,6 +76,7 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     title->setFont(font);
     auto *message = PaneStyle::secondaryLabel(m_reveal.message);
     message->setWordWrap(true);
+    message->setMinimumWidth(480 - 2 * 24); // wrapped to the sheet's width, so its height follows
 
     auto *box = new ConnValuesBox;
     auto *grid = new QGridLayout(box);
@@ -107,6 +108,8 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
                  Stretch(), spacing(8) },
         message, box, Row { m_copy, m_save, Stretch(), m_doneButton }, spacing(14), margins(24) }
         .attachTo(this);
+    // The sheet grows with its texts (an error line, a long message) instead of squeezing them.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 ConnRevealSheet *ConnRevealSheet::present(QWidget *window, ConnReveal reveal, std::function<void()> done)
