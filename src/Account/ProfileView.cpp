@@ -44,6 +44,7 @@ void profileSetText(QLineEdit *field, const QString &text)
 
 void profileTint(QLabel *label, const QColor &color)
 {
+    label->setForegroundRole(QPalette::WindowText); // captions draw in another role
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -70,6 +71,9 @@ QWidget *profileGitHubNote(const QString &text)
 QWidget *profileTwoLines(const QString &title, QLabel *detail)
 {
     auto *box = new QWidget;
+    // The text takes the row's width; the button keeps its own.
+    detail->setWordWrap(true);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Column { PaneStyle::plainLabel(title), detail, spacing(1), margins(0) }.attachTo(box);
     return box;
 }
@@ -185,20 +189,18 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
                                                     "never leaves your machine.")) } },
             m_changeSection, m_setSection,
             Group { tr("Two-factor authentication"),
-                Form { tr("Authenticator app"), mfaRow, br,
-                    profileTwoLines(tr("Trusted device"), m_deviceDetail), Row { Stretch(), m_forget } } },
+                Column { Row { tr("Authenticator app"), mfaRow, spacing(16) },
+                    Row { profileTwoLines(tr("Trusted device"), m_deviceDetail), m_forget } } },
             Group { tr("Data"),
                 Column {
-                    Form { profileTwoLines(tr("Export your data"),
-                               PaneStyle::captionLabel(tr("Workflows, runs, projects and findings as JSON. "
-                                                          "Passwords and keys are never included."))),
-                        Row { Stretch(), m_export } },
+                    Row { profileTwoLines(tr("Export your data"),
+                              PaneStyle::captionLabel(tr("Workflows, runs, projects and findings as JSON. "
+                                                         "Passwords and keys are never included."))),
+                        m_export },
                     m_exportRow } },
             Group { tr("Danger zone"),
-                Form { profileTwoLines(tr("Delete local account"), m_deleteSubtitle),
-                    Row { Stretch(), m_delete } } },
+                Column { Row { profileTwoLines(tr("Delete local account"), m_deleteSubtitle), m_delete } } },
             Stretch() });
-    m_deleteSubtitle->setWordWrap(true);
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);

@@ -66,6 +66,7 @@ private Q_SLOTS:
         QVERIFY(!h.view->changePasswordButton()->isEnabled());
         saveShot(*h.view, u"profile"_s);
         Theme::apply(true);
+        QCoreApplication::processEvents();
         saveShot(*h.view, u"profile-dark"_s);
         Theme::apply(false);
     }

@@ -54,6 +54,7 @@ PaneValue<QString> connText(
 
 void connTint(QLabel *label, const QColor &color)
 {
+    label->setForegroundRole(QPalette::WindowText); // captions draw in another role
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
