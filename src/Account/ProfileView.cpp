@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Layout.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace Pelorin {
 
@@ -78,6 +80,14 @@ QWidget *profileTwoLines(const QString &title, QLabel *detail)
     return box;
 }
 
+// The locale's long date without its weekday ("1 May 2024", "May 1, 2024").
+QString profileLongDate(const QDate &date)
+{
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    return QLocale().toString(date, format.trimmed());
+}
+
 QCoro::Task<std::optional<QString>> profileDeleteKeepingAlive(
     std::shared_ptr<ProfileModel> model, QString password)
 {
@@ -109,6 +119,7 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     , m_deviceDetail(PaneStyle::captionLabel(QString()))
     , m_forget(new QPushButton(tr("Forget This Computer")))
     , m_export(new QPushButton(tr("Export…")))
+    , m_exportSpinner(new BusyIndicator(14))
     , m_exportBar(new QProgressBar)
     , m_exportRow(new QWidget)
     , m_deleteSubtitle(PaneStyle::captionLabel(QString()))
@@ -196,7 +207,7 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
                     Row { profileTwoLines(tr("Export your data"),
                               PaneStyle::captionLabel(tr("Workflows, runs, projects and findings as JSON. "
                                                          "Passwords and keys are never included."))),
-                        m_export },
+                        m_exportSpinner, m_export },
                     m_exportRow } },
             Group { tr("Danger zone"),
                 Column { Row { profileTwoLines(tr("Delete local account"), m_deleteSubtitle), m_delete } } },
@@ -284,8 +295,8 @@ void ProfileView::refreshIdentity()
     m_title->setText(m_model->savedName());
     m_since->setVisible(m_model->createdAt().has_value());
     if (m_model->createdAt())
-        m_since->setText(tr("Local account since ")
-            + QLocale().toString(m_model->createdAt()->toLocalTime().date(), QLocale::LongFormat));
+        m_since->setText(
+            tr("Local account since ") + profileLongDate(m_model->createdAt()->toLocalTime().date()));
     m_id->setText(m_model->userId());
 }
 
@@ -335,7 +346,7 @@ void ProfileView::refresh()
 
     const std::optional<double> progress = model.exportProgress();
     m_export->setEnabled(!progress);
-    m_export->setText(progress ? tr("Exporting…") : tr("Export…"));
+    m_exportSpinner->setVisible(progress.has_value());
     m_exportRow->setVisible(progress && *progress > 0);
     m_exportBar->setValue(int(std::clamp(progress.value_or(0.0), 0.0, 1.0) * 1000));
 

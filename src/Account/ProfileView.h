@@ -14,6 +14,7 @@ class QMessageBox;
 namespace Pelorin {
 
 class AppModel;
+class BusyIndicator;
 class PaneActions;
 class ProfileModel;
 class RunnerPane;
@@ -84,6 +85,7 @@ private:
     QLabel *m_deviceDetail;
     QPushButton *m_forget;
     QPushButton *m_export;
+    BusyIndicator *m_exportSpinner;
     QProgressBar *m_exportBar;
     QWidget *m_exportRow;
     QLabel *m_deleteSubtitle;

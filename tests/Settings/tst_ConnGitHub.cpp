@@ -9,6 +9,7 @@
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 #include "Settings/Connect/ConnStatusPill.h"
 #include "SettingsFixture.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -353,6 +354,35 @@ private Q_SLOTS:
         model->setPrivateKey(u"x"_s);
         model->loadKeyFile(big.fileName());
         QCOMPARE(model->privateKey(), QString());
+    }
+
+    void gitHubSecretsStayOutOfLogsAndResults()
+    {
+        const QString marker = u"MARKER-g1tHub"_s;
+        GitHubHarness h(R"({"appId":"1"})");
+        const qsizetype before = Log::recentEntries().size();
+        const auto refuse
+            = [](const FakeRequest &) { return FakeResponse::json(R"({"error":"boom"})", 500); };
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, refuse);
+        h.f->runner.route("POST", u"/api/integrations/github/app/configure"_s, refuse);
+        auto token = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
+        token->setToken(marker);
+        QCoro::waitFor(token->saveAndTest());
+        auto oauth = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        oauth->setClientId(u"id"_s);
+        oauth->setClientSecret(marker);
+        QCoro::waitFor(oauth->saveCredentials());
+        auto app = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        app->setFields(u"1"_s, QString(), marker);
+        app->setPrivateKey(u"-----BEGIN PRIVATE KEY-----\n"_s + marker);
+        QCoro::waitFor(app->configure());
+        QStringList seen { token->result()->text, oauth->result()->text, app->result()->text };
+        const auto entries = Log::recentEntries();
+        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
+            seen.append(entries.at(i).message);
+        for (const QString &line : seen)
+            QVERIFY2(!line.contains(marker), qPrintable(line));
+        QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).size(), 1); // only to the runner
     }
 
     void reposSwitchesAndDeliveries()
