@@ -1,5 +1,6 @@
 #include "Navigation/RootView.h"
 
+#include "Account/ProfileView.h"
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
@@ -293,6 +294,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerLogsView(*app);
         if (item == SidebarItem::CloudApps)
             return new CloudAppsView(*app, cloudAnalyticsViews());
+        if (item == SidebarItem::Profile)
+            return new ProfileView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {

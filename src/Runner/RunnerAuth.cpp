@@ -269,9 +269,7 @@ QCoro::Task<> RunnerAuth::revokeDevice(RunnerEndpoint endpoint)
         if (!self)
             co_return;
     }
-    ++m_deviceGeneration;
-    removeItem(deviceAccount);
-    setHasTrustedDevice(false);
+    forgetTrustedDevice();
 }
 
 QCoro::Task<> RunnerAuth::loadAuthMethod(RunnerClient client)
@@ -296,6 +294,30 @@ void RunnerAuth::profileLoaded(const JSONValue &profile)
     publish(m_accountHasPassword, hasPassword);
     if (hasPassword == true)
         setAccountCreatedViaGitHub(false);
+}
+
+void RunnerAuth::forgetTrustedDevice()
+{
+    ++m_deviceGeneration;
+    removeItem(deviceAccount);
+    setHasTrustedDevice(false);
+}
+
+void RunnerAuth::accountDeleted()
+{
+    forgetSession();
+    forgetTrustedDevice();
+    setAccountCreatedViaGitHub(false);
+    publish(m_accountHasPassword, std::optional<bool>());
+    setPendingSetPassword(std::nullopt);
+    setState(State::needsSetup());
+}
+
+QCoro::Task<bool> RunnerAuth::sessionAccepted(RunnerClient client)
+{
+    auto request = Internal::accountGet(u"/auth/validate"_s, true);
+    const auto reply = co_await client.send(std::move(request));
+    co_return reply && reply->isObject() && flag((*reply)["valid"]);
 }
 
 void handleRunnerFailure(RunnerAuth &auth, const RunnerError &error)

@@ -141,6 +141,15 @@ public:
     QCoro::Task<> revokeDevice(RunnerEndpoint endpoint);
     QCoro::Task<> loadAuthMethod(RunnerClient client);
     void profileLoaded(const JSONValue &profile);
+    // Forgets this computer's trusted-device token locally (after a password change the runner has
+    // dropped it already); no request.
+    void forgetTrustedDevice();
+    // The runner deleted the account: forgets the session and the device token, the password
+    // knowledge and a pending password, and asks for a new account (needsSetup).
+    void accountDeleted();
+    // GET /auth/validate with `client`: true only when the runner answers that the session is valid.
+    // Every failure, and every other answer, gives false. Touches no account state.
+    static QCoro::Task<bool> sessionAccepted(RunnerClient client);
 
     // --- sign-in operations (awaitable; they never fail) ---
     QCoro::Task<> setup(QString name, QString password, RunnerEndpoint endpoint);

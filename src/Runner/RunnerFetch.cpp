@@ -35,9 +35,11 @@ QCoro::Task<std::expected<Reply, RunnerError>> fetch(
 
 // Not a coroutine itself: the endpoint and the token source are taken at the call.
 QCoro::Task<std::expected<Reply, RunnerError>> data(RunnerSupervisor &supervisor, RunnerAuth &auth,
-    UrlPath path, std::chrono::milliseconds timeout, CancellationToken cancel)
+    UrlPath path, std::chrono::milliseconds timeout, CancellationToken cancel, QList<HttpQueryItem> query)
 {
-    HttpRequest request { .path = std::move(path), .timeout = timeout, .cancel = std::move(cancel) };
+    HttpRequest request {
+        .path = std::move(path), .query = std::move(query), .timeout = timeout, .cancel = std::move(cancel)
+    };
     // The bytes are not JSON: ask for whatever the resource is.
     request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "*/*"));
     return fetch(auth.client(supervisor.endpoint()), QPointer(&auth), std::move(request));

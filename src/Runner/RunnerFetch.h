@@ -10,6 +10,7 @@
 //   if (!reply) { if (!isCancellation(reply.error())) show(reply.error().errorDescription()); ... }
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
 #include "Shared/UrlPath.h"
 
 #include <QByteArray>
@@ -37,9 +38,10 @@ struct Reply
 // then fails as unauthorized; another status fails as a server error whose message is the reply's
 // "error" member or the status phrase ("Not Found"); no answer fails as unreachable. Cancelling
 // `cancel` aborts the request; the error then satisfies isCancellation(). Nothing is retried or
-// reported. `auth` may go away while the request is in flight.
+// reported. `auth` may go away while the request is in flight. `query` items go out sorted by name.
 QCoro::Task<std::expected<Reply, RunnerError>> data(RunnerSupervisor &supervisor, RunnerAuth &auth,
-    UrlPath path, std::chrono::milliseconds timeout, CancellationToken cancel = {});
+    UrlPath path, std::chrono::milliseconds timeout, CancellationToken cancel = {},
+    QList<HttpQueryItem> query = {});
 
 } // namespace RunnerFetch
 } // namespace Pelorin

@@ -88,6 +88,8 @@ QCoro::Task<HttpCall::Result> perform(
     QNetworkAccessManager &network = session ? *session : sharedNetwork();
     ReplyOwner owner { body ? network.sendCustomRequest(request, call.method, *body)
                             : network.sendCustomRequest(request, call.method) };
+    if (call.progress && owner.reply)
+        QObject::connect(owner.reply, &QNetworkReply::downloadProgress, owner.reply, call.progress);
     co_await awaitReply(owner.reply, call.cancel);
 
     QNetworkReply *reply = owner.reply;

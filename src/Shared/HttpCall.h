@@ -56,6 +56,9 @@ struct HttpRequest
     std::chrono::milliseconds timeout { 30'000 }; // the longest pause in the transfer
     CancellationToken cancel; // aborts the request at once
     HttpHeaders headers; // sent after the standard ones
+    // Called on the main thread as the answer's body arrives: the bytes so far and the announced
+    // length (-1 when unknown). Chunking decides how often; callers that need fixed steps derive them.
+    std::function<void(qint64 received, qint64 total)> progress;
 };
 
 // A whole answer, whatever its status (3xx included: redirects are the caller's to judge).

@@ -1,4 +1,4 @@
-#include "Settings/RunnerPaneModel.h"
+#include "Panes/RunnerPaneModel.h"
 
 namespace Pelorin::RunnerPaneModel {
 

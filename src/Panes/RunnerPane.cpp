@@ -1,4 +1,4 @@
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneBanners.h"

@@ -1,0 +1,65 @@
+#pragma once
+// The gate around a runner-backed settings pane. It shows the runner-down view while the runner is
+// not running, the signed-out view while the account is not signed in, a spinner while the pane
+// first loads, the pane's content under its banners once loaded, or "Couldn't load" with Try Again.
+// It runs the pane's load when first shown and again whenever the runner comes up, the user signs
+// in or the port changes (never on a timer); a new key cancels the load in flight, and so does
+// closing the pane. The content is built once and kept, so a reload shows the earlier values.
+#include "Panes/RunnerPaneModel.h"
+#include "Shared/Cancellation.h"
+#include "Shared/TaskRunner.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+namespace Pelorin {
+
+class AppModel;
+class PaneState;
+
+class RunnerPane : public QWidget
+{
+    Q_OBJECT
+public:
+    // As a rule `[this](CancellationToken c) { return m_state->load(operation, c); }`; none: the
+    // pane has nothing to load.
+    using LoadAction = std::function<QCoro::Task<>(CancellationToken cancel)>;
+
+    RunnerPane(
+        AppModel &model, PaneState &state, LoadAction load, QWidget *content, QWidget *parent = nullptr);
+
+    RunnerPaneModel::Presentation presentation() const { return m_presentation; }
+    QWidget *content() const { return m_content; }
+    QPushButton *startButton() const { return m_start; }
+    QPushButton *tryAgainButton() const { return m_tryAgain; }
+    QLabel *failureText() const { return m_failure; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void update();
+    void restartLoad();
+    QCoro::Task<> loadIfReady(CancellationToken cancel);
+
+    AppModel &m_model;
+    PaneState &m_state;
+    LoadAction m_load;
+    QWidget *m_content;
+    QStackedLayout *m_stack;
+    QWidget *m_pages[5] = {};
+    QPushButton *m_start = nullptr;
+    QPushButton *m_tryAgain = nullptr;
+    QLabel *m_failure = nullptr;
+    RunnerPaneModel::Presentation m_presentation = RunnerPaneModel::Presentation::RunnerDown;
+    QString m_key;
+    bool m_started = false;
+    TaskRunner m_task; // the keyed load
+};
+
+} // namespace Pelorin

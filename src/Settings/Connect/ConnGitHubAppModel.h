@@ -1,0 +1,73 @@
+#pragma once
+// The GitHub App tab: while no app is configured, a credentials form (app id, slug, PEM private key,
+// webhook secret) that the runner verifies with GitHub and keeps; once configured, the app, its
+// installations, the choice of the one the runner uses, replacing the credentials and
+// disconnecting. What the tab knows of the stored app comes only from the sheet's GitHub object.
+#include "Settings/Connect/ConnGitHubTabModel.h"
+
+#include <QList>
+
+namespace Pelorin {
+
+class ConnGitHubAppModel : public ConnGitHubTabModel
+{
+    Q_OBJECT
+public:
+    // A key file larger than this is no key: it is not read.
+    static constexpr qint64 maximumKeyFileSize = 1024 * 1024;
+
+    using ConnGitHubTabModel::ConnGitHubTabModel;
+
+    QString appId() const { return m_appId; }
+    QString appSlug() const { return m_appSlug; }
+    const QString &privateKey() const { return m_privateKey; }
+    const QString &webhookSecret() const { return m_webhookSecret; }
+    void setFields(const QString &appId, const QString &appSlug, const QString &webhookSecret);
+    void setPrivateKey(const QString &key);
+    // The whole file as strict UTF-8, or an empty key when it is too large or not UTF-8.
+    void loadKeyFile(const QString &path);
+    const QList<JSONValue> &installations() const { return m_installations; }
+    bool loadingInstallations() const { return m_loadingInstallations; }
+    bool reconfiguring() const { return m_reconfiguring; }
+    void setReconfiguring(bool on);
+
+    bool pemValid() const;
+    // The stored app's texts (ConnMask): id, slug, selected installation.
+    QString storedAppId() const;
+    QString storedSlug() const;
+    QString storedInstallation() const;
+    bool configured() const { return !storedAppId().isEmpty(); }
+    bool showsForm() const { return !configured() || m_reconfiguring; }
+    bool canVerify() const;
+
+    static qint64 installationId(const JSONValue &installation);
+    static QString installationTitle(const JSONValue &installation);
+
+    // The tab came on screen: the fields from the stored app, then the installations when configured.
+    void shown();
+    void startConfigure();
+    void startLoadInstallations();
+    void startSelect(qint64 id);
+    void startDisconnect();
+
+    QCoro::Task<> configure();
+    QCoro::Task<> loadInstallations();
+    QCoro::Task<> select(qint64 id);
+    QCoro::Task<> disconnect();
+
+protected:
+    void githubChanged() override;
+
+private:
+    QString m_appId;
+    QString m_appSlug;
+    QString m_privateKey;
+    QString m_webhookSecret;
+    QList<JSONValue> m_installations;
+    bool m_loadingInstallations = false;
+    bool m_reconfiguring = false;
+    bool m_wasConfigured = false;
+    quint64 m_loadGeneration = 0;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,95 @@
+#include "Settings/Connect/ConnGitHubTabModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/PaneState.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
+#include "Shared/TaskRunner.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<> connGitHubKeepAlive(std::shared_ptr<ConnGitHubTabModel> model, QCoro::Task<> task)
+{
+    co_await std::move(task);
+    (void)model; // held until the task ends
+}
+
+} // namespace
+
+QString ConnGitHub::trimmedBlanks(const QString &text)
+{
+    return trimmedHorizontally(text);
+}
+
+ConnGitHubTabModel::ConnGitHubTabModel(AppModel &app, JSONValue github, Reload reload, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_github(std::move(github))
+    , m_reload(std::move(reload))
+{ }
+
+void ConnGitHubTabModel::setGitHub(const JSONValue &github)
+{
+    m_github = github;
+    githubChanged();
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> ConnGitHubTabModel::send(
+    QByteArray method, QString path, std::optional<JSONValue> body)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = UrlPath(path);
+    request.body = std::move(body);
+    // The endpoint of the moment: a runner back on another port is reached there.
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    return client.send(std::move(request));
+}
+
+void ConnGitHubTabModel::report(const RunnerError &error)
+{
+    handleRunnerFailure(m_app.auth(), error);
+}
+
+void ConnGitHubTabModel::fail(const RunnerError &error)
+{
+    report(error);
+    setResult(PaneTestResult::failed(PaneState::message(error)));
+}
+
+QCoro::Task<> ConnGitHubTabModel::reload()
+{
+    if (!m_reload)
+        co_return;
+    auto task = m_reload();
+    co_await std::move(task);
+}
+
+void ConnGitHubTabModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void ConnGitHubTabModel::setResult(std::optional<PaneTestResult> result)
+{
+    if (result == m_result)
+        return;
+    m_result = std::move(result);
+    Q_EMIT changed();
+}
+
+void ConnGitHubTabModel::keepAlive(QCoro::Task<> task)
+{
+    detach(connGitHubKeepAlive(weak_from_this().lock(), std::move(task)));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,147 @@
+#include "Settings/Connect/ConnRevealSheet.h"
+
+#include "Panes/PaneStyle.h"
+#include "Panes/SaveWithPanel.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Layout.h"
+#include "Widgets/Theme.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+namespace {
+
+// The values box: quaternary fill at half opacity, rounded 8.
+class ConnValuesBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Theme::secondaryLabel();
+        fill.setAlphaF(0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+QLabel *connValueLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setFont(PaneStyle::monospaced());
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void connSaveText(QWidget *parent, const QByteArray &bytes, const QString &name)
+{
+    // Cancelled or failed, the sheet stays as it was: the values are still there to copy.
+    (void)saveWithPanel(parent, bytes, name, { QObject::tr("Plain text (*.txt)") }, FileAccess::OwnerOnly);
+}
+
+} // namespace
+
+ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, QWidget *parent)
+    : QDialog(parent)
+    , m_reveal(std::move(reveal))
+    , m_done(std::move(done))
+    , m_saver(connSaveText)
+    , m_copy(new QPushButton(tr("Copy")))
+    , m_save(new QPushButton(tr("Save…")))
+    , m_doneButton(new QPushButton(tr("Done")))
+{
+    setWindowTitle(m_reveal.title);
+
+    auto *title = new QLabel;
+    title->setText(m_reveal.title);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    auto *message = PaneStyle::secondaryLabel(m_reveal.message);
+    message->setWordWrap(true);
+    message->setMinimumWidth(480 - 2 * 24); // wrapped to the sheet's width, so its height follows
+
+    auto *box = new ConnValuesBox;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setVerticalSpacing(6);
+    if (m_reveal.values.size() < 2) {
+        auto *label = connValueLabel(m_reveal.values.value(0));
+        label->setWordWrap(true);
+        PaneStyle::limitLines(label, 3);
+        m_values.append(label);
+        grid->addWidget(label, 0, 0);
+    } else {
+        for (qsizetype i = 0; i < m_reveal.values.size(); ++i) {
+            auto *label = connValueLabel(m_reveal.values.at(i));
+            m_values.append(label);
+            grid->addWidget(label, int(i / 2), int(i % 2), Qt::AlignLeft);
+        }
+    }
+
+    m_doneButton->setDefault(true);
+    m_copy->setAutoDefault(false);
+    m_save->setAutoDefault(false);
+    connect(m_copy, &QPushButton::clicked, this, &ConnRevealSheet::copy);
+    connect(m_save, &QPushButton::clicked, this,
+        [this] { m_saver(this, m_reveal.fileBytes(), m_reveal.fileName); });
+    connect(m_doneButton, &QPushButton::clicked, this, &ConnRevealSheet::finish);
+
+    Column { Row { PaneStyle::symbolLabel(QStringLiteral("key.fill"), NamedColor::Accent, 18), title,
+                 Stretch(), spacing(8) },
+        message, box, Row { m_copy, m_save, Stretch(), m_doneButton }, spacing(14), margins(24) }
+        .attachTo(this);
+    // The sheet grows with its texts (an error line, a long message) instead of squeezing them.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ConnRevealSheet *ConnRevealSheet::present(QWidget *window, ConnReveal reveal, std::function<void()> done)
+{
+    auto *sheet = new ConnRevealSheet(std::move(reveal), {}, window);
+    sheet->m_done = [sheet, done = std::move(done)] {
+        if (done)
+            done();
+        sheet->close();
+    };
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->show();
+    return sheet;
+}
+
+void ConnRevealSheet::reject()
+{
+    finish();
+}
+
+void ConnRevealSheet::finish()
+{
+    if (m_done)
+        m_done();
+}
+
+void ConnRevealSheet::copy()
+{
+    QGuiApplication::clipboard()->setText(m_reveal.copyText());
+    m_copied = true;
+    m_copy->setText(tr("Copied"));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,454 @@
+// The GitHub connection sheet and its tabs against the fake runner: the sheet's reading of the
+// GitHub object, the token save and test, the OAuth authorization loop on the manual clock, the
+// GitHub App credentials and installations, and the repositories' switches and deliveries.
+#include "Settings/Connect/ConnGitHubAppModel.h"
+#include "Settings/Connect/ConnGitHubOAuthModel.h"
+#include "Settings/Connect/ConnGitHubReposModel.h"
+#include "Settings/Connect/ConnGitHubSheet.h"
+#include "Settings/Connect/ConnGitHubTabs.h"
+#include "Settings/Connect/ConnGitHubTokenModel.h"
+#include "Settings/Connect/ConnStatusPill.h"
+#include "SettingsFixture.h"
+#include "Shared/Log.h"
+#include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QUrl> ghOpened;
+
+struct GitHubHarness
+{
+    std::unique_ptr<SettingsFixture> f;
+    int reloads = 0;
+    JSONValue github;
+
+    explicit GitHubHarness(QByteArray object = "{}")
+    {
+        AppModel::Dependencies deps;
+        deps.openExternal = [](const QUrl &url) { ghOpened.append(url); };
+        f = std::make_unique<SettingsFixture>(SettingsFixture::Runner::Attached, std::move(deps));
+        f->model->auth().tokenBox()->setValue(u"tok"_s);
+        f->model->auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+        github = JSONValue::parse(object).value();
+        ghOpened.clear();
+    }
+    AppModel &app() { return *f->model; }
+    ConnGitHubTabModel::Reload reload()
+    {
+        return [this]() -> QCoro::Task<> { return reloadTask(this); };
+    }
+    static QCoro::Task<> reloadTask(GitHubHarness *h)
+    {
+        ++h->reloads;
+        co_return;
+    }
+    QList<FakeRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<FakeRequest> out;
+        for (const auto &request : f->runner.requests())
+            if (request.method == method && request.path == path)
+                out.append(request);
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_ConnGitHub : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sheetReadsTheGitHubObject_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("null") << QByteArray("null") << false << u"Token"_s
+                              << int(ConnGitHubSheet::Tab::Token);
+        QTest::newRow("github-app") << QByteArray(R"({"connectionMethod":"github-app","connected":"true"})")
+                                    << true << u"GitHub App"_s << int(ConnGitHubSheet::Tab::App);
+        QTest::newRow("oauth") << QByteArray(R"({"connectionMethod":"oauth"})") << false << u"OAuth App"_s
+                               << int(ConnGitHubSheet::Tab::OAuth);
+        QTest::newRow("OAuth in capitals") << QByteArray(R"({"connectionMethod":"OAuth","connected":1})")
+                                           << true << u"Token"_s << int(ConnGitHubSheet::Tab::Token);
+        QTest::newRow("unknown method") << QByteArray(R"({"connectionMethod":"ssh"})") << false << u"Token"_s
+                                        << int(ConnGitHubSheet::Tab::Token);
+    }
+    void sheetReadsTheGitHubObject()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(bool, connected);
+        QFETCH(QString, method);
+        QFETCH(int, tab);
+        GitHubHarness h(object);
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, FakeResponse::json("{}"));
+        h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s, FakeResponse::json("[]"));
+        ConnGitHubSheet sheet(h.app(), h.github, h.reload());
+        QCOMPARE(sheet.pill()->isOn(), connected);
+        QCOMPARE(sheet.methodLabel()->text(), u"Active method: "_s + method);
+        QCOMPARE(int(sheet.tab()), tab);
+        QCOMPARE(ConnGitHubSheetModel::tabFromRawValue(u"OAuth App"_s),
+            std::optional(ConnGitHubSheet::Tab::OAuth));
+        QVERIFY(!ConnGitHubSheetModel::tabFromRawValue(u"oauth"_s));
+    }
+
+    void sheetFollowsAReloadAndDropsTypedTextOnATabSwitch()
+    {
+        GitHubHarness h;
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json("[]"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("[]"));
+        ConnGitHubSheet sheet(h.app(), h.github, h.reload());
+        auto *token = qobject_cast<ConnGitHubTokenTab *>(sheet.currentTab());
+        QVERIFY(token);
+        token->model().setToken(u"ghp_typed"_s);
+        sheet.selectTab(ConnGitHubSheet::Tab::Repos);
+        QVERIFY(qobject_cast<ConnGitHubReposTab *>(sheet.currentTab()));
+        sheet.selectTab(ConnGitHubSheet::Tab::Token);
+        QCOMPARE(qobject_cast<ConnGitHubTokenTab *>(sheet.currentTab())->model().token(), QString());
+        sheet.setGitHub(JSONValue::parse(R"({"connected":true,"connectionMethod":"oauth"})").value());
+        QVERIFY(sheet.pill()->isOn());
+        QCOMPARE(sheet.methodLabel()->text(), u"Active method: OAuth App"_s);
+        QCOMPARE(sheet.tab(), ConnGitHubSheet::Tab::Token);
+    }
+
+    void sheetTabsShots()
+    {
+        if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+            QSKIP("only takes pictures");
+        GitHubHarness h("{\"connected\":true,\"connectionMethod\":\"pat\",\"token\":\"__masked__\","
+                        "\"clientId\":\"Iv1.abc\",\"appId\":42,\"installationId\":5}");
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s,
+            FakeResponse::json(R"({"connected":true,"login":"ada","scopes":["repo","read:org"]})"));
+        h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
+            FakeResponse::json(
+                R"([{"id":5,"account":"acme","targetType":"Organization"},{"id":6,"account":"ada","targetType":"User"}])"));
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
+            FakeResponse::json(
+                R"([{"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s,
+            FakeResponse::json(
+                R"([{"eventType":"pull_request","action":"opened","repoFullName":"acme/web","sender":"ada","status":"ok"}])"));
+        ConnGitHubSheet sheet(h.app(), h.github, h.reload());
+        sheet.show();
+        for (ConnGitHubSheet::Tab tab : ConnGitHubSheetModel::allTabs) {
+            sheet.selectTab(tab);
+            QTest::qWait(300); // pictures only: let the tab's requests answer
+            saveShotBothSchemes(sheet, u"github-"_s + QString::number(int(tab)));
+        }
+    }
+
+    void tokenSaveAndTest_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("nothing stored, empty") << QByteArray("{}") << QString() << false << QByteArray();
+        QTest::newRow("stored, empty: method only") << QByteArray(R"({"token":"__masked__"})") << QString()
+                                                    << true << QByteArray(R"({"connectionMethod":"pat"})");
+        QTest::newRow("false counts as stored") << QByteArray(R"({"token":false})") << QString() << true
+                                                << QByteArray(R"({"connectionMethod":"pat"})");
+        QTest::newRow("trimmed") << QByteArray("{}") << u"  ghp_1 \n"_s << true
+                                 << QByteArray(R"({"connectionMethod":"pat","token":"ghp_1"})");
+        QTest::newRow("only spaces") << QByteArray("{}") << u"   "_s << true
+                                     << QByteArray(R"({"connectionMethod":"pat"})");
+    }
+    void tokenSaveAndTest()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        QFETCH(QByteArray, body);
+        GitHubHarness h(object);
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, FakeResponse::json("{}"));
+        h.f->runner.route("POST", u"/api/integrations/github/test"_s, FakeResponse::json("{}"));
+        auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
+        model->setToken(typed);
+        QCOMPARE(model->canSave(), enabled);
+        if (!enabled)
+            return;
+        QCoro::waitFor(model->saveAndTest());
+        QCOMPARE(h.sent("PUT", u"/api/integrations/github"_s).value(0).body, body);
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as GitHub user"_s)));
+        QCOMPARE(model->token(), QString());
+        QCOMPARE(h.reloads, 1);
+        QVERIFY(!model->busy());
+    }
+
+    void tokenFailedSaveSendsNoTestAndKeepsTheText()
+    {
+        GitHubHarness h;
+        h.f->runner.route(
+            "PUT", u"/api/integrations/github"_s, FakeResponse::json(R"({"error":"bad token"})", 400));
+        auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
+        model->setToken(u"ghp_x"_s);
+        QCoro::waitFor(model->saveAndTest());
+        QCOMPARE(model->result(), std::optional(PaneTestResult::failed(u"bad token"_s)));
+        QVERIFY(h.sent("POST", u"/api/integrations/github/test"_s).isEmpty());
+        QCOMPARE(model->token(), u"ghp_x"_s);
+        QCOMPARE(h.reloads, 1);
+
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(model->remove());
+        QCOMPARE(h.sent("PUT", u"/api/integrations/github"_s).last().body,
+            QByteArray(R"({"token":"","connected":false,"scopes":[]})"));
+        QVERIFY(!model->result());
+    }
+
+    void oauthAuthorizationLoop()
+    {
+        GitHubHarness h(R"({"clientId":"Iv1.abc","clientSecret":"__ZKCZFYB_JYPJJA__"})");
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/authorize"_s,
+            FakeResponse::json("{\"authUrl\":\"https://github.com/login/oauth/authorize?x=1\"}"));
+        int polls = 0;
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, [&](const FakeRequest &) {
+            ++polls;
+            return FakeResponse::json(polls >= 2
+                    ? R"({"connected":"YES","login":"ada","scopes":["repo","read:org"]})"
+                    : R"({"connected":false,"error":"pending"})");
+        });
+        auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        QVERIFY(model->canAuthorize());
+        QVERIFY(model->secretStored());
+        model->startAuthorize();
+        QTRY_VERIFY(model->waiting());
+        QCOMPARE(ghOpened.size(), 1);
+        QCOMPARE(polls, 0); // the first status goes out after 3 s
+        QVERIFY(h.f->runUntil([&] { return !model->waiting(); }, 10000, 500));
+        QCOMPARE(polls, 2);
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Authorized"_s)));
+        QCOMPARE(model->statusText(), u"Authorized as ada"_s);
+        QCOMPARE(model->scopes(), (QStringList { u"repo"_s, u"read:org"_s }));
+        QTRY_COMPARE(h.reloads, 1);
+    }
+
+    void oauthTimesOutAndCancels()
+    {
+        GitHubHarness h(R"({"clientId":"Iv1.abc"})");
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/authorize"_s,
+            FakeResponse::json("{\"authUrl\":\"https://github.com/x\"}"));
+        h.f->runner.route(
+            "GET", u"/api/integrations/github/oauth/status"_s, FakeResponse::json(R"({"connected":0})"));
+        auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        model->startAuthorize();
+        QTRY_VERIFY(model->waiting());
+        QVERIFY(h.f->runUntil([&] { return !model->waiting(); }, 330000, 3000));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::failed(u"Timed out waiting for GitHub. Try again."_s)));
+
+        model->startAuthorize();
+        QTRY_VERIFY(model->waiting());
+        model->cancelWait();
+        QVERIFY(h.f->runUntil(
+            [&] { return !model->result() || model->result()->kind != PaneTestResult::Kind::Testing; }, 10000,
+            500));
+        QVERIFY(!model->result());
+    }
+
+    void oauthOpensOnlyAWebAddress_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no authUrl") << QByteArray("{}");
+        QTest::newRow("not a web address") << QByteArray("{\"authUrl\":\"file:///etc/passwd\"}");
+        QTest::newRow("a command") << QByteArray("{\"authUrl\":\"javascript:alert(1)\"}");
+    }
+    void oauthOpensOnlyAWebAddress()
+    {
+        QFETCH(QByteArray, reply);
+        GitHubHarness h(R"({"clientId":"Iv1.abc"})");
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/authorize"_s, FakeResponse::json(reply));
+        auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        QCoro::waitFor(model->authorize());
+        QCOMPARE(model->result(), std::optional(PaneTestResult::failed(u"No authorization URL returned."_s)));
+        QVERIFY(ghOpened.isEmpty());
+        QVERIFY(!model->waiting());
+    }
+
+    void oauthFieldsAndPortWarning()
+    {
+        GitHubHarness h(R"({"clientId":"__masked__"})");
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, FakeResponse::json("{}"));
+        auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        QVERIFY(!model->canAuthorize());
+        model->setClientId(u"  "_s);
+        model->setClientSecret(u" s3cret "_s);
+        QVERIFY(!model->canSave());
+        model->setClientId(u" Iv1.new\t"_s);
+        QVERIFY(model->canSave());
+        QVERIFY(!model->canAuthorize()); // a typed id does not count
+        QCoro::waitFor(model->saveCredentials());
+        QCOMPARE(h.sent("PUT", u"/api/integrations/github"_s).value(0).body,
+            QByteArray(R"({"clientId":"Iv1.new","clientSecret":" s3cret "})"));
+        QCOMPARE(model->clientSecret(), QString());
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Saved"_s)));
+        QVERIFY(model->portWarning().value_or(QString()).startsWith(
+            u"The runner is on port %1,"_s.arg(h.f->port)));
+    }
+
+    void appCredentialsAndInstallations()
+    {
+        GitHubHarness h("{}");
+        h.f->runner.route(
+            "POST", u"/api/integrations/github/app/configure"_s, FakeResponse::json(R"({"appName":"Bot"})"));
+        h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
+            FakeResponse::json(
+                R"([{"id":5,"account":"acme","targetType":"Organization"},{"account":null}])"));
+        h.f->runner.route(
+            "POST", u"/api/integrations/github/app/select-installation"_s, FakeResponse::json("{}"));
+        auto model = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        model->shown();
+        QVERIFY(model->showsForm());
+        model->setFields(u" 840917 "_s, u"  "_s, QString());
+        model->setPrivateKey(u"-----BEGIN CERTIFICATE-----"_s);
+        QVERIFY(!model->canVerify());
+        model->setPrivateKey(u"-----BEGIN RSA PRIVATE KEY-----\nabc\n"_s);
+        QVERIFY(model->canVerify());
+        QCoro::waitFor(model->configure());
+        QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).value(0).body,
+            QByteArray(R"({"appId":"840917","privateKey":"-----BEGIN RSA PRIVATE KEY-----\nabc\n"})"));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Verified Bot"_s)));
+        QCOMPARE(model->privateKey(), QString());
+
+        // The reload brings the configured app: its installations load at once.
+        model->setGitHub(JSONValue::parse(R"({"appId":840917,"installationId":"5"})").value());
+        QVERIFY(!model->showsForm());
+        QTRY_COMPARE(model->installations().size(), 2);
+        QCOMPARE(ConnGitHubAppModel::installationTitle(model->installations().at(1)), u"Installation 0"_s);
+        QCOMPARE(model->storedInstallation(), u"5"_s);
+        QCoro::waitFor(model->select(0));
+        QCOMPARE(h.sent("POST", u"/api/integrations/github/app/select-installation"_s).value(0).body,
+            QByteArray(R"({"installationId":0})"));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Using installation"_s)));
+    }
+
+    void appKeyFileMustBeUtf8AndSmall()
+    {
+        GitHubHarness h;
+        auto model = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        QTemporaryFile good, bad, big;
+        QVERIFY(good.open() && bad.open() && big.open());
+        good.write("-----BEGIN PRIVATE KEY-----\n\xc3\xa9\n");
+        bad.write("-----BEGIN PRIVATE KEY-----\n\xff\xfe\n");
+        big.write(QByteArray(ConnGitHubAppModel::maximumKeyFileSize + 1, 'a'));
+        good.close();
+        bad.close();
+        big.close();
+        model->loadKeyFile(good.fileName());
+        QVERIFY(model->pemValid());
+        model->loadKeyFile(bad.fileName());
+        QCOMPARE(model->privateKey(), QString());
+        model->setPrivateKey(u"x"_s);
+        model->loadKeyFile(big.fileName());
+        QCOMPARE(model->privateKey(), QString());
+    }
+
+    void gitHubSecretsStayOutOfLogsAndResults()
+    {
+        const QString marker = u"MARKER-g1tHub"_s;
+        GitHubHarness h(R"({"appId":"1"})");
+        const qsizetype before = Log::recentEntries().size();
+        const auto refuse
+            = [](const FakeRequest &) { return FakeResponse::json(R"({"error":"boom"})", 500); };
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, refuse);
+        h.f->runner.route("POST", u"/api/integrations/github/app/configure"_s, refuse);
+        auto token = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
+        token->setToken(marker);
+        QCoro::waitFor(token->saveAndTest());
+        auto oauth = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        oauth->setClientId(u"id"_s);
+        oauth->setClientSecret(marker);
+        QCoro::waitFor(oauth->saveCredentials());
+        auto app = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        app->setFields(u"1"_s, QString(), marker);
+        app->setPrivateKey(u"-----BEGIN PRIVATE KEY-----\n"_s + marker);
+        QCoro::waitFor(app->configure());
+        QStringList seen { token->result()->text, oauth->result()->text, app->result()->text };
+        const auto entries = Log::recentEntries();
+        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
+            seen.append(entries.at(i).message);
+        for (const QString &line : seen)
+            QVERIFY2(!line.contains(marker), qPrintable(line));
+        QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).size(), 1); // only to the runner
+    }
+
+    void reposSwitchesAndDeliveries()
+    {
+        GitHubHarness h;
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([
+            {"repo":"acme/web","projects":[{"id":"p/1","name":"Web","autoTrigger":"Yes"},{"name":"No id"}]},
+            {"projects":7}])"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json(R"([
+            {"eventType":"push","repoFullName":"owner/repo","receivedAt":1700000000000,"dispatchedRuns":[1,2],"status":"Error"},
+            {"eventType":"pull_request","action":"opened","repoFullName":"owner/repo","status":"error"}])"));
+        h.f->runner.routePrefix("PUT", u"/api/integrations/github/auto-trigger/"_s,
+            [](const FakeRequest &) { return FakeResponse::json(R"({"error":"locked"})", 409); });
+        auto model = std::make_shared<ConnGitHubReposModel>(h.app());
+        QCOMPARE(model->phase().kind, LoadState::Kind::Loading);
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(h.sent("GET", u"/api/integrations/github/webhook-log"_s).value(0).queryValue(u"limit"_s),
+            u"20"_s);
+        QCOMPARE(ConnGitHubReposModel::repoName(model->repos().at(1)), u"repo"_s);
+        QVERIFY(model->projects(1).isEmpty());
+        QVERIFY(model->flag(0, 0, u"autoTrigger"_s));
+        QCOMPARE(ConnGitHubReposModel::kindLabel(model->projects(0).at(1)), u"App Testing"_s);
+
+        // No id: nothing changes, nothing is sent.
+        model->setFlag(0, 1, u"autoTrigger"_s, true);
+        QVERIFY(!model->flag(0, 1, u"autoTrigger"_s));
+        // A refused switch flips at once, then the reload brings it back.
+        model->setFlag(0, 0, u"triggerOnPush"_s, true);
+        QVERIFY(model->flag(0, 0, u"triggerOnPush"_s));
+        QTRY_COMPARE(model->error(), std::optional<QString>(u"locked"_s));
+        QTRY_VERIFY(!model->flag(0, 0, u"triggerOnPush"_s));
+        QCOMPARE(h.sent("PUT", u"/api/integrations/github/auto-trigger/p/1"_s).value(0).rawPath,
+            QByteArray("/api/integrations/github/auto-trigger/p%2F1"));
+        QCOMPARE(h.sent("PUT", u"/api/integrations/github/auto-trigger/p/1"_s).value(0).body,
+            QByteArray(R"({"type":"app-testing","triggerOnPush":true})"));
+
+        const JSONValue push = model->log().at(0);
+        QCOMPARE(ConnGitHubReposModel::deliveryTitle(push), u"push · owner/repo"_s);
+        QVERIFY(ConnGitHubReposModel::deliveryDetail(push).endsWith(u" · 2 run(s) started"_s));
+        QVERIFY(!ConnGitHubReposModel::deliveryFailed(push));
+        QCOMPARE(
+            ConnGitHubReposModel::deliveryTitle(model->log().at(1)), u"pull_request.opened · owner/repo"_s);
+        QCOMPARE(ConnGitHubReposModel::deliveryDetail(model->log().at(1)), u"—"_s);
+        QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
+    }
+
+    void reposFailureKeepsTheList()
+    {
+        GitHubHarness h;
+        h.f->runner.route(
+            "GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([{"repo":"a/b"}])"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("{}", 500));
+        auto model = std::make_shared<ConnGitHubReposModel>(h.app());
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->repos().size(), 1);
+        QVERIFY(model->log().isEmpty());
+        QCOMPARE(model->phase().kind, LoadState::Kind::Loaded);
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
+            FakeResponse::json(R"({"error":"Not found"})", 404));
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->phase().message,
+            u"This runner doesn't support that yet (Not found). Update the runner and try again."_s);
+        QCOMPARE(model->repos().size(), 1);
+    }
+};
+
+PELORIN_TEST(tst_ConnGitHub)
+#include "tst_ConnGitHub.moc"
