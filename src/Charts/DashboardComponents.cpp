@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -14,6 +15,12 @@
 #include <QScrollArea>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+
+// The mark's image lives in this static library's resources, which a program must load itself.
+static void initBrandMarkResource()
+{
+    Q_INIT_RESOURCE(BrandMark);
+}
 
 namespace Pelorin {
 
@@ -108,7 +115,14 @@ void CopyButton::copy()
 {
     auto *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(m_text);
+    if (m_secret) {
+        auto *data = new QMimeData;
+        data->setText(m_text);
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        clipboard->setMimeData(data);
+    } else {
+        clipboard->setText(m_text);
+    }
     setCopied(true);
     // Each click waits on its own; the state ends with the first wait to finish after it.
     auto *self = this;
@@ -236,6 +250,8 @@ void Avatar::paintEvent(QPaintEvent *)
 BrandMark::BrandMark(int size, QWidget *parent)
     : QWidget(parent)
 {
+    static const bool loaded = (initBrandMarkResource(), true);
+    Q_UNUSED(loaded);
     setFixedSize(size, size);
 }
 

@@ -64,6 +64,8 @@ public:
     CopyButton(QString text, QString label, QWidget *parent = nullptr, Clock &clock = Clock::system());
     ~CopyButton() override;
     bool isCopied() const { return m_copied; }
+    // A secret goes out marked so that clipboard histories skip it.
+    void setSecret(bool secret) { m_secret = secret; }
 
 private:
     void copy();
@@ -72,6 +74,7 @@ private:
     QString m_label;
     Clock &m_clock;
     bool m_copied = false;
+    bool m_secret = false;
     std::vector<std::unique_ptr<Clock::Timer>> m_waits;
 };
 
