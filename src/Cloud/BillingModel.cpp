@@ -1,6 +1,7 @@
 #include "Cloud/BillingModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/BillingStore.h"
 #include "PelorinKit/CloudSession.h"
 
@@ -35,20 +36,12 @@ QUrl BillingModel::productionPage(const QString &path)
     return url;
 }
 
-std::function<QString(const CloudError &)> BillingModel::handler() const
-{
-    return [app = &m_app](const CloudError &error) { return app->cloudErrorHandler(error); };
-}
-
 void BillingModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    const auto keyed
-        = [this] { m_keyedLoad.start([this](CancellationToken cancel) { return load(cancel); }); };
-    connect(&m_app, &AppModel::cloudVersionChanged, this, keyed);
-    keyed();
+    loadOnCloudVersion(this, m_app, m_keyedLoad, [this](CancellationToken cancel) { return load(cancel); });
 }
 
 void BillingModel::refresh()
@@ -90,7 +83,7 @@ QCoro::Task<> BillingModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     CloudClient client = m_app.cloud().client();
-    co_await m_store->load(client, handler(), cancel);
+    co_await m_store->load(client, cloudAccountHandler(m_app), cancel);
     if (!self)
         co_return;
     reportPayment();
@@ -154,7 +147,8 @@ QCoro::Task<> BillingModel::checkout(BillingTier tier)
     // The account as the user saw it when pressing the button.
     const BillingSummary seen = *m_store->summary();
     CloudClient client = m_app.cloud().client();
-    const auto url = co_await m_store->checkout(tier.id, client, handler(), m_lifetime.token());
+    const auto url
+        = co_await m_store->checkout(tier.id, client, cloudAccountHandler(m_app), m_lifetime.token());
     if (!self || !url)
         co_return;
     setNotice(std::nullopt);

@@ -97,7 +97,6 @@ private:
     void setCheckingCheckout(bool checking);
     void setOpeningPortal(bool opening);
     void setCancelling(bool cancelling);
-    std::function<QString(const CloudError &)> handler() const;
 
     AppModel &m_app;
     BillingStore *m_store;

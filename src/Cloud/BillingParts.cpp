@@ -95,31 +95,16 @@ void NoticeBanner::paintEvent(QPaintEvent *)
 }
 
 TransactionsModel::TransactionsModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : AccountRecordTable(
+        { NoticeBanner::tr("Date"), NoticeBanner::tr("Description"), NoticeBanner::tr("Credits") }, parent)
 { }
-
-void TransactionsModel::setTransactions(QList<BillingTransaction> transactions)
-{
-    beginResetModel();
-    m_transactions = std::move(transactions);
-    endResetModel();
-}
-
-int TransactionsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_transactions.size());
-}
-
-int TransactionsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
 
 QVariant TransactionsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    const BillingTransaction *record = recordAt(index);
+    if (!record)
         return {};
-    const BillingTransaction &t = m_transactions.at(index.row());
+    const BillingTransaction &t = *record;
     switch (index.column()) {
     case Date:
         if (role == Qt::DisplayRole)
@@ -150,13 +135,6 @@ QVariant TransactionsModel::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
-}
-
-QVariant TransactionsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == Date ? tr("Date") : section == Description ? tr("Description") : tr("Credits");
 }
 
 bool TransactionsSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -2,9 +2,9 @@
 // Pieces of the Billing page: the notice banner, the activity table's model and its sort, and a tier
 // card.
 #include "Cloud/BillingModel.h"
+#include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/Billing.h"
 
-#include <QAbstractTableModel>
 #include <QFrame>
 #include <QSortFilterProxyModel>
 #include <functional>
@@ -42,23 +42,14 @@ private:
     std::function<void()> m_dismissAction;
 };
 
-class TransactionsModel : public QAbstractTableModel
+class TransactionsModel : public AccountRecordTable<BillingTransaction>
 {
-    Q_OBJECT
 public:
-    enum Column { Date, Description, Credits, ColumnCount };
+    enum Column { Date, Description, Credits };
     static constexpr int SortRole = Qt::UserRole + 1;
 
     explicit TransactionsModel(QObject *parent = nullptr);
-    void setTransactions(QList<BillingTransaction> transactions);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<BillingTransaction> m_transactions;
 };
 
 // Sorts by date or by amount; equal keys keep the reply's order.

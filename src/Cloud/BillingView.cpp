@@ -37,18 +37,6 @@ namespace {
 
 const QString billingSource = u"Cloud/BillingView.cpp"_s;
 
-QLabel *billingSecondary(const QString &text, double scale = 1.0)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
 // The status word's colour: green while active or trialing, orange past due, red otherwise.
 QColor billingStatusColor(const QString &status)
 {
@@ -98,8 +86,6 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     , m_state(state ? state : new GuiApplicationState(this))
     , m_refresh(new RefreshButton)
     , m_portal(new QToolButton)
-    , m_loading(new QWidget)
-    , m_failed(new AccountUnavailableView(tr("Couldn't load billing"), [this] { m_model->refresh(); }))
     , m_banner(new ErrorBanner(billingSource))
     , m_notice(new NoticeBanner)
     , m_checking(new QWidget)
@@ -114,7 +100,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     if (!m_state->parent())
         m_state->setParent(this);
     m_portal->setObjectName(u"portalToolbar"_s);
-    m_portal->setText(tr("Payment & invoices"));
+    m_portal->setText(tr("Payment && invoices"));
     m_portal->setIcon(Icons::get(u"arrow.up.forward.app"_s));
     m_portal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_portal->setAutoRaise(true);
@@ -122,14 +108,11 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     frame->setSubtitle(
         tr("Pelorin runs on credits. Plans refill your balance every month; packs top it up once."));
 
-    auto *spinnerBox = new QVBoxLayout(m_loading);
-    spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-
     auto *checkingRow = new QHBoxLayout(m_checking);
     checkingRow->setContentsMargins(0, 0, 0, 0);
     checkingRow->setSpacing(8);
     checkingRow->addWidget(new BusyIndicator(14));
-    checkingRow->addWidget(billingSecondary(tr("Checking for your payment…"), 0.95));
+    checkingRow->addWidget(accountSecondaryText(tr("Checking for your payment…"), 0.95));
     checkingRow->addStretch(1);
     m_checking->setObjectName(u"checkingPayment"_s);
 
@@ -176,7 +159,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(
-        billingSecondary(tr("Credit purchases and usage will appear here.")), 0, Qt::AlignHCenter);
+        accountSecondaryText(tr("Credit purchases and usage will appear here.")), 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_noActivity->setObjectName(u"noActivity"_s);
     m_noActivity->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -190,23 +173,19 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
 
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = accountScrollColumn(column);
-    m_loaded = scroll;
     m_banner->setRetry([this] { m_model->refresh(); });
     column->addWidget(m_banner);
     column->addWidget(m_notice);
     column->addWidget(m_checking);
     column->addWidget(m_sections);
     column->addWidget(activityCard);
-    column->addWidget(billingSecondary(BillingText::footer(), 0.85));
+    column->addWidget(accountSecondaryText(BillingText::footer(), 0.85));
     column->addStretch(1);
 
-    auto *body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_failed);
-    m_stack->addWidget(m_loaded);
+    m_content = new AccountContent(
+        tr("Couldn't load billing"), [this] { m_model->refresh(); }, scroll);
 
-    frame->setBody(body);
+    frame->setBody(m_content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
@@ -252,17 +231,8 @@ void BillingView::hideEvent(QHideEvent *event)
 void BillingView::syncContent()
 {
     const BillingStore &store = m_model->store();
-    if (store.summary()) {
-        m_stack->setCurrentWidget(m_loaded);
-    } else if (store.error()) {
-        m_failed->setMessage(*store.error());
-        m_stack->setCurrentWidget(m_failed);
-    } else {
-        m_stack->setCurrentWidget(m_loading);
-    }
-    m_banner->setVisible(store.error().has_value());
-    if (store.error())
-        m_banner->setMessage(*store.error());
+    m_content->sync(store.summary().has_value(), store.error());
+    syncAccountBanner(m_banner, store.error());
     syncSections();
 }
 
@@ -303,14 +273,14 @@ void BillingView::syncSections()
         auto *actions = new QHBoxLayout(row);
         actions->setContentsMargins(0, 0, 0, 0);
         actions->setSpacing(8);
-        auto *portal = new QPushButton(m_model->openingPortal() ? tr("Opening…") : tr("Payment & invoices"));
+        auto *portal = new QPushButton(m_model->openingPortal() ? tr("Opening…") : tr("Payment && invoices"));
         portal->setObjectName(u"portal"_s);
         portal->setEnabled(!m_model->openingPortal());
         portal->setAutoDefault(false);
         connect(portal, &QPushButton::clicked, this, [this] { m_model->openPortal(); });
         actions->addWidget(portal);
         if (sub.cancelAtPeriodEnd || m_model->app().billingCancelledSubscription() == sub.id) {
-            auto *ends = billingSecondary(BillingText::planEndLine(sub), 0.95);
+            auto *ends = accountSecondaryText(BillingText::planEndLine(sub), 0.95);
             ends->setObjectName(u"planEnds"_s);
             actions->addWidget(ends);
         } else {
@@ -352,7 +322,7 @@ QWidget *BillingView::tierSection(const QString &title, const QString &suffix, c
 
 void BillingView::syncActivity(const BillingSummary &summary)
 {
-    m_transactions->setTransactions(summary.transactions);
+    m_transactions->setRecords(summary.transactions);
     const bool empty = summary.transactions.isEmpty();
     m_activity->setAlternatingRowColors(!empty);
     m_noActivity->setVisible(empty);

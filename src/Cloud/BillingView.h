@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
-class AccountUnavailableView;
+class AccountContent;
 class AppModel;
 class ApplicationStateSource;
 class BillingModel;
@@ -55,10 +55,7 @@ private:
     bool m_shown = false;
     RefreshButton *m_refresh;
     QToolButton *m_portal;
-    QStackedLayout *m_stack;
-    QWidget *m_loading;
-    AccountUnavailableView *m_failed;
-    QWidget *m_loaded;
+    AccountContent *m_content;
     ErrorBanner *m_banner;
     NoticeBanner *m_notice;
     QWidget *m_checking;

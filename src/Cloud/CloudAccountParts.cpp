@@ -1,13 +1,17 @@
 #include "Cloud/CloudAccountParts.h"
 
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +49,31 @@ void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap)
     table->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     table->setFixedHeight(
         cappedTableHeight(int(rows), cap, rowHeight, accountHeaderHeight, table->frameWidth()));
+}
+
+void attachAccountMenu(QTableView *table, std::function<QMenu *(const QPoint &)> menuAt)
+{
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, table,
+        [table, menuAt = std::move(menuAt)](const QPoint &point) {
+            QMenu *menu = menuAt(point);
+            if (menu->isEmpty())
+                menu->deleteLater();
+            else
+                menu->popup(table->viewport()->mapToGlobal(point));
+        });
+}
+
+QLabel *accountSecondaryText(const QString &text, double scale)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
 }
 
 QScrollArea *accountScrollColumn(QVBoxLayout *&column)
@@ -102,6 +131,40 @@ void AccountUnavailableView::setMessage(const QString &message)
 QString AccountUnavailableView::message() const
 {
     return m_message->text();
+}
+
+AccountContent::AccountContent(
+    const QString &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+    , m_loading(new QWidget)
+    , m_failed(new AccountUnavailableView(failureTitle, std::move(retry)))
+    , m_loaded(loaded)
+{
+    auto *spinner = new QVBoxLayout(m_loading);
+    spinner->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_failed);
+    m_stack->addWidget(m_loaded);
+}
+
+void AccountContent::sync(bool loaded, const std::optional<QString> &error)
+{
+    if (loaded) {
+        m_stack->setCurrentWidget(m_loaded);
+    } else if (error) {
+        m_failed->setMessage(*error);
+        m_stack->setCurrentWidget(m_failed);
+    } else {
+        m_stack->setCurrentWidget(m_loading);
+    }
+}
+
+void syncAccountBanner(ErrorBanner *banner, const std::optional<QString> &error)
+{
+    if (error)
+        banner->setMessage(*error);
+    banner->setVisible(error.has_value());
 }
 
 } // namespace Pelorin

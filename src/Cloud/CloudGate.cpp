@@ -24,7 +24,6 @@ QLabel *gateCentredLabel(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setMaximumWidth(460);
     return label;
 }
 
@@ -82,19 +81,29 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
 
-    auto *centre = new QWidget;
-    auto *column = new QVBoxLayout(centre);
+    // The texts take the column's width and wrap in it, centred line by line.
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(460);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addStretch(1);
     column->addWidget(new BrandMark(56), 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(title);
     column->addSpacing(6);
-    column->addWidget(description, 0, Qt::AlignHCenter);
-    column->addWidget(m_error, 0, Qt::AlignHCenter);
+    column->addWidget(description);
+    column->addWidget(m_error);
     column->addSpacing(10);
     column->addLayout(buttons);
-    column->addStretch(1);
+    auto *centre = new QWidget;
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(inner, 4);
+    middle->addStretch(1);
+    auto *outer = new QVBoxLayout(centre);
+    outer->addStretch(1);
+    outer->addLayout(middle);
+    outer->addStretch(1);
 
     frame->setBody(centre);
     auto *layout = new QVBoxLayout(this);

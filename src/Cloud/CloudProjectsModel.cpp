@@ -1,6 +1,7 @@
 #include "Cloud/CloudProjectsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/ProjectsStore.h"
 #include "Shared/TextTrim.h"
@@ -29,20 +30,12 @@ QString CloudProjectsModel::deleteTitle(const CloudProject *candidate)
     return u"Delete "_s + (candidate ? candidate->name : u"project"_s) + u'?';
 }
 
-std::function<QString(const CloudError &)> CloudProjectsModel::handler() const
-{
-    return [app = &m_app](const CloudError &error) { return app->cloudErrorHandler(error); };
-}
-
 void CloudProjectsModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    const auto keyed
-        = [this] { m_keyedLoad.start([this](CancellationToken cancel) { return load(cancel); }); };
-    connect(&m_app, &AppModel::cloudVersionChanged, this, keyed);
-    keyed();
+    loadOnCloudVersion(this, m_app, m_keyedLoad, [this](CancellationToken cancel) { return load(cancel); });
 }
 
 void CloudProjectsModel::refresh()
@@ -54,7 +47,7 @@ QCoro::Task<> CloudProjectsModel::load(CancellationToken cancel)
 {
     const std::shared_ptr<ProjectsStore> store = m_store;
     CloudClient client = m_app.cloud().client();
-    co_await store->load(client, handler(), cancel);
+    co_await store->load(client, cloudAccountHandler(m_app), cancel);
 }
 
 bool CloudProjectsModel::startCreate(const QString &name, const QString &description)
@@ -74,8 +67,8 @@ QCoro::Task<> CloudProjectsModel::create(QString name, QString description)
     const std::optional<QString> sentDescription
         = trimmedDescription.isEmpty() ? std::nullopt : std::optional(trimmedDescription);
     CloudClient client = m_app.cloud().client();
-    const auto message
-        = co_await store->create(trimmedHorizontally(name), sentDescription, client, handler());
+    const auto message = co_await store->create(
+        trimmedHorizontally(name), sentDescription, client, cloudAccountHandler(m_app));
     if (!self)
         co_return;
     setFormError(message);
@@ -94,7 +87,7 @@ QCoro::Task<> CloudProjectsModel::remove(CloudProject project)
     QPointer self(this);
     const std::shared_ptr<ProjectsStore> store = m_store; // lives until the reply
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->remove(project.id, client, handler());
+    const auto message = co_await store->remove(project.id, client, cloudAccountHandler(m_app));
     if (self)
         setFormError(message);
 }

@@ -57,7 +57,6 @@ Q_SIGNALS:
 private:
     void setCreating(bool creating);
     void setFormError(std::optional<QString> error);
-    std::function<QString(const CloudError &)> handler() const;
 
     AppModel &m_app;
     std::shared_ptr<ProjectsStore> m_store;

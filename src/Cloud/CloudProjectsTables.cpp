@@ -70,31 +70,15 @@ QVariant projectsSecondary(int role)
 } // namespace
 
 ProjectsTableModel::ProjectsTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : AccountRecordTable({ ProjectsTable::tr("Project"), ProjectsTable::tr("Updated"), QString() }, parent)
 { }
-
-void ProjectsTableModel::setProjects(QList<CloudProject> projects)
-{
-    beginResetModel();
-    m_projects = std::move(projects);
-    endResetModel();
-}
-
-int ProjectsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_projects.size());
-}
-
-int ProjectsTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
 
 QVariant ProjectsTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    const CloudProject *record = recordAt(index);
+    if (!record)
         return {};
-    const CloudProject &project = m_projects.at(index.row());
+    const CloudProject &project = *record;
     if (role == Qt::UserRole)
         return project.id;
     switch (index.column()) {
@@ -113,39 +97,18 @@ QVariant ProjectsTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant ProjectsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == Project ? tr("Project") : section == Updated ? tr("Updated") : QString();
-}
-
 SuitesTableModel::SuitesTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : AccountRecordTable({ SuitesTable::tr("Suite"), SuitesTable::tr("Repository"), SuitesTable::tr("Runs"),
+                             SuitesTable::tr("Last tested") },
+        parent)
 { }
-
-void SuitesTableModel::setSuites(QList<AppTestSuite> suites)
-{
-    beginResetModel();
-    m_suites = std::move(suites);
-    endResetModel();
-}
-
-int SuitesTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_suites.size());
-}
-
-int SuitesTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
 
 QVariant SuitesTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    const AppTestSuite *record = recordAt(index);
+    if (!record)
         return {};
-    const AppTestSuite &suite = m_suites.at(index.row());
+    const AppTestSuite &suite = *record;
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Suite:
@@ -175,24 +138,6 @@ QVariant SuitesTableModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant SuitesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case Suite:
-        return tr("Suite");
-    case Repository:
-        return tr("Repository");
-    case Runs:
-        return tr("Runs");
-    case LastTested:
-        return tr("Last tested");
-    default:
-        return {};
-    }
-}
-
 ProjectsTable::ProjectsTable(std::function<void(const CloudProject &)> remove, QWidget *parent)
     : QTableView(parent)
     , m_model(new ProjectsTableModel(this))
@@ -205,23 +150,16 @@ ProjectsTable::ProjectsTable(std::function<void(const CloudProject &)> remove, Q
     horizontalHeader()->setSectionResizeMode(ProjectsTableModel::Project, QHeaderView::Stretch);
     fixAccountColumn(this, ProjectsTableModel::Updated, 120);
     fixAccountColumn(this, ProjectsTableModel::Trash, 28);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &point) {
-        QMenu *menu = menuAt(point);
-        if (!menu->isEmpty())
-            menu->popup(viewport()->mapToGlobal(point));
-        else
-            menu->deleteLater();
-    });
+    attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
     setProjects({});
 }
 
 void ProjectsTable::setProjects(QList<CloudProject> projects)
 {
-    m_model->setProjects(std::move(projects));
-    fitAccountTable(this, m_model->projects().size(), rowHeight, visibleRows);
-    for (int row = 0; row < m_model->projects().size(); ++row) {
-        const CloudProject project = m_model->projects().at(row);
+    m_model->setRecords(std::move(projects));
+    fitAccountTable(this, m_model->records().size(), rowHeight, visibleRows);
+    for (int row = 0; row < m_model->records().size(); ++row) {
+        const CloudProject project = m_model->records().at(row);
         auto *trash = new QToolButton;
         trash->setObjectName(u"deleteProject"_s);
         trash->setIcon(Icons::get(u"trash"_s, Theme::color(NamedColor::Red)));
@@ -239,7 +177,7 @@ QMenu *ProjectsTable::menuAt(const QPoint &point)
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
         return menu;
-    const CloudProject project = m_model->projects().at(index.row());
+    const CloudProject project = m_model->records().at(index.row());
     menu->addAction(
         tr("Copy Name"), this, [name = project.name] { QGuiApplication::clipboard()->setText(name); });
     menu->addSeparator();
@@ -264,7 +202,7 @@ SuitesTable::SuitesTable(QWidget *parent)
 void SuitesTable::setSuites(QList<AppTestSuite> suites)
 {
     const qsizetype count = suites.size();
-    m_model->setSuites(std::move(suites));
+    m_model->setRecords(std::move(suites));
     fitAccountTable(this, count, rowHeight, visibleRows);
 }
 

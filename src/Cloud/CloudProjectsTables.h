@@ -1,9 +1,9 @@
 #pragma once
 // The two tables of the QA projects page: the cloud projects (name over description, last update,
 // a trash button) and the App Testing suites synced to the cloud. Rows keep the order given.
+#include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/CloudProject.h"
 
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
 
@@ -11,42 +11,23 @@ class QMenu;
 
 namespace Pelorin {
 
-class ProjectsTableModel : public QAbstractTableModel
+class ProjectsTableModel : public AccountRecordTable<CloudProject>
 {
-    Q_OBJECT
 public:
-    enum Column { Project, Updated, Trash, ColumnCount };
+    enum Column { Project, Updated, Trash };
     enum Role { DescriptionRole = Qt::UserRole + 1 };
 
     explicit ProjectsTableModel(QObject *parent = nullptr);
-    void setProjects(QList<CloudProject> projects);
-    const QList<CloudProject> &projects() const { return m_projects; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<CloudProject> m_projects;
 };
 
-class SuitesTableModel : public QAbstractTableModel
+class SuitesTableModel : public AccountRecordTable<AppTestSuite>
 {
-    Q_OBJECT
 public:
-    enum Column { Suite, Repository, Runs, LastTested, ColumnCount };
+    enum Column { Suite, Repository, Runs, LastTested };
 
     explicit SuitesTableModel(QObject *parent = nullptr);
-    void setSuites(QList<AppTestSuite> suites);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<AppTestSuite> m_suites;
 };
 
 class ProjectsTable : public QTableView

@@ -46,15 +46,6 @@ QWidget *projectsField(const QString &caption, QLineEdit *field)
     return group;
 }
 
-QLabel *projectsHint(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
 QWidget *projectsCardBody(std::initializer_list<QWidget *> children)
 {
     auto *body = new QWidget;
@@ -72,17 +63,15 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new CloudProjectsModel(app, this))
     , m_refresh(new RefreshButton)
-    , m_loading(new QWidget)
-    , m_failed(new AccountUnavailableView(tr("Couldn't load projects"), [this] { m_model->refresh(); }))
     , m_banner(new ErrorBanner(u"Cloud/CloudProjectsView.cpp"_s))
     , m_name(new QLineEdit)
     , m_description(new QLineEdit)
     , m_create(new QPushButton)
     , m_formError(new QLabel)
-    , m_noProjects(projectsHint(tr("No projects yet. Create your first one above.")))
+    , m_noProjects(accountSecondaryText(tr("No projects yet. Create your first one above.")))
     , m_projects(new ProjectsTable([this](const CloudProject &project) { confirmDelete(project); }))
-    , m_noSuites(
-          projectsHint(tr("Suites you create in App Testing appear here once synced to Pelorin Cloud.")))
+    , m_noSuites(accountSecondaryText(
+          tr("Suites you create in App Testing appear here once synced to Pelorin Cloud.")))
     , m_suites(new SuitesTable)
 {
     auto *browser = new QToolButton;
@@ -92,9 +81,6 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     browser->setAutoRaise(true);
     auto *frame = new PageFrame(tr("QA projects"), { m_refresh, browser });
     frame->setSubtitle(tr("Projects and automated test suites synced from this computer"));
-
-    auto *spinnerBox = new QVBoxLayout(m_loading);
-    spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
 
     m_name->setPlaceholderText(tr("Checkout regression suite"));
     m_description->setPlaceholderText(tr("What this project tests"));
@@ -120,7 +106,6 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
 
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = accountScrollColumn(column);
-    m_loaded = scroll;
     m_banner->setRetry([this] { m_model->refresh(); });
     column->addWidget(m_banner);
     column->addWidget(new SectionCard(tr("New project"), form));
@@ -128,13 +113,10 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     column->addWidget(new SectionCard(tr("App testing suites"), projectsCardBody({ m_noSuites, m_suites })));
     column->addStretch(1);
 
-    auto *body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_failed);
-    m_stack->addWidget(m_loaded);
+    m_content = new AccountContent(
+        tr("Couldn't load projects"), [this] { m_model->refresh(); }, scroll);
 
-    frame->setBody(body);
+    frame->setBody(m_content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
@@ -173,17 +155,8 @@ void CloudProjectsView::showEvent(QShowEvent *event)
 void CloudProjectsView::syncContent()
 {
     const ProjectsStore &store = m_model->store();
-    if (store.projects()) {
-        m_stack->setCurrentWidget(m_loaded);
-    } else if (store.error()) {
-        m_failed->setMessage(*store.error());
-        m_stack->setCurrentWidget(m_failed);
-    } else {
-        m_stack->setCurrentWidget(m_loading);
-    }
-    m_banner->setVisible(store.error().has_value());
-    if (store.error())
-        m_banner->setMessage(*store.error());
+    m_content->sync(store.projects().has_value(), store.error());
+    syncAccountBanner(m_banner, store.error());
     const QList<CloudProject> projects = store.projects().value_or(QList<CloudProject>());
     m_noProjects->setVisible(projects.isEmpty());
     m_projects->setVisible(!projects.isEmpty());

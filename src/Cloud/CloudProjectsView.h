@@ -12,7 +12,7 @@ class QStackedLayout;
 namespace Pelorin {
 
 class AppModel;
-class AccountUnavailableView;
+class AccountContent;
 class CloudProjectsModel;
 class ErrorBanner;
 class ProjectsTable;
@@ -42,10 +42,7 @@ private:
 
     CloudProjectsModel *m_model;
     RefreshButton *m_refresh;
-    QStackedLayout *m_stack;
-    QWidget *m_loading;
-    AccountUnavailableView *m_failed;
-    QWidget *m_loaded;
+    AccountContent *m_content;
     ErrorBanner *m_banner;
     QLineEdit *m_name;
     QLineEdit *m_description;

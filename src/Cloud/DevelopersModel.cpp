@@ -1,6 +1,7 @@
 #include "Cloud/DevelopersModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/TokensStore.h"
 #include "Shared/TextTrim.h"
@@ -46,20 +47,12 @@ bool DevelopersModel::canCreate(const QString &typed)
     return !trimmedHorizontally(typed).isEmpty();
 }
 
-std::function<QString(const CloudError &)> DevelopersModel::handler() const
-{
-    return [app = &m_app](const CloudError &error) { return app->cloudErrorHandler(error); };
-}
-
 void DevelopersModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    const auto keyed
-        = [this] { m_keyedLoad.start([this](CancellationToken cancel) { return load(cancel); }); };
-    connect(&m_app, &AppModel::cloudVersionChanged, this, keyed);
-    keyed();
+    loadOnCloudVersion(this, m_app, m_keyedLoad, [this](CancellationToken cancel) { return load(cancel); });
 }
 
 void DevelopersModel::refresh()
@@ -73,7 +66,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const std::shared_ptr<TokensStore> store = m_tokens;
     CloudClient tokensClient = m_app.cloud().client();
     CloudClient appsClient = m_app.cloud().client();
-    QCoro::Task<> tokens = store->load(tokensClient, handler(), cancel);
+    QCoro::Task<> tokens = store->load(tokensClient, cloudAccountHandler(m_app), cancel);
     CloudTask<QList<MonitoredApp>> apps = appsClient.apps(cancel);
     co_await std::move(tokens);
     const auto appList = co_await std::move(apps);
@@ -100,7 +93,7 @@ QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
     const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
     setCreating(true);
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->create(name, client, handler());
+    const auto message = co_await store->create(name, client, cloudAccountHandler(m_app));
     if (!self)
         co_return message;
     if (message)
@@ -121,7 +114,7 @@ QCoro::Task<std::optional<QString>> DevelopersModel::revoke(ApiToken token)
     QPointer self(this);
     const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->revoke(token.id, client, handler());
+    const auto message = co_await store->revoke(token.id, client, cloudAccountHandler(m_app));
     if (self && message)
         m_actionError.show(alertTitle, *message);
     co_return message;

@@ -70,7 +70,6 @@ Q_SIGNALS:
 
 private:
     void setCreating(bool creating);
-    std::function<QString(const CloudError &)> handler() const;
 
     AppModel &m_app;
     std::shared_ptr<TokensStore> m_tokens;

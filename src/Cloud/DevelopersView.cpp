@@ -36,18 +36,6 @@ const QString DevelopersView::keyPlaceholder = u"pl_ingest_…"_s;
 
 namespace {
 
-QLabel *developersText(const QString &text, double scale = 0.95)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
 QWidget *developersCard(const QString &title, QVBoxLayout *&body)
 {
     auto *content = new QWidget;
@@ -148,20 +136,20 @@ QWidget *DevelopersView::gettingStarted()
     const QUrl origin = m_model->origin();
     QVBoxLayout *body = nullptr;
     QWidget *create = developersCard(tr("1 · Create an app"), body);
-    m_createApp = developersText(QString());
+    m_createApp = accountSecondaryText(QString());
     m_createApp->setObjectName(u"createAppText"_s);
     body->addWidget(m_createApp);
 
     QWidget *send = developersCard(tr("2 · Send data"), body);
-    body->addWidget(developersText(tr("Websites: one script tag. Servers: POST batches of points.")));
+    body->addWidget(accountSecondaryText(tr("Websites: one script tag. Servers: POST batches of points.")));
     body->addWidget(new CodeBlock(DeveloperSnippets::websiteTag(origin, keyPlaceholder), tr("Website")));
     body->addWidget(new CodeBlock(
         DeveloperSnippets::curl(origin, u"$"_s + DeveloperSnippets::ingestKeyVariable), tr("Any server")));
 
     QWidget *assistant = developersCard(tr("Integrate with an AI assistant"), body);
     body->addWidget(
-        developersText(tr("Paste into Claude Code, Cursor or any assistant. The full-docs variant "
-                          "works even when the assistant can’t browse.")));
+        accountSecondaryText(tr("Paste into Claude Code, Cursor or any assistant. The full-docs variant "
+                                "works even when the assistant can’t browse.")));
     m_promptSlot = body;
 
     return developersColumn({ create, send, assistant, tokensCard() });
@@ -172,8 +160,8 @@ QWidget *DevelopersView::tokensCard()
     QVBoxLayout *body = nullptr;
     QWidget *card = developersCard(tr("API tokens"), body);
     body->addWidget(
-        developersText(tr("Read your metrics from scripts and dashboards: GET /api/metrics/overview, "
-                          "/api/metrics/query, /api/apps. Send as Authorization: Bearer …"),
+        accountSecondaryText(tr("Read your metrics from scripts and dashboards: GET /api/metrics/overview, "
+                                "/api/metrics/query, /api/apps. Send as Authorization: Bearer …"),
             0.85));
 
     m_tokenName = new QLineEdit;
@@ -204,8 +192,7 @@ QWidget *DevelopersView::tokensCard()
     auto *lock = new QLabel;
     lock->setPixmap(Icons::pixmap(u"lock.fill"_s, 12, Theme::secondaryLabel(), devicePixelRatioF()));
     lockRow->addWidget(lock);
-    lockRow->addWidget(developersText(tr("Copy it now — it won't be shown again."), 0.85));
-    lockRow->addStretch(1);
+    lockRow->addWidget(accountSecondaryText(tr("Copy it now — it won't be shown again."), 0.85), 1);
     secretColumn->addLayout(lockRow);
     m_secretRow = new QHBoxLayout;
     m_secret = new QLabel;
@@ -226,7 +213,7 @@ QWidget *DevelopersView::tokensCard()
     secretColumn->addLayout(m_secretRow);
     body->addWidget(m_secretBox);
 
-    m_noTokens = developersText(tr("No API tokens yet."));
+    m_noTokens = accountSecondaryText(tr("No API tokens yet."));
     m_noTokens->setObjectName(u"noTokens"_s);
     body->addWidget(m_noTokens);
     m_table = new TokenTable({}, std::nullopt, [this](const ApiToken &token) { confirmRevoke(token); });
@@ -249,8 +236,9 @@ QWidget *DevelopersView::resourcesCard()
         QFont font = title->font();
         font.setWeight(QFont::Medium);
         title->setFont(font);
+        title->setForegroundRole(QPalette::Text);
         label->addWidget(title);
-        label->addWidget(developersText(resource.body, 0.85));
+        label->addWidget(accountSecondaryText(resource.body, 0.85));
         for (QLabel *part : button->findChildren<QLabel *>())
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         button->setMinimumHeight(label->sizeHint().height());
@@ -300,9 +288,7 @@ void DevelopersView::syncApps()
 void DevelopersView::syncTokens()
 {
     const TokensStore &store = m_model->tokens();
-    m_banner->setVisible(store.error().has_value());
-    if (store.error())
-        m_banner->setMessage(*store.error());
+    syncAccountBanner(m_banner, store.error());
     const QList<ApiToken> tokens = store.apiTokens();
     m_noTokens->setVisible(store.tokens().has_value() && tokens.isEmpty());
     m_table->setVisible(!tokens.isEmpty());

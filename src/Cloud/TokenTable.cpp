@@ -19,31 +19,17 @@ using namespace Qt::StringLiterals;
 namespace Pelorin {
 
 TokenTableModel::TokenTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : AccountRecordTable({ TokenTable::tr("Name"), TokenTable::tr("Created"), TokenTable::tr("Last used"),
+                             TokenTable::tr("Prefix"), QString() },
+        parent)
 { }
-
-void TokenTableModel::setTokens(QList<ApiToken> tokens)
-{
-    beginResetModel();
-    m_tokens = std::move(tokens);
-    endResetModel();
-}
-
-int TokenTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_tokens.size());
-}
-
-int TokenTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
 
 QVariant TokenTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    const ApiToken *record = recordAt(index);
+    if (!record)
         return {};
-    const ApiToken &token = m_tokens.at(index.row());
+    const ApiToken &token = *record;
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Name:
@@ -75,24 +61,6 @@ QVariant TokenTableModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant TokenTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case Name:
-        return tr("Name");
-    case Created:
-        return tr("Created");
-    case LastUsed:
-        return tr("Last used");
-    case Prefix:
-        return tr("Prefix");
-    default:
-        return QString();
-    }
-}
-
 TokenTable::TokenTable(QList<ApiToken> tokens, std::optional<QString> busyId,
     std::function<void(const ApiToken &)> revoke, QWidget *parent)
     : QTableView(parent)
@@ -109,21 +77,14 @@ TokenTable::TokenTable(QList<ApiToken> tokens, std::optional<QString> busyId,
     fixAccountColumn(this, TokenTableModel::Prefix, 130);
     fixAccountColumn(this, TokenTableModel::Action, 70);
     setTextElideMode(Qt::ElideRight);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &point) {
-        QMenu *menu = menuAt(point);
-        if (!menu->isEmpty())
-            menu->popup(viewport()->mapToGlobal(point));
-        else
-            menu->deleteLater();
-    });
+    attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
     setTokens(std::move(tokens));
 }
 
 void TokenTable::setTokens(QList<ApiToken> tokens)
 {
-    m_model->setTokens(std::move(tokens));
-    fitAccountTable(this, m_model->tokens().size(), rowHeight, visibleRows);
+    m_model->setRecords(std::move(tokens));
+    fitAccountTable(this, m_model->records().size(), rowHeight, visibleRows);
     rebuildActions();
 }
 
@@ -137,7 +98,7 @@ void TokenTable::setBusyId(std::optional<QString> busyId)
 
 void TokenTable::rebuildActions()
 {
-    const QList<ApiToken> &tokens = m_model->tokens();
+    const QList<ApiToken> &tokens = m_model->records();
     for (int row = 0; row < tokens.size(); ++row) {
         const ApiToken token = tokens.at(row);
         auto *cell = new QWidget;
@@ -172,7 +133,7 @@ QMenu *TokenTable::menuAt(const QPoint &point)
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
         return menu;
-    const ApiToken token = m_model->tokens().at(index.row());
+    const ApiToken token = m_model->records().at(index.row());
     menu->addAction(tr("Copy Prefix"), this,
         [prefix = token.tokenPrefix] { QGuiApplication::clipboard()->setText(prefix); });
     menu->addSeparator();

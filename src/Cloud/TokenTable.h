@@ -5,9 +5,9 @@
 //
 // Up to ten rows the table is as tall as its rows and does not scroll; from eleven it keeps ten
 // rows' height and scrolls. Main thread only.
+#include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/ApiToken.h"
 
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
 #include <optional>
@@ -16,23 +16,13 @@ class QMenu;
 
 namespace Pelorin {
 
-class TokenTableModel : public QAbstractTableModel
+class TokenTableModel : public AccountRecordTable<ApiToken>
 {
-    Q_OBJECT
 public:
-    enum Column { Name, Created, LastUsed, Prefix, Action, ColumnCount };
+    enum Column { Name, Created, LastUsed, Prefix, Action };
 
     explicit TokenTableModel(QObject *parent = nullptr);
-    void setTokens(QList<ApiToken> tokens);
-    const QList<ApiToken> &tokens() const { return m_tokens; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<ApiToken> m_tokens;
 };
 
 class TokenTable : public QTableView
@@ -47,7 +37,7 @@ public:
 
     void setTokens(QList<ApiToken> tokens);
     void setBusyId(std::optional<QString> busyId);
-    const QList<ApiToken> &tokens() const { return m_model->tokens(); }
+    const QList<ApiToken> &tokens() const { return m_model->records(); }
 
     // The context menu for a click at `point` in the viewport; no items off the rows.
     QMenu *menuAt(const QPoint &point);

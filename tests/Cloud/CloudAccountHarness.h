@@ -6,10 +6,12 @@
 #include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/InMemoryKeychain.h"
+#include "Widgets/Theme.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace Pelorin::Test {
@@ -76,12 +78,20 @@ struct CloudAccountHarness
     }
 };
 
-// PELORIN_SHOTS=<folder> saves a grab of `widget` there, to look at it.
+// PELORIN_SHOTS=<folder> saves grabs of `widget` there, light and dark, to look at them.
 inline void cloudAccountShot(QWidget &widget, const QString &name)
 {
     const QByteArray folder = qgetenv("PELORIN_SHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        QTest::qWait(50);
+        widget.grab().save(
+            QDir(QString::fromLocal8Bit(folder))
+                .filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"))));
+    }
+    Theme::apply(false);
 }
 
 } // namespace Pelorin::Test

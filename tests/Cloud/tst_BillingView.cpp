@@ -97,6 +97,7 @@ private Q_SLOTS:
         QCOMPARE(billingCardsIn(plans),
             (QStringList { u"pro:Current plan (off)"_s, u"max:Subscribe"_s, u"odd:Subscribe"_s }));
         QCOMPARE(billingCardsIn(packs), (QStringList { u"pack:Buy"_s, u"odd:Buy"_s }));
+        Test::cloudAccountShot(view, u"billing"_s);
 
         h.cloud.hold("POST", u"/api/billing/checkout"_s);
         plans->findChild<TierCard *>(u"tier-max"_s)->button()->click();

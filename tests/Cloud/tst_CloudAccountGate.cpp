@@ -94,6 +94,7 @@ private Q_SLOTS:
         QTRY_VERIFY(prompt->errorLabel()->isVisible());
         QCOMPARE(prompt->errorLabel()->text(), *h.session().lastError());
         QCOMPARE(prompt->errorLabel()->textFormat(), Qt::PlainText);
+        Test::cloudAccountShot(gate, u"signin"_s);
 
         h.browserOpens = true;
         QTest::mouseClick(prompt->signInButton(), Qt::LeftButton);

@@ -107,6 +107,7 @@ private Q_SLOTS:
         QTest::mouseClick(create, Qt::LeftButton);
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), u"Name taken"_s);
+        Test::cloudAccountShot(view, u"projects"_s);
         QCOMPARE(name->text(), u"  Checkout  "_s);
         QVERIFY(create->isEnabled());
         const auto body = JSONValue::parse(h.requestsTo("POST", u"/api/projects"_s).first().body);

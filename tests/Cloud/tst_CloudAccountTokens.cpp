@@ -152,6 +152,7 @@ private Q_SLOTS:
         auto *secret = view.findChild<QLabel *>(u"newTokenSecret"_s);
         QVERIFY(secret->isVisible());
         QCOMPARE(secret->text(), reply.token);
+        Test::cloudAccountShot(view, u"developers"_s);
 
         // The copy is marked as a secret for clipboard histories.
         view.findChild<QPushButton *>(u"copySecret"_s)->click();
