@@ -97,6 +97,17 @@ Eyebrow::Eyebrow(const QString &text, QWidget *parent)
     setForegroundRole(QPalette::PlaceholderText);
 }
 
+void copyText(const QString &text, bool secret)
+{
+    auto *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    auto *data = new QMimeData;
+    data->setText(text);
+    if (secret)
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data);
+}
+
 CopyButton::CopyButton(QString text, QString label, QWidget *parent, Clock &clock)
     : QPushButton(parent)
     , m_text(std::move(text))
@@ -113,16 +124,7 @@ CopyButton::~CopyButton() = default;
 
 void CopyButton::copy()
 {
-    auto *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    if (m_secret) {
-        auto *data = new QMimeData;
-        data->setText(m_text);
-        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-        clipboard->setMimeData(data);
-    } else {
-        clipboard->setText(m_text);
-    }
+    copyText(m_text, m_secret);
     setCopied(true);
     // Each click waits on its own; the state ends with the first wait to finish after it.
     auto *self = this;

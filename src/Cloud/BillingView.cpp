@@ -6,6 +6,7 @@
 #include "Cloud/BillingParts.h"
 #include "Cloud/BillingText.h"
 #include "Cloud/CloudAccountParts.h"
+#include "Cloud/CloudViewKit.h"
 #include "PelorinKit/BillingStore.h"
 #include "PelorinKit/PLFormat.h"
 #include "Shared/RunStatus.h"
@@ -172,7 +173,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     activityCard->setObjectName(u"activityCard"_s);
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = accountScrollColumn(column);
+    QWidget *scroll = scrollingColumn(column);
     m_banner->setRetry([this] { m_model->refresh(); });
     column->addWidget(m_banner);
     column->addWidget(m_notice);

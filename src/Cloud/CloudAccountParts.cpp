@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -74,20 +73,6 @@ QLabel *accountSecondaryText(const QString &text, double scale)
     font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
-}
-
-QScrollArea *accountScrollColumn(QVBoxLayout *&column)
-{
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return scroll;
 }
 
 AccountUnavailableView::AccountUnavailableView(

@@ -11,7 +11,6 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QTableView;
 class QVBoxLayout;
@@ -76,9 +75,6 @@ void fixAccountColumn(QTableView *table, int column, int width);
 // Up to `cap` rows the table is exactly as tall as its rows and the page scrolls instead; above
 // that it keeps `cap` rows' height and scrolls itself. The header is 32 points.
 void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap);
-
-// The loaded page: a scroll area over a column with 20 points of margin and 16 between children.
-QScrollArea *accountScrollColumn(QVBoxLayout *&column);
 
 // "Couldn't load …": the warning symbol, the title, the error verbatim and "Try Again".
 class AccountUnavailableView : public QWidget

@@ -5,6 +5,7 @@
 #include "Cloud/CloudAccountParts.h"
 #include "Cloud/CloudProjectsModel.h"
 #include "Cloud/CloudProjectsTables.h"
+#include "Cloud/CloudViewKit.h"
 #include "PelorinKit/ProjectsStore.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
@@ -105,7 +106,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     formColumn->addWidget(m_formError);
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = accountScrollColumn(column);
+    QWidget *scroll = scrollingColumn(column);
     m_banner->setRetry([this] { m_model->refresh(); });
     column->addWidget(m_banner);
     column->addWidget(new SectionCard(tr("New project"), form));

@@ -5,6 +5,7 @@
 #include "Cloud/BillingModel.h"
 #include "Cloud/CloudAccountParts.h"
 #include "Cloud/DevelopersModel.h"
+#include "Cloud/IngestSnippets.h"
 #include "Cloud/TokenTable.h"
 #include "PelorinKit/DeveloperSnippets.h"
 #include "PelorinKit/TokensStore.h"
@@ -69,10 +70,9 @@ QUrl developersResourceURL(QUrl origin, const QString &path)
 
 } // namespace
 
-DevelopersView::DevelopersView(AppModel &app, PromptButtons promptButtons, QWidget *parent)
+DevelopersView::DevelopersView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new DevelopersModel(app, this))
-    , m_promptButtons(std::move(promptButtons))
     , m_refresh(new RefreshButton)
     , m_banner(new ErrorBanner(u"Cloud/DevelopersView.cpp"_s))
 {
@@ -278,10 +278,11 @@ void DevelopersView::syncApps()
                  "or "
                  "create another app from Overview.")
                   .arg(apps.first().name));
-    if (!m_promptButtons)
+    if (m_prompt && m_promptName == m_model->appName())
         return;
+    m_promptName = m_model->appName();
     delete m_prompt;
-    m_prompt = m_promptButtons(m_model->appName(), m_model->origin());
+    m_prompt = new AIPromptButtons(m_model->app(), m_model->origin(), m_promptName, std::nullopt, true);
     m_promptSlot->addWidget(m_prompt);
 }
 

@@ -27,11 +27,7 @@ class DevelopersView : public QWidget
 {
     Q_OBJECT
 public:
-    // `promptButtons` builds the assistant prompt buttons for an app name and origin; none: the
-    // card shows its text alone.
-    using PromptButtons = std::function<QWidget *(const QString &appName, const QUrl &origin)>;
-
-    explicit DevelopersView(AppModel &app, PromptButtons promptButtons = {}, QWidget *parent = nullptr);
+    explicit DevelopersView(AppModel &app, QWidget *parent = nullptr);
     ~DevelopersView() override;
 
     DevelopersModel &model() const { return *m_model; }
@@ -54,12 +50,12 @@ private:
     void syncCreate();
 
     DevelopersModel *m_model;
-    PromptButtons m_promptButtons;
     RefreshButton *m_refresh;
     ErrorBanner *m_banner;
     QLabel *m_createApp = nullptr;
     QVBoxLayout *m_promptSlot = nullptr;
     QWidget *m_prompt = nullptr;
+    QString m_promptName;
     QLineEdit *m_tokenName = nullptr;
     QPushButton *m_create = nullptr;
     QWidget *m_secretBox = nullptr;

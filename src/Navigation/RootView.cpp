@@ -4,6 +4,8 @@
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
 #include "Cloud/BillingView.h"
+#include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppsView.h"
 #include "Cloud/CloudGate.h"
 #include "Cloud/CloudProjectsView.h"
 #include "Cloud/DevelopersView.h"
@@ -83,6 +85,28 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app)
         return new WorkflowSchedulesView(library, runner, std::move(onOpen));
     };
     return factories;
+}
+
+// The cloud analytics views the cloud app pages open; placeholders until those pages land.
+CloudAnalyticsViews cloudAnalyticsViews()
+{
+    const QString errors = QStringLiteral("exclamationmark.triangle");
+    CloudAnalyticsViews views;
+    views.errors = [errors](const std::optional<QString> &, NavPath &) {
+        return StandIns::placeholderPage(QStringLiteral("Errors"), errors);
+    };
+    views.errorDetail
+        = [errors](qint64 id) { return StandIns::placeholderPage(u"Error " + QString::number(id), errors); };
+    views.users = [](const QString &) {
+        return StandIns::placeholderPage(QStringLiteral("Users"), QStringLiteral("person.2"));
+    };
+    views.explorerPanel = [](const QString &, CloudPageLoad &) {
+        QWidget *panel = StandIns::placeholderPage(
+            QStringLiteral("Metric explorer"), QStringLiteral("chart.xyaxis.line"));
+        panel->setFixedHeight(160);
+        return panel;
+    };
+    return views;
 }
 
 } // namespace
@@ -268,6 +292,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
+        if (item == SidebarItem::CloudApps)
+            return new CloudAppsView(*app, cloudAnalyticsViews());
         if (item == SidebarItem::CloudBilling)
             return new BillingView(*app);
         if (item == SidebarItem::CloudDevelopers)
@@ -297,14 +323,17 @@ QWidget *RootView::pageFor(SidebarItem item)
 
 QWidget *RootView::pinnedView()
 {
-    const PinnedDetail &pinned = *m_app.pinnedDetail();
-    QWidget *view = nullptr;
-    if (const auto *app = std::get_if<PinnedApp>(&pinned))
-        view = StandIns::placeholderPage(u"App " + app->id, QStringLiteral("square.grid.2x2"));
-    else
-        view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
-            QStringLiteral("exclamationmark.triangle"));
-    return new CloudGate(m_app, view);
+    const PinnedDetail pinned = *m_app.pinnedDetail();
+    return new CloudGate(m_app, [app = &m_app, pinned](QWidget *parent) {
+        QWidget *view = nullptr;
+        if (const auto *pinnedApp = std::get_if<PinnedApp>(&pinned))
+            view = new CloudAppDetailView(*app, pinnedApp->id, cloudAnalyticsViews());
+        else
+            view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
+                QStringLiteral("exclamationmark.triangle"));
+        view->setParent(parent);
+        return view;
+    });
 }
 
 void RootView::syncNotice()
