@@ -144,7 +144,7 @@ QWidget *DevelopersView::gettingStarted()
     body->addWidget(accountSecondaryText(tr("Websites: one script tag. Servers: POST batches of points.")));
     body->addWidget(new CodeBlock(DeveloperSnippets::websiteTag(origin, keyPlaceholder), tr("Website")));
     body->addWidget(new CodeBlock(
-        DeveloperSnippets::curl(origin, u"$"_s + DeveloperSnippets::ingestKeyVariable), tr("Any server")));
+        DeveloperSnippets::curlWithKeyVariable(origin), tr("Any server")));
 
     QWidget *assistant = developersCard(tr("Integrate with an AI assistant"), body);
     body->addWidget(

@@ -5,6 +5,7 @@
 #include "Cloud/DevelopersModel.h"
 #include "Cloud/DevelopersView.h"
 #include "Cloud/TokenTable.h"
+#include "PelorinKit/DeveloperSnippets.h"
 #include "PelorinKit/TokensStore.h"
 #include "Widgets/ActionErrorAlert.h"
 
@@ -232,6 +233,14 @@ private Q_SLOTS:
         const QString first = Test::FakeCloud::sampleApps().apps.first().name;
         QCOMPARE(model.appName(), appsFail ? u"my app"_s : first);
         QVERIFY(!model.tokens().error());
+    }
+
+    // The server example reads the key from the shell; a real key is quoted, never expanded.
+    void serverSnippetReadsTheVariable()
+    {
+        const QUrl origin(u"https://cloud.example"_s);
+        QVERIFY(DeveloperSnippets::curlWithKeyVariable(origin).contains(u"Bearer $PELORIN_INGEST_KEY\""_s));
+        QVERIFY(DeveloperSnippets::curl(origin, u"k$(x)"_s).contains(u"Bearer k\\$(x)\""_s));
     }
 
     // Before the first token load the card shows neither the empty text nor the table.
