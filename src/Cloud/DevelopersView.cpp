@@ -143,8 +143,7 @@ QWidget *DevelopersView::gettingStarted()
     QWidget *send = developersCard(tr("2 · Send data"), body);
     body->addWidget(accountSecondaryText(tr("Websites: one script tag. Servers: POST batches of points.")));
     body->addWidget(new CodeBlock(DeveloperSnippets::websiteTag(origin, keyPlaceholder), tr("Website")));
-    body->addWidget(new CodeBlock(
-        DeveloperSnippets::curlWithKeyVariable(origin), tr("Any server")));
+    body->addWidget(new CodeBlock(DeveloperSnippets::curlWithKeyVariable(origin), tr("Any server")));
 
     QWidget *assistant = developersCard(tr("Integrate with an AI assistant"), body);
     body->addWidget(

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -214,6 +215,25 @@ private Q_SLOTS:
         QTRY_VERIFY(view.model().tokens().apiTokens().isEmpty());
         QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/tok_1"_s).size(), 1);
         QTRY_VERIFY(view.findChild<QLabel *>(u"noTokens"_s)->isVisible());
+    }
+
+    // A revocation runs to its end when the page goes.
+    void revokeOutlivesThePage()
+    {
+        Test::CloudAccountHarness h;
+        auto model = std::make_unique<DevelopersModel>(*h.model);
+        QCoro::waitFor(model->load());
+        const ApiToken token = model->tokens().apiTokens().first();
+        h.cloud.hold("DELETE", u"/api/tokens/"_s + token.id);
+        model->startRevoke(token);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QPointer<TokensStore> store = &model->tokens();
+        model.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(store); // kept for the reply
+        QVERIFY(h.cloud.release(0, Test::FakeResponse::empty(204)));
+        QTRY_VERIFY(!store);
+        QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id).size(), 1);
     }
 
     void appsNameTheTexts_data()
