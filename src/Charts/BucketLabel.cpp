@@ -17,7 +17,24 @@ icu::Locale currentLocale()
     return icu::Locale(QLocale().name().toUtf8().constData());
 }
 
-QString formatWith(const char *skeleton, const QDateTime &date)
+bool sameLocalDay(const QDateTime &a, const QDateTime &b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(currentLocale(), status));
+    if (U_FAILURE(status))
+        return false;
+    const auto dayOf = [&](const QDateTime &date) {
+        calendar->setTime(UDate(date.toMSecsSinceEpoch()), status);
+        return std::tuple(calendar->get(UCAL_ERA, status), calendar->get(UCAL_YEAR, status),
+            calendar->get(UCAL_DAY_OF_YEAR, status));
+    };
+    const bool same = dayOf(a) == dayOf(b);
+    return U_SUCCESS(status) && same;
+}
+
+} // namespace
+
+QString withSkeleton(const char *skeleton, const QDateTime &date)
 {
     // Building a pattern generator costs far more than formatting; keep one formatter per locale.
     static std::map<std::pair<QString, QByteArray>, std::unique_ptr<icu::SimpleDateFormat>> cache;
@@ -42,36 +59,19 @@ QString formatWith(const char *skeleton, const QDateTime &date)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-bool sameLocalDay(const QDateTime &a, const QDateTime &b)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(currentLocale(), status));
-    if (U_FAILURE(status))
-        return false;
-    const auto dayOf = [&](const QDateTime &date) {
-        calendar->setTime(UDate(date.toMSecsSinceEpoch()), status);
-        return std::tuple(calendar->get(UCAL_ERA, status), calendar->get(UCAL_YEAR, status),
-            calendar->get(UCAL_DAY_OF_YEAR, status));
-    };
-    const bool same = dayOf(a) == dayOf(b);
-    return U_SUCCESS(status) && same;
-}
-
-} // namespace
-
 QString monthDay(const QDateTime &date)
 {
-    return formatWith("MMMd", date);
+    return withSkeleton("MMMd", date);
 }
 
 QString time(const QDateTime &date)
 {
-    return formatWith("jm", date);
+    return withSkeleton("jm", date);
 }
 
 QString weekdayDate(const QDateTime &date)
 {
-    return formatWith("EEEMMMd", date);
+    return withSkeleton("EEEMMMd", date);
 }
 
 QString shortLabel(const QDateTime &date, qint64 bucketSeconds)

@@ -8,6 +8,8 @@
 
 namespace Pelorin::BucketLabel {
 
+// The date in the locale's best pattern for an ICU skeleton: "yMMMd" gives "Mar 5, 2026".
+QString withSkeleton(const char *skeleton, const QDateTime &date);
 QString monthDay(const QDateTime &date); // "Jan 5"
 QString time(const QDateTime &date); // "3:05 PM"
 QString weekdayDate(const QDateTime &date); // "Mon, Jan 5"

@@ -16,6 +16,12 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+// The mark's image lives in this static library's resources, which a program must load itself.
+static void initBrandMarkResource()
+{
+    Q_INIT_RESOURCE(BrandMark);
+}
+
 namespace Pelorin {
 
 const QLinearGradient &brandGradient()
@@ -246,6 +252,8 @@ void Avatar::paintEvent(QPaintEvent *)
 BrandMark::BrandMark(int size, QWidget *parent)
     : QWidget(parent)
 {
+    static const bool loaded = (initBrandMarkResource(), true);
+    Q_UNUSED(loaded);
     setFixedSize(size, size);
 }
 

@@ -8,7 +8,6 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
-#include <QSysInfo>
 
 #include <QEnterEvent>
 #include <QMenu>
@@ -158,8 +157,8 @@ void RailAccountButton::refresh()
         setIconSize(QSize(24, 24));
         setToolTip(QStringLiteral("Not signed in to Pelorin Cloud"));
         setAccessibleName(QStringLiteral("Account, signed out"));
-        m_menu->addAction(tr("Sign In to Pelorin Cloud…"), this,
-            [app] { detach(app->cloud().signIn(QSysInfo::machineHostName())); });
+        m_menu->addAction(
+            tr("Sign In to Pelorin Cloud…"), this, [app] { detach(CloudSignIn::run(app->cloud())); });
         m_menu->addAction(tr("Profile"), this, [app] { app->setSelection(SidebarItem::Profile); });
         m_menu->addAction(tr("Settings"), this, [app] { app->setSelection(SidebarItem::Settings); });
     }

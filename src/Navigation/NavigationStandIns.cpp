@@ -1,18 +1,11 @@
 #include "Navigation/NavigationStandIns.h"
 
 #include "AppModel/AppModel.h"
-#include "PelorinKit/CloudSession.h"
-#include "Runner/RunnerAuth.h"
-#include "Runner/RunnerSupervisor.h"
-#include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
-#include <QStackedLayout>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace Pelorin::StandIns {
@@ -46,55 +39,7 @@ QWidget *message(const QString &symbol, const QString &title, const QString &det
     return w;
 }
 
-// Shows `page` while `open()` holds, else `closed`.
-QWidget *gate(QWidget *page, QWidget *closed, const std::function<bool()> &open)
-{
-    auto *w = new QWidget;
-    auto *stack = new QStackedLayout(w);
-    stack->addWidget(closed);
-    stack->addWidget(page);
-    stack->setCurrentIndex(open() ? 1 : 0);
-    return w;
-}
-
 } // namespace
-
-QWidget *cloudGate(AppModel &app, QWidget *page)
-{
-    CloudSession &cloud = app.cloud();
-    const auto open = [&cloud] { return cloud.user().has_value(); };
-    auto *closed = message(QStringLiteral("person.crop.circle"), QStringLiteral("Sign in to Pelorin Cloud"),
-        QStringLiteral(
-            "Usage metrics, users & revenue, production errors and billing for every app you ship."));
-    closed->setObjectName(QStringLiteral("cloudSignIn"));
-    // The same browser sign-in as the account icon's menu.
-    auto *signIn = new QPushButton(QStringLiteral("Sign In with Browser"), closed);
-    signIn->setDefault(true);
-    QObject::connect(signIn, &QPushButton::clicked, closed,
-        [&cloud] { detach(cloud.signIn(QSysInfo::machineHostName())); });
-    auto *error = new QLabel(closed);
-    error->setObjectName(QStringLiteral("cloudSignInError"));
-    error->setWordWrap(true);
-    error->setAlignment(Qt::AlignCenter);
-    error->setMaximumWidth(420);
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::color(NamedColor::Red).name()));
-    auto *column = static_cast<QVBoxLayout *>(closed->layout());
-    column->insertSpacing(column->count() - 1, 8);
-    column->insertWidget(column->count() - 1, signIn, 0, Qt::AlignHCenter);
-    column->insertWidget(column->count() - 1, error, 0, Qt::AlignHCenter);
-    const auto showError = [&cloud, error] {
-        error->setText(cloud.lastError().value_or(QString()));
-        error->setVisible(cloud.lastError().has_value());
-    };
-    showError();
-    QObject::connect(&cloud, &CloudSession::lastErrorChanged, error, showError);
-
-    QWidget *w = gate(page, closed, open);
-    auto *stack = static_cast<QStackedLayout *>(w->layout());
-    QObject::connect(
-        &cloud, &CloudSession::stateChanged, w, [stack, open] { stack->setCurrentIndex(open() ? 1 : 0); });
-    return w;
-}
 
 QWidget *placeholderPage(const QString &title, const QString &symbol)
 {

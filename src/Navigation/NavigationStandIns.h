@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for views other work owns, kept in this one place until their owners land: the cloud
-// gate, the agent panel, the brand mark and avatar, and one
-// placeholder per page view.
+// Stand-ins for views other work owns, kept in this one place until their owners land: the agent
+// panel, the brand mark and avatar, and one placeholder per page view.
 #include <QWidget>
 
 namespace Pelorin {
@@ -10,8 +9,6 @@ class AppModel;
 
 namespace StandIns {
 
-// The page behind the cloud gate: the page while a cloud user is signed in, else a sign-in prompt.
-QWidget *cloudGate(AppModel &app, QWidget *page);
 // A page that has not landed yet: its title and symbol, centred.
 QWidget *placeholderPage(const QString &title, const QString &symbol);
 QWidget *agentPanel(AppModel &app);

@@ -4,8 +4,12 @@
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
+#include "Cloud/BillingView.h"
 #include "Cloud/CloudAppDetailView.h"
 #include "Cloud/CloudAppsView.h"
+#include "Cloud/CloudGate.h"
+#include "Cloud/CloudProjectsView.h"
+#include "Cloud/DevelopersView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -296,6 +300,12 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new CloudAppsView(*app, cloudAnalyticsViews());
         if (item == SidebarItem::Profile)
             return new ProfileView(*app);
+        if (item == SidebarItem::CloudBilling)
+            return new BillingView(*app);
+        if (item == SidebarItem::CloudDevelopers)
+            return new DevelopersView(*app);
+        if (item == SidebarItem::CloudProjects)
+            return new CloudProjectsView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
@@ -306,28 +316,30 @@ QWidget *RootView::pageFor(SidebarItem item)
             return page;
         });
     }
-    QWidget *page = build();
-    switch (route.gate) {
-    case RootModel::Gate::Runner:
-        break;
-    case RootModel::Gate::Cloud:
-        return StandIns::cloudGate(m_app, page);
-    case RootModel::Gate::None:
-        break;
+    if (route.gate == RootModel::Gate::Cloud) {
+        // Built only while a cloud user is signed in, afresh after each sign-in.
+        return new CloudGate(m_app, [build](QWidget *parent) {
+            QWidget *page = build();
+            page->setParent(parent);
+            return page;
+        });
     }
-    return page;
+    return build();
 }
 
 QWidget *RootView::pinnedView()
 {
-    const PinnedDetail &pinned = *m_app.pinnedDetail();
-    QWidget *view = nullptr;
-    if (const auto *app = std::get_if<PinnedApp>(&pinned))
-        view = new CloudAppDetailView(m_app, app->id, cloudAnalyticsViews());
-    else
-        view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
-            QStringLiteral("exclamationmark.triangle"));
-    return StandIns::cloudGate(m_app, view);
+    const PinnedDetail pinned = *m_app.pinnedDetail();
+    return new CloudGate(m_app, [app = &m_app, pinned](QWidget *parent) {
+        QWidget *view = nullptr;
+        if (const auto *pinnedApp = std::get_if<PinnedApp>(&pinned))
+            view = new CloudAppDetailView(*app, pinnedApp->id, cloudAnalyticsViews());
+        else
+            view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
+                QStringLiteral("exclamationmark.triangle"));
+        view->setParent(parent);
+        return view;
+    });
 }
 
 void RootView::syncNotice()
@@ -345,7 +357,7 @@ void RootView::syncAgent()
     if (open && !m_agent->layout()) {
         auto *layout = new QVBoxLayout(m_agent);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(StandIns::cloudGate(m_app, new AgentPanel(m_app)));
+        layout->addWidget(new CloudGate(m_app, new AgentPanel(m_app)));
     }
     m_agent->setVisible(open);
     m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));

@@ -67,6 +67,8 @@ public:
 
     // The production origin of the cloud service (also the web dashboard's origin).
     static QUrl productionBaseURL();
+    // The site of the payment intermediary that runs the cloud's checkout.
+    static inline const QString paymentSiteName = QStringLiteral("stripe.com");
 
     QUrl baseURL() const { return m_baseURL; }
 

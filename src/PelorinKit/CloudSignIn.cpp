@@ -2,6 +2,7 @@
 
 #include "PelorinKit/CloudSession.h"
 #include "Shared/Log.h"
+#include "Shared/MachineName.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -106,6 +107,16 @@ QUrl CloudSignIn::authorizeURL(const QUrl &baseURL, const QString &challenge, co
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     url.setFragment({});
     return url;
+}
+
+QCoro::Task<> CloudSignIn::run(CloudSession &session)
+{
+    return session.signIn(deviceName(machineName()));
+}
+
+QString CloudSignIn::deviceName(const QString &machine)
+{
+    return u"Pelorin for Linux ("_s + machine + u')';
 }
 
 bool CloudSignIn::isCallbackURL(const QUrl &url)

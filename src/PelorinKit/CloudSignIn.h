@@ -27,6 +27,8 @@
 
 namespace Pelorin {
 
+class CloudSession;
+
 // RFC 7636 (S256): a fresh verifier for every sign-in; the verifier leaves the client only in the
 // token exchange.
 struct PKCE
@@ -60,6 +62,13 @@ public:
     static bool isCallbackURL(const QUrl &url);
 
     explicit CloudSignIn(BrowserOpener opener, QObject *parent = nullptr);
+
+    // The application's one sign-in action (the gate's prompt, the rail's account menu, the account
+    // pane): signs `session` in as this computer and returns once the attempt has ended. The outcome
+    // shows only in the session's state and last error.
+    static QCoro::Task<> run(CloudSession &session);
+    // "Pelorin for Linux (<machine>)", as the cloud lists the signed-in device.
+    static QString deviceName(const QString &machine);
 
     // Opens `url` and completes with the callback URL, or a failure. A waiting run is cancelled
     // first. Completes on a later turn of the event loop than the callback, cancel() or

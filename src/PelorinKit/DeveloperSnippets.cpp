@@ -93,11 +93,14 @@ QString websiteTag(const QUrl &origin, const QString &key)
         + attributeQuoted(key) + u"\"></script>"_s;
 }
 
-QString curl(const QUrl &origin, const QString &key)
+namespace {
+
+// `bearer` is already shell text inside double quotes.
+QString curlWithBearer(const QUrl &origin, const QString &bearer)
 {
     return QStringList {
         u"curl -X POST "_s + originText(origin) + u"/api/v1/ingest \\"_s,
-        u"  -H \"Authorization: Bearer "_s + shellQuoted(key) + u"\" \\"_s,
+        u"  -H \"Authorization: Bearer "_s + bearer + u"\" \\"_s,
         u"  -H \"Content-Type: application/json\" \\"_s,
         u"  -H \"Idempotency-Key: $(uuidgen)\" \\"_s,
         u"  -d '{\"metrics\":[{\"name\":\"requests\",\"value\":1,\"tags\":{\"route\":\"/checkout\",\"status\":\"200\"}},"_s,
@@ -105,6 +108,18 @@ QString curl(const QUrl &origin, const QString &key)
         u"       \"events\":[{\"name\":\"signup\",\"tags\":{\"plan\":\"pro\"}}]}'"_s,
     }
         .join(u'\n');
+}
+
+} // namespace
+
+QString curl(const QUrl &origin, const QString &key)
+{
+    return curlWithBearer(origin, shellQuoted(key));
+}
+
+QString curlWithKeyVariable(const QUrl &origin)
+{
+    return curlWithBearer(origin, u"$"_s + ingestKeyVariable);
 }
 
 QString aiPrompt(const QUrl &origin, const QString &appName, const std::optional<QString> &ingestKey)

@@ -38,6 +38,8 @@ const QList<std::pair<QString, QString>> &limits();
 
 QString websiteTag(const QUrl &origin, const QString &key);
 QString curl(const QUrl &origin, const QString &key);
+// The same example with the key read from the shell's PELORIN_INGEST_KEY variable.
+QString curlWithKeyVariable(const QUrl &origin);
 QString aiPrompt(const QUrl &origin, const QString &appName, const std::optional<QString> &ingestKey);
 // The prompt, then the integration guide downloaded from the origin (https, or http to this
 // computer), with its placeholder key replaced by `ingestKey`. Fails with the transport error, or

@@ -5,11 +5,10 @@
 #include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
+#include "Shared/MachineName.h"
 
 #include <QCoroSignal>
-#include <QFile>
 #include <QPointer>
-#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -19,26 +18,6 @@ using Internal::flag;
 using Internal::nonEmptyText;
 
 namespace {
-
-// The label a trusted device carries at the runner: the machine's pretty name, else its host name.
-QString machineLabel()
-{
-    QFile file(u"/etc/machine-info"_s);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.startsWith("PRETTY_HOSTNAME="))
-                continue;
-            QString value = QString::fromUtf8(line.mid(16)).trimmed();
-            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-                && value.back() == value.front())
-                value = value.mid(1, value.size() - 2);
-            if (!value.isEmpty())
-                return value;
-        }
-    }
-    const QString host = QSysInfo::machineHostName();
-    return host.isEmpty() ? u"computer"_s : host;
-}
 
 // Runs a Keychain removal to its end; the Keychain completes its operations in order.
 QCoro::Task<> removeFrom(std::shared_ptr<Keychain> keychain, QString account)
@@ -65,7 +44,7 @@ RunnerAuth::RunnerAuth(Dependencies dependencies, QObject *parent)
     if (!m_deps.clock)
         m_deps.clock = &Clock::system();
     if (!m_deps.deviceLabel)
-        m_deps.deviceLabel = machineLabel;
+        m_deps.deviceLabel = machineName; // the trusted device's label at the runner
     m_accountCreatedViaGitHub = m_defaults->get(RunnerAccountSettings::runnerAccountCreatedViaGitHub);
     detach(loadStoredTokens());
 }

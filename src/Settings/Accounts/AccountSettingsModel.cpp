@@ -5,9 +5,9 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/MachineName.h"
 
 #include <QPointer>
-#include <QSysInfo>
 
 namespace Pelorin {
 
@@ -187,9 +187,7 @@ QUrl AccountSettingsModel::imageURL(const CloudUser &user)
 
 QString AccountSettingsModel::deviceName()
 {
-    const QString host = QSysInfo::machineHostName();
-    return QStringLiteral("Pelorin for Linux (") + (host.isEmpty() ? QStringLiteral("computer") : host)
-        + u')';
+    return CloudSignIn::deviceName(machineName());
 }
 
 QUrl AccountSettingsModel::trustkinAccountURL()

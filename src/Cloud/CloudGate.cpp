@@ -1,0 +1,183 @@
+#include "Cloud/CloudGate.h"
+
+#include "AppModel/AppModel.h"
+#include "Charts/DashboardComponents.h"
+#include "PelorinKit/CloudSession.h"
+#include "Shared/TaskRunner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *gateCentredLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A button whose spinner (its one child widget) stays centred on it.
+class GateSpinnerButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->move(
+                (width() - child->sizeHint().width()) / 2, (height() - child->sizeHint().height()) / 2);
+    }
+};
+
+} // namespace
+
+CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_cloud(app.cloud())
+    , m_signIn(new GateSpinnerButton(tr("Sign In with Browser")))
+    , m_spinner(new BusyIndicator(14, m_signIn))
+    , m_cancel(new QPushButton(tr("Cancel")))
+    , m_error(gateCentredLabel(QString()))
+{
+    setObjectName(QStringLiteral("cloudSignIn"));
+    auto *frame = new PageFrame(tr("Pelorin Cloud"), {});
+
+    auto *title = gateCentredLabel(tr("Sign in to Pelorin Cloud"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *description = gateCentredLabel(
+        tr("Usage metrics, users & revenue, production errors and billing for every app you ship."));
+    description->setForegroundRole(QPalette::PlaceholderText);
+    m_error->setObjectName(QStringLiteral("cloudSignInError"));
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The label's width is kept while the spinner stands in for it.
+    m_signIn->setDefault(true);
+    m_signIn->setMinimumWidth(m_signIn->sizeHint().width());
+    m_spinner->resize(m_spinner->sizeHint());
+    m_spinner->hide();
+    m_cancel->setObjectName(QStringLiteral("cloudSignInCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_signIn);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+
+    // The texts take the column's width and wrap in it, centred line by line.
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(460);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new BrandMark(56), 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    column->addWidget(title);
+    column->addSpacing(6);
+    column->addWidget(description);
+    column->addWidget(m_error);
+    column->addSpacing(10);
+    column->addLayout(buttons);
+    auto *centre = new QWidget;
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(inner, 4);
+    middle->addStretch(1);
+    auto *outer = new QVBoxLayout(centre);
+    outer->addStretch(1);
+    outer->addLayout(middle);
+    outer->addStretch(1);
+
+    frame->setBody(centre);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+
+    connect(m_signIn, &QPushButton::clicked, this, [this] { detach(CloudSignIn::run(m_cloud)); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cloud.cancelSignIn(); });
+    connect(&m_cloud, &CloudSession::stateChanged, this, &CloudSignInView::sync);
+    connect(&m_cloud, &CloudSession::lastErrorChanged, this, &CloudSignInView::sync);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &CloudSignInView::sync);
+    sync();
+}
+
+bool CloudSignInView::isSpinning() const
+{
+    return !m_spinner->isHidden();
+}
+
+void CloudSignInView::sync()
+{
+    const bool signingIn = m_cloud.state().kind() == CloudSession::State::Kind::SigningIn;
+    m_signIn->setEnabled(!signingIn);
+    m_signIn->setText(signingIn ? QString() : tr("Sign In with Browser"));
+    m_spinner->setVisible(signingIn);
+    m_cancel->setVisible(signingIn);
+    const auto &error = m_cloud.lastError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value() && !error->isEmpty());
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    m_error->setPalette(palette);
+}
+
+CloudGate::CloudGate(AppModel &app, Factory content, QWidget *parent)
+    : QWidget(parent)
+    , m_cloud(app.cloud())
+    , m_factory(std::move(content))
+    , m_stack(new QStackedLayout(this))
+    , m_prompt(new CloudSignInView(app))
+{
+    m_stack->addWidget(m_prompt);
+    connect(&m_cloud, &CloudSession::stateChanged, this, &CloudGate::sync);
+    sync();
+}
+
+CloudGate::CloudGate(AppModel &app, QWidget *content, QWidget *parent)
+    : CloudGate(app, Factory(), parent)
+{
+    m_content = content;
+    m_stack->addWidget(content);
+    sync();
+}
+
+QWidget *CloudGate::content() const
+{
+    return m_stack->currentWidget() == m_prompt ? nullptr : m_content;
+}
+
+void CloudGate::sync()
+{
+    const bool signedIn = m_cloud.user().has_value();
+    if (m_factory) {
+        if (signedIn && !m_content) {
+            m_content = m_factory(this);
+            m_stack->addWidget(m_content);
+        } else if (!signedIn && m_content) {
+            m_stack->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+            m_content = nullptr;
+        }
+    }
+    m_stack->setCurrentWidget(signedIn && m_content ? m_content : static_cast<QWidget *>(m_prompt));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,69 @@
+#pragma once
+// What stands in front of every view of the user's cloud data: the view itself while the cloud
+// session has a signed-in user, else the sign-in prompt. The gate follows the session alone (never
+// the runner), so cloud pages open while the runner is stopped.
+//
+// Built from a factory, the content exists only while a user is signed in: a sign-out drops it at
+// once and the next sign-in builds it afresh. Built from a widget, the content is kept and only
+// hidden. Main thread only.
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+namespace Pelorin {
+
+class AppModel;
+class BusyIndicator;
+class CloudSession;
+
+// The centred prompt: the mark, "Sign in to Pelorin Cloud", the description, the last attempt's
+// error in red, and "Sign In with Browser" (a spinner and disabled while any sign-in runs, with a
+// "Cancel" beside it, since a browser cannot tell us the user gave up).
+class CloudSignInView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CloudSignInView(AppModel &app, QWidget *parent = nullptr);
+
+    QPushButton *signInButton() const { return m_signIn; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *errorLabel() const { return m_error; }
+    bool isSpinning() const;
+
+private:
+    void sync();
+
+    CloudSession &m_cloud;
+    QPushButton *m_signIn;
+    BusyIndicator *m_spinner;
+    QPushButton *m_cancel;
+    QLabel *m_error;
+};
+
+class CloudGate : public QWidget
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    CloudGate(AppModel &app, Factory content, QWidget *parent = nullptr);
+    CloudGate(AppModel &app, QWidget *content, QWidget *parent = nullptr);
+
+    // The guarded view while it is shown; none while the prompt is.
+    QWidget *content() const;
+    CloudSignInView *prompt() const { return m_prompt; }
+
+private:
+    void sync();
+
+    CloudSession &m_cloud;
+    Factory m_factory;
+    QStackedLayout *m_stack;
+    CloudSignInView *m_prompt;
+    QWidget *m_content = nullptr;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,111 @@
+#include "Cloud/CloudProjectsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Cloud/CloudAccountLoads.h"
+#include "PelorinKit/CloudSession.h"
+#include "PelorinKit/ProjectsStore.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+CloudProjectsModel::CloudProjectsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_store(new ProjectsStore, [](ProjectsStore *store) { store->deleteLater(); })
+{ }
+
+CloudProjectsModel::~CloudProjectsModel() = default;
+
+bool CloudProjectsModel::canCreate(const QString &typedName)
+{
+    return !trimmedHorizontally(typedName).isEmpty();
+}
+
+QString CloudProjectsModel::deleteTitle(const CloudProject *candidate)
+{
+    return u"Delete "_s + (candidate ? candidate->name : u"project"_s) + u'?';
+}
+
+void CloudProjectsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadOnCloudVersion(this, m_app, m_keyedLoad, [this](CancellationToken cancel) { return load(cancel); });
+}
+
+void CloudProjectsModel::refresh()
+{
+    detach(load(m_lifetime.token()));
+}
+
+QCoro::Task<> CloudProjectsModel::load(CancellationToken cancel)
+{
+    const std::shared_ptr<ProjectsStore> store = m_store;
+    CloudClient client = m_app.cloud().client();
+    co_await store->load(client, cloudAccountHandler(m_app), cancel);
+}
+
+bool CloudProjectsModel::startCreate(const QString &name, const QString &description)
+{
+    if (m_creating || !canCreate(name))
+        return false;
+    detach(create(name, description));
+    return true;
+}
+
+QCoro::Task<> CloudProjectsModel::create(QString name, QString description)
+{
+    QPointer self(this);
+    const std::shared_ptr<ProjectsStore> store = m_store; // lives until the reply
+    setCreating(true);
+    const QString trimmedDescription = trimmedHorizontally(description);
+    const std::optional<QString> sentDescription
+        = trimmedDescription.isEmpty() ? std::nullopt : std::optional(trimmedDescription);
+    CloudClient client = m_app.cloud().client();
+    const auto message = co_await store->create(
+        trimmedHorizontally(name), sentDescription, client, cloudAccountHandler(m_app));
+    if (!self)
+        co_return;
+    setFormError(message);
+    if (!message)
+        Q_EMIT created();
+    setCreating(false);
+}
+
+void CloudProjectsModel::startDelete(const CloudProject &project)
+{
+    detach(remove(project));
+}
+
+QCoro::Task<> CloudProjectsModel::remove(CloudProject project)
+{
+    QPointer self(this);
+    const std::shared_ptr<ProjectsStore> store = m_store; // lives until the reply
+    CloudClient client = m_app.cloud().client();
+    const auto message = co_await store->remove(project.id, client, cloudAccountHandler(m_app));
+    if (self)
+        setFormError(message);
+}
+
+void CloudProjectsModel::setCreating(bool creating)
+{
+    if (std::exchange(m_creating, creating) != creating)
+        Q_EMIT creatingChanged();
+}
+
+void CloudProjectsModel::setFormError(std::optional<QString> error)
+{
+    if (m_formError == error)
+        return;
+    m_formError = std::move(error);
+    Q_EMIT formErrorChanged();
+}
+
+} // namespace Pelorin
+
+#include "moc_CloudProjectsModel.cpp"

@@ -1,0 +1,136 @@
+#include "Cloud/DevelopersModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Cloud/CloudAccountLoads.h"
+#include "PelorinKit/CloudSession.h"
+#include "PelorinKit/TokensStore.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+const QString DevelopersModel::alertTitle = u"Something went wrong"_s;
+
+namespace {
+
+// A store that may outlive the page while a change it runs finishes.
+std::shared_ptr<TokensStore> developersTokenStore()
+{
+    return std::shared_ptr<TokensStore>(new TokensStore, [](TokensStore *store) { store->deleteLater(); });
+}
+
+} // namespace
+
+DevelopersModel::DevelopersModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_tokens(developersTokenStore())
+{ }
+
+DevelopersModel::~DevelopersModel() = default;
+
+QString DevelopersModel::appName() const
+{
+    return m_apps.isEmpty() ? u"my app"_s : m_apps.first().name;
+}
+
+QUrl DevelopersModel::origin() const
+{
+    return m_app.cloud().baseURL();
+}
+
+bool DevelopersModel::canCreate(const QString &typed)
+{
+    return !trimmedHorizontally(typed).isEmpty();
+}
+
+void DevelopersModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadOnCloudVersion(this, m_app, m_keyedLoad, [this](CancellationToken cancel) { return load(cancel); });
+}
+
+void DevelopersModel::refresh()
+{
+    detach(load(m_lifetime.token()));
+}
+
+QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    const std::shared_ptr<TokensStore> store = m_tokens;
+    CloudClient tokensClient = m_app.cloud().client();
+    CloudClient appsClient = m_app.cloud().client();
+    QCoro::Task<> tokens = store->load(tokensClient, cloudAccountHandler(m_app), cancel);
+    CloudTask<QList<MonitoredApp>> apps = appsClient.apps(cancel);
+    co_await std::move(tokens);
+    const auto appList = co_await std::move(apps);
+    if (!self || cancel.isCancelled())
+        co_return;
+    m_apps = appList ? *appList : QList<MonitoredApp>();
+    Q_EMIT appsChanged();
+}
+
+bool DevelopersModel::startCreate(const QString &typed)
+{
+    if (m_creating || !canCreate(typed))
+        return false;
+    detach(create(typed));
+    return true;
+}
+
+QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
+{
+    const QString name = trimmedHorizontally(typed);
+    if (name.isEmpty() || m_creating)
+        co_return std::nullopt;
+    QPointer self(this);
+    const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
+    setCreating(true);
+    CloudClient client = m_app.cloud().client();
+    const auto message = co_await store->create(name, client, cloudAccountHandler(m_app));
+    if (!self)
+        co_return message;
+    if (message)
+        m_actionError.show(alertTitle, *message);
+    else
+        Q_EMIT created();
+    setCreating(false);
+    co_return message;
+}
+
+void DevelopersModel::startRevoke(const ApiToken &token)
+{
+    detach(revoke(token));
+}
+
+QCoro::Task<std::optional<QString>> DevelopersModel::revoke(ApiToken token)
+{
+    QPointer self(this);
+    const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
+    CloudClient client = m_app.cloud().client();
+    const auto message = co_await store->revoke(token.id, client, cloudAccountHandler(m_app));
+    if (self && message)
+        m_actionError.show(alertTitle, *message);
+    co_return message;
+}
+
+void DevelopersModel::dismissSecret()
+{
+    m_tokens->setNewToken(std::nullopt);
+}
+
+void DevelopersModel::setCreating(bool creating)
+{
+    if (std::exchange(m_creating, creating) != creating)
+        Q_EMIT creatingChanged();
+}
+
+} // namespace Pelorin
+
+#include "moc_DevelopersModel.cpp"

@@ -1,0 +1,193 @@
+// The QA projects page against the fake cloud.
+#include "CloudAccountHarness.h"
+#include "TestRegistry.h"
+
+#include "Cloud/CloudAccountParts.h"
+#include "Cloud/CloudProjectsModel.h"
+#include "Cloud/CloudProjectsTables.h"
+#include "Cloud/CloudProjectsView.h"
+#include "PelorinKit/ProjectsStore.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<CloudProject> projectsNamed(int count)
+{
+    QList<CloudProject> projects;
+    for (int i = 0; i < count; ++i) {
+        CloudProject project = Test::FakeCloud::sampleProject();
+        project.id = u"p"_s + QString::number(i);
+        project.name = u"Project "_s + QString::number(i);
+        project.description = i % 2 ? std::optional(u"Nightly"_s) : std::nullopt;
+        projects.append(project);
+    }
+    return projects;
+}
+
+} // namespace
+
+class tst_CloudAccountProjects : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableHeights()
+    {
+        ProjectsTable projects({});
+        QAbstractItemModelTester tester(
+            projects.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const auto &[count, height, scrolls] :
+            { std::tuple { 5, 212, false }, std::tuple { 20, 464, true } }) {
+            projects.setProjects(projectsNamed(count));
+            QCOMPARE(projects.height(), height + 2 * projects.frameWidth());
+            QCOMPARE(projects.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, scrolls);
+        }
+        SuitesTable suites;
+        QList<AppTestSuite> three(3, Test::FakeCloud::sampleSuites().projects.first());
+        three[0].lastTestedAt = std::nullopt;
+        suites.setSuites(three);
+        QCOMPARE(suites.height(), 116 + 2 * suites.frameWidth());
+        QCOMPARE(suites.model()->index(0, SuitesTableModel::LastTested).data().toString(), u"never"_s);
+    }
+
+    void rowMenu()
+    {
+        QList<CloudProject> asked;
+        ProjectsTable table([&asked](const CloudProject &project) { asked.append(project); });
+        table.setProjects(projectsNamed(3));
+        table.resize(600, 200);
+        table.show();
+        std::unique_ptr<QMenu> menu(
+            table.menuAt(table.visualRect(table.model()->index(1, ProjectsTableModel::Updated)).center()));
+        QCOMPARE(menu->actions().size(), 3);
+        QGuiApplication::clipboard()->setText(u"old"_s);
+        menu->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Project 1"_s);
+        QCOMPARE(menu->actions().at(2)->text(), u"Delete Project…"_s);
+        menu->actions().at(2)->trigger();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().id, u"p1"_s);
+        table.setFixedHeight(400); // room below the rows
+        std::unique_ptr<QMenu> outside(table.menuAt(QPoint(5, table.viewport()->height() - 2)));
+        QVERIFY(outside->isEmpty());
+    }
+
+    // Blank names stay disabled; names and descriptions go out trimmed, a blank description not at
+    // all; a success heads the table and empties the form; a failure keeps it and shows red text.
+    void createFromTheForm()
+    {
+        Test::CloudAccountHarness h;
+        CloudProjectsView view(*h.model);
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(view.model().store().projects());
+        const auto edits = view.findChildren<QLineEdit *>();
+        QLineEdit *name = edits.at(0);
+        QLineEdit *description = edits.at(1);
+        auto *create = view.findChild<QPushButton *>(u"createProject"_s);
+        auto *error = view.findChild<QLabel *>(u"formError"_s);
+
+        name->setText(u"   "_s);
+        QVERIFY(!create->isEnabled());
+        name->setText(u"  Checkout  "_s);
+        description->setText(u" \t "_s);
+        h.cloud.answer("POST", u"/api/projects"_s, Test::FakeCloud::errorReply(409, u"Name taken"_s));
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"Name taken"_s);
+        Test::cloudAccountShot(view, u"projects"_s);
+        QCOMPARE(name->text(), u"  Checkout  "_s);
+        QVERIFY(create->isEnabled());
+        const auto body = JSONValue::parse(h.requestsTo("POST", u"/api/projects"_s).first().body);
+        QCOMPARE((*body)["name"].string(), std::optional(u"Checkout"_s));
+        QVERIFY(!(*body).contains(u"description"_s));
+
+        CloudProject made = Test::FakeCloud::sampleProject();
+        made.id = u"p_new"_s;
+        made.name = u"Checkout"_s;
+        h.cloud.hold("POST", u"/api/projects"_s);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QCOMPARE(create->text(), u"Creating…"_s);
+        QVERIFY(!create->isEnabled());
+        QVERIFY(h.cloud.release(0, Test::FakeCloud::reply(ProjectResponse { made }.encode(), 201)));
+        QTRY_COMPARE(view.model().store().projects()->first().id, u"p_new"_s);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(description->text(), QString());
+        QVERIFY(!error->isVisible());
+        QCOMPARE(h.requestsTo("GET", u"/api/projects"_s).size(), 1); // no reload
+    }
+
+    void deleteAfterConfirming()
+    {
+        Test::CloudAccountHarness h;
+        CloudProjectsView view(*h.model);
+        view.show();
+        QTRY_VERIFY(view.model().store().projects());
+        const CloudProject project = view.model().store().projects()->first();
+
+        view.confirmDelete(project);
+        auto *box = view.findChild<QMessageBox *>();
+        QCOMPARE(box->text(), u"Delete "_s + project.name + u'?');
+        box->reject();
+        QTest::qWait(20);
+        QCOMPARE(h.cloud.requestCount(), 2);
+
+        view.confirmDelete(project);
+        box = view.findChild<QMessageBox *>();
+        QTRY_VERIFY(box);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == u"Delete"_s)
+                button->click();
+        }
+        const auto gone = [&] {
+            for (const auto &p : *view.model().store().projects()) {
+                if (p.id == project.id)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(gone());
+        QCOMPARE(h.requestsTo("DELETE", u"/api/projects/"_s + project.id).size(), 1);
+        QCOMPARE(h.requestsTo("GET", u"/api/projects"_s).size(), 1);
+    }
+
+    void loadFailures()
+    {
+        Test::CloudAccountHarness h;
+        h.cloud.answer(
+            "GET", u"/api/app-testing/projects"_s, Test::FakeCloud::errorReply(500, u"Suites down"_s));
+        CloudProjectsView view(*h.model);
+        view.show();
+        QTRY_VERIFY(view.model().store().error());
+        auto *failed = view.findChild<AccountUnavailableView *>();
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->message(), u"Suites down"_s);
+        h.cloud.answer("GET", u"/api/app-testing/projects"_s,
+            Test::FakeCloud::reply(Test::FakeCloud::sampleSuites().encode()));
+        failed->tryAgainButton()->click();
+        QTRY_VERIFY(view.model().store().projects());
+        QVERIFY(!failed->isVisible());
+        QVERIFY(!view.model().store().error());
+        // A failing reload keeps the lists and shows the banner.
+        h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::errorReply(500, u"Later"_s));
+        view.model().refresh();
+        QTRY_COMPARE(view.model().store().error(), std::optional(u"Later"_s));
+        QVERIFY(view.model().store().projects());
+    }
+};
+
+PELORIN_TEST(tst_CloudAccountProjects)
+#include "tst_CloudAccountProjects.moc"

@@ -1,0 +1,280 @@
+// The developers page and its token table against the fake cloud.
+#include "CloudAccountHarness.h"
+#include "TestRegistry.h"
+
+#include "Cloud/DevelopersModel.h"
+#include "Cloud/DevelopersView.h"
+#include "Cloud/TokenTable.h"
+#include "PelorinKit/DeveloperSnippets.h"
+#include "PelorinKit/TokensStore.h"
+#include "Widgets/ActionErrorAlert.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<ApiToken> tokensNamed(int count)
+{
+    QList<ApiToken> tokens;
+    for (int i = 0; i < count; ++i) {
+        ApiToken token = Test::FakeCloud::sampleToken();
+        token.id = u"tok_"_s + QString::number(i);
+        token.name = u"Token "_s + QString::number(i);
+        token.lastUsedAt = i == 0 ? std::nullopt : token.lastUsedAt;
+        tokens.append(token);
+    }
+    return tokens;
+}
+
+QPushButton *tokensButtonIn(QWidget *cell)
+{
+    return cell ? cell->findChild<QPushButton *>(u"revoke"_s) : nullptr;
+}
+
+} // namespace
+
+class tst_CloudAccountTokens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableHeights_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("none") << 0 << 32 << false;
+        QTest::newRow("one") << 1 << 62 << false;
+        QTest::newRow("ten") << 10 << 332 << false;
+        QTest::newRow("eleven") << 11 << 332 << true;
+    }
+    void tableHeights()
+    {
+        QFETCH(int, count);
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        TokenTable table(tokensNamed(count), std::nullopt, {});
+        QCOMPARE(table.height(), height + 2 * table.frameWidth());
+        QCOMPARE(table.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, scrolls);
+    }
+
+    // The busy token shows a spinner and cannot be revoked twice; the others keep their buttons;
+    // "Copy Prefix" leaves exactly the prefix.
+    void rowsAndMenu()
+    {
+        QList<ApiToken> revoked;
+        TokenTable table(
+            tokensNamed(3), u"tok_1"_s, [&revoked](const ApiToken &token) { revoked.append(token); });
+        QAbstractItemModelTester tester(
+            table.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.resize(700, 200);
+        table.show();
+        QCOMPARE(table.model()->index(0, TokenTableModel::LastUsed).data().toString(), u"never"_s);
+        QCOMPARE(table.model()->index(0, TokenTableModel::Prefix).data().toString(), u"plt_ab…"_s);
+        QVERIFY(tokensButtonIn(table.indexWidget(table.model()->index(0, TokenTableModel::Action))));
+        QWidget *busy = table.indexWidget(table.model()->index(1, TokenTableModel::Action));
+        QVERIFY(!tokensButtonIn(busy));
+        QVERIFY(busy->findChild<QWidget *>(u"revoking"_s));
+
+        tokensButtonIn(table.indexWidget(table.model()->index(2, TokenTableModel::Action)))->click();
+        QCOMPARE(revoked.size(), 1);
+        QCOMPARE(revoked.first().id, u"tok_2"_s);
+
+        const QPoint onBusyRow = table.visualRect(table.model()->index(1, TokenTableModel::Name)).center();
+        std::unique_ptr<QMenu> menu(table.menuAt(onBusyRow));
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->text(), u"Copy Prefix"_s);
+        QVERIFY(actions.at(0)->isEnabled());
+        QCOMPARE(actions.at(2)->text(), u"Revoke…"_s);
+        QVERIFY(!actions.at(2)->isEnabled());
+        QGuiApplication::clipboard()->setText(u"something else"_s);
+        actions.at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"plt_ab"_s);
+
+        table.setFixedHeight(400); // room below the rows
+        std::unique_ptr<QMenu> outside(table.menuAt(QPoint(5, table.viewport()->height() - 2)));
+        QVERIFY(outside->isEmpty());
+    }
+
+    // A trimmed name goes out; the secret shows until Done, through reloads; the new token heads
+    // the table; devices never show.
+    void createShowsTheSecretOnce()
+    {
+        Test::CloudAccountHarness h;
+        DevelopersView view(*h.model);
+        view.resize(1200, 900);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        auto *table = view.findChild<TokenTable *>();
+        QCOMPARE(table->tokens().size(), 1); // the device is left out
+
+        auto *name = view.findChild<QLineEdit *>(u"tokenName"_s);
+        auto *create = view.findChild<QPushButton *>(u"createToken"_s);
+        name->setText(u" \t "_s);
+        QVERIFY(!create->isEnabled());
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(h.requestsTo("POST", u"/api/tokens"_s).size(), 0);
+
+        name->setText(u"  Grafana  "_s);
+        QVERIFY(create->isEnabled());
+        h.cloud.hold("POST", u"/api/tokens"_s);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QCOMPARE(create->text(), u"Creating…"_s);
+        QVERIFY(!create->isEnabled());
+        QTest::keyClick(name, Qt::Key_Return); // no second request while one runs
+        CreateTokenResponse reply = Test::FakeCloud::sampleCreatedToken();
+        reply.apiToken.id = u"tok_new"_s;
+        reply.apiToken.name = u"Grafana"_s;
+        QVERIFY(h.cloud.release(0, Test::FakeCloud::reply(reply.encode(), 201)));
+        QTRY_VERIFY(view.model().tokens().newToken());
+        QCOMPARE(h.requestsTo("POST", u"/api/tokens"_s).size(), 1);
+        QCOMPARE(JSONValue::parse(h.requestsTo("POST", u"/api/tokens"_s).first().body)
+                     ->
+                     operator[]("name")
+                     .string(),
+            std::optional(u"Grafana"_s));
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(table->tokens().first().id, u"tok_new"_s);
+        auto *secret = view.findChild<QLabel *>(u"newTokenSecret"_s);
+        QVERIFY(secret->isVisible());
+        QCOMPARE(secret->text(), reply.token);
+        Test::cloudAccountShot(view, u"developers"_s);
+
+        // The copy is marked as a secret for clipboard histories.
+        view.findChild<QPushButton *>(u"copySecret"_s)->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"x-kde-passwordManagerHint"_s),
+            QByteArray("secret"));
+
+        view.model().refresh();
+        QTRY_COMPARE(h.requestsTo("GET", u"/api/tokens"_s).size(), 2);
+        QTRY_VERIFY(!view.model().tokens().isLoading());
+        QVERIFY(secret->isVisible());
+        view.findChild<QPushButton *>(u"dismissSecret"_s)->click();
+        QVERIFY(!view.model().tokens().newToken());
+        QVERIFY(!view.findChild<QWidget *>(u"newTokenBox"_s)->isVisible());
+    }
+
+    void failuresGoToTheAlert()
+    {
+        Test::CloudAccountHarness h;
+        DevelopersView view(*h.model);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        auto *name = view.findChild<QLineEdit *>(u"tokenName"_s);
+        name->setText(u"CI"_s);
+        h.cloud.answer("POST", u"/api/tokens"_s, Test::FakeCloud::errorReply(422, u"Name taken"_s));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(view.model().actionError().value());
+        QCOMPARE(view.model().actionError().value()->title, u"Something went wrong"_s);
+        QCOMPARE(view.model().actionError().value()->message, u"Name taken"_s);
+        QCOMPARE(name->text(), u"CI"_s);
+        QVERIFY(!view.model().tokens().error()); // never the banner
+        view.model().actionError().clear();
+
+        h.cloud.answerPrefix("DELETE", u"/api/tokens/"_s, Test::FakeCloud::errorReply(500, u"Try later"_s));
+        const ApiToken token = view.model().tokens().apiTokens().first();
+        QCoro::waitFor(view.model().revoke(token));
+        QCOMPARE(view.model().actionError().value()->message, u"Try later"_s);
+        QCOMPARE(view.model().tokens().apiTokens().first().id, token.id);
+        QVERIFY(!view.model().tokens().busyId());
+    }
+
+    void confirmingRevokes()
+    {
+        Test::CloudAccountHarness h;
+        DevelopersView view(*h.model);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        const ApiToken token = view.model().tokens().apiTokens().first();
+        view.confirmRevoke(token);
+        auto *box = view.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), u"Revoke CI?"_s);
+        QVERIFY(box->defaultButton()->text() != u"Revoke"_s); // Return never revokes
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == u"Revoke"_s)
+                button->click();
+        }
+        QTRY_VERIFY(view.model().tokens().apiTokens().isEmpty());
+        QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/tok_1"_s).size(), 1);
+        QTRY_VERIFY(view.findChild<QLabel *>(u"noTokens"_s)->isVisible());
+    }
+
+    // A revocation runs to its end when the page goes.
+    void revokeOutlivesThePage()
+    {
+        Test::CloudAccountHarness h;
+        auto model = std::make_unique<DevelopersModel>(*h.model);
+        QCoro::waitFor(model->load());
+        const ApiToken token = model->tokens().apiTokens().first();
+        h.cloud.hold("DELETE", u"/api/tokens/"_s + token.id);
+        model->startRevoke(token);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QPointer<TokensStore> store = &model->tokens();
+        model.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(store); // kept for the reply
+        QVERIFY(h.cloud.release(0, Test::FakeResponse::empty(204)));
+        QTRY_VERIFY(!store);
+        QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id).size(), 1);
+    }
+
+    void appsNameTheTexts_data()
+    {
+        QTest::addColumn<bool>("appsFail");
+        QTest::newRow("apps") << false;
+        QTest::newRow("apps fail") << true;
+    }
+    void appsNameTheTexts()
+    {
+        QFETCH(bool, appsFail);
+        Test::CloudAccountHarness h;
+        if (appsFail)
+            h.cloud.answer("GET", u"/api/apps"_s, Test::FakeCloud::errorReply(500, u"x"_s));
+        DevelopersModel model(*h.model);
+        QCoro::waitFor(model.load());
+        const QString first = Test::FakeCloud::sampleApps().apps.first().name;
+        QCOMPARE(model.appName(), appsFail ? u"my app"_s : first);
+        QVERIFY(!model.tokens().error());
+    }
+
+    // The server example reads the key from the shell; a real key is quoted, never expanded.
+    void serverSnippetReadsTheVariable()
+    {
+        const QUrl origin(u"https://cloud.example"_s);
+        QVERIFY(DeveloperSnippets::curlWithKeyVariable(origin).contains(u"Bearer $PELORIN_INGEST_KEY\""_s));
+        QVERIFY(DeveloperSnippets::curl(origin, u"k$(x)"_s).contains(u"Bearer k\\$(x)\""_s));
+    }
+
+    // Before the first token load the card shows neither the empty text nor the table.
+    void nothingBeforeTheFirstLoad()
+    {
+        Test::CloudAccountHarness h;
+        h.cloud.answer("GET", u"/api/tokens"_s, Test::FakeCloud::errorReply(500, u"down"_s));
+        DevelopersView view(*h.model);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().error());
+        QVERIFY(!view.findChild<QLabel *>(u"noTokens"_s)->isVisible());
+        QVERIFY(!view.findChild<TokenTable *>()->isVisible());
+    }
+};
+
+PELORIN_TEST(tst_CloudAccountTokens)
+#include "tst_CloudAccountTokens.moc"
