@@ -3,6 +3,12 @@
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
+#include "Cloud/CodeView.h"
+#include "Cloud/ErrorDetailView.h"
+#include "Cloud/ErrorsListView.h"
+#include "Cloud/ExplorerView.h"
+#include "Cloud/InsightsView.h"
+#include "Cloud/UsersListView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -54,6 +60,14 @@ RunDetailDependencies runDetailDependencies(AppModel &app)
     return { .runner = { app.supervisor(), app.auth() },
         .events = app.events(),
         .confirmations = &app.workflowConfirmations() };
+}
+
+// The cloud apps pages the analytics pages open; stand-ins until those pages exist.
+CloudPageFactories cloudPageFactories()
+{
+    return { .appPage = [](const QString &appId, NavPath &) {
+        return StandIns::placeholderPage(u"App " + appId, QStringLiteral("square.grid.2x2"));
+    } };
 }
 
 // The pages the Workflows page pushes.
@@ -264,6 +278,16 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
+        if (item == SidebarItem::CloudErrors)
+            return new ErrorsView(*app);
+        if (item == SidebarItem::CloudInsights)
+            return new InsightsView(*app, cloudPageFactories());
+        if (item == SidebarItem::CloudExplorer)
+            return new ExplorerView(*app, cloudPageFactories());
+        if (item == SidebarItem::CloudCode)
+            return new CodeView(*app);
+        if (item == SidebarItem::CloudUsers)
+            return new UsersView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
@@ -293,8 +317,7 @@ QWidget *RootView::pinnedView()
     if (const auto *app = std::get_if<PinnedApp>(&pinned))
         view = StandIns::placeholderPage(u"App " + app->id, QStringLiteral("square.grid.2x2"));
     else
-        view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
-            QStringLiteral("exclamationmark.triangle"));
+        view = new ErrorDetailView(m_app, std::get<PinnedError>(pinned).id);
     return StandIns::cloudGate(m_app, view);
 }
 
