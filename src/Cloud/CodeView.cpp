@@ -4,7 +4,7 @@
 #include "Charts/AutoRefreshAdapter.h"
 #include "Charts/OverviewSeries.h"
 #include "Charts/TimeChart.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"

@@ -2,7 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
 #include "Widgets/ActionErrorAlert.h"

@@ -5,7 +5,7 @@
 #include "Charts/AutoRefreshAdapter.h"
 #include "Charts/DashboardComponents.h"
 #include "Charts/TrendViews.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"

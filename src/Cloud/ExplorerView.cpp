@@ -3,7 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/ErrorRoute.h"
 #include "Charts/AutoRefreshAdapter.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/MetricExplorerPanel.h"
 #include "PelorinKit/CloudClient.h"

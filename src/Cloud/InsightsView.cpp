@@ -6,7 +6,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Charts/OverviewSeries.h"
 #include "Charts/TimeChart.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/UsersListView.h"
 #include "PelorinKit/CloudClient.h"

@@ -2,7 +2,7 @@
 
 #include "Charts/ChartPalette.h"
 #include "Charts/TimeChart.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/SeriesFolding.h"
 #include "Widgets/ErrorBanner.h"

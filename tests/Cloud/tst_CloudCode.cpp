@@ -1,6 +1,6 @@
 // The code activity page against the fake cloud: its tiles, filter, status texts and footnote, the
 // reload identity, and the connect prompt.
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeText.h"
 #include "Cloud/CodeView.h"
 #include "CloudInsightsFixture.h"

@@ -1,7 +1,7 @@
 // The users-and-revenue page and the end users list against the fake cloud: money, growth and
 // engagement texts, the per-app table's filter, order and size, the sheets, the users list's
 // debounced key, paging, column sort and row menu.
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/InsightsText.h"
 #include "Cloud/InsightsView.h"
 #include "Cloud/UsersListView.h"

@@ -2,7 +2,7 @@
 // alert, the detail's status change and its reload of every cloud page, and their texts.
 #include "AppModel/ErrorRoute.h"
 #include "Charts/DashboardComponents.h"
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/ErrorsListView.h"
 #include "Cloud/ErrorsText.h"

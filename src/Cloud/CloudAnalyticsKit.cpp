@@ -1,4 +1,4 @@
-#include "Cloud/CloudViewKit.h"
+#include "Cloud/CloudAnalyticsKit.h"
 
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
