@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -90,6 +91,17 @@ Eyebrow::Eyebrow(const QString &text, QWidget *parent)
     setForegroundRole(QPalette::PlaceholderText);
 }
 
+void copyText(const QString &text, bool secret)
+{
+    auto *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    auto *data = new QMimeData;
+    data->setText(text);
+    if (secret)
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data);
+}
+
 CopyButton::CopyButton(QString text, QString label, QWidget *parent, Clock &clock)
     : QPushButton(parent)
     , m_text(std::move(text))
@@ -106,9 +118,7 @@ CopyButton::~CopyButton() = default;
 
 void CopyButton::copy()
 {
-    auto *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(m_text);
+    copyText(m_text, m_secret);
     setCopied(true);
     // Each click waits on its own; the state ends with the first wait to finish after it.
     auto *self = this;

@@ -54,6 +54,10 @@ public:
     explicit Eyebrow(const QString &text, QWidget *parent = nullptr);
 };
 
+// Clears the clipboard and puts `text` on it as plain text. A secret (an ingest key, a token) also
+// carries the password-manager hint, so clipboard histories skip it.
+void copyText(const QString &text, bool secret = false);
+
 // Copies `text` to the clipboard and shows "Copied" for 1.5 s after each click; every click has its
 // own wait, so a second click 1 s after the first ends the copied state when the first wait ends.
 class CopyButton : public QPushButton
@@ -64,6 +68,8 @@ public:
     CopyButton(QString text, QString label, QWidget *parent = nullptr, Clock &clock = Clock::system());
     ~CopyButton() override;
     bool isCopied() const { return m_copied; }
+    // The text is a secret: see copyText.
+    void setSecret(bool secret) { m_secret = secret; }
 
 private:
     void copy();
@@ -72,6 +78,7 @@ private:
     QString m_label;
     Clock &m_clock;
     bool m_copied = false;
+    bool m_secret = false;
     std::vector<std::unique_ptr<Clock::Timer>> m_waits;
 };
 

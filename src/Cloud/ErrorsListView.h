@@ -5,6 +5,7 @@
 // group's page on its own stack. A thin view over ErrorsListModel, which it owns; the load runs
 // while the list is on screen and every 60 seconds while the window is in front.
 #include "Cloud/ErrorsListModel.h"
+#include "Shared/NavPath.h"
 
 #include <QWidget>
 

@@ -14,19 +14,19 @@ ExplorerModel::ExplorerModel(AppModel &app, QObject *parent)
     , m_path(new NavPath(this))
 {
     connect(&app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-        if (key == cloudRangeSetting.name())
+        if (key == CloudSettings::cloudRange.name())
             Q_EMIT rangeChanged();
     });
 }
 
 MetricRange ExplorerModel::range() const
 {
-    return fromWireText<MetricRange>(m_app.defaults().get(cloudRangeSetting)).value_or(MetricRange::Day);
+    return effectiveRange(m_app.defaults().get(CloudSettings::cloudRange));
 }
 
 void ExplorerModel::setRange(MetricRange range)
 {
-    m_app.defaults().set(cloudRangeSetting, wireText(range));
+    m_app.defaults().set(CloudSettings::cloudRange, wireText(range));
 }
 
 void ExplorerModel::setQueryLoading(bool loading)

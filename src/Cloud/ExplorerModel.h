@@ -3,20 +3,17 @@
 // catalogue reloaded with the cloud version and the refresh counter, the busy state of the
 // catalogue and of the panel's query, and the page's navigation path (app ids, ErrorRoute
 // values). Only the newest catalogue load clears the busy state. Main thread only.
+#include "Cloud/CloudPageLoad.h"
 #include "Cloud/CloudReloadTask.h"
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/TrafficOverview.h"
 #include "Shared/NavPath.h"
-#include "Shared/UserDefaults.h"
 
 #include <QObject>
 
 namespace Pelorin {
 
 class AppModel;
-
-// The range of the cloud pages, as its wire text; a text that names no range reads as 24 hours.
-inline const Setting<QString> cloudRangeSetting { "cloudRange", QStringLiteral("24h") };
 
 class ExplorerModel : public QObject
 {

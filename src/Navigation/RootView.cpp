@@ -3,11 +3,17 @@
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
+#include "AppModel/ErrorRoute.h"
+#include "Cloud/AppSheets.h"
+#include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppsView.h"
+#include "Cloud/CloudPageLoad.h"
 #include "Cloud/CodeView.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/ErrorsListView.h"
 #include "Cloud/ExplorerView.h"
 #include "Cloud/InsightsView.h"
+#include "Cloud/MetricExplorerPanel.h"
 #include "Cloud/UsersListView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
@@ -62,14 +68,6 @@ RunDetailDependencies runDetailDependencies(AppModel &app)
         .confirmations = &app.workflowConfirmations() };
 }
 
-// The cloud apps pages the analytics pages open; stand-ins until those pages exist.
-CloudPageFactories cloudPageFactories()
-{
-    return { .appPage = [](const QString &appId, NavPath &) {
-        return StandIns::placeholderPage(u"App " + appId, QStringLiteral("square.grid.2x2"));
-    } };
-}
-
 // The pages the Workflows page pushes.
 WorkflowsPageFactories workflowsPageFactories(AppModel &app)
 {
@@ -91,6 +89,52 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app)
     };
     factories.schedules = [runner](WorkflowLibrary &library, std::function<void(const QString &)> onOpen) {
         return new WorkflowSchedulesView(library, runner, std::move(onOpen));
+    };
+    return factories;
+}
+
+// The cloud analytics views the cloud app pages open.
+CloudAnalyticsViews cloudAnalyticsViews(AppModel &app)
+{
+    CloudAnalyticsViews views;
+    views.errors = [app = &app](const std::optional<QString> &appId, NavPath &path) -> QWidget * {
+        return new ErrorsListView(
+            *app, appId, [path = &path](qint64 id) { path->push(QVariant::fromValue(ErrorRoute { id })); });
+    };
+    views.errorDetail = [app = &app](qint64 id) -> QWidget * { return new ErrorDetailView(*app, id); };
+    views.users = [app = &app](const QString &appId) -> QWidget * {
+        return new UsersListView(*app, EndUserSort::Recent, appId);
+    };
+    views.explorerPanel = [app = &app](const QString &appId, CloudPageLoad &page) -> QWidget * {
+        auto *panel
+            = new MetricExplorerPanel(*app, { .appId = appId, .title = QStringLiteral("Metric explorer") });
+        panel->setRange(page.range());
+        QObject::connect(&page, &CloudPageLoad::rangeChanged, panel,
+            [panel, page = &page] { panel->setRange(page->range()); });
+        QObject::connect(&page, &CloudPageLoad::tickChanged, panel,
+            [panel, page = &page] { panel->setRefreshToken(page->tick()); });
+        return panel;
+    };
+    return views;
+}
+
+// The cloud apps pages the analytics pages open.
+CloudPageFactories cloudPageFactories(AppModel &app)
+{
+    CloudPageFactories factories;
+    factories.appPage = [app = &app](const QString &appId, NavPath &path) -> QWidget * {
+        auto *page = new CloudAppDetailView(*app, appId, cloudAnalyticsViews(*app));
+        page->setDismiss([path = &path] { path->pop(); });
+        return page;
+    };
+    factories.createApp
+        = [app = &app](QWidget *parent, std::function<void(std::optional<QString>)> onDone) -> QDialog * {
+        return new CreateAppSheet(
+            *app,
+            [onDone = std::move(onDone)](const std::optional<CreateAppResponse> &created) {
+                onDone(created ? std::optional(created->app.id) : std::nullopt);
+            },
+            parent);
     };
     return factories;
 }
@@ -278,12 +322,14 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
+        if (item == SidebarItem::CloudApps)
+            return new CloudAppsView(*app, cloudAnalyticsViews(*app));
         if (item == SidebarItem::CloudErrors)
             return new ErrorsView(*app);
         if (item == SidebarItem::CloudInsights)
-            return new InsightsView(*app, cloudPageFactories());
+            return new InsightsView(*app, cloudPageFactories(*app));
         if (item == SidebarItem::CloudExplorer)
-            return new ExplorerView(*app, cloudPageFactories());
+            return new ExplorerView(*app, cloudPageFactories(*app));
         if (item == SidebarItem::CloudCode)
             return new CodeView(*app);
         if (item == SidebarItem::CloudUsers)
@@ -315,7 +361,7 @@ QWidget *RootView::pinnedView()
     const PinnedDetail &pinned = *m_app.pinnedDetail();
     QWidget *view = nullptr;
     if (const auto *app = std::get_if<PinnedApp>(&pinned))
-        view = StandIns::placeholderPage(u"App " + app->id, QStringLiteral("square.grid.2x2"));
+        view = new CloudAppDetailView(m_app, app->id, cloudAnalyticsViews(m_app));
     else
         view = new ErrorDetailView(m_app, std::get<PinnedError>(pinned).id);
     return StandIns::cloudGate(m_app, view);

@@ -19,8 +19,9 @@ namespace {
 void fitTable(QTableView *view, int cap)
 {
     const int rows = view->model() ? view->model()->rowCount() : 0;
-    const int header
-        = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
+    // A header given a fixed height says so through its minimum.
+    const QHeaderView *top = view->horizontalHeader();
+    const int header = top->isHidden() ? 0 : std::max(top->sizeHint().height(), top->minimumHeight());
     view->setFixedHeight(cappedTableHeight(
         rows, cap, view->verticalHeader()->defaultSectionSize(), header, view->frameWidth()));
     view->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

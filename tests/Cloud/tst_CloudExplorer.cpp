@@ -192,10 +192,10 @@ private Q_SLOTS:
     void pageSharesTheRangeAndKeepsTheNewestBusyState()
     {
         CloudInsightsFixture f;
-        f.defaults->set(cloudRangeSetting, u"7d"_s);
+        f.defaults->set(CloudSettings::cloudRange, u"7d"_s);
         ExplorerModel page(f.app());
         QCOMPARE(page.range(), MetricRange::Week);
-        f.defaults->set(cloudRangeSetting, u"weird"_s);
+        f.defaults->set(CloudSettings::cloudRange, u"weird"_s);
         QCOMPARE(page.range(), MetricRange::Day);
 
         f.cloud.hold("GET", u"/api/metrics/names"_s);

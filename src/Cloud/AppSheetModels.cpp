@@ -1,0 +1,198 @@
+#include "Cloud/AppSheetModels.h"
+
+#include "AppModel/AppModel.h"
+#include "Cloud/AppTable.h"
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/CloudSession.h"
+#include "Shared/TaskRunner.h"
+
+#include <cmath>
+
+namespace Pelorin {
+
+QString hexString(const QColor &color)
+{
+    if (!color.isValid())
+        return QStringLiteral("#000000");
+    const QColor rgb = color.toRgb();
+    const auto byte = [](float component) { return int(std::round(double(component) * 255)); };
+    return QString::asprintf("#%02x%02x%02x", byte(rgb.redF()), byte(rgb.greenF()), byte(rgb.blueF()));
+}
+
+QString trimBlanks(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// ---- Create -------------------------------------------------------------------------------------
+
+CreateAppSheetModel::CreateAppSheetModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+CreateAppRequest CreateAppSheetModel::request() const
+{
+    CreateAppRequest request;
+    request.name = trimBlanks(name);
+    request.environment = environment;
+    const QString address = trimBlanks(url);
+    if (!address.isEmpty())
+        request.url = address;
+    return request;
+}
+
+void CreateAppSheetModel::create()
+{
+    if (!canCreate() || m_created)
+        return;
+    m_saving = true;
+    m_error.reset();
+    Q_EMIT changed();
+    detach(runCreate(this, &m_app, request()));
+}
+
+QCoro::Task<> CreateAppSheetModel::runCreate(
+    QPointer<CreateAppSheetModel> self, AppModel *app, CreateAppRequest request)
+{
+    CloudClient client = app->cloud().client();
+    auto reply = co_await client.createApp(std::move(request));
+    if (reply)
+        app->setCloudVersion(app->cloudVersion() + 1);
+    const std::optional<QString> message
+        = reply ? std::nullopt : std::optional(app->cloudErrorHandler(reply.error()));
+    if (!self)
+        co_return;
+    if (reply)
+        self->m_created = std::move(*reply);
+    self->m_error = message;
+    self->m_saving = false;
+    Q_EMIT self->changed();
+}
+
+void CreateAppSheetModel::fillWithSampleData()
+{
+    if (!m_created || m_seeding || m_finished)
+        return;
+    m_seeding = true;
+    Q_EMIT changed();
+    detach(runSample(this, &m_app, m_created->app.id));
+}
+
+QCoro::Task<> CreateAppSheetModel::runSample(QPointer<CreateAppSheetModel> self, AppModel *app, QString appId)
+{
+    CloudClient client = app->cloud().client();
+    // The count and any failure are not shown: the sheet closes either way.
+    co_await client.generateSampleData(std::move(appId));
+    if (!self)
+        co_return;
+    self->m_seeding = false;
+    Q_EMIT self->changed();
+    self->finish();
+}
+
+void CreateAppSheetModel::close()
+{
+    if (canClose())
+        finish();
+}
+
+void CreateAppSheetModel::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    Q_EMIT finished(m_created);
+}
+
+// ---- Edit ---------------------------------------------------------------------------------------
+
+EditAppSheetModel::EditAppSheetModel(AppModel &app, MonitoredApp stored, QColor accent, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_stored(std::move(stored))
+{
+    name = m_stored.name;
+    environment = m_stored.environment;
+    url = m_stored.url.value_or(QString());
+    const QColor parsed = appColor(m_stored.color);
+    if (parsed.isValid()) {
+        m_color = parsed;
+        m_storedHex = hexString(parsed);
+    } else {
+        m_color = accent.isValid() ? accent.toRgb() : QColor(Qt::black);
+    }
+}
+
+const QStringList &EditAppSheetModel::swatches()
+{
+    static const QStringList colors { QStringLiteral("#3987e5"), QStringLiteral("#d95926"),
+        QStringLiteral("#199e70"), QStringLiteral("#c98500"), QStringLiteral("#d55181"),
+        QStringLiteral("#008300"), QStringLiteral("#9085e9"), QStringLiteral("#e66767") };
+    return colors;
+}
+
+void EditAppSheetModel::pickColor(const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    m_color = color.toRgb();
+    m_color.setAlphaF(1);
+    m_picked = true;
+    Q_EMIT changed();
+}
+
+UpdateAppRequest EditAppSheetModel::request() const
+{
+    UpdateAppRequest request;
+    if (name != m_stored.name)
+        request.name = trimBlanks(name);
+    if (environment != m_stored.environment)
+        request.environment = environment;
+    const QString address = trimBlanks(url);
+    if (address != m_stored.url.value_or(QString())) {
+        if (address.isEmpty())
+            request.url = UpdateAppRequest::Cleared {};
+        else
+            request.url = address;
+    }
+    const QString hex = hexString(m_color);
+    if (m_storedHex ? hex != *m_storedHex : m_picked)
+        request.color = hex;
+    return request;
+}
+
+void EditAppSheetModel::save()
+{
+    if (!canSave())
+        return;
+    m_saving = true;
+    m_error.reset();
+    Q_EMIT changed();
+    detach(runSave(this, &m_app, m_stored.id, request()));
+}
+
+QCoro::Task<> EditAppSheetModel::runSave(
+    QPointer<EditAppSheetModel> self, AppModel *app, QString id, UpdateAppRequest request)
+{
+    CloudClient client = app->cloud().client();
+    auto reply = co_await client.updateApp(std::move(id), std::move(request));
+    const std::optional<QString> message
+        = reply ? std::nullopt : std::optional(app->cloudErrorHandler(reply.error()));
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    self->m_error = message;
+    Q_EMIT self->changed();
+    if (reply)
+        Q_EMIT self->saved(*reply);
+}
+
+} // namespace Pelorin

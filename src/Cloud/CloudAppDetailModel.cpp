@@ -1,0 +1,224 @@
+#include "Cloud/CloudAppDetailModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Cloud/CloudAppsModel.h"
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/CloudSession.h"
+#include "PelorinKit/PLFormat.h"
+#include "PelorinKit/PageStats.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace Pelorin {
+
+CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *parent)
+    : CloudPageLoad(app, parent)
+    , m_appId(std::move(appId))
+    , m_pages(m_appId)
+{ }
+
+QString CloudAppDetailModel::title() const
+{
+    return m_record ? m_record->name : QStringLiteral("App");
+}
+
+QString CloudAppDetailModel::subtitle(const QDateTime &now) const
+{
+    if (!m_record)
+        return {};
+    return label(m_record->environment) + u" \u00B7 last data "
+        + PLFormat::relative(m_record->lastSeenAt, now);
+}
+
+std::optional<QUrl> CloudAppDetailModel::siteURL() const
+{
+    if (!m_record || !m_record->url)
+        return std::nullopt;
+    const QUrl url(*m_record->url, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"https" && url.scheme() != u"http"))
+        return std::nullopt;
+    return url;
+}
+
+QString CloudAppDetailModel::siteText(const QString &url)
+{
+    static const QRegularExpression scheme(QStringLiteral("^https?://"));
+    QString text = url;
+    return text.remove(scheme);
+}
+
+std::optional<QString> CloudAppDetailModel::noMetricsNotice() const
+{
+    if (!m_record || !m_overview || m_overview->totals.appsReporting != 0)
+        return std::nullopt;
+    return u"No metrics from " + m_record->name
+        + u" in this range. Send some with the ingest key below, or generate sample data.";
+}
+
+QUrl CloudAppDetailModel::webURL() const
+{
+    return CloudAppsModel::appWebURL(m_appId);
+}
+
+void CloudAppDetailModel::reloadPages()
+{
+    detach(m_pagesRetry.start([this](CancellationToken cancel) { return loadPages(std::move(cancel)); }));
+}
+
+void CloudAppDetailModel::saved(const MonitoredApp &app)
+{
+    m_record = app;
+    Q_EMIT contentChanged();
+    this->app().setCloudVersion(this->app().cloudVersion() + 1);
+}
+
+QCoro::Task<> CloudAppDetailModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_pagesRetry.cancel();
+    QCoro::Task<> pages = loadPages(cancel);
+    co_await loadRecord(cancel);
+    if (!self)
+        co_return;
+    co_await std::move(pages);
+}
+
+QCoro::Task<> CloudAppDetailModel::loadRecord(CancellationToken cancel)
+{
+    QPointer self(this);
+    const quint64 id = beginLoad();
+    const MetricRange requested = range();
+    // The first failure cancels the other request.
+    CancellationSource children;
+    const CancellationToken::Registration link = cancel.onCancel([&children] { children.cancel(); });
+    CloudClient appClient = app().cloud().client();
+    CloudClient overviewClient = app().cloud().client();
+    auto recordTask = appClient.app(m_appId, children.token());
+    auto overviewTask = overviewClient.overview(requested, m_appId, children.token());
+    auto record = co_await std::move(recordTask);
+    if (!record)
+        children.cancel();
+    auto overview = co_await std::move(overviewTask);
+    if (!self)
+        co_return;
+    if (!record) {
+        fail(record.error(), cancel);
+    } else if (!overview) {
+        fail(overview.error(), cancel);
+    } else if (!cancel.isCancelled() && range() == requested) {
+        m_record = std::move(*record);
+        m_overview = std::move(*overview);
+        setError(std::nullopt);
+        Q_EMIT contentChanged();
+    }
+    endLoad(id);
+}
+
+QCoro::Task<> CloudAppDetailModel::loadPages(CancellationToken cancel)
+{
+    m_pages.setRange(insightRange(range()));
+    CloudClient client = app().cloud().client();
+    LoadableStore::Handler handle
+        = [app = &app()](const CloudError &error) { return app->cloudErrorHandler(error); };
+    co_await m_pages.load(client, std::move(handle), std::move(cancel));
+}
+
+bool CloudAppDetailModel::begin(Busy busy)
+{
+    if (m_busy != Busy::None)
+        return false;
+    m_busy = busy;
+    m_message.reset();
+    Q_EMIT busyChanged();
+    Q_EMIT contentChanged();
+    return true;
+}
+
+void CloudAppDetailModel::end()
+{
+    m_busy = Busy::None;
+    Q_EMIT busyChanged();
+}
+
+void CloudAppDetailModel::rotate()
+{
+    if (begin(Busy::Rotate))
+        detach(runRotate(this, &app(), m_appId));
+}
+
+QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
+{
+    CloudClient client = app->cloud().client();
+    auto key = co_await client.rotateIngestKey(std::move(appId));
+    const std::optional<QString> message
+        = key ? std::nullopt : std::optional(app->cloudErrorHandler(key.error()));
+    if (!self)
+        co_return;
+    if (message) {
+        self->setError(message);
+        self->end();
+        co_return;
+    }
+    self->m_newKey = *key;
+    Q_EMIT self->contentChanged();
+    // The record brings the new key's prefix.
+    co_await self->loadRecord({});
+    if (self)
+        self->end();
+}
+
+void CloudAppDetailModel::generateSampleData()
+{
+    if (begin(Busy::Sample))
+        detach(runSample(this, &app(), m_appId));
+}
+
+QCoro::Task<> CloudAppDetailModel::runSample(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
+{
+    CloudClient client = app->cloud().client();
+    auto inserted = co_await client.generateSampleData(std::move(appId));
+    const std::optional<QString> message
+        = inserted ? std::nullopt : std::optional(app->cloudErrorHandler(inserted.error()));
+    if (inserted)
+        app->setCloudVersion(app->cloudVersion() + 1);
+    if (!self)
+        co_return;
+    if (message) {
+        self->setError(message);
+    } else {
+        self->m_message = u"Inserted " + QLocale().toString(*inserted) + u" sample points.";
+        Q_EMIT self->contentChanged();
+    }
+    self->end();
+}
+
+void CloudAppDetailModel::deleteApp()
+{
+    if (begin(Busy::Delete))
+        detach(runDelete(this, &app(), m_appId));
+}
+
+QCoro::Task<> CloudAppDetailModel::runDelete(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
+{
+    CloudClient client = app->cloud().client();
+    auto deleted = co_await client.deleteApp(appId);
+    const std::optional<QString> message
+        = deleted ? std::nullopt : std::optional(app->cloudErrorHandler(deleted.error()));
+    if (deleted)
+        app->setCloudVersion(app->cloudVersion() + 1);
+    if (!self)
+        co_return;
+    self->end();
+    if (message) {
+        self->setError(message);
+        co_return;
+    }
+    const auto *pinned = app->pinnedDetail() ? std::get_if<PinnedApp>(&*app->pinnedDetail()) : nullptr;
+    if (pinned && pinned->id == appId)
+        app->setSelection(SidebarItem::CloudApps);
+    else
+        Q_EMIT self->dismissRequested();
+}
+
+} // namespace Pelorin

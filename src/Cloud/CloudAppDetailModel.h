@@ -1,0 +1,92 @@
+#pragma once
+// One monitored app's page: the app record and its traffic overview for the shared range, loaded
+// together, with the page analytics loaded beside them, and the settings card's actions (rotate the
+// ingest key, generate sample data, delete the app).
+//
+// Loads follow CloudPageLoad; a load fails as a whole at its first failure (the other request is
+// cancelled), and a failure is shown even when the range changed meanwhile. The page analytics keep
+// their own state in `pages()` (PageStatsStore: newest load wins, failures stay in the store).
+//
+// Actions share one busy marker: only one runs at a time. Each clears the success message when it
+// starts and puts a failure in `error` (shown in the page's banner). They run to their end when the
+// page goes away (a deleted app stays deleted, a bump of the cloud version still happens) and touch
+// the model only while it lives. A rotated key is kept in memory for the page's life only.
+// Main thread only; signals fire only on change.
+#include "Cloud/CloudPageLoad.h"
+#include "PelorinKit/MonitoredApp.h"
+#include "PelorinKit/PageStatsStore.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace Pelorin {
+
+class CloudAppDetailModel : public CloudPageLoad
+{
+    Q_OBJECT
+public:
+    enum class Busy { None, Rotate, Sample, Delete };
+
+    CloudAppDetailModel(AppModel &app, QString appId, QObject *parent = nullptr);
+
+    const QString &appId() const { return m_appId; }
+    const std::optional<MonitoredApp> &record() const { return m_record; }
+    const std::optional<MetricsOverview> &overview() const { return m_overview; }
+    bool isLoaded() const { return m_record && m_overview; }
+    PageStatsStore &pages() { return m_pages; }
+
+    // The app's name, or "App" before it loads.
+    QString title() const;
+    // "Production · last data 5 minutes ago"; empty before the app loads.
+    QString subtitle(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
+    // The app's own address when it is an http or https URL.
+    std::optional<QUrl> siteURL() const;
+    // The address without its leading "http://" or "https://".
+    static QString siteText(const QString &url);
+    // "No metrics from <name> in this range. …" when the overview says no app reported.
+    std::optional<QString> noMetricsNotice() const;
+    // The app's page on the cloud's web site (production origin).
+    QUrl webURL() const;
+
+    Busy busy() const { return m_busy; }
+    const std::optional<QString> &newKey() const { return m_newKey; }
+    const std::optional<QString> &message() const { return m_message; }
+
+    // The page analytics section's Retry.
+    void reloadPages();
+    // The edit sheet saved: the record shows at once and every cloud page reloads.
+    void saved(const MonitoredApp &app);
+
+    void rotate();
+    void generateSampleData();
+    void deleteApp();
+
+Q_SIGNALS:
+    void contentChanged();
+    void busyChanged();
+    // The app was deleted while this page was pushed over another: its owner takes it away.
+    void dismissRequested();
+
+protected:
+    QCoro::Task<> load(CancellationToken cancel) override;
+
+private:
+    QCoro::Task<> loadRecord(CancellationToken cancel);
+    QCoro::Task<> loadPages(CancellationToken cancel);
+    static QCoro::Task<> runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId);
+    static QCoro::Task<> runSample(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId);
+    static QCoro::Task<> runDelete(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId);
+    bool begin(Busy busy);
+    void end();
+
+    const QString m_appId;
+    std::optional<MonitoredApp> m_record;
+    std::optional<MetricsOverview> m_overview;
+    PageStatsStore m_pages;
+    Busy m_busy = Busy::None;
+    std::optional<QString> m_newKey;
+    std::optional<QString> m_message;
+    TaskRunner m_pagesRetry;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,127 @@
+#include "Cloud/CloudViewKit.h"
+
+#include "Cloud/CloudPageLoad.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+QWidget *emptyStatePanel(
+    const QString &symbol, const QString &title, QLabel *&description, QPushButton *button)
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), panel->devicePixelRatioF()));
+    auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    description = new QLabel;
+    description->setTextFormat(Qt::PlainText);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    description->setMaximumWidth(520);
+    tintLabel(description, NamedColor::Secondary);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    if (button)
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return panel;
+}
+
+CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load)
+{
+    CloudPageStates states { new QStackedWidget, new QWidget, nullptr, nullptr };
+    auto *spinnerLayout = new QVBoxLayout(states.spinner);
+    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    auto *tryAgain = new QPushButton(QStringLiteral("Try Again"));
+    QObject::connect(tryAgain, &QPushButton::clicked, &load, &CloudPageLoad::refresh);
+    states.failure = emptyStatePanel(
+        QStringLiteral("exclamationmark.triangle"), failureTitle, states.failureText, tryAgain);
+    states.failure->setObjectName(QStringLiteral("failure"));
+    states.stack->addWidget(states.spinner);
+    states.stack->addWidget(states.failure);
+    return states;
+}
+
+QWidget *unsqueezed(QWidget *widget)
+{
+    widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    return widget;
+}
+
+QWidget *scrollingColumn(QVBoxLayout *&column)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+QLabel *calloutLabel(const QString &text, bool secondary)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(Theme::callout(label->font()));
+    if (secondary)
+        tintLabel(label, NamedColor::Secondary);
+    return label;
+}
+
+void tintLabel(QLabel *label, std::optional<NamedColor> color)
+{
+    const auto apply = [label, color] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color ? Theme::color(*color) : Theme::primaryLabel());
+        label->setPalette(palette);
+    };
+    apply();
+    QObject::disconnect(&Theme::instance(), &Theme::schemeChanged, label, nullptr);
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, apply);
+}
+
+SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent)
+{
+    auto *picker = new SegmentedControl(parent);
+    picker->setObjectName(QStringLiteral("range"));
+    picker->setAccessibleName(QStringLiteral("Range"));
+    const QList<MetricRange> ranges = allCases<MetricRange>();
+    QStringList labels;
+    for (MetricRange range : ranges)
+        labels.append(shortLabel(range));
+    picker->setOptions(labels);
+    const auto sync = [picker, &load, ranges] {
+        const std::optional<MetricRange> chosen = fromWireText<MetricRange>(load.rangeRaw());
+        picker->setCurrentIndex(chosen ? int(ranges.indexOf(*chosen)) : -1);
+        picker->setToolTip(label(load.range()));
+    };
+    sync();
+    QObject::connect(&load, &CloudPageLoad::rangeChanged, picker, sync);
+    QObject::connect(picker, &SegmentedControl::activated, &load,
+        [&load, ranges](int index) { load.setRangeRaw(wireText(ranges.value(index))); });
+    return picker;
+}
+
+} // namespace Pelorin

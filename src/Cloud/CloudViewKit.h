@@ -1,0 +1,49 @@
+#pragma once
+// Small view helpers the cloud app pages share: tinted plain-text labels that follow the colour
+// scheme, and the range picker of the cloud pages' toolbars.
+#include "Shared/NamedColor.h"
+
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace Pelorin {
+
+class CloudPageLoad;
+class SegmentedControl;
+
+// The standard empty state: a large symbol, the title, the description (handed back for the page to
+// fill) and one button, centred.
+QWidget *emptyStatePanel(
+    const QString &symbol, const QString &title, QLabel *&description, QPushButton *button);
+
+// What a cloud page shows before its first data: a spinner, or the failure with "Try Again" (a
+// refresh of `load`). The page adds its loaded view to `stack` and picks the page to show.
+struct CloudPageStates
+{
+    QStackedWidget *stack;
+    QWidget *spinner;
+    QWidget *failure;
+    QLabel *failureText;
+};
+CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load);
+// Keeps `widget` at least as tall as it wants in a scrolling column, which would otherwise squeeze
+// it to its minimum. Returns it.
+QWidget *unsqueezed(QWidget *widget);
+// A scrolling column with 20 points of margin and 16 between items; `column` is its layout.
+QWidget *scrollingColumn(QVBoxLayout *&column);
+
+// A plain-text label in the callout font; secondary text when `secondary`.
+QLabel *calloutLabel(const QString &text, bool secondary = true);
+// Colours `label`'s text with `color` (none: the primary text colour), again on every scheme change.
+void tintLabel(QLabel *label, std::optional<NamedColor> color);
+// The "Range" picker over the shared range: one segment per range, none selected for a stored text
+// that is no range; the tooltip names the effective range.
+SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent = nullptr);
+
+} // namespace Pelorin

@@ -1,0 +1,148 @@
+#include "Cloud/AppPagesText.h"
+#include "TestRegistry.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Pelorin;
+
+namespace {
+
+PageRow pageRow(std::optional<QString> path, double views, double visitors, std::optional<double> share = 0.5)
+{
+    PageRow row;
+    row.path = std::move(path);
+    row.views = views;
+    row.visitors = visitors;
+    row.signedInShare = share;
+    return row;
+}
+
+PageStats pageStats()
+{
+    PageStats stats;
+    stats.range = InsightRange::Month;
+    stats.totals.signedInShare = 0.42;
+    stats.totals.signedInViews = 1125;
+    stats.totals.prevSignedInViews = 1000;
+    stats.totals.anonymousViews = 900;
+    stats.totals.prevAnonymousViews = 1000;
+    stats.totals.signedInUsers = 1004;
+    stats.totals.prevSignedInUsers = 1000;
+    stats.totals.visitors = 12;
+    stats.totals.prevVisitors = 0;
+    stats.totals.anonymousVisitors = 40;
+    stats.totals.pages = 1200;
+    stats.pages = { pageRow(QStringLiteral("/b"), 10, 4), pageRow(std::nullopt, 30, 1, std::nullopt),
+        pageRow(QStringLiteral("/a"), 10, 9) };
+    return stats;
+}
+
+} // namespace
+
+class tst_CloudAppPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void headingNamesTheRangeAndTheShare()
+    {
+        PageStats stats = pageStats();
+        QCOMPARE(pagesHeading(stats), QStringLiteral(u"Past 30 days \u00B7 42% of tracked views signed in"));
+        stats.totals.signedInShare = qQNaN();
+        QCOMPARE(
+            pagesHeading(stats), QStringLiteral(u"Past 30 days \u00B7 \u2014 of tracked views signed in"));
+    }
+
+    void tilesCompareWithThePreviousPeriod()
+    {
+        const QList<PageTile> tiles = pageTiles(pageStats().totals);
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(
+            tiles[0].detail, (GrowthLine { QStringLiteral(u"\u25B2 12.5% vs previous"), NamedColor::Green }));
+        QCOMPARE(
+            tiles[1].detail, (GrowthLine { QStringLiteral(u"\u25BC 10.0% vs previous"), NamedColor::Red }));
+        QCOMPARE(tiles[2].detail,
+            (GrowthLine { QStringLiteral(u"\u2014 no change vs previous"), NamedColor::Secondary }));
+        QCOMPARE(
+            tiles[3].detail, (GrowthLine { QStringLiteral("40 never signed in"), NamedColor::Secondary }));
+        QCOMPARE(tiles[3].value, QStringLiteral("12"));
+    }
+
+    void subtitles_data()
+    {
+        QTest::addColumn<double>("untracked");
+        QTest::addColumn<double>("pages");
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("topPages");
+        QTest::newRow("more pages than rows") << 0.0 << 1200.0 << "Signed in vs anonymous, per day"
+                                              << QStringLiteral(u"1.2K pages viewed \u00B7 top 3");
+        QTest::newRow("untracked views, all rows")
+            << 5.0 << 3.7
+            << "Signed in vs anonymous vs untracked (no visitor id, e.g. "
+               "backfilled history), per day"
+            << "3.7 pages viewed";
+        QTest::newRow("not finite") << 0.0 << qInf() << "Signed in vs anonymous, per day"
+                                    << QStringLiteral(u"\u221E pages viewed");
+    }
+    void subtitles()
+    {
+        QFETCH(double, untracked);
+        QFETCH(double, pages);
+        QFETCH(QString, chart);
+        QFETCH(QString, topPages);
+        PageStats stats = pageStats();
+        stats.totals.untrackedViews = untracked;
+        stats.totals.pages = pages;
+        QCOMPARE(pageViewsSubtitle(stats), chart);
+        QCOMPARE(topPagesSubtitle(stats).contains(u"top"), topPages.contains(u"top"));
+        if (std::isfinite(pages))
+            QCOMPARE(topPagesSubtitle(stats), topPages);
+    }
+
+    void topPagesSortAndCells()
+    {
+        TopPagesModel model;
+        TopPagesSortProxy proxy;
+        proxy.setSourceModel(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStats(pageStats());
+        const auto column = [&](int c) {
+            QStringList texts;
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                texts.append(proxy.index(row, c).data().toString());
+            return texts;
+        };
+        proxy.sort(TopPagesModel::Views, Qt::DescendingOrder);
+        // Equal views keep the reply's order.
+        QCOMPARE(column(TopPagesModel::Page), QStringList({ "(no path)", "/b", "/a" }));
+        proxy.sort(TopPagesModel::Page, Qt::AscendingOrder);
+        QCOMPARE(column(TopPagesModel::Page), QStringList({ "(no path)", "/a", "/b" }));
+        proxy.sort(TopPagesModel::SignedIn, Qt::AscendingOrder);
+        QCOMPARE(column(TopPagesModel::Page), QStringList({ "(no path)", "/a", "/b" }));
+        const QModelIndex noShare = proxy.index(0, TopPagesModel::SignedIn);
+        QCOMPARE(noShare.data().toString(), QStringLiteral(u"\u2014"));
+        QCOMPARE(
+            noShare.data(Qt::ToolTipRole).toString(), QStringLiteral("No tracked views (no visitor id)"));
+    }
+
+    void platformsShowOnlyWhenSeveralHaveViews()
+    {
+        PageStats stats = pageStats();
+        stats.pages[0].platforms = { { QStringLiteral("web"), 6 }, { QStringLiteral("ios"), 4 } };
+        TopPagesModel model;
+        model.setStats(stats);
+        const QModelIndex cell = model.index(0, TopPagesModel::Platforms);
+        QCOMPARE(
+            cell.data().toString(), stats.isMultiPlatform() ? QStringLiteral(u"Web \u00B7 iOS") : QString());
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Web: 6\niOS: 4"));
+    }
+};
+
+PELORIN_TEST(tst_CloudAppPages)
+#include "tst_CloudAppPages.moc"

@@ -1,0 +1,174 @@
+#include "AppModel/AppModel.h"
+#include "Cloud/AppTable.h"
+#include "Cloud/AppsTableView.h"
+#include "Cloud/CloudAppDetailModel.h"
+#include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppsModel.h"
+#include "Cloud/CloudAppsView.h"
+#include "CloudAppFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/Theme.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+
+namespace {
+
+MetricsOverview overviewWithApps(int count)
+{
+    MetricsOverview overview = FakeCloud::sampleOverview();
+    const AppSummary first = overview.apps.first();
+    overview.apps.clear();
+    for (int i = 0; i < count; ++i) {
+        AppSummary app = first;
+        app.id = QStringLiteral("app_%1").arg(i + 1);
+        app.name = QStringLiteral("App %1").arg(i + 1);
+        app.requests = 100 * (i + 1);
+        app.errorRate = i == 0 ? 0.06 : i == 1 ? 0.02 : 0.001;
+        app.environment = i == 1 ? AppEnvironment::Staging : AppEnvironment::Production;
+        overview.apps.append(app);
+    }
+    overview.totals.apps = count;
+    overview.totals.appsReporting = count;
+    return overview;
+}
+
+} // namespace
+
+class tst_CloudAppsViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableHeightCapsAtFifteenRows_data()
+    {
+        QTest::addColumn<int>("apps");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("15 rows with the totals") << 14 << false;
+        QTest::newRow("16 rows") << 15 << true;
+    }
+    void tableHeightCapsAtFifteenRows()
+    {
+        QFETCH(int, apps);
+        QFETCH(bool, scrolls);
+        CloudAppFixture f;
+        f.cloud.answer("GET", QStringLiteral("/api/metrics/overview"),
+            FakeCloud::reply(overviewWithApps(apps).encode()));
+        CloudAppsView view(f.app(), {});
+        view.resize(1200, 900);
+        view.show();
+        QTRY_VERIFY(view.table());
+        QCOMPARE(view.table()->height(), 34 + 30 * 15);
+        QCOMPARE(view.table()->verticalScrollBarPolicy(),
+            scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        QTest::qWait(20);
+        saveShot(view, QStringLiteral("cloud-overview-%1").arg(apps));
+    }
+
+    void filterOpenAndBrowser()
+    {
+        CloudAppFixture f;
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/metrics/overview"), FakeCloud::reply(overviewWithApps(3).encode()));
+        CloudAppsView view(f.app(), {});
+        view.resize(1200, 900);
+        view.show();
+        QTRY_VERIFY(view.table());
+        QCOMPARE(view.frame()->subtitleLabel()->text(),
+            QStringLiteral(u"Aggregated across 3 apps \u00B7 past 24 hours"));
+        view.filterField()->setText(QStringLiteral("zzz"));
+        auto *noMatch = view.findChild<QLabel *>(QStringLiteral("noMatch"));
+        QVERIFY(noMatch->isVisible());
+        QCOMPARE(view.table()->model()->rowCount(), 1);
+        view.filterField()->clear();
+        QVERIFY(!noMatch->isVisible());
+
+        // The totals row: empty menu, double-click does nothing.
+        QMenu *menu = view.table()->contextMenuFor({ AppTableRow::totalsID }, &view);
+        QVERIFY(menu->isEmpty());
+        view.table()->activate({ AppTableRow::totalsID });
+        QCOMPARE(view.stack()->depth(), 0);
+        menu = view.table()->contextMenuFor({ QStringLiteral("app_2") }, &view);
+        QCOMPARE(menu->actions().size(), 2);
+        menu->actions().at(1)->trigger();
+        QCOMPARE(f.opened.size(), 1);
+        QVERIFY(f.opened.first().toString().endsWith(u"/apps/app_2"));
+        view.findChild<QPushButton *>(QStringLiteral("openInBrowser"))->click();
+        QVERIFY(f.opened.last().toString().endsWith(u"/apps"));
+
+        menu->actions().at(0)->trigger();
+        QCOMPARE(view.stack()->depth(), 1);
+        auto *detail = qobject_cast<CloudAppDetailView *>(view.stack()->page(0));
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->model().isLoaded());
+        saveShot(view, QStringLiteral("cloud-app-detail"));
+        if (qEnvironmentVariableIsSet("PELORIN_SHOTS")) {
+            Theme::apply(true);
+            QTest::qWait(50);
+            saveShot(view, QStringLiteral("cloud-app-detail-dark"));
+            Theme::apply(false);
+        }
+        // Back returns to the overview.
+        detail->frame()->backButton()->click();
+        QTRY_COMPARE(view.stack()->depth(), 0);
+    }
+
+    void emptyOverviewOffersTheFirstApp()
+    {
+        CloudAppFixture f;
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/metrics/overview"), FakeCloud::reply(overviewWithApps(0).encode()));
+        CloudAppsView view(f.app(), {});
+        view.resize(1200, 900);
+        view.show();
+        QWidget *empty = nullptr;
+        QTRY_VERIFY((empty = view.findChild<QWidget *>(QStringLiteral("emptyState"))) && empty->isVisible());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("allApps"))->isVisible());
+        QCOMPARE(view.frame()->subtitleLabel()->text(),
+            QStringLiteral(u"Aggregated across 0 apps \u00B7 past 24 hours"));
+    }
+
+    void settingsButtonsFollowTheBusyMarkerAndEscapeRotatesNothing()
+    {
+        CloudAppFixture f;
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(view.sampleButton());
+        f.cloud.hold("POST", QStringLiteral("/api/apps/app_1/sample-data"));
+        view.sampleButton()->click();
+        QCOMPARE(view.sampleButton()->text(), QStringLiteral(u"Generating\u2026"));
+        QVERIFY(!view.rotateButton()->isEnabled());
+        QVERIFY(!view.deleteButton()->isEnabled());
+        QTRY_COMPARE(f.cloud.heldCount(), 1);
+        f.cloud.release(0, FakeCloud::reply(FakeCloud::sampleInserted().encode()));
+        QTRY_VERIFY(view.rotateButton()->isEnabled());
+        auto *message = view.findChild<QLabel *>(QStringLiteral("message"));
+        QVERIFY(message->isVisible());
+
+        view.confirmRotate();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = view.findChild<QMessageBox *>()) && box->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(!view.findChild<QMessageBox *>() || !view.findChild<QMessageBox *>()->isVisible());
+        QCOMPARE(f.sent(QStringLiteral("/api/apps/app_1/rotate-key")).size(), 0);
+        QCOMPARE(view.model().busy(), CloudAppDetailModel::Busy::None);
+        saveShot(view, QStringLiteral("cloud-app-settings"));
+    }
+};
+
+PELORIN_TEST(tst_CloudAppsViews)
+#include "tst_CloudAppsViews.moc"
