@@ -129,6 +129,7 @@ QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setTextElideMode(Qt::ElideMiddle);
     // Before sorting is on: turning it on sorts by the indicator at once.
     if (indicator)

@@ -16,7 +16,10 @@ QList<CloudColumn<CodeRepo>> codeRepoColumns()
             .text = [](const CodeRepo &r) { return r.fullName; },
             .less = [](const CodeRepo &a,
                         const CodeRepo &b) { return a.fullName.localeAwareCompare(b.fullName) < 0; },
-            .toolTip = [](const CodeRepo &r) { return r.fullName; },
+            .toolTip = [](const CodeRepo &r) -> QString {
+                return r.isPrivate ? r.fullName + QStringLiteral(" · Private") : r.fullName;
+            },
+            .dot = [](const CodeRepo &r) { return r.color; },
             .width = 280 },
         { .title = QStringLiteral("App"),
             .text = [](const CodeRepo &r) { return r.appName.value_or(QStringLiteral("—")); },

@@ -48,6 +48,13 @@ QList<CloudColumn<ErrorEvent>> errorEventColumns()
     };
 }
 
+// Beside the details card, the stack and the events take all the width the row has left.
+class ErrorDetailWideColumn final : public QWidget
+{
+public:
+    QSize sizeHint() const override { return { 4096, QWidget::sizeHint().height() }; }
+};
+
 } // namespace
 
 ErrorDetailView::ErrorDetailView(AppModel &app, qint64 id, QWidget *parent)
@@ -156,7 +163,7 @@ void ErrorDetailView::rebuild()
         auto *row = new QWidget;
         auto *adaptive = new AdaptiveRowLayout(680, 16, row);
         adaptive->setContentsMargins(0, 0, 0, 0);
-        auto *left = new QWidget;
+        auto *left = new ErrorDetailWideColumn;
         auto *leftLayout = new QVBoxLayout(left);
         leftLayout->setContentsMargins(0, 0, 0, 0);
         leftLayout->setSpacing(16);

@@ -17,7 +17,7 @@ QList<CloudColumn<EndUser>> usersColumns()
     const auto secondary = [](const EndUser &) { return std::optional(NamedColor::Secondary); };
     return {
         { .title = QStringLiteral("User"),
-            .text = [](const EndUser &u) { return u.displayName(); },
+            .text = [](const EndUser &u) -> QString { return u.displayName() + u'\n' + u.secondaryLine(); },
             .less = [](const EndUser &a,
                         const EndUser &b) { return a.displayName().localeAwareCompare(b.displayName()) < 0; },
             .width = 260 },
@@ -26,6 +26,7 @@ QList<CloudColumn<EndUser>> usersColumns()
             .less
             = [](const EndUser &a, const EndUser &b) { return a.appName.localeAwareCompare(b.appName) < 0; },
             .color = secondary,
+            .dot = [](const EndUser &u) { return u.appColor; },
             .width = 160 },
         { .title = QStringLiteral("Plan"),
             .text = [](const EndUser &u) { return u.plan.value_or(QStringLiteral("—")); },

@@ -78,6 +78,7 @@ UsersListView::UsersListView(
     content->addWidget(bannerBox);
     m_table = cloudTable(&m_model->rows(), true);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->verticalHeader()->setDefaultSectionSize(40); // the name over its second line
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu *menu = rowMenu(m_table->indexAt(pos).row(), this);

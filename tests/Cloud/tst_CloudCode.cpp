@@ -1,5 +1,6 @@
 // The code activity page against the fake cloud: its tiles, filter, status texts and footnote, the
 // reload identity, and the connect prompt.
+#include "AppFixture.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeText.h"
 #include "Cloud/CodeView.h"
@@ -151,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(view.model().repos().shown().first().id, u"a/high"_s);
         QCOMPARE(view.reposTable()->height(), 30 * 3 + 34);
         QVERIFY(!view.filterField());
+        saveShot(view, u"code"_s);
         std::unique_ptr<QMenu> menu(view.reposMenu({ u"a/high"_s }, nullptr));
         QCOMPARE(menu->actions().size(), 1);
         menu->actions().first()->trigger();

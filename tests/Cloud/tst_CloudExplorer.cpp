@@ -1,6 +1,7 @@
 // The metric explorer card and page against the fake cloud: the first load, one request per burst
 // of changes, presentation-only changes, the chart's series, the footer, and the page's shared
 // range and catalogue.
+#include "AppFixture.h"
 #include "Charts/TimeChartModel.h"
 #include "Cloud/ExplorerView.h"
 #include "Cloud/MetricExplorerPanel.h"
@@ -218,6 +219,10 @@ private Q_SLOTS:
         QTRY_VERIFY(view.catalogTable());
         QCOMPARE(view.catalogTable()->height(), 2 * 24 + 40);
         QCOMPARE(view.rangePicker()->accessibleName(), u"Range"_s);
+        QTRY_COMPARE(view.panel()->model().store().tagKeys().size(), 2);
+        f.clock.advance(200);
+        QTRY_VERIFY(view.panel()->model().store().result().has_value());
+        saveShot(view, u"explorer"_s);
     }
 };
 

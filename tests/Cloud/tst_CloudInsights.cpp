@@ -1,6 +1,7 @@
 // The users-and-revenue page and the end users list against the fake cloud: money, growth and
 // engagement texts, the per-app table's filter, order and size, the sheets, the users list's
 // debounced key, paging, column sort and row menu.
+#include "AppFixture.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/InsightsText.h"
 #include "Cloud/InsightsView.h"
@@ -210,6 +211,7 @@ private Q_SLOTS:
         view.show();
         QTRY_VERIFY(view.appsTable());
         QCOMPARE(view.appsTable()->height(), 484);
+        saveShot(view, u"insights"_s);
         QVERIFY(view.filterField());
         view.filterField()->setText(u"xyz"_s);
         QCOMPARE(view.appsTable()->height(), 64);
@@ -336,6 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.cloud.heldCount(), 1);
         QTRY_VERIFY(list->footer()->isVisible());
         QCOMPARE(list->footerText()->text(), u"Loading more users…"_s);
+        saveShot(page, u"users"_s);
         std::unique_ptr<QMenu> outside(list->rowMenu(-1, nullptr));
         QVERIFY(outside->isEmpty());
         std::unique_ptr<QMenu> withEmail(list->rowMenu(0, nullptr));

@@ -1,5 +1,6 @@
 // The error group pages against the fake cloud: the list's reload key, status changes and their
 // alert, the detail's status change and its reload of every cloud page, and their texts.
+#include "AppFixture.h"
 #include "AppModel/ErrorRoute.h"
 #include "Charts/DashboardComponents.h"
 #include "Cloud/CloudAnalyticsKit.h"
@@ -236,11 +237,15 @@ private Q_SLOTS:
         page.show();
         QTRY_VERIFY(page.list()->rows());
         QCOMPARE(page.list()->rows()->findChildren<QWidget *>(u"issueRow"_s).size(), 1);
+        saveShot(page, u"errors"_s);
         QVERIFY(page.list()->browserButton());
         page.path().push(QVariant::fromValue(ErrorRoute { 42 }));
         auto *stack = page.findChild<NavStack *>();
         QCOMPARE(stack->depth(), 1);
         QVERIFY(qobject_cast<ErrorDetailView *>(stack->page(0)));
+        QTRY_VERIFY(static_cast<ErrorDetailView *>(stack->page(0))->model().store().detail().has_value());
+        QTest::qWait(50);
+        saveShot(page, u"errorDetail"_s);
 
         ErrorGroupsResponse empty = FakeCloud::sampleErrorGroups();
         empty.groups.clear();
