@@ -5,10 +5,13 @@
 #include "Charts/TimeChart.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -17,6 +20,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -261,6 +266,60 @@ TimeChart *cloudTimeChart(TimeChartInputs inputs)
     auto *chart = new TimeChart;
     chart->setInputs(std::move(inputs));
     return chart;
+}
+
+} // namespace Pelorin
+
+namespace Pelorin {
+
+CloudPageBody cloudPageBody(const QString &failureTitle, const QString &source, std::function<void()> refresh)
+{
+    CloudPageBody body;
+    body.states = new QStackedWidget;
+    auto *busyPage = new QWidget;
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    body.states->addWidget(busyPage);
+    body.unavailable = new CloudUnavailable(failureTitle, QStringLiteral("exclamationmark.triangle"));
+    body.unavailable->setAction(QObject::tr("Try Again"), refresh);
+    body.states->addWidget(body.unavailable);
+    auto *column = new QWidget;
+    body.column = new QVBoxLayout(column);
+    body.column->setContentsMargins(20, 20, 20, 20);
+    body.column->setSpacing(16);
+    body.banner = new ErrorBanner(source);
+    body.banner->setRetry(std::move(refresh));
+    body.column->addWidget(body.banner);
+    body.column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(column);
+    body.content = scroll;
+    body.states->addWidget(body.content);
+    return body;
+}
+
+void CloudPageBody::show(bool hasData, const std::optional<QString> &error) const
+{
+    banner->setMessage(error.value_or(QString()));
+    banner->setVisible(error.has_value());
+    unavailable->setMessage(error.value_or(QString()));
+    if (hasData)
+        states->setCurrentWidget(content);
+    else if (error)
+        states->setCurrentWidget(unavailable);
+    else
+        states->setCurrentIndex(0);
+}
+
+SegmentedControl *cloudRangeControl(const QStringList &options, std::function<void(int)> chosen)
+{
+    auto *control = new SegmentedControl;
+    control->setOptions(options);
+    control->setAccessibleName(QObject::tr("Range"));
+    QObject::connect(control, &SegmentedControl::activated, control, std::move(chosen));
+    return control;
 }
 
 } // namespace Pelorin

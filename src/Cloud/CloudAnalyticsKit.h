@@ -101,3 +101,29 @@ class TimeChart;
 QWidget *cloudChartCard(const QString &title, const QString &subtitle, QWidget *trailing, QWidget *content);
 TimeChart *cloudTimeChart(TimeChartInputs inputs);
 } // namespace Pelorin
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace Pelorin {
+class ErrorBanner;
+class SegmentedControl;
+
+// The body of a cloud analytics page: a spinner before the first data, the failed first load with
+// "Try Again", and the loaded scrolling column (margins 20, spacing 16) that opens with the banner
+// of a later failure, its Retry the page's refresh.
+struct CloudPageBody
+{
+    QStackedWidget *states;
+    CloudUnavailable *unavailable;
+    QWidget *content;
+    QVBoxLayout *column;
+    ErrorBanner *banner;
+    // The content with data (the banner shows `error` over it), else the failure, else the spinner.
+    void show(bool hasData, const std::optional<QString> &error) const;
+};
+CloudPageBody cloudPageBody(
+    const QString &failureTitle, const QString &source, std::function<void()> refresh);
+// A segmented "Range" picker of `options`; `chosen` gets the picked index.
+SegmentedControl *cloudRangeControl(const QStringList &options, std::function<void(int)> chosen);
+} // namespace Pelorin

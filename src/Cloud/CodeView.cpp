@@ -46,14 +46,8 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     , m_model(new CodeModel(app, this))
 {
     CodeStore &store = m_model->store();
-    m_range = new SegmentedControl;
-    QStringList ranges;
-    for (InsightRange range : allCases<InsightRange>())
-        ranges.append(wireText(range));
-    m_range->setOptions(ranges);
-    m_range->setAccessibleName(tr("Range"));
-    connect(m_range, &SegmentedControl::activated, m_model, [this](int index) {
-        m_model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
+    m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
+        model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
     });
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
@@ -62,15 +56,8 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(CodeText::webUrl()); });
     m_frame = new PageFrame(tr("Code"), { m_range, m_refresh, browser });
 
-    m_states = new QStackedWidget;
-    auto *busyPage = new QWidget;
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_states->addWidget(busyPage);
-    m_unavailable
-        = new CloudUnavailable(tr("Couldn't load code activity"), QStringLiteral("exclamationmark.triangle"));
-    m_unavailable->setAction(tr("Try Again"), [this] { m_model->reload().refresh(); });
-    m_states->addWidget(m_unavailable);
+    m_body = cloudPageBody(tr("Couldn't load code activity"), QStringLiteral("Cloud/CodeView.cpp"),
+        [model = m_model] { model->reload().refresh(); });
     m_connect
         = new CloudUnavailable(tr("Connect GitHub"), QStringLiteral("point.3.connected.trianglepath.dotted"));
     m_connect->setMessage(
@@ -79,22 +66,8 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
            "and you choose which repos it can see."));
     m_connect->setAction(tr("Connect in Browser"), [this] { m_app.openInBrowser(CodeText::webUrl()); });
     m_connect->actionButton()->setDefault(true);
-    m_states->addWidget(m_connect);
-    auto *column = new QWidget;
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(16);
-    m_banner = new ErrorBanner(QStringLiteral("Cloud/CodeView.cpp"));
-    m_banner->setRetry([this] { m_model->reload().refresh(); });
-    m_column->addWidget(m_banner);
-    m_column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(column);
-    m_content = scroll;
-    m_states->addWidget(m_content);
-    m_frame->setBody(m_states);
+    m_body.states->addWidget(m_connect);
+    m_frame->setBody(m_body.states);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,24 +102,16 @@ void CodeView::sync()
     m_frame->setSubtitle(CodeText::subtitle(store.range()));
     m_range->setCurrentIndex(int(allCases<InsightRange>().indexOf(store.range())));
     m_refresh->setLoading(store.isLoading());
-    m_banner->setMessage(store.errorText());
-    m_banner->setVisible(store.error().has_value());
-    m_unavailable->setMessage(store.errorText());
     const auto &stats = store.stats();
+    m_body.show(stats.has_value(), store.error());
     if (stats && !stats->connected)
-        m_states->setCurrentWidget(m_connect);
-    else if (stats)
-        m_states->setCurrentWidget(m_content);
-    else if (store.error())
-        m_states->setCurrentWidget(m_unavailable);
-    else
-        m_states->setCurrentIndex(0);
+        m_body.states->setCurrentWidget(m_connect);
 }
 
 void CodeView::rebuild()
 {
     for (QWidget *row : std::as_const(m_rows)) {
-        m_column->removeWidget(row);
+        m_body.column->removeWidget(row);
         row->deleteLater();
     }
     m_rows.clear();
@@ -162,7 +127,7 @@ void CodeView::rebuild()
         footnote->setObjectName(QStringLiteral("footnote"));
         m_rows.append(footnote);
         for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_column->insertWidget(int(i) + 1, m_rows.at(i));
+            m_body.column->insertWidget(int(i) + 1, m_rows.at(i));
         syncTable();
     }
     sync();

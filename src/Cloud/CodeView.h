@@ -3,6 +3,7 @@
 // the footnote, or the connect prompt while no GitHub App installation is connected. A thin view
 // over CodeModel, which it owns; the load runs while the page is on screen and every 60 seconds
 // while the window is in front.
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeModel.h"
 
 #include <QWidget>
@@ -31,10 +32,10 @@ public:
     CodeModel &model() const { return *m_model; }
     PageFrame *frame() const { return m_frame; }
     SegmentedControl *rangePicker() const { return m_range; }
-    ErrorBanner *banner() const { return m_banner; }
-    CloudUnavailable *unavailable() const { return m_unavailable; }
+    ErrorBanner *banner() const { return m_body.banner; }
+    CloudUnavailable *unavailable() const { return m_body.unavailable; }
     CloudUnavailable *connectPrompt() const { return m_connect; }
-    QWidget *content() const { return m_content; }
+    QWidget *content() const { return m_body.content; }
     QTableView *reposTable() const { return m_table; }
     QLineEdit *filterField() const { return m_filter; }
     QLabel *reposHint() const { return m_hint; }
@@ -57,12 +58,8 @@ private:
     PageFrame *m_frame;
     SegmentedControl *m_range;
     RefreshButton *m_refresh;
-    QStackedWidget *m_states;
-    CloudUnavailable *m_unavailable;
+    CloudPageBody m_body;
     CloudUnavailable *m_connect;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    ErrorBanner *m_banner;
     QList<QWidget *> m_rows;
     QTableView *m_table = nullptr;
     QLineEdit *m_filter = nullptr;

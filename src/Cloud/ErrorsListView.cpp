@@ -102,14 +102,8 @@ ErrorsListView::ErrorsListView(
     , m_openIssue(std::move(openIssue))
 {
     ErrorsStore &store = m_model->store();
-    m_range = new SegmentedControl;
-    QStringList ranges;
-    for (InsightRange range : allCases<InsightRange>())
-        ranges.append(wireText(range));
-    m_range->setOptions(ranges);
-    m_range->setAccessibleName(tr("Range"));
-    connect(m_range, &SegmentedControl::activated, m_model, [this](int index) {
-        m_model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Week));
+    m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
+        model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Week));
     });
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
@@ -141,30 +135,10 @@ ErrorsListView::ErrorsListView(
         m_model->store().setSort(allCases<ErrorSort>().value(index, ErrorSort::Events));
     });
 
-    m_states = new QStackedWidget;
-    auto *busyPage = new QWidget;
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_states->addWidget(busyPage);
-    m_unavailable
-        = new CloudUnavailable(tr("Couldn't load errors"), QStringLiteral("exclamationmark.triangle"));
-    m_unavailable->setAction(tr("Try Again"), [this] { m_model->tryAgain(); });
-    m_states->addWidget(m_unavailable);
-    auto *column = new QWidget;
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(16);
-    m_banner = new ErrorBanner(QStringLiteral("Cloud/ErrorsListView.cpp"));
-    m_banner->setRetry([this] { m_model->reload().refresh(); });
-    m_column->addWidget(m_banner);
-    m_column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(column);
-    m_content = scroll;
-    m_states->addWidget(m_content);
-    m_frame->setBody(m_states);
+    m_body = cloudPageBody(tr("Couldn't load errors"), QStringLiteral("Cloud/ErrorsListView.cpp"),
+        [model = m_model] { model->reload().refresh(); });
+    m_body.unavailable->setAction(tr("Try Again"), [model = m_model] { model->tryAgain(); });
+    m_frame->setBody(m_body.states);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,15 +180,7 @@ void ErrorsListView::sync()
     m_environment->setCurrentIndex(store.productionOnly() ? 0 : 1);
     m_sort->setCurrentIndex(int(allCases<ErrorSort>().indexOf(store.sort())));
     m_refresh->setLoading(store.isLoading());
-    m_banner->setMessage(store.errorText());
-    m_banner->setVisible(store.error().has_value());
-    m_unavailable->setMessage(store.errorText());
-    if (store.response())
-        m_states->setCurrentWidget(m_content);
-    else if (store.error())
-        m_states->setCurrentWidget(m_unavailable);
-    else
-        m_states->setCurrentIndex(0);
+    m_body.show(store.response().has_value(), store.error());
 }
 
 void ErrorsListView::rebuild()
@@ -222,7 +188,7 @@ void ErrorsListView::rebuild()
     const auto &response = m_model->store().response();
     for (QWidget *old : { m_tiles, m_card }) {
         if (old) {
-            m_column->removeWidget(old);
+            m_body.column->removeWidget(old);
             old->deleteLater();
         }
     }
@@ -258,8 +224,8 @@ void ErrorsListView::rebuild()
         for (QComboBox *picker : { m_status, m_environment, m_sort })
             filterRow->addWidget(picker);
         m_card = new SectionCard(tr("Issues"), m_rows, filters);
-        m_column->insertWidget(1, m_tiles);
-        m_column->insertWidget(2, m_card);
+        m_body.column->insertWidget(1, m_tiles);
+        m_body.column->insertWidget(2, m_card);
     }
     sync();
 }

@@ -4,6 +4,7 @@
 // alert. It shows no detail itself: opening a group calls `openIssue`, which the host maps to the
 // group's page on its own stack. A thin view over ErrorsListModel, which it owns; the load runs
 // while the list is on screen and every 60 seconds while the window is in front.
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorsListModel.h"
 #include "Shared/NavPath.h"
 
@@ -42,11 +43,11 @@ public:
     QComboBox *sortPicker() const { return m_sort; }
     RefreshButton *refreshButton() const { return m_refresh; }
     QToolButton *browserButton() const { return m_browser; }
-    ErrorBanner *banner() const { return m_banner; }
-    CloudUnavailable *unavailable() const { return m_unavailable; }
+    ErrorBanner *banner() const { return m_body.banner; }
+    CloudUnavailable *unavailable() const { return m_body.unavailable; }
     // The rows' container in the Issues card (one child widget per group, named "issueRow").
     QWidget *rows() const { return m_rows; }
-    QWidget *content() const { return m_content; }
+    QWidget *content() const { return m_body.content; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,11 +69,7 @@ private:
     QComboBox *m_sort;
     RefreshButton *m_refresh;
     QToolButton *m_browser = nullptr;
-    QStackedWidget *m_states;
-    CloudUnavailable *m_unavailable;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    ErrorBanner *m_banner;
+    CloudPageBody m_body;
     QWidget *m_tiles = nullptr;
     QWidget *m_card = nullptr;
     QWidget *m_rows = nullptr;

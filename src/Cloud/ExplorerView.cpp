@@ -57,14 +57,12 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     , m_factories(std::move(factories))
     , m_model(new ExplorerModel(app, this))
 {
-    m_range = new SegmentedControl;
     QStringList ranges;
     for (MetricRange range : allCases<MetricRange>())
         ranges.append(wireText(range));
-    m_range->setOptions(ranges);
-    m_range->setAccessibleName(tr("Range"));
-    connect(m_range, &SegmentedControl::activated, m_model,
-        [this](int index) { m_model->setRange(allCases<MetricRange>().value(index, MetricRange::Day)); });
+    m_range = cloudRangeControl(ranges, [model = m_model](int index) {
+        model->setRange(allCases<MetricRange>().value(index, MetricRange::Day));
+    });
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
     connect(m_refresh, &QToolButton::clicked, m_model, [this] { m_model->reload().refresh(); });

@@ -11,6 +11,14 @@
 
 namespace Pelorin::InsightsText {
 
+QStringList rangeOptions()
+{
+    QStringList options;
+    for (InsightRange range : allCases<InsightRange>())
+        options.append(wireText(range));
+    return options;
+}
+
 QString usd(double value)
 {
     QString text = PLFormat::money(value, u"USD");

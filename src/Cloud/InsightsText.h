@@ -10,6 +10,8 @@
 
 namespace Pelorin::InsightsText {
 
+// "7d", "30d", "90d", "180d", "1y": the range picker's segments.
+QStringList rangeOptions();
 // USD in the locale's currency style; from a magnitude of 1000 on, without the cents.
 QString usd(double value);
 // "Every app, de-duplicated by person · past 30 days vs the 30 before".

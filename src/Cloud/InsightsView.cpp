@@ -104,14 +104,8 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     , m_model(new InsightsModel(app, this))
 {
     InsightsStore &store = m_model->store();
-    m_range = new SegmentedControl;
-    QStringList ranges;
-    for (InsightRange range : allCases<InsightRange>())
-        ranges.append(wireText(range));
-    m_range->setOptions(ranges);
-    m_range->setAccessibleName(tr("Range"));
-    connect(m_range, &SegmentedControl::activated, m_model, [this](int index) {
-        m_model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
+    m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
+        model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
     });
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
@@ -120,30 +114,9 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(insightsWebUrl()); });
     m_frame = new PageFrame(tr("Users & revenue"), { m_range, m_refresh, browser });
 
-    m_states = new QStackedWidget;
-    auto *busyPage = new QWidget;
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_states->addWidget(busyPage);
-    m_unavailable
-        = new CloudUnavailable(tr("Couldn't load insights"), QStringLiteral("exclamationmark.triangle"));
-    m_unavailable->setAction(tr("Try Again"), [this] { m_model->reload().refresh(); });
-    m_states->addWidget(m_unavailable);
-    auto *column = new QWidget;
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(16);
-    m_banner = new ErrorBanner(QStringLiteral("Cloud/InsightsView.cpp"));
-    m_banner->setRetry([this] { m_model->reload().refresh(); });
-    m_column->addWidget(m_banner);
-    m_column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(column);
-    m_content = scroll;
-    m_states->addWidget(m_content);
-    m_frame->setBody(m_states);
+    m_body = cloudPageBody(tr("Couldn't load insights"), QStringLiteral("Cloud/InsightsView.cpp"),
+        [model = m_model] { model->reload().refresh(); });
+    m_frame->setBody(m_body.states);
 
     m_stack
         = new NavStack(m_model->path(), m_frame, [this](const QVariant &route) { return pageFor(route); });
@@ -191,21 +164,13 @@ void InsightsView::sync()
     m_frame->setSubtitle(InsightsText::subtitle(store.range()));
     m_range->setCurrentIndex(int(allCases<InsightRange>().indexOf(store.range())));
     m_refresh->setLoading(store.isLoading());
-    m_banner->setMessage(store.errorText());
-    m_banner->setVisible(store.error().has_value());
-    m_unavailable->setMessage(store.errorText());
-    if (store.insights())
-        m_states->setCurrentWidget(m_content);
-    else if (store.error())
-        m_states->setCurrentWidget(m_unavailable);
-    else
-        m_states->setCurrentIndex(0);
+    m_body.show(store.insights().has_value(), store.error());
 }
 
 void InsightsView::rebuild()
 {
     for (QWidget *row : std::as_const(m_rows)) {
-        m_column->removeWidget(row);
+        m_body.column->removeWidget(row);
         row->deleteLater();
     }
     m_rows.clear();
@@ -224,7 +189,7 @@ void InsightsView::rebuild()
         m_rows.append(appsCard(*insights));
         m_rows.append(spendersCard(*insights));
         for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_column->insertWidget(int(i) + 1, m_rows.at(i));
+            m_body.column->insertWidget(int(i) + 1, m_rows.at(i));
         syncAppsTable();
     }
     sync();

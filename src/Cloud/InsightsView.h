@@ -3,6 +3,7 @@
 // per-app table and the top spenders, with the users sheet and the new-app sheet; an app's page and
 // a group's page open on the page's own stack. A thin view over InsightsModel, which it owns; the
 // load runs while the page is on screen and every 60 seconds while the window is in front.
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudPageFactories.h"
 #include "Cloud/InsightsModel.h"
 
@@ -37,9 +38,9 @@ public:
     PageFrame *frame() const { return m_frame; }
     SegmentedControl *rangePicker() const { return m_range; }
     RefreshButton *refreshButton() const { return m_refresh; }
-    ErrorBanner *banner() const { return m_banner; }
-    CloudUnavailable *unavailable() const { return m_unavailable; }
-    QWidget *content() const { return m_content; }
+    ErrorBanner *banner() const { return m_body.banner; }
+    CloudUnavailable *unavailable() const { return m_body.unavailable; }
+    QWidget *content() const { return m_body.content; }
     QTableView *appsTable() const { return m_appsTable; }
     QLineEdit *filterField() const { return m_filter; }
     QTableView *spendersTable() const { return m_spenders; }
@@ -72,11 +73,7 @@ private:
     PageFrame *m_frame;
     SegmentedControl *m_range;
     RefreshButton *m_refresh;
-    QStackedWidget *m_states;
-    CloudUnavailable *m_unavailable;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    ErrorBanner *m_banner;
+    CloudPageBody m_body;
     QList<QWidget *> m_rows;
     QTableView *m_appsTable = nullptr;
     QLineEdit *m_filter = nullptr;
