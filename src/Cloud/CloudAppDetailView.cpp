@@ -165,7 +165,7 @@ void CloudAppDetailView::syncContent()
         return;
     }
     if (!m_loaded) {
-        m_loaded = scrollingColumn(m_column);
+        m_loaded = scrollingColumn(m_column, 16);
         m_banner = new ErrorBanner(detailSource);
         m_banner->setRetry([this] { m_model->refresh(); });
         m_column->addWidget(m_banner);

@@ -59,7 +59,7 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     m_spinner = states.spinner;
     m_failure = states.failure;
     m_failureText = states.failureText;
-    m_loaded = scrollingColumn(m_column);
+    m_loaded = scrollingColumn(m_column, 16);
     m_banner = new ErrorBanner(QStringLiteral("Cloud/CloudAppsView.cpp"));
     m_banner->setRetry([this] { m_model->refresh(); });
     m_column->addWidget(m_banner);

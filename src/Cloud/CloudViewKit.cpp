@@ -66,19 +66,6 @@ QWidget *unsqueezed(QWidget *widget)
     return widget;
 }
 
-QWidget *scrollingColumn(QVBoxLayout *&column)
-{
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    return scroll;
-}
-
 QLabel *calloutLabel(const QString &text, bool secondary)
 {
     auto *label = new QLabel(text);

@@ -35,8 +35,6 @@ CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load
 // Keeps `widget` at least as tall as it wants in a scrolling column, which would otherwise squeeze
 // it to its minimum. Returns it.
 QWidget *unsqueezed(QWidget *widget);
-// A scrolling column with 20 points of margin and 16 between items; `column` is its layout.
-QWidget *scrollingColumn(QVBoxLayout *&column);
 
 // A plain-text label in the callout font; secondary text when `secondary`.
 QLabel *calloutLabel(const QString &text, bool secondary = true);

@@ -12,6 +12,19 @@
 
 namespace Pelorin {
 
+QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(spacing);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
 PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
@@ -52,15 +65,11 @@ QVBoxLayout *PageFrame::column()
 {
     if (m_column)
         return m_column;
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(18);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    setBody(m_scroll);
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = scrollingColumn(column);
+    setBody(scroll);
+    m_scroll = scroll;
+    m_column = column;
     return m_column;
 }
 

@@ -13,6 +13,9 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+// A scrolling column: margins 20, `spacing` between items; `column` is its layout.
+QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing = 18);
+
 class PageFrame : public QWidget
 {
     Q_OBJECT

@@ -224,6 +224,7 @@ private Q_SLOTS:
         f.cloud.release(0, FakeCloud::reply(FakeCloud::sampleCreatedApp().encode(), 201));
         QTRY_VERIFY(sheet->showsReadyView());
         QVERIFY(!done);
+        saveShot(*sheet, QStringLiteral("cloud-create-ready"));
         QTest::mouseClick(sheet->openButton(), Qt::LeftButton);
         QVERIFY(done && done->has_value());
         QTRY_VERIFY(!guard);

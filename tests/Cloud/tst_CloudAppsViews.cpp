@@ -3,6 +3,7 @@
 #include "Cloud/AppsTableView.h"
 #include "Cloud/CloudAppDetailModel.h"
 #include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppPagesSection.h"
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudAppsView.h"
 #include "CloudAppFixture.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.table());
         QCOMPARE(view.frame()->subtitleLabel()->text(),
             QStringLiteral(u"Aggregated across 3 apps \u00B7 past 24 hours"));
+        saveShot(*view.table(), QStringLiteral("cloud-apps-table"));
         view.filterField()->setText(QStringLiteral("zzz"));
         auto *noMatch = view.findChild<QLabel *>(QStringLiteral("noMatch"));
         QVERIFY(noMatch->isVisible());
@@ -139,6 +141,40 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("allApps"))->isVisible());
         QCOMPARE(view.frame()->subtitleLabel()->text(),
             QStringLiteral(u"Aggregated across 0 apps \u00B7 past 24 hours"));
+    }
+
+    void topPagesTableCapsAtTwelveRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one row") << 1 << 64 << false;
+        QTest::newRow("twelve rows") << 12 << 394 << false;
+        QTest::newRow("thirteen rows scroll") << 13 << 394 << true;
+    }
+    void topPagesTableCapsAtTwelveRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        CloudAppFixture f;
+        PageStats stats = FakeCloud::samplePageStats();
+        const PageRow row = stats.pages.value(0);
+        stats.pages.clear();
+        for (int i = 0; i < rows; ++i)
+            stats.pages.append(row);
+        f.cloud.answer("GET", QStringLiteral("/api/v1/pages"), FakeCloud::reply(stats.encode()));
+        PageStatsStore store(QStringLiteral("app_1"));
+        int retries = 0;
+        CloudAppPagesSection section(store, [&] { ++retries; });
+        section.resize(900, 1200);
+        section.show();
+        CloudClient client = f.app().cloud().client();
+        QCoro::waitFor(store.load(client, [](const CloudError &error) { return error.userMessage(); }));
+        QVERIFY(store.stats().has_value());
+        QCOMPARE(section.table()->height(), height);
+        QCOMPARE(section.table()->verticalScrollBarPolicy(),
+            scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 
     void settingsButtonsFollowTheBusyMarkerAndEscapeRotatesNothing()
