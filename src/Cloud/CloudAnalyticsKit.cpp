@@ -1,5 +1,7 @@
 #include "Cloud/CloudAnalyticsKit.h"
 
+#include "Cloud/CloudViewKit.h"
+
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
 #include "Charts/TimeChart.h"
@@ -187,15 +189,17 @@ QColor cloudColor(NamedColor color)
 
 QLabel *cloudCaption(const QString &text, std::optional<NamedColor> color)
 {
-    QLabel *label = textLabel(text, 0.85, QFont::Normal, color ? cloudColor(*color) : QColor());
+    QLabel *label = textLabel(text, 0.85);
     label->setWordWrap(true);
+    tintLabel(label, color);
     return label;
 }
 
 QLabel *cloudCallout(const QString &text, std::optional<NamedColor> color)
 {
-    QLabel *label = textLabel(text, 12.0 / 13.0, QFont::Normal, color ? cloudColor(*color) : QColor());
+    QLabel *label = textLabel(text, 12.0 / 13.0);
     label->setWordWrap(true);
+    tintLabel(label, color);
     return label;
 }
 

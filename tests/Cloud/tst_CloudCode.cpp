@@ -6,6 +6,7 @@
 #include "Cloud/CodeView.h"
 #include "CloudInsightsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,12 @@ private Q_SLOTS:
         QCOMPARE(view.reposTable()->height(), 30 * 3 + 34);
         QVERIFY(!view.filterField());
         saveShot(view, u"code"_s);
+        if (qEnvironmentVariableIsSet("PELORIN_SHOTS")) {
+            Theme::apply(true);
+            QTest::qWait(50);
+            saveShot(view, u"code-dark"_s);
+            Theme::apply(false);
+        }
         std::unique_ptr<QMenu> menu(view.reposMenu({ u"a/high"_s }, nullptr));
         QCOMPARE(menu->actions().size(), 1);
         menu->actions().first()->trigger();
