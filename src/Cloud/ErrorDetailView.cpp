@@ -276,6 +276,7 @@ QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
         ++row;
     }
     layout->setColumnStretch(1, 1);
+    layout->setRowStretch(row, 1); // a card taller than its rows keeps them at the top
     auto *card = new SectionCard(tr("Details"), grid);
     card->setMinimumWidth(240);
     card->setMaximumWidth(320);
