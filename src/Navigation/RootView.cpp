@@ -4,12 +4,22 @@
 #include "Agent/AgentPanel.h"
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
+#include "AppModel/ErrorRoute.h"
+#include "Cloud/AppSheets.h"
 #include "Cloud/BillingView.h"
 #include "Cloud/CloudAppDetailView.h"
 #include "Cloud/CloudAppsView.h"
 #include "Cloud/CloudGate.h"
+#include "Cloud/CloudPageLoad.h"
 #include "Cloud/CloudProjectsView.h"
+#include "Cloud/CodeView.h"
 #include "Cloud/DevelopersView.h"
+#include "Cloud/ErrorDetailView.h"
+#include "Cloud/ErrorsListView.h"
+#include "Cloud/ExplorerView.h"
+#include "Cloud/InsightsView.h"
+#include "Cloud/MetricExplorerPanel.h"
+#include "Cloud/UsersListView.h"
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
@@ -89,26 +99,50 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app)
     return factories;
 }
 
-// The cloud analytics views the cloud app pages open; placeholders until those pages land.
-CloudAnalyticsViews cloudAnalyticsViews()
+// The cloud analytics views the cloud app pages open.
+CloudAnalyticsViews cloudAnalyticsViews(AppModel &app)
 {
-    const QString errors = QStringLiteral("exclamationmark.triangle");
     CloudAnalyticsViews views;
-    views.errors = [errors](const std::optional<QString> &, NavPath &) {
-        return StandIns::placeholderPage(QStringLiteral("Errors"), errors);
+    views.errors = [app = &app](const std::optional<QString> &appId, NavPath &path) -> QWidget * {
+        return new ErrorsListView(
+            *app, appId, [path = &path](qint64 id) { path->push(QVariant::fromValue(ErrorRoute { id })); });
     };
-    views.errorDetail
-        = [errors](qint64 id) { return StandIns::placeholderPage(u"Error " + QString::number(id), errors); };
-    views.users = [](const QString &) {
-        return StandIns::placeholderPage(QStringLiteral("Users"), QStringLiteral("person.2"));
+    views.errorDetail = [app = &app](qint64 id) -> QWidget * { return new ErrorDetailView(*app, id); };
+    views.users = [app = &app](const QString &appId) -> QWidget * {
+        return new UsersListView(*app, EndUserSort::Recent, appId);
     };
-    views.explorerPanel = [](const QString &, CloudPageLoad &) {
-        QWidget *panel = StandIns::placeholderPage(
-            QStringLiteral("Metric explorer"), QStringLiteral("chart.xyaxis.line"));
-        panel->setFixedHeight(160);
+    views.explorerPanel = [app = &app](const QString &appId, CloudPageLoad &page) -> QWidget * {
+        auto *panel
+            = new MetricExplorerPanel(*app, { .appId = appId, .title = QStringLiteral("Metric explorer") });
+        panel->setRange(page.range());
+        QObject::connect(&page, &CloudPageLoad::rangeChanged, panel,
+            [panel, page = &page] { panel->setRange(page->range()); });
+        QObject::connect(&page, &CloudPageLoad::tickChanged, panel,
+            [panel, page = &page] { panel->setRefreshToken(page->tick()); });
         return panel;
     };
     return views;
+}
+
+// The cloud apps pages the analytics pages open.
+CloudPageFactories cloudPageFactories(AppModel &app)
+{
+    CloudPageFactories factories;
+    factories.appPage = [app = &app](const QString &appId, NavPath &path) -> QWidget * {
+        auto *page = new CloudAppDetailView(*app, appId, cloudAnalyticsViews(*app));
+        page->setDismiss([path = &path] { path->pop(); });
+        return page;
+    };
+    factories.createApp
+        = [app = &app](QWidget *parent, std::function<void(std::optional<QString>)> onDone) -> QDialog * {
+        return new CreateAppSheet(
+            *app,
+            [onDone = std::move(onDone)](const std::optional<CreateAppResponse> &created) {
+                onDone(created ? std::optional(created->app.id) : std::nullopt);
+            },
+            parent);
+    };
+    return factories;
 }
 
 } // namespace
@@ -297,7 +331,7 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Logs)
             return new RunnerLogsView(*app);
         if (item == SidebarItem::CloudApps)
-            return new CloudAppsView(*app, cloudAnalyticsViews());
+            return new CloudAppsView(*app, cloudAnalyticsViews(*app));
         if (item == SidebarItem::Profile)
             return new ProfileView(*app);
         if (item == SidebarItem::CloudBilling)
@@ -306,6 +340,16 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new DevelopersView(*app);
         if (item == SidebarItem::CloudProjects)
             return new CloudProjectsView(*app);
+        if (item == SidebarItem::CloudErrors)
+            return new ErrorsView(*app);
+        if (item == SidebarItem::CloudInsights)
+            return new InsightsView(*app, cloudPageFactories(*app));
+        if (item == SidebarItem::CloudExplorer)
+            return new ExplorerView(*app, cloudPageFactories(*app));
+        if (item == SidebarItem::CloudCode)
+            return new CodeView(*app);
+        if (item == SidebarItem::CloudUsers)
+            return new UsersView(*app);
         return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
     };
     if (route.gate == RootModel::Gate::Runner) {
@@ -333,10 +377,9 @@ QWidget *RootView::pinnedView()
     return new CloudGate(m_app, [app = &m_app, pinned](QWidget *parent) {
         QWidget *view = nullptr;
         if (const auto *pinnedApp = std::get_if<PinnedApp>(&pinned))
-            view = new CloudAppDetailView(*app, pinnedApp->id, cloudAnalyticsViews());
+            view = new CloudAppDetailView(*app, pinnedApp->id, cloudAnalyticsViews(*app));
         else
-            view = StandIns::placeholderPage(u"Error " + QString::number(std::get<PinnedError>(pinned).id),
-                QStringLiteral("exclamationmark.triangle"));
+            view = new ErrorDetailView(*app, std::get<PinnedError>(pinned).id);
         view->setParent(parent);
         return view;
     });

@@ -119,7 +119,9 @@ QCoro::Task<> EndUsersStore::runMore(
     auto make = [&api, key, offset](CancellationToken token) {
         return api.endUsers(key.appId, searchText(key.query), key.sort, pageSize, offset, std::move(token));
     };
-    auto page = co_await fetch(m_more, std::move(make), std::move(cancel));
+    // Named: GCC 12 destroys the moved-in lambda of a call made inside a co_await twice.
+    auto fetching = fetch(m_more, std::move(make), std::move(cancel));
+    auto page = co_await fetching;
     if (!*guard)
         co_return;
     if (page && *page) {

@@ -185,7 +185,9 @@ QCoro::Task<> LoadableStore::runLoad(
 {
     const std::shared_ptr<const bool> guard = m_alive;
     countIn();
-    auto result = co_await fetch(slot, std::move(make), std::move(cancel));
+    // Named: GCC 12 destroys the moved-in lambda of a call made inside a co_await twice.
+    auto fetching = fetch(slot, std::move(make), std::move(cancel));
+    auto result = co_await fetching;
     if (!*guard)
         co_return;
     if (result && *result) {

@@ -168,10 +168,11 @@ QCoro::Task<> MetricExplorerStore::loadTagKeys(CloudAPI &api, CancellationToken 
 QCoro::Task<> MetricExplorerStore::runTagKeys(CloudAPI &api, QString metric, CancellationToken cancel)
 {
     const auto guard = alive();
-    auto keys = co_await fetch(
-        m_tags,
-        [&api, metric](CancellationToken token) { return api.metricTagKeys(metric, std::move(token)); },
-        std::move(cancel));
+    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto keysCall
+        = [&api, metric](CancellationToken token) { return api.metricTagKeys(metric, std::move(token)); };
+    auto keysTask = fetch(m_tags, keysCall, std::move(cancel));
+    auto keys = co_await keysTask;
     // Outdated by a newer request or another metric: nothing applies, not even "no tag keys".
     if (!*guard || !keys || m_metric != metric)
         co_return;

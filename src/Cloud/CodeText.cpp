@@ -1,0 +1,116 @@
+#include "Cloud/CodeText.h"
+
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/PLFormat.h"
+#include "Shared/JSONValue.h"
+
+#include <cmath>
+
+namespace Pelorin::CodeText {
+
+QString subtitle(InsightRange range)
+{
+    return QStringLiteral("Default branch of each repo · ") + label(range).toLower()
+        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before");
+}
+
+QList<InsightsText::Tile> kpis(const CodeStats &stats)
+{
+    const CodeTotals &t = stats.totals;
+    const auto plain = [](QString text) { return GrowthLine { std::move(text), NamedColor::Secondary }; };
+    const QString bots = t.botCommits > 0 ? PLFormat::compact(t.botCommits) + QStringLiteral(" by bots")
+                                          : QStringLiteral("No prior data");
+    const double net = t.additions - t.deletions;
+    const QString netText
+        = (net >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + PLFormat::compact(std::fabs(net));
+    return {
+        { QStringLiteral("Commits"), PLFormat::compact(t.commits),
+            growthLine(t.commits, t.prevCommits, true, bots),
+            QStringLiteral("point.3.connected.trianglepath.dotted") },
+        { QStringLiteral("Lines added"), PLFormat::compact(t.additions),
+            growthLine(t.additions, t.prevAdditions, true), QStringLiteral("plus.forwardslash.minus") },
+        { QStringLiteral("Lines removed"), PLFormat::compact(t.deletions),
+            growthLine(t.deletions, t.prevDeletions, false), QStringLiteral("minus") },
+        { QStringLiteral("Net lines"), netText, plain(QStringLiteral("Added minus removed")),
+            QStringLiteral("equal") },
+        { QStringLiteral("Active repos"), PLFormat::compact(t.activeRepos),
+            growthLine(t.activeRepos, t.prevActiveRepos, true,
+                QStringLiteral("of ") + QString::number(stats.repos.size()) + QStringLiteral(" connected")),
+            QStringLiteral("folder") },
+        { QStringLiteral("Contributors"), PLFormat::compact(t.contributors),
+            growthLine(t.contributors, t.prevContributors, true,
+                QString::number(saturatingInt64(t.activeDays)) + QStringLiteral(" of ")
+                    + QString::number(days(stats.range)) + QStringLiteral(" days with commits")),
+            QStringLiteral("person.2") },
+    };
+}
+
+QString trimmedFilter(const QString &filter)
+{
+    qsizetype start = 0;
+    qsizetype end = filter.size();
+    const auto blank = [&](qsizetype i) { return filter.at(i) == u' ' || filter.at(i) == u'\t'; };
+    while (start < end && blank(start))
+        ++start;
+    while (end > start && blank(end - 1))
+        --end;
+    return filter.mid(start, end - start);
+}
+
+QList<CodeRepo> matching(const QList<CodeRepo> &repos, const QString &filter)
+{
+    const QString needle = trimmedFilter(filter);
+    if (needle.isEmpty() || repos.size() <= 5)
+        return repos;
+    QList<CodeRepo> kept;
+    for (const CodeRepo &repo : repos) {
+        if (repo.fullName.contains(needle, Qt::CaseInsensitive)
+            || (repo.appName && repo.appName->contains(needle, Qt::CaseInsensitive)))
+            kept.append(repo);
+    }
+    return kept;
+}
+
+QString noMatchText(const QString &filter)
+{
+    return QStringLiteral("No repos match “") + trimmedFilter(filter) + QStringLiteral("”.");
+}
+
+QString status(const CodeRepo &repo, const QDateTime &now)
+{
+    if (repo.syncError)
+        return QStringLiteral("Sync failed");
+    if (repo.backfilling)
+        return QStringLiteral("Reading history…");
+    if (!repo.lastCommitAt)
+        return QStringLiteral("No commits");
+    return PLFormat::relative(repo.lastCommitAt, now);
+}
+
+QString footnote(const QList<CodeInstallation> &installations)
+{
+    QStringList entries;
+    for (const CodeInstallation &installation : installations)
+        entries.append(
+            installation.account + (installation.suspended ? QStringLiteral(" (suspended)") : QString()));
+    return QStringLiteral("Lines leave out merge commits and, on commits over 1,500 lines, lockfiles, schema "
+                          "snapshots, build output and other generated files. Connected: ")
+        + entries.join(QStringLiteral(", ")) + u'.';
+}
+
+QUrl webUrl()
+{
+    QUrl url = CloudClient::productionBaseURL();
+    QString path = url.path();
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/code"));
+    return url;
+}
+
+bool opensRepo(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+}
+
+} // namespace Pelorin::CodeText

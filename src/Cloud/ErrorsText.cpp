@@ -1,0 +1,110 @@
+#include "Cloud/ErrorsText.h"
+
+#include "PelorinKit/CloudClient.h"
+#include "PelorinKit/PLFormat.h"
+
+#include <QLocale>
+
+namespace Pelorin::ErrorsText {
+
+QString listTitle(bool scoped)
+{
+    return scoped ? QStringLiteral("Issues") : QStringLiteral("Errors");
+}
+
+QString listSubtitle(bool productionOnly, InsightRange range)
+{
+    return (productionOnly ? QStringLiteral("Production apps") : QStringLiteral("All environments"))
+        + QStringLiteral(" · exceptions grouped into issues · ") + label(range).toLower();
+}
+
+QString emptyText(std::optional<ErrorStatus> status)
+{
+    return status == ErrorStatus::Open ? QStringLiteral("No open issues — nice.")
+                                       : QStringLiteral("Nothing here.");
+}
+
+QString sampleBody()
+{
+    return QStringLiteral(
+        "{ \"errors\": [{ \"type\": \"TypeError\", \"message\": \"Cannot read properties of undefined "
+        "(reading "
+        "'id')\",\n  \"stack\": \"TypeError: …\\n    at checkout (/app/routes/checkout.ts:42:13)\", \"url\": "
+        "\"/checkout\", \"user_id\": \"u_123\", \"release\": \"1.4.2\" }] }");
+}
+
+QString copyText(const ErrorGroup &group)
+{
+    return group.type + QStringLiteral(": ") + group.message;
+}
+
+std::optional<QString> statusPill(const QString &status)
+{
+    const ErrorStatus mapped = errorStatusFromText(status);
+    if (mapped == ErrorStatus::Open)
+        return std::nullopt;
+    return label(mapped);
+}
+
+QString rowMeta(const ErrorGroup &group, const QDateTime &now)
+{
+    QString text;
+    if (group.culprit)
+        text = QStringLiteral("· ") + *group.culprit + u' ';
+    return text + QStringLiteral("· last ") + PLFormat::relative(group.lastSeenAt, now)
+        + QStringLiteral(" · first ") + PLFormat::relative(group.firstSeenAt, now);
+}
+
+QUrl webUrl(std::optional<qint64> id)
+{
+    QUrl url = CloudClient::productionBaseURL();
+    QString path = url.path();
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    path += QStringLiteral("/errors");
+    if (id)
+        path += u'/' + QString::number(*id);
+    url.setPath(path);
+    return url;
+}
+
+QString dateTime(const QDateTime &date)
+{
+    const QLocale locale;
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now)
+{
+    const QLocale locale;
+    const ErrorGroupRow &g = detail.g;
+    QList<DetailRow> rows {
+        { QStringLiteral("Total events"), locale.toString(g.count) },
+        { QStringLiteral("Users (recent)"), locale.toString(detail.recentUsers()) },
+        { QStringLiteral("First seen"), dateTime(g.firstSeenAt) },
+        { QStringLiteral("Last seen"), PLFormat::relative(g.lastSeenAt, now) },
+    };
+    if (g.resolvedAt)
+        rows.append({ QStringLiteral("Resolved"), dateTime(*g.resolvedAt) });
+    if (g.culprit)
+        rows.append({ QStringLiteral("Culprit"), *g.culprit, true });
+    const QStringList releases = detail.releases();
+    if (!releases.isEmpty())
+        rows.append({ QStringLiteral("Releases"), releases.mid(0, 5).join(QStringLiteral(", ")) });
+    rows.append({ QStringLiteral("Fingerprint"), g.fingerprint.left(16), true });
+    return rows;
+}
+
+int eventsTableHeight(qsizetype events)
+{
+    return int(std::min<qsizetype>(events, 10)) * 24 + 40;
+}
+
+bool eventsTableScrolls(qsizetype events)
+{
+    return events > 10;
+}
+
+} // namespace Pelorin::ErrorsText

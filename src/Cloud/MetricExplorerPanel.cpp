@@ -1,0 +1,241 @@
+#include "Cloud/MetricExplorerPanel.h"
+
+#include "Charts/ChartPalette.h"
+#include "Charts/TimeChart.h"
+#include "Cloud/CloudAnalyticsKit.h"
+#include "PelorinKit/PLFormat.h"
+#include "PelorinKit/SeriesFolding.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QComboBox *metricPickerBox(const QString &name)
+{
+    auto *box = new QComboBox;
+    box->setAccessibleName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+QWidget *metricCentred(QWidget *child, int minHeight)
+{
+    auto *box = new QWidget;
+    box->setMinimumHeight(minHeight);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(child, 0, Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+TimeChartInputs MetricExplorerPanel::chartInputs(
+    const MetricExplorerPanelModel &model, std::function<void(const QString &)> onDrill)
+{
+    const MetricExplorerStore &store = model.store();
+    const auto &result = store.result();
+    const QList<MetricSeries> shown = store.displaySeries();
+    TimeChartInputs inputs;
+    if (!shown.isEmpty()) {
+        for (const MetricPoint &point : shown.first().points)
+            inputs.buckets.append(point.t);
+    }
+    inputs.bucketSeconds = result ? result->bucketSeconds : 3600;
+    const bool byApp = result && result->groupBy == u"app";
+    int palette = 0;
+    for (const MetricSeries &series : shown) {
+        ChartSeriesData data { .key = series.key, .label = series.label };
+        if (series.color) {
+            const auto rgb = hexRGB(*series.color);
+            data.color = rgb ? QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue))
+                             : ChartPalette::accent();
+        } else {
+            const QColor color = ChartPalette::color(palette++ % 8);
+            data.color = color.isValid() ? color : ChartPalette::accent();
+        }
+        for (const MetricPoint &point : series.points)
+            data.values.append(point.v && std::isfinite(*point.v) ? point.v : std::nullopt);
+        if (byApp && series.key != SeriesFolding::otherKey)
+            data.appId = series.key;
+        inputs.series.append(std::move(data));
+    }
+    inputs.kind = ChartKind::Line;
+    if (model.isLatencyMetric())
+        inputs.format = [](double value) { return PLFormat::latency(value); };
+    else
+        inputs.format = [](double value) { return PLFormat::compact(value); };
+    inputs.summary = store.agg() == MetricAggregation::Sum ? ChartSummaryMode::Sum : ChartSummaryMode::Avg;
+    inputs.emptyLabel = QStringLiteral("No data for this query in the selected range.");
+    inputs.height = 240;
+    inputs.onDrill = std::move(onDrill);
+    return inputs;
+}
+
+MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new MetricExplorerPanelModel(app, host.appId, this))
+    , m_host(std::move(host))
+{
+    MetricExplorerStore &store = m_model->store();
+    m_metric = metricPickerBox(tr("Metric"));
+    m_metric->setMaximumWidth(180);
+    m_agg = metricPickerBox(tr("Aggregation"));
+    for (MetricAggregation agg : allCases<MetricAggregation>())
+        m_agg->addItem(wireText(agg));
+    m_by = cloudCaption(tr("by"));
+    m_by->setWordWrap(false);
+    m_group = metricPickerBox(tr("Group by"));
+    m_top = metricPickerBox(tr("Top groups"));
+    for (int n : MetricExplorerStore::topNChoices())
+        m_top->addItem(QStringLiteral("top ") + QString::number(n), n);
+    const QFont mono = cloudMono(font());
+    for (QComboBox *box : { m_metric, m_agg, m_group, m_top })
+        box->setFont(mono);
+    connect(m_metric, &QComboBox::activated, m_model, [this](int index) {
+        if (!m_syncing)
+            m_model->store().setMetric(m_metric->itemText(index));
+    });
+    connect(m_agg, &QComboBox::activated, m_model, [this](int index) {
+        if (!m_syncing)
+            m_model->store().setAgg(allCases<MetricAggregation>().value(index, MetricAggregation::Sum));
+    });
+    connect(m_group, &QComboBox::activated, m_model, [this](int index) {
+        if (!m_syncing)
+            m_model->setGroupSelection(m_group->itemData(index).toString());
+    });
+    connect(m_top, &QComboBox::activated, m_model, [this](int index) {
+        if (!m_syncing)
+            m_model->store().setTopN(m_top->itemData(index).toInt());
+    });
+    auto *controls = new QWidget;
+    auto *controlRow = new QHBoxLayout(controls);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    controlRow->setSpacing(8);
+    for (QWidget *item : std::initializer_list<QWidget *> { m_metric, m_agg, m_by, m_group, m_top })
+        controlRow->addWidget(item);
+
+    m_states = new QStackedWidget;
+    m_message = cloudCallout(QString());
+    m_message->setAlignment(Qt::AlignCenter);
+    m_states->addWidget(metricCentred(m_message, 120));
+    m_busy = metricCentred(new BusyIndicator(24), 200);
+    m_states->addWidget(m_busy);
+    m_result = new QWidget;
+    auto *resultLayout = new QVBoxLayout(m_result);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(8);
+    m_banner = new ErrorBanner(QStringLiteral("Cloud/MetricExplorerPanel.cpp"));
+    resultLayout->addWidget(m_banner);
+    m_chart = new TimeChart;
+    m_chart->setGraphicsEffect(new QGraphicsOpacityEffect(m_chart));
+    resultLayout->addWidget(m_chart);
+    m_footer = cloudCaption(QString());
+    m_footer->setFont(cloudMono(font()));
+    m_footer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultLayout->addWidget(m_footer);
+    m_states->addWidget(m_result);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        cloudChartCard(m_host.title, tr("Query any metric your apps send"), controls, m_states));
+
+    for (auto changed :
+        std::initializer_list<void (MetricExplorerStore::*)()> { &MetricExplorerStore::namesChanged,
+            &MetricExplorerStore::metricChanged, &MetricExplorerStore::aggChanged,
+            &MetricExplorerStore::groupingChanged, &MetricExplorerStore::tagKeyChanged,
+            &MetricExplorerStore::tagKeysChanged, &MetricExplorerStore::topNChanged })
+        connect(&store, changed, this, &MetricExplorerPanel::syncPickers);
+    for (auto changed :
+        std::initializer_list<void (MetricExplorerStore::*)()> { &MetricExplorerStore::namesChanged,
+            &MetricExplorerStore::resultChanged, &MetricExplorerStore::errorChanged,
+            &MetricExplorerStore::isLoadingChanged, &MetricExplorerStore::topNChanged,
+            &MetricExplorerStore::metricChanged, &MetricExplorerStore::aggChanged,
+            &MetricExplorerStore::groupingChanged, &MetricExplorerStore::tagKeyChanged })
+        connect(&store, changed, this, &MetricExplorerPanel::syncContent);
+    connect(&store, &MetricExplorerStore::isLoadingChanged, this, [this] {
+        if (m_host.onLoading)
+            m_host.onLoading(m_model->store().isLoading());
+    });
+    syncPickers();
+    syncContent();
+}
+
+void MetricExplorerPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->appeared();
+}
+
+void MetricExplorerPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_model->disappeared();
+}
+
+QWidget *MetricExplorerPanel::currentState() const
+{
+    return m_states->currentWidget();
+}
+
+void MetricExplorerPanel::syncPickers()
+{
+    const MetricExplorerStore &store = m_model->store();
+    m_syncing = true;
+    m_metric->clear();
+    for (const MetricName &name : store.names().value_or(QList<MetricName>()))
+        m_metric->addItem(name.name);
+    m_metric->setCurrentIndex(m_metric->findText(store.metricText()));
+    m_agg->setCurrentIndex(int(allCases<MetricAggregation>().indexOf(store.agg())));
+    m_group->clear();
+    for (const auto &option : m_model->groupOptions()) {
+        if (option.dividerBefore)
+            m_group->insertSeparator(m_group->count());
+        m_group->addItem(option.text, option.value);
+    }
+    m_group->setCurrentIndex(m_group->findData(m_model->groupSelection()));
+    m_group->setToolTip(m_model->groupHelp());
+    m_top->setVisible(store.grouping() != MetricExplorerStore::Grouping::None);
+    m_top->setCurrentIndex(m_top->findData(store.topN()));
+    m_syncing = false;
+}
+
+void MetricExplorerPanel::syncContent()
+{
+    const MetricExplorerStore &store = m_model->store();
+    if (store.names() && store.names()->isEmpty()) {
+        m_message->setText(tr("No metrics received in the last 30 days."));
+        QPalette secondary = m_message->palette();
+        secondary.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        m_message->setPalette(secondary);
+        m_states->setCurrentIndex(0);
+    } else if (store.error() && !store.result()) {
+        m_message->setText(store.errorText());
+        QPalette red = m_message->palette();
+        red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+        m_message->setPalette(red);
+        m_states->setCurrentIndex(0);
+    } else if (store.result()) {
+        m_banner->setMessage(store.errorText());
+        m_banner->setVisible(store.error().has_value());
+        m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));
+        static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect())
+            ->setOpacity(store.isLoading() ? 0.6 : 1.0);
+        m_footer->setText(m_model->footer());
+        m_states->setCurrentWidget(m_result);
+    } else {
+        m_states->setCurrentWidget(m_busy);
+    }
+}
+
+} // namespace Pelorin
