@@ -1,7 +1,7 @@
 #include "Settings/Connect/ConnOAuthAppModel.h"
 
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
 #include <QHostAddress>
@@ -11,12 +11,6 @@
 namespace Pelorin {
 
 namespace {
-
-QCoro::Task<> connOAuthKeepAlive(std::shared_ptr<ConnOAuthAppModel> model, QCoro::Task<> task)
-{
-    co_await std::move(task);
-    (void)model; // held until the task ends
-}
 
 bool connOAuthLoopback(const QString &host)
 {
@@ -83,7 +77,7 @@ JSONValue ConnOAuthAppModel::body(const Form &form)
 void ConnOAuthAppModel::startSave()
 {
     if (canSave() && !m_busy)
-        detach(connOAuthKeepAlive(weak_from_this().lock(), save()));
+        connKeepAlive(weak_from_this().lock(), save());
 }
 
 QCoro::Task<> ConnOAuthAppModel::save()
@@ -105,10 +99,8 @@ QCoro::Task<> ConnOAuthAppModel::save()
         Q_EMIT changed();
         co_return;
     }
-    if (m_reload) {
-        auto reloading = m_reload();
-        co_await std::move(reloading);
-    }
+    auto reloading = connReload(m_reload);
+    co_await std::move(reloading);
     if (!self)
         co_return;
     Q_EMIT finished();

@@ -6,6 +6,8 @@
 // started before the sheet closes still runs the reload. Main thread.
 #include "Shared/JSONValue.h"
 
+#include "Settings/Connect/ConnTasks.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
@@ -20,7 +22,7 @@ class ConnOAuthAppModel : public QObject, public std::enable_shared_from_this<Co
 {
     Q_OBJECT
 public:
-    using Reload = std::function<QCoro::Task<>()>;
+    using Reload = ConnReload;
 
     struct Form
     {

@@ -1,23 +1,13 @@
 #include "Settings/Connect/ConnPluginConfigModel.h"
 
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/TaskRunner.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
 
 namespace Pelorin {
-
-namespace {
-
-QCoro::Task<> pluginConfigKeepAlive(std::shared_ptr<ConnPluginConfigModel> model, QCoro::Task<> task)
-{
-    co_await std::move(task);
-    (void)model; // held until the task ends
-}
-
-} // namespace
 
 std::expected<JSONValue, QString> ConnPluginConfig::parse(const QString &text)
 {
@@ -86,7 +76,7 @@ UrlPath ConnPluginConfigModel::path() const
 
 void ConnPluginConfigModel::startLoad()
 {
-    detach(pluginConfigKeepAlive(weak_from_this().lock(), load()));
+    connKeepAlive(weak_from_this().lock(), load());
 }
 
 QCoro::Task<> ConnPluginConfigModel::load()
@@ -115,7 +105,7 @@ QCoro::Task<> ConnPluginConfigModel::load()
 void ConnPluginConfigModel::startSave()
 {
     if (canSave())
-        detach(pluginConfigKeepAlive(weak_from_this().lock(), save()));
+        connKeepAlive(weak_from_this().lock(), save());
 }
 
 QCoro::Task<> ConnPluginConfigModel::save()

@@ -2,8 +2,8 @@
 
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnMask.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -12,12 +12,6 @@
 namespace Pelorin {
 
 namespace {
-
-QCoro::Task<> connServiceKeepAlive(std::shared_ptr<ConnServiceSheetModel> model, QCoro::Task<> task)
-{
-    co_await std::move(task);
-    (void)model; // held until the task ends
-}
 
 bool connServiceFlag(const JSONValue &section, const QString &key)
 {
@@ -234,13 +228,13 @@ QString ConnServiceSheetModel::testText(const JSONValue &reply)
 void ConnServiceSheetModel::startSave(bool thenTest)
 {
     if (canSave())
-        detach(connServiceKeepAlive(weak_from_this().lock(), save(thenTest)));
+        connKeepAlive(weak_from_this().lock(), save(thenTest));
 }
 
 void ConnServiceSheetModel::startDisconnect()
 {
     if (!m_busy)
-        detach(connServiceKeepAlive(weak_from_this().lock(), disconnect()));
+        connKeepAlive(weak_from_this().lock(), disconnect());
 }
 
 RunnerError ConnServiceSheetModel::scrubbed(const RunnerError &error) const
@@ -299,18 +293,14 @@ QCoro::Task<> ConnServiceSheetModel::save(bool thenTest)
         } else {
             fail(tested.error(), true);
         }
-        if (m_reload) {
-            auto reloading = m_reload();
-            co_await std::move(reloading);
-        }
+        auto reloading = connReload(m_reload);
+        co_await std::move(reloading);
         if (self)
             setBusy(false);
         co_return;
     }
-    if (m_reload) {
-        auto reloading = m_reload();
-        co_await std::move(reloading);
-    }
+    auto reloading = connReload(m_reload);
+    co_await std::move(reloading);
     if (!self)
         co_return;
     Q_EMIT finished();
@@ -338,10 +328,8 @@ QCoro::Task<> ConnServiceSheetModel::disconnect()
         setBusy(false);
         co_return;
     }
-    if (m_reload) {
-        auto reloading = m_reload();
-        co_await std::move(reloading);
-    }
+    auto reloading = connReload(m_reload);
+    co_await std::move(reloading);
     if (!self)
         co_return;
     Q_EMIT finished();

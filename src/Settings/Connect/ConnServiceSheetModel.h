@@ -11,6 +11,8 @@
 #include "Settings/Connect/ConnServiceSpec.h"
 #include "Shared/JSONValue.h"
 
+#include "Settings/Connect/ConnTasks.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -28,7 +30,7 @@ class ConnServiceSheetModel : public QObject, public std::enable_shared_from_thi
 {
     Q_OBJECT
 public:
-    using Reload = std::function<QCoro::Task<>()>;
+    using Reload = ConnReload;
 
     ConnServiceSheetModel(AppModel &app, ConnServiceSpec spec, JSONValue section, Reload reload);
 
