@@ -6,6 +6,7 @@
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +59,9 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     split->addWidget(m_editor);
     split->addWidget(scroll);
     split->setChildrenCollapsible(false);
+    split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setWordWrap(true);
 
@@ -65,6 +69,7 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     auto *loading = Column { Stretch(), Row { Stretch(), spinner, Stretch() }, Stretch() }.emerge();
     auto *failed = Column { m_banner, Stretch() }.emerge();
     auto *loaded = Column { split, m_caption, spacing(6) }.emerge();
+    static_cast<QBoxLayout *>(loaded->layout())->setStretch(0, 1);
     auto *phaseArea = new QWidget;
     m_phase = new QStackedLayout(phaseArea);
     m_phase->addWidget(loading);

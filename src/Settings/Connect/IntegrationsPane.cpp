@@ -49,13 +49,23 @@ QWidget *integrationsRow(
     return row;
 }
 
-QWidget *integrationsGroup(const QString &title, QWidget *content, const QString &footer = {})
+// A titled group; with `action`, the title and the action share a row above an untitled box.
+QWidget *integrationsGroup(
+    const QString &title, QWidget *content, const QString &footer = {}, QWidget *action = nullptr)
 {
     auto *box = new QWidget;
     auto *caption = PaneStyle::captionLabel(footer);
     caption->setWordWrap(true);
     caption->setVisible(!footer.isEmpty());
-    Column { Group { title, Column { content } }, caption, spacing(4), margins(0) }.attachTo(box);
+    QString boxTitle = title;
+    boxTitle.replace(u'&', QStringLiteral("&&")); // a plain ampersand, not a mnemonic
+    if (action) {
+        auto *header = Row { PaneStyle::plainLabel(title), Stretch(), action, margins(0) }.emerge();
+        Column { header, Group { QString(), Column { content } }, caption, spacing(4), margins(0) }.attachTo(
+            box);
+    } else {
+        Column { Group { boxTitle, Column { content } }, caption, spacing(4), margins(0) }.attachTo(box);
+    }
     return box;
 }
 
@@ -187,8 +197,6 @@ QWidget *IntegrationsPane::oauthAppsSection()
     auto *add = new QPushButton(tr("Add"));
     add->setObjectName(QStringLiteral("addOAuthApp"));
     connect(add, &QPushButton::clicked, this, &IntegrationsPane::openAddOAuthApp);
-    column->addWidget(
-        Row { PaneStyle::secondaryLabel(tr("Registered apps")), Stretch(), add, margins(0) }.emerge());
     const auto apps = m_model->oauthApps();
     if (apps.isEmpty()) {
         auto *none = PaneStyle::secondaryLabel(tr("No custom OAuth apps."));
@@ -205,7 +213,7 @@ QWidget *IntegrationsPane::oauthAppsSection()
         column->addWidget(row);
     }
     return integrationsGroup(tr("Custom OAuth apps"), box,
-        tr("Client-credential apps that workflows can use to fetch access tokens."));
+        tr("Client-credential apps that workflows can use to fetch access tokens."), add);
 }
 
 void IntegrationsPane::openService(const ConnServiceSpec &spec)
