@@ -9,6 +9,8 @@
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
+#include "Settings/Connect/IntegrationsPane.h"
+#include "Settings/Connect/PluginsPane.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
@@ -68,7 +70,7 @@ QString owner(SettingsPane pane)
         return QStringLiteral("Comes with the runner analytics settings.");
     case P::Integrations:
     case P::Plugins:
-        return QStringLiteral("Comes with the integrations and plugins settings.");
+        break;
     }
     return {};
 }
@@ -141,6 +143,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Optikon:
         view = new OptikonPane(model);
+        break;
+    case SettingsPane::Integrations:
+        view = new IntegrationsPane(model);
+        break;
+    case SettingsPane::Plugins:
+        view = new PluginsPane(model);
         break;
     default:
         view = placeholder(pane);

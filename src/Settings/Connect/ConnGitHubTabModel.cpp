@@ -4,22 +4,12 @@
 #include "Panes/PaneState.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
-#include "Shared/TaskRunner.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
 
 namespace Pelorin {
-
-namespace {
-
-QCoro::Task<> connGitHubKeepAlive(std::shared_ptr<ConnGitHubTabModel> model, QCoro::Task<> task)
-{
-    co_await std::move(task);
-    (void)model; // held until the task ends
-}
-
-} // namespace
 
 QString ConnGitHub::trimmedBlanks(const QString &text)
 {
@@ -65,9 +55,7 @@ void ConnGitHubTabModel::fail(const RunnerError &error)
 
 QCoro::Task<> ConnGitHubTabModel::reload()
 {
-    if (!m_reload)
-        co_return;
-    auto task = m_reload();
+    auto task = connReload(m_reload);
     co_await std::move(task);
 }
 
@@ -89,7 +77,7 @@ void ConnGitHubTabModel::setResult(std::optional<PaneTestResult> result)
 
 void ConnGitHubTabModel::keepAlive(QCoro::Task<> task)
 {
-    detach(connGitHubKeepAlive(weak_from_this().lock(), std::move(task)));
+    connKeepAlive(weak_from_this().lock(), std::move(task));
 }
 
 } // namespace Pelorin

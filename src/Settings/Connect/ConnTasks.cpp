@@ -1,0 +1,30 @@
+#include "Settings/Connect/ConnTasks.h"
+
+#include "Shared/TaskRunner.h"
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<> connTasksHold(std::shared_ptr<const void> owner, QCoro::Task<> task)
+{
+    co_await std::move(task);
+    (void)owner; // held until the task ends
+}
+
+} // namespace
+
+void connKeepAlive(std::shared_ptr<const void> owner, QCoro::Task<> task)
+{
+    detach(connTasksHold(std::move(owner), std::move(task)));
+}
+
+QCoro::Task<> connReload(ConnReload reload)
+{
+    if (!reload)
+        co_return;
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+} // namespace Pelorin

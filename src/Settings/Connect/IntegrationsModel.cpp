@@ -1,0 +1,185 @@
+#include "Settings/Connect/IntegrationsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/Connect/ConnMask.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/TaskRunner.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr auto integrationsDefaultAddress = "localhost:3847";
+
+QString integrationsMethodName(const QString &method)
+{
+    if (method == u"pat")
+        return IntegrationsModel::tr("personal access token");
+    if (method == u"oauth")
+        return IntegrationsModel::tr("OAuth");
+    if (method == u"github-app")
+        return IntegrationsModel::tr("GitHub App");
+    return method;
+}
+
+} // namespace
+
+IntegrationsModel::IntegrationsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+JSONValue IntegrationsModel::github() const
+{
+    const JSONValue value = m_config["github"];
+    return value.isObject() ? value : JSONValue();
+}
+
+bool IntegrationsModel::githubConnected() const
+{
+    return github()["connected"].boolValue().value_or(false);
+}
+
+QString IntegrationsModel::githubDetail() const
+{
+    if (!githubConnected())
+        return tr("Repository analysis, PR comments and push/PR-triggered test runs.");
+    const JSONValue g = github();
+    const QString method
+        = integrationsMethodName(g["connectionMethod"].string().value_or(QStringLiteral("pat")));
+    const QString user = ConnMask::text(g["oauthUser"]);
+    return tr("Connected with ") + method + (user.isEmpty() ? QString() : tr(" as ") + user) + u'.';
+}
+
+JSONValue IntegrationsModel::section(const ConnServiceSpec &spec) const
+{
+    return m_config.isObject() ? m_config[spec.key] : JSONValue();
+}
+
+bool IntegrationsModel::isOn(const ConnServiceSpec &spec) const
+{
+    const JSONValue member = section(spec);
+    return member.isObject() && member[spec.statusKey].boolValue().value_or(false);
+}
+
+std::optional<QString> IntegrationsModel::webhookAddress() const
+{
+    auto templ = m_zapier["urlTemplate"];
+    if (!templ.isString())
+        return std::nullopt;
+    QString address = *templ.string();
+    const QString live = QStringLiteral("localhost:%1").arg(m_app.supervisor().endpoint().port());
+    address.replace(QLatin1String(integrationsDefaultAddress), live);
+    return address;
+}
+
+QStringList IntegrationsModel::setupSteps() const
+{
+    QStringList lines;
+    const QStringList steps = m_zapier["instructions"].stringArray();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        QString step = steps[i];
+        step.replace(QStringLiteral("Security settings"), QStringLiteral("Developer settings"));
+        lines.append(QStringLiteral("%1. %2").arg(i + 1).arg(step));
+    }
+    return lines;
+}
+
+IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const JSONValue &app)
+{
+    OAuthAppRow row;
+    row.title = app["name"].isString() ? *app["name"].string() : tr("OAuth app");
+    QStringList parts;
+    if (app["clientId"].isString())
+        parts.append(tr("Client ") + *app["clientId"].string());
+    if (app["tokenUrl"].isString())
+        parts.append(*app["tokenUrl"].string());
+    if (const QStringList scopes = app["scopes"].stringArray(); !scopes.isEmpty())
+        parts.append(scopes.join(u' '));
+    row.detail = parts.join(QString::fromUtf8(" · "));
+    return row;
+}
+
+QList<IntegrationsModel::OAuthAppRow> IntegrationsModel::oauthApps() const
+{
+    QList<OAuthAppRow> rows;
+    for (const JSONValue &app : m_config["oauthApps"].elements())
+        rows.append(oauthAppRow(app));
+    return rows;
+}
+
+QCoro::Task<> IntegrationsModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> IntegrationsModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto all = sysGetAll(std::move(client),
+        { QStringLiteral("/integrations"), QStringLiteral("/integrations/zapier/webhook-url") }, cancel, 1);
+    std::vector<SysReply> replies = co_await std::move(all);
+    if (!self)
+        co_return PaneResult();
+    if (!replies[0])
+        co_return std::unexpected(PaneError(replies[0].error()));
+    m_config = *replies[0];
+    // The webhook address is optional: a runner without it shows "Unavailable".
+    m_zapier = replies[1] ? *replies[1] : JSONValue();
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+void IntegrationsModel::removeOAuthApp(int index)
+{
+    detach(removeOAuthAppNow(index));
+}
+
+QCoro::Task<bool> IntegrationsModel::removeOAuthAppNow(int index)
+{
+    QPointer self(this);
+    const JSONValue app = m_config["oauthApps"].at(index);
+    auto run = m_state->run(QStringLiteral("oauth-del"), tr("OAuth app removed."),
+        [this, index, app](RunnerClient client, CancellationToken cancel) {
+            return removeOperation(std::move(client), cancel, index, app);
+        });
+    const bool removed = co_await std::move(run);
+    if (!self || !removed)
+        co_return removed;
+    auto reload = load();
+    co_await std::move(reload);
+    co_return true;
+}
+
+QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
+    RunnerClient client, CancellationToken cancel, int index, JSONValue app)
+{
+    // Positions are all the runner knows: check that this one still names the chosen app.
+    auto current
+        = sysSend(client, sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
+    const SysReply fresh = co_await std::move(current);
+    if (!fresh)
+        co_return std::unexpected(PaneError(fresh.error()));
+    if (app.isNull() || (*fresh)["oauthApps"].at(index) != app) {
+        co_return std::unexpected(
+            PaneError::other(tr("The list of OAuth apps changed meanwhile. Check it and try again.")));
+    }
+    auto request = sysRequest("DELETE",
+        UrlPath::segments(
+            { QStringLiteral("integrations"), QStringLiteral("oauth-apps"), QString::number(index) }),
+        std::nullopt, cancel);
+    auto call = sysSend(std::move(client), std::move(request));
+    const SysReply reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return PaneResult();
+}
+
+} // namespace Pelorin
+
+#include "moc_IntegrationsModel.cpp"

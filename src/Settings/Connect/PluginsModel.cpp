@@ -1,0 +1,171 @@
+#include "Settings/Connect/PluginsModel.h"
+
+#include "Runner/RunnerEndpoint.h"
+#include "Settings/System/SysRunner.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace Pelorin {
+
+namespace {
+
+QList<JSONValue> pluginsArray(const SysReply &reply, const char *key)
+{
+    if (!reply)
+        return {};
+    const JSONValue list = (*reply)[key];
+    return list.isArray() ? list.elements() : QList<JSONValue>();
+}
+
+QString pluginsScalarList(const JSONValue &array)
+{
+    return array.stringArray().join(QStringLiteral(", "));
+}
+
+} // namespace
+
+PluginsModel::PluginsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+QString PluginsModel::titleCase(const QString &text)
+{
+    QString out = text;
+    bool start = true;
+    for (QChar &c : out) {
+        if (c.isSpace()) {
+            start = true;
+            continue;
+        }
+        c = start ? c.toUpper() : c.toLower();
+        start = false;
+    }
+    return out;
+}
+
+PluginsModel::PluginRow PluginsModel::pluginRow(const JSONValue &plugin)
+{
+    const JSONValue p = plugin.isObject() ? plugin : JSONValue();
+    PluginRow row;
+    const std::optional<QString> id = p["id"].string();
+    const std::optional<QString> name = p["name"].string();
+    row.title = name ? *name : id ? *id : tr("Plugin");
+    if (auto version = p["version"].string())
+        row.version = QStringLiteral("v") + *version;
+    const QString status = p["status"].string().value_or(QStringLiteral("unknown"));
+    row.status = titleCase(status);
+    if (status == u"loaded") {
+        row.symbol = QStringLiteral("checkmark.circle.fill");
+        row.tint = NamedColor::Green;
+    } else {
+        row.symbol = QStringLiteral("exclamationmark.triangle.fill");
+        row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
+    }
+    QStringList lines;
+    for (const QString &line :
+        { p["description"].string().value_or(QString()), p["statusReason"].string().value_or(QString()) })
+        if (!line.isEmpty())
+            lines.append(line);
+    if (p["stepTypes"].isArray() && p["stepTypes"].count() > 0)
+        lines.append(tr("Steps: ") + pluginsScalarList(p["stepTypes"]));
+    if (p["channels"].isArray() && p["channels"].count() > 0)
+        lines.append(tr("Channels: ") + pluginsScalarList(p["channels"]));
+    row.detail = lines.join(u'\n');
+    if (id)
+        row.ref = ConnPluginRef { *id, name.value_or(tr("Plugin")) };
+    return row;
+}
+
+PluginsModel::SkillRow PluginsModel::skillRow(const JSONValue &skill)
+{
+    const JSONValue s = skill.isObject() ? skill : JSONValue();
+    SkillRow row;
+    const std::optional<QString> id = s["id"].string();
+    const std::optional<QString> name = s["name"].string();
+    row.title = name ? *name : id ? *id : tr("Skill");
+    QStringList parts;
+    if (auto description = s["description"].string())
+        parts.append(*description);
+    if (auto plugin = s["pluginId"].string())
+        parts.append(tr("from ") + *plugin);
+    row.subtitle = parts.join(QString::fromUtf8(" · "));
+    if (id && s["hasWorkflow"].boolValue().value_or(false))
+        row.id = *id;
+    row.exportName = name ? *name : id.value_or(QString());
+    return row;
+}
+
+QString PluginsModel::folder(const QString &name)
+{
+    return QDir(RunnerEndpoint::pelorinHome()).filePath(name);
+}
+
+QString PluginsModel::workflowFileName(const QString &name)
+{
+    // A runner-given name must not pick the folder: separators and leading dots go.
+    QString bare = name;
+    bare.replace(QRegularExpression(QStringLiteral("[/\\\\\\x00-\\x1f]")), QStringLiteral("-"));
+    while (bare.startsWith(u'.'))
+        bare.remove(0, 1);
+    bare = bare.trimmed();
+    if (bare.isEmpty())
+        bare = QStringLiteral("skill");
+    return bare + QStringLiteral(".workflow.yaml");
+}
+
+QCoro::Task<> PluginsModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    auto all = sysGetAll(
+        std::move(client), { QStringLiteral("/plugins"), QStringLiteral("/plugins/skills") }, cancel, 1);
+    std::vector<SysReply> replies = co_await std::move(all);
+    if (!self)
+        co_return PaneResult();
+    if (!replies[0])
+        co_return std::unexpected(PaneError(replies[0].error()));
+    m_plugins = pluginsArray(replies[0], "plugins");
+    m_skills = pluginsArray(replies[1], "skills");
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+QCoro::Task<std::optional<QString>> PluginsModel::fetchWorkflow(QString id)
+{
+    auto out = std::make_shared<std::optional<QString>>();
+    auto run = m_state->run(
+        exportBusyId(id), std::nullopt, [id, out](RunnerClient client, CancellationToken cancel) {
+            return fetchWorkflowOperation(std::move(client), cancel, id, out);
+        });
+    const bool ok = co_await std::move(run);
+    co_return ok ? *out : std::nullopt;
+}
+
+QCoro::Task<PaneResult> PluginsModel::fetchWorkflowOperation(
+    RunnerClient client, CancellationToken cancel, QString id, std::shared_ptr<std::optional<QString>> out)
+{
+    auto request = sysRequest("POST",
+        UrlPath::segments(
+            { QStringLiteral("plugins"), QStringLiteral("skills"), id, QStringLiteral("import") }),
+        JSONValue::object({}), cancel);
+    auto call = sysSend(std::move(client), std::move(request));
+    const SysReply reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    *out = (*reply)["rawYaml"].string();
+    co_return PaneResult();
+}
+
+} // namespace Pelorin
+
+#include "moc_PluginsModel.cpp"

@@ -1,0 +1,452 @@
+// The Integrations pane and its service form against the fake runner: the catalog's checks, the
+// form's problems and save bodies, save, test and disconnect, the pane's reading of the runner's
+// integrations object and the removal of an OAuth app by position.
+#include "Settings/Connect/ConnOAuthAppModel.h"
+#include "Settings/Connect/ConnServiceSheet.h"
+#include "Settings/Connect/ConnServiceSheetModel.h"
+#include "Settings/Connect/ConnServiceSpec.h"
+#include "Settings/Connect/IntegrationsModel.h"
+#include "Settings/Connect/IntegrationsPane.h"
+#include "SettingsFixture.h"
+#include "Shared/Log.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct IntegrationsHarness
+{
+    std::unique_ptr<SettingsFixture> f = std::make_unique<SettingsFixture>();
+    int reloads = 0;
+
+    // Signed in at once; a view test leaves that to SettingsFixture::makeReady().
+    explicit IntegrationsHarness(bool signIn = true)
+    {
+        if (!signIn)
+            return;
+        f->model->auth().tokenBox()->setValue(u"tok"_s);
+        f->model->auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+    }
+    AppModel &app() { return *f->model; }
+    std::shared_ptr<ConnServiceSheetModel> sheet(const QString &key, QByteArray section = "null")
+    {
+        return std::make_shared<ConnServiceSheetModel>(app(), ConnServiceSpec::find(key).value(),
+            JSONValue::parse(section).value(), [this]() -> QCoro::Task<> { return countReload(this); });
+    }
+    static QCoro::Task<> countReload(IntegrationsHarness *h)
+    {
+        ++h->reloads;
+        co_return;
+    }
+    QList<FakeRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<FakeRequest> out;
+        for (const auto &request : f->runner.requests())
+            if (request.method == method && request.path == path)
+                out.append(request);
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_ConnIntegrations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void catalogIsWellFormed()
+    {
+        QCOMPARE(ConnServiceSpec::services().size(), 5);
+        QCOMPARE(ConnServiceSpec::storage().size(), 3);
+        for (const auto *table : { &ConnServiceSpec::services(), &ConnServiceSpec::storage() }) {
+            for (const ConnServiceSpec &spec : *table) {
+                QSet<QString> keys;
+                for (const ConnFieldSpec &field : spec.fields) {
+                    QVERIFY2(!keys.contains(field.key), qPrintable(spec.key + u'.' + field.key));
+                    keys.insert(field.key);
+                    QVERIFY(!(field.kind == ConnFieldSpec::Kind::Toggle && field.required));
+                }
+                // A storage target's state is its own switch.
+                QCOMPARE(spec.isStorage(), keys.contains(u"enabled"_s));
+            }
+        }
+        using V = ConnFieldSpec::Validation;
+        QVERIFY(V::httpsHost(u"a"_s) != V::httpsHost(u"b"_s));
+        QVERIFY(V::url() != V::email());
+        QVERIFY(V::none() == V::none());
+    }
+
+    void problems_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("problems");
+        const QString hook = u"https://hooks.slack.com/services/x"_s;
+        QTest::newRow("slack empty") << u"slack"_s << QByteArray("null") << u"workspaceName"_s << QString()
+                                     << QStringList { u"Incoming webhook URL is required."_s };
+        QTest::newRow("slack stored webhook") << u"slack"_s << QByteArray(R"({"webhookUrl":"__masked__"})")
+                                              << u"workspaceName"_s << QString() << QStringList();
+        QTest::newRow("slack http") << u"slack"_s << QByteArray("null") << u"webhookUrl"_s
+                                    << u"http://hooks.slack.com/services/x"_s
+                                    << QStringList {
+                                           u"Incoming webhook URL must start with https://hooks.slack.com/."_s
+                                       };
+        QTest::newRow("slack other host")
+            << u"slack"_s << QByteArray("null") << u"webhookUrl"_s << u"https://evil.example/services/x"_s
+            << QStringList { u"Incoming webhook URL must start with https://hooks.slack.com/."_s };
+        QTest::newRow("slack ok, trimmed") << u"slack"_s << QByteArray("null") << u"webhookUrl"_s
+                                           << (u"  "_s + hook + u"\n"_s) << QStringList();
+        QTest::newRow("gitlab bad optional url")
+            << u"gitlab"_s << QByteArray(R"({"token":"__masked__"})") << u"baseUrl"_s << u"gitlab.com"_s
+            << QStringList { u"Instance URL must be an http(s) URL."_s };
+        QTest::newRow("gitlab spaces only") << u"gitlab"_s << QByteArray(R"({"token":"__masked__"})")
+                                            << u"baseUrl"_s << u"   "_s << QStringList();
+        QTest::newRow("jira email without dot")
+            << u"jira"_s << QByteArray(R"({"baseUrl":"https:\/\/a.atlassian.net","apiToken":"x"})")
+            << u"email"_s << u"a@b"_s << QStringList { u"Account email must be an email address."_s };
+        QTest::newRow("jira short email")
+            << u"jira"_s << QByteArray(R"({"baseUrl":"https:\/\/a.atlassian.net","apiToken":"x"})")
+            << u"email"_s << u"a@b.c"_s << QStringList();
+        QTest::newRow("gateway off, bad url")
+            << u"apiGateway"_s << QByteArray("{}") << u"proxyUrl"_s << u"ftp://x"_s
+            << QStringList { u"Proxy URL must be an http(s) URL."_s };
+        QTest::newRow("s3 off, empty")
+            << u"s3"_s << QByteArray("{}") << u"bucket"_s << QString() << QStringList();
+        QTest::newRow("s3 on, empty")
+            << u"s3"_s << QByteArray(R"({"enabled":"YES"})") << u"bucket"_s << QString()
+            << QStringList { u"Bucket is required."_s, u"Region is required."_s,
+                   u"Access key ID is required."_s, u"Secret access key is required."_s };
+    }
+    void problems()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, section);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QStringList, problems);
+        IntegrationsHarness h;
+        auto model = h.sheet(key, section);
+        const auto spec = model->spec();
+        const bool secret = std::ranges::any_of(spec.fields,
+            [&](const ConnFieldSpec &f) { return f.key == field && f.kind == ConnFieldSpec::Kind::Secret; });
+        if (secret)
+            model->setSecret(field, value);
+        else
+            model->setText(field, value);
+        QCOMPARE(model->problems(), problems);
+        QCOMPARE(model->canSave(), problems.isEmpty());
+    }
+
+    // Secrets: kept when untouched, "" when cleared, the new value when typed after clearing.
+    void payloads()
+    {
+        IntegrationsHarness h;
+        auto s3 = h.sheet(u"s3"_s,
+            R"({"enabled":true,"bucket":"b","region":"eu","accessKeyId":"AK","secretAccessKey":"__masked__","prefix":7})");
+        QVERIFY(s3->isActive());
+        QCOMPARE(s3->connectedFlag(), std::nullopt);
+        QCOMPARE(s3->payload(s3->connectedFlag()).serialize().value(),
+            QByteArray(R"({"enabled":true,"bucket":"b","region":"eu","accessKeyId":"AK","prefix":"7"})"));
+
+        auto notion = h.sheet(u"notion"_s);
+        notion->setSecret(u"integrationToken"_s, u" secret_1 "_s);
+        notion->setText(u"databaseId"_s, u"db\t"_s);
+        QCOMPARE(notion->payload(notion->connectedFlag()).serialize().value(),
+            QByteArray(R"({"integrationToken":"secret_1","databaseId":"db","connected":true})"));
+
+        auto slack = h.sheet(u"slack"_s, R"({"webhookUrl":"__masked__","botToken":"__masked__"})");
+        QCOMPARE(slack->connectedFlag(), std::nullopt); // complete, with a test
+        slack->clearSecret(u"botToken"_s);
+        QVERIFY(!slack->stored(u"botToken"_s));
+        QCOMPARE(slack->payload().serialize().value(), QByteArray(R"({"botToken":"","workspaceName":""})"));
+        slack->setSecret(u"botToken"_s, u"xoxb-2"_s);
+        QCOMPARE(
+            slack->payload().serialize().value(), QByteArray(R"({"botToken":"xoxb-2","workspaceName":""})"));
+
+        auto linear = h.sheet(u"linear"_s);
+        QCOMPARE(linear->connectedFlag(), std::optional(false));
+    }
+
+    void connectedAndDisconnectOffer_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("offers");
+        QTest::newRow("yes") << u"slack"_s << QByteArray(R"({"connected":"Yes"})") << true << true;
+        QTest::newRow("one") << u"slack"_s << QByteArray(R"({"connected":1})") << true << true;
+        QTest::newRow("zero") << u"slack"_s << QByteArray(R"({"connected":0})") << false << false;
+        QTest::newRow("other text") << u"slack"_s << QByteArray(R"({"connected":"on"})") << false << false;
+        QTest::newRow("stored only") << u"jira"_s << QByteArray(R"({"apiToken":"__masked__"})") << false
+                                     << true;
+        QTest::newRow("not an object") << u"slack"_s << QByteArray("[1]") << false << false;
+        QTest::newRow("storage on") << u"s3"_s << QByteArray(R"({"enabled":true,"bucket":"b"})") << true
+                                    << false;
+    }
+    void connectedAndDisconnectOffer()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, section);
+        IntegrationsHarness h;
+        auto model = h.sheet(key, section);
+        QTEST(model->connected(), "connected");
+        QTEST(model->offersDisconnect(), "offers");
+    }
+
+    void saveTestsAndReloads()
+    {
+        IntegrationsHarness h;
+        h.f->runner.route("PUT", u"/api/integrations/slack"_s, FakeResponse::json("{}"));
+        h.f->runner.route("POST", u"/api/integrations/slack/test"_s,
+            FakeResponse::json(R"({"viewer":{"name":"Ada"},"displayName":7})"));
+        auto model = h.sheet(u"slack"_s);
+        model->setSecret(u"webhookUrl"_s, u"https://hooks.slack.com/services/T"_s);
+        bool finished = false;
+        QObject::connect(model.get(), &ConnServiceSheetModel::finished, [&] { finished = true; });
+        QCoro::waitFor(model->save(true));
+        QCOMPARE(h.sent("PUT", u"/api/integrations/slack"_s).value(0).body,
+            QByteArray("{\"webhookUrl\":\"https://hooks.slack.com/services/T\",\"workspaceName\":\"\"}"));
+        QCOMPARE(h.sent("POST", u"/api/integrations/slack/test"_s).value(0).body, QByteArray("{}"));
+        QCOMPARE(model->test(), std::optional(PaneTestResult::ok(u"Connected as 7"_s)));
+        QCOMPARE(h.reloads, 1);
+        QVERIFY(!finished); // stays open with the result
+        QVERIFY(!model->busy());
+
+        // A failed test keeps the saved settings and shows as the test result.
+        h.f->runner.route("POST", u"/api/integrations/slack/test"_s,
+            FakeResponse::json(R"({"error":"channel_not_found"})", 400));
+        QCoro::waitFor(model->save(true));
+        QCOMPARE(model->test(), std::optional(PaneTestResult::failed(u"channel_not_found"_s)));
+        QVERIFY(!model->error());
+
+        // Save without a test closes the sheet after the reload.
+        QCoro::waitFor(model->save(false));
+        QVERIFY(finished);
+        QCOMPARE(h.reloads, 3);
+    }
+
+    void testTexts_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message wins") << QByteArray(R"({"message":"Posted","login":"ada"})") << u"Posted"_s;
+        QTest::newRow("login") << QByteArray(R"({"login":"ada"})") << u"Connected as ada"_s;
+        QTest::newRow("nothing") << QByteArray(R"({"viewer":{}})") << u"Connection works"_s;
+        QTest::newRow("not an object") << QByteArray("[]") << u"Connection works"_s;
+    }
+    void testTexts()
+    {
+        QFETCH(QByteArray, reply);
+        QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()), "text");
+    }
+
+    void failedSaveAndDisconnect()
+    {
+        const QString marker = u"MARKER-l1near"_s;
+        IntegrationsHarness h;
+        const qsizetype before = Log::recentEntries().size();
+        h.f->runner.route("PUT", u"/api/integrations/linear"_s,
+            FakeResponse::json(QByteArray(R"({"error":"invalid key )") + marker.toUtf8() + "\"}", 500));
+        auto model = h.sheet(u"linear"_s, R"({"connected":true,"teamId":"T"})");
+        model->setSecret(u"apiKey"_s, marker);
+        QCoro::waitFor(model->save(false));
+        QVERIFY(model->error());
+        QVERIFY2(!model->error()->contains(marker), qPrintable(*model->error()));
+        QCOMPARE(model->secret(u"apiKey"_s), marker); // the input stays for another try
+        QCOMPARE(h.reloads, 0);
+        const auto entries = Log::recentEntries();
+        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
+            QVERIFY2(!entries.at(i).message.contains(marker), qPrintable(entries.at(i).message));
+
+        h.f->runner.route("PUT", u"/api/integrations/linear"_s, FakeResponse::json("{}"));
+        bool finished = false;
+        QObject::connect(model.get(), &ConnServiceSheetModel::finished, [&] { finished = true; });
+        QCoro::waitFor(model->disconnect());
+        QCOMPARE(h.sent("PUT", u"/api/integrations/linear"_s).last().body,
+            QByteArray(R"({"connected":false,"apiKey":""})"));
+        QVERIFY(finished);
+        QVERIFY(!model->error());
+    }
+
+    void sheetButtonsFollowTheForm()
+    {
+        IntegrationsHarness h;
+        ConnServiceSheet notion(h.app(), ConnServiceSpec::find(u"notion"_s).value(), JSONValue(), {});
+        QVERIFY(!notion.testButton());
+        QVERIFY(!notion.saveButton()->isEnabled());
+        QVERIFY(notion.disconnectButton()->isHidden());
+        notion.model().setSecret(u"integrationToken"_s, u"secret_x"_s);
+        notion.model().setText(u"databaseId"_s, u"d"_s);
+        QVERIFY(notion.saveButton()->isEnabled());
+        notion.setSection(JSONValue::parse(R"({"connected":true})").value());
+        QVERIFY(!notion.disconnectButton()->isHidden());
+        ConnServiceSheet slack(h.app(), ConnServiceSpec::find(u"slack"_s).value(), JSONValue(), {});
+        QVERIFY(slack.testButton());
+        QVERIFY(slack.problemsLabel()->text().contains(u"Incoming webhook URL is required."_s));
+    }
+
+    void oauthTokenUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("lineShown");
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("https, trimmed") << u" \thttps://auth.example.com/oauth/token\t"_s << true << false;
+        QTest::newRow("blanks only") << u"   "_s << false << true;
+        QTest::newRow("ftp") << u"ftp://auth.example.com/t"_s << false << true;
+        QTest::newRow("no host") << u"https:/oauth/token"_s << false << true;
+        QTest::newRow("http elsewhere") << u"http://auth.example.com/t"_s << false << true;
+        QTest::newRow("http loopback") << u"http://127.0.0.1:9000/t"_s << true << false;
+        QTest::newRow("http localhost") << u"http://localhost/t"_s << true << false;
+    }
+    void oauthTokenUrl()
+    {
+        QFETCH(QString, url);
+        QTEST(ConnOAuthAppModel::urlValid(url), "valid");
+        QTEST(ConnOAuthAppModel::urlProblem(url).has_value(), "lineShown");
+    }
+
+    void oauthAppSave()
+    {
+        const QString marker = u"MARKER-cl1ent"_s;
+        IntegrationsHarness h;
+        auto model = std::make_shared<ConnOAuthAppModel>(
+            h.app(), [&h]() -> QCoro::Task<> { return IntegrationsHarness::countReload(&h); });
+        ConnOAuthAppModel::Form form { u" CI "_s, u"\tc1"_s, QString(), u"https://a.example/oauth/token"_s,
+            u"read, write"_s, QString() };
+        model->setForm(form);
+        QVERIFY(model->canSave());
+        form.name = u"  "_s;
+        model->setForm(form);
+        QVERIFY(!model->canSave());
+        form.name = u" CI "_s;
+        form.clientSecret = u" "_s + marker + u" "_s;
+        model->setForm(form);
+
+        h.f->runner.route("POST", u"/api/integrations/oauth-apps"_s,
+            FakeResponse::json(QByteArray(R"({"error":"bad secret )") + marker.toUtf8() + "\"}", 500));
+        QCoro::waitFor(model->save());
+        QVERIFY(model->error());
+        QVERIFY2(!model->error()->contains(marker), qPrintable(*model->error()));
+        QCOMPARE(h.reloads, 0);
+        QCOMPARE(model->form(), form);
+
+        h.f->runner.route("POST", u"/api/integrations/oauth-apps"_s, FakeResponse::json("{}"));
+        bool finished = false;
+        QObject::connect(model.get(), &ConnOAuthAppModel::finished, [&] { finished = true; });
+        QCoro::waitFor(model->save());
+        QCOMPARE(h.sent("POST", u"/api/integrations/oauth-apps"_s).last().body,
+            QByteArray(R"({"name":"CI","clientId":"c1","clientSecret":" )") + marker.toUtf8()
+                + " \",\"tokenUrl\":\"https://a.example/oauth/token\",\"scopes\":\"read, "
+                  "write\",\"description\":\"\"}");
+        QVERIFY(finished);
+        QCOMPARE(h.reloads, 1);
+        QVERIFY(!model->error());
+    }
+
+    void paneReadsTheIntegrationsObject()
+    {
+        IntegrationsHarness h;
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({
+            "github":{"connected":"TRUE","connectionMethod":"github-app","oauthUser":"__masked__"},
+            "slack":{"connected":1}, "jira":"odd", "s3":{"enabled":true},
+            "oauthApps":[{"tokenUrl":"https:\/\/t.example\/token"},
+                         {"name":"CI","clientId":"c1","scopes":["a","b"]},{"scopes":[]}]})"));
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json(R"({
+            "urlTemplate":"http:\/\/localhost:3847\/api\/hooks?a=localhost:3847",
+            "instructions":["Open Security settings",2,{"x":1}]})"));
+        IntegrationsModel model(h.app());
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.githubDetail(), u"Connected with GitHub App."_s);
+        const auto &services = ConnServiceSpec::services();
+        QVERIFY(model.isOn(services[0]));
+        QVERIFY(!model.isOn(services[1]));
+        QCOMPARE(model.section(services[1]), JSONValue(u"odd"_s));
+        QVERIFY(model.isOn(ConnServiceSpec::storage()[0]));
+        QVERIFY(!model.isOn(ConnServiceSpec::storage()[1]));
+        const QString port = QString::number(h.f->port);
+        QCOMPARE(model.webhookAddress().value(), u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
+        QCOMPARE(model.setupSteps(), (QStringList { u"1. Open Developer settings"_s, u"2. 2"_s }));
+        const auto apps = model.oauthApps();
+        QCOMPARE(apps.size(), 3);
+        QCOMPARE(apps[0], (IntegrationsModel::OAuthAppRow { u"OAuth app"_s, u"https://t.example/token"_s }));
+        QCOMPARE(apps[1].detail, QString::fromUtf8("Client c1 · a b"));
+        QCOMPARE(apps[2].detail, QString());
+
+        // A runner without the webhook address, and without GitHub.
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":{}})"));
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.webhookAddress());
+        QVERIFY(model.oauthApps().isEmpty());
+        QCOMPARE(
+            model.githubDetail(), u"Repository analysis, PR comments and push/PR-triggered test runs."_s);
+        QCOMPARE(model.github(), JSONValue());
+    }
+
+    void removeOAuthAppChecksThePosition()
+    {
+        IntegrationsHarness h;
+        QByteArray list = R"({"oauthApps":[{"name":"A"},{"name":"B"},{"name":"C"}]})";
+        h.f->runner.route(
+            "GET", u"/api/integrations"_s, [&](const FakeRequest &) { return FakeResponse::json(list); });
+        h.f->runner.route("DELETE", u"/api/integrations/oauth-apps/2"_s, FakeResponse::json("{}"));
+        IntegrationsModel model(h.app());
+        QCoro::waitFor(model.load());
+        QVERIFY(QCoro::waitFor(model.removeOAuthAppNow(2)));
+        QCOMPARE(h.sent("DELETE", u"/api/integrations/oauth-apps/2"_s).size(), 1);
+        QCOMPARE(model.state().notice(), std::optional(u"OAuth app removed."_s));
+
+        // Another client removed "A" meanwhile: position 1 now names "C", so nothing is sent.
+        list = R"({"oauthApps":[{"name":"B"},{"name":"C"}]})";
+        QVERIFY(!QCoro::waitFor(model.removeOAuthAppNow(1)));
+        QVERIFY(h.sent("DELETE", u"/api/integrations/oauth-apps/1"_s).isEmpty());
+        QVERIFY(model.state().error()->contains(u"changed"_s));
+
+        // A failed removal leaves the list as it was.
+        QCoro::waitFor(model.load());
+        h.f->runner.route(
+            "DELETE", u"/api/integrations/oauth-apps/0"_s, FakeResponse::json(R"({"error":"nope"})", 500));
+        QVERIFY(!QCoro::waitFor(model.removeOAuthAppNow(0)));
+        QCOMPARE(model.state().error(), std::optional(u"nope"_s));
+        QCOMPARE(model.oauthApps().size(), 2);
+    }
+
+    void paneShowsRowsAndOpensSheets()
+    {
+        IntegrationsHarness h(false);
+        h.f->runner.route("GET", u"/api/integrations"_s,
+            FakeResponse::json(R"({"slack":{"connected":true,"workspaceName":"acme"}})"));
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(500));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        IntegrationsPane pane(h.app());
+        pane.resize(760, 900);
+        pane.show();
+        QTRY_VERIFY(pane.findChild<QLabel *>(u"webhookUnavailable"_s));
+        QTRY_VERIFY(pane.model().isOn(ConnServiceSpec::services()[0]));
+        auto *configure = pane.findChild<QPushButton *>(u"configure-slack"_s);
+        QVERIFY(configure);
+        configure->click();
+        QVERIFY(pane.serviceSheet());
+        QCOMPARE(pane.serviceSheet()->model().text(u"workspaceName"_s), u"acme"_s);
+        QVERIFY(pane.serviceSheet()->model().connected());
+        saveShotBothSchemes(pane, u"integrations"_s);
+        pane.serviceSheet()->reject();
+    }
+};
+
+PELORIN_TEST(tst_ConnIntegrations)
+
+#include "tst_ConnIntegrations.moc"

@@ -1,0 +1,257 @@
+// The Plugins pane and the plugin configuration sheet against the fake runner: the rows drawn
+// from the runner's objects, the two lists' load, a skill's workflow export, and the
+// configuration's load, check and save.
+#include "Settings/Connect/ConnPluginConfigModel.h"
+#include "Settings/Connect/ConnPluginConfigSheet.h"
+#include "Settings/Connect/PluginsModel.h"
+#include "Settings/Connect/PluginsPane.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PluginsHarness
+{
+    std::unique_ptr<SettingsFixture> f = std::make_unique<SettingsFixture>();
+
+    // Signed in at once; a view test leaves that to SettingsFixture::makeReady().
+    explicit PluginsHarness(bool signIn = true)
+    {
+        if (!signIn)
+            return;
+        f->model->auth().tokenBox()->setValue(u"tok"_s);
+        f->model->auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+    }
+    AppModel &app() { return *f->model; }
+    QList<FakeRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<FakeRequest> out;
+        for (const auto &request : f->runner.requests())
+            if (request.method == method && QString::fromLatin1(request.rawPath) == path)
+                out.append(request);
+        return out;
+    }
+};
+
+JSONValue pluginsJSON(const char *text)
+{
+    return JSONValue::parse(QByteArray(text)).value();
+}
+
+} // namespace
+
+class tst_ConnPlugins : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pluginRows()
+    {
+        auto onlyId = PluginsModel::pluginRow(pluginsJSON(R"({"id":"p1"})"));
+        QCOMPARE(onlyId.title, u"p1"_s);
+        QCOMPARE(onlyId.status, u"Unknown"_s);
+        QCOMPARE(onlyId.tint, NamedColor::Red);
+        QCOMPARE(onlyId.detail, QString());
+        QCOMPARE(onlyId.ref, std::optional(ConnPluginRef { u"p1"_s, u"Plugin"_s }));
+
+        auto none = PluginsModel::pluginRow(pluginsJSON("[1]"));
+        QCOMPARE(none.title, u"Plugin"_s);
+        QVERIFY(!none.ref);
+
+        auto full = PluginsModel::pluginRow(pluginsJSON(R"({"id":"x","name":"Mailer","version":2,
+            "status":"LOADED","description":"","statusReason":"needs key","stepTypes":["click","type"],
+            "channels":[]})"));
+        QCOMPARE(full.version, u"v2"_s);
+        QCOMPARE(full.status, u"Loaded"_s);
+        QCOMPARE(full.tint, NamedColor::Red); // only "loaded" exactly is green
+        QCOMPARE(full.detail, u"needs key\nSteps: click, type"_s);
+        QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"loaded"})")).tint, NamedColor::Green);
+        QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"gated"})")).tint, NamedColor::Orange);
+        QCOMPARE(PluginsModel::titleCase(u"needs API  key"_s), u"Needs Api  Key"_s);
+    }
+
+    void skillRows_data()
+    {
+        QTest::addColumn<QByteArray>("skill");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("exportable");
+        QTest::newRow("yes with id") << QByteArray(R"({"id":"s","hasWorkflow":"yes"})") << u"s"_s << QString()
+                                     << true;
+        QTest::newRow("no id") << QByteArray(R"({"name":"N","hasWorkflow":true})") << u"N"_s << QString()
+                               << false;
+        QTest::newRow("empty description") << QByteArray(R"({"description":"","pluginId":"p"})") << u"Skill"_s
+                                           << QString::fromUtf8(" · from p") << false;
+    }
+    void skillRows()
+    {
+        QFETCH(QByteArray, skill);
+        const auto row = PluginsModel::skillRow(JSONValue::parse(skill).value());
+        QTEST(row.title, "title");
+        QTEST(row.subtitle, "subtitle");
+        QTEST(row.id.has_value(), "exportable");
+    }
+
+    void workflowFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << u"x"_s << u"x.workflow.yaml"_s;
+        QTest::newRow("path") << u"../../etc/cron"_s << u"-..-etc-cron.workflow.yaml"_s;
+        QTest::newRow("dots") << u".."_s << u"skill.workflow.yaml"_s;
+    }
+    void workflowFileNames()
+    {
+        QFETCH(QString, name);
+        QTEST(PluginsModel::workflowFileName(name), "file");
+        QVERIFY(!PluginsModel::workflowFileName(name).contains(u'/'));
+    }
+
+    void loadAndExport()
+    {
+        PluginsHarness h;
+        h.f->runner.route(
+            "GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":[{"id":"a"},{"id":"b"}]})"));
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json("{}", 500));
+        PluginsModel model(h.app());
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.plugins().size(), 2);
+        QVERIFY(model.skills().isEmpty());
+        QVERIFY(!model.state().error());
+
+        h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":{}})"));
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[{"id":"s"}]})"));
+        QCoro::waitFor(model.load());
+        QVERIFY(model.plugins().isEmpty());
+        QCOMPARE(model.skills().size(), 1);
+
+        // The id goes in as one segment.
+        h.f->runner.route(
+            "POST", u"/api/plugins/skills/a%2Fb/import"_s, FakeResponse::json(R"({"rawYaml":"name: x\n"})"));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"a/b"_s)), std::optional(u"name: x\n"_s));
+        QCOMPARE(h.sent("POST", u"/api/plugins/skills/a%2Fb/import"_s).value(0).body, QByteArray("{}"));
+        h.f->runner.route(
+            "POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json(R"({"rawYaml":3.5})"));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::optional(u"3.5"_s));
+        h.f->runner.route(
+            "POST", u"/api/plugins/skills/e/import"_s, FakeResponse::json(R"({"error":"gone"})", 500));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"e"_s)), std::nullopt);
+        QCOMPARE(model.state().error(), std::optional(u"gone"_s));
+    }
+
+    void configParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // a prefix; empty: no message
+        QTest::newRow("blank") << u" \n\t"_s << QString();
+        QTest::newRow("object") << u"{\"a\":1}"_s << QString();
+        QTest::newRow("array") << u"[1]"_s << u"The config must be a JSON object."_s;
+        QTest::newRow("scalar") << u"\"x\""_s << u"The config must be a JSON object."_s;
+        QTest::newRow("unterminated") << u"{\n  \"a\": 1,\n"_s << u"Invalid JSON: line 3"_s;
+        QTest::newRow("comment") << u"{} // no"_s << u"Invalid JSON: "_s;
+    }
+    void configParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        PluginsHarness h;
+        ConnPluginConfigModel model(h.app(), { u"p"_s, u"P"_s });
+        model.setText(text);
+        if (message.isEmpty())
+            QVERIFY(!model.parseError());
+        else
+            QVERIFY2(model.parseError() && model.parseError()->startsWith(message),
+                qPrintable(model.parseError().value_or(u"none"_s)));
+    }
+
+    void configLoadAndSave()
+    {
+        PluginsHarness h;
+        h.f->runner.route("GET", u"/api/plugins/p%2F..%2Fx/config"_s,
+            FakeResponse::json(R"({"config":{"b":1,"a":[true]},"configSchema":{"type":"object"}})"));
+        h.f->runner.route("PUT", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json("{}"));
+        auto model = std::make_shared<ConnPluginConfigModel>(h.app(), ConnPluginRef { u"p/../x"_s, u"P"_s });
+        QVERIFY(!model->canSave()); // still loading
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->phase(), LoadState::loaded());
+        QVERIFY(model->text().indexOf(u"\"a\""_s) < model->text().indexOf(u"\"b\""_s));
+        QCOMPARE(model->schema()["type"].string(), std::optional(u"object"_s));
+        QVERIFY(model->canSave());
+        bool finished = false;
+        QObject::connect(model.get(), &ConnPluginConfigModel::finished, [&] { finished = true; });
+        model->setText(u"  \n"_s);
+        QCoro::waitFor(model->save());
+        QCOMPARE(h.sent("PUT", u"/api/plugins/p%2F..%2Fx/config"_s).value(0).body, QByteArray("{}"));
+        QVERIFY(finished);
+
+        // A stored scalar shows as such, and cannot be saved.
+        h.f->runner.route(
+            "GET", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json(R"({"config":"s"})"));
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->text(), u"\"s\""_s);
+        QVERIFY(model->schema().isNull());
+        QVERIFY(!model->canSave());
+
+        h.f->runner.route(
+            "PUT", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json(R"({"error":"bad"})", 400));
+        model->setText(u"{\"k\":2}"_s);
+        QCoro::waitFor(model->save());
+        QCOMPARE(model->message(), std::optional(u"bad"_s));
+        QCOMPARE(model->text(), u"{\"k\":2}"_s);
+
+        h.f->runner.route(
+            "GET", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json(R"({"error":"nope"})", 500));
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->phase(), LoadState::failed(u"nope"_s));
+        QVERIFY(!model->canSave());
+    }
+
+    void paneAndSheet()
+    {
+        PluginsHarness h(false);
+        h.f->runner.route("GET", u"/api/plugins"_s,
+            FakeResponse::json(
+                R"({"plugins":[{"id":"p","name":"Mailer","status":"loaded"},{"name":"NoId"}]})"));
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[]})"));
+        h.f->runner.route("GET", u"/api/plugins/p/config"_s,
+            FakeResponse::json(
+                R"({"config":{"to":"a@b.c"},"configSchema":{"properties":{"to":{"type":"string"}}}})"));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        PluginsPane pane(h.app());
+        pane.resize(760, 700);
+        pane.show();
+        QTRY_COMPARE(pane.model().plugins().size(), 2);
+        QTRY_VERIFY(pane.findChild<QWidget *>(u"plugin1"_s));
+        QVERIFY(
+            !pane.findChild<QWidget *>(u"plugin1"_s)->findChild<QPushButton *>(u"configure"_s)->isEnabled());
+        QVERIFY(pane.restartButton()->isEnabled());
+        pane.findChild<QWidget *>(u"plugin0"_s)->findChild<QPushButton *>(u"configure"_s)->click();
+        QVERIFY(pane.configSheet());
+        ConnPluginConfigSheet *sheet = pane.configSheet();
+        QTRY_COMPARE(sheet->model().phase(), LoadState::loaded());
+        QVERIFY(sheet->schemaText()->text().contains(u"properties"_s));
+        QVERIFY(sheet->saveButton()->isEnabled());
+        sheet->editor()->setPlainText(u"[1]"_s);
+        QCOMPARE(sheet->messageLabel()->text(), u"The config must be a JSON object."_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        sheet->editor()->setPlainText(u"{\"to\": \"x@y.z\"}"_s);
+        saveShotBothSchemes(*sheet, u"plugin-config"_s);
+        saveShotBothSchemes(pane, u"plugins"_s);
+        sheet->reject();
+    }
+};
+
+PELORIN_TEST(tst_ConnPlugins)
+
+#include "tst_ConnPlugins.moc"
