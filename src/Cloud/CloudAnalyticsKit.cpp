@@ -2,6 +2,10 @@
 
 #include "Cloud/CloudViewKit.h"
 
+#include "AppModel/ErrorRoute.h"
+#include "Cloud/CloudPageFactories.h"
+#include "Cloud/ErrorDetailView.h"
+
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
 #include "Charts/TimeChart.h"
@@ -240,6 +244,16 @@ QWidget *cloudPushedPage(QWidget *page, NavPath &path)
         QObject::connect(frame, &PageFrame::backRequested, &path, [path = &path] { path->pop(); });
     }
     return page;
+}
+
+QWidget *cloudAnalyticsPage(
+    const QVariant &route, NavPath &path, AppModel &app, const CloudPageFactories &factories)
+{
+    if (route.metaType() == QMetaType::fromType<ErrorRoute>())
+        return cloudPushedPage(new ErrorDetailView(app, route.value<ErrorRoute>().id), path);
+    if (route.metaType() == QMetaType::fromType<QString>() && factories.appPage)
+        return cloudPushedPage(factories.appPage(route.toString(), path), path);
+    return nullptr;
 }
 
 } // namespace Pelorin

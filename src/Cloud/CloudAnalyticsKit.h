@@ -89,9 +89,15 @@ QToolButton *cloudToolButton(const QString &text, const QString &symbol, const Q
 } // namespace Pelorin
 
 namespace Pelorin {
+class AppModel;
 class NavPath;
+struct CloudPageFactories;
 // A page pushed on `path`: its frame shows the back button, which pops the path.
 QWidget *cloudPushedPage(QWidget *page, NavPath &path);
+// The page for a route pushed by an analytics page: an error's detail for an ErrorRoute, an app's
+// page for its id; nothing for anything else.
+QWidget *cloudAnalyticsPage(
+    const QVariant &route, NavPath &path, AppModel &app, const CloudPageFactories &factories);
 } // namespace Pelorin
 
 namespace Pelorin {

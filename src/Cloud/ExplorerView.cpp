@@ -111,12 +111,7 @@ void ExplorerView::hideEvent(QHideEvent *event)
 
 QWidget *ExplorerView::pageFor(const QVariant &route)
 {
-    NavPath &path = m_model->path();
-    if (route.metaType() == QMetaType::fromType<ErrorRoute>())
-        return cloudPushedPage(new ErrorDetailView(m_app, route.value<ErrorRoute>().id), path);
-    if (route.metaType() == QMetaType::fromType<QString>() && m_factories.appPage)
-        return cloudPushedPage(m_factories.appPage(route.toString(), path), path);
-    return nullptr;
+    return cloudAnalyticsPage(route, m_model->path(), m_app, m_factories);
 }
 
 void ExplorerView::syncRange()

@@ -150,12 +150,7 @@ void InsightsView::hideEvent(QHideEvent *event)
 
 QWidget *InsightsView::pageFor(const QVariant &route)
 {
-    NavPath &path = m_model->path();
-    if (route.metaType() == QMetaType::fromType<ErrorRoute>())
-        return cloudPushedPage(new ErrorDetailView(m_app, route.value<ErrorRoute>().id), path);
-    if (route.metaType() == QMetaType::fromType<QString>() && m_factories.appPage)
-        return cloudPushedPage(m_factories.appPage(route.toString(), path), path);
-    return nullptr;
+    return cloudAnalyticsPage(route, m_model->path(), m_app, m_factories);
 }
 
 void InsightsView::sync()
