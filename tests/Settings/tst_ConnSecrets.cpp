@@ -1,9 +1,18 @@
 #include "Panes/PaneState.h"
+#include "Panes/SecretField.h"
+#include "Settings/Connect/ConnEnvImport.h"
+#include "Settings/Connect/ConnEnvImportSheet.h"
 #include "Settings/Connect/ConnSecret.h"
+#include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Pelorin;
@@ -39,6 +48,20 @@ const char secretsList[] = R"({"secrets":[
     {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
     {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
     {"id":"a/..","name":"ODD"}]})";
+
+QCoro::Task<std::optional<JSONValue>> secretsReply(
+    std::optional<JSONValue> answer, QStringList *sent, QString text)
+{
+    sent->append(text);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> secretsSaved(
+    std::optional<QString> answer, QList<ConnSecretDraft> *sent, ConnSecretDraft draft)
+{
+    sent->append(draft);
+    co_return answer;
+}
 
 } // namespace
 
@@ -114,6 +137,8 @@ private Q_SLOTS:
         secret.expiresAt = now;
         QVERIFY(ConnSecretDraft::of(secret, now).expires);
         QCOMPARE(ConnSecretDraft::fresh(now).expiresAt, now.toLocalTime().addDays(90));
+        draft.name = u"KEY\n"_s; // "$" alone would match before the line break
+        QVERIFY(!draft.nameValid());
         QCOMPARE(connTrimBlanks(u" \t\na\n\t "_s), u"\na\n"_s);
     }
 
@@ -235,6 +260,163 @@ private Q_SLOTS:
         const JSONValue failed = QCoro::waitFor(model.importEnv(u"x"_s));
         QVERIFY(failed["error"].string()->contains(u"Bad line"_s));
         QVERIFY(model.state().error());
+    }
+
+    void envEntryCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("comments and blanks") << u"# A=1\n\n  \t# B=2\n\n"_s << 0;
+        QTest::newRow("export, empty key, empty value, spaces, comment")
+            << u"export A=1\n=x\nB=\nC = 3\nD=4 # note\n"_s << 5;
+        QTest::newRow("no equals") << u"JUSTTEXT\n"_s << 0;
+        QTest::newRow("CRLF") << u"A=1\r\n\r\nB=2\r\n"_s << 2;
+    }
+    void envEntryCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(ConnEnvImport::keyCount(text), count);
+    }
+
+    void envCaptionsOutcomesAndFiles()
+    {
+        QCOMPARE(ConnEnvImport::entryCaption(0), QString());
+        QCOMPARE(ConnEnvImport::entryCaption(1), u"1 entry"_s);
+        QCOMPARE(ConnEnvImport::entryCaption(2), u"2 entries"_s);
+        const auto outcome
+            = ConnEnvImport::Outcome::of(secretsJSON(R"({"skipped":["A"],"errors":["line 3"]})"));
+        QCOMPARE(outcome.imported, 0);
+        QCOMPARE(outcome.skipped, QStringList { u"A"_s });
+        QVERIFY(!outcome.error);
+        QVERIFY(!ConnEnvImport::Outcome::of(secretsJSON(R"({"error":[1]})")).error);
+        QVERIFY(!ConnEnvImport::clearsContent(secretsJSON(R"({"error":[1]})")));
+        QVERIFY(ConnEnvImport::clearsContent(secretsJSON(R"({"error":null})")));
+        QVERIFY(!ConnEnvImport::clearsContent(std::nullopt));
+
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(u".env"_s, "A=\xc3\xa9\n");
+        write(u"latin1.env"_s, "A=\xe9\n");
+        write(u"big.env"_s, QByteArray(ConnEnvImport::maxFileBytes + 1, 'a'));
+        QCOMPARE(ConnEnvImport::readFile(dir.filePath(u".env"_s)), std::optional<QString>(u"A=\u00e9\n"_s));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"latin1.env"_s)));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"big.env"_s)));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"missing.env"_s)));
+    }
+
+    // Success empties the editor and lists the outcome; a failure keeps the text; loading a file
+    // clears the outcome, an unreadable one changes nothing.
+    void importSheetFlow()
+    {
+        QStringList sent;
+        std::optional<JSONValue> answer = secretsJSON(R"({"imported":["A","B"],"skipped":["C"]})");
+        ConnEnvImportSheet sheet([&](QString text) { return secretsReply(answer, &sent, std::move(text)); });
+        sheet.show();
+        QVERIFY(!sheet.importButton()->isEnabled());
+        QTemporaryDir dir;
+        QFile crlf(dir.filePath(u"crlf.env"_s));
+        QVERIFY(crlf.open(QIODevice::WriteOnly));
+        crlf.write("# c\nA=1\r\nB=2\n");
+        crlf.close();
+        sheet.load(crlf.fileName()); // sent as read, CR LF included
+        QCOMPARE(sheet.caption()->text(), u"2 entries"_s);
+        QTest::keyClick(sheet.importButton(), Qt::Key_Return);
+        sheet.importButton()->click();
+        QTRY_VERIFY(sheet.result().has_value());
+        QCOMPARE(sent, QStringList { u"# c\nA=1\r\nB=2\n"_s });
+        QVERIFY(sheet.editor()->toPlainText().isEmpty());
+        QCOMPARE(sheet.outcomeText()->text(), u"Imported 2\nSkipped (exists or empty): C"_s);
+        QCOMPARE(sheet.dismissButton()->text(), u"Done"_s);
+
+        answer = secretsJSON(R"({"error":"Runner said no"})");
+        sheet.editor()->setPlainText(u"X=1"_s);
+        sheet.importButton()->click();
+        QTRY_COMPARE(sheet.outcomeText()->text(), u"Runner said no"_s);
+        QCOMPARE(sheet.editor()->toPlainText(), u"X=1"_s);
+        QVERIFY(sheet.importButton()->isEnabled());
+
+        QFile bad(dir.filePath(u"bad.env"_s));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("A=\xff\n");
+        bad.close();
+        sheet.load(bad.fileName());
+        QCOMPARE(sheet.editor()->toPlainText(), u"X=1"_s);
+        QVERIFY(sheet.result());
+        QFile good(dir.filePath(u".env"_s));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("Y=2\n");
+        good.close();
+        sheet.load(good.fileName());
+        QCOMPARE(sheet.editor()->toPlainText(), u"Y=2\n"_s);
+        QVERIFY(!sheet.result());
+        QCOMPARE(sheet.dismissButton()->text(), u"Cancel"_s);
+    }
+
+    void editorNameRuleAndSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("digit first") << u"1KEY"_s << false << true;
+        QTest::newRow("dash first") << u"-KEY"_s << false << true;
+        QTest::newRow("inner space") << u"A B"_s << false << true;
+        QTest::newRow("non-ASCII") << u"K\u00c9Y"_s << false << true;
+        QTest::newRow("spaces only") << u"   "_s << false << true;
+        QTest::newRow("underscore, dashes and dots") << u"_a-b.c"_s << true << false;
+        QTest::newRow("blanks around") << u" \u00a0KEY  "_s << true << false;
+    }
+    void editorNameRuleAndSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(bool, hint);
+        QList<ConnSecretDraft> sent;
+        ConnSecret listed;
+        listed.id = u"s1"_s;
+        listed.name = u"OLD"_s;
+        ConnSecretEditor editor(ConnSecretDraft::of(listed),
+            [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
+        editor.show();
+        QCOMPARE(editor.header()->text(), u"Edit OLD"_s);
+        editor.nameField()->selectAll();
+        QTest::keyClick(editor.nameField(), Qt::Key_Backspace);
+        QTest::keyClicks(editor.nameField(), name);
+        QCOMPARE(editor.nameHint()->isVisible(), hint);
+        QCOMPARE(editor.saveButton()->isEnabled(), valid); // an update may keep the stored value
+        QCOMPARE(editor.header()->text(), u"Edit "_s + name);
+        editor.saveButton()->click();
+        QTRY_COMPARE(sent.size(), valid ? 1 : 0);
+        if (valid) {
+            QTRY_VERIFY(!editor.isVisible());
+            QCOMPARE(sent.first().name, name);
+        }
+    }
+
+    void newSecretNeedsAValueAndKeepsItOnFailure()
+    {
+        QList<ConnSecretDraft> sent;
+        ConnSecretEditor editor(ConnSecretDraft::fresh(),
+            [&](ConnSecretDraft draft) { return secretsSaved(u"Name taken"_s, &sent, std::move(draft)); });
+        editor.show();
+        QCOMPARE(editor.header()->text(), u"New secret"_s);
+        QTest::keyClicks(editor.nameField(), u"KEY"_s);
+        QVERIFY(!editor.saveButton()->isEnabled());
+        QTest::keyClicks(editor.valueField()->field(), u" "_s);
+        QVERIFY(editor.saveButton()->isEnabled());
+        QTest::keyClick(editor.valueField()->field(), Qt::Key_Return);
+        QTRY_COMPARE(editor.errorText()->text(), u"Name taken"_s);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.draft().value, u" "_s);
+        QCOMPARE(sent.size(), 1);
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
+#include "Settings/Connect/ConnEnvImportSheet.h"
 #include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
 #include "Shared/TaskRunner.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -37,6 +39,15 @@ QPushButton *secretsButton(const QString &text)
     auto *button = new QPushButton(text);
     button->setAutoDefault(false);
     return button;
+}
+
+QCoro::Task<std::optional<JSONValue>> secretsImport(QPointer<SecretsModel> model, QString text)
+{
+    if (!model)
+        co_return std::nullopt;
+    auto importing = model->importEnv(std::move(text));
+    JSONValue answer = co_await std::move(importing);
+    co_return std::optional<JSONValue>(std::move(answer));
 }
 
 } // namespace
@@ -255,7 +266,11 @@ void SecretsPane::showAudit(const ConnAuditTarget &target)
 }
 
 void SecretsPane::showImport()
-{ }
+{
+    QPointer<SecretsModel> model = m_model;
+    present(new ConnEnvImportSheet(
+        [model](QString text) { return secretsImport(model, std::move(text)); }, this));
+}
 
 void SecretsPane::confirmDelete(const ConnSecret &secret)
 {
