@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Panes/SecretField.h"
+#include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnEnvImportSheet.h"
 #include "Settings/Connect/ConnSecret.h"
@@ -417,6 +418,45 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QTest::keyClick(&editor, Qt::Key_Escape);
         QVERIFY(!editor.isVisible());
+    }
+
+    void auditCells()
+    {
+        QCOMPARE(ConnAuditModel::cells(secretsJSON("[1]")), QStringList(5, u"—"_s));
+        const QStringList cells = ConnAuditModel::cells(
+            secretsJSON(R"({"secret_name":"K","action":"ROTATED value","workflow_id":42})"));
+        QCOMPARE(cells, (QStringList { u"—"_s, u"K"_s, u"Rotated Value"_s, u"—"_s, u"42"_s }));
+        QCOMPARE(ConnAuditModel::cells(secretsJSON(R"({"created_at":1767225600})"))[0],
+            ConnAuditModel::cells(secretsJSON(R"({"created_at":"2026-01-01T00:00:00Z"})"))[0]);
+    }
+
+    // The log of all secrets or of one (its id as one path segment); odd shapes are an empty log.
+    void auditLoadsByTarget()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets/audit"_s,
+            FakeResponse::json(R"({"auditLog":[{"action":"b"},{"action":"a"}]})"));
+        f.runner.route("GET", u"/api/secrets/a%2F..%2Fx/audit"_s, FakeResponse::json(R"({"auditLog":{}})"));
+        ConnAuditModel all(*f.model, ConnAuditTarget::all());
+        QCOMPARE(all.title(), u"Audit log · All secrets"_s);
+        QCoro::waitFor(all.load());
+        QCOMPARE(all.rows().size(), 2);
+        QCOMPARE(all.rows()[0]["action"].string(), u"b"_s);
+
+        ConnSecret odd;
+        odd.id = u"a/../x"_s;
+        odd.name = u"ODD"_s;
+        ConnAuditModel one(*f.model, ConnAuditTarget::of(odd));
+        QCoro::waitFor(one.load());
+        QVERIFY(one.phase().kind == LoadState::Kind::Loaded);
+        QVERIFY(one.rows().isEmpty());
+
+        f.runner.route("GET", u"/api/secrets/audit"_s, FakeResponse::json(R"({"error":"broken"})", 500));
+        QCoro::waitFor(all.load());
+        QVERIFY(all.phase().isFailed());
+        QCOMPARE(all.rows().size(), 2);
     }
 };
 

@@ -139,8 +139,8 @@ private Q_SLOTS:
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":"no"})"));
         f.runner.route("POST", u"/api/security/mfa/setup"_s,
-            FakeResponse::json(
-                "{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:\\/\\/totp\\/x?secret=JBSWY3DPEHPK3PXP\"}"));
+            FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:\\/\\/totp\\/"
+                               "x?secret=JBSWY3DPEHPK3PXP\"}"));
         f.runner.route("POST", u"/api/security/mfa/verify"_s, FakeResponse::json("{}"));
         f.runner.route(
             "GET", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"codes":["a1","b2"]})"));

@@ -5,6 +5,7 @@
 #include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/Connect/ConnEnvImportSheet.h"
+#include "Settings/Connect/ConnSecretAuditSheet.h"
 #include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
 #include "Shared/TaskRunner.h"
@@ -262,7 +263,7 @@ void SecretsPane::copyReference(const ConnSecret &secret)
 
 void SecretsPane::showAudit(const ConnAuditTarget &target)
 {
-    Q_UNUSED(target);
+    present(new ConnSecretAuditSheet(m_app, target, this));
 }
 
 void SecretsPane::showImport()
