@@ -6,15 +6,19 @@
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
+#include "Settings/Connect/SecretsPane.h"
 #include "SettingsFixture.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -140,7 +144,6 @@ private Q_SLOTS:
         QCOMPARE(ConnSecretDraft::fresh(now).expiresAt, now.toLocalTime().addDays(90));
         draft.name = u"KEY\n"_s; // "$" alone would match before the line break
         QVERIFY(!draft.nameValid());
-        QCOMPARE(connTrimBlanks(u" \t\na\n\t "_s), u"\na\n"_s);
     }
 
     void textsOfTheTable()
@@ -236,6 +239,42 @@ private Q_SLOTS:
         QVERIFY(failed && failed->contains(u"Name taken"_s));
         QVERIFY(!model.state().error());
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
+        for (const Log::Entry &entry : Log::recentEntries())
+            QVERIFY(!entry.message.contains(u"marker-value"_s));
+    }
+
+    // The table shows the list; an empty vault shows its empty state; Delete with nothing selected
+    // asks nothing, and a selection hidden by the filter still names its secret.
+    void paneShowsTheListAndDeletesTheSelection()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s,
+            FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
+        SecretsPane pane(*f.model);
+        pane.resize(900, 600);
+        pane.show();
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
+        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
+        QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
+
+        pane.table()->setFocus();
+        QTest::keyClick(pane.table(), Qt::Key_Delete);
+        QVERIFY(!pane.openSheet());
+        pane.table()->topLevelItem(1)->setSelected(true);
+        pane.filterField()->setText(u"OPENAI"_s);
+        QCOMPARE(pane.table()->topLevelItemCount(), 1);
+        QTest::keyClick(pane.table(), Qt::Key_Delete);
+        QVERIFY(pane.openSheet());
+        QCOMPARE(pane.openSheet()->windowTitle(), u"Delete DB_PASSWORD?"_s);
+        pane.openSheet()->close();
+
+        pane.filterField()->setText(u"zzz"_s);
+        QVERIFY(pane.emptyText()->isVisible());
+        QVERIFY(pane.emptyText()->text().contains(u"zzz"_s));
     }
 
     void importHandsBackTheAnswerOrTheError()

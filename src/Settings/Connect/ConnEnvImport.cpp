@@ -1,6 +1,6 @@
 #include "Settings/Connect/ConnEnvImport.h"
 
-#include "Settings/Connect/ConnSecret.h"
+#include "Shared/TextTrim.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -13,7 +13,7 @@ int keyCount(const QString &content)
     for (QStringView line : QStringView(content).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        const QString piece = connTrimBlanks(line.toString());
+        const QString piece = trimmedHorizontally(line);
         if (!piece.startsWith(u'#') && piece.contains(u'='))
             ++count;
     }

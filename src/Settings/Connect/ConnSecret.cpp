@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnSecret.h"
 
+#include "Shared/TextTrim.h"
+
 #include <QHashFunctions>
 #include <QRegularExpression>
 #include <QUuid>
@@ -62,21 +64,9 @@ ConnSecretDraft ConnSecretDraft::of(const ConnSecret &secret, const QDateTime &n
     return draft;
 }
 
-QString connTrimBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 QString ConnSecretDraft::trimmedName() const
 {
-    return connTrimBlanks(name);
+    return trimmedHorizontally(name);
 }
 
 bool ConnSecretDraft::nameValid() const

@@ -51,7 +51,4 @@ struct ConnSecretDraft
     JSONValue saveBody() const;
 };
 
-// Spaces (any Unicode space separator) and tabs trimmed at both ends; line breaks stay.
-QString connTrimBlanks(const QString &text);
-
 } // namespace Pelorin
