@@ -2,7 +2,9 @@
 #include "Runner/RunnerAuth.h"
 #include "Settings/Connect/ConnPasswordSheet.h"
 #include "Settings/Connect/ConnQRCode.h"
+#include "Settings/Connect/ConnQRCodeView.h"
 #include "Settings/Connect/SecurityModel.h"
+#include "Settings/Connect/SecurityPane.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
 
@@ -196,6 +198,37 @@ private Q_SLOTS:
         QCoro::waitFor(model.generateBackupCodes(false));
         QCOMPARE(model.state().error(), std::optional<QString>(u"The runner returned no backup codes."_s));
         QVERIFY(!model.reveal());
+    }
+
+    // Mid set-up the key shows in fours beside a QR code; Verify waits for six digits.
+    void paneDuringSetup()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":false})"));
+        f.runner.route("POST", u"/api/security/mfa/setup"_s,
+            FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:x\"}"));
+        SecurityPane pane(*f.model);
+        pane.resize(800, 700);
+        pane.show();
+        QTRY_VERIFY(pane.setUpButton()->isVisible());
+        QVERIFY(!pane.setupSection()->isVisible());
+        pane.setUpButton()->click();
+        QTRY_VERIFY(pane.setupSection()->isVisible());
+        QVERIFY(!pane.setUpButton()->isVisible());
+        QCOMPARE(pane.keyLabel()->text(), u"JBSW Y3DP EHPK 3PXP"_s);
+        QVERIFY(pane.qrCode()->hasImage());
+        QTest::keyClicks(pane.codeField(), u"12a-34"_s);
+        QCOMPARE(pane.codeField()->text(), u"1234"_s);
+        QVERIFY(!pane.verifyButton()->isEnabled());
+        QTest::keyClicks(pane.codeField(), u"567"_s);
+        QCOMPARE(pane.codeField()->text(), u"123456"_s);
+        QVERIFY(pane.verifyButton()->isEnabled());
+        pane.cancelSetupButton()->click();
+        QVERIFY(!pane.setupSection()->isVisible());
+        QVERIFY(pane.keyLabel()->text().isEmpty());
+        QCOMPARE(securityCount(f.runner, "POST", u"/api/security/mfa/setup"_s), 1);
     }
 };
 
