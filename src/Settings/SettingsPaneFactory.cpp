@@ -11,6 +11,8 @@
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "Settings/Connect/IntegrationsPane.h"
 #include "Settings/Connect/PluginsPane.h"
+#include "Settings/Connect/SecretsPane.h"
+#include "Settings/Connect/SecurityPane.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
@@ -55,7 +57,7 @@ QString owner(SettingsPane pane)
         return QStringLiteral("Comes with the account settings and cloud sync.");
     case P::Security:
     case P::Secrets:
-        return QStringLiteral("Comes with the secrets vault and security settings.");
+        break;
     case P::AIProviders:
         break;
     case P::AIModels:
@@ -149,6 +151,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Plugins:
         view = new PluginsPane(model);
+        break;
+    case SettingsPane::Secrets:
+        view = new SecretsPane(model);
+        break;
+    case SettingsPane::Security:
+        view = new SecurityPane(model);
         break;
     default:
         view = placeholder(pane);

@@ -1,0 +1,68 @@
+#include "Settings/Connect/ConnAuditModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace Pelorin {
+
+ConnAuditModel::ConnAuditModel(AppModel &app, ConnAuditTarget target, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_target(std::move(target))
+{ }
+
+QStringList ConnAuditModel::cells(const JSONValue &entry)
+{
+    const QString none = QStringLiteral("—");
+    QString when = none;
+    if (const std::optional<QDateTime> at = entry["created_at"].date()) {
+        const QLocale locale;
+        const QDateTime local = at->toLocalTime();
+        when = locale.toString(local.date(), QLocale::ShortFormat) + u' '
+            + locale.toString(local.time(), QLocale::ShortFormat);
+    }
+    const std::optional<QString> action = entry["action"].string();
+    return {
+        when,
+        entry["secret_name"].string().value_or(none),
+        action ? SecretsModel::scopeText(*action) : none,
+        entry["actor"].string().value_or(none),
+        entry["workflow_id"].string().value_or(none),
+    };
+}
+
+QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_phase = LoadState::loading();
+    Q_EMIT changed();
+    // A runner-given id goes into the path as one segment.
+    const UrlPath path = m_target.id
+        ? UrlPath::segments({ QStringLiteral("secrets"), *m_target.id, QStringLiteral("audit") })
+        : UrlPath("/secrets/audit");
+    AppModel &app = m_app;
+    HttpRequest request = sysRequest("GET", path, std::nullopt, cancel);
+    auto sent = sysClient(app).send(std::move(request));
+    auto reply = co_await std::move(sent);
+    if (!reply) {
+        if (isCancellation(reply.error()))
+            co_return;
+        sysReport(app, reply.error());
+        if (!self)
+            co_return;
+        m_phase = LoadState::failed(PaneState::message(PaneError(reply.error())));
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const JSONValue log = (*reply)["auditLog"];
+    m_rows = log.isArray() ? log.elements() : QList<JSONValue>();
+    m_phase = LoadState::loaded();
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin

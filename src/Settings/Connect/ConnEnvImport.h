@@ -1,0 +1,37 @@
+#pragma once
+// What the .env import sheet reads: how many lines of a text look like KEY=value entries (only for
+// the caption and Import; the runner parses the text itself), the outcome of an import, and a
+// .env file read as strict UTF-8. Widget-free.
+#include "Shared/JSONValue.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin::ConnEnvImport {
+
+constexpr qint64 maxFileBytes = 1024 * 1024;
+
+// Lines (split at line feeds; a carriage return before one is ignored) that, without blanks at
+// either end, do not start with "#" and hold a "=".
+int keyCount(const QString &content);
+// "1 entry", "3 entries"; empty for none.
+QString entryCaption(int count);
+
+struct Outcome
+{
+    std::optional<QString> error; // the import failed with this text
+    int imported = 0;
+    QStringList skipped;
+    QStringList errors;
+
+    static Outcome of(const JSONValue &answer);
+};
+
+// Whether an import's answer clears the editor: any answer but a failure.
+bool clearsContent(const std::optional<JSONValue> &answer);
+
+// The file's text, or nothing when it cannot be read, is over maxFileBytes or is not UTF-8.
+std::optional<QString> readFile(const QString &path);
+
+} // namespace Pelorin::ConnEnvImport

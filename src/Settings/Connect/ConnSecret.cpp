@@ -1,0 +1,96 @@
+#include "Settings/Connect/ConnSecret.h"
+
+#include "Shared/TextTrim.h"
+
+#include <QHashFunctions>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace Pelorin {
+
+ConnSecret ConnSecret::fromJSON(const JSONValue &value)
+{
+    ConnSecret secret;
+    secret.id = value["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    secret.name = value["name"].string().value_or(QStringLiteral("?"));
+    secret.description = value["description"].string();
+    secret.scope = value["scope"].string().value_or(QStringLiteral("personal"));
+    secret.expiresAt = value["expires_at"].date();
+    secret.updatedAt = value["updated_at"].date();
+    if (!secret.updatedAt)
+        secret.updatedAt = value["created_at"].date();
+    return secret;
+}
+
+size_t qHash(const ConnSecret &secret, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, secret.id);
+    seed = combine(seed, secret.name);
+    seed = combine(seed, secret.description.has_value());
+    seed = combine(seed, secret.description.value_or(QString()));
+    seed = combine(seed, secret.scope);
+    seed = combine(seed, secret.expiresAt ? secret.expiresAt->toMSecsSinceEpoch() : qint64(-1));
+    seed = combine(seed, secret.updatedAt ? secret.updatedAt->toMSecsSinceEpoch() : qint64(-1));
+    return seed;
+}
+
+namespace {
+
+QDateTime connSecretDefaultExpiry(const QDateTime &now)
+{
+    const QDateTime later = now.toLocalTime().addDays(90);
+    return later.isValid() ? later : now;
+}
+
+} // namespace
+
+ConnSecretDraft ConnSecretDraft::fresh(const QDateTime &now)
+{
+    ConnSecretDraft draft;
+    draft.expiresAt = connSecretDefaultExpiry(now);
+    return draft;
+}
+
+ConnSecretDraft ConnSecretDraft::of(const ConnSecret &secret, const QDateTime &now)
+{
+    ConnSecretDraft draft;
+    draft.id = secret.id;
+    draft.name = secret.name;
+    draft.description = secret.description.value_or(QString());
+    draft.scope = secret.scope;
+    draft.expires = secret.expiresAt.has_value();
+    draft.expiresAt = secret.expiresAt ? *secret.expiresAt : connSecretDefaultExpiry(now);
+    return draft;
+}
+
+QString ConnSecretDraft::trimmedName() const
+{
+    return trimmedHorizontally(name);
+}
+
+bool ConnSecretDraft::nameValid() const
+{
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_\\-.]*")));
+    return pattern.match(trimmedName()).hasMatch();
+}
+
+JSONValue ConnSecretDraft::saveBody() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("name"), JSONValue(trimmedName()) },
+        { QStringLiteral("description"), JSONValue(description) },
+        { QStringLiteral("scope"), JSONValue(scope) },
+    };
+    if (!value.isEmpty())
+        members.append({ QStringLiteral("value"), JSONValue(value) });
+    if (expires)
+        members.append({ QStringLiteral("expiresAt"), JSONValue(qint64(expiresAt.toMSecsSinceEpoch())) });
+    else if (id)
+        members.append({ QStringLiteral("expiresAt"), JSONValue() });
+    return JSONValue::object(members);
+}
+
+} // namespace Pelorin

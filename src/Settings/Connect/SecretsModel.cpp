@@ -1,0 +1,236 @@
+#include "Settings/Connect/SecretsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace Pelorin {
+
+SecretsModel::SecretsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void SecretsModel::setFilter(const QString &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    Q_EMIT changed();
+}
+
+QList<ConnSecret> SecretsModel::shown() const
+{
+    if (m_filter.isEmpty())
+        return m_secrets;
+    QList<ConnSecret> kept;
+    for (const ConnSecret &secret : m_secrets) {
+        if (secret.name.contains(m_filter, Qt::CaseInsensitive)
+            || secret.description.value_or(QString()).contains(m_filter, Qt::CaseInsensitive))
+            kept.append(secret);
+    }
+    return kept;
+}
+
+std::optional<ConnSecret> SecretsModel::secret(const QString &id) const
+{
+    for (const ConnSecret &secret : m_secrets) {
+        if (secret.id == id)
+            return secret;
+    }
+    return std::nullopt;
+}
+
+QString SecretsModel::usageText(qsizetype count)
+{
+    if (count <= 0)
+        return QStringLiteral("—");
+    return QString::number(count) + (count == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows"));
+}
+
+QString SecretsModel::scopeText(const QString &scope)
+{
+    QStringList words = scope.split(u' ');
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(u' ');
+}
+
+SecretsModel::Expiry SecretsModel::expiry(const ConnSecret &secret, const QDateTime &now)
+{
+    if (!secret.expiresAt)
+        return Expiry::Never;
+    if (*secret.expiresAt < now)
+        return Expiry::Expired;
+    return now.secsTo(*secret.expiresAt) < 604800 ? Expiry::Soon : Expiry::Later;
+}
+
+QString SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
+{
+    return QStringLiteral("Delete ") + (secret ? secret->name : QStringLiteral("secret")) + u'?';
+}
+
+QString SecretsModel::deleteMessage(const ConnSecret &secret) const
+{
+    const qsizetype n = workflows(secret.name).size();
+    if (n > 0)
+        return usageText(n) + QStringLiteral(" reference this secret and will fail until it's added again.");
+    return QStringLiteral("Workflows that reference it will fail. This can't be undone.");
+}
+
+QCoro::Task<> SecretsModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        cancel);
+}
+
+QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    const QStringList paths { QStringLiteral("/secrets"), QStringLiteral("/secrets/usage") };
+    auto all = sysGetAll(std::move(client), paths, cancel, 1);
+    std::vector<SysReply> replies = co_await std::move(all);
+    if (!self)
+        co_return PaneResult();
+    if (!replies[0])
+        co_return std::unexpected(PaneError(replies[0].error()));
+    applyList(*replies[0]);
+    applyUsage(replies[1] ? std::optional<JSONValue>(*replies[1]) : std::nullopt);
+    co_return PaneResult();
+}
+
+void SecretsModel::applyList(const JSONValue &answer)
+{
+    QList<ConnSecret> secrets;
+    const JSONValue list = answer["secrets"];
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements())
+            secrets.append(ConnSecret::fromJSON(element));
+    }
+    m_secrets = std::move(secrets);
+    Q_EMIT changed();
+}
+
+void SecretsModel::applyUsage(const std::optional<JSONValue> &answer)
+{
+    QHash<QString, QStringList> usage;
+    const JSONValue list = answer ? (*answer)["usage"] : JSONValue();
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements()) {
+            if (!element.isObject() || element.count() == 0)
+                continue;
+            const std::optional<QString> name = element["secretName"].string();
+            if (!name)
+                continue;
+            QStringList ids;
+            const JSONValue workflowIds = element["workflowIds"];
+            if (workflowIds.isArray()) {
+                for (const JSONValue &id : workflowIds.elements()) {
+                    if (id.isString() || id.isNumber() || id.isBool())
+                        ids.append(id.string().value_or(QString()));
+                }
+            }
+            usage.insert(*name, ids);
+        }
+    }
+    m_usage = std::move(usage);
+    Q_EMIT changed();
+}
+
+QCoro::Task<PaneResult> SecretsModel::sendOperation(RunnerClient client, CancellationToken cancel,
+    QByteArray method, UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer)
+{
+    HttpRequest request = sysRequest(std::move(method), std::move(path), std::move(body), cancel);
+    auto sent = client.send(std::move(request));
+    auto reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    *answer = std::move(*reply);
+    co_return PaneResult();
+}
+
+QCoro::Task<std::optional<QString>> SecretsModel::save(ConnSecretDraft draft)
+{
+    QPointer self(this);
+    const QString name = draft.trimmedName();
+    const QString notice = (draft.id ? QStringLiteral("Updated ") : QStringLiteral("Saved ")) + name + u'.';
+    const QByteArray method = draft.id ? "PUT" : "POST";
+    const UrlPath path
+        = draft.id ? UrlPath::segments({ QStringLiteral("secrets"), *draft.id }) : UrlPath("/secrets");
+    const JSONValue body = draft.saveBody();
+    auto answer = std::make_shared<JSONValue>();
+    const PaneState::Operation operation
+        = [this, method, path, body, answer](RunnerClient client, CancellationToken cancel) {
+              return sendOperation(std::move(client), cancel, method, path, body, answer);
+          };
+    auto running = m_state->run(QStringLiteral("save"), notice, operation);
+    const bool saved = co_await std::move(running);
+    if (!self)
+        co_return std::optional<QString>(QStringLiteral("The pane was closed."));
+    if (saved) {
+        auto reloading = load();
+        co_await std::move(reloading);
+        co_return std::nullopt;
+    }
+    const QString text = m_state->error().value_or(QString());
+    m_state->setError(std::nullopt);
+    co_return std::optional<QString>(text);
+}
+
+QCoro::Task<JSONValue> SecretsModel::importEnv(QString text)
+{
+    QPointer self(this);
+    const JSONValue body = JSONValue::object({ { QStringLiteral("envContent"), JSONValue(text) } });
+    auto answer = std::make_shared<JSONValue>();
+    const PaneState::Operation operation = [this, body, answer](
+                                               RunnerClient client, CancellationToken cancel) {
+        return sendOperation(std::move(client), cancel, "POST", UrlPath("/secrets/import-env"), body, answer);
+    };
+    auto running = m_state->run(QStringLiteral("import"), std::nullopt, operation);
+    const bool imported = co_await std::move(running);
+    if (!self)
+        co_return JSONValue::object(
+            { { QStringLiteral("error"), JSONValue(QStringLiteral("Import failed")) } });
+    if (imported) {
+        auto reloading = load();
+        co_await std::move(reloading);
+        co_return *answer;
+    }
+    const QString error = m_state->error().value_or(QString());
+    co_return JSONValue::object({ { QStringLiteral("error"),
+        JSONValue(error.isEmpty() ? QStringLiteral("Import failed") : error) } });
+}
+
+void SecretsModel::remove(const ConnSecret &secret)
+{
+    const QString id = secret.id;
+    m_state->start(QStringLiteral("delete"), QStringLiteral("Deleted ") + secret.name + u'.',
+        [this, id](RunnerClient client, CancellationToken cancel) {
+            return deleteOperation(std::move(client), cancel, id);
+        });
+}
+
+QCoro::Task<PaneResult> SecretsModel::deleteOperation(
+    RunnerClient client, CancellationToken cancel, QString id)
+{
+    QPointer self(this);
+    HttpRequest request
+        = sysRequest("DELETE", UrlPath::segments({ QStringLiteral("secrets"), id }), std::nullopt, cancel);
+    auto sent = client.send(std::move(request));
+    auto reply = co_await std::move(sent);
+    if (!self)
+        co_return PaneResult();
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    m_secrets.removeIf([&id](const ConnSecret &secret) { return secret.id == id; });
+    Q_EMIT changed();
+    co_return PaneResult();
+}
+
+} // namespace Pelorin

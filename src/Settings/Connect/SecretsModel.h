@@ -1,0 +1,83 @@
+#pragma once
+// The secrets vault pane's state: the runner's list of secrets (metadata only), which workflows use
+// each, the filter, and the save, import and delete actions. Values travel only from the editor to
+// the runner; nothing here keeps one. Main thread.
+#include "Panes/PaneState.h"
+#include "Settings/Connect/ConnSecret.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <memory>
+
+namespace Pelorin {
+
+class AppModel;
+
+// Whose audit log to show: one secret's, or (no id) every secret's.
+struct ConnAuditTarget
+{
+    std::optional<QString> id;
+    QString name = QStringLiteral("All secrets");
+
+    static ConnAuditTarget all() { return {}; }
+    static ConnAuditTarget of(const ConnSecret &secret) { return { secret.id, secret.name }; }
+    friend bool operator==(const ConnAuditTarget &, const ConnAuditTarget &) = default;
+};
+
+class SecretsModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Expiry { Never, Expired, Soon, Later };
+
+    explicit SecretsModel(AppModel &app, QObject *parent = nullptr);
+
+    AppModel &app() const { return m_app; }
+    PaneState &state() const { return *m_state; }
+
+    const QList<ConnSecret> &secrets() const { return m_secrets; }
+    const QHash<QString, QStringList> &usage() const { return m_usage; }
+    const QString &filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    // The secrets the table shows: all for an empty filter, else those whose name or description
+    // contains it, ignoring case.
+    QList<ConnSecret> shown() const;
+    std::optional<ConnSecret> secret(const QString &id) const;
+
+    // The workflows using `name`, as the "Used by" cell and the delete confirmation count them.
+    QStringList workflows(const QString &name) const { return m_usage.value(name); }
+    static QString usageText(qsizetype count); // "—" for none
+    static QString scopeText(const QString &scope); // each word capitalised
+    static Expiry expiry(const ConnSecret &secret, const QDateTime &now);
+    static QString deleteTitle(const std::optional<ConnSecret> &secret);
+    QString deleteMessage(const ConnSecret &secret) const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // Nothing once saved and reloaded; else the failure's text, taken out of the pane's banner.
+    QCoro::Task<std::optional<QString>> save(ConnSecretDraft draft);
+    // The runner's answer, or {"error": text} on failure (the banner keeps the error).
+    QCoro::Task<JSONValue> importEnv(QString text);
+    void remove(const ConnSecret &secret);
+
+    // The list answer and the usage answer (none when it failed) as the load applies them.
+    void applyList(const JSONValue &answer);
+    void applyUsage(const std::optional<JSONValue> &answer);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<PaneResult> sendOperation(RunnerClient client, CancellationToken cancel, QByteArray method,
+        UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer);
+    QCoro::Task<PaneResult> deleteOperation(RunnerClient client, CancellationToken cancel, QString id);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    QList<ConnSecret> m_secrets;
+    QHash<QString, QStringList> m_usage;
+    QString m_filter;
+};
+
+} // namespace Pelorin

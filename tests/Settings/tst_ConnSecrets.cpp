@@ -1,0 +1,503 @@
+#include "Panes/PaneState.h"
+#include "Panes/SecretField.h"
+#include "Settings/Connect/ConnAuditModel.h"
+#include "Settings/Connect/ConnEnvImport.h"
+#include "Settings/Connect/ConnEnvImportSheet.h"
+#include "Settings/Connect/ConnSecret.h"
+#include "Settings/Connect/ConnSecretEditor.h"
+#include "Settings/Connect/SecretsModel.h"
+#include "Settings/Connect/SecretsPane.h"
+#include "SettingsFixture.h"
+#include "Shared/Log.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+JSONValue secretsJSON(const char *text)
+{
+    return JSONValue::parse(text).value_or(JSONValue());
+}
+
+Test::FakeRequest secretsLast(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    const auto requests = runner.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (it->method == method && it->path == path)
+            return *it;
+    }
+    return {};
+}
+
+int secretsCount(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const auto &request : runner.requests())
+        n += request.method == method && request.path == path;
+    return n;
+}
+
+const char secretsList[] = R"({"secrets":[
+    {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
+    {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
+    {"id":"a/..","name":"ODD"}]})";
+
+QCoro::Task<std::optional<JSONValue>> secretsReply(
+    std::optional<JSONValue> answer, QStringList *sent, QString text)
+{
+    sent->append(text);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> secretsSaved(
+    std::optional<QString> answer, QList<ConnSecretDraft> *sent, ConnSecretDraft draft)
+{
+    sent->append(draft);
+    co_return answer;
+}
+
+} // namespace
+
+class tst_ConnSecrets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void recordsReadTheirKeysWithDefaults()
+    {
+        const ConnSecret full = ConnSecret::fromJSON(secretsJSON(
+            R"({"id":7,"name":"K","description":"d","scope":"team","expires_at":1767225600,
+                "updated_at":"bad","created_at":"2026-01-01T00:00:00.250Z"})"));
+        QCOMPARE(full.id, u"7"_s);
+        QCOMPARE(full.scope, u"team"_s);
+        QCOMPARE(full.description, std::optional<QString>(u"d"_s));
+        QCOMPARE(full.expiresAt->toSecsSinceEpoch(), 1767225600);
+        QCOMPARE(full.updatedAt->toMSecsSinceEpoch(),
+            QDateTime::fromString(u"2026-01-01T00:00:00.250Z"_s, Qt::ISODateWithMs).toMSecsSinceEpoch());
+        // Seconds and milliseconds name the same moment.
+        QCOMPARE(
+            ConnSecret::fromJSON(secretsJSON(R"({"expires_at":1767225600000})")).expiresAt, full.expiresAt);
+
+        const ConnSecret bare = ConnSecret::fromJSON(secretsJSON("[1]"));
+        QCOMPARE(bare.name, u"?"_s);
+        QCOMPARE(bare.scope, u"personal"_s);
+        QVERIFY(!bare.description && !bare.expiresAt && !bare.updatedAt);
+        QCOMPARE(bare.id.size(), 36);
+        QVERIFY(ConnSecret::fromJSON(secretsJSON("[1]")).id != bare.id);
+    }
+
+    void draftsAndSaveBodies_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("expires");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new, no expiry, no value")
+            << false << false << QString() << uR"({"name":"KEY","description":" d ","scope":"shared"})"_s;
+        QTest::newRow("update, expiry switched off")
+            << true << false << QString()
+            << uR"({"name":"KEY","description":" d ","scope":"shared","expiresAt":null})"_s;
+        QTest::newRow("update, spaces as value, expiry on")
+            << true << true << u"   "_s
+            << uR"({"name":"KEY","description":" d ","scope":"shared","value":"   ","expiresAt":1767225600000})"_s;
+    }
+    void draftsAndSaveBodies()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, expires);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        ConnSecretDraft draft = ConnSecretDraft::fresh();
+        if (existing)
+            draft.id = u"s1"_s;
+        draft.name = u"\u00a0KEY\t"_s;
+        draft.description = u" d "_s;
+        draft.scope = u"shared"_s;
+        draft.value = value;
+        draft.expires = expires;
+        draft.expiresAt = QDateTime::fromSecsSinceEpoch(1767225600);
+        QCOMPARE(QString::fromUtf8(*draft.saveBody().serialize()), expected);
+    }
+
+    void draftOfASecretNeverHoldsItsValue()
+    {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600);
+        ConnSecret secret = ConnSecret::fromJSON(secretsJSON(R"({"id":"s1","name":"A"})"));
+        ConnSecretDraft draft = ConnSecretDraft::of(secret, now);
+        QCOMPARE(draft.id, std::optional<QString>(u"s1"_s));
+        QVERIFY(draft.value.isEmpty());
+        QVERIFY(!draft.expires);
+        QCOMPARE(draft.expiresAt, now.toLocalTime().addDays(90));
+        secret.expiresAt = now;
+        QVERIFY(ConnSecretDraft::of(secret, now).expires);
+        QCOMPARE(ConnSecretDraft::fresh(now).expiresAt, now.toLocalTime().addDays(90));
+        draft.name = u"KEY\n"_s; // "$" alone would match before the line break
+        QVERIFY(!draft.nameValid());
+    }
+
+    void textsOfTheTable()
+    {
+        QCOMPARE(SecretsModel::usageText(0), u"—"_s);
+        QCOMPARE(SecretsModel::usageText(1), u"1 workflow"_s);
+        QCOMPARE(SecretsModel::usageText(2), u"2 workflows"_s);
+        QCOMPARE(SecretsModel::scopeText(u"sHARED team"_s), u"Shared Team"_s);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600);
+        ConnSecret secret;
+        QCOMPARE(SecretsModel::expiry(secret, now), SecretsModel::Expiry::Never);
+        secret.expiresAt = now.addDays(-1);
+        QCOMPARE(SecretsModel::expiry(secret, now), SecretsModel::Expiry::Expired);
+        secret.expiresAt = now.addDays(3);
+        QCOMPARE(SecretsModel::expiry(secret, now), SecretsModel::Expiry::Soon);
+        secret.expiresAt = now.addDays(30);
+        QCOMPARE(SecretsModel::expiry(secret, now), SecretsModel::Expiry::Later);
+        QCOMPARE(SecretsModel::deleteTitle(std::nullopt), u"Delete secret?"_s);
+    }
+
+    // The list and usage load together; the filter, the counts and a delete work on them.
+    void loadFilterAndDelete()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[
+            {"secretName":"DB_PASSWORD","workflowIds":["w1",2,null]}, [], {}, {"workflowIds":["x"]}]})"));
+        f.runner.route("DELETE", u"/api/secrets/a%2F.."_s, FakeResponse::json("{}"));
+        SecretsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.secrets().size(), 3);
+        QCOMPARE(model.workflows(u"DB_PASSWORD"_s), (QStringList { u"w1"_s, u"2"_s }));
+        QCOMPARE(model.usage().size(), 1);
+        QCOMPARE(model.deleteMessage(model.secrets()[1]),
+            u"2 workflows reference this secret and will fail until it's added again."_s);
+        QCOMPARE(model.deleteMessage(model.secrets()[0]),
+            u"Workflows that reference it will fail. This can't be undone."_s);
+
+        model.setFilter(u"api"_s);
+        QCOMPARE(model.shown().size(), 2);
+        model.setFilter(u" "_s);
+        QCOMPARE(model.shown().size(), 1); // only the description has a space
+        model.setFilter(QString());
+
+        model.remove(*model.secret(u"a/.."_s));
+        QTRY_COMPARE(model.secrets().size(), 2);
+        QCOMPARE(model.state().notice(), std::optional<QString>(u"Deleted ODD."_s));
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 1);
+        QCOMPARE(model.usage().size(), 1);
+    }
+
+    void usageFailureIsSilent()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        SecretsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.secrets().size(), 3);
+        QVERIFY(model.usage().isEmpty());
+        QVERIFY(!model.state().error());
+    }
+
+    // Saves send the draft's body, reload, and give a failure's text to the editor, not the banner.
+    void saveCreatesUpdatesAndReportsFailures()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
+        f.runner.route("POST", u"/api/secrets"_s, FakeResponse::json("{}", 201));
+        f.runner.route("PUT", u"/api/secrets/s1"_s, FakeResponse::json(R"({"error":"Name taken"})", 409));
+        SecretsModel model(*f.model);
+        QCoro::waitFor(model.load());
+
+        ConnSecretDraft draft = ConnSecretDraft::fresh();
+        draft.name = u" NEW "_s;
+        draft.value = u"marker-value"_s;
+        QCOMPARE(QCoro::waitFor(model.save(draft)), std::nullopt);
+        QCOMPARE(model.state().notice(), std::optional<QString>(u"Saved NEW."_s));
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
+        const JSONValue sent
+            = JSONValue::parse(secretsLast(f.runner, "POST", u"/api/secrets"_s).body).value_or(JSONValue());
+        QCOMPARE(sent["value"].string(), u"marker-value"_s);
+
+        ConnSecretDraft edit = ConnSecretDraft::of(model.secrets()[0]);
+        const std::optional<QString> failed = QCoro::waitFor(model.save(edit));
+        QVERIFY(failed && failed->contains(u"Name taken"_s));
+        QVERIFY(!model.state().error());
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
+        for (const Log::Entry &entry : Log::recentEntries())
+            QVERIFY(!entry.message.contains(u"marker-value"_s));
+    }
+
+    // The table shows the list; an empty vault shows its empty state; Delete with nothing selected
+    // asks nothing, and a selection hidden by the filter still names its secret.
+    void paneShowsTheListAndDeletesTheSelection()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s,
+            FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
+        SecretsPane pane(*f.model);
+        pane.resize(900, 600);
+        pane.show();
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
+        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
+        QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
+
+        pane.table()->setFocus();
+        QTest::keyClick(pane.table(), Qt::Key_Delete);
+        QVERIFY(!pane.openSheet());
+        pane.table()->topLevelItem(1)->setSelected(true);
+        pane.filterField()->setText(u"OPENAI"_s);
+        QCOMPARE(pane.table()->topLevelItemCount(), 1);
+        QTest::keyClick(pane.table(), Qt::Key_Delete);
+        QVERIFY(pane.openSheet());
+        QCOMPARE(pane.openSheet()->windowTitle(), u"Delete DB_PASSWORD?"_s);
+        pane.openSheet()->close();
+
+        pane.filterField()->setText(u"zzz"_s);
+        QVERIFY(pane.emptyText()->isVisible());
+        QVERIFY(pane.emptyText()->text().contains(u"zzz"_s));
+    }
+
+    void importHandsBackTheAnswerOrTheError()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
+        f.runner.route(
+            "POST", u"/api/secrets/import-env"_s, FakeResponse::json(R"({"imported":2,"skipped":1})"));
+        SecretsModel model(*f.model);
+        const JSONValue answer = QCoro::waitFor(model.importEnv(u"A=1\r\nB=2\n"_s));
+        QCOMPARE(answer["imported"].intValue(), 2);
+        const JSONValue sent
+            = JSONValue::parse(secretsLast(f.runner, "POST", u"/api/secrets/import-env"_s).body)
+                  .value_or(JSONValue());
+        QCOMPARE(sent["envContent"].string(), u"A=1\r\nB=2\n"_s);
+        QCOMPARE(model.secrets().size(), 3);
+
+        f.runner.route(
+            "POST", u"/api/secrets/import-env"_s, FakeResponse::json(R"({"error":"Bad line"})", 400));
+        const JSONValue failed = QCoro::waitFor(model.importEnv(u"x"_s));
+        QVERIFY(failed["error"].string()->contains(u"Bad line"_s));
+        QVERIFY(model.state().error());
+    }
+
+    void envEntryCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("comments and blanks") << u"# A=1\n\n  \t# B=2\n\n"_s << 0;
+        QTest::newRow("export, empty key, empty value, spaces, comment")
+            << u"export A=1\n=x\nB=\nC = 3\nD=4 # note\n"_s << 5;
+        QTest::newRow("no equals") << u"JUSTTEXT\n"_s << 0;
+        QTest::newRow("CRLF") << u"A=1\r\n\r\nB=2\r\n"_s << 2;
+    }
+    void envEntryCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(ConnEnvImport::keyCount(text), count);
+    }
+
+    void envCaptionsOutcomesAndFiles()
+    {
+        QCOMPARE(ConnEnvImport::entryCaption(0), QString());
+        QCOMPARE(ConnEnvImport::entryCaption(1), u"1 entry"_s);
+        QCOMPARE(ConnEnvImport::entryCaption(2), u"2 entries"_s);
+        const auto outcome
+            = ConnEnvImport::Outcome::of(secretsJSON(R"({"skipped":["A"],"errors":["line 3"]})"));
+        QCOMPARE(outcome.imported, 0);
+        QCOMPARE(outcome.skipped, QStringList { u"A"_s });
+        QVERIFY(!outcome.error);
+        QVERIFY(!ConnEnvImport::Outcome::of(secretsJSON(R"({"error":[1]})")).error);
+        QVERIFY(!ConnEnvImport::clearsContent(secretsJSON(R"({"error":[1]})")));
+        QVERIFY(ConnEnvImport::clearsContent(secretsJSON(R"({"error":null})")));
+        QVERIFY(!ConnEnvImport::clearsContent(std::nullopt));
+
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(u".env"_s, "A=\xc3\xa9\n");
+        write(u"latin1.env"_s, "A=\xe9\n");
+        write(u"big.env"_s, QByteArray(ConnEnvImport::maxFileBytes + 1, 'a'));
+        QCOMPARE(ConnEnvImport::readFile(dir.filePath(u".env"_s)), std::optional<QString>(u"A=\u00e9\n"_s));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"latin1.env"_s)));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"big.env"_s)));
+        QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"missing.env"_s)));
+    }
+
+    // Success empties the editor and lists the outcome; a failure keeps the text; loading a file
+    // clears the outcome, an unreadable one changes nothing.
+    void importSheetFlow()
+    {
+        QStringList sent;
+        std::optional<JSONValue> answer = secretsJSON(R"({"imported":["A","B"],"skipped":["C"]})");
+        ConnEnvImportSheet sheet([&](QString text) { return secretsReply(answer, &sent, std::move(text)); });
+        sheet.show();
+        QVERIFY(!sheet.importButton()->isEnabled());
+        QTemporaryDir dir;
+        QFile crlf(dir.filePath(u"crlf.env"_s));
+        QVERIFY(crlf.open(QIODevice::WriteOnly));
+        crlf.write("# c\nA=1\r\nB=2\n");
+        crlf.close();
+        sheet.load(crlf.fileName()); // sent as read, CR LF included
+        QCOMPARE(sheet.caption()->text(), u"2 entries"_s);
+        QTest::keyClick(sheet.importButton(), Qt::Key_Return);
+        sheet.importButton()->click();
+        QTRY_VERIFY(sheet.result().has_value());
+        QCOMPARE(sent, QStringList { u"# c\nA=1\r\nB=2\n"_s });
+        QVERIFY(sheet.editor()->toPlainText().isEmpty());
+        QCOMPARE(sheet.outcomeText()->text(), u"Imported 2\nSkipped (exists or empty): C"_s);
+        QCOMPARE(sheet.dismissButton()->text(), u"Done"_s);
+
+        answer = secretsJSON(R"({"error":"Runner said no"})");
+        sheet.editor()->setPlainText(u"X=1"_s);
+        sheet.importButton()->click();
+        QTRY_COMPARE(sheet.outcomeText()->text(), u"Runner said no"_s);
+        QCOMPARE(sheet.editor()->toPlainText(), u"X=1"_s);
+        QVERIFY(sheet.importButton()->isEnabled());
+
+        QFile bad(dir.filePath(u"bad.env"_s));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("A=\xff\n");
+        bad.close();
+        sheet.load(bad.fileName());
+        QCOMPARE(sheet.editor()->toPlainText(), u"X=1"_s);
+        QVERIFY(sheet.result());
+        QFile good(dir.filePath(u".env"_s));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("Y=2\n");
+        good.close();
+        sheet.load(good.fileName());
+        QCOMPARE(sheet.editor()->toPlainText(), u"Y=2\n"_s);
+        QVERIFY(!sheet.result());
+        QCOMPARE(sheet.dismissButton()->text(), u"Cancel"_s);
+    }
+
+    void editorNameRuleAndSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("digit first") << u"1KEY"_s << false << true;
+        QTest::newRow("dash first") << u"-KEY"_s << false << true;
+        QTest::newRow("inner space") << u"A B"_s << false << true;
+        QTest::newRow("non-ASCII") << u"K\u00c9Y"_s << false << true;
+        QTest::newRow("spaces only") << u"   "_s << false << true;
+        QTest::newRow("underscore, dashes and dots") << u"_a-b.c"_s << true << false;
+        QTest::newRow("blanks around") << u" \u00a0KEY  "_s << true << false;
+    }
+    void editorNameRuleAndSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(bool, hint);
+        QList<ConnSecretDraft> sent;
+        ConnSecret listed;
+        listed.id = u"s1"_s;
+        listed.name = u"OLD"_s;
+        ConnSecretEditor editor(ConnSecretDraft::of(listed),
+            [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
+        editor.show();
+        QCOMPARE(editor.header()->text(), u"Edit OLD"_s);
+        editor.nameField()->selectAll();
+        QTest::keyClick(editor.nameField(), Qt::Key_Backspace);
+        QTest::keyClicks(editor.nameField(), name);
+        QCOMPARE(editor.nameHint()->isVisible(), hint);
+        QCOMPARE(editor.saveButton()->isEnabled(), valid); // an update may keep the stored value
+        QCOMPARE(editor.header()->text(), u"Edit "_s + name);
+        editor.saveButton()->click();
+        QTRY_COMPARE(sent.size(), valid ? 1 : 0);
+        if (valid) {
+            QTRY_VERIFY(!editor.isVisible());
+            QCOMPARE(sent.first().name, name);
+        }
+    }
+
+    void newSecretNeedsAValueAndKeepsItOnFailure()
+    {
+        QList<ConnSecretDraft> sent;
+        ConnSecretEditor editor(ConnSecretDraft::fresh(),
+            [&](ConnSecretDraft draft) { return secretsSaved(u"Name taken"_s, &sent, std::move(draft)); });
+        editor.show();
+        QCOMPARE(editor.header()->text(), u"New secret"_s);
+        QTest::keyClicks(editor.nameField(), u"KEY"_s);
+        QVERIFY(!editor.saveButton()->isEnabled());
+        QTest::keyClicks(editor.valueField()->field(), u" "_s);
+        QVERIFY(editor.saveButton()->isEnabled());
+        QTest::keyClick(editor.valueField()->field(), Qt::Key_Return);
+        QTRY_COMPARE(editor.errorText()->text(), u"Name taken"_s);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.draft().value, u" "_s);
+        QCOMPARE(sent.size(), 1);
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
+    }
+
+    void auditCells()
+    {
+        QCOMPARE(ConnAuditModel::cells(secretsJSON("[1]")), QStringList(5, u"—"_s));
+        const QStringList cells = ConnAuditModel::cells(
+            secretsJSON(R"({"secret_name":"K","action":"ROTATED value","workflow_id":42})"));
+        QCOMPARE(cells, (QStringList { u"—"_s, u"K"_s, u"Rotated Value"_s, u"—"_s, u"42"_s }));
+        QCOMPARE(ConnAuditModel::cells(secretsJSON(R"({"created_at":1767225600})"))[0],
+            ConnAuditModel::cells(secretsJSON(R"({"created_at":"2026-01-01T00:00:00Z"})"))[0]);
+    }
+
+    // The log of all secrets or of one (its id as one path segment); odd shapes are an empty log.
+    void auditLoadsByTarget()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets/audit"_s,
+            FakeResponse::json(R"({"auditLog":[{"action":"b"},{"action":"a"}]})"));
+        f.runner.route("GET", u"/api/secrets/a%2F..%2Fx/audit"_s, FakeResponse::json(R"({"auditLog":{}})"));
+        ConnAuditModel all(*f.model, ConnAuditTarget::all());
+        QCOMPARE(all.title(), u"Audit log · All secrets"_s);
+        QCoro::waitFor(all.load());
+        QCOMPARE(all.rows().size(), 2);
+        QCOMPARE(all.rows()[0]["action"].string(), u"b"_s);
+
+        ConnSecret odd;
+        odd.id = u"a/../x"_s;
+        odd.name = u"ODD"_s;
+        ConnAuditModel one(*f.model, ConnAuditTarget::of(odd));
+        QCoro::waitFor(one.load());
+        QVERIFY(one.phase().kind == LoadState::Kind::Loaded);
+        QVERIFY(one.rows().isEmpty());
+
+        f.runner.route("GET", u"/api/secrets/audit"_s, FakeResponse::json(R"({"error":"broken"})", 500));
+        QCoro::waitFor(all.load());
+        QVERIFY(all.phase().isFailed());
+        QCOMPARE(all.rows().size(), 2);
+    }
+};
+
+PELORIN_TEST(tst_ConnSecrets)
+#include "tst_ConnSecrets.moc"

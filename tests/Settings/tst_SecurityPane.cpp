@@ -1,0 +1,236 @@
+#include "Panes/PaneState.h"
+#include "Runner/RunnerAuth.h"
+#include "Settings/Connect/ConnPasswordSheet.h"
+#include "Settings/Connect/ConnQRCode.h"
+#include "Settings/Connect/ConnQRCodeView.h"
+#include "Settings/Connect/SecurityModel.h"
+#include "Settings/Connect/SecurityPane.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+int securityCount(const Test::FakeServer &runner, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const auto &request : runner.requests())
+        n += request.method == method && request.path == path;
+    return n;
+}
+
+// Whether the module at (x, y) (quiet zone included) is dark.
+bool securityDark(const QImage &image, int x, int y)
+{
+    const int px = ConnQRCode::modulePixels;
+    return qGray(image.pixel(x * px + px / 2, y * px + px / 2)) < 128;
+}
+
+QCoro::Task<std::optional<QString>> securityAnswer(
+    std::optional<QString> answer, QStringList *seen, QString password)
+{
+    seen->append(password);
+    co_return answer;
+}
+
+} // namespace
+
+class tst_SecurityPane : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void codeKeepsSixDecimalDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("space and dash") << u"123 - 456"_s << u"123456"_s;
+        QTest::newRow("seven digits") << u"1234567"_s << u"123456"_s;
+        QTest::newRow("letters") << u"a1b2c"_s << u"12"_s;
+        QTest::newRow("Arabic-Indic digits") << u"\u0661\u0662\u0663"_s << u"123"_s;
+        QTest::newRow("fractions and numerals dropped") << u"1\u00bd2\u216b3"_s << u"123"_s;
+        QTest::newRow("mathematical digits (outside the BMP)") << u"\U0001D7CF\U0001D7D0"_s << u"12"_s;
+    }
+    void codeKeepsSixDecimalDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QCOMPARE(SecurityModel::normalizedCode(typed), code);
+    }
+
+    void keyGroupsOfFour_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("ten") << u"ABCDEFGHIJ"_s << u"ABCD EFGH IJ"_s;
+        QTest::newRow("thirty-two") << u"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP"_s
+                                    << u"JBSW Y3DP EHPK 3PXP JBSW Y3DP EHPK 3PXP"_s;
+        QTest::newRow("graphemes, not code units") << u"e\u0301\U0001F600abc"_s << u"e\u0301\U0001F600ab c"_s;
+    }
+    void keyGroupsOfFour()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QCOMPARE(SecurityModel::grouped(key), shown);
+    }
+
+    void qrCodeOfASetupURI()
+    {
+        const QString uri
+            = u"otpauth://totp/Pelorin:ada@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Pelorin"_s;
+        const std::optional<QImage> image = ConnQRCode::render(uri);
+        QVERIFY(image);
+        QCOMPARE(image->width(), image->height());
+        const int modules = image->width() / ConnQRCode::modulePixels;
+        QCOMPARE(image->width() % ConnQRCode::modulePixels, 0);
+        QCOMPARE((modules - 2 * ConnQRCode::quietModules - 17) % 4, 0); // a QR symbol size
+        const int q = ConnQRCode::quietModules;
+        const int last = modules - q - 1;
+        // White quiet zone, then the three finder patterns' dark corners and light separators.
+        QVERIFY(!securityDark(*image, 0, 0));
+        QVERIFY(securityDark(*image, q, q) && securityDark(*image, last, q) && securityDark(*image, q, last));
+        QVERIFY(!securityDark(*image, q + 1, q + 1) && securityDark(*image, q + 3, q + 3));
+        QVERIFY(!securityDark(*image, q + 7, q));
+
+        QVERIFY(!ConnQRCode::render(QString(4000, u'x')));
+        QVERIFY(!ConnQRCode::render(QString()));
+    }
+
+    void passwordSheetSubmitsAsTypedAndShowsFailures()
+    {
+        QStringList seen;
+        std::optional<QString> answer = u"That password is incorrect."_s;
+        ConnPasswordSheet sheet(u"T"_s, u"M"_s, u"Turn Off"_s,
+            [&](QString password) { return securityAnswer(answer, &seen, std::move(password)); });
+        sheet.show();
+        QVERIFY(!sheet.confirmButton()->isEnabled());
+        QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
+        QVERIFY(seen.isEmpty());
+
+        QTest::keyClicks(sheet.passwordField(), u" pw "_s);
+        QVERIFY(sheet.confirmButton()->isEnabled());
+        QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet.busy());
+        QCOMPARE(seen, QStringList { u" pw "_s });
+        QCOMPARE(sheet.errorText()->text(), u"That password is incorrect."_s);
+        QVERIFY(sheet.passwordField()->text().isEmpty());
+        QVERIFY(!sheet.confirmButton()->isEnabled());
+        QVERIFY(sheet.isVisible());
+
+        answer.reset();
+        QTest::keyClicks(sheet.passwordField(), u"right"_s);
+        sheet.confirmButton()->click();
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // Set up, verify (codes shown once), a wrong password for new codes, then off: the device
+    // token goes and the banner never shows the password-sheet failures.
+    void setupVerifyCodesAndTurnOff()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":"no"})"));
+        f.runner.route("POST", u"/api/security/mfa/setup"_s,
+            FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:\\/\\/totp\\/"
+                               "x?secret=JBSWY3DPEHPK3PXP\"}"));
+        f.runner.route("POST", u"/api/security/mfa/verify"_s, FakeResponse::json("{}"));
+        f.runner.route(
+            "GET", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"codes":["a1","b2"]})"));
+        f.runner.route(
+            "POST", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"error":"no"})", 403));
+        f.runner.route("POST", u"/api/security/mfa/disable"_s, FakeResponse::json("{}"));
+        SecurityModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.enabled());
+
+        QCoro::waitFor(model.beginSetup());
+        QVERIFY(model.setup());
+        QCOMPARE(model.setup()->secret, u"JBSWY3DPEHPK3PXP"_s);
+        model.setCode(u"12345"_s);
+        QCoro::waitFor(model.verify());
+        QCOMPARE(securityCount(f.runner, "POST", u"/api/security/mfa/verify"_s), 0);
+        model.setCode(u"123 456"_s);
+        QCoro::waitFor(model.verify());
+        QVERIFY(model.enabled());
+        QVERIFY(model.verifiedAt()); // the moment of verification when the runner names none
+        QVERIFY(!model.setup());
+        QVERIFY(model.code().isEmpty());
+        QVERIFY(model.reveal());
+        QCOMPARE(model.reveal()->title, u"Two-factor is on. Save your backup codes"_s);
+        QCOMPARE(model.reveal()->values, (QStringList { u"a1"_s, u"b2"_s }));
+        QCOMPARE(model.reveal()->fileName, u"pelorin-backup-codes.txt"_s);
+        model.clearReveal();
+
+        const std::optional<QString> wrong = QCoro::waitFor(model.regenerateBackupCodes(u"bad-pw"_s));
+        QCOMPARE(wrong, std::optional<QString>(u"That password is incorrect."_s));
+        QVERIFY(!model.state().error());
+        QVERIFY(!model.reveal());
+        QVERIFY(f.model->auth().state().isSignedIn());
+
+        const std::optional<QString> off = QCoro::waitFor(model.turnOff(u"good-pw"_s));
+        QCOMPARE(off, std::nullopt);
+        QVERIFY(!model.enabled());
+        QVERIFY(!f.model->auth().hasTrustedDevice());
+        QCOMPARE(model.state().notice(), std::optional<QString>(u"Two-factor authentication is off."_s));
+    }
+
+    void missingSetupKeyOrCodesAreClearFailures()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("POST", u"/api/security/mfa/setup"_s, FakeResponse::json(R"({"secret":"K"})"));
+        f.runner.route("GET", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"codes":[]})"));
+        SecurityModel model(*f.model);
+        QCoro::waitFor(model.beginSetup());
+        QVERIFY(!model.setup());
+        QCOMPARE(model.state().error(), std::optional<QString>(u"The runner didn't return a setup key."_s));
+        QCoro::waitFor(model.generateBackupCodes(false));
+        QCOMPARE(model.state().error(), std::optional<QString>(u"The runner returned no backup codes."_s));
+        QVERIFY(!model.reveal());
+    }
+
+    // Mid set-up the key shows in fours beside a QR code; Verify waits for six digits.
+    void paneDuringSetup()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":false})"));
+        f.runner.route("POST", u"/api/security/mfa/setup"_s,
+            FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:x\"}"));
+        SecurityPane pane(*f.model);
+        pane.resize(800, 700);
+        pane.show();
+        QTRY_VERIFY(pane.setUpButton()->isVisible());
+        QVERIFY(!pane.setupSection()->isVisible());
+        pane.setUpButton()->click();
+        QTRY_VERIFY(pane.setupSection()->isVisible());
+        QVERIFY(!pane.setUpButton()->isVisible());
+        QCOMPARE(pane.keyLabel()->text(), u"JBSW Y3DP EHPK 3PXP"_s);
+        QVERIFY(pane.qrCode()->hasImage());
+        QTest::keyClicks(pane.codeField(), u"12a-34"_s);
+        QCOMPARE(pane.codeField()->text(), u"1234"_s);
+        QVERIFY(!pane.verifyButton()->isEnabled());
+        QTest::keyClicks(pane.codeField(), u"567"_s);
+        QCOMPARE(pane.codeField()->text(), u"123456"_s);
+        QVERIFY(pane.verifyButton()->isEnabled());
+        pane.cancelSetupButton()->click();
+        QVERIFY(!pane.setupSection()->isVisible());
+        QVERIFY(pane.keyLabel()->text().isEmpty());
+        QCOMPARE(securityCount(f.runner, "POST", u"/api/security/mfa/setup"_s), 1);
+    }
+};
+
+PELORIN_TEST(tst_SecurityPane)
+#include "tst_SecurityPane.moc"
