@@ -9,6 +9,7 @@
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
+#include "Settings/Connect/DeveloperPane.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/PanePlaceholder.h"
@@ -63,7 +64,7 @@ QString owner(SettingsPane pane)
     case P::Optikon:
         break;
     case P::Developer:
-        return QStringLiteral("Comes with the developer API settings.");
+        break;
     case P::Analytics:
         return QStringLiteral("Comes with the runner analytics settings.");
     case P::Integrations:
@@ -141,6 +142,9 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Optikon:
         view = new OptikonPane(model);
+        break;
+    case SettingsPane::Developer:
+        view = new DeveloperPane(model);
         break;
     default:
         view = placeholder(pane);
