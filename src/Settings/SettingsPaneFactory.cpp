@@ -9,6 +9,7 @@
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
+#include "Settings/Connect/AnalyticsPane.h"
 #include "Settings/Connect/DeveloperPane.h"
 #include "Settings/General/AboutPane.h"
 #include "Settings/GeneralSettingsView.h"
@@ -66,7 +67,7 @@ QString owner(SettingsPane pane)
     case P::Developer:
         break;
     case P::Analytics:
-        return QStringLiteral("Comes with the runner analytics settings.");
+        break;
     case P::Integrations:
     case P::Plugins:
         return QStringLiteral("Comes with the integrations and plugins settings.");
@@ -145,6 +146,9 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Developer:
         view = new DeveloperPane(model);
+        break;
+    case SettingsPane::Analytics:
+        view = new AnalyticsPane(model);
         break;
     default:
         view = placeholder(pane);

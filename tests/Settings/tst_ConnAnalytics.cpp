@@ -1,0 +1,193 @@
+#include "Panes/PaneState.h"
+#include "Settings/Connect/AnalyticsPane.h"
+#include "Settings/Connect/ConnSlaModel.h"
+#include "Settings/Connect/ConnSlaView.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+struct SlaRunner
+{
+    Test::SettingsFixture f;
+    SlaRunner()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+    }
+    void serve(const QByteArray &config, const QByteArray &sla, const QByteArray &performance)
+    {
+        f.runner.route("GET", u"/api/analytics/config"_s, FakeResponse::json(config));
+        f.runner.route("GET", u"/api/analytics/sla"_s, FakeResponse::json(sla));
+        f.runner.route("GET", u"/api/analytics/performance"_s, FakeResponse::json(performance));
+    }
+    QList<Test::FakeRequest> requests(const QByteArray &method, const QString &path) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &r : f.runner.requests()) {
+            if (r.method == method && r.path == path)
+                out.append(r);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_ConnAnalytics : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void labelsNormalise_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("messy") << u",  critical,,nightly, \t"_s << u"critical, nightly"_s;
+        QTest::newRow("only separators") << u" , ,\t,"_s << QString();
+        QTest::newRow("case and repeats kept") << u"A,a, A"_s << u"A, a, A"_s;
+        QTest::newRow("nbsp trimmed") << u"\u00a0x\u00a0"_s << u"x"_s;
+    }
+    void labelsNormalise()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(ConnSlaModel::normalizedLabels(typed), sent);
+    }
+
+    void clampTable()
+    {
+        const QList<std::pair<double, double>> cases { { 150, 100 }, { -5, 0 }, { 99.95, 99.95 }, { 0, 0 },
+            { 100, 100 }, { qQNaN(), 0 } };
+        for (const auto &[in, out] : cases)
+            QCOMPARE(ConnSlaModel::clamp(in), out);
+    }
+
+    void loadReadsLenientlyAndSavesWholeConfig()
+    {
+        SlaRunner r;
+        r.serve(R"({"slaTargets":{"b2":"95","a1":true,"c3":"x","z9":150},
+                    "workflowLabels":{"a1":5,"b2":2.5,"c3":false,"z9":" , "},
+                    "anomalyDetection":{"enabled":"yes","sensitivity":"high"},"other":1})",
+            R"([{"workflowId":"b2","actualUptimePercent":97,"totalRuns":12,"met":true},
+                {"workflowId":"z9","workflowName":"Old one"},7])",
+            R"([{"workflowId":"b2","name":"Alpha"},{"workflowId":"a1","name":"Zulu"},{"workflowId":"d4"},
+                {"workflowId":null},5])");
+        ConnSlaModel model(*r.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(r.requests("GET", u"/api/analytics/performance"_s).first().queryValue(u"days"_s), u"90"_s);
+        // ordered by id, not by name; non-numeric dropped; stored 150 kept as is
+        QCOMPARE(model.targets().keys(), (QStringList { u"a1"_s, u"b2"_s, u"z9"_s }));
+        QCOMPARE(model.targets().value(u"a1"_s), 1.0);
+        QCOMPARE(model.targets().value(u"z9"_s), 150.0);
+        QCOMPARE(model.labels().value(u"c3"_s), u"false"_s);
+        QCOMPARE(model.workflows().size(), 3);
+        QCOMPARE(model.name(u"d4"_s), u"d4"_s);
+        QCOMPARE(model.name(u"z9"_s), u"Old one"_s);
+        QCOMPARE(model.name(u"q"_s), u"q"_s);
+        QVERIFY(model.anomalyOn());
+        QCOMPARE(model.sensitivity(), u"high"_s);
+        QVERIFY(model.status(u"b2"_s)->met);
+        QVERIFY(model.status(u"b2"_s)->text.endsWith(u" over 12 runs in 30 days · met"_s));
+        QVERIFY(model.status(u"z9"_s)->text.endsWith(u" over 0 runs in 30 days · missed"_s));
+        QVERIFY(!model.status(u"a1"_s));
+
+        // add: only workflows without a target; the picker resets, the value stays
+        QCOMPARE(model.candidates(), (QList<ConnSlaModel::Workflow> { { u"d4"_s, u"d4"_s } }));
+        QVERIFY(!model.canAdd());
+        model.setNewWorkflow(u"d4"_s);
+        model.setNewTarget(120);
+        model.add();
+        QCOMPARE(model.targets().value(u"d4"_s), 100.0);
+        QVERIFY(model.newWorkflow().isEmpty());
+        QCOMPARE(model.newTarget(), 100.0);
+        QVERIFY(model.candidates().isEmpty());
+        model.setTarget(u"a1"_s, -5);
+        QCOMPARE(model.targets().value(u"a1"_s), 0.0);
+        model.setAnomalyOn(false);
+
+        r.f.runner.route("PUT", u"/api/analytics/config"_s, FakeResponse::json("{}"));
+        model.save();
+        QTRY_COMPARE(r.requests("GET", u"/api/analytics/config"_s).size(), 2); // reloaded
+        const auto puts = r.requests("PUT", u"/api/analytics/config"_s);
+        QCOMPARE(puts.size(), 1);
+        const JSONValue body = *JSONValue::parse(puts.first().body);
+        QCOMPARE(body.keys().size(), 3);
+        QCOMPARE(*body["slaTargets"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"a1":0,"b2":95,"d4":100,"z9":150})"));
+        QCOMPARE(*body["workflowLabels"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"a1":"5","b2":"2.5","c3":"false"})"));
+        QCOMPARE(*body["anomalyDetection"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"enabled":false,"sensitivity":"high"})"));
+    }
+
+    void failuresKeepWhatTheyShould()
+    {
+        SlaRunner r;
+        r.serve(R"({"slaTargets":{"a":90}})", "[]", R"([{"workflowId":"a"}])");
+        ConnSlaModel model(*r.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.workflows().size(), 1);
+
+        // a failed performance request is silent
+        r.f.runner.route("GET", u"/api/analytics/performance"_s, FakeResponse::json(R"({"error":"x"})", 500));
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.state().error());
+        QVERIFY(model.workflows().isEmpty());
+        QCOMPARE(model.targets().size(), 1);
+
+        // a rejected save keeps the edits and does not reload
+        model.setTarget(u"b"_s, 50);
+        r.f.runner.route("PUT", u"/api/analytics/config"_s, FakeResponse::json(R"({"error":"nope"})", 400));
+        const int gets = int(r.requests("GET", u"/api/analytics/config"_s).size());
+        model.save();
+        QTRY_VERIFY(model.state().error());
+        QCOMPARE(model.targets().value(u"b"_s), 50.0);
+        QCOMPARE(r.requests("GET", u"/api/analytics/config"_s).size(), gets);
+
+        // a failed SLA request fails the load; the edited values stay
+        r.f.runner.route("GET", u"/api/analytics/sla"_s, FakeResponse::json(R"({"error":"down"})", 500));
+        model.state().setError(std::nullopt);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.state().error());
+        QCOMPARE(model.targets().value(u"b"_s), 50.0);
+    }
+
+    void wrongShapesGiveDefaults()
+    {
+        SlaRunner r;
+        r.serve("[]", R"({"x":1})", "null");
+        ConnSlaView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QVERIFY(view.model().targets().isEmpty());
+        QVERIFY(!view.model().anomalyOn());
+        QCOMPARE(view.model().sensitivity(), u"medium"_s);
+        QVERIFY(!view.anomalyToggle()->isChecked());
+    }
+
+    void paneRemembersTheTabByTitle()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        f.defaults->set(AnalyticsPane::tabKey, u"SLA & Labels"_s);
+        {
+            AnalyticsPane pane(*f.model);
+            QCOMPARE(pane.tab(), AnalyticsPane::Tab::Sla);
+            QVERIFY(qobject_cast<ConnSlaView *>(pane.tabView()));
+        }
+        f.defaults->set(AnalyticsPane::tabKey, u"sla"_s);
+        AnalyticsPane pane(*f.model);
+        QCOMPARE(pane.tab(), AnalyticsPane::Tab::Live);
+    }
+};
+
+PELORIN_TEST(tst_ConnAnalytics)
+#include "tst_ConnAnalytics.moc"
