@@ -1,11 +1,15 @@
 #include "Panes/PaneState.h"
 #include "Settings/Connect/AnalyticsPane.h"
+#include "Settings/Connect/ConnLiveMetricsModel.h"
+#include "Settings/Connect/ConnLiveMetricsView.h"
 #include "Settings/Connect/ConnSlaModel.h"
 #include "Settings/Connect/ConnSlaView.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
 
+#include "Widgets/Cards.h"
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 using namespace Pelorin;
@@ -172,6 +176,70 @@ private Q_SLOTS:
         QVERIFY(!view.model().anomalyOn());
         QCOMPARE(view.model().sensitivity(), u"medium"_s);
         QVERIFY(!view.anomalyToggle()->isChecked());
+    }
+
+    void liveTilesReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("metrics");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("empty object")
+            << QByteArray("{}") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
+        QTest::newRow("not an object")
+            << QByteArray("[1]") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
+        QTest::newRow("text and fractions") << QByteArray(
+            R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":100,"avgDurationMs":1500})")
+                                            << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
+    }
+    void liveTilesReadLeniently()
+    {
+        QFETCH(QByteArray, metrics);
+        QFETCH(QStringList, values);
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLiveMetricsModel model(*f.model);
+        model.applyMetrics(*JSONValue::parse(metrics));
+        QStringList got;
+        for (const auto &tile : model.tiles())
+            got.append(tile.value);
+        QCOMPARE(got, values);
+    }
+
+    void liveHistoryAndEmptyState()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLiveMetricsModel model(*f.model);
+        model.applyHistory(
+            *JSONValue::parse(R"([{"hour":"2025-01-01T10:00:00Z","runs":0},{"hour":"x","runs":3},
+            {"hour":1735729200,"runs":"2","failures":1}])"));
+        QVERIFY(!model.noRuns()); // an unreadable hour still counts
+        const auto hours = model.hours();
+        QCOMPARE(hours.hours.size(), 2);
+        QCOMPARE(hours.runs, (QList<std::optional<double>> { 0.0, 2.0 }));
+        QCOMPARE(hours.failures, (QList<std::optional<double>> { 0.0, 1.0 }));
+        model.applyHistory(*JSONValue::parse(R"({"hour":1})"));
+        QVERIFY(model.history().isEmpty());
+        QVERIFY(model.noRuns());
+    }
+
+    void liveRefreshesEvery15SecondsWhileLoaded()
+    {
+        SlaRunner r;
+        int metrics = 0;
+        r.f.runner.route("GET", u"/api/analytics/metrics"_s, [&](const Test::FakeRequest &) {
+            ++metrics;
+            return FakeResponse::json(R"({"totalRuns":4})");
+        });
+        r.f.runner.route("GET", u"/api/analytics/metrics/history"_s, FakeResponse::json("[]"));
+        ConnLiveMetricsView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(metrics, 1);
+        QCOMPARE(view.tiles().first()->valueLabel()->text(), u"4"_s);
+        r.f.clock.advance(15'000);
+        QTRY_COMPARE(metrics, 2);
+        view.hide();
+        r.f.clock.advance(30'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(metrics, 2);
     }
 
     void paneRemembersTheTabByTitle()

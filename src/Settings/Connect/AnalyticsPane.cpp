@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/AI/AIShared.h"
+#include "Settings/Connect/ConnLiveMetricsView.h"
 #include "Settings/Connect/ConnSlaView.h"
 #include "Settings/PanePlaceholder.h"
 
@@ -40,6 +41,8 @@ void AnalyticsPane::showTab(Tab tab)
     delete m_view; // a tab starts afresh each time it is chosen
     if (tab == Tab::Sla)
         m_view = new ConnSlaView(m_app);
+    else if (tab == Tab::Live)
+        m_view = new ConnLiveMetricsView(m_app);
     else
         m_view = panePlaceholder(u"chart.bar"_s, titles().at(int(tab)), u"Not available yet."_s);
     m_box->addWidget(m_view, 1);
