@@ -2,6 +2,8 @@
 #include "Settings/Connect/AnalyticsPane.h"
 #include "Settings/Connect/ConnLiveMetricsModel.h"
 #include "Settings/Connect/ConnLiveMetricsView.h"
+#include "Settings/Connect/ConnPerformanceModel.h"
+#include "Settings/Connect/ConnPerformanceView.h"
 #include "Settings/Connect/ConnSlaModel.h"
 #include "Settings/Connect/ConnSlaView.h"
 #include "SettingsFixture.h"
@@ -10,7 +12,10 @@
 #include "Widgets/Cards.h"
 #include <QCheckBox>
 #include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTest>
+#include <QUuid>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -240,6 +245,62 @@ private Q_SLOTS:
         r.f.clock.advance(30'000);
         QCoreApplication::processEvents();
         QCOMPARE(metrics, 2);
+    }
+
+    void perfRowsAndTints()
+    {
+        const ConnPerfRow bare = ConnPerfRow::fromJSON(JSONValue(5));
+        QVERIFY(!QUuid::fromString(bare.id).isNull());
+        QCOMPARE(bare.name, bare.id);
+        QVERIFY(ConnPerfRow::fromJSON(JSONValue()).id != bare.id);
+        QCOMPARE(ConnPerfRow::fromJSON(*JSONValue::parse(R"({"workflowId":"w"})")).name, u"w"_s);
+        using T = ConnPerformanceModel::Tint;
+        const QList<std::pair<double, T>> tints { { 95, T::Green }, { 94.9, T::Orange }, { 80, T::Orange },
+            { 79.9, T::Red }, { 0, T::Red } };
+        for (const auto &[rate, tint] : tints)
+            QCOMPARE(ConnPerformanceModel::tint(rate), tint);
+    }
+
+    void perfSortsByRawValuesAndNewestWindowWins()
+    {
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/performance"_s, [](const Test::FakeRequest &request) {
+            if (request.queryValue(u"days"_s) == u"7"_s)
+                return FakeResponse::json("[]");
+            return FakeResponse::json(R"([{"workflowId":"a","name":"A","p90ms":61000,"minMs":1,"maxMs":5},
+                {"workflowId":"b","name":"B","p90ms":999,"minMs":900,"maxMs":2},{"workflowId":"c","name":"C","p90ms":1500}])");
+        });
+        ConnPerformanceView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().rows().size(), 3);
+        QVERIFY(view.table()->isVisible());
+        auto names = [&] {
+            QStringList out;
+            for (int i = 0; i < view.sorted()->rowCount(); ++i)
+                out.append(view.sorted()->index(i, 0).data().toString());
+            return out;
+        };
+        QCOMPARE(names(), (QStringList { u"B"_s, u"C"_s, u"A"_s })); // p90 ascending, numerically
+        QCOMPARE(view.sorted()->index(0, ConnPerformanceModel::P90).data().toString(), u"999ms"_s);
+        view.table()->sortByColumn(ConnPerformanceModel::Range, Qt::AscendingOrder);
+        QCOMPARE(names(), (QStringList { u"C"_s, u"B"_s, u"A"_s })); // by max only
+        QCOMPARE(view.sorted()->index(2, ConnPerformanceModel::Range).data().toString(), u"1ms \u2013 5ms"_s);
+
+        // an older window's late answer does not replace the newest one
+        view.model().apply(JSONValue::array({}), 0);
+        QCOMPARE(view.model().rows().size(), 3);
+        view.model().setDays(7);
+        QTRY_VERIFY(view.model().rows().isEmpty());
+        QVERIFY(view.emptyView()->isVisible());
+        int sevens = 0;
+        for (const auto &request : r.f.runner.requests())
+            sevens += request.queryValue(u"days"_s) == u"7"_s;
+        view.model().setDays(7); // the same window sends nothing
+        QCoreApplication::processEvents();
+        int again = 0;
+        for (const auto &request : r.f.runner.requests())
+            again += request.queryValue(u"days"_s) == u"7"_s;
+        QCOMPARE(again, sevens);
     }
 
     void paneRemembersTheTabByTitle()
