@@ -2,6 +2,7 @@
 #include "Settings/Connect/AnalyticsPane.h"
 #include "Settings/Connect/ConnLiveMetricsModel.h"
 #include "Settings/Connect/ConnLiveMetricsView.h"
+#include "Settings/Connect/ConnLogSearchModel.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
 #include "Settings/Connect/ConnPerformanceView.h"
 #include "Settings/Connect/ConnSlaModel.h"
@@ -301,6 +302,73 @@ private Q_SLOTS:
         for (const auto &request : r.f.runner.requests())
             again += request.queryValue(u"days"_s) == u"7"_s;
         QCOMPARE(again, sevens);
+    }
+
+    void logQueryItems()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLogSearchModel model(*f.model);
+        using Items = QList<std::pair<QString, QString>>;
+        QCOMPARE(model.searchQuery(), (Items { { u"limit"_s, u"200"_s } }));
+        model.query = u" \tboom x\t "_s;
+        model.level = u"warn"_s;
+        model.limit = 1000;
+        model.useRange = true;
+        model.from = QDateTime::fromString(u"2026-12-15T20:26:30.250Z"_s, Qt::ISODateWithMs);
+        model.to = model.from.addSecs(60);
+        QCOMPARE(model.searchQuery(),
+            (Items { { u"from"_s, u"2026-12-15T20:26:30Z"_s }, { u"to"_s, u"2026-12-15T20:27:30Z"_s },
+                { u"limit"_s, u"1000"_s }, { u"level"_s, u"warn"_s }, { u"q"_s, u"boom x"_s } }));
+        model.query = u" \t "_s;
+        QVERIFY(!model.searchQuery().contains(std::pair(u"q"_s, QString())));
+        QCOMPARE(model.searchQuery().size(), 4);
+        QCOMPARE(ConnLogSearchModel::exportName(model.from), u"pelorin-logs-2026-12-15.log"_s);
+    }
+
+    void logRepliesAndTones()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLogSearchModel model(*f.model);
+        model.apply(*JSONValue::parse(R"({"lines":["a",2,true],"total":"9"})"), 0);
+        QCOMPARE(model.lines().size(), 3);
+        QCOMPARE(model.total(), 3); // a total that is no number counts the lines
+        QCOMPARE(model.caption(), u"3 matches"_s);
+        model.apply(*JSONValue::parse(R"({"lines":["a"],"total":40})"), 0);
+        QCOMPARE(model.caption(), u"Showing 1 of 40 matches"_s);
+        model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0);
+        QCOMPARE(model.caption(), u"1 match"_s);
+        model.apply(*JSONValue::parse(R"([1])"), 0);
+        QVERIFY(model.lines().isEmpty());
+        QCOMPARE(model.total(), 0);
+        model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7); // not the newest search
+        QVERIFY(model.lines().isEmpty());
+        using T = ConnLogSearchModel::Tone;
+        QCOMPARE(ConnLogSearchModel::tone(u"x [ERROR] [WARN]"_s), T::Error);
+        QCOMPARE(ConnLogSearchModel::tone(u"[WARN] [DEBUG]"_s), T::Warn);
+        QCOMPARE(ConnLogSearchModel::tone(u"[DEBUG]"_s), T::Debug);
+        QCOMPARE(ConnLogSearchModel::tone(u"[error]"_s), T::Plain);
+    }
+
+    void logSearchThenExportFailureGoesToBanner()
+    {
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/logs/search"_s, [](const Test::FakeRequest &request) {
+            return FakeResponse::json(request.queryValue(u"level"_s) == u"error"_s
+                    ? R"({"lines":["[ERROR] x"],"total":1})"
+                    : R"({"lines":["[INFO] a","[WARN] b"],"total":2})");
+        });
+        r.f.runner.route(
+            "GET", u"/api/analytics/logs/export"_s, FakeResponse::json(R"({"error":"disk"})", 500));
+        ConnLogSearchModel model(*r.f.model);
+        QCoro::waitFor(model.search());
+        QCOMPARE(model.lines().size(), 2);
+        model.level = u"error"_s;
+        QCoro::waitFor(model.search());
+        QCOMPARE(model.lines(), QStringList { u"[ERROR] x"_s });
+        QVERIFY(!model.searching());
+        const auto bytes = QCoro::waitFor(model.fetchExport());
+        QVERIFY(!bytes);
+        QVERIFY(model.state().error());
     }
 
     void paneRemembersTheTabByTitle()

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Settings/AI/AIShared.h"
 #include "Settings/Connect/ConnLiveMetricsView.h"
+#include "Settings/Connect/ConnLogSearchView.h"
 #include "Settings/Connect/ConnPerformanceView.h"
 #include "Settings/Connect/ConnSlaView.h"
 #include "Settings/PanePlaceholder.h"
@@ -46,6 +47,8 @@ void AnalyticsPane::showTab(Tab tab)
         m_view = new ConnLiveMetricsView(m_app);
     else if (tab == Tab::Performance)
         m_view = new ConnPerformanceView(m_app);
+    else if (tab == Tab::Logs)
+        m_view = new ConnLogSearchView(m_app);
     else
         m_view = panePlaceholder(u"chart.bar"_s, titles().at(int(tab)), u"Not available yet."_s);
     m_box->addWidget(m_view, 1);
