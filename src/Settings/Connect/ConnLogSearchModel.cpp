@@ -4,6 +4,7 @@
 #include "Settings/Connect/ConnHTTP.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
+#include "Shared/TextTrim.h"
 
 #include <QPointer>
 
@@ -35,11 +36,6 @@ QCoro::Task<PaneResult> connLogFetch(RunnerClient client, CancellationToken canc
     if (model)
         model->apply(*reply, generation);
     co_return PaneResult();
-}
-
-bool connLogBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -94,14 +90,9 @@ QList<std::pair<QString, QString>> ConnLogSearchModel::searchQuery() const
     items.append({ u"limit"_s, QString::number(limit) });
     if (level != u"all")
         items.append({ u"level"_s, level });
-    qsizetype a = 0;
-    qsizetype b = query.size();
-    while (a < b && connLogBlank(query.at(a)))
-        ++a;
-    while (b > a && connLogBlank(query.at(b - 1)))
-        --b;
-    if (b > a)
-        items.append({ u"q"_s, query.mid(a, b - a) });
+    const QString keyword = trimmedHorizontally(query);
+    if (!keyword.isEmpty())
+        items.append({ u"q"_s, keyword });
     return items;
 }
 

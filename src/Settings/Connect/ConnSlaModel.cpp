@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/AllOf.h"
+#include "Shared/TextTrim.h"
 
 #include <QPointer>
 
@@ -61,11 +62,6 @@ QCoro::Task<PaneResult> connSlaPut(RunnerClient client, CancellationToken cancel
     auto call
         = aiRunnerCall(std::move(client), std::move(cancel), "PUT", UrlPath(u"/analytics/config"_s), body);
     co_return co_await std::move(call);
-}
-
-bool connSlaBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -182,14 +178,9 @@ QString ConnSlaModel::normalizedLabels(const QString &text)
 {
     QStringList pieces;
     for (const QString &raw : text.split(u',', Qt::SkipEmptyParts)) {
-        qsizetype from = 0;
-        qsizetype to = raw.size();
-        while (from < to && connSlaBlank(raw.at(from)))
-            ++from;
-        while (to > from && connSlaBlank(raw.at(to - 1)))
-            --to;
-        if (to > from)
-            pieces.append(raw.mid(from, to - from));
+        const QString piece = trimmedHorizontally(raw);
+        if (!piece.isEmpty())
+            pieces.append(piece);
     }
     return pieces.join(u", "_s);
 }

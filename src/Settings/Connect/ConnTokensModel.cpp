@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/Clock.h"
+#include "Shared/TextTrim.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -35,11 +36,6 @@ QCoro::Task<PaneResult> connTokensDelete(RunnerClient client, CancellationToken 
     auto call = aiRunnerCall(std::move(client), std::move(cancel), "DELETE",
         UrlPath::segments({ u"developer"_s, u"tokens"_s, id }));
     co_return co_await std::move(call);
-}
-
-bool connTokensIsBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -192,13 +188,7 @@ ConnNewTokenDraft::ConnNewTokenDraft(const QDateTime &now)
 
 QString ConnNewTokenDraft::trimmedName() const
 {
-    qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && connTokensIsBlank(name.at(from)))
-        ++from;
-    while (to > from && connTokensIsBlank(name.at(to - 1)))
-        --to;
-    return name.mid(from, to - from);
+    return trimmedHorizontally(name);
 }
 
 QStringList ConnNewTokenDraft::scopeList() const
