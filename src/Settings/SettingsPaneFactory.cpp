@@ -9,6 +9,8 @@
 #include "Settings/AI/OptikonPane.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "Settings/Accounts/AccountSettingsView.h"
+#include "Settings/Connect/AnalyticsPane.h"
+#include "Settings/Connect/DeveloperPane.h"
 #include "Settings/Connect/IntegrationsPane.h"
 #include "Settings/Connect/PluginsPane.h"
 #include "Settings/Connect/SecretsPane.h"
@@ -67,9 +69,9 @@ QString owner(SettingsPane pane)
     case P::Optikon:
         break;
     case P::Developer:
-        return QStringLiteral("Comes with the developer API settings.");
+        break;
     case P::Analytics:
-        return QStringLiteral("Comes with the runner analytics settings.");
+        break;
     case P::Integrations:
     case P::Plugins:
         break;
@@ -157,6 +159,12 @@ QWidget *createSettingsPane(
         break;
     case SettingsPane::Security:
         view = new SecurityPane(model);
+        break;
+    case SettingsPane::Developer:
+        view = new DeveloperPane(model);
+        break;
+    case SettingsPane::Analytics:
+        view = new AnalyticsPane(model);
         break;
     default:
         view = placeholder(pane);

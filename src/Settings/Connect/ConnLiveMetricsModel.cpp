@@ -1,0 +1,100 @@
+#include "Settings/Connect/ConnLiveMetricsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Settings/System/SysRunner.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<PaneResult> connLiveFetch(
+    RunnerClient client, CancellationToken cancel, QPointer<ConnLiveMetricsModel> model)
+{
+    auto all = sysGetAll(
+        std::move(client), { u"/analytics/metrics"_s, u"/analytics/metrics/history"_s }, cancel, 1);
+    const std::vector<SysReply> replies = co_await std::move(all);
+    if (!replies[0])
+        co_return std::unexpected(PaneError(replies[0].error()));
+    if (model)
+        model->applyMetrics(*replies[0]);
+    if (!replies[1])
+        co_return std::unexpected(PaneError(replies[1].error()));
+    if (model)
+        model->applyHistory(*replies[1]);
+    co_return PaneResult();
+}
+
+} // namespace
+
+ConnLiveMetricsModel::ConnLiveMetricsModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+QList<ConnLiveMetricsModel::Tile> ConnLiveMetricsModel::tiles() const
+{
+    const JSONValue m = m_metrics;
+    auto count = [&](const char *key) { return QString::number(m[key].intValue().value_or(0)); };
+    return { { u"Runs (1h)"_s, count("totalRuns") }, { u"Active"_s, count("activeRuns") },
+        { u"Failed"_s, count("failedRuns") },
+        { u"Success rate"_s, Fmt::percent(m["successRate"].doubleValue().value_or(0) / 100) },
+        { u"Avg duration"_s, Fmt::duration(m["avgDurationMs"].doubleValue()) } };
+}
+
+ConnLiveMetricsModel::Hours ConnLiveMetricsModel::hours() const
+{
+    Hours out;
+    for (const JSONValue &element : m_history) {
+        const std::optional<QDateTime> hour = element["hour"].date();
+        if (!hour)
+            continue;
+        out.hours.append(*hour);
+        out.runs.append(double(element["runs"].intValue().value_or(0)));
+        out.failures.append(double(element["failures"].intValue().value_or(0)));
+    }
+    return out;
+}
+
+bool ConnLiveMetricsModel::noRuns() const
+{
+    return std::ranges::none_of(
+        m_history, [](const JSONValue &e) { return e["runs"].intValue().value_or(0) != 0; });
+}
+
+QCoro::Task<> ConnLiveMetricsModel::load(CancellationToken cancel)
+{
+    return m_state->load(
+        [self = QPointer(this)](RunnerClient client, CancellationToken token) {
+            return connLiveFetch(std::move(client), std::move(token), self);
+        },
+        std::move(cancel));
+}
+
+QCoro::Task<> ConnLiveMetricsModel::refresh()
+{
+    if (!m_app.isRunnerReady() || m_state->phase().kind != LoadState::Kind::Loaded)
+        return []() -> QCoro::Task<> { co_return; }();
+    return load();
+}
+
+void ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
+{
+    m_metrics = metrics;
+    Q_EMIT changed();
+}
+
+void ConnLiveMetricsModel::applyHistory(const JSONValue &history)
+{
+    m_history = history.isArray() ? history.elements() : QList<JSONValue>();
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnLiveMetricsModel.cpp"

@@ -1,0 +1,60 @@
+#pragma once
+// The Live tab's state: the runner's current run metrics and its hourly history, both kept as the
+// runner sent them and read at display time. Widget-free, main thread.
+#include "Panes/PaneState.h"
+
+#include <QDateTime>
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+class ConnLiveMetricsModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds refreshInterval { 15 };
+
+    struct Tile
+    {
+        QString title;
+        QString value;
+    };
+    // The hours that have a readable "hour", in reply order.
+    struct Hours
+    {
+        QList<QDateTime> hours;
+        QList<std::optional<double>> runs;
+        QList<std::optional<double>> failures;
+    };
+
+    explicit ConnLiveMetricsModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const JSONValue &metrics() const { return m_metrics; }
+    const QList<JSONValue> &history() const { return m_history; }
+
+    // Runs (1h), Active, Failed, Success rate, Avg duration.
+    QList<Tile> tiles() const;
+    Hours hours() const;
+    // No element with a non-zero "runs", whether or not its hour reads.
+    bool noRuns() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // One refresh tick: reloads only while loaded and the runner is ready.
+    QCoro::Task<> refresh();
+    void applyMetrics(const JSONValue &metrics);
+    void applyHistory(const JSONValue &history);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AppModel &m_app;
+    PaneState *m_state;
+    JSONValue m_metrics;
+    QList<JSONValue> m_history;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,171 @@
+#include "Settings/Connect/ConnPerformanceModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Shared/NamedColor.h"
+#include "Shared/TaskRunner.h"
+
+#include <QPointer>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken cancel,
+    QPointer<ConnPerformanceModel> model, int days, quint64 generation)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = UrlPath(u"/analytics/performance"_s);
+    request.query = { { u"days"_s, QString::number(days) } };
+    request.timeout = std::chrono::seconds(30);
+    request.cancel = cancel;
+    auto call = client.send(std::move(request));
+    const auto reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    if (model)
+        model->apply(*reply, generation);
+    co_return PaneResult();
+}
+
+} // namespace
+
+ConnPerfRow ConnPerfRow::fromJSON(const JSONValue &json)
+{
+    ConnPerfRow row;
+    row.id = json["workflowId"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    row.name = json["name"].string().value_or(row.id);
+    row.runs = json["totalRuns"].intValue().value_or(0);
+    row.success = json["successRate"].doubleValue().value_or(0);
+    row.p50 = json["p50ms"].doubleValue().value_or(0);
+    row.p90 = json["p90ms"].doubleValue().value_or(0);
+    row.p99 = json["p99ms"].doubleValue().value_or(0);
+    row.min = json["minMs"].doubleValue().value_or(0);
+    row.max = json["maxMs"].doubleValue().value_or(0);
+    return row;
+}
+
+ConnPerformanceModel::Tint ConnPerformanceModel::tint(double success)
+{
+    if (success >= 95)
+        return Tint::Green;
+    return success >= 80 ? Tint::Orange : Tint::Red;
+}
+
+ConnPerformanceModel::ConnPerformanceModel(AppModel &app, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void ConnPerformanceModel::setDays(int days)
+{
+    if (days == m_days)
+        return;
+    m_days = days;
+    m_windowLoad.cancel();
+    m_windowLoad = CancellationSource();
+    detach(load(m_windowLoad.token()));
+}
+
+QCoro::Task<> ConnPerformanceModel::load(CancellationToken cancel)
+{
+    const quint64 generation = ++m_generation;
+    return m_state->load(
+        [self = QPointer(this), days = m_days, generation](RunnerClient client, CancellationToken token) {
+            return connPerfFetch(std::move(client), std::move(token), self, days, generation);
+        },
+        std::move(cancel));
+}
+
+void ConnPerformanceModel::apply(const JSONValue &reply, quint64 generation)
+{
+    if (generation != m_generation) // an older window's answer
+        return;
+    beginResetModel();
+    m_rows.clear();
+    if (reply.isArray()) {
+        for (const JSONValue &element : reply.elements())
+            m_rows.append(ConnPerfRow::fromJSON(element));
+    }
+    endResetModel();
+}
+
+int ConnPerformanceModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ConnPerformanceModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ConnPerfRow &row = m_rows.at(index.row());
+    const auto column = Column(index.column());
+    if (role == sortRole) {
+        switch (column) {
+        case Workflow:
+            return row.name;
+        case Runs:
+            return row.runs;
+        case Success:
+            return row.success;
+        case P50:
+            return row.p50;
+        case P90:
+            return row.p90;
+        case P99:
+            return row.p99;
+        case Range:
+            return row.max; // the minimum plays no part
+        case ColumnCount:
+            break;
+        }
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+        case Workflow:
+            return row.name;
+        case Runs:
+            return QString::number(row.runs);
+        case Success:
+            return Fmt::percent(row.success / 100);
+        case P50:
+            return Fmt::duration(row.p50);
+        case P90:
+            return Fmt::duration(row.p90);
+        case P99:
+            return Fmt::duration(row.p99);
+        case Range:
+            return QString(Fmt::duration(row.min) + u" \u2013 "_s + Fmt::duration(row.max));
+        case ColumnCount:
+            break;
+        }
+    }
+    if (role == Qt::TextAlignmentRole && column != Workflow)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ConnPerformanceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles { u"Workflow"_s, u"Runs"_s, u"Success"_s, u"p50"_s, u"p90"_s, u"p99"_s,
+        u"Range"_s };
+    return titles.value(section);
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnPerformanceModel.cpp"

@@ -1,0 +1,89 @@
+#pragma once
+// The SLA & Labels tab's state: success-rate targets per workflow beside the runner's own 30-day
+// verdict, labels per workflow and anomaly detection. Edits stay here until Save sends the whole
+// configuration; a successful save reloads. Widget-free, main thread.
+#include "Panes/PaneState.h"
+
+#include <QMap>
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+class ConnSlaModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Workflow
+    {
+        QString id;
+        QString name;
+        friend bool operator==(const Workflow &, const Workflow &) = default;
+    };
+    struct Status
+    {
+        QString text;
+        bool met = false;
+    };
+
+    explicit ConnSlaModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const QList<Workflow> &workflows() const { return m_workflows; }
+    // Ordered by id.
+    const QMap<QString, double> &targets() const { return m_targets; }
+    const QMap<QString, QString> &labels() const { return m_labels; }
+    bool anomalyOn() const { return m_anomalyOn; }
+    const QString &sensitivity() const { return m_sensitivity; }
+    const QString &newWorkflow() const { return m_newWorkflow; }
+    double newTarget() const { return m_newTarget; }
+
+    void setTarget(const QString &id, double percent); // clamped to 0…100
+    void removeTarget(const QString &id);
+    void setLabel(const QString &id, const QString &text);
+    void setAnomalyOn(bool on);
+    void setSensitivity(const QString &value);
+    void setNewWorkflow(const QString &id);
+    void setNewTarget(double percent);
+    // Recent workflows without a target, in reply order.
+    QList<Workflow> candidates() const;
+    bool canAdd() const { return !m_newWorkflow.isEmpty(); }
+    void add();
+
+    QString name(const QString &id) const;
+    // The runner's verdict for `id`; none without a status entry.
+    std::optional<Status> status(const QString &id) const;
+
+    static double clamp(double percent);
+    // Comma-separated pieces trimmed of spaces and tabs, empty ones dropped, joined by ", ".
+    static QString normalizedLabels(const QString &text);
+    JSONValue saveBody() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // The three replies in load order; a failed performance reply counts as empty.
+    void applyConfig(const JSONValue &config);
+    void applySla(const JSONValue &sla);
+    void applyRest(const JSONValue &performance);
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> saveTask();
+
+    AppModel &m_app;
+    PaneState *m_state;
+    JSONValue m_config;
+    QList<JSONValue> m_sla;
+    QList<Workflow> m_workflows;
+    QMap<QString, double> m_targets;
+    QMap<QString, QString> m_labels;
+    bool m_anomalyOn = false;
+    QString m_sensitivity = QStringLiteral("medium");
+    QString m_newWorkflow;
+    double m_newTarget = 99;
+};
+
+} // namespace Pelorin

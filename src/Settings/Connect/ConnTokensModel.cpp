@@ -1,0 +1,206 @@
+#include "Settings/Connect/ConnTokensModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/Clock.h"
+#include "Shared/TextTrim.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const UrlPath connTokensPath(u"/developer/tokens"_s);
+
+// The created token's text lands in `out`, which only the create task reads.
+QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken cancel, JSONValue body,
+    std::shared_ptr<std::optional<QString>> out)
+{
+    auto call = aiRunnerFetch(std::move(client), std::move(cancel), "POST", connTokensPath, std::move(body));
+    const AIReply reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    *out = (*reply)["token"].string();
+    co_return PaneResult();
+}
+
+QCoro::Task<PaneResult> connTokensDelete(RunnerClient client, CancellationToken cancel, QString id)
+{
+    auto call = aiRunnerCall(std::move(client), std::move(cancel), "DELETE",
+        UrlPath::segments({ u"developer"_s, u"tokens"_s, id }));
+    co_return co_await std::move(call);
+}
+
+} // namespace
+
+const QList<ConnTokenScope> &ConnTokensModel::scopes()
+{
+    static const QList<ConnTokenScope> table {
+        { u"read:workflows"_s, u"Read workflows"_s, u"List and read workflow definitions."_s },
+        { u"write:workflows"_s, u"Write workflows"_s, u"Create, update and delete workflows."_s },
+        { u"read:runs"_s, u"Read runs"_s, u"View run history, logs and results."_s },
+        { u"write:runs"_s, u"Write runs"_s, u"Trigger, stop and delete runs."_s },
+        { u"read:settings"_s, u"Read settings"_s, u"Read configuration; can't change it."_s },
+        { u"admin"_s, u"Admin (full access)"_s,
+            u"Unrestricted access to every endpoint. Grant sparingly."_s },
+    };
+    return table;
+}
+
+ConnTokensModel::ConnTokensModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void ConnTokensModel::clearReveal()
+{
+    if (!m_reveal)
+        return;
+    m_reveal.reset();
+    Q_EMIT revealChanged();
+}
+
+QCoro::Task<> ConnTokensModel::load(CancellationToken cancel)
+{
+    return aiLoad(
+        *m_state, this, connTokensPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+}
+
+void ConnTokensModel::apply(const JSONValue &reply)
+{
+    const JSONValue tokens = reply.isObject() ? reply["tokens"] : JSONValue();
+    m_tokens = tokens.isArray() ? tokens.elements() : QList<JSONValue>();
+    Q_EMIT changed();
+}
+
+JSONValue ConnTokensModel::createBody(
+    const QString &name, const QStringList &scopes, const std::optional<QDateTime> &expiry)
+{
+    QList<JSONValue::Member> members { { u"name"_s, name }, { u"scopes"_s, JSONValue::strings(scopes) } };
+    if (expiry) {
+        // std::round rounds halves away from zero.
+        const double ms = std::round(double(expiry->toMSecsSinceEpoch()));
+        members.append({ u"expiresAt"_s, JSONValue::number(ms) });
+    }
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<std::optional<QString>> ConnTokensModel::create(
+    QString name, QStringList scopes, std::optional<QDateTime> expiry)
+{
+    QPointer self(this);
+    auto token = std::make_shared<std::optional<QString>>();
+    const JSONValue body = createBody(name, scopes, expiry);
+    auto ran = m_state->run(
+        u"create"_s, std::nullopt, [body, token](RunnerClient client, CancellationToken cancel) {
+            return connTokensPost(std::move(client), std::move(cancel), body, token);
+        });
+    const bool ok = co_await std::move(ran);
+    if (!self)
+        co_return ok &&*token ? std::nullopt : std::optional(u"The runner didn't return a token."_s);
+    if (ok && *token) {
+        auto reload = load();
+        co_await std::move(reload);
+        if (!self)
+            co_return std::nullopt;
+        ConnReveal reveal;
+        reveal.title = u"Copy your new token"_s;
+        reveal.message = u"This is the only time \""_s + name
+            + u"\" is shown. Send it as `Authorization: Bearer <token>`."_s;
+        reveal.values = { **token };
+        reveal.fileName = u"pelorin-runner-token.txt"_s;
+        m_reveal = std::move(reveal);
+        Q_EMIT revealChanged();
+        co_return std::nullopt;
+    }
+    const std::optional<QString> error = m_state->error();
+    m_state->setError(std::nullopt);
+    co_return error.value_or(u"The runner didn't return a token."_s);
+}
+
+void ConnTokensModel::revoke(const JSONValue &token)
+{
+    const std::optional<QString> id = token["id"].string();
+    if (!id)
+        return;
+    revokeTask(*id);
+}
+
+QCoro::Task<> ConnTokensModel::revokeTask(QString id)
+{
+    QPointer self(this);
+    auto ran
+        = m_state->run(u"revoke"_s, u"Token revoked."_s, [id](RunnerClient client, CancellationToken cancel) {
+              return connTokensDelete(std::move(client), std::move(cancel), id);
+          });
+    const bool ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return;
+    m_tokens.removeIf([&](const JSONValue &t) { return t["id"].string() == id; });
+    Q_EMIT changed();
+}
+
+QString ConnTokensModel::title(const JSONValue &token)
+{
+    return token["name"].string().value_or(u"Token"_s);
+}
+
+QString ConnTokensModel::dialogTitle(const JSONValue &token)
+{
+    return u"Revoke "_s + token["name"].string().value_or(u"token"_s) + u"?"_s;
+}
+
+QString ConnTokensModel::detail(const JSONValue &token, const QDateTime &now)
+{
+    QStringList parts;
+    const QStringList scopeIds = token["scopes"].stringArray();
+    parts.append(scopeIds.isEmpty() ? u"No scopes"_s : scopeIds.join(u", "_s));
+    parts.append(u"created "_s + Fmt::relative(token["created_at"].date(), now));
+    const std::optional<QDateTime> used = token["last_used_at"].date();
+    parts.append(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s);
+    if (const std::optional<QDateTime> expires = token["expires_at"].date()) {
+        const QLocale locale;
+        const QDateTime local = expires->toLocalTime();
+        parts.append((*expires < now ? u"expired "_s : u"expires "_s)
+            + locale.toString(local.date(), QLocale::ShortFormat) + u", "_s
+            + locale.toString(local.time(), QLocale::ShortFormat));
+    }
+    return parts.join(u" · "_s);
+}
+
+bool ConnTokensModel::isExpired(const JSONValue &token, const QDateTime &now)
+{
+    const std::optional<QDateTime> expires = token["expires_at"].date();
+    return expires && *expires < now;
+}
+
+ConnNewTokenDraft::ConnNewTokenDraft(const QDateTime &now)
+    : expiry(now.toLocalTime().addDays(90).isValid() ? now.toLocalTime().addDays(90) : now)
+{ }
+
+QString ConnNewTokenDraft::trimmedName() const
+{
+    return trimmedHorizontally(name);
+}
+
+QStringList ConnNewTokenDraft::scopeList() const
+{
+    QStringList ids;
+    for (const ConnTokenScope &scope : ConnTokensModel::scopes()) {
+        if (scopes.contains(scope.id))
+            ids.append(scope.id);
+    }
+    return ids;
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnTokensModel.cpp"

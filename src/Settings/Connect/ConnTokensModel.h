@@ -1,0 +1,84 @@
+#pragma once
+// The runner API tokens tab's state: the tokens as the runner lists them, creating one (its full
+// value goes into a one-time reveal and nowhere else) and revoking one. Widget-free, main thread.
+#include "Panes/PaneState.h"
+#include "Settings/Connect/ConnReveal.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+
+namespace Pelorin {
+
+class AppModel;
+
+struct ConnTokenScope
+{
+    QString id; // what the runner knows
+    QString title;
+    QString description;
+};
+
+class ConnTokensModel : public QObject
+{
+    Q_OBJECT
+public:
+    // The six scopes, in display order.
+    static const QList<ConnTokenScope> &scopes();
+
+    explicit ConnTokensModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const QList<JSONValue> &tokens() const { return m_tokens; }
+    const std::optional<ConnReveal> &reveal() const { return m_reveal; }
+    void clearReveal();
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void apply(const JSONValue &reply);
+
+    // The POST body; "expiresAt" in whole milliseconds, halves away from zero.
+    static JSONValue createBody(
+        const QString &name, const QStringList &scopes, const std::optional<QDateTime> &expiry);
+    // None once created (the reveal is set and the list reloaded), else the text the sheet shows.
+    QCoro::Task<std::optional<QString>> create(
+        QString name, QStringList scopes, std::optional<QDateTime> expiry);
+    // Sends nothing for a token without an id; on success drops every token with that id.
+    void revoke(const JSONValue &token);
+
+    // The row texts at `now`.
+    static QString title(const JSONValue &token);
+    static QString dialogTitle(const JSONValue &token);
+    static QString detail(const JSONValue &token, const QDateTime &now);
+    static bool isExpired(const JSONValue &token, const QDateTime &now);
+
+Q_SIGNALS:
+    void changed();
+    void revealChanged();
+
+private:
+    QCoro::Task<> revokeTask(QString id);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    QList<JSONValue> m_tokens;
+    std::optional<ConnReveal> m_reveal;
+};
+
+// The new-token sheet's input: name, scopes, optional expiry.
+struct ConnNewTokenDraft
+{
+    QString name;
+    QSet<QString> scopes { QStringLiteral("read:workflows"), QStringLiteral("read:runs") };
+    bool expires = true;
+    QDateTime expiry;
+
+    explicit ConnNewTokenDraft(const QDateTime &now);
+    // Spaces and tabs trimmed from both ends; line breaks stay.
+    QString trimmedName() const;
+    // The chosen ids in the order of the scope table.
+    QStringList scopeList() const;
+    std::optional<QDateTime> expiryDate() const { return expires ? std::optional(expiry) : std::nullopt; }
+    bool canCreate() const { return !trimmedName().isEmpty() && !scopes.isEmpty(); }
+};
+
+} // namespace Pelorin

@@ -1,0 +1,135 @@
+#include "Settings/Connect/ConnTokensView.h"
+
+#include "AppModel/AppModel.h"
+#include "Panes/PaneStyle.h"
+#include "Settings/Connect/ConnNewTokenSheet.h"
+#include "Settings/Connect/ConnRevealSheet.h"
+#include "Settings/RunnerPane.h"
+#include "Shared/Clock.h"
+#include "Widgets/Layout.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+using namespace Layouting;
+
+ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new ConnTokensModel(app, this))
+    , m_new(new QPushButton(QIcon::fromTheme(u"list-add"_s), tr("New Token")))
+    , m_empty(PaneStyle::secondaryLabel(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
+    , m_footer(PaneStyle::captionLabel(QString()))
+    , m_rows(new QVBoxLayout)
+{
+    m_new->setObjectName(u"newToken"_s);
+    m_footer->setWordWrap(true);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    PaneStyle::attachForm(content,
+        Column { Group { QString(),
+            Column { Row { PaneStyle::plainLabel(tr("Runner API tokens")), Stretch {}, m_new }, m_empty,
+                m_rows, m_footer } } });
+    ConnTokensModel *model = m_model;
+    m_gate = new RunnerPane(
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    Column { m_gate, margins(0) }.attachTo(this);
+
+    connect(m_new, &QPushButton::clicked, this, &ConnTokensView::showNewTokenSheet);
+    connect(model, &ConnTokensModel::changed, this, &ConnTokensView::refresh);
+    connect(model, &ConnTokensModel::revealChanged, this, &ConnTokensView::showReveal);
+    refresh();
+}
+
+void ConnTokensView::refresh()
+{
+    qDeleteAll(m_rowWidgets);
+    m_rowWidgets.clear();
+    m_revokes.clear();
+    const QDateTime now = m_app.clock().now();
+    const QList<JSONValue> &tokens = m_model->tokens();
+    m_empty->setVisible(tokens.isEmpty());
+    for (const JSONValue &token : tokens) {
+        auto *title = PaneStyle::plainLabel(ConnTokensModel::title(token));
+        auto *preview = PaneStyle::captionLabel(token["token_preview"].string().value_or(QString()));
+        preview->setFont(PaneStyle::monospaced(0.85));
+        preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *detail = PaneStyle::secondaryLabel(ConnTokensModel::detail(token, now));
+        detail->setWordWrap(true);
+        auto *expired = PaneStyle::captionLabel(tr("Expired"));
+        expired->setStyleSheet(u"color: #d70015; font-weight: 500;"_s);
+        expired->setVisible(ConnTokensModel::isExpired(token, now));
+        auto *revoke = new QPushButton(tr("Revoke…"));
+        revoke->setFlat(true);
+        revoke->setCursor(Qt::PointingHandCursor);
+        revoke->setStyleSheet(u"color: #d70015;"_s);
+        connect(revoke, &QPushButton::clicked, this, [this, token] { confirmRevoke(token); });
+        auto *row = Row { Column { Row { title, preview, Stretch {}, spacing(6) }, detail }, expired, revoke }
+                        .emerge();
+        m_rows->addWidget(row);
+        m_rowWidgets.append(row);
+        m_revokes.append(revoke);
+    }
+    m_footer->setText(tr("Tokens authenticate requests to this computer's runner at ")
+        + m_app.supervisor().endpoint().api().toString()
+        + tr(
+            ". The full token is shown once, when it's created. Pelorin Cloud tokens are under Developers in "
+            "the sidebar."));
+}
+
+void ConnTokensView::showNewTokenSheet()
+{
+    if (m_sheet)
+        return;
+    QPointer model(m_model);
+    auto create = [model](QString name, QStringList scopes,
+                      std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<QString>> {
+        return model->create(std::move(name), std::move(scopes), std::move(expiry));
+    };
+    m_sheet = new ConnNewTokenSheet(create, m_app.clock().now(), this);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->setWindowModality(Qt::WindowModal);
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_sheet = nullptr;
+        showReveal();
+    });
+    m_sheet->open();
+}
+
+void ConnTokensView::showReveal()
+{
+    // The reveal waits until the new-token sheet is gone.
+    if (m_sheet || !m_model->reveal())
+        return;
+    ConnReveal reveal = *m_model->reveal();
+    m_model->clearReveal();
+    ConnRevealSheet::present(this, std::move(reveal));
+}
+
+void ConnTokensView::confirmRevoke(const JSONValue &token)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, ConnTokensModel::dialogTitle(token),
+        tr("Anything using it stops working immediately."), QMessageBox::Cancel, this);
+    box->setObjectName(u"revokeDialog"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *revoke = box->addButton(tr("Revoke"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    QPointer model(m_model);
+    connect(revoke, &QPushButton::clicked, this, [model, token] {
+        if (model)
+            model->revoke(token);
+    });
+    box->open();
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnTokensView.cpp"

@@ -1,0 +1,390 @@
+#include "Panes/PaneState.h"
+#include "Settings/Connect/AnalyticsPane.h"
+#include "Settings/Connect/ConnLiveMetricsModel.h"
+#include "Settings/Connect/ConnLiveMetricsView.h"
+#include "Settings/Connect/ConnLogSearchModel.h"
+#include "Settings/Connect/ConnPerformanceModel.h"
+#include "Settings/Connect/ConnPerformanceView.h"
+#include "Settings/Connect/ConnSlaModel.h"
+#include "Settings/Connect/ConnSlaView.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include "Widgets/Cards.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+#include <QUuid>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+struct SlaRunner
+{
+    Test::SettingsFixture f;
+    SlaRunner()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+    }
+    void serve(const QByteArray &config, const QByteArray &sla, const QByteArray &performance)
+    {
+        f.runner.route("GET", u"/api/analytics/config"_s, FakeResponse::json(config));
+        f.runner.route("GET", u"/api/analytics/sla"_s, FakeResponse::json(sla));
+        f.runner.route("GET", u"/api/analytics/performance"_s, FakeResponse::json(performance));
+    }
+    QList<Test::FakeRequest> requests(const QByteArray &method, const QString &path) const
+    {
+        QList<Test::FakeRequest> out;
+        for (const auto &r : f.runner.requests()) {
+            if (r.method == method && r.path == path)
+                out.append(r);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_ConnAnalytics : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void labelsNormalise_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("messy") << u",  critical,,nightly, \t"_s << u"critical, nightly"_s;
+        QTest::newRow("only separators") << u" , ,\t,"_s << QString();
+        QTest::newRow("case and repeats kept") << u"A,a, A"_s << u"A, a, A"_s;
+        QTest::newRow("nbsp trimmed") << u"\u00a0x\u00a0"_s << u"x"_s;
+    }
+    void labelsNormalise()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(ConnSlaModel::normalizedLabels(typed), sent);
+    }
+
+    void clampTable()
+    {
+        const QList<std::pair<double, double>> cases { { 150, 100 }, { -5, 0 }, { 99.95, 99.95 }, { 0, 0 },
+            { 100, 100 }, { qQNaN(), 0 } };
+        for (const auto &[in, out] : cases)
+            QCOMPARE(ConnSlaModel::clamp(in), out);
+    }
+
+    void loadReadsLenientlyAndSavesWholeConfig()
+    {
+        SlaRunner r;
+        r.serve(R"({"slaTargets":{"b2":"95","a1":true,"c3":"x","z9":150},
+                    "workflowLabels":{"a1":5,"b2":2.5,"c3":false,"z9":" , "},
+                    "anomalyDetection":{"enabled":"yes","sensitivity":"high"},"other":1})",
+            R"([{"workflowId":"b2","actualUptimePercent":97,"totalRuns":12,"met":true},
+                {"workflowId":"z9","workflowName":"Old one"},7])",
+            R"([{"workflowId":"b2","name":"Alpha"},{"workflowId":"a1","name":"Zulu"},{"workflowId":"d4"},
+                {"workflowId":null},5])");
+        ConnSlaModel model(*r.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(r.requests("GET", u"/api/analytics/performance"_s).first().queryValue(u"days"_s), u"90"_s);
+        // ordered by id, not by name; non-numeric dropped; stored 150 kept as is
+        QCOMPARE(model.targets().keys(), (QStringList { u"a1"_s, u"b2"_s, u"z9"_s }));
+        QCOMPARE(model.targets().value(u"a1"_s), 1.0);
+        QCOMPARE(model.targets().value(u"z9"_s), 150.0);
+        QCOMPARE(model.labels().value(u"c3"_s), u"false"_s);
+        QCOMPARE(model.workflows().size(), 3);
+        QCOMPARE(model.name(u"d4"_s), u"d4"_s);
+        QCOMPARE(model.name(u"z9"_s), u"Old one"_s);
+        QCOMPARE(model.name(u"q"_s), u"q"_s);
+        QVERIFY(model.anomalyOn());
+        QCOMPARE(model.sensitivity(), u"high"_s);
+        QVERIFY(model.status(u"b2"_s)->met);
+        QVERIFY(model.status(u"b2"_s)->text.endsWith(u" over 12 runs in 30 days · met"_s));
+        QVERIFY(model.status(u"z9"_s)->text.endsWith(u" over 0 runs in 30 days · missed"_s));
+        QVERIFY(!model.status(u"a1"_s));
+
+        // add: only workflows without a target; the picker resets, the value stays
+        QCOMPARE(model.candidates(), (QList<ConnSlaModel::Workflow> { { u"d4"_s, u"d4"_s } }));
+        QVERIFY(!model.canAdd());
+        model.setNewWorkflow(u"d4"_s);
+        model.setNewTarget(120);
+        model.add();
+        QCOMPARE(model.targets().value(u"d4"_s), 100.0);
+        QVERIFY(model.newWorkflow().isEmpty());
+        QCOMPARE(model.newTarget(), 100.0);
+        QVERIFY(model.candidates().isEmpty());
+        model.setTarget(u"a1"_s, -5);
+        QCOMPARE(model.targets().value(u"a1"_s), 0.0);
+        model.setAnomalyOn(false);
+
+        r.f.runner.route("PUT", u"/api/analytics/config"_s, FakeResponse::json("{}"));
+        model.save();
+        QTRY_COMPARE(r.requests("GET", u"/api/analytics/config"_s).size(), 2); // reloaded
+        const auto puts = r.requests("PUT", u"/api/analytics/config"_s);
+        QCOMPARE(puts.size(), 1);
+        const JSONValue body = *JSONValue::parse(puts.first().body);
+        QCOMPARE(body.keys().size(), 3);
+        QCOMPARE(*body["slaTargets"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"a1":0,"b2":95,"d4":100,"z9":150})"));
+        QCOMPARE(*body["workflowLabels"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"a1":"5","b2":"2.5","c3":"false"})"));
+        QCOMPARE(*body["anomalyDetection"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
+            QByteArray(R"({"enabled":false,"sensitivity":"high"})"));
+    }
+
+    void failuresKeepWhatTheyShould()
+    {
+        SlaRunner r;
+        r.serve(R"({"slaTargets":{"a":90}})", "[]", R"([{"workflowId":"a"}])");
+        ConnSlaModel model(*r.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.workflows().size(), 1);
+
+        // a failed performance request is silent
+        r.f.runner.route("GET", u"/api/analytics/performance"_s, FakeResponse::json(R"({"error":"x"})", 500));
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.state().error());
+        QVERIFY(model.workflows().isEmpty());
+        QCOMPARE(model.targets().size(), 1);
+
+        // a rejected save keeps the edits and does not reload
+        model.setTarget(u"b"_s, 50);
+        r.f.runner.route("PUT", u"/api/analytics/config"_s, FakeResponse::json(R"({"error":"nope"})", 400));
+        const int gets = int(r.requests("GET", u"/api/analytics/config"_s).size());
+        model.save();
+        QTRY_VERIFY(model.state().error());
+        QCOMPARE(model.targets().value(u"b"_s), 50.0);
+        QCOMPARE(r.requests("GET", u"/api/analytics/config"_s).size(), gets);
+
+        // a failed SLA request fails the load; the edited values stay
+        r.f.runner.route("GET", u"/api/analytics/sla"_s, FakeResponse::json(R"({"error":"down"})", 500));
+        model.state().setError(std::nullopt);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.state().error());
+        QCOMPARE(model.targets().value(u"b"_s), 50.0);
+    }
+
+    void wrongShapesGiveDefaults()
+    {
+        SlaRunner r;
+        r.serve("[]", R"({"x":1})", "null");
+        ConnSlaView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QVERIFY(view.model().targets().isEmpty());
+        QVERIFY(!view.model().anomalyOn());
+        QCOMPARE(view.model().sensitivity(), u"medium"_s);
+        QVERIFY(!view.anomalyToggle()->isChecked());
+    }
+
+    void liveTilesReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("metrics");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("empty object")
+            << QByteArray("{}") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
+        QTest::newRow("not an object")
+            << QByteArray("[1]") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
+        QTest::newRow("text and fractions") << QByteArray(
+            R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":100,"avgDurationMs":1500})")
+                                            << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
+    }
+    void liveTilesReadLeniently()
+    {
+        QFETCH(QByteArray, metrics);
+        QFETCH(QStringList, values);
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLiveMetricsModel model(*f.model);
+        model.applyMetrics(*JSONValue::parse(metrics));
+        QStringList got;
+        for (const auto &tile : model.tiles())
+            got.append(tile.value);
+        QCOMPARE(got, values);
+    }
+
+    void liveHistoryAndEmptyState()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLiveMetricsModel model(*f.model);
+        model.applyHistory(
+            *JSONValue::parse(R"([{"hour":"2025-01-01T10:00:00Z","runs":0},{"hour":"x","runs":3},
+            {"hour":1735729200,"runs":"2","failures":1}])"));
+        QVERIFY(!model.noRuns()); // an unreadable hour still counts
+        const auto hours = model.hours();
+        QCOMPARE(hours.hours.size(), 2);
+        QCOMPARE(hours.runs, (QList<std::optional<double>> { 0.0, 2.0 }));
+        QCOMPARE(hours.failures, (QList<std::optional<double>> { 0.0, 1.0 }));
+        model.applyHistory(*JSONValue::parse(R"({"hour":1})"));
+        QVERIFY(model.history().isEmpty());
+        QVERIFY(model.noRuns());
+    }
+
+    void liveRefreshesEvery15SecondsWhileLoaded()
+    {
+        SlaRunner r;
+        int metrics = 0;
+        r.f.runner.route("GET", u"/api/analytics/metrics"_s, [&](const Test::FakeRequest &) {
+            ++metrics;
+            return FakeResponse::json(R"({"totalRuns":4})");
+        });
+        r.f.runner.route("GET", u"/api/analytics/metrics/history"_s, FakeResponse::json("[]"));
+        ConnLiveMetricsView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(metrics, 1);
+        QCOMPARE(view.tiles().first()->valueLabel()->text(), u"4"_s);
+        r.f.clock.advance(15'000);
+        QTRY_COMPARE(metrics, 2);
+        view.hide();
+        r.f.clock.advance(30'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(metrics, 2);
+    }
+
+    void perfRowsAndTints()
+    {
+        const ConnPerfRow bare = ConnPerfRow::fromJSON(JSONValue(5));
+        QVERIFY(!QUuid::fromString(bare.id).isNull());
+        QCOMPARE(bare.name, bare.id);
+        QVERIFY(ConnPerfRow::fromJSON(JSONValue()).id != bare.id);
+        QCOMPARE(ConnPerfRow::fromJSON(*JSONValue::parse(R"({"workflowId":"w"})")).name, u"w"_s);
+        using T = ConnPerformanceModel::Tint;
+        const QList<std::pair<double, T>> tints { { 95, T::Green }, { 94.9, T::Orange }, { 80, T::Orange },
+            { 79.9, T::Red }, { 0, T::Red } };
+        for (const auto &[rate, tint] : tints)
+            QCOMPARE(ConnPerformanceModel::tint(rate), tint);
+    }
+
+    void perfSortsByRawValuesAndNewestWindowWins()
+    {
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/performance"_s, [](const Test::FakeRequest &request) {
+            if (request.queryValue(u"days"_s) == u"7"_s)
+                return FakeResponse::json("[]");
+            return FakeResponse::json(R"([{"workflowId":"a","name":"A","p90ms":61000,"minMs":1,"maxMs":5},
+                {"workflowId":"b","name":"B","p90ms":999,"minMs":900,"maxMs":2},{"workflowId":"c","name":"C","p90ms":1500}])");
+        });
+        ConnPerformanceView view(*r.f.model);
+        view.show();
+        QTRY_COMPARE(view.model().rows().size(), 3);
+        QVERIFY(view.table()->isVisible());
+        auto names = [&] {
+            QStringList out;
+            for (int i = 0; i < view.sorted()->rowCount(); ++i)
+                out.append(view.sorted()->index(i, 0).data().toString());
+            return out;
+        };
+        QCOMPARE(names(), (QStringList { u"B"_s, u"C"_s, u"A"_s })); // p90 ascending, numerically
+        QCOMPARE(view.sorted()->index(0, ConnPerformanceModel::P90).data().toString(), u"999ms"_s);
+        view.table()->sortByColumn(ConnPerformanceModel::Range, Qt::AscendingOrder);
+        QCOMPARE(names(), (QStringList { u"C"_s, u"B"_s, u"A"_s })); // by max only
+        QCOMPARE(view.sorted()->index(2, ConnPerformanceModel::Range).data().toString(), u"1ms \u2013 5ms"_s);
+
+        // an older window's late answer does not replace the newest one
+        view.model().apply(JSONValue::array({}), 0);
+        QCOMPARE(view.model().rows().size(), 3);
+        view.model().setDays(7);
+        QTRY_VERIFY(view.model().rows().isEmpty());
+        QVERIFY(view.emptyView()->isVisible());
+        int sevens = 0;
+        for (const auto &request : r.f.runner.requests())
+            sevens += request.queryValue(u"days"_s) == u"7"_s;
+        view.model().setDays(7); // the same window sends nothing
+        QCoreApplication::processEvents();
+        int again = 0;
+        for (const auto &request : r.f.runner.requests())
+            again += request.queryValue(u"days"_s) == u"7"_s;
+        QCOMPARE(again, sevens);
+    }
+
+    void logQueryItems()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLogSearchModel model(*f.model);
+        using Items = QList<std::pair<QString, QString>>;
+        QCOMPARE(model.searchQuery(), (Items { { u"limit"_s, u"200"_s } }));
+        model.query = u" \tboom x\t "_s;
+        model.level = u"warn"_s;
+        model.limit = 1000;
+        model.useRange = true;
+        model.from = QDateTime::fromString(u"2026-12-15T20:26:30.250Z"_s, Qt::ISODateWithMs);
+        model.to = model.from.addSecs(60);
+        QCOMPARE(model.searchQuery(),
+            (Items { { u"from"_s, u"2026-12-15T20:26:30Z"_s }, { u"to"_s, u"2026-12-15T20:27:30Z"_s },
+                { u"limit"_s, u"1000"_s }, { u"level"_s, u"warn"_s }, { u"q"_s, u"boom x"_s } }));
+        model.query = u" \t "_s;
+        QVERIFY(!model.searchQuery().contains(std::pair(u"q"_s, QString())));
+        QCOMPARE(model.searchQuery().size(), 4);
+        QCOMPARE(ConnLogSearchModel::exportName(model.from), u"pelorin-logs-2026-12-15.log"_s);
+    }
+
+    void logRepliesAndTones()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnLogSearchModel model(*f.model);
+        model.apply(*JSONValue::parse(R"({"lines":["a",2,true],"total":"9"})"), 0);
+        QCOMPARE(model.lines().size(), 3);
+        QCOMPARE(model.total(), 3); // a total that is no number counts the lines
+        QCOMPARE(model.caption(), u"3 matches"_s);
+        model.apply(*JSONValue::parse(R"({"lines":["a"],"total":40})"), 0);
+        QCOMPARE(model.caption(), u"Showing 1 of 40 matches"_s);
+        model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0);
+        QCOMPARE(model.caption(), u"1 match"_s);
+        model.apply(*JSONValue::parse(R"([1])"), 0);
+        QVERIFY(model.lines().isEmpty());
+        QCOMPARE(model.total(), 0);
+        model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7); // not the newest search
+        QVERIFY(model.lines().isEmpty());
+        using T = ConnLogSearchModel::Tone;
+        QCOMPARE(ConnLogSearchModel::tone(u"x [ERROR] [WARN]"_s), T::Error);
+        QCOMPARE(ConnLogSearchModel::tone(u"[WARN] [DEBUG]"_s), T::Warn);
+        QCOMPARE(ConnLogSearchModel::tone(u"[DEBUG]"_s), T::Debug);
+        QCOMPARE(ConnLogSearchModel::tone(u"[error]"_s), T::Plain);
+    }
+
+    void logSearchThenExportFailureGoesToBanner()
+    {
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/logs/search"_s, [](const Test::FakeRequest &request) {
+            return FakeResponse::json(request.queryValue(u"level"_s) == u"error"_s
+                    ? R"({"lines":["[ERROR] x"],"total":1})"
+                    : R"({"lines":["[INFO] a","[WARN] b"],"total":2})");
+        });
+        r.f.runner.route(
+            "GET", u"/api/analytics/logs/export"_s, FakeResponse::json(R"({"error":"disk"})", 500));
+        ConnLogSearchModel model(*r.f.model);
+        QCoro::waitFor(model.search());
+        QCOMPARE(model.lines().size(), 2);
+        model.level = u"error"_s;
+        QCoro::waitFor(model.search());
+        QCOMPARE(model.lines(), QStringList { u"[ERROR] x"_s });
+        QVERIFY(!model.searching());
+        const auto bytes = QCoro::waitFor(model.fetchExport());
+        QVERIFY(!bytes);
+        QVERIFY(model.state().error());
+    }
+
+    void paneRemembersTheTabByTitle()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        f.defaults->set(AnalyticsPane::tabKey, u"SLA & Labels"_s);
+        {
+            AnalyticsPane pane(*f.model);
+            QCOMPARE(pane.tab(), AnalyticsPane::Tab::Sla);
+            QVERIFY(qobject_cast<ConnSlaView *>(pane.tabView()));
+        }
+        f.defaults->set(AnalyticsPane::tabKey, u"sla"_s);
+        AnalyticsPane pane(*f.model);
+        QCOMPARE(pane.tab(), AnalyticsPane::Tab::Live);
+    }
+};
+
+PELORIN_TEST(tst_ConnAnalytics)
+#include "tst_ConnAnalytics.moc"

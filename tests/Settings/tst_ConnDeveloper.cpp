@@ -1,0 +1,277 @@
+#include "Panes/PaneState.h"
+#include "Settings/Connect/ConnNewTokenSheet.h"
+#include "Settings/Connect/ConnTokensModel.h"
+#include "Settings/Connect/ConnTokensView.h"
+#include "Settings/Connect/DeveloperPane.h"
+#include "SettingsFixture.h"
+#include "TestRegistry.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+QList<Test::FakeRequest> devRequests(const Test::FakeServer &runner, const QByteArray &method)
+{
+    QList<Test::FakeRequest> out;
+    for (const auto &request : runner.requests()) {
+        if (request.method == method && request.path.startsWith(u"/api/developer"_s))
+            out.append(request);
+    }
+    return out;
+}
+
+struct DevRunner
+{
+    Test::SettingsFixture f;
+    DevRunner()
+    {
+        QCoro::waitFor(f.supervisor().start());
+        if (!f.makeReady())
+            qFatal("runner not ready");
+    }
+};
+
+const QByteArray devSecret = "pel_SECRET_MARKER_9f1";
+
+} // namespace
+
+class tst_ConnDeveloper : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void createBody_data()
+    {
+        QTest::addColumn<std::optional<QDateTime>>("expiry");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("no expiry") << std::optional<QDateTime>()
+                                   << QByteArray(R"({"name":"CI","scopes":["read:runs","admin"]})");
+        QTest::newRow("expiry in ms")
+            << std::optional(QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC))
+            << QByteArray(R"({"name":"CI","scopes":["read:runs","admin"],"expiresAt":1700000000123})");
+    }
+    void createBody()
+    {
+        QFETCH(std::optional<QDateTime>, expiry);
+        QFETCH(QByteArray, json);
+        const JSONValue body = ConnTokensModel::createBody(u"CI"_s, { u"read:runs"_s, u"admin"_s }, expiry);
+        QCOMPARE(*body.serialize(), json);
+    }
+
+    void draftTrimsAndOrdersScopes()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        ConnNewTokenDraft draft(now);
+        QCOMPARE(draft.scopeList(), (QStringList { u"read:workflows"_s, u"read:runs"_s }));
+        QCOMPARE(draft.expiry.date(), now.date().addDays(90));
+        QVERIFY(!draft.canCreate()); // empty name
+        draft.name = u" \t \u00a0"_s;
+        QVERIFY(!draft.canCreate());
+        draft.name = u" CI pipeline \t"_s;
+        QCOMPARE(draft.trimmedName(), u"CI pipeline"_s);
+        draft.name = u"\nx\n"_s; // line breaks are not trimmed
+        QCOMPARE(draft.trimmedName(), u"\nx\n"_s);
+        draft.scopes.insert(u"admin"_s);
+        draft.scopes.insert(u"write:workflows"_s);
+        QCOMPARE(draft.scopeList(),
+            (QStringList { u"read:workflows"_s, u"write:workflows"_s, u"read:runs"_s, u"admin"_s }));
+        draft.scopes.clear();
+        QVERIFY(!draft.canCreate());
+        draft.expires = false;
+        QVERIFY(!draft.expiryDate());
+    }
+
+    void tokenRowTexts_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detailStart");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("empty") << QByteArray("{}") << u"Token"_s << u"No scopes · created — · never used"_s
+                               << false;
+        QTest::newRow("expired") << QByteArray(
+            R"({"name":"CI","scopes":["read:runs","admin"],"expires_at":"2020-01-01T00:00:00Z"})")
+                                 << u"CI"_s << u"read:runs, admin · created — · never used · expired "_s
+                                 << true;
+        QTest::newRow("future") << QByteArray(R"({"name":"CI","expires_at":"2099-01-01T00:00:00Z"})")
+                                << u"CI"_s << u"No scopes · created — · never used · expires "_s << false;
+    }
+    void tokenRowTexts()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(QString, title);
+        QFETCH(QString, detailStart);
+        QFETCH(bool, expired);
+        const JSONValue t = *JSONValue::parse(token);
+        const QDateTime now = QDateTime::fromString(u"2025-06-01T00:00:00Z"_s, Qt::ISODate);
+        QCOMPARE(ConnTokensModel::title(t), title);
+        QVERIFY2(ConnTokensModel::detail(t, now).startsWith(detailStart),
+            qPrintable(ConnTokensModel::detail(t, now)));
+        QCOMPARE(ConnTokensModel::isExpired(t, now), expired);
+    }
+
+    void wrongShapedListIsEmpty()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        ConnTokensModel model(*f.model);
+        model.apply(*JSONValue::parse(R"({"tokens":[{"id":"a"}]})"));
+        QCOMPARE(model.tokens().size(), 1);
+        for (const char *reply : { "[]", R"({"tokens":{}})", "null", R"({"items":[]})" }) {
+            model.apply(*JSONValue::parse(reply));
+            QVERIFY(model.tokens().isEmpty());
+        }
+    }
+
+    void createRevealsOnceAndReloads()
+    {
+        DevRunner r;
+        int lists = 0;
+        r.f.runner.route("GET", u"/api/developer/tokens"_s, [&](const Test::FakeRequest &) {
+            ++lists;
+            return FakeResponse::json(R"({"tokens":[{"id":"t1","name":"CI","token_preview":"pel_…f1"}]})");
+        });
+        r.f.runner.route(
+            "POST", u"/api/developer/tokens"_s, FakeResponse::json("{\"token\":\"" + devSecret + "\"}"));
+        ConnTokensModel model(*r.f.model);
+        QSignalSpy revealed(&model, &ConnTokensModel::revealChanged);
+        const auto failure = QCoro::waitFor(model.create(u"CI"_s, { u"read:runs"_s }, std::nullopt));
+        QVERIFY(!failure);
+        QCOMPARE(lists, 1);
+        QCOMPARE(model.tokens().size(), 1);
+        QVERIFY(model.reveal());
+        QCOMPARE(model.reveal()->values, QStringList { QString::fromLatin1(devSecret) });
+        QCOMPARE(model.reveal()->fileName, u"pelorin-runner-token.txt"_s);
+        QCOMPARE(model.reveal()->message,
+            u"This is the only time \"CI\" is shown. Send it as `Authorization: Bearer <token>`."_s);
+        QCOMPARE(revealed.size(), 1);
+        const auto posts = devRequests(r.f.runner, "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().body, QByteArray(R"({"name":"CI","scopes":["read:runs"]})"));
+        // The list shows only the preview; the full token never reaches the rows.
+        QVERIFY(!model.tokens().first().serialize()->contains(devSecret));
+        model.clearReveal();
+        QVERIFY(!model.reveal());
+    }
+
+    void createFailuresGoToTheSheet_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no token") << 200 << QByteArray("{}") << u"The runner didn't return a token."_s;
+        QTest::newRow("token not text")
+            << 200 << QByteArray(R"({"token":[1]})") << u"The runner didn't return a token."_s;
+        QTest::newRow("runner error") << 400 << QByteArray(R"({"error":"Name taken"})") << u"Name taken"_s;
+    }
+    void createFailuresGoToTheSheet()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        DevRunner r;
+        int lists = 0;
+        r.f.runner.route("GET", u"/api/developer/tokens"_s, [&](const Test::FakeRequest &) {
+            ++lists;
+            return FakeResponse::json(R"({"tokens":[]})");
+        });
+        r.f.runner.route("POST", u"/api/developer/tokens"_s, FakeResponse::json(reply, status));
+        ConnTokensModel model(*r.f.model);
+        const auto failure = QCoro::waitFor(model.create(u"CI"_s, { u"admin"_s }, std::nullopt));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(text), qPrintable(*failure));
+        QVERIFY(!model.state().error()); // moved into the sheet, not the banner
+        QVERIFY(!model.reveal());
+        QCOMPARE(lists, 0);
+    }
+
+    void revokeSendsTheIdAsOneSegment()
+    {
+        DevRunner r;
+        r.f.runner.routePrefix("DELETE", u"/api/developer/tokens/"_s, FakeResponse::json("{}"));
+        ConnTokensModel model(*r.f.model);
+        model.apply(*JSONValue::parse(
+            R"({"tokens":[{"id":"../a/b","name":"x"},{"id":"k"},{"name":"no id"},{"id":"../a/b"}]})"));
+        model.revoke(model.tokens().at(2)); // no id: nothing sent
+        model.revoke(model.tokens().first());
+        QTRY_COMPARE(model.tokens().size(), 2);
+        const auto deletes = devRequests(r.f.runner, "DELETE");
+        QCOMPARE(deletes.size(), 1);
+        QCOMPARE(deletes.first().rawPath, QByteArray("/api/developer/tokens/..%2Fa%2Fb"));
+        QCOMPARE(model.state().notice(), std::optional(u"Token revoked."_s));
+    }
+
+    void revokeFailureKeepsTheToken()
+    {
+        DevRunner r;
+        r.f.runner.routePrefix(
+            "DELETE", u"/api/developer/tokens/"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        ConnTokensModel model(*r.f.model);
+        model.apply(*JSONValue::parse(R"({"tokens":[{"id":"k"}]})"));
+        model.revoke(model.tokens().first());
+        QTRY_VERIFY(model.state().error());
+        QCOMPARE(model.tokens().size(), 1);
+    }
+
+    void sheetHandsOverAndStaysOpenOnFailure()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        QString gotName;
+        QStringList gotScopes;
+        std::optional<QDateTime> gotExpiry = QDateTime();
+        std::optional<QString> answer = u"Name taken"_s;
+        auto create = [&](QString name, QStringList scopes,
+                          std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<QString>> {
+            gotName = name;
+            gotScopes = scopes;
+            gotExpiry = expiry;
+            co_return answer;
+        };
+        auto *sheet = new ConnNewTokenSheet(create, QDateTime::currentDateTime());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer guard(sheet);
+        sheet->show();
+        QVERIFY(!sheet->createButton()->isEnabled());
+        QVERIFY(sheet->expiryPicker()->isVisible());
+        sheet->nameField()->setText(u"  CI  "_s);
+        QVERIFY(sheet->createButton()->isEnabled());
+        sheet->expiresToggle()->setChecked(false);
+        QVERIFY(!sheet->expiryPicker()->isVisible());
+        sheet->scopeToggles().last()->setChecked(true);
+        sheet->createButton()->click();
+        QTRY_VERIFY(sheet->errorLabel()->isVisible());
+        QCOMPARE(sheet->errorLabel()->text(), u"Name taken"_s);
+        QCOMPARE(gotName, u"CI"_s);
+        QCOMPARE(gotScopes, (QStringList { u"read:workflows"_s, u"read:runs"_s, u"admin"_s }));
+        QVERIFY(!gotExpiry);
+        QVERIFY(sheet->isVisible());
+        answer.reset();
+        sheet->createButton()->click();
+        QTRY_VERIFY(!guard);
+    }
+
+    void paneRemembersTheTabByTitle()
+    {
+        Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+        f.defaults->set(DeveloperPane::tabKey, u"Nonsense"_s);
+        {
+            DeveloperPane pane(*f.model);
+            QCOMPARE(pane.tab(), DeveloperPane::Tab::Tokens);
+            QVERIFY(qobject_cast<ConnTokensView *>(pane.tabView()));
+        }
+        f.defaults->set(DeveloperPane::tabKey, u"Webhooks"_s);
+        DeveloperPane pane(*f.model);
+        QCOMPARE(pane.tab(), DeveloperPane::Tab::Webhooks);
+    }
+};
+
+PELORIN_TEST(tst_ConnDeveloper)
+#include "tst_ConnDeveloper.moc"
