@@ -643,7 +643,7 @@ private Q_SLOTS:
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Starting && s.pid(); }));
         const auto pid = *s.pid();
         QVERIFY(h.runUntil([&] { return !h.watchdogReports.isEmpty(); }, 130'000, 1000));
-        QVERIFY(h.clock.monotonicMs() > 120'000);
+        QVERIFY(h.clock.monotonicMs() >= 120'000); // the timer may start at 0 on a fast spawn
         QVERIFY(h.logged(QStringLiteral("Runner did not become healthy within 120s; restarting")));
         QCOMPARE(h.watchdogReports.first().first, QStringLiteral("startup timeout"));
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
