@@ -260,6 +260,7 @@ private Q_SLOTS:
         QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
         QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
         QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
+        Test::saveShotBothSchemes(pane, u"secrets-pane"_s);
 
         pane.table()->setFocus();
         QTest::keyClick(pane.table(), Qt::Key_Delete);

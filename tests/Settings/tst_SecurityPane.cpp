@@ -225,6 +225,7 @@ private Q_SLOTS:
         QTest::keyClicks(pane.codeField(), u"567"_s);
         QCOMPARE(pane.codeField()->text(), u"123456"_s);
         QVERIFY(pane.verifyButton()->isEnabled());
+        Test::saveShotBothSchemes(pane, u"security-setup"_s);
         pane.cancelSetupButton()->click();
         QVERIFY(!pane.setupSection()->isVisible());
         QVERIFY(pane.keyLabel()->text().isEmpty());

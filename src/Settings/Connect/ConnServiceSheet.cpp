@@ -120,7 +120,7 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
     auto *buttons = new QWidget;
     Row row { m_disconnect, Stretch(), m_cancel, margins(0) };
     if (entry.testPath) {
-        m_saveAndTest = new QPushButton(tr("Save & Test"));
+        m_saveAndTest = new QPushButton(tr("Save && Test"));
         m_saveAndTest->setObjectName(QStringLiteral("saveAndTest"));
         m_saveAndTest->setAutoDefault(false);
         row.layout()->addWidget(m_saveAndTest);

@@ -79,7 +79,7 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     , m_qr(new ConnQRCodeView)
     , m_key(new QLabel)
     , m_code(new QLineEdit)
-    , m_verify(new QPushButton(tr("Verify & Turn On")))
+    , m_verify(new QPushButton(tr("Verify && Turn On")))
     , m_cancelSetup(new QPushButton(tr("Cancel Setup")))
     , m_recovery(new QWidget)
     , m_recoveryDetail(PaneStyle::secondaryLabel(QString()))
@@ -259,7 +259,7 @@ void SecurityPane::refresh()
         m_code->setText(model.code());
     m_verify->setEnabled(model.canVerify());
     m_verify->setText(
-        model.state().isBusy(QStringLiteral("verify")) ? tr("Verifying…") : tr("Verify & Turn On"));
+        model.state().isBusy(QStringLiteral("verify")) ? tr("Verifying…") : tr("Verify && Turn On"));
 
     m_recovery->setVisible(enabled);
     m_recoveryDetail->setText(hasPassword == false
