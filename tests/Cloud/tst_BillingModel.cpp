@@ -124,6 +124,8 @@ private Q_SLOTS:
         QTRY_COMPARE(loads(), 6);
         QVERIFY(!model.checkingCheckout());
         QVERIFY(!model.notice());
+        // An activation while that load runs is ignored: let it end before the payment arrives.
+        QTRY_VERIFY(!model.store().isLoading());
 
         h.cloud.answer("GET", u"/api/billing"_s, Test::FakeCloud::reply(billingPaid(h.clock.now()).encode()));
         model.becameActive();
