@@ -190,7 +190,6 @@ public:
     // Opens a web address in the default browser. Only a valid http or https address goes out;
     // false for anything else, which opens nothing.
     bool openInBrowser(const QUrl &url) const;
-    void openWeb(const QUrl &url) const { openInBrowser(url); }
     void navigate(const QString &href);
     void showMainWindow(bool activate);
     void confirmationArrived(

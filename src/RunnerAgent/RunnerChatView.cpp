@@ -256,7 +256,7 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
         RunnerRowActions actions;
         actions.retry = [this, id = message.id] { detach(m_store.retry(id, m_id)); };
         actions.open = [app = &m_app](SidebarItem item) { app->setSelection(item); };
-        actions.openLink = [app = &m_app](const QString &href) { app->openWeb(QUrl(href)); };
+        actions.openLink = [app = &m_app](const QString &href) { app->openInBrowser(QUrl(href)); };
         actions.expandedChanged = [this](const QString &id, bool expanded) {
             if (expanded)
                 m_expandedCards.insert(id);

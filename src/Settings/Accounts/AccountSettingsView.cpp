@@ -131,9 +131,9 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
         [this] { detach(m_app.cloud().signIn(AccountSettingsModel::deviceName())); });
     connect(signOutCloud, &QPushButton::clicked, this, [this] { detach(m_app.cloud().signOut()); });
     connect(manage, &QPushButton::clicked, this,
-        [this] { m_app.openWeb(AccountSettingsModel::trustkinAccountURL()); });
+        [this] { m_app.openInBrowser(AccountSettingsModel::trustkinAccountURL()); });
     connect(dashboard, &QPushButton::clicked, this,
-        [this] { m_app.openWeb(AccountSettingsModel::dashboardURL()); });
+        [this] { m_app.openInBrowser(AccountSettingsModel::dashboardURL()); });
     connect(m_model.get(), &AccountSettingsModel::changed, this, &AccountSettingsView::update);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &AccountSettingsView::update);
     update();

@@ -164,7 +164,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
         setResult(PaneTestResult::failed(tr("No authorization URL returned.")));
         co_return;
     }
-    app().openWeb(url);
+    app().openInBrowser(url);
     setWaiting(true);
     setResult(PaneTestResult::testing());
     Clock &clock = app().clock();
