@@ -2,6 +2,7 @@
 
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -120,15 +121,8 @@ QPushButton *linkButton(const QString &text)
 
 QScrollArea *scrollColumn(QVBoxLayout *&column)
 {
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(18);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = scrollingColumn(column);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setWidget(content);
     return scroll;
 }
 

@@ -28,7 +28,7 @@ QWidget *entryLine(
 QComboBox *periodPicker(AnalyticsPeriod current);
 void showPeriod(QComboBox *picker, AnalyticsPeriod period);
 QPushButton *linkButton(const QString &text);
-// A vertically scrolling area whose column is inset 20 points with 18 between sections.
+// The shared scrolling column (inset 20 points, 18 between sections) with its scroll bar always shown.
 QScrollArea *scrollColumn(QVBoxLayout *&column);
 // The content-unavailable block: symbol, title and description, centred.
 QWidget *unavailable(const QString &title, const QString &symbol, const QString &description);
