@@ -1,7 +1,7 @@
 #include "Panes/PaneState.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIBenchmarkTab.h"
-#include "Settings/RunnerPane.h"
 #include "SettingsFixture.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"

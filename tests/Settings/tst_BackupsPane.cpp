@@ -1,5 +1,5 @@
 #include "Panes/PaneState.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BackupsPane.h"
 #include "Settings/System/SysText.h"

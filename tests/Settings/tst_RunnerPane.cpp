@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 #include "Panes/PaneState.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "TestRegistry.h"
 
 #include <QCoreApplication>

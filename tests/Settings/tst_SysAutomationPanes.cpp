@@ -1,5 +1,5 @@
 #include "Panes/PaneState.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/BrowserPane.h"
 #include "Settings/System/ExecutionModel.h"

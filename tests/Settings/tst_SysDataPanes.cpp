@@ -1,5 +1,5 @@
 #include "Panes/PaneState.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/System/HealthModel.h"
 #include "Settings/System/HealthPane.h"
 #include "Settings/System/LogsModel.h"

@@ -1,6 +1,6 @@
 #include "Panes/PaneState.h"
+#include "Panes/RunnerPane.h"
 #include "Runner/ErrorReporting.h"
-#include "Settings/RunnerPane.h"
 #include "Settings/System/MCPClientConfig.h"
 #include "Settings/System/MCPModel.h"
 #include "Settings/System/MCPPane.h"

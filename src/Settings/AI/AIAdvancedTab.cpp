@@ -5,10 +5,10 @@
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Panes/SecretField.h"
 #include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIModelPicker.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 

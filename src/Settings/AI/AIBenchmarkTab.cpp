@@ -2,9 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIProviderOption.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"

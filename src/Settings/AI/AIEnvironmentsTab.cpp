@@ -2,10 +2,10 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIEnvironmentEditor.h"
 #include "Settings/AI/AIEnvironmentsModel.h"
 #include "Settings/AI/AIShared.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"

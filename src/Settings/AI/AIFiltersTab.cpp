@@ -2,11 +2,11 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIFilterEditor.h"
 #include "Settings/AI/AIFiltersModel.h"
 #include "Settings/AI/AISafetyStyle.h"
 #include "Settings/AI/AIShared.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 

@@ -2,9 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIHealthModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"

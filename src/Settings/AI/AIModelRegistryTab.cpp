@@ -2,11 +2,11 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AICustomModelSheet.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIShared.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"

@@ -6,10 +6,10 @@
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/PaneTestResultLabel.h"
+#include "Panes/RunnerPane.h"
 #include "Panes/SecretField.h"
 #include "Settings/AI/AIFormat.h"
 #include "Settings/AI/AIModelPicker.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 

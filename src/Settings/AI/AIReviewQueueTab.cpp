@@ -2,11 +2,11 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AICorrectionSheet.h"
 #include "Settings/AI/AIReviewQueueModel.h"
 #include "Settings/AI/AISafetyStyle.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
 

@@ -3,9 +3,9 @@
 #include "AppModel/AppModel.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AISafetyStyle.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AISystemPromptModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 
 #include <QCheckBox>

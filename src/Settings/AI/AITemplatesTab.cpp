@@ -2,10 +2,10 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"
 #include "Settings/AI/AITemplatesModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"

@@ -5,10 +5,10 @@
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIFormat.h"
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIUsageModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 

@@ -2,10 +2,10 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/AI/AIAgentRuleEditor.h"
 #include "Settings/AI/AISafetyStyle.h"
 #include "Settings/AI/AIShared.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 

@@ -2,9 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
 #include "Settings/Connect/ConnLogSearchModel.h"
-#include "Settings/RunnerPane.h"
 #include "Shared/Clock.h"
 #include "Shared/StandardizedPath.h"
 #include "Widgets/Layout.h"

@@ -2,8 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"

@@ -3,8 +3,8 @@
 #include "AppModel/AppModel.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnSlaModel.h"
-#include "Settings/RunnerPane.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 

@@ -2,9 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnNewTokenSheet.h"
 #include "Settings/Connect/ConnRevealSheet.h"
-#include "Settings/RunnerPane.h"
 #include "Shared/Clock.h"
 #include "Widgets/Layout.h"
 

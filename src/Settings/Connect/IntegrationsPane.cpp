@@ -1,12 +1,12 @@
 #include "Settings/Connect/IntegrationsPane.h"
 
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnGitHubSheet.h"
 #include "Settings/Connect/ConnOAuthAppSheet.h"
 #include "Settings/Connect/ConnServiceSheet.h"
 #include "Settings/Connect/ConnStatusPill.h"
 #include "Settings/Connect/IntegrationsModel.h"
-#include "Settings/RunnerPane.h"
 #include "Settings/System/SysWidgets.h"
 #include "Widgets/Layout.h"
 

@@ -2,10 +2,10 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
 #include "Settings/Connect/ConnPluginConfigSheet.h"
 #include "Settings/Connect/PluginsModel.h"
-#include "Settings/RunnerPane.h"
 #include "Settings/System/SysWidgets.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Layout.h"

@@ -3,7 +3,7 @@
 #include "Panes/IntField.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/SysStringListEditor.h"
 #include "Widgets/Layout.h"

@@ -2,8 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Runner/RunnerEndpoint.h"
-#include "Settings/RunnerPane.h"
 #include "Settings/System/HealthModel.h"
 #include "Settings/System/SysText.h"
 #include "Settings/System/SysWidgets.h"

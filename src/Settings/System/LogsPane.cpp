@@ -2,9 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "Platform/FileReveal.h"
 #include "Settings/RunnerLogView.h"
-#include "Settings/RunnerPane.h"
 #include "Settings/System/LogsModel.h"
 #include "Settings/System/SysWidgets.h"
 #include "Shared/TaskRunner.h"

@@ -2,7 +2,7 @@
 
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
-#include "Settings/RunnerPane.h"
+#include "Panes/RunnerPane.h"
 #include "Settings/System/StorageModel.h"
 #include "Settings/System/SysProgressRow.h"
 #include "Settings/System/SysWidgets.h"
