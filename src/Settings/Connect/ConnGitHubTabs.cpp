@@ -111,7 +111,8 @@ ConnGitHubTokenTab::ConnGitHubTokenTab(std::shared_ptr<ConnGitHubTokenModel> mod
     auto *link = new QLabel(
         QStringLiteral("<a href=\"%1/settings/tokens/new?scopes=repo,read:org&description=Pelorin\">%2</a>")
             .arg(QString::fromLatin1(ConnGitHub::site), tr("Create a token on GitHub ↗")));
-    connect(link, &QLabel::linkActivated, this, [tab](const QString &url) { tab->app().openInBrowser(QUrl(url)); });
+    connect(link, &QLabel::linkActivated, this,
+        [tab](const QString &url) { tab->app().openInBrowser(QUrl(url)); });
     setPointer(link);
     PaneStyle::attachForm(this,
         Column { Group { QString(),
