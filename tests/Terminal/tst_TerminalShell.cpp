@@ -3,10 +3,11 @@
 #include "Terminal/TerminalSession.h"
 #include "TestRegistry.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <ctime>
 
 using namespace Pelorin;
 using Phase = TerminalSession::Phase;
@@ -104,20 +105,29 @@ private Q_SLOTS:
     {
         ShellFixture f;
         QVERIFY(f.start());
-        QElapsedTimer sinceTick;
+        // The main thread's CPU time between ticks: what one turn of the loop computed, which a busy
+        // machine's scheduling does not stretch.
+        const auto threadCpuMs = [] {
+            timespec now {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+        };
+        qint64 lastTick = threadCpuMs();
         qint64 longestGap = 0;
         QTimer tick;
         tick.setInterval(5);
-        QObject::connect(
-            &tick, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-        sinceTick.start();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = threadCpuMs();
+            longestGap = qMax(longestGap, now - lastTick);
+            lastTick = now;
+        });
         tick.start();
         f.type(QStringLiteral("head -c 5000000 /dev/zero | tr '\\0' x; echo; echo flood-done\r"));
         QTRY_VERIFY_WITH_TIMEOUT(f.screenHas(QStringLiteral("flood-done")), 120000);
         tick.stop();
         QVERIFY(f.session.screen().scrollbackCount() <= TerminalScreen::defaultScrollbackLimit);
         QVERIFY(f.session.screen().scrollbackCount() > 1000);
-        // Generous for a loaded machine; a screen that took the flood in one piece would hold it for seconds.
+        // A screen that took the flood in one piece would compute for seconds in one turn.
         QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     }
 };
