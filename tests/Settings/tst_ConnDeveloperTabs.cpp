@@ -182,6 +182,7 @@ private Q_SLOTS:
         QCOMPARE(view.model().index(4).data().toString(), u"Runs"_s);
         QCOMPARE(view.model().index(8).data().toString(), u"workflows"_s);
         QVERIFY(view.list()->isVisible());
+        Test::saveShotBothSchemes(view, u"developer-api-reference"_s);
 
         view.filterField()->setText(u"nothing like it"_s);
         QCOMPARE(view.model().rowCount(), 0);
@@ -227,7 +228,6 @@ private Q_SLOTS:
         QCOMPARE(view.titleLabel()->text(), u"Runner API"_s);
         QCOMPARE(view.model().query(), u"run"_s);
         QCOMPARE(view.model().rowCount(), 2);
-        Test::saveShotBothSchemes(view, u"developer-api-reference"_s);
     }
 
     void webhookAddressRule_data()

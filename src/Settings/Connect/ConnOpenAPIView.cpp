@@ -100,7 +100,7 @@ public:
         const QFontMetrics pathMetrics(fonts.path);
         const QString path = index.data(Qt::DisplayRole).toString();
         const int pathWidth
-            = std::min(pathMetrics.horizontalAdvance(path), std::max(0, rect.right() - pathLeft));
+            = std::min(pathMetrics.horizontalAdvance(path) + 2, std::max(0, rect.right() - pathLeft));
         painter->setFont(fonts.path);
         painter->setPen(colors.primary);
         painter->drawText(QRect(pathLeft, rect.top(), pathWidth, rect.height()),
@@ -140,6 +140,7 @@ ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
     m_title->setFont(headline);
     m_title->setTextFormat(Qt::PlainText);
     m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(false);
     m_filter->setPlaceholderText(tr("Filter paths"));
     m_filter->setAccessibleName(tr("Filter"));
     m_filter->setClearButtonEnabled(true);

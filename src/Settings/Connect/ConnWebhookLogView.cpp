@@ -110,9 +110,11 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     QLabel *caption = PaneStyle::captionLabel(tr("POSTs ") + u"{\"event\":\"test\"}"_s
         + tr(" with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set."));
     caption->setTextFormat(Qt::PlainText);
+    caption->setWordWrap(false);
     auto *tester = new QGroupBox(tr("Send a test webhook"));
     Column { Row { m_url, m_secret, m_send }, Row { caption, Stretch {}, m_result }, spacing(8), margins(4) }
         .attachTo(tester);
+    tester->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_direction->setOptions({ tr("All"), tr("Inbound"), tr("Outbound") });
     m_direction->setCurrentIndex(0);
