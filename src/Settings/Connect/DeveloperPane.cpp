@@ -1,7 +1,8 @@
 #include "Settings/Connect/DeveloperPane.h"
 
+#include "Settings/Connect/ConnOpenAPIView.h"
 #include "Settings/Connect/ConnTokensView.h"
-#include "Settings/PanePlaceholder.h"
+#include "Settings/Connect/ConnWebhookLogView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,9 +17,15 @@ DeveloperPane::DeveloperPane(AppModel &app, QWidget *parent)
     : ConnTabbedPane(
         app, tabKey, titles(), 420,
         [&app](int tab) -> QWidget * {
-            if (Tab(tab) == Tab::Tokens)
-                return new ConnTokensView(app);
-            return panePlaceholder(u"doc.text"_s, titles().at(tab), u"Not available yet."_s);
+            switch (Tab(tab)) {
+            case Tab::Api:
+                return new ConnOpenAPIView(app);
+            case Tab::Webhooks:
+                return new ConnWebhookLogView(app);
+            case Tab::Tokens:
+                break;
+            }
+            return new ConnTokensView(app);
         },
         parent)
 { }

@@ -1,0 +1,225 @@
+#include "Settings/Connect/ConnOpenAPIModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Settings/AI/AIRunnerCall.h"
+
+#include <QUrl>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+// UTF-16 units reordered so that comparing them orders by code point: surrogates (planes 1-16)
+// above the rest of the basic plane.
+char16_t openAPICodePointKey(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return char16_t(unit - 0x800);
+    if (unit >= 0xD800)
+        return char16_t(unit + 0x2000);
+    return unit;
+}
+
+bool openAPIOpLess(const ConnOpenAPIOp &a, const ConnOpenAPIOp &b)
+{
+    if (a.tag != b.tag)
+        return ConnOpenAPIModel::codePointLess(a.tag, b.tag);
+    if (a.path != b.path)
+        return ConnOpenAPIModel::codePointLess(a.path, b.path);
+    return ConnOpenAPIModel::codePointLess(a.method, b.method);
+}
+
+bool openAPIPasses(const ConnOpenAPIOp &op, const QString &query)
+{
+    return query.isEmpty() || op.path.contains(query, Qt::CaseInsensitive)
+        || op.summary.contains(query, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ConnOpenAPIModel::Tone ConnOpenAPIModel::tone(QStringView method)
+{
+    if (method == u"GET")
+        return Tone::Blue;
+    if (method == u"POST")
+        return Tone::Green;
+    if (method == u"PUT" || method == u"PATCH")
+        return Tone::Orange;
+    return method == u"DELETE" ? Tone::Red : Tone::Secondary;
+}
+
+bool ConnOpenAPIModel::codePointLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return openAPICodePointKey(x) < openAPICodePointKey(y);
+    }
+    return a.size() < b.size();
+}
+
+QList<ConnOpenAPIOp> ConnOpenAPIModel::operations(const JSONValue &spec)
+{
+    static const QStringList methods { u"get"_s, u"post"_s, u"put"_s, u"patch"_s, u"delete"_s };
+    QList<ConnOpenAPIOp> ops;
+    const JSONValue paths = spec["paths"]; // null unless spec is an object
+    if (!paths.isObject())
+        return ops;
+    for (const auto &[path, item] : paths.members()) {
+        if (!item.isObject())
+            continue;
+        for (const auto &[method, operation] : item.members()) {
+            if (!methods.contains(method)) // exact, case-sensitive
+                continue;
+            ConnOpenAPIOp op;
+            op.id = method + u' ' + path;
+            op.method = method.toUpper();
+            op.path = path;
+            op.summary = operation["summary"].string().value_or(QString());
+            const JSONValue tags = operation["tags"];
+            op.tag = tags.isArray() ? tags.at(0).string().value_or(u"Other"_s) : u"Other"_s;
+            ops.append(std::move(op));
+        }
+    }
+    std::sort(ops.begin(), ops.end(), openAPIOpLess);
+    return ops;
+}
+
+QList<ConnOpenAPIOp> ConnOpenAPIModel::filtered(const QList<ConnOpenAPIOp> &ops, const QString &query)
+{
+    if (query.isEmpty())
+        return ops;
+    QList<ConnOpenAPIOp> out;
+    for (const ConnOpenAPIOp &op : ops) {
+        if (openAPIPasses(op, query))
+            out.append(op);
+    }
+    return out;
+}
+
+QString ConnOpenAPIModel::title(const JSONValue &spec)
+{
+    return spec["info"]["title"].string().value_or(u"Runner API"_s);
+}
+
+QString ConnOpenAPIModel::subtitle(const JSONValue &spec)
+{
+    const JSONValue paths = spec["paths"];
+    const qsizetype count = paths.isObject() ? paths.count() : 0;
+    return u"OpenAPI %1 · v%2 · %3 paths documented"_s.arg(spec["openapi"].string().value_or(u"3"_s),
+        spec["info"]["version"].string().value_or(u"?"_s), QString::number(count));
+}
+
+QByteArray ConnOpenAPIModel::json(const JSONValue &spec)
+{
+    return spec.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)
+        .value_or(QByteArray());
+}
+
+QString ConnOpenAPIModel::url(const QUrl &api, const QString &path)
+{
+    return api.toString() + path;
+}
+
+ConnOpenAPIModel::ConnOpenAPIModel(AppModel &app, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void ConnOpenAPIModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    rebuild();
+}
+
+std::optional<ConnOpenAPIOp> ConnOpenAPIModel::opAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).op < 0)
+        return std::nullopt;
+    return m_all.at(m_rows.at(row).op);
+}
+
+QString ConnOpenAPIModel::urlOf(const ConnOpenAPIOp &op) const
+{
+    return url(m_app.supervisor().endpoint().api(), op.path);
+}
+
+QCoro::Task<> ConnOpenAPIModel::load(CancellationToken cancel)
+{
+    return aiLoad(
+        *m_state, this, UrlPath(u"/developer/openapi"_s), [this](const JSONValue &reply) { apply(reply); },
+        std::move(cancel));
+}
+
+void ConnOpenAPIModel::apply(const JSONValue &reply)
+{
+    m_spec = reply;
+    m_all = operations(reply);
+    rebuild();
+    Q_EMIT specChanged();
+}
+
+void ConnOpenAPIModel::rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    const QString *tag = nullptr;
+    for (int i = 0; i < m_all.size(); ++i) {
+        const ConnOpenAPIOp &op = m_all.at(i);
+        if (!openAPIPasses(op, m_query))
+            continue;
+        if (!tag || *tag != op.tag) {
+            m_rows.append(Row { -1, op.tag });
+            tag = &op.tag;
+        }
+        m_rows.append(Row { i, {} });
+    }
+    endResetModel();
+}
+
+int ConnOpenAPIModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ConnOpenAPIModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (row.op < 0) {
+        if (role == IsSectionRole)
+            return true;
+        return role == Qt::DisplayRole ? QVariant(row.tag) : QVariant();
+    }
+    const ConnOpenAPIOp &op = m_all.at(row.op);
+    switch (role) {
+    case IsSectionRole:
+        return false;
+    case Qt::DisplayRole:
+        return op.path;
+    case MethodRole:
+        return op.method;
+    case SummaryRole:
+        return op.summary;
+    case ToneRole:
+        return int(tone(op.method));
+    case Qt::ToolTipRole:
+        return op.summary.isEmpty() ? QVariant() : QVariant(op.summary);
+    default:
+        return {};
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnOpenAPIModel.cpp"

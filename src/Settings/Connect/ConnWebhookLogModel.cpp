@@ -1,0 +1,258 @@
+#include "Settings/Connect/ConnWebhookLogModel.h"
+
+#include "AppModel/AppModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Settings/AI/AIRunnerCall.h"
+#include "Settings/System/SysRunner.h"
+#include "Settings/System/SysText.h"
+#include "Shared/TaskRunner.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+const UrlPath webhookLogPath(u"/developer/webhook-log"_s);
+
+QCoro::Task<PaneResult> webhookLogFetch(RunnerClient client, CancellationToken cancel,
+    QPointer<ConnWebhookLogModel> model, QString direction, quint64 generation)
+{
+    HttpRequest request = sysRequest("GET", webhookLogPath, std::nullopt, cancel);
+    if (direction != u"all")
+        request.query.append({ u"direction"_s, direction });
+    auto call = client.send(std::move(request));
+    const auto reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    if (model)
+        model->apply(*reply, generation);
+    co_return PaneResult();
+}
+
+QCoro::Task<PaneResult> webhookLogDelete(RunnerClient client, CancellationToken cancel)
+{
+    auto call = aiRunnerCall(std::move(client), std::move(cancel), "DELETE", webhookLogPath);
+    co_return co_await std::move(call);
+}
+
+} // namespace
+
+const QStringList &ConnWebhookLogModel::directions()
+{
+    static const QStringList values { u"all"_s, u"inbound"_s, u"outbound"_s };
+    return values;
+}
+
+bool ConnWebhookLogModel::urlValid(const QString &url)
+{
+    const QUrl parsed(trimmedHorizontally(url), QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    return (parsed.scheme() == u"http" || parsed.scheme() == u"https") && !parsed.host().isEmpty();
+}
+
+JSONValue ConnWebhookLogModel::testBody(const QString &url, const QString &secret)
+{
+    QList<JSONValue::Member> members { { u"url"_s, trimmedHorizontally(url) } };
+    if (!secret.isEmpty())
+        members.append({ u"secret"_s, secret });
+    return JSONValue::object(std::move(members));
+}
+
+PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &reply)
+{
+    const qint64 status = reply["status"].intValue().value_or(0);
+    if (status >= 200 && status <= 299)
+        return PaneTestResult::ok(
+            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply["latency"].doubleValue())));
+    return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
+}
+
+QString ConnWebhookLogModel::pretty(const JSONValue &value)
+{
+    if (value.isString())
+        return *value.string();
+    if (value.isNull())
+        return u"—"_s;
+    const std::optional<QByteArray> json
+        = value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
+    return json ? QString::fromUtf8(*json) : QString();
+}
+
+QString ConnWebhookLogModel::requestLine(const JSONValue &record)
+{
+    return record["method"].string().value_or(u"POST"_s) + u' '
+        + record["endpoint"].string().value_or(QString());
+}
+
+ConnWebhookLogModel::ConnWebhookLogModel(AppModel &app, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_app(app)
+    , m_state(new PaneState(app, this))
+{ }
+
+void ConnWebhookLogModel::setDirection(const QString &direction)
+{
+    if (direction == m_direction || !directions().contains(direction))
+        return;
+    m_direction = direction;
+    setSelected(std::nullopt);
+    auto reload = load();
+    detach(std::move(reload));
+}
+
+std::optional<int> ConnWebhookLogModel::selected() const
+{
+    if (m_selected && *m_selected >= 0 && *m_selected < m_events.size())
+        return m_selected;
+    return std::nullopt;
+}
+
+void ConnWebhookLogModel::setSelected(std::optional<int> row)
+{
+    if (row == m_selected)
+        return;
+    m_selected = row;
+    Q_EMIT selectionChanged();
+}
+
+std::optional<JSONValue> ConnWebhookLogModel::selectedEvent() const
+{
+    const std::optional<int> row = selected();
+    return row ? std::optional(m_events.at(*row)) : std::nullopt;
+}
+
+QCoro::Task<> ConnWebhookLogModel::load(CancellationToken cancel)
+{
+    const quint64 generation = ++m_generation;
+    return m_state->load(
+        [self = QPointer(this), direction = m_direction, generation](
+            RunnerClient client, CancellationToken token) {
+            return webhookLogFetch(std::move(client), std::move(token), self, direction, generation);
+        },
+        std::move(cancel));
+}
+
+void ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
+{
+    if (generation != m_generation) // a newer load answers instead
+        return;
+    const JSONValue events = reply["events"];
+    setEvents(events.isArray() ? events.elements() : QList<JSONValue>());
+}
+
+QCoro::Task<> ConnWebhookLogModel::sendTest()
+{
+    QPointer self(this);
+    const QString typedSecret = secret;
+    setResult(PaneTestResult::testing());
+    auto call = sysSend(sysClient(m_app),
+        sysRequest("POST", UrlPath(u"/developer/test-webhook"_s), testBody(url, typedSecret)));
+    const SysReply reply = co_await std::move(call);
+    if (!self)
+        co_return;
+    if (reply) {
+        setResult(testResult(*reply));
+    } else {
+        // A runner that echoes the secret in its error must not carry it further.
+        const RunnerError error = sysScrubbed(reply.error(), { typedSecret });
+        sysReport(m_app, error);
+        setResult(PaneTestResult::failed(PaneState::message(PaneError(error))));
+    }
+    auto reload = load();
+    co_await std::move(reload);
+}
+
+QCoro::Task<> ConnWebhookLogModel::clear()
+{
+    QPointer self(this);
+    auto ran = m_state->run(
+        u"clear"_s, u"Webhook log cleared."_s, [](RunnerClient client, CancellationToken cancel) {
+            return webhookLogDelete(std::move(client), cancel);
+        });
+    const bool ok = co_await std::move(ran);
+    if (!self || !ok)
+        co_return;
+    ++m_generation; // a load sent before the clear must not bring the records back
+    setEvents({});
+}
+
+void ConnWebhookLogModel::setEvents(QList<JSONValue> events)
+{
+    beginResetModel();
+    m_events = std::move(events);
+    endResetModel();
+    setSelected(std::nullopt);
+}
+
+void ConnWebhookLogModel::setResult(std::optional<PaneTestResult> result)
+{
+    m_result = std::move(result);
+    Q_EMIT resultChanged();
+}
+
+int ConnWebhookLogModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_events.size());
+}
+
+int ConnWebhookLogModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_events.size())
+        return {};
+    const JSONValue &record = m_events.at(index.row());
+    const auto column = Column(index.column());
+    const bool inbound = record["direction"].string() == u"inbound"_s;
+    const std::optional<qint64> status = record["response_status"].intValue();
+    if (role == ToneRole) {
+        switch (column) {
+        case Direction:
+        case Latency:
+            return int(Tone::Secondary);
+        case Status:
+            return int(status && *status >= 200 && *status <= 299 ? Tone::Green : Tone::Red);
+        default:
+            return int(Tone::Plain);
+        }
+    }
+    if (role == SymbolRole && column == Direction)
+        return inbound ? u"arrow.down.left"_s : u"arrow.up.right"_s;
+    if (role == Qt::ToolTipRole && column == Direction)
+        return record["direction"].string().value_or(QString());
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case When:
+        return SysText::dateTime(record["created_at"].date());
+    case Endpoint:
+        return record["endpoint"].string().value_or(u"—"_s);
+    case Status:
+        return status ? QString::number(*status) : u"error"_s;
+    case Latency:
+        return Fmt::duration(record["latency_ms"].doubleValue());
+    default:
+        return {};
+    }
+}
+
+QVariant ConnWebhookLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles { u"When"_s, QString(), u"Endpoint"_s, u"Status"_s, u"Latency"_s };
+    return titles.value(section);
+}
+
+} // namespace Pelorin
+
+#include "moc_ConnWebhookLogModel.cpp"

@@ -1,0 +1,87 @@
+#pragma once
+// The Webhooks tab's state: the runner's webhook log (filtered by direction, the newest load's
+// reply wins, a reload or a new filter clears the selection) as a table model, the test webhook's
+// address, secret and result, and clearing the log. Widget-free, main thread.
+#include "Panes/PaneState.h"
+#include "Panes/PaneTestResult.h"
+
+#include <QAbstractTableModel>
+
+namespace Pelorin {
+
+class AppModel;
+
+class ConnWebhookLogModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { When, Direction, Endpoint, Status, Latency, ColumnCount };
+    // The cell's colour: ToneRole carries a Tone.
+    static constexpr int ToneRole = Qt::UserRole + 1;
+    // The direction column's symbol name.
+    static constexpr int SymbolRole = Qt::UserRole + 2;
+    enum class Tone { Plain, Secondary, Green, Red };
+
+    static const QStringList &directions(); // "all", "inbound", "outbound"
+
+    // http or https with a host, after trimming spaces and tabs.
+    static bool urlValid(const QString &url);
+    static JSONValue testBody(const QString &url, const QString &secret);
+    // "HTTP 200 in 250ms" passes; any status outside 200-299 (0 without one) fails.
+    static PaneTestResult testResult(const JSONValue &reply);
+    // A string as it stands, "—" for null, else indented JSON with sorted keys and "/" escaped.
+    static QString pretty(const JSONValue &value);
+    // "POST /hooks/x": the record's method (POST without one) and endpoint.
+    static QString requestLine(const JSONValue &record);
+
+    explicit ConnWebhookLogModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const QList<JSONValue> &events() const { return m_events; }
+    const QString &direction() const { return m_direction; }
+    // Clears the selection and reloads with the new filter; the same filter does nothing.
+    void setDirection(const QString &direction);
+    // The selected record's position; none when nothing is selected or it lies outside the list.
+    std::optional<int> selected() const;
+    void setSelected(std::optional<int> row);
+    std::optional<JSONValue> selectedEvent() const;
+
+    QString url;
+    QString secret;
+    const std::optional<PaneTestResult> &result() const { return m_result; }
+    bool canSend() const
+    {
+        return urlValid(url) && !(m_result && m_result->kind == PaneTestResult::Kind::Testing);
+    }
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // Applies `reply` when it answers the newest load.
+    void apply(const JSONValue &reply, quint64 generation);
+    // Sets the result, then reloads whatever the outcome.
+    QCoro::Task<> sendTest();
+    // DELETE, then an empty list and no selection on success.
+    QCoro::Task<> clear();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    void selectionChanged();
+    void resultChanged();
+
+private:
+    void setEvents(QList<JSONValue> events);
+    void setResult(std::optional<PaneTestResult> result);
+
+    AppModel &m_app;
+    PaneState *m_state;
+    QList<JSONValue> m_events;
+    QString m_direction = QStringLiteral("all");
+    std::optional<int> m_selected;
+    std::optional<PaneTestResult> m_result;
+    quint64 m_generation = 0;
+};
+
+} // namespace Pelorin
