@@ -358,6 +358,16 @@ void TimeChartPlot::updateHover()
     d->callout->show();
 }
 
+void TimeChartPlot::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // Light and dark switch at run time: the buffered background and the axis colours follow.
+    d->plot->setBackground(palette().color(QPalette::Window));
+    rebuild();
+}
+
 bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != d->plot)

@@ -177,6 +177,17 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(f.at(2, 1.5))), QColor(Qt::red));
     }
 
+    void paletteChangeRepaintsThePlot()
+    {
+        Fixture f(sample(ChartKind::StackedBar));
+        QPalette dark = f.chart.palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        f.chart.setPalette(dark);
+        QCoreApplication::processEvents();
+        const QImage image = f.surface()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(1, 1)), QColor(30, 30, 30));
+    }
+
     void grabSample()
     {
         for (auto kind : { ChartKind::StackedBar, ChartKind::Line }) {
