@@ -7,6 +7,9 @@
 
 namespace Pelorin {
 
+enum class ChartKind { StackedBar, Line };
+enum class ChartSummaryMode { Sum, Avg };
+
 struct ChartSeriesData
 {
     QString key; // unique within one chart
@@ -15,14 +18,14 @@ struct ChartSeriesData
     // One entry per bucket; a missing entry (or one past the end) means no data for that bucket.
     QList<std::optional<double>> values;
     std::optional<QString> appId; // enables drilling into the app the series stands for
+    // Bars or a line for this series alone (bars and lines then share the one value axis); unset:
+    // the chart's kind. Bar series stack among themselves.
+    std::optional<ChartKind> kind;
 
     std::optional<double> valueAt(qsizetype index) const
     {
         return index >= 0 && index < values.size() ? values.at(index) : std::nullopt;
     }
 };
-
-enum class ChartKind { StackedBar, Line };
-enum class ChartSummaryMode { Sum, Avg };
 
 } // namespace Pelorin

@@ -95,11 +95,11 @@ void TimeChartModel::setHover(std::optional<int> index)
     Q_EMIT hoverChanged();
 }
 
-ChartSummaryMode TimeChartModel::summaryMode() const
+ChartSummaryMode TimeChartModel::summaryMode(const ChartSeriesData &series) const
 {
     if (m_inputs.summary)
         return *m_inputs.summary;
-    return m_inputs.kind == ChartKind::StackedBar ? ChartSummaryMode::Sum : ChartSummaryMode::Avg;
+    return kindOf(series) == ChartKind::StackedBar ? ChartSummaryMode::Sum : ChartSummaryMode::Avg;
 }
 
 QString TimeChartModel::format(double value) const
@@ -145,20 +145,21 @@ void TimeChartModel::recompute()
 {
     const auto &series = m_inputs.series;
     const int n = bucketCount();
-    const bool bars = m_inputs.kind == ChartKind::StackedBar;
 
     m_visible.clear();
     for (const auto &s : series)
         if (!m_hidden.contains(s.key))
             m_visible << &s;
 
-    m_isEmpty = n == 0 || std::all_of(m_visible.begin(), m_visible.end(), [](const ChartSeriesData *s) {
-        return std::all_of(s->values.begin(), s->values.end(), [](const auto &v) { return !v || *v == 0; });
-    });
+    m_isEmpty = m_inputs.empty.value_or(
+        n == 0 || std::all_of(m_visible.begin(), m_visible.end(), [](const ChartSeriesData *s) {
+            return std::all_of(
+                s->values.begin(), s->values.end(), [](const auto &v) { return !v || *v == 0; });
+        }));
 
-    const bool average = summaryMode() == ChartSummaryMode::Avg;
     m_legend.clear();
     for (const auto &s : series) {
+        const bool average = summaryMode(s) == ChartSummaryMode::Avg;
         double sum = 0;
         int count = 0;
         for (const auto &v : s.values)
@@ -178,6 +179,7 @@ void TimeChartModel::recompute()
 
     m_points.clear();
     for (const auto *s : m_visible) {
+        const bool bars = kindOf(*s) == ChartKind::StackedBar;
         int segment = 0;
         for (int k = 0; k < n; ++k) {
             const auto value = s->valueAt(k);
@@ -269,28 +271,30 @@ std::optional<QString> TimeChartModel::drillTarget(
     const auto y = geometry.valueAt(location.y() - plot.top());
     if (!y)
         return std::nullopt;
+    // The bar under the pointer first, else the nearest line.
     const ChartSeriesData *hit = nullptr;
-    if (m_inputs.kind == ChartKind::Line) {
+    double total = 0;
+    for (const auto *s : m_visible) {
+        if (kindOf(*s) != ChartKind::StackedBar)
+            continue;
+        const double top = total + s->valueAt(*bucket).value_or(0);
+        if (top >= *y) {
+            hit = s;
+            break;
+        }
+        total = top;
+    }
+    if (!hit) {
         double bestDistance = 0;
         for (const auto *s : m_visible) {
             const auto value = s->valueAt(*bucket);
-            if (!value)
+            if (kindOf(*s) != ChartKind::Line || !value)
                 continue;
             const double distance = std::abs(*value - *y);
             if (!hit || distance < bestDistance) {
                 hit = s;
                 bestDistance = distance;
             }
-        }
-    } else {
-        double total = 0;
-        for (const auto *s : m_visible) {
-            const double top = total + s->valueAt(*bucket).value_or(0);
-            if (top >= *y) {
-                hit = s;
-                break;
-            }
-            total = top;
         }
     }
     if (!hit || !hit->appId)

@@ -18,10 +18,13 @@ struct TimeChartInputs
     QList<QDateTime> buckets; // start of each bucket, oldest first
     qint64 bucketSeconds = 86400;
     QList<ChartSeriesData> series; // drawing, stacking, colour and legend tie-break order
-    ChartKind kind = ChartKind::StackedBar;
+    ChartKind kind = ChartKind::StackedBar; // of every series that names no kind of its own
     std::function<QString(double)> format; // empty: the compact number format
     std::optional<ChartSummaryMode> summary;
     QString emptyLabel;
+    // The caller's own emptiness test; unset: no buckets, or every visible value absent or zero.
+    std::optional<bool> empty;
+    bool legend = true; // false: never shown, even with several series
     int height = 200;
     std::function<void(const QString &appId)> onDrill; // empty: no drilling
 };
@@ -79,8 +82,13 @@ public:
     int bucketCount() const { return int(m_inputs.buckets.size()); }
     const QList<const ChartSeriesData *> &visible() const { return m_visible; }
     bool isEmpty() const { return m_isEmpty; }
-    bool legendShown() const { return m_inputs.series.size() > 1 || !m_hidden.isEmpty(); }
-    ChartSummaryMode summaryMode() const;
+    bool legendShown() const
+    {
+        return m_inputs.legend && (m_inputs.series.size() > 1 || !m_hidden.isEmpty());
+    }
+    // What a series' legend value is: the inputs' mode, else a sum of bars and an average of a line.
+    ChartSummaryMode summaryMode(const ChartSeriesData &series) const;
+    ChartKind kindOf(const ChartSeriesData &series) const { return series.kind.value_or(m_inputs.kind); }
     const QList<LegendRow> &legendRows() const { return m_legend; }
     const QList<Point> &points() const { return m_points; }
     const QList<int> &tickIndices() const { return m_ticks; }

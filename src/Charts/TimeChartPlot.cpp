@@ -183,52 +183,54 @@ void TimeChartPlot::rebuild()
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setRange(-0.5, std::max(n, 1) - 0.5);
 
+    // Bars first, so that lines sharing the axis are drawn over them.
     const auto &visible = model.visible();
-    if (model.inputs().kind == ChartKind::StackedBar) {
-        QCPBars *below = nullptr;
-        for (const auto *series : visible) {
-            auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
-            bars->setWidth(0.8);
-            bars->setPen(Qt::NoPen);
-            bars->setBrush(series->color);
-            bars->setStackingGap(0);
-            QList<double> keys, values;
-            for (const auto &point : model.points())
-                if (point.key == series->key && std::isfinite(point.value)) {
-                    keys << point.index;
-                    values << point.value;
-                }
-            bars->setData(keys, values, true);
-            if (below)
-                bars->moveAbove(below);
-            below = bars;
-        }
-    } else {
-        for (const auto *series : visible) {
-            auto *graph = plot.addGraph();
-            graph->setPen(QPen(series->color, 1.6));
-            graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
-            QList<double> keys, values, dotKeys, dotValues;
-            for (int k = 0; k < n; ++k) {
-                keys << k;
-                values << drawable(series->valueAt(k));
+    QCPBars *below = nullptr;
+    for (const auto *series : visible) {
+        if (model.kindOf(*series) != ChartKind::StackedBar)
+            continue;
+        auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
+        bars->setWidth(0.8);
+        bars->setPen(Qt::NoPen);
+        bars->setBrush(series->color);
+        bars->setStackingGap(0);
+        QList<double> keys, values;
+        for (const auto &point : model.points())
+            if (point.key == series->key && std::isfinite(point.value)) {
+                keys << point.index;
+                values << point.value;
             }
-            for (const auto &point : model.points())
-                if (point.key == series->key && point.isolated && std::isfinite(point.value)) {
-                    dotKeys << point.index;
-                    dotValues << point.value;
-                }
-            graph->setData(keys, values, true);
-            if (visible.size() == 1) {
-                QColor fill = visible.first()->color;
-                fill.setAlphaF(0.12f);
-                graph->setBrush(fill);
-            }
-            auto *dots = plot.addGraph();
-            dots->setLineStyle(QCPGraph::lsNone);
-            dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
-            dots->setData(dotKeys, dotValues, true);
+        bars->setData(keys, values, true);
+        if (below)
+            bars->moveAbove(below);
+        below = bars;
+    }
+    for (const auto *series : visible) {
+        if (model.kindOf(*series) != ChartKind::Line)
+            continue;
+        auto *graph = plot.addGraph();
+        graph->setPen(QPen(series->color, 1.6));
+        graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
+        QList<double> keys, values, dotKeys, dotValues;
+        for (int k = 0; k < n; ++k) {
+            keys << k;
+            values << drawable(series->valueAt(k));
         }
+        for (const auto &point : model.points())
+            if (point.key == series->key && point.isolated && std::isfinite(point.value)) {
+                dotKeys << point.index;
+                dotValues << point.value;
+            }
+        graph->setData(keys, values, true);
+        if (visible.size() == 1) {
+            QColor fill = visible.first()->color;
+            fill.setAlphaF(0.12f);
+            graph->setBrush(fill);
+        }
+        auto *dots = plot.addGraph();
+        dots->setLineStyle(QCPGraph::lsNone);
+        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
+        dots->setData(dotKeys, dotValues, true);
     }
     bool found = false;
     QCPRange range = QCPRange(0, 1);
@@ -298,10 +300,14 @@ void TimeChartPlot::updateHover()
         label(BucketLabel::longLabel(model.inputs().buckets.at(index), model.inputs().bucketSeconds),
             secondary),
         row++, 0, 1, 3);
-    if (model.inputs().kind == ChartKind::StackedBar && rows.size() >= 2) {
-        double total = 0;
-        for (const auto &r : rows)
+    double total = 0;
+    int barRows = 0;
+    for (const auto &r : rows)
+        if (model.kindOf(*r.series) == ChartKind::StackedBar) {
             total += r.value.value_or(0);
+            ++barRows;
+        }
+    if (barRows >= 2) {
         grid->addWidget(label(tr("Total"), secondary), row, 0, 1, 2);
         grid->addWidget(label(model.format(total), {}, true), row++, 2, Qt::AlignRight);
         auto *divider = new QFrame(d->callout);
@@ -350,6 +356,16 @@ void TimeChartPlot::updateHover()
     d->callout->move(d->plot->pos() + QPoint(int(*left), int(plot.top())));
     d->callout->raise();
     d->callout->show();
+}
+
+void TimeChartPlot::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // Light and dark switch at run time: the buffered background and the axis colours follow.
+    d->plot->setBackground(palette().color(QPalette::Window));
+    rebuild();
 }
 
 bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)

@@ -151,6 +151,43 @@ private Q_SLOTS:
         QVERIFY(f.chart.legend()->isVisible());
     }
 
+    void barsAndLineShareOneAxis()
+    {
+        TimeChartInputs in;
+        const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+        in.buckets = { start, start.addDays(1), start.addDays(2) };
+        in.series = { { "failures", "Failures", Qt::red, { 2, 1, 3 }, std::nullopt, ChartKind::StackedBar },
+            { "rate", "Rate", QColor(255, 140, 0), { 35, 10, 20 }, std::nullopt, ChartKind::Line } };
+        in.legend = false;
+        Fixture f(in);
+        QVERIFY(!f.chart.legend()->isVisible());
+        const auto &geometry = f.chart.plot()->geometry();
+        QVERIFY(*geometry.valueAt(0) >= 35); // the line's top fits on the bars' axis
+        QVERIFY(*geometry.valueAt(0) < 40);
+        QTest::mouseMove(f.surface(), f.at(0, 1));
+        QTRY_VERIFY(f.chart.plot()->callout()->isVisible());
+        QStringList texts;
+        for (auto *label : f.chart.plot()->callout()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(!texts.contains("Total")); // one bar series: nothing to total
+        QVERIFY(texts.contains("35"));
+        QVERIFY(texts.contains("2"));
+        // The bar is drawn as a bar: its colour fills the middle of bucket 2 half way up.
+        const QImage image = f.surface()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(f.at(2, 1.5))), QColor(Qt::red));
+    }
+
+    void paletteChangeRepaintsThePlot()
+    {
+        Fixture f(sample(ChartKind::StackedBar));
+        QPalette dark = f.chart.palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        f.chart.setPalette(dark);
+        QCoreApplication::processEvents();
+        const QImage image = f.surface()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(1, 1)), QColor(30, 30, 30));
+    }
+
     void grabSample()
     {
         for (auto kind : { ChartKind::StackedBar, ChartKind::Line }) {

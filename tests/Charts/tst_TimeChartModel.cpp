@@ -334,6 +334,51 @@ private Q_SLOTS:
         QCOMPARE(drilled, hit.isEmpty() ? QStringList() : QStringList { hit });
     }
 
+    // Bars with a line over them: each series drawn, summed and hit by its own kind.
+    void seriesOfMixedKinds()
+    {
+        auto bars = series("A", { 2, 0, 4 }, "app-a");
+        auto line = series("L", { 35, 0, none }, "app-l");
+        line.kind = ChartKind::Line;
+        auto in = inputs({ bars, line }, ChartKind::StackedBar, 3);
+        QStringList drilled;
+        in.onDrill = [&](const QString &app) { drilled << app; };
+        TimeChartModel model;
+        model.setInputs(in);
+        using P = TimeChartModel::Point;
+        QCOMPARE(model.points(),
+            (QList<P> { { 0, "A", 2, 0, false }, { 2, "A", 4, 0, false }, { 0, "L", 35, 0, false },
+                { 1, "L", 0, 0, false } }));
+        QCOMPARE(model.legendRows().at(0).series->key, QStringLiteral("L"));
+        QCOMPARE(model.legendRows().at(0).value, std::optional(17.5)); // a line's mean
+        QCOMPARE(model.legendRows().at(1).value, std::optional(6.0)); // the bars' sum
+        FakeGeometry geometry;
+        model.drill(QPointF(0, 1), QRectF(0, 0, 100, 100), geometry); // inside the bar
+        model.drill(QPointF(0, 30), QRectF(0, 0, 100, 100), geometry); // above it: the nearest line
+        model.drill(QPointF(20, 9), QRectF(0, 0, 100, 100), geometry); // no bar reaches, no line there
+        QCOMPARE(drilled, QStringList({ "app-a", "app-l" }));
+    }
+
+    void callerDecidesEmptinessAndLegend()
+    {
+        auto in = inputs({ series("A", { 0, 0 }), series("B", { 0, 0 }) }, ChartKind::StackedBar, 2);
+        TimeChartModel model;
+        model.setInputs(in);
+        QVERIFY(model.isEmpty());
+        QVERIFY(model.legendShown());
+        in.empty = false; // zero days are still days
+        in.legend = false;
+        model.setInputs(in);
+        QVERIFY(!model.isEmpty());
+        QVERIFY(!model.legendShown());
+        model.toggle("A", false);
+        QVERIFY(!model.legendShown());
+        in.empty = true;
+        in.series[0].values = { 5, 5 };
+        model.setInputs(in);
+        QVERIFY(model.isEmpty());
+    }
+
     void drillOnSeriesWithoutAppDoesNothing()
     {
         auto in = inputs({ series("A", { 3 }), series("B", { 5 }, "app-b") }, ChartKind::StackedBar, 1);

@@ -1,5 +1,6 @@
 #include "Settings/Connect/AnalyticsPane.h"
 
+#include "Settings/Connect/ConnErrorTrendsView.h"
 #include "Settings/Connect/ConnLiveMetricsView.h"
 #include "Settings/Connect/ConnLogSearchView.h"
 #include "Settings/Connect/ConnPerformanceView.h"
@@ -29,7 +30,7 @@ AnalyticsPane::AnalyticsPane(AppModel &app, QWidget *parent)
             case Tab::Sla:
                 return new ConnSlaView(app);
             case Tab::Errors:
-                break;
+                return new ConnErrorTrendsView(app);
             }
             return panePlaceholder(u"chart.bar"_s, titles().at(tab), u"Not available yet."_s);
         },

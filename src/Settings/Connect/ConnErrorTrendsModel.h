@@ -1,0 +1,64 @@
+#pragma once
+// The Errors tab's state: the runner's daily error rows, kept as sent and read at display time, with
+// the totals over them. Widget-free, main thread.
+#include "Panes/PaneState.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+class ConnErrorTrendsModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Tile
+    {
+        QString title;
+        QString value;
+    };
+    // Sums over every row, drawn or not; they stop at the ends of the 64-bit range.
+    struct Totals
+    {
+        qint64 runs = 0;
+        qint64 failures = 0;
+    };
+    // The rows whose "date" reads as a day, in reply order.
+    struct Days
+    {
+        // Local midnight of each row's date: the chart puts the day on its own date in every time zone.
+        QList<QDateTime> starts;
+        QList<std::optional<double>> failures;
+        QList<std::optional<double>> rates;
+    };
+
+    explicit ConnErrorTrendsModel(AppModel &app, QObject *parent = nullptr);
+
+    PaneState &state() const { return *m_state; }
+    const QList<JSONValue> &rows() const { return m_rows; }
+
+    // A "date" text of the form year-month-day ("2024-03-07"; a two-digit year is one of 1970 to 2069).
+    static std::optional<QDate> day(const JSONValue &date);
+
+    Totals totals() const;
+    // Failures over runs, nothing when there are no runs.
+    std::optional<double> errorRate() const;
+    // Runs (30d), Failures (30d), Error rate.
+    QList<Tile> tiles() const;
+    Days days() const;
+
+    QCoro::Task<> load(CancellationToken cancel = {});
+    void apply(const JSONValue &reply);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    PaneState *m_state;
+    QList<JSONValue> m_rows;
+};
+
+} // namespace Pelorin
