@@ -4,7 +4,6 @@
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
-#include <QTimer>
 #include <algorithm>
 
 namespace Pelorin {
@@ -98,29 +97,31 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_rows(page.steps().size())
 {
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
-        m_insertQueued = false;
+        m_changedFirst = m_changedLast = -1;
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
     });
-    // A burst inserts many steps in one turn; the view lays its rows out once for all of them.
-    connect(&page, &RunDetailModel::stepInserted, this, [this] {
-        if (m_insertQueued)
-            return;
-        m_insertQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_insertQueued = false;
-            if (m_rows == m_page.steps().size())
-                return;
-            beginResetModel();
-            m_rows = m_page.steps().size();
-            endResetModel();
-        });
-    });
+    // A burst inserts and changes many steps; the view lays its rows out once for all of them.
+    connect(&page, &RunDetailModel::stepInserted, this, [this] { m_flushPacer.request(); });
     connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
-        const QModelIndex at = index(row);
-        Q_EMIT dataChanged(at, at);
+        m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+        m_changedLast = std::max(m_changedLast, row);
+        m_flushPacer.request();
     });
+}
+
+void RunStepsListModel::flush()
+{
+    const int first = std::exchange(m_changedFirst, -1);
+    const int last = std::exchange(m_changedLast, -1);
+    if (m_rows != m_page.steps().size()) {
+        beginResetModel();
+        m_rows = m_page.steps().size();
+        endResetModel();
+    } else if (first >= 0 && last < m_rows) {
+        Q_EMIT dataChanged(index(first), index(last));
+    }
 }
 
 int RunStepsListModel::rowCount(const QModelIndex &parent) const
