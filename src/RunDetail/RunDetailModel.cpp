@@ -446,11 +446,11 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         Q_EMIT stepChanged(row);
         return;
     }
-    RunStepItem step = RunStepItem::fromJSON(JSONValue::object({
-        { QStringLiteral("stepIndex"), JSONValue(index) },
-        { QStringLiteral("stepType"), JSONValue(type.value_or(QStringLiteral("step"))) },
-        { QStringLiteral("status"), JSONValue(status) },
-    }));
+    RunStepItem step;
+    step.stepIndex = index;
+    if (type)
+        step.stepType = *type;
+    step.status = status;
     step.startedAt = now();
     if (!m_stepsSorted) {
         m_steps.append(std::move(step));

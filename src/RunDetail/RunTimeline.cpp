@@ -22,6 +22,8 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     const auto seconds = [&origin](const QDateTime &t) { return double(origin->msecsTo(t)) / 1000.0; };
     QList<Bar> out;
     QList<double> rawEnds;
+    out.reserve(steps.size());
+    rawEnds.reserve(steps.size());
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
