@@ -4,6 +4,7 @@
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace Pelorin {
@@ -24,13 +25,18 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     QList<double> rawEnds;
     out.reserve(steps.size());
     rawEnds.reserve(steps.size());
+    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once.
+    QHash<QString, QString> kindLabels;
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
             continue;
         Bar bar;
         bar.id = step.stepIndex;
-        bar.label = QString::number(step.stepIndex + 1) + u" · " + kindLabel(step.stepType);
+        auto kind = kindLabels.constFind(step.stepType);
+        if (kind == kindLabels.cend())
+            kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
+        bar.label = QString::number(step.stepIndex + 1) + u" · " + *kind;
         bar.start = seconds(*step.startedAt);
         double rawEnd = 0;
         if (step.completedAt)
