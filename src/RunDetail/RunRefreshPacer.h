@@ -19,6 +19,7 @@ public:
         : m_job(std::move(job))
     {
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may end a little before the spacing
         QObject::connect(&m_timer, &QTimer::timeout, owner, [this] { runNow(); });
     }
 
