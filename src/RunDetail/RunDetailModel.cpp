@@ -356,7 +356,9 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!event.runId() || *event.runId() != m_runId)
         return false;
     const JSONValue &payload = event.payload();
-    appendEvent(WorkflowEventRow::fromJSON(payload, event.id().toString(QUuid::WithoutBraces).toUpper()));
+    // The id's hex digits upper-cased as bytes: one string made per event, not three.
+    const QString id = QString::fromLatin1(event.id().toByteArray(QUuid::WithoutBraces).toUpper());
+    appendEvent(WorkflowEventRow::fromJSON(payload, id));
     const QString &type = event.type();
     const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
     const JSONValue inner = payload[WorkflowEvents::Member::Payload];
