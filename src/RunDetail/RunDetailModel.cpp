@@ -6,6 +6,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
+#include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowEvents.h"
 
@@ -130,6 +131,9 @@ RunDetailModel::RunDetailModel(
 RunDetailModel::~RunDetailModel()
 {
     m_actions.cancel();
+    // Tens of thousands of live rows go over a few turns, not in the step that closes the page.
+    releaseInSlices(std::move(m_events));
+    releaseInSlices(std::move(m_steps));
 }
 
 void RunDetailModel::start()
@@ -299,11 +303,11 @@ void RunDetailModel::apply(Snapshot snapshot)
     setRun(std::move(snapshot.run));
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
-    m_steps = std::move(snapshot.steps);
+    releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
     Q_EMIT stepsReset();
-    m_events = std::move(snapshot.events);
+    releaseInSlices(std::exchange(m_events, std::move(snapshot.events)));
     m_loadedEvents = m_events.size();
     Q_EMIT eventsReset();
     setState(LoadState::loaded());
