@@ -268,8 +268,15 @@ void RunDetailHeader::syncTiles()
     const auto progress = RunDetailHeaderText::progress(*run);
     m_progress->setVisible(progress.has_value());
     if (progress) {
-        m_progress->setRange(0, int(std::min<qint64>(progress->first, INT_MAX)));
-        m_progress->setValue(int(std::min<qint64>(progress->second, INT_MAX)));
+        const int maximum = int(std::min<qint64>(progress->first, INT_MAX));
+        const int value = int(std::min<qint64>(progress->second, INT_MAX));
+        if (m_progress->maximum() != maximum || m_progress->value() != value) {
+            // QProgressBar paints at once on a new value; a burst of steps waits for the next paint.
+            m_progress->setUpdatesEnabled(false);
+            m_progress->setRange(0, maximum);
+            m_progress->setValue(value);
+            m_progress->setUpdatesEnabled(true);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
+#include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowEvents.h"
 
@@ -130,6 +131,9 @@ RunDetailModel::RunDetailModel(
 RunDetailModel::~RunDetailModel()
 {
     m_actions.cancel();
+    // Tens of thousands of live rows go over a few turns, not in the step that closes the page.
+    releaseInSlices(std::move(m_events));
+    releaseInSlices(std::move(m_steps));
 }
 
 void RunDetailModel::start()
@@ -299,11 +303,11 @@ void RunDetailModel::apply(Snapshot snapshot)
     setRun(std::move(snapshot.run));
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
-    m_steps = std::move(snapshot.steps);
+    releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
     Q_EMIT stepsReset();
-    m_events = std::move(snapshot.events);
+    releaseInSlices(std::exchange(m_events, std::move(snapshot.events)));
     m_loadedEvents = m_events.size();
     Q_EMIT eventsReset();
     setState(LoadState::loaded());
@@ -356,7 +360,9 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!event.runId() || *event.runId() != m_runId)
         return false;
     const JSONValue &payload = event.payload();
-    appendEvent(WorkflowEventRow::fromJSON(payload, event.id().toString(QUuid::WithoutBraces).toUpper()));
+    // The id's hex digits upper-cased as bytes: one string made per event, not three.
+    const QString id = QString::fromLatin1(event.id().toByteArray(QUuid::WithoutBraces).toUpper());
+    appendEvent(WorkflowEventRow::fromJSON(payload, id));
     const QString &type = event.type();
     const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
     const JSONValue inner = payload[WorkflowEvents::Member::Payload];
@@ -446,11 +452,11 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         Q_EMIT stepChanged(row);
         return;
     }
-    RunStepItem step = RunStepItem::fromJSON(JSONValue::object({
-        { QStringLiteral("stepIndex"), JSONValue(index) },
-        { QStringLiteral("stepType"), JSONValue(type.value_or(QStringLiteral("step"))) },
-        { QStringLiteral("status"), JSONValue(status) },
-    }));
+    RunStepItem step;
+    step.stepIndex = index;
+    if (type)
+        step.stepType = *type;
+    step.status = status;
     step.startedAt = now();
     if (!m_stepsSorted) {
         m_steps.append(std::move(step));

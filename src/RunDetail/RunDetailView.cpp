@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,12 +70,12 @@ RunDetailView::RunDetailView(RunDetailDependencies dependencies, RunDetailViewHo
     });
 
     RunDetailModel *model = m_model.get();
-    for (auto signal :
-        { &RunDetailModel::runChanged, &RunDetailModel::stepsReset, &RunDetailModel::eventsReset,
-            &RunDetailModel::artifactsChanged, &RunDetailModel::checkpointChanged,
-            &RunDetailModel::stateChanged, &RunDetailModel::messageChanged, &RunDetailModel::busyChanged,
-            &RunDetailModel::confirmationsChanged, &RunDetailModel::tabChanged })
-        connect(model, signal, this, &RunDetailView::scheduleSync);
+    for (auto signal : { &RunDetailModel::stepsReset, &RunDetailModel::eventsReset,
+             &RunDetailModel::artifactsChanged, &RunDetailModel::checkpointChanged,
+             &RunDetailModel::stateChanged, &RunDetailModel::messageChanged, &RunDetailModel::busyChanged,
+             &RunDetailModel::confirmationsChanged, &RunDetailModel::tabChanged })
+        connect(model, signal, this, [this] { m_syncPacer.requestSoon(); });
+    connect(model, &RunDetailModel::runChanged, this, &RunDetailView::scheduleSync);
     connect(model, &RunDetailModel::stepChanged, this, &RunDetailView::scheduleSync);
     connect(model, &RunDetailModel::stepInserted, this, &RunDetailView::scheduleSync);
     connect(model, &RunDetailModel::eventsAppended, this, &RunDetailView::scheduleSync);
@@ -197,14 +196,8 @@ void RunDetailView::showEvent(QShowEvent *event)
 
 void RunDetailView::scheduleSync()
 {
-    // Bursts of events change the model many times in one turn; the page redraws once.
-    if (m_syncQueued)
-        return;
-    m_syncQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_syncQueued = false;
-        sync();
-    });
+    // Bursts of events change the model many times a turn; the page redraws at the pacer's rate.
+    m_syncPacer.request();
 }
 
 void RunDetailView::sync()

@@ -11,6 +11,7 @@
 // full page's Refresh answers Ctrl+R. Main thread.
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "RunDetail/RunRefreshPacer.h"
 
 #include <QWidget>
 #include <functional>
@@ -85,7 +86,7 @@ private:
     QWidget *m_pane = nullptr;
     std::optional<RunDetailTab> m_paneTab;
     bool m_started = false;
-    bool m_syncQueued = false;
+    RunRefreshPacer m_syncPacer { this, [this] { sync(); } };
 };
 
 } // namespace Pelorin

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QLocale>
-#include <QTimer>
 
 namespace Pelorin {
 
@@ -70,13 +69,7 @@ RunEventsTableModel::RunEventsTableModel(RunDetailModel &page, QObject *parent)
 
 void RunEventsTableModel::scheduleFlush()
 {
-    if (m_flushQueued)
-        return;
-    m_flushQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_flushQueued = false;
-        flush();
-    });
+    m_flushPacer.request();
 }
 
 void RunEventsTableModel::flush()

@@ -4,6 +4,7 @@
 // message, case-insensitively). Rows the page appends reach the table once per turn of the event
 // loop, in one insertion; a reload resets it; rows the page drops past its cap are removed.
 // Main thread.
+#include "RunDetail/RunRefreshPacer.h"
 #include "Workflows/RunRecords.h"
 
 #include <QAbstractTableModel>
@@ -49,7 +50,7 @@ private:
 
     RunDetailModel &m_page;
     int m_rows = 0;
-    bool m_flushQueued = false;
+    RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
 };
 
 class RunEventsFilter : public QSortFilterProxyModel

@@ -4,7 +4,7 @@
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
-#include <QTimer>
+#include <QHash>
 #include <algorithm>
 
 namespace Pelorin {
@@ -23,13 +23,20 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     const auto seconds = [&origin](const QDateTime &t) { return double(origin->msecsTo(t)) / 1000.0; };
     QList<Bar> out;
     QList<double> rawEnds;
+    out.reserve(steps.size());
+    rawEnds.reserve(steps.size());
+    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once.
+    QHash<QString, QString> kindLabels;
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
             continue;
         Bar bar;
         bar.id = step.stepIndex;
-        bar.label = QString::number(step.stepIndex + 1) + u" · " + kindLabel(step.stepType);
+        auto kind = kindLabels.constFind(step.stepType);
+        if (kind == kindLabels.cend())
+            kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
+        bar.label = QString::number(step.stepIndex + 1) + u" · " + *kind;
         bar.start = seconds(*step.startedAt);
         double rawEnd = 0;
         if (step.completedAt)
@@ -98,29 +105,31 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_rows(page.steps().size())
 {
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
-        m_insertQueued = false;
+        m_changedFirst = m_changedLast = -1;
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
     });
-    // A burst inserts many steps in one turn; the view lays its rows out once for all of them.
-    connect(&page, &RunDetailModel::stepInserted, this, [this] {
-        if (m_insertQueued)
-            return;
-        m_insertQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_insertQueued = false;
-            if (m_rows == m_page.steps().size())
-                return;
-            beginResetModel();
-            m_rows = m_page.steps().size();
-            endResetModel();
-        });
-    });
+    // A burst inserts and changes many steps; the view lays its rows out once for all of them.
+    connect(&page, &RunDetailModel::stepInserted, this, [this] { m_flushPacer.request(); });
     connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
-        const QModelIndex at = index(row);
-        Q_EMIT dataChanged(at, at);
+        m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+        m_changedLast = std::max(m_changedLast, row);
+        m_flushPacer.request();
     });
+}
+
+void RunStepsListModel::flush()
+{
+    const int first = std::exchange(m_changedFirst, -1);
+    const int last = std::exchange(m_changedLast, -1);
+    if (m_rows != m_page.steps().size()) {
+        beginResetModel();
+        m_rows = m_page.steps().size();
+        endResetModel();
+    } else if (first >= 0 && last < m_rows) {
+        Q_EMIT dataChanged(index(first), index(last));
+    }
 }
 
 int RunStepsListModel::rowCount(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 // functions of the run, its steps and the time they are drawn at; and the item model of the step
 // rows, which follows the page model's step list and remembers which rows are expanded.
 // Main thread for the model; the functions are pure.
+#include "RunDetail/RunRefreshPacer.h"
 #include "Runs/RunsModels.h"
 #include "Workflows/RunRecords.h"
 
@@ -43,8 +44,8 @@ QString emptyDescription(const WorkflowRun &run);
 } // namespace RunTimeline
 
 // The step rows: one per step of the page model, in its order. Rows change as the page model
-// reports; insertions reach the view once per turn, as one reset; `expanded` holds step indexes and outlives
-// the steps.
+// reports; insertions and changes reach the view at the pacer's rate, as one reset or one range of
+// changed rows; `expanded` holds step indexes and outlives the steps.
 class RunStepsListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -66,8 +67,12 @@ Q_SIGNALS:
 
 private:
     RunDetailModel &m_page;
+    void flush();
+
     qsizetype m_rows = 0;
-    bool m_insertQueued = false;
+    int m_changedFirst = -1; // rows changed since the last flush, when none was inserted
+    int m_changedLast = -1;
+    RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
     QSet<qint64> m_expanded;
 };
 

@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -303,11 +302,13 @@ void RunTimelineChart::paintEvent(QPaintEvent *)
         if (i % labelStep == 0)
             painter.drawText(QRectF(0, top, labelWidth - 6, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
                 metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6));
-        const QString text = Fmt::duration(bar.ms);
-        const QRectF textRect(xOf(bar.end) + 4, top + (rowHeight - metrics.height()) / 2,
-            metrics.horizontalAdvance(text), metrics.height());
-        if (textRect.top() < lastLabelBottom && textRect.left() < lastLabelRight)
+        // Overlap is known before the text: thousands of thin rows skip their labels unmeasured.
+        const double textLeft = xOf(bar.end) + 4;
+        const double textTop = top + (rowHeight - metrics.height()) / 2;
+        if (textTop < lastLabelBottom && textLeft < lastLabelRight)
             continue;
+        const QString text = Fmt::duration(bar.ms);
+        const QRectF textRect(textLeft, textTop, metrics.horizontalAdvance(text), metrics.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
         lastLabelRight = textRect.right();
         lastLabelBottom = textRect.bottom();
@@ -361,8 +362,8 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
             m_list->setIndexWidget(index, nullptr);
         m_list->doItemsLayout();
     });
-    for (auto signal : { &RunDetailModel::runChanged, &RunDetailModel::stepsReset })
-        connect(&page, signal, this, &RunTimelinePane::scheduleSync);
+    connect(&page, &RunDetailModel::stepsReset, this, [this] { m_syncPacer.requestSoon(); });
+    connect(&page, &RunDetailModel::runChanged, this, &RunTimelinePane::scheduleSync);
     connect(&page, &RunDetailModel::stepChanged, this, &RunTimelinePane::scheduleSync);
     connect(&page, &RunDetailModel::stepInserted, this, &RunTimelinePane::scheduleSync);
     connect(&m_steps, &QAbstractItemModel::modelReset, this, [this] {
@@ -386,13 +387,7 @@ void RunTimelinePane::toggle(const QModelIndex &index)
 
 void RunTimelinePane::scheduleSync()
 {
-    if (m_syncQueued)
-        return;
-    m_syncQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_syncQueued = false;
-        sync();
-    });
+    m_syncPacer.request();
 }
 
 void RunTimelinePane::sync()

@@ -4,6 +4,7 @@
 // chart's bars are worked out once per turn in which the run or its steps changed, and all bars of
 // a colour are drawn in one pass; the rows are an item view whose detail widgets exist only while
 // a row is expanded. Main thread.
+#include "RunDetail/RunRefreshPacer.h"
 #include "RunDetail/RunTimeline.h"
 
 #include <QListView>
@@ -62,7 +63,7 @@ private:
     QWidget *m_content = nullptr;
     RunTimelineChart *m_chart = nullptr;
     QListView *m_list = nullptr;
-    bool m_syncQueued = false;
+    RunRefreshPacer m_syncPacer { this, [this] { sync(); } };
 };
 
 } // namespace Pelorin

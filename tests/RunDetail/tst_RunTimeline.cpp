@@ -5,7 +5,9 @@
 #include "RunDetail/RunTimelinePane.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void chartHeightAndTexts();
     void paneEmptyStates();
     void rowsExpandToTheirDetails();
+    void burstsReachTheRowsOnceWithEachStepsLastState();
+    void pacerSpacesItsRuns();
 };
 
 void tst_RunTimeline::bars_data()
@@ -174,6 +178,72 @@ void tst_RunTimeline::rowsExpandToTheirDetails()
     QVERIFY(pane.detailOf(0));
     pane.steps().toggle(0);
     QVERIFY(!pane.detailOf(0));
+}
+
+void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        Test::FakeResponse::json(
+            R"({"timeline":[{"stepIndex":0,"status":"completed"},)"
+            R"({"stepIndex":1,"status":"pending"},{"stepIndex":2,"status":"pending"}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunStepsListModel rows(model);
+    QAbstractItemModelTester tester(&rows);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+
+    // Changes only: one range over the rows touched, each showing its last state.
+    model.upsertStep(1, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+    model.upsertStep(2, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+    model.upsertStep(1, QStringLiteral("completed"), std::nullopt, 10.0, std::nullopt);
+    model.upsertStep(2, QStringLiteral("failed"), std::nullopt, std::nullopt, QStringLiteral("boom"));
+    QCOMPARE(changed.size(), 0);
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 2);
+    QCOMPARE(rows.step(1)->status, QStringLiteral("completed"));
+    QCOMPARE(rows.step(1)->durationMs, 10.0);
+    QCOMPARE(rows.step(2)->status, QStringLiteral("failed"));
+    QCOMPARE(rows.step(2)->error, QStringLiteral("boom"));
+
+    // Inserts among changes: one reset to the page's rows; no change names a row the view lacks.
+    model.upsertStep(9, QStringLiteral("running"), QStringLiteral("wait"), std::nullopt, std::nullopt);
+    model.upsertStep(9, QStringLiteral("completed"), std::nullopt, std::nullopt, std::nullopt);
+    model.upsertStep(5, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
+    QTRY_COMPARE(reset.size(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(rows.rowCount(), 5);
+    QCOMPARE(rows.step(3)->stepIndex, 5);
+    QCOMPARE(rows.step(4)->status, QStringLiteral("completed"));
+    QCOMPARE(rows.step(4)->stepType, QStringLiteral("wait"));
+    QVERIFY(model.isConsistent());
+}
+
+void tst_RunTimeline::pacerSpacesItsRuns()
+{
+    QObject owner;
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> runs;
+    RunRefreshPacer pacer(&owner, [&] { runs.append(clock.nsecsElapsed()); });
+    pacer.request();
+    pacer.request();
+    QTRY_COMPARE(runs.size(), 1);
+    // Asked again at once: not before the spacing is up, and once for many asks.
+    pacer.request();
+    pacer.request();
+    QVERIFY(pacer.isPending());
+    QTRY_COMPARE(runs.size(), 2);
+    QVERIFY(runs.at(1) - runs.at(0) >= 95'000'000);
+    QVERIFY(!pacer.isPending());
+    // An ask the user made runs at the next turn, a pending paced run with it.
+    pacer.request();
+    pacer.requestSoon();
+    QTRY_COMPARE(runs.size(), 3);
+    QVERIFY(!pacer.isPending());
 }
 
 PELORIN_TEST(tst_RunTimeline)
