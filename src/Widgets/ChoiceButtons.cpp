@@ -20,8 +20,10 @@ void ChoiceButtons::setOptions(const QStringList &labels)
 {
     for (QAbstractButton *button : m_group->buttons())
         delete button;
+    m_labels = labels;
     for (int i = 0; i < labels.size(); ++i) {
-        QAbstractButton *button = makeButton(labels.at(i));
+        // A choice's title is plain text: "&" is an ampersand, not a mnemonic.
+        QAbstractButton *button = makeButton(QString(labels.at(i)).replace(u'&', QStringLiteral("&&")));
         m_group->addButton(button, i);
         layout()->addWidget(button);
     }
@@ -29,10 +31,7 @@ void ChoiceButtons::setOptions(const QStringList &labels)
 
 QStringList ChoiceButtons::options() const
 {
-    QStringList labels;
-    for (QAbstractButton *button : m_group->buttons())
-        labels.append(button->text());
-    return labels;
+    return m_labels;
 }
 
 int ChoiceButtons::currentIndex() const

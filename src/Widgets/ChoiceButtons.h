@@ -31,6 +31,7 @@ protected:
 
 private:
     QButtonGroup *m_group;
+    QStringList m_labels;
 };
 
 } // namespace Pelorin

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtConcurrentMap>
 #include <QtConcurrentRun>
 #include <algorithm>
@@ -51,6 +52,11 @@ std::optional<WorkflowItem> readItem(const QString &path)
         return std::nullopt;
     return WorkflowItem::fromFile(QUrl::fromLocalFile(path), *json, modified);
 }
+
+// The pool that parses a folder's files. Not the global one: the folder is read on a global-pool
+// thread, and waiting there for more of the global pool's work never ends when that pool has a
+// single thread (a one-core machine) or all its threads are reading folders.
+Q_GLOBAL_STATIC(QThreadPool, libraryFilePool)
 
 // The folder's items, read on a pool thread into `out`. The list is handed over through `out`
 // rather than as the future's result: a result stays shared with the future's store, so the first
@@ -345,11 +351,10 @@ QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
         names.end());
     std::sort(
         names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    // Files are read and parsed on the pool's threads (the calling thread takes part), then kept
-    // in name order.
+    // Files are read and parsed on their own pool's threads, then kept in name order.
     const std::function<std::optional<WorkflowItem>(const QString &)> readOne
         = [&dir](const QString &name) { return readItem(dir.filePath(name)); };
-    QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(names, readOne);
+    QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(libraryFilePool(), names, readOne);
     QList<WorkflowItem> items;
     items.reserve(read.size());
     QSet<QString> seen;

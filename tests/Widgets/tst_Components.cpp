@@ -10,6 +10,8 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/RadioGroup.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
@@ -137,6 +139,22 @@ private Q_SLOTS:
         std::unique_ptr<Capsule> severity(makeSeverityBadge(QStringLiteral("high")));
         QCOMPARE(severity->text(), QStringLiteral("High"));
         QVERIFY(severity->symbol().isEmpty());
+    }
+
+    // "&" in a choice's title is shown, not taken for a mnemonic that eats it.
+    void choiceTitlesShowTheirAmpersands()
+    {
+        SegmentedControl segments;
+        RadioGroup radios;
+        for (ChoiceButtons *choices :
+            { static_cast<ChoiceButtons *>(&segments), static_cast<ChoiceButtons *>(&radios) }) {
+            choices->setOptions({ QStringLiteral("Live"), QStringLiteral("SLA & Labels") });
+            QCOMPARE(
+                choices->options(), QStringList({ QStringLiteral("Live"), QStringLiteral("SLA & Labels") }));
+            const QList<QAbstractButton *> buttons = choices->findChildren<QAbstractButton *>();
+            QCOMPARE(buttons.size(), 2);
+            QCOMPARE(buttons.at(1)->text(), QStringLiteral("SLA && Labels"));
+        }
     }
 
     void errorBannerLogsOncePerShowingOrChange()

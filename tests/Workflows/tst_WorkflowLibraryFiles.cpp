@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void tagsAndProjectOfAFileWithoutAnIdStayInIt();
     void trashMovesTheFileAndDropsTheEntries();
     void storedDocumentFallsBackToHistoryThenSchedule();
+    void aFolderReadsOnAOneThreadPool();
 };
 
 #ifndef Q_MOC_RUN // moc cannot lex some of the strings below
@@ -214,4 +217,24 @@ void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
 #endif
 
 PELORIN_TEST(tst_WorkflowLibraryFiles)
+// A one-core machine's global pool has one thread: a folder read from it must not wait for more of
+// that pool's work.
+void tst_WorkflowLibraryFiles::aFolderReadsOnAOneThreadPool()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < 4; ++i)
+        put(dir.path(), QStringLiteral("w%1.json").arg(i),
+            QStringLiteral(R"({"id":"w%1","steps":[]})").arg(i).toUtf8());
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QFuture<QList<WorkflowItem>> read
+        = QtConcurrent::run([path = dir.path()] { return WorkflowLibrary::readFolder(path); });
+    const bool finished = QTest::qWaitFor([&] { return read.isFinished(); }, 20000);
+    pool->setMaxThreadCount(threads);
+    QVERIFY(finished);
+    QCOMPARE(read.result().size(), 4);
+}
+
 #include "tst_WorkflowLibraryFiles.moc"
