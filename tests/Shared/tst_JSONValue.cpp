@@ -6,7 +6,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -498,6 +501,40 @@ private Q_SLOTS:
         QVERIFY(JSONValue::parse(reply));
         for (qsizetype n = 0; n < reply.size(); ++n)
             QVERIFY2(!JSONValue::parse(reply.first(n)), reply.first(n).constData());
+    }
+
+    // A reply is often a view into a larger buffer: the bytes after its end are not part of it,
+    // whether they sit mid-page or the view ends close to a page boundary.
+    void bytesAfterTheInputAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("expected"); // compact form, empty when refused
+        QTest::newRow("number") << QByteArray("123456") << 3 << QByteArray("123");
+        QTest::newRow("negative fraction") << QByteArray("-1.5e3") << 4 << QByteArray("-1.5");
+        QTest::newRow("array") << QByteArray("[1,2],3]") << 5 << QByteArray("[1,2]");
+        QTest::newRow("object") << QByteArray(R"({"a":"b"},"c":1})") << 9 << QByteArray(R"({"a":"b"})");
+        QTest::newRow("truncated literal") << QByteArray("true") << 3 << QByteArray();
+        QTest::newRow("truncated string") << QByteArray(R"("abc")") << 4 << QByteArray();
+        QTest::newRow("truncated array") << QByteArray("[1,2]") << 4 << QByteArray();
+    }
+    void bytesAfterTheInputAreNotRead()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(int, size);
+        QFETCH(QByteArray, expected);
+        constexpr size_t Page = 4096;
+        std::unique_ptr<char, decltype(&std::free)> pages(
+            static_cast<char *>(std::aligned_alloc(Page, 2 * Page)), &std::free);
+        std::memset(pages.get(), '9', 2 * Page);
+        // The view ends mid-page, then a few bytes before the page's end, then right at it.
+        for (const size_t end : { Page / 2, Page - 3, Page }) {
+            char *start = pages.get() + end - size_t(size);
+            std::memcpy(start, buffer.constData(), size_t(buffer.size()));
+            const std::optional<JSONValue> value = JSONValue::parse(QByteArrayView(start, size));
+            QCOMPARE(value ? *value->serialize() : QByteArray(), expected);
+            std::memset(pages.get(), '9', 2 * Page);
+        }
     }
 
     void moderateNestingParses()
