@@ -344,12 +344,16 @@ private Q_SLOTS:
 
     void similarKeysStayApart()
     {
-        // Keys alike at both ends, of every length class the parser treats differently.
-        const QStringList keys = { "a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde",
-            "abcdefgh", "abcdefghi", "abcdefgXhi", "abcdefgYhi", "0123456789abcdefXYZ", "0123456789abcdefxYZ",
+        // Keys alike at both ends, of every length class the parser treats differently. Each
+        // object shifts them by one, so that a member position sees a different look-alike key
+        // in each object.
+        const QStringList all = { "a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde", "abcdefgh",
+            "abcdefghi", "abcdefgXhi", "abcdefgYhi", "0123456789abcdefXYZ", "0123456789abcdefxYZ",
             QString(40, 'k'), QString(41, 'k') };
+        const auto keysOf = [&](int copy) { return all.mid(copy) + all.first(copy); };
         QByteArray json = "[";
         for (int copy = 0; copy < 3; ++copy) {
+            const QStringList keys = keysOf(copy);
             json += copy ? ",{" : "{";
             for (int i = 0; i < keys.size(); ++i)
                 json += (i ? ",\"" : "\"") + keys[i].toUtf8() + "\":" + QByteArray::number(i + copy * 100);
@@ -358,6 +362,7 @@ private Q_SLOTS:
         json += "]";
         const JSONValue value = parsed(json.constData());
         for (int copy = 0; copy < 3; ++copy) {
+            const QStringList keys = keysOf(copy);
             QCOMPARE(value.at(copy).keys(), keys);
             for (int i = 0; i < keys.size(); ++i)
                 QCOMPARE(value.at(copy)[keys[i]].intValue(), std::optional<qint64>(i + copy * 100));
