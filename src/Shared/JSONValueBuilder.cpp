@@ -140,7 +140,7 @@ void JSONBuilder::growInterned()
     }
 }
 
-quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
+quint32 JSONBuilder::internKey(std::string_view key, quint32 position, bool &ascii)
 {
     constexpr size_t MaxInterned = 32;
     const size_t n = key.size();
@@ -148,6 +148,20 @@ quint32 JSONBuilder::internKey(std::string_view key, bool &ascii)
         ascii = isAscii(key);
         return addText(key);
     }
+    const auto slot = quint32(((position * 32 + m_open.size()) * 64 + n) * 0x9E3779B1u) >> 25;
+    RecentKey &recent = m_recent[slot];
+    if (recent.size == n && sameBytes(m_storage->text.data() + recent.offset, key.data(), n)) {
+        ascii = recent.ascii;
+        return recent.offset;
+    }
+    const quint32 offset = internKeyInTable(key, ascii);
+    recent = { offset, quint32(n), ascii };
+    return offset;
+}
+
+quint32 JSONBuilder::internKeyInTable(std::string_view key, bool &ascii)
+{
+    const size_t n = key.size();
     if (m_internedCount * 2 >= m_interned.size())
         growInterned();
     // Fixed-size loads only; together with the length they determine keys of up to 16 bytes.
@@ -205,7 +219,7 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
         return slot;
     }
     bool ascii;
-    const quint32 offset = internKey(key, ascii);
+    const quint32 offset = internKey(key, s.nodes[object].size, ascii);
     Node &o = s.nodes[object];
     const quint32 index = o.size++;
     s.keys[o.ref.keys + index] = { offset, quint32(key.size()) };

@@ -4,6 +4,8 @@
 
 #include <QScopeGuard>
 
+#include <unistd.h>
+
 namespace Pelorin {
 
 namespace {
@@ -419,6 +421,22 @@ std::optional<JSONValue> parseFallback(std::string_view text)
     return JSONValueAccess::make(builder.finish(), node);
 }
 
+// simdjson may read up to SIMDJSON_PADDING bytes past its input, whatever they hold. When they lie
+// on the input's own last page they are mapped, and the input is read in place rather than copied:
+// on a first parse the copy of a large reply is a page fault per 4 KiB. A sanitizer sees such a
+// read as an overflow, so there the input is always copied.
+bool paddingIsMapped(QByteArrayView utf8)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(utf8);
+    return false;
+#else
+    static const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t last = reinterpret_cast<uintptr_t>(utf8.data()) + uintptr_t(utf8.size()) - 1;
+    return last / page == (last + simdjson::SIMDJSON_PADDING) / page;
+#endif
+}
+
 } // namespace
 
 std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
@@ -434,7 +452,7 @@ std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
         if (reused)
             Internal::returnParser(std::move(parser));
     });
-    const auto result = parser->parse(utf8.data(), size_t(utf8.size()), true);
+    const auto result = parser->parse(utf8.data(), size_t(utf8.size()), !paddingIsMapped(utf8));
     if (result.error() == simdjson::NUMBER_ERROR)
         return parseFallback(std::string_view(utf8.data(), size_t(utf8.size())));
     if (result.error())

@@ -204,7 +204,8 @@ public:
 private:
     quint32 addText(std::string_view utf8);
     // Short keys repeat across the objects of a reply: their text is stored once.
-    quint32 internKey(std::string_view key, bool &ascii);
+    quint32 internKey(std::string_view key, quint32 position, bool &ascii);
+    quint32 internKeyInTable(std::string_view key, bool &ascii);
     void growInterned();
     std::shared_ptr<Storage> m_storage;
     struct Interned
@@ -217,6 +218,15 @@ private:
     };
     std::vector<Interned> m_interned; // open addressing
     size_t m_internedCount = 0;
+    // The objects of a list repeat their keys in the same order: the key last interned for a
+    // member position (and depth and length) is tried before the table.
+    struct RecentKey
+    {
+        quint32 offset = 0;
+        quint32 size = 0;
+        bool ascii = true;
+    };
+    RecentKey m_recent[128];
     // Objects being filled, innermost last, each with a 64-bit filter of the keys it holds, so
     // a key seen for the first time skips the duplicate search.
     struct OpenObject

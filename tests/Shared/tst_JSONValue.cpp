@@ -6,7 +6,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -341,12 +344,16 @@ private Q_SLOTS:
 
     void similarKeysStayApart()
     {
-        // Keys alike at both ends, of every length class the parser treats differently.
-        const QStringList keys = { "a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde",
-            "abcdefgh", "abcdefghi", "abcdefgXhi", "abcdefgYhi", "0123456789abcdefXYZ", "0123456789abcdefxYZ",
+        // Keys alike at both ends, of every length class the parser treats differently. Each
+        // object shifts them by one, so that a member position sees a different look-alike key
+        // in each object.
+        const QStringList all = { "a", "ab", "ba", "aab", "abb", "abcd", "abdd", "abcde", "abxde", "abcdefgh",
+            "abcdefghi", "abcdefgXhi", "abcdefgYhi", "0123456789abcdefXYZ", "0123456789abcdefxYZ",
             QString(40, 'k'), QString(41, 'k') };
+        const auto keysOf = [&](int copy) { return all.mid(copy) + all.first(copy); };
         QByteArray json = "[";
         for (int copy = 0; copy < 3; ++copy) {
+            const QStringList keys = keysOf(copy);
             json += copy ? ",{" : "{";
             for (int i = 0; i < keys.size(); ++i)
                 json += (i ? ",\"" : "\"") + keys[i].toUtf8() + "\":" + QByteArray::number(i + copy * 100);
@@ -355,6 +362,7 @@ private Q_SLOTS:
         json += "]";
         const JSONValue value = parsed(json.constData());
         for (int copy = 0; copy < 3; ++copy) {
+            const QStringList keys = keysOf(copy);
             QCOMPARE(value.at(copy).keys(), keys);
             for (int i = 0; i < keys.size(); ++i)
                 QCOMPARE(value.at(copy)[keys[i]].intValue(), std::optional<qint64>(i + copy * 100));
@@ -498,6 +506,40 @@ private Q_SLOTS:
         QVERIFY(JSONValue::parse(reply));
         for (qsizetype n = 0; n < reply.size(); ++n)
             QVERIFY2(!JSONValue::parse(reply.first(n)), reply.first(n).constData());
+    }
+
+    // A reply is often a view into a larger buffer: the bytes after its end are not part of it,
+    // whether they sit mid-page or the view ends close to a page boundary.
+    void bytesAfterTheInputAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("expected"); // compact form, empty when refused
+        QTest::newRow("number") << QByteArray("123456") << 3 << QByteArray("123");
+        QTest::newRow("negative fraction") << QByteArray("-1.5e3") << 4 << QByteArray("-1.5");
+        QTest::newRow("array") << QByteArray("[1,2],3]") << 5 << QByteArray("[1,2]");
+        QTest::newRow("object") << QByteArray(R"({"a":"b"},"c":1})") << 9 << QByteArray(R"({"a":"b"})");
+        QTest::newRow("truncated literal") << QByteArray("true") << 3 << QByteArray();
+        QTest::newRow("truncated string") << QByteArray(R"("abc")") << 4 << QByteArray();
+        QTest::newRow("truncated array") << QByteArray("[1,2]") << 4 << QByteArray();
+    }
+    void bytesAfterTheInputAreNotRead()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(int, size);
+        QFETCH(QByteArray, expected);
+        constexpr size_t Page = 4096;
+        std::unique_ptr<char, decltype(&std::free)> pages(
+            static_cast<char *>(std::aligned_alloc(Page, 2 * Page)), &std::free);
+        std::memset(pages.get(), '9', 2 * Page);
+        // The view ends mid-page, then a few bytes before the page's end, then right at it.
+        for (const size_t end : { Page / 2, Page - 3, Page }) {
+            char *start = pages.get() + end - size_t(size);
+            std::memcpy(start, buffer.constData(), size_t(buffer.size()));
+            const std::optional<JSONValue> value = JSONValue::parse(QByteArrayView(start, size));
+            QCOMPARE(value ? *value->serialize() : QByteArray(), expected);
+            std::memset(pages.get(), '9', 2 * Page);
+        }
     }
 
     void moderateNestingParses()
