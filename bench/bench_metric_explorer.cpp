@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
+#include <cmath>
 // The library's header uses Qt's lower-case keywords, which this project turns off.
 #define signals Q_SIGNALS
 #define foreach Q_FOREACH
@@ -46,8 +47,11 @@ StepTimingApp &app()
 
 double explorerValue(int series, int point, int round)
 {
-    // Deterministic and uneven, so the lines differ; `round` moves every value.
-    return 40 + (point * 37 + series * 11 + round * 5) % 97 + 15 * series;
+    // An hourly metric: a daily and a weekly swing and some uneven noise, apart per series; `round`
+    // moves every value.
+    constexpr double tau = 6.283185307179586;
+    return 100 + 25 * series + 30 * std::sin(tau * point / 24 + series) + 10 * std::sin(tau * point / 168)
+        + (point * 37 + series * 11 + round * 5) % 11;
 }
 
 MetricQueryResult explorerResult(int round)
@@ -76,7 +80,8 @@ struct Timed
     double maxStepMs = 0;
 };
 
-// `step` until all it set off is laid out and painted, and its longest event.
+// `step` until all it set off is laid out and painted, and its longest event. The call itself is
+// one step as well: a reply lands in one.
 Timed timed(const std::function<void()> &step)
 {
     app().maxStepMs = 0;
@@ -84,6 +89,7 @@ Timed timed(const std::function<void()> &step)
     QElapsedTimer timer;
     timer.start();
     step();
+    app().maxStepMs = std::max(app().maxStepMs, timer.nsecsElapsed() / 1e6);
     // Item views lay out on a zero timer after a reset: a few rounds let it run and paint.
     for (int round = 0; round < 4; ++round)
         QCoreApplication::processEvents();
@@ -203,13 +209,15 @@ void BM_ExplorerFirstPaint(benchmark::State &state)
     ExplorerCard card;
     BareExplorerPlot bare(card.plot().size());
     double ours = 0, theirs = 0, maxStep = 0;
-    int round = 0;
+    int round = 0, rebuilds = 0;
     for (auto _ : state) {
         ++round;
         const MetricQueryResult result = explorerResult(round);
         card.client.next = result;
         const Timed plain = timed([&] { bare.show(result); });
+        const int rebuiltBefore = card.chart().plot()->rebuildCount();
         const Timed kit = timed([&] { card.land(); });
+        rebuilds += card.chart().plot()->rebuildCount() - rebuiltBefore;
         theirs += plain.ms;
         ours += kit.ms;
         maxStep = std::max(maxStep, kit.maxStepMs);
@@ -222,6 +230,7 @@ void BM_ExplorerFirstPaint(benchmark::State &state)
     state.counters["ratio"] = ours / theirs;
     state.counters["max_step_ms"] = maxStep;
     state.counters["cloud_load_ms"] = card.cloudLoadMs;
+    state.counters["rebuilds_per_reply"] = rebuilds / n;
 }
 
 void BM_ExplorerHoverMove(benchmark::State &state)
