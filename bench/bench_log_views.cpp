@@ -83,10 +83,7 @@ Timed timed(const std::function<void()> &step)
 class PaintCount : public QObject
 {
 public:
-    explicit PaintCount(QWidget *widget)
-    {
-        widget->installEventFilter(this);
-    }
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
 
 protected:
@@ -234,7 +231,8 @@ void BM_SearchView(benchmark::State &state)
         const bool repainted = painted.paints > paintsBefore;
         const Timed again = timed([&] { QCoro::waitFor(view.model().search()); });
         counters.add(ours, again, plain);
-        if (!repainted || view.results()->model()->rowCount() != viewLines || view.model().lines() != runner.current)
+        if (!repainted || view.results()->model()->rowCount() != viewLines
+            || view.model().lines() != runner.current)
             state.SkipWithError("the search view does not hold the lines");
     }
     counters.report(state);
