@@ -37,11 +37,6 @@ const QSize viewSize(900, 700);
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
-StepTimingApp &app()
-{
-    return StepTimingApp::instance();
-}
-
 // 1,000 runner log lines with a level marker; `round` makes each set differ from the last.
 QStringList logViewLines(int round)
 {
@@ -57,26 +52,11 @@ QStringList logViewLines(int round)
     return lines;
 }
 
-// The time of `step` until everything it set off is laid out and painted, and its longest event.
-struct Timed
-{
-    double ms = 0;
-    double maxStepMs = 0;
-};
+using Timed = Bench::PaintedStep;
 
 Timed timed(const std::function<void()> &step)
 {
-    app().maxStepMs = 0;
-    app().recording = true;
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    // Item views lay out on a zero timer after a reset: a few rounds let it run and paint.
-    for (int round = 0; round < 4; ++round)
-        QCoreApplication::processEvents();
-    Timed out { timer.nsecsElapsed() / 1e6, app().maxStepMs };
-    app().recording = false;
-    return out;
+    return Bench::timeUntilPainted<StepTimingApp>(step);
 }
 
 // Counts the paints of one widget, to tell a step that left its view unpainted.
@@ -188,28 +168,37 @@ struct ReplyCounters
     }
 };
 
-void BM_TailView(benchmark::State &state)
+// A view fed by the fake runner over `state`'s iterations: `fetch` asks for the runner's current
+// lines and waits for the answer; `holds` tells whether the view holds them.
+void replyBenchmark(benchmark::State &state, LogViewsRunner &runner, QWidget *viewport,
+    const std::function<void()> &fetch, const std::function<bool()> &holds)
 {
-    LogViewsRunner runner;
-    SysLogFilesView view(*runner.model);
-    showView(view);
-    PaintCount painted(view.tailView()->viewport());
+    PaintCount painted(viewport);
     PlainTextReference reference;
     ReplyCounters counters;
     int round = 0;
     for (auto _ : state) {
         runner.current = logViewLines(++round);
-        const QString text = runner.current.join(u'\n');
-        const Timed plain = reference.show(text);
+        const Timed plain = reference.show(runner.current.join(u'\n'));
         const int paintsBefore = painted.paints;
-        const Timed ours = timed([&] { QCoro::waitFor(view.model().refreshTail()); });
+        const Timed ours = timed(fetch);
         const bool repainted = painted.paints > paintsBefore;
-        const Timed again = timed([&] { QCoro::waitFor(view.model().refreshTail()); });
+        const Timed again = timed(fetch);
         counters.add(ours, again, plain);
-        if (!repainted || view.tailView()->document()->blockCount() != viewLines)
-            state.SkipWithError("the tail view does not hold the lines");
+        if (!repainted || !holds())
+            state.SkipWithError("the view does not show the lines");
     }
     counters.report(state);
+}
+
+void BM_TailView(benchmark::State &state)
+{
+    LogViewsRunner runner;
+    SysLogFilesView view(*runner.model);
+    showView(view);
+    replyBenchmark(
+        state, runner, view.tailView()->viewport(), [&] { QCoro::waitFor(view.model().refreshTail()); },
+        [&] { return view.tailView()->document()->blockCount() == viewLines; });
 }
 
 void BM_SearchView(benchmark::State &state)
@@ -218,24 +207,11 @@ void BM_SearchView(benchmark::State &state)
     ConnLogSearchView view(*runner.model);
     view.model().limit = viewLines;
     showView(view);
-    PaintCount painted(view.results()->viewport());
-    PlainTextReference reference;
-    ReplyCounters counters;
-    int round = 0;
-    for (auto _ : state) {
-        runner.current = logViewLines(++round);
-        const QString text = runner.current.join(u'\n');
-        const Timed plain = reference.show(text);
-        const int paintsBefore = painted.paints;
-        const Timed ours = timed([&] { QCoro::waitFor(view.model().search()); });
-        const bool repainted = painted.paints > paintsBefore;
-        const Timed again = timed([&] { QCoro::waitFor(view.model().search()); });
-        counters.add(ours, again, plain);
-        if (!repainted || view.results()->model()->rowCount() != viewLines
-            || view.model().lines() != runner.current)
-            state.SkipWithError("the search view does not hold the lines");
-    }
-    counters.report(state);
+    replyBenchmark(
+        state, runner, view.results()->viewport(), [&] { QCoro::waitFor(view.model().search()); },
+        [&] {
+            return view.results()->model()->rowCount() == viewLines && view.model().lines() == runner.current;
+        });
 }
 
 void BM_LiveView(benchmark::State &state)

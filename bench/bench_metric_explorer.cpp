@@ -10,6 +10,7 @@
 //
 //   bench_metric_explorer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
+#include "BenchQCustomPlot.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
 #include "Cloud/MetricExplorerPanel.h"
@@ -23,12 +24,6 @@
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
 #include <cmath>
-// The library's header uses Qt's lower-case keywords, which this project turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
 
 using namespace Pelorin;
 
@@ -39,11 +34,6 @@ constexpr int explorerPoints = 8760; // a year of hours
 const QSize explorerPanelSize(1100, 520);
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
-
-StepTimingApp &app()
-{
-    return StepTimingApp::instance();
-}
 
 double explorerValue(int series, int point, int round)
 {
@@ -74,28 +64,11 @@ MetricQueryResult explorerResult(int round)
     return result;
 }
 
-struct Timed
-{
-    double ms = 0;
-    double maxStepMs = 0;
-};
+using Timed = Bench::PaintedStep;
 
-// `step` until all it set off is laid out and painted, and its longest event. The call itself is
-// one step as well: a reply lands in one.
 Timed timed(const std::function<void()> &step)
 {
-    app().maxStepMs = 0;
-    app().recording = true;
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    app().maxStepMs = std::max(app().maxStepMs, timer.nsecsElapsed() / 1e6);
-    // Item views lay out on a zero timer after a reset: a few rounds let it run and paint.
-    for (int round = 0; round < 4; ++round)
-        QCoreApplication::processEvents();
-    Timed out { timer.nsecsElapsed() / 1e6, app().maxStepMs };
-    app().recording = false;
-    return out;
+    return Bench::timeUntilPainted<StepTimingApp>(step, true);
 }
 
 // Answers the query with a decoded result at once: what the store gets when the reply arrives.
@@ -204,6 +177,16 @@ void moveOver(QWidget *surface, QPointF at)
     QCoreApplication::sendEvent(surface, &move);
 }
 
+// Each side's milliseconds per iteration, their ratio and the card's longest step.
+void reportAgainstBare(benchmark::State &state, double ours, double theirs, double maxStep)
+{
+    const double n = double(state.iterations());
+    state.counters["card_ms"] = ours / n;
+    state.counters["bare_ms"] = theirs / n;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["max_step_ms"] = maxStep;
+}
+
 void BM_ExplorerFirstPaint(benchmark::State &state)
 {
     ExplorerCard card;
@@ -224,13 +207,9 @@ void BM_ExplorerFirstPaint(benchmark::State &state)
         if (card.chart().model().bucketCount() != explorerPoints)
             state.SkipWithError("the chart does not hold the year");
     }
-    const double n = double(state.iterations());
-    state.counters["card_ms"] = ours / n;
-    state.counters["bare_ms"] = theirs / n;
-    state.counters["ratio"] = ours / theirs;
-    state.counters["max_step_ms"] = maxStep;
+    reportAgainstBare(state, ours, theirs, maxStep);
     state.counters["cloud_load_ms"] = card.cloudLoadMs;
-    state.counters["rebuilds_per_reply"] = rebuilds / n;
+    state.counters["rebuilds_per_reply"] = rebuilds / double(state.iterations());
 }
 
 void BM_ExplorerHoverMove(benchmark::State &state)
@@ -259,11 +238,7 @@ void BM_ExplorerHoverMove(benchmark::State &state)
     }
     if (!card.chart().model().hover() || !card.chart().plot()->callout()->isVisible())
         state.SkipWithError("the pointer moves did not hover an hour");
-    const double n = double(state.iterations());
-    state.counters["card_ms"] = ours / n;
-    state.counters["bare_ms"] = theirs / n;
-    state.counters["ratio"] = ours / theirs;
-    state.counters["max_step_ms"] = maxStep;
+    reportAgainstBare(state, ours, theirs, maxStep);
 }
 
 } // namespace
