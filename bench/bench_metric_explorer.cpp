@@ -128,8 +128,8 @@ struct ExplorerCard
     }
 };
 
-// The reference: six graphs of the same points and pen width on a plot of the chart's size, a rule
-// on a buffered layer of its own for hovering.
+// The reference: six graphs of the same points in the library's default pen on a plot of the
+// chart's size, a rule on a buffered layer of its own for hovering.
 struct BareExplorerPlot
 {
     QCustomPlot plot;
@@ -138,7 +138,7 @@ struct BareExplorerPlot
     explicit BareExplorerPlot(QSize size)
     {
         for (int s = 0; s < explorerSeries; ++s)
-            plot.addGraph()->setPen(QPen(QColor::fromHsv(s * 60, 160, 200), 1.6));
+            plot.addGraph()->setPen(QPen(QColor::fromHsv(s * 60, 160, 200)));
         plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
         plot.layer(QStringLiteral("hover"))->setMode(QCPLayer::lmBuffered);
         rule = new QCPItemStraightLine(&plot);
