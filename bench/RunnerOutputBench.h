@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 
 namespace Pelorin::Bench {
 
@@ -50,6 +51,35 @@ public:
     double maxStepMs = 0;
     const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
 };
+
+// One step until everything it set off is laid out and painted: its time and the longest
+// main-thread step meanwhile.
+struct PaintedStep
+{
+    double ms = 0;
+    double maxStepMs = 0;
+};
+
+// Runs `step`, then the events it set off (item views lay out on a zero timer after a reset, so a
+// few rounds). With `callIsStep` the call counts as a step as well: a reply applied in one call
+// lands in one event in the application. `App` is the StepTimingApp the benchmark runs under.
+template<typename App>
+PaintedStep timeUntilPainted(const std::function<void()> &step, bool callIsStep = false)
+{
+    App &app = App::instance();
+    app.maxStepMs = 0;
+    app.recording = true;
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    if (callIsStep)
+        app.maxStepMs = std::max(app.maxStepMs, timer.nsecsElapsed() / 1e6);
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
+    const PaintedStep out { timer.nsecsElapsed() / 1e6, app.maxStepMs };
+    app.recording = false;
+    return out;
+}
 
 // The main of a benchmark over views: offscreen unless a platform is set, the settings store and the
 // runner home in a temporary folder (never the user's own), the offscreen platform's warning about

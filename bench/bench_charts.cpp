@@ -5,6 +5,7 @@
 //
 // Also measured: one pointer move over the chart (hover rule, callout and their repaint), and a
 // redraw and a full rebuild of 8 stacked series of 2,160 buckets.
+#include "BenchQCustomPlot.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
 
@@ -12,12 +13,6 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
-// The library's header uses Qt's lower-case keywords, which this project turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
 
 using namespace Pelorin;
 

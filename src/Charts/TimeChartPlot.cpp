@@ -21,6 +21,9 @@ namespace Pelorin {
 
 namespace {
 
+// More buckets than any plot is wide: drawn with a thin pen.
+constexpr int denseLineBuckets = 2000;
+
 QColor secondaryColor(const QPalette &palette)
 {
     return palette.color(QPalette::PlaceholderText);
@@ -205,11 +208,15 @@ void TimeChartPlot::rebuild()
             bars->moveAbove(below);
         below = bars;
     }
+    // Past a few thousand buckets the line folds over itself in every pixel column, and a wide
+    // antialiased stroke of it takes the raster engine about a second per series; one pixel is
+    // drawn in milliseconds and looks the same at that density.
+    const double lineWidth = n > denseLineBuckets ? 1.0 : 1.6;
     for (const auto *series : visible) {
         if (model.kindOf(*series) != ChartKind::Line)
             continue;
         auto *graph = plot.addGraph();
-        graph->setPen(QPen(series->color, 1.6));
+        graph->setPen(QPen(series->color, lineWidth));
         graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
         QList<double> keys, values, dotKeys, dotValues;
         for (int k = 0; k < n; ++k) {

@@ -156,6 +156,13 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
             &MetricExplorerStore::groupingChanged, &MetricExplorerStore::tagKeyChanged,
             &MetricExplorerStore::tagKeysChanged, &MetricExplorerStore::topNChanged })
         connect(&store, changed, this, &MetricExplorerPanel::syncPickers);
+    // Only what the chart draws from rebuilds it: a year of points is a costly replot, and a
+    // loading or error change alone only dims the chart or shows the banner.
+    for (auto changed : std::initializer_list<void (MetricExplorerStore::*)()> {
+             &MetricExplorerStore::resultChanged, &MetricExplorerStore::topNChanged,
+             &MetricExplorerStore::metricChanged, &MetricExplorerStore::aggChanged,
+             &MetricExplorerStore::groupingChanged, &MetricExplorerStore::tagKeyChanged })
+        connect(&store, changed, this, [this] { m_chartStale = true; });
     for (auto changed :
         std::initializer_list<void (MetricExplorerStore::*)()> { &MetricExplorerStore::namesChanged,
             &MetricExplorerStore::resultChanged, &MetricExplorerStore::errorChanged,
@@ -228,7 +235,9 @@ void MetricExplorerPanel::syncContent()
     } else if (store.result()) {
         m_banner->setMessage(store.errorText());
         m_banner->setVisible(store.error().has_value());
-        m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));
+        if (m_chartStale)
+            m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));
+        m_chartStale = false;
         static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect())
             ->setOpacity(store.isLoading() ? 0.6 : 1.0);
         m_footer->setText(m_model->footer());

@@ -74,6 +74,7 @@ private:
     TimeChart *m_chart;
     QLabel *m_footer;
     bool m_syncing = false;
+    bool m_chartStale = true; // the chart's inputs are older than the store
 };
 
 } // namespace Pelorin

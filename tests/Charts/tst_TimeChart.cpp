@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPen>
 #include <QTest>
 
 using namespace Pelorin;
@@ -72,6 +73,22 @@ class tst_TimeChart : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void denseLinesDrawThin()
+    {
+        // A wide antialiased stroke of a line folding over itself in every pixel column freezes the
+        // window for a second per series; past 2,000 buckets the lines are one pixel wide.
+        for (const auto &[buckets, width] :
+            { std::pair { 14, 1.6 }, std::pair { 2000, 1.6 }, std::pair { 2001, 1.0 } }) {
+            Fixture f(sample(ChartKind::Line, buckets));
+            QList<qreal> widths;
+            for (QObject *child : f.surface()->findChildren<QObject *>()) {
+                if (qstrcmp(child->metaObject()->className(), "QCPGraph") == 0)
+                    widths << child->property("pen").value<QPen>().widthF();
+            }
+            QCOMPARE(widths.count(width), 3);
+        }
+    }
+
     void hoverSelectsTheBucketAndShowsTheCallout_data()
     {
         QTest::addColumn<int>("kind");

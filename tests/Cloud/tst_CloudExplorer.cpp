@@ -2,7 +2,9 @@
 // of changes, presentation-only changes, the chart's series, the footer, and the page's shared
 // range and catalogue.
 #include "AppFixture.h"
+#include "Charts/TimeChart.h"
 #include "Charts/TimeChartModel.h"
+#include "Charts/TimeChartPlot.h"
 #include "Cloud/ExplorerView.h"
 #include "Cloud/MetricExplorerPanel.h"
 #include "CloudInsightsFixture.h"
@@ -188,6 +190,40 @@ private Q_SLOTS:
             byTag.series.at(2).color, QColor(u"#3987e5"_s)); // first palette colour, for the first uncoloured
         QCOMPARE(byTag.summary, std::optional(ChartSummaryMode::Avg));
         QVERIFY(!panel.footer().contains(u"top"_s));
+    }
+
+    void chartRebuildsOnlyForWhatItDraws()
+    {
+        CloudInsightsFixture f;
+        QList<MetricSeries> five;
+        for (int i = 0; i < 5; ++i)
+            five.append(explorerSeries(u"app_%1"_s.arg(i), { double(i), 1.0 }));
+        f.cloud.answer(
+            "GET", u"/api/metrics/query"_s, explorerResult(MetricAggregation::Sum, u"app"_s, five));
+        MetricExplorerPanel panel(f.app(), { .title = u"Query"_s });
+        panel.show();
+        QTRY_VERIFY(panel.model().store().metric().has_value());
+        f.clock.advance(200);
+        QTRY_VERIFY(panel.model().store().result().has_value());
+        const TimeChartPlot &plot = *panel.chart()->plot();
+        const int built = plot.rebuildCount();
+
+        // A refresh in flight only dims the chart; its reply rebuilds it once.
+        f.cloud.hold("GET", u"/api/metrics/query"_s);
+        panel.setRefreshToken(1);
+        f.clock.advance(200);
+        QTRY_COMPARE(f.cloud.heldCount(), 1);
+        QVERIFY(panel.model().store().isLoading());
+        QCOMPARE(plot.rebuildCount(), built);
+        QCOMPARE(panel.chart()->model().inputs().series.size(), 5);
+        panel.model().store().setTopN(3); // what is drawn changes: at once
+        QCOMPARE(plot.rebuildCount(), built + 1);
+        QCOMPARE(panel.chart()->model().inputs().series.size(), 4); // the top 3 and Other
+        QVERIFY(f.cloud.release(
+            0, explorerResult(MetricAggregation::Sum, u"app"_s, { explorerSeries(u"c"_s, { 5.0, 6.0 }) })));
+        QTRY_VERIFY(!panel.model().store().isLoading());
+        QCOMPARE(plot.rebuildCount(), built + 2);
+        QCOMPARE(panel.chart()->model().inputs().series.first().key, u"c"_s);
     }
 
     void pageSharesTheRangeAndKeepsTheNewestBusyState()

@@ -1,0 +1,253 @@
+// The metric explorer card at "1y" with 6 series of 8,760 hourly points, against a bare QCustomPlot
+// of 6 QCPGraphs of the same points at the chart's size, in one run, both shown offscreen:
+// - first paint: the decoded reply into the card's store (displaySeries, chart inputs, TimeChart)
+//   until painted, against the bare plot's setData, rescale and replot until painted;
+// - a hover move: a pointer move over the chart (rule, callout, their repaint) against a bare plot
+//   that moves a rule on its own buffered layer.
+// Each gives both sides' milliseconds, their ratio and the card's longest main-thread step. Also
+// the card's first load through the fake cloud (request, transfer, decode), for scale.
+// Targets: ratios within 1.5, steps ≤ 16 ms.
+//
+//   bench_metric_explorer --benchmark_counters_tabular=true
+//   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
+#include "BenchQCustomPlot.h"
+#include "Charts/TimeChart.h"
+#include "Charts/TimeChartPlot.h"
+#include "Cloud/MetricExplorerPanel.h"
+#include "CloudInsightsFixture.h"
+#include "PelorinKit/CloudClient.h"
+#include "RunnerOutputBench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+using namespace Pelorin;
+
+namespace {
+
+constexpr int explorerSeries = 6;
+constexpr int explorerPoints = 8760; // a year of hours
+const QSize explorerPanelSize(1100, 520);
+
+using StepTimingApp = Bench::StepTimingApp<QApplication>;
+
+double explorerValue(int series, int point, int round)
+{
+    // An hourly metric: a daily and a weekly swing and some uneven noise, apart per series; `round`
+    // moves every value.
+    constexpr double tau = 6.283185307179586;
+    return 100 + 25 * series + 30 * std::sin(tau * point / 24 + series) + 10 * std::sin(tau * point / 168)
+        + (point * 37 + series * 11 + round * 5) % 11;
+}
+
+MetricQueryResult explorerResult(int round)
+{
+    MetricQueryResult result;
+    result.metric = QStringLiteral("checkout.duration");
+    result.agg = MetricAggregation::P95;
+    result.groupBy = QStringLiteral("app");
+    result.bucketSeconds = 3600;
+    const QDateTime start = Test::FakeCloud::sampleDate().addSecs(-3600LL * explorerPoints);
+    for (int s = 0; s < explorerSeries; ++s) {
+        MetricSeries series;
+        series.key = QStringLiteral("app_%1").arg(s + 1);
+        series.label = QStringLiteral("App %1").arg(s + 1);
+        series.points.reserve(explorerPoints);
+        for (int p = 0; p < explorerPoints; ++p)
+            series.points.append(MetricPoint { start.addSecs(3600LL * p), explorerValue(s, p, round) });
+        result.series.append(std::move(series));
+    }
+    return result;
+}
+
+using Timed = Bench::PaintedStep;
+
+Timed timed(const std::function<void()> &step)
+{
+    return Bench::timeUntilPainted<StepTimingApp>(step, true);
+}
+
+// Answers the query with a decoded result at once: what the store gets when the reply arrives.
+class ExplorerReplyClient : public CloudClient
+{
+public:
+    ExplorerReplyClient()
+        : CloudClient(QUrl(QStringLiteral("http://127.0.0.1:9")), [] { return std::optional<QString>(); })
+    { }
+    MetricQueryResult next;
+
+    CloudTask<MetricQueryResult> query(
+        QString, MetricAggregation, QString, MetricRange, std::optional<QString>, CancellationToken) override
+    {
+        std::expected<MetricQueryResult, CloudError> reply = next;
+        co_return reply;
+    }
+};
+
+// The card signed in to the fake cloud, at "1y", with its first result loaded and painted.
+struct ExplorerCard
+{
+    Test::CloudInsightsFixture f;
+    MetricExplorerPanel panel;
+    ExplorerReplyClient client;
+    double cloudLoadMs = 0;
+
+    ExplorerCard()
+        : panel(f.app(), { .title = QStringLiteral("Query") })
+    {
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/metrics/query"), Test::FakeCloud::reply(explorerResult(0).encode()));
+        panel.setRange(MetricRange::Year);
+        panel.resize(explorerPanelSize);
+        panel.show();
+        waitFor([&] { return panel.model().store().metric().has_value(); });
+        QElapsedTimer timer;
+        timer.start();
+        f.clock.advance(MetricExplorerPanelModel::queryDelay.count());
+        waitFor([&] { return panel.model().store().result().has_value(); });
+        QCoreApplication::processEvents();
+        cloudLoadMs = timer.nsecsElapsed() / 1e6;
+    }
+    TimeChart &chart() const { return *panel.chart(); }
+    QCustomPlot &plot() const { return *qobject_cast<QCustomPlot *>(chart().plot()->surface()); }
+    // The store's query with the ready reply in `client.next`, as the cloud's would land.
+    void land()
+    {
+        auto handle = [](const CloudError &) { return QString(); };
+        QCoro::waitFor(panel.model().store().query(client, handle, std::nullopt, MetricRange::Year));
+    }
+
+    static void waitFor(const std::function<bool()> &done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+// The reference: six graphs of the same points in the library's default pen on a plot of the
+// chart's size, a rule on a buffered layer of its own for hovering.
+struct BareExplorerPlot
+{
+    QCustomPlot plot;
+    QCPItemStraightLine *rule;
+
+    explicit BareExplorerPlot(QSize size)
+    {
+        for (int s = 0; s < explorerSeries; ++s)
+            plot.addGraph()->setPen(QPen(QColor::fromHsv(s * 60, 160, 200)));
+        plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
+        plot.layer(QStringLiteral("hover"))->setMode(QCPLayer::lmBuffered);
+        rule = new QCPItemStraightLine(&plot);
+        rule->setLayer(QStringLiteral("hover"));
+        plot.resize(size);
+        plot.show();
+        QCoreApplication::processEvents();
+        QObject::connect(&plot, &QCustomPlot::mouseMove, &plot, [this](QMouseEvent *event) {
+            const double key = std::round(plot.xAxis->pixelToCoord(event->position().x()));
+            rule->point1->setCoords(key, 0);
+            rule->point2->setCoords(key, 1);
+            plot.layer(QStringLiteral("hover"))->replot();
+        });
+    }
+    void show(const MetricQueryResult &result)
+    {
+        for (int s = 0; s < explorerSeries; ++s) {
+            const QList<MetricPoint> &points = result.series.at(s).points;
+            QList<double> keys, values;
+            keys.reserve(points.size());
+            values.reserve(points.size());
+            for (qsizetype p = 0; p < points.size(); ++p) {
+                keys << double(p);
+                values << points.at(p).v.value_or(qQNaN());
+            }
+            plot.graph(s)->setData(keys, values, true);
+        }
+        plot.rescaleAxes();
+        plot.replot();
+    }
+};
+
+void moveOver(QWidget *surface, QPointF at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(surface, &move);
+}
+
+// Each side's milliseconds per iteration, their ratio and the card's longest step.
+void reportAgainstBare(benchmark::State &state, double ours, double theirs, double maxStep)
+{
+    const double n = double(state.iterations());
+    state.counters["card_ms"] = ours / n;
+    state.counters["bare_ms"] = theirs / n;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["max_step_ms"] = maxStep;
+}
+
+void BM_ExplorerFirstPaint(benchmark::State &state)
+{
+    ExplorerCard card;
+    BareExplorerPlot bare(card.plot().size());
+    double ours = 0, theirs = 0, maxStep = 0;
+    int round = 0, rebuilds = 0;
+    for (auto _ : state) {
+        ++round;
+        const MetricQueryResult result = explorerResult(round);
+        card.client.next = result;
+        const Timed plain = timed([&] { bare.show(result); });
+        const int rebuiltBefore = card.chart().plot()->rebuildCount();
+        const Timed kit = timed([&] { card.land(); });
+        rebuilds += card.chart().plot()->rebuildCount() - rebuiltBefore;
+        theirs += plain.ms;
+        ours += kit.ms;
+        maxStep = std::max(maxStep, kit.maxStepMs);
+        if (card.chart().model().bucketCount() != explorerPoints)
+            state.SkipWithError("the chart does not hold the year");
+    }
+    reportAgainstBare(state, ours, theirs, maxStep);
+    state.counters["cloud_load_ms"] = card.cloudLoadMs;
+    state.counters["rebuilds_per_reply"] = rebuilds / double(state.iterations());
+}
+
+void BM_ExplorerHoverMove(benchmark::State &state)
+{
+    ExplorerCard card;
+    BareExplorerPlot bare(card.plot().size());
+    bare.show(*card.panel.model().store().result());
+    QWidget *surface = card.chart().plot()->surface();
+    const QRectF frame = card.chart().plot()->plotRect();
+    const QRect bareFrame = bare.plot.axisRect()->rect();
+    double ours = 0, theirs = 0, maxStep = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // Between two points apart, so every move changes the hovered hour.
+        const double at = step++ % 2 ? 0.3 : 0.7;
+        const Timed plain = timed([&] {
+            moveOver(&bare.plot, QPointF(bareFrame.left() + bareFrame.width() * at, bareFrame.center().y()));
+        });
+        const Timed kit = timed([&] {
+            moveOver(
+                surface, QPointF(frame.left() + frame.width() * at - card.plot().x(), frame.center().y()));
+        });
+        theirs += plain.ms;
+        ours += kit.ms;
+        maxStep = std::max(maxStep, kit.maxStepMs);
+    }
+    if (!card.chart().model().hover() || !card.chart().plot()->callout()->isVisible())
+        state.SkipWithError("the pointer moves did not hover an hour");
+    reportAgainstBare(state, ours, theirs, maxStep);
+}
+
+} // namespace
+
+BENCHMARK(BM_ExplorerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ExplorerHoverMove)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+int main(int argc, char **argv)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return Bench::runViewBenchmarks<StepTimingApp>(argc, argv);
+}
