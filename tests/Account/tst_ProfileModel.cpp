@@ -9,6 +9,9 @@
 #include "TestRegistry.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -322,10 +325,16 @@ private Q_SLOTS:
         const QByteArray body(150000, 'x');
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::text(body, 200, "application/json"));
         QList<double> reports;
+        QByteArray written;
         const RunnerClient client = h.auth().client(h.f->endpoint());
-        const auto bytes
-            = QCoro::waitFor(ProfileExport::download(client, [&](double f) { reports.append(f); }));
-        QCOMPARE(bytes.value_or(QByteArray()), body);
+        const auto count = QCoro::waitFor(ProfileExport::download(
+            client, [&](double f) { reports.append(f); },
+            [&](QByteArrayView chunk) {
+                written += chunk;
+                return true;
+            }));
+        QCOMPARE(count.value_or(-1), body.size());
+        QCOMPARE(written, body);
         QCOMPARE(reports, (QList<double> { 65537.0 / 150000, 131074.0 / 150000 }));
         QCOMPARE(
             h.last("GET", u"/api/auth/export"_s).header("authorization"), QByteArray("Bearer session-token"));
@@ -355,13 +364,13 @@ private Q_SLOTS:
         QFETCH(bool, signedOut);
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::text(body, status));
-        bool saved = false;
-        h.model->setSaveExport([&](const QByteArray &, const QString &) {
-            saved = true;
-            return std::expected<std::optional<QString>, QString>(std::nullopt);
-        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"export.json"_s);
+        h.model->setSaveExport([&](const QString &) { return std::optional<QString>(path); });
         QCoro::waitFor(h.model->exportData());
-        QVERIFY(!saved);
+        // Nothing is left behind, not even the partial temporary.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
         QCOMPARE(h.model->state().error().value_or(QString()), error);
         QCOMPARE(h.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
         QVERIFY(!h.model->exportProgress());
@@ -371,14 +380,40 @@ private Q_SLOTS:
     {
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::json(R"({"workflows":[]})"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"mine.json"_s);
+        { // an earlier file anyone could read is replaced by one only its owner can
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("old");
+            QVERIFY(earlier.setPermissions(earlier.permissions() | QFile::ReadOther));
+        }
         QString name;
-        h.model->setSaveExport([&](const QByteArray &, const QString &suggested) {
+        h.model->setSaveExport([&](const QString &suggested) {
             name = suggested;
-            return std::expected<std::optional<QString>, QString>(u"/tmp/out/mine.json"_s);
+            return std::optional<QString>(path);
         });
         QCoro::waitFor(h.model->exportData());
         QVERIFY(name.startsWith(u"pelorin-export-"_s));
         QCOMPARE(h.model->state().notice(), std::optional<QString>(u"Exported 16 bytes to mine.json."_s));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray(R"({"workflows":[]})"));
+        QCOMPARE(saved.permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+
+        // Cancelling the dialog, or a folder that cannot be written, downloads nothing.
+        const qsizetype asked = h.f->runner.requests().size();
+        h.model->setSaveExport([](const QString &) { return std::optional<QString>(); });
+        QCoro::waitFor(h.model->exportData());
+        QVERIFY(!h.model->state().error());
+        h.model->setSaveExport(
+            [&](const QString &) { return std::optional<QString>(dir.filePath(u"missing/x.json"_s)); });
+        QCoro::waitFor(h.model->exportData());
+        QVERIFY(h.model->state().error().value_or(QString()).startsWith(u"Export failed: "_s));
+        QCOMPARE(h.f->runner.requests().size(), asked);
+        QVERIFY(!h.model->exportProgress());
         // 23:30 in New York on the 6th is already the 7th in UTC.
         const QDateTime late(QDate(2025, 3, 6), QTime(23, 30), QTimeZone("America/New_York"));
         QCOMPARE(ProfileModel::exportFileName(late), u"pelorin-export-2025-03-07.json"_s);
@@ -400,6 +435,9 @@ private Q_SLOTS:
         h.f->runner.route("DELETE", u"/api/auth/account"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.auth().profileLoaded(JSONValue::object({ { u"hasPassword"_s, false } }));
+        QTemporaryDir exportDir;
+        h.model->setSaveExport(
+            [&](const QString &) { return std::optional<QString>(exportDir.filePath(u"e.json"_s)); });
         h.model->setPasswords(marker, marker + u"Aa1"_s, marker + u"Aa1"_s);
         QCoro::waitFor(h.model->submitSetPassword(marker + u"Aa1"_s));
         QVERIFY(h.model->state().error());
