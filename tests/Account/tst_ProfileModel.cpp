@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "FakeCloud.h"
 #include "PelorinKit/CloudSession.h"
+#include "SecretSinks.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
 #include "TestRegistry.h"
@@ -20,13 +21,6 @@ using namespace Pelorin::Test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList profileQtMessages;
-
-void profileCapture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    profileQtMessages.append(message);
-}
 
 struct ProfileHarness
 {
@@ -424,9 +418,7 @@ private Q_SLOTS:
         const QString marker = u"MARKER-q7Zx"_s;
         ProfileHarness h;
         h.auth().tokenBox()->setValue(marker + u"-token"_s);
-        const QtMessageHandler previous = qInstallMessageHandler(profileCapture);
-        profileQtMessages.clear();
-        const qsizetype before = Log::recentEntries().size();
+        Test::SecretSinks sinks;
         h.f->runner.route(
             "POST", u"/api/auth/set-password"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.f->runner.route(
@@ -435,9 +427,8 @@ private Q_SLOTS:
         h.f->runner.route("DELETE", u"/api/auth/account"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.auth().profileLoaded(JSONValue::object({ { u"hasPassword"_s, false } }));
-        QTemporaryDir exportDir;
-        h.model->setSaveExport(
-            [&](const QString &) { return std::optional<QString>(exportDir.filePath(u"e.json"_s)); });
+        const QString exported = sinks.home() + u"/e.json"_s;
+        h.model->setSaveExport([&](const QString &) { return std::optional<QString>(exported); });
         h.model->setPasswords(marker, marker + u"Aa1"_s, marker + u"Aa1"_s);
         QCoro::waitFor(h.model->submitSetPassword(marker + u"Aa1"_s));
         QVERIFY(h.model->state().error());
@@ -445,16 +436,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.model->state().isBusy(u"password"_s));
         const auto deleted = QCoro::waitFor(h.model->deleteAccount(marker));
         QCoro::waitFor(h.model->exportData());
-        qInstallMessageHandler(previous);
-
-        QStringList seen = profileQtMessages;
-        const auto entries = Log::recentEntries();
-        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
-            seen.append(entries.at(i).message);
-        seen.append(h.model->state().error().value_or(QString()));
-        seen.append(deleted.value_or(QString()));
-        for (const QString &line : seen)
-            QVERIFY2(!line.contains(marker), qPrintable(line));
+        const QStringList leaks = sinks.leaks(marker,
+            { h.model->state().error().value_or(QString()), h.model->state().notice().value_or(QString()),
+                deleted.value_or(QString()) },
+            { exported });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         // The password went only to the runner.
         QVERIFY(h.last("DELETE", u"/api/auth/account"_s).body.contains(marker.toUtf8()));
     }

@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Panes/SecretField.h"
+#include "SecretSinks.h"
 #include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnEnvImportSheet.h"
@@ -223,6 +224,7 @@ private Q_SLOTS:
         f.runner.route("PUT", u"/api/secrets/s1"_s, FakeResponse::json(R"({"error":"Name taken"})", 409));
         SecretsModel model(*f.model);
         QCoro::waitFor(model.load());
+        Test::SecretSinks sinks;
 
         ConnSecretDraft draft = ConnSecretDraft::fresh();
         draft.name = u" NEW "_s;
@@ -239,8 +241,9 @@ private Q_SLOTS:
         QVERIFY(failed && failed->contains(u"Name taken"_s));
         QVERIFY(!model.state().error());
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
-        for (const Log::Entry &entry : Log::recentEntries())
-            QVERIFY(!entry.message.contains(u"marker-value"_s));
+        const QStringList leaks
+            = sinks.leaks(u"marker-value"_s, { *failed, model.state().notice().value_or(QString()) });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
     // The table shows the list; an empty vault shows its empty state; Delete with nothing selected
@@ -301,6 +304,14 @@ private Q_SLOTS:
         const JSONValue failed = QCoro::waitFor(model.importEnv(u"x"_s));
         QVERIFY(failed["error"].string()->contains(u"Bad line"_s));
         QVERIFY(model.state().error());
+
+        // A failing import (a 500 is also reported) keeps the file's text to itself.
+        Test::SecretSinks sinks;
+        f.runner.route("POST", u"/api/secrets/import-env"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        const JSONValue broken = QCoro::waitFor(model.importEnv(u"TOKEN=marker-env\n"_s));
+        const QStringList leaks = sinks.leaks(u"marker-env"_s,
+            { broken["error"].string().value_or(QString()), model.state().error().value_or(QString()) });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
     void envEntryCount_data()

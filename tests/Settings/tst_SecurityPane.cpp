@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Runner/RunnerAuth.h"
+#include "SecretSinks.h"
 #include "Settings/Connect/ConnPasswordSheet.h"
 #include "Settings/Connect/ConnQRCode.h"
 #include "Settings/Connect/ConnQRCodeView.h"
@@ -197,11 +198,12 @@ private Q_SLOTS:
             FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:\\/\\/totp\\/"
                                "x?secret=JBSWY3DPEHPK3PXP\"}"));
         f.runner.route("POST", u"/api/security/mfa/verify"_s, FakeResponse::json("{}"));
-        f.runner.route(
-            "GET", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"codes":["a1","b2"]})"));
+        f.runner.route("GET", u"/api/security/mfa/backup-codes"_s,
+            FakeResponse::json(R"({"codes":["c0de-a1","c0de-b2"]})"));
         f.runner.route(
             "POST", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"error":"no"})", 403));
         f.runner.route("POST", u"/api/security/mfa/disable"_s, FakeResponse::json("{}"));
+        Test::SecretSinks sinks;
         SecurityModel model(*f.model);
         QCoro::waitFor(model.load());
         QVERIFY(!model.enabled());
@@ -220,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(model.code().isEmpty());
         QVERIFY(model.reveal());
         QCOMPARE(model.reveal()->title, u"Two-factor is on. Save your backup codes"_s);
-        QCOMPARE(model.reveal()->values, (QStringList { u"a1"_s, u"b2"_s }));
+        QCOMPARE(model.reveal()->values, (QStringList { u"c0de-a1"_s, u"c0de-b2"_s }));
         QCOMPARE(model.reveal()->fileName, u"pelorin-backup-codes.txt"_s);
         model.clearReveal();
 
@@ -235,6 +237,13 @@ private Q_SLOTS:
         QVERIFY(!model.enabled());
         QVERIFY(!f.model->auth().hasTrustedDevice());
         QCOMPARE(model.state().notice(), std::optional<QString>(u"Two-factor authentication is off."_s));
+        // The setup key, the codes and the passwords were shown or sent, never logged, reported or stored.
+        for (const QString &secret : { u"JBSWY3DPEHPK3PXP"_s, u"c0de-"_s, u"bad-pw"_s, u"good-pw"_s }) {
+            const QStringList leaks = sinks.leaks(secret,
+                { wrong.value_or(QString()), model.state().notice().value_or(QString()),
+                    model.state().error().value_or(QString()) });
+            QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
+        }
     }
 
     void missingSetupKeyOrCodesAreClearFailures()
