@@ -55,6 +55,13 @@ const char secretsList[] = R"({"secrets":[
     {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
     {"id":"a/..","name":"ODD"}]})";
 
+// The list with one secret whose expiry has passed.
+const char secretsWithExpired[] = R"({"secrets":[
+    {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
+    {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
+    {"id":"a/..","name":"ODD"},
+    {"id":"s4","name":"OLD_TOKEN","scope":"personal","expires_at":"2001-02-03T04:05:06Z"}]})";
+
 QCoro::Task<std::optional<JSONValue>> secretsReply(
     std::optional<JSONValue> answer, QStringList *sent, QString text)
 {
@@ -253,16 +260,17 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
-        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsWithExpired));
         f.runner.route("GET", u"/api/secrets/usage"_s,
             FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
         SecretsPane pane(*f.model);
         pane.resize(900, 600);
         pane.show();
-        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 4);
         QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
         QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
         QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
+        QCOMPARE(pane.table()->findItems(u"OLD_TOKEN"_s, Qt::MatchExactly).value(0)->text(3), u"Expired"_s);
         Test::saveShotBothSchemes(pane, u"secrets-pane"_s);
 
         pane.table()->setFocus();
