@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,7 +33,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!recording)
+        // Every thread's events pass through here; only the main thread's steps freeze the window.
+        if (!recording || QThread::currentThread() != this->thread())
             return Base::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();

@@ -66,8 +66,15 @@ double exportRun(ExportServer &s, int &reports)
     const RunnerClient client(
         RunnerEndpoint(s.port), [] { return std::optional<QString>(QStringLiteral("t")); });
     reports = 0;
-    const auto bytes = QCoro::waitFor(ProfileExport::download(client, [&reports](double) { ++reports; }));
-    if (!bytes || bytes->size() != exportBytes)
+    // The bytes are only counted here: the file write is the disk's, not the download's.
+    qint64 written = 0;
+    const auto count = QCoro::waitFor(ProfileExport::download(
+        client, [&reports](double) { ++reports; },
+        [&written](QByteArrayView chunk) {
+            written += chunk.size();
+            return true;
+        }));
+    if (!count || *count != exportBytes || written != exportBytes)
         qFatal("export failed");
     return double(timer.nsecsElapsed());
 }

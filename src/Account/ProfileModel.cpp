@@ -2,6 +2,7 @@
 
 #include "Account/PasswordRules.h"
 #include "AppModel/AppModel.h"
+#include "Panes/AtomicFile.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/StandardizedPath.h"
@@ -449,31 +450,46 @@ void ProfileModel::startExport()
 QCoro::Task<> ProfileModel::exportData()
 {
     QPointer self(this);
+    const QString name = exportFileName(m_app.clock().now());
+    const std::optional<QString> path = m_saveExport ? m_saveExport(name) : std::nullopt;
+    if (!path)
+        co_return;
+    auto opened = AtomicFileWriter::open(*path, FileAccess::OwnerOnly);
+    if (!opened) {
+        m_state->setError(tr("Export failed: ") + opened.error());
+        co_return;
+    }
+    // Shared with the download's writer; dropped without a commit, the file stays as it was.
+    std::shared_ptr<AtomicFileWriter> file = std::move(*opened);
     setExportProgress(0.0);
-    auto bytesCall = ProfileExport::download(client(), [self](double fraction) {
-        if (self)
-            self->setExportProgress(fraction);
-    });
+    auto bytesCall = ProfileExport::download(
+        client(),
+        [self](double fraction) {
+            if (self)
+                self->setExportProgress(fraction);
+        },
+        [file](QByteArrayView chunk) { return file->write(chunk); });
     const auto bytes = co_await std::move(bytesCall);
     if (!self)
         co_return;
+    setExportProgress(std::nullopt);
+    if (!file->error().isEmpty()) {
+        m_state->setError(tr("Export failed: ") + file->error());
+        co_return;
+    }
     if (!bytes) {
         if (bytes.error().isUnauthorized())
             m_app.auth().handle(bytes.error());
         else
             m_state->setError(tr("Export failed: ") + PaneState::message(bytes.error()));
-        setExportProgress(std::nullopt);
         co_return;
     }
-    const QString name = exportFileName(m_app.clock().now());
-    const auto written = m_saveExport ? m_saveExport(*bytes, name)
-                                      : std::expected<std::optional<QString>, QString>(std::nullopt);
-    if (!written)
-        m_state->setError(tr("Export failed: ") + written.error());
-    else if (*written)
-        m_state->flash(tr("Exported ") + Fmt::byteCount(bytes->size()) + tr(" to ")
-            + QUrl::fromLocalFile(**written).fileName() + u'.');
-    setExportProgress(std::nullopt);
+    if (const auto committed = file->commit(); !committed) {
+        m_state->setError(tr("Export failed: ") + committed.error());
+        co_return;
+    }
+    m_state->flash(
+        tr("Exported ") + Fmt::byteCount(*bytes) + tr(" to ") + QUrl::fromLocalFile(*path).fileName() + u'.');
 }
 
 // ---- deletion ----
@@ -557,19 +573,26 @@ struct ExportProgressSteps
 
 } // namespace
 
-QCoro::Task<std::expected<QByteArray, RunnerError>> download(
-    RunnerClient client, std::function<void(double)> progress)
+QCoro::Task<std::expected<qint64, RunnerError>> download(
+    RunnerClient client, std::function<void(double)> progress, std::function<bool(QByteArrayView)> write)
 {
+    auto received = std::make_shared<qint64>(0);
     HttpRequest request;
     request.path = UrlPath(QStringLiteral("/auth/export"));
     request.timeout = timeout;
     request.progress
         = [steps = std::make_shared<ExportProgressSteps>(ExportProgressSteps { std::move(progress) })](
               qint64 received, qint64 total) { (*steps)(received, total); };
+    request.sink = [received, write = std::move(write)](QByteArrayView chunk) {
+        *received += chunk.size();
+        return write(chunk);
+    };
     auto replyCall = client.sendRaw(std::move(request));
     auto reply = co_await std::move(replyCall);
-    if (reply)
-        co_return std::move(reply->body);
+    if (reply) {
+        const qint64 total = *received;
+        co_return total;
+    }
     RunnerError error = reply.error();
     if (error.isServer()) {
         const JSONValue body = error.detail() ? error.detail()->body : JSONValue();

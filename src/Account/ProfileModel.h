@@ -28,10 +28,9 @@ class ProfileModel : public QObject, public std::enable_shared_from_this<Profile
 {
     Q_OBJECT
 public:
-    // Where the export goes: the path written, nothing when the user cancelled, or the write's error
-    // text. The page shows a save dialog; tests write where they like.
-    using SaveExport = std::function<std::expected<std::optional<QString>, QString>(
-        const QByteArray &bytes, const QString &suggestedName)>;
+    // Where the export goes, asked before it downloads: a path, or nothing when the user cancelled.
+    // The page shows a save dialog; tests write where they like.
+    using SaveExport = std::function<std::optional<QString>(const QString &suggestedName)>;
 
     static constexpr int maximumNameLength = 200;
 
@@ -125,13 +124,14 @@ private:
 };
 
 // The download of the account's export: GET /auth/export with the session token, 300 s, the
-// bytes unchanged. `progress` gets the received fraction at most once per 64 KiB received, at
-// the same points whatever the chunking, and only when the length was announced.
+// bytes unchanged, handed to `write` piece by piece as they arrive (false stops the download); the
+// byte count when all arrived. `progress` gets the received fraction at most once per 64 KiB
+// received, at the same points whatever the chunking, and only when the length was announced.
 namespace ProfileExport {
 inline constexpr std::chrono::seconds timeout { 300 };
 inline constexpr qint64 reportStep = 65'536;
-QCoro::Task<std::expected<QByteArray, RunnerError>> download(
-    RunnerClient client, std::function<void(double)> progress);
+QCoro::Task<std::expected<qint64, RunnerError>> download(
+    RunnerClient client, std::function<void(double)> progress, std::function<bool(QByteArrayView)> write);
 } // namespace ProfileExport
 
 } // namespace Pelorin

@@ -126,9 +126,8 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     , m_delete(new QPushButton(tr("Delete Account…")))
 {
     ProfileModel *model = m_model.get();
-    model->setSaveExport([this](const QByteArray &bytes, const QString &name) {
-        return saveWithPanel(window(), bytes, name, { tr("JSON (*.json)") }, FileAccess::OwnerOnly);
-    });
+    model->setSaveExport(
+        [this](const QString &name) { return chooseSavePath(window(), name, { tr("JSON (*.json)") }); });
 
     // Identity
     new QHBoxLayout(m_avatarSlot);

@@ -57,6 +57,33 @@ struct ReplyOwner
     }
 };
 
+// Hands a streamed answer's body to the request's sink as it arrives; any other answer's body is kept.
+struct HttpSinkState
+{
+    std::function<bool(QByteArrayView)> sink;
+    QByteArray kept;
+    bool refused = false;
+
+    void drain(QNetworkReply *reply)
+    {
+        if (refused)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) {
+            kept += reply->readAll();
+            return;
+        }
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(HttpRequest::sinkChunk);
+            if (!sink(chunk)) {
+                refused = true;
+                reply->abort();
+                return;
+            }
+        }
+    }
+};
+
 QCoro::Task<HttpCall::Result> perform(
     QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
 {
@@ -90,6 +117,14 @@ QCoro::Task<HttpCall::Result> perform(
                             : network.sendCustomRequest(request, call.method) };
     if (call.progress && owner.reply)
         QObject::connect(owner.reply, &QNetworkReply::downloadProgress, owner.reply, call.progress);
+    std::shared_ptr<HttpSinkState> streamed;
+    if (call.sink && owner.reply) {
+        streamed = std::make_shared<HttpSinkState>(HttpSinkState { std::move(call.sink) });
+        // Bounded, so the network thread waits for us rather than queueing the whole body.
+        owner.reply->setReadBufferSize(HttpRequest::sinkChunk);
+        QObject::connect(owner.reply, &QNetworkReply::readyRead, owner.reply,
+            [streamed, reply = owner.reply.data()] { streamed->drain(reply); });
+    }
     co_await awaitReply(owner.reply, call.cancel);
 
     QNetworkReply *reply = owner.reply;
@@ -99,6 +134,9 @@ QCoro::Task<HttpCall::Result> perform(
     if (wasCancelled(reply, call.cancel))
         co_return std::unexpected(
             transportFailure(QNetworkReply::OperationCanceledError, reply->errorString(), true));
+    if (streamed && streamed->refused)
+        co_return std::unexpected(transportFailure(
+            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
     // Qt aborts a timed-out transfer as if it were cancelled; ours was not.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         co_return std::unexpected(transportFailure(QNetworkReply::TimeoutError, reply->errorString()));
@@ -112,6 +150,13 @@ QCoro::Task<HttpCall::Result> perform(
     if (brokeTheTransfer(reply->error()))
         co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
 
+    if (streamed) {
+        streamed->drain(reply);
+        if (streamed->refused)
+            co_return std::unexpected(transportFailure(
+                QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
+        co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(streamed->kept) };
+    }
     co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), reply->readAll() };
 }
 

@@ -59,6 +59,12 @@ struct HttpRequest
     // Called on the main thread as the answer's body arrives: the bytes so far and the announced
     // length (-1 when unknown). Chunking decides how often; callers that need fixed steps derive them.
     std::function<void(qint64 received, qint64 total)> progress;
+    // When set, a 2xx answer's body goes here as it arrives, at most sinkChunk bytes at a time, and
+    // the reply's body stays empty; other answers' bodies are read as usual. False stops the transfer
+    // (a cancelled transport failure). Keeps a large download from being handled in one step.
+    std::function<bool(QByteArrayView chunk)> sink;
+
+    static constexpr qint64 sinkChunk = 256 * 1024;
 };
 
 // A whole answer, whatever its status (3xx included: redirects are the caller's to judge).

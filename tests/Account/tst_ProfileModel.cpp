@@ -4,11 +4,15 @@
 #include "AppFixture.h"
 #include "FakeCloud.h"
 #include "PelorinKit/CloudSession.h"
+#include "SecretSinks.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -17,13 +21,6 @@ using namespace Pelorin::Test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList profileQtMessages;
-
-void profileCapture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    profileQtMessages.append(message);
-}
 
 struct ProfileHarness
 {
@@ -322,10 +319,16 @@ private Q_SLOTS:
         const QByteArray body(150000, 'x');
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::text(body, 200, "application/json"));
         QList<double> reports;
+        QByteArray written;
         const RunnerClient client = h.auth().client(h.f->endpoint());
-        const auto bytes
-            = QCoro::waitFor(ProfileExport::download(client, [&](double f) { reports.append(f); }));
-        QCOMPARE(bytes.value_or(QByteArray()), body);
+        const auto count = QCoro::waitFor(ProfileExport::download(
+            client, [&](double f) { reports.append(f); },
+            [&](QByteArrayView chunk) {
+                written += chunk;
+                return true;
+            }));
+        QCOMPARE(count.value_or(-1), body.size());
+        QCOMPARE(written, body);
         QCOMPARE(reports, (QList<double> { 65537.0 / 150000, 131074.0 / 150000 }));
         QCOMPARE(
             h.last("GET", u"/api/auth/export"_s).header("authorization"), QByteArray("Bearer session-token"));
@@ -355,13 +358,13 @@ private Q_SLOTS:
         QFETCH(bool, signedOut);
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::text(body, status));
-        bool saved = false;
-        h.model->setSaveExport([&](const QByteArray &, const QString &) {
-            saved = true;
-            return std::expected<std::optional<QString>, QString>(std::nullopt);
-        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"export.json"_s);
+        h.model->setSaveExport([&](const QString &) { return std::optional<QString>(path); });
         QCoro::waitFor(h.model->exportData());
-        QVERIFY(!saved);
+        // Nothing is left behind, not even the partial temporary.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
         QCOMPARE(h.model->state().error().value_or(QString()), error);
         QCOMPARE(h.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
         QVERIFY(!h.model->exportProgress());
@@ -371,14 +374,40 @@ private Q_SLOTS:
     {
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::json(R"({"workflows":[]})"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"mine.json"_s);
+        { // an earlier file anyone could read is replaced by one only its owner can
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("old");
+            QVERIFY(earlier.setPermissions(earlier.permissions() | QFile::ReadOther));
+        }
         QString name;
-        h.model->setSaveExport([&](const QByteArray &, const QString &suggested) {
+        h.model->setSaveExport([&](const QString &suggested) {
             name = suggested;
-            return std::expected<std::optional<QString>, QString>(u"/tmp/out/mine.json"_s);
+            return std::optional<QString>(path);
         });
         QCoro::waitFor(h.model->exportData());
         QVERIFY(name.startsWith(u"pelorin-export-"_s));
         QCOMPARE(h.model->state().notice(), std::optional<QString>(u"Exported 16 bytes to mine.json."_s));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray(R"({"workflows":[]})"));
+        QCOMPARE(saved.permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+
+        // Cancelling the dialog, or a folder that cannot be written, downloads nothing.
+        const qsizetype asked = h.f->runner.requests().size();
+        h.model->setSaveExport([](const QString &) { return std::optional<QString>(); });
+        QCoro::waitFor(h.model->exportData());
+        QVERIFY(!h.model->state().error());
+        h.model->setSaveExport(
+            [&](const QString &) { return std::optional<QString>(dir.filePath(u"missing/x.json"_s)); });
+        QCoro::waitFor(h.model->exportData());
+        QVERIFY(h.model->state().error().value_or(QString()).startsWith(u"Export failed: "_s));
+        QCOMPARE(h.f->runner.requests().size(), asked);
+        QVERIFY(!h.model->exportProgress());
         // 23:30 in New York on the 6th is already the 7th in UTC.
         const QDateTime late(QDate(2025, 3, 6), QTime(23, 30), QTimeZone("America/New_York"));
         QCOMPARE(ProfileModel::exportFileName(late), u"pelorin-export-2025-03-07.json"_s);
@@ -389,9 +418,7 @@ private Q_SLOTS:
         const QString marker = u"MARKER-q7Zx"_s;
         ProfileHarness h;
         h.auth().tokenBox()->setValue(marker + u"-token"_s);
-        const QtMessageHandler previous = qInstallMessageHandler(profileCapture);
-        profileQtMessages.clear();
-        const qsizetype before = Log::recentEntries().size();
+        Test::SecretSinks sinks;
         h.f->runner.route(
             "POST", u"/api/auth/set-password"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.f->runner.route(
@@ -400,6 +427,8 @@ private Q_SLOTS:
         h.f->runner.route("DELETE", u"/api/auth/account"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.f->runner.route("GET", u"/api/auth/export"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         h.auth().profileLoaded(JSONValue::object({ { u"hasPassword"_s, false } }));
+        const QString exported = sinks.home() + u"/e.json"_s;
+        h.model->setSaveExport([&](const QString &) { return std::optional<QString>(exported); });
         h.model->setPasswords(marker, marker + u"Aa1"_s, marker + u"Aa1"_s);
         QCoro::waitFor(h.model->submitSetPassword(marker + u"Aa1"_s));
         QVERIFY(h.model->state().error());
@@ -407,16 +436,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.model->state().isBusy(u"password"_s));
         const auto deleted = QCoro::waitFor(h.model->deleteAccount(marker));
         QCoro::waitFor(h.model->exportData());
-        qInstallMessageHandler(previous);
-
-        QStringList seen = profileQtMessages;
-        const auto entries = Log::recentEntries();
-        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
-            seen.append(entries.at(i).message);
-        seen.append(h.model->state().error().value_or(QString()));
-        seen.append(deleted.value_or(QString()));
-        for (const QString &line : seen)
-            QVERIFY2(!line.contains(marker), qPrintable(line));
+        const QStringList leaks = sinks.leaks(marker,
+            { h.model->state().error().value_or(QString()), h.model->state().notice().value_or(QString()),
+                deleted.value_or(QString()) },
+            { exported });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         // The password went only to the runner.
         QVERIFY(h.last("DELETE", u"/api/auth/account"_s).body.contains(marker.toUtf8()));
     }

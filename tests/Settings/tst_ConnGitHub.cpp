@@ -1,6 +1,7 @@
 // The GitHub connection sheet and its tabs against the fake runner: the sheet's reading of the
 // GitHub object, the token save and test, the OAuth authorization loop on the manual clock, the
 // GitHub App credentials and installations, and the repositories' switches and deliveries.
+#include "SecretSinks.h"
 #include "Settings/Connect/ConnGitHubAppModel.h"
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
@@ -360,7 +361,7 @@ private Q_SLOTS:
     {
         const QString marker = u"MARKER-g1tHub"_s;
         GitHubHarness h(R"({"appId":"1"})");
-        const qsizetype before = Log::recentEntries().size();
+        Test::SecretSinks sinks;
         const auto refuse
             = [](const FakeRequest &) { return FakeResponse::json(R"({"error":"boom"})", 500); };
         h.f->runner.route("PUT", u"/api/integrations/github"_s, refuse);
@@ -376,12 +377,9 @@ private Q_SLOTS:
         app->setFields(u"1"_s, QString(), marker);
         app->setPrivateKey(u"-----BEGIN PRIVATE KEY-----\n"_s + marker);
         QCoro::waitFor(app->configure());
-        QStringList seen { token->result()->text, oauth->result()->text, app->result()->text };
-        const auto entries = Log::recentEntries();
-        for (qsizetype i = std::min(before, entries.size()); i < entries.size(); ++i)
-            seen.append(entries.at(i).message);
-        for (const QString &line : seen)
-            QVERIFY2(!line.contains(marker), qPrintable(line));
+        const QStringList leaks
+            = sinks.leaks(marker, { token->result()->text, oauth->result()->text, app->result()->text });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).size(), 1); // only to the runner
     }
 

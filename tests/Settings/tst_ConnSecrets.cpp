@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Panes/SecretField.h"
+#include "SecretSinks.h"
 #include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnEnvImportSheet.h"
@@ -53,6 +54,13 @@ const char secretsList[] = R"({"secrets":[
     {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
     {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
     {"id":"a/..","name":"ODD"}]})";
+
+// The list with one secret whose expiry has passed.
+const char secretsWithExpired[] = R"({"secrets":[
+    {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
+    {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
+    {"id":"a/..","name":"ODD"},
+    {"id":"s4","name":"OLD_TOKEN","scope":"personal","expires_at":"2001-02-03T04:05:06Z"}]})";
 
 QCoro::Task<std::optional<JSONValue>> secretsReply(
     std::optional<JSONValue> answer, QStringList *sent, QString text)
@@ -223,6 +231,7 @@ private Q_SLOTS:
         f.runner.route("PUT", u"/api/secrets/s1"_s, FakeResponse::json(R"({"error":"Name taken"})", 409));
         SecretsModel model(*f.model);
         QCoro::waitFor(model.load());
+        Test::SecretSinks sinks;
 
         ConnSecretDraft draft = ConnSecretDraft::fresh();
         draft.name = u" NEW "_s;
@@ -239,8 +248,9 @@ private Q_SLOTS:
         QVERIFY(failed && failed->contains(u"Name taken"_s));
         QVERIFY(!model.state().error());
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
-        for (const Log::Entry &entry : Log::recentEntries())
-            QVERIFY(!entry.message.contains(u"marker-value"_s));
+        const QStringList leaks
+            = sinks.leaks(u"marker-value"_s, { *failed, model.state().notice().value_or(QString()) });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
     // The table shows the list; an empty vault shows its empty state; Delete with nothing selected
@@ -250,16 +260,17 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
-        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsWithExpired));
         f.runner.route("GET", u"/api/secrets/usage"_s,
             FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
         SecretsPane pane(*f.model);
         pane.resize(900, 600);
         pane.show();
-        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 4);
         QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
         QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
         QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
+        QCOMPARE(pane.table()->findItems(u"OLD_TOKEN"_s, Qt::MatchExactly).value(0)->text(3), u"Expired"_s);
         Test::saveShotBothSchemes(pane, u"secrets-pane"_s);
 
         pane.table()->setFocus();
@@ -301,6 +312,14 @@ private Q_SLOTS:
         const JSONValue failed = QCoro::waitFor(model.importEnv(u"x"_s));
         QVERIFY(failed["error"].string()->contains(u"Bad line"_s));
         QVERIFY(model.state().error());
+
+        // A failing import (a 500 is also reported) keeps the file's text to itself.
+        Test::SecretSinks sinks;
+        f.runner.route("POST", u"/api/secrets/import-env"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        const JSONValue broken = QCoro::waitFor(model.importEnv(u"TOKEN=marker-env\n"_s));
+        const QStringList leaks = sinks.leaks(u"marker-env"_s,
+            { broken["error"].string().value_or(QString()), model.state().error().value_or(QString()) });
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
     void envEntryCount_data()

@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Runner/RunnerAuth.h"
+#include "SecretSinks.h"
 #include "Settings/Connect/ConnPasswordSheet.h"
 #include "Settings/Connect/ConnQRCode.h"
 #include "Settings/Connect/ConnQRCodeView.h"
@@ -12,6 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <zbar.h>
+
+#include <cstring>
+#include <memory>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -32,6 +38,37 @@ bool securityDark(const QImage &image, int x, int y)
 {
     const int px = ConnQRCode::modulePixels;
     return qGray(image.pixel(x * px + px / 2, y * px + px / 2)) < 128;
+}
+
+// The texts a real decoder reads from the image; raw bytes, so UTF-8 is not re-guessed.
+QList<QByteArray> securityDecoded(const QImage &image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const int w = gray.width();
+    const int h = gray.height();
+    QByteArray pixels(qsizetype(w) * h, Qt::Uninitialized);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + qsizetype(y) * w, gray.constScanLine(y), size_t(w));
+    std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)> scanner(
+        zbar::zbar_image_scanner_create(), &zbar::zbar_image_scanner_destroy);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
+    std::unique_ptr<zbar::zbar_image_t, decltype(&zbar::zbar_image_destroy)> zimage(
+        zbar::zbar_image_create(), &zbar::zbar_image_destroy);
+    zbar::zbar_image_set_format(zimage.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(zimage.get(), unsigned(w), unsigned(h));
+    zbar::zbar_image_set_data(zimage.get(), pixels.constData(), unsigned(pixels.size()), nullptr);
+    QList<QByteArray> texts;
+    if (zbar::zbar_scan_image(scanner.get(), zimage.get()) <= 0)
+        return texts;
+    for (const zbar::zbar_symbol_t *symbol = zbar::zbar_image_first_symbol(zimage.get()); symbol;
+         symbol = zbar::zbar_symbol_next(symbol)) {
+        if (zbar::zbar_symbol_get_type(symbol) == zbar::ZBAR_QRCODE)
+            texts.append(QByteArray(
+                zbar::zbar_symbol_get_data(symbol), qsizetype(zbar::zbar_symbol_get_data_length(symbol))));
+    }
+    return texts;
 }
 
 QCoro::Task<std::optional<QString>> securityAnswer(
@@ -82,26 +119,43 @@ private Q_SLOTS:
         QCOMPARE(SecurityModel::grouped(key), shown);
     }
 
-    void qrCodeOfASetupURI()
+    void qrCodeReadsBackAsTheSetupURI_data()
     {
-        const QString uri
-            = u"otpauth://totp/Pelorin:ada@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Pelorin"_s;
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("setup URI")
+            << u"otpauth://totp/Pelorin:ada@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Pelorin"_s;
+        QTest::newRow("non-ASCII label, bytes as UTF-8")
+            << u"otpauth://totp/Pelorin:Zo\u00eb \u6771\u4eac?secret=JBSWY3DPEHPK3PXP&issuer=Pelorin"_s;
+        QTest::newRow("long secret, a larger symbol")
+            << (u"otpauth://totp/Pelorin:ada@example.com?issuer=Pelorin&secret="_s + QString(300, u'A'));
+    }
+    void qrCodeReadsBackAsTheSetupURI()
+    {
+        QFETCH(QString, uri);
         const std::optional<QImage> image = ConnQRCode::render(uri);
         QVERIFY(image);
         QCOMPARE(image->width(), image->height());
-        const int modules = image->width() / ConnQRCode::modulePixels;
         QCOMPARE(image->width() % ConnQRCode::modulePixels, 0);
+        const int modules = image->width() / ConnQRCode::modulePixels;
         QCOMPARE((modules - 2 * ConnQRCode::quietModules - 17) % 4, 0); // a QR symbol size
+        // The quiet zone is white all round.
         const int q = ConnQRCode::quietModules;
-        const int last = modules - q - 1;
-        // White quiet zone, then the three finder patterns' dark corners and light separators.
-        QVERIFY(!securityDark(*image, 0, 0));
-        QVERIFY(securityDark(*image, q, q) && securityDark(*image, last, q) && securityDark(*image, q, last));
-        QVERIFY(!securityDark(*image, q + 1, q + 1) && securityDark(*image, q + 3, q + 3));
-        QVERIFY(!securityDark(*image, q + 7, q));
+        for (int i = 0; i < modules; ++i) {
+            for (int j = 0; j < q; ++j) {
+                QVERIFY(!securityDark(*image, i, j) && !securityDark(*image, i, modules - 1 - j));
+                QVERIFY(!securityDark(*image, j, i) && !securityDark(*image, modules - 1 - j, i));
+            }
+        }
+        QCOMPARE(securityDecoded(*image), QList<QByteArray> { uri.toUtf8() });
+    }
 
+    void qrCodeOfTextsThatDoNotFit()
+    {
         QVERIFY(!ConnQRCode::render(QString(4000, u'x')));
         QVERIFY(!ConnQRCode::render(QString()));
+        // Level M in 8-bit mode holds at most 2,331 bytes: one more and there is no symbol.
+        QVERIFY(ConnQRCode::render(QString(2331, u'x')));
+        QVERIFY(!ConnQRCode::render(QString(2332, u'x')));
     }
 
     void passwordSheetSubmitsAsTypedAndShowsFailures()
@@ -144,11 +198,12 @@ private Q_SLOTS:
             FakeResponse::json("{\"secret\":\"JBSWY3DPEHPK3PXP\",\"qrCodeUrl\":\"otpauth:\\/\\/totp\\/"
                                "x?secret=JBSWY3DPEHPK3PXP\"}"));
         f.runner.route("POST", u"/api/security/mfa/verify"_s, FakeResponse::json("{}"));
-        f.runner.route(
-            "GET", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"codes":["a1","b2"]})"));
+        f.runner.route("GET", u"/api/security/mfa/backup-codes"_s,
+            FakeResponse::json(R"({"codes":["c0de-a1","c0de-b2"]})"));
         f.runner.route(
             "POST", u"/api/security/mfa/backup-codes"_s, FakeResponse::json(R"({"error":"no"})", 403));
         f.runner.route("POST", u"/api/security/mfa/disable"_s, FakeResponse::json("{}"));
+        Test::SecretSinks sinks;
         SecurityModel model(*f.model);
         QCoro::waitFor(model.load());
         QVERIFY(!model.enabled());
@@ -167,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(model.code().isEmpty());
         QVERIFY(model.reveal());
         QCOMPARE(model.reveal()->title, u"Two-factor is on. Save your backup codes"_s);
-        QCOMPARE(model.reveal()->values, (QStringList { u"a1"_s, u"b2"_s }));
+        QCOMPARE(model.reveal()->values, (QStringList { u"c0de-a1"_s, u"c0de-b2"_s }));
         QCOMPARE(model.reveal()->fileName, u"pelorin-backup-codes.txt"_s);
         model.clearReveal();
 
@@ -182,6 +237,13 @@ private Q_SLOTS:
         QVERIFY(!model.enabled());
         QVERIFY(!f.model->auth().hasTrustedDevice());
         QCOMPARE(model.state().notice(), std::optional<QString>(u"Two-factor authentication is off."_s));
+        // The setup key, the codes and the passwords were shown or sent, never logged, reported or stored.
+        for (const QString &secret : { u"JBSWY3DPEHPK3PXP"_s, u"c0de-"_s, u"bad-pw"_s, u"good-pw"_s }) {
+            const QStringList leaks = sinks.leaks(secret,
+                { wrong.value_or(QString()), model.state().notice().value_or(QString()),
+                    model.state().error().value_or(QString()) });
+            QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
+        }
     }
 
     void missingSetupKeyOrCodesAreClearFailures()

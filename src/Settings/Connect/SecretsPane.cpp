@@ -217,6 +217,14 @@ void SecretsPane::refresh()
     }
 }
 
+void SecretsPane::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The rows' colours come from the palette: a scheme switch redraws them in the new one.
+    if (event->type() == QEvent::PaletteChange && m_model && m_table)
+        refresh();
+}
+
 void SecretsPane::contextMenu(const QPoint &at)
 {
     QTreeWidgetItem *item = m_table->itemAt(at);

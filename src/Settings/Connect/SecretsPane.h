@@ -49,6 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
@@ -56,14 +57,14 @@ private:
     void present(QWidget *sheet);
 
     AppModel &m_app;
-    SecretsModel *m_model;
+    SecretsModel *m_model = nullptr;
     RunnerPane *m_gate = nullptr;
     QLineEdit *m_filter;
     QPushButton *m_audit;
     QPushButton *m_import;
     QPushButton *m_add;
     QStackedWidget *m_stack;
-    QTreeWidget *m_table;
+    QTreeWidget *m_table = nullptr;
     QLabel *m_emptyText;
     QWidget *m_noSecrets;
     QString m_selection;
