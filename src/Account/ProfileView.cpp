@@ -397,3 +397,5 @@ void ProfileView::syncReauthPrompt()
 }
 
 } // namespace Pelorin
+
+#include "moc_ProfileView.cpp"

@@ -239,3 +239,5 @@ void MetricExplorerPanel::syncContent()
 }
 
 } // namespace Pelorin
+
+#include "moc_MetricExplorerPanel.cpp"

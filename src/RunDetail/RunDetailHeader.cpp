@@ -321,3 +321,5 @@ void RunDetailHeader::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailHeader.cpp"

@@ -479,3 +479,5 @@ bool RunDetailModel::isConsistent() const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailModel.cpp"

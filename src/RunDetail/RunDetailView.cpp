@@ -302,3 +302,5 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailView.cpp"

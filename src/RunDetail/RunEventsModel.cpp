@@ -186,3 +186,5 @@ bool RunEventsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunEventsModel.cpp"

@@ -170,3 +170,5 @@ QList<WorkflowEventRow> RunStepsListModel::eventsOf(qint64 stepIndex) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunTimeline.cpp"
