@@ -102,3 +102,5 @@ QCoro::Task<> DeleteAccountSheet::attempt(QString password)
 }
 
 } // namespace Pelorin
+
+#include "moc_DeleteAccountSheet.cpp"

@@ -396,3 +396,5 @@ void ProfileView::syncReauthPrompt()
 }
 
 } // namespace Pelorin
+
+#include "moc_ProfileView.cpp"

@@ -387,3 +387,5 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentMessageViews.cpp"

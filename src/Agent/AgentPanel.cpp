@@ -323,3 +323,5 @@ void AgentPanel::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentPanel.cpp"

@@ -72,3 +72,5 @@ void AnalyticsAskModel::setAsking(bool asking)
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsAskModel.cpp"

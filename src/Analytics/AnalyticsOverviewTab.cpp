@@ -192,3 +192,5 @@ void AnalyticsOverviewTab::syncAsk()
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsOverviewTab.cpp"

@@ -101,3 +101,5 @@ void AnalyticsProductivityTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsProductivityTab.cpp"

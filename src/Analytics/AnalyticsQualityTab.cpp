@@ -140,3 +140,5 @@ void AnalyticsQualityTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsQualityTab.cpp"

@@ -52,3 +52,5 @@ void AnalyticsWindowModel::defaultsChanged(const QString &key)
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsWindowModel.cpp"

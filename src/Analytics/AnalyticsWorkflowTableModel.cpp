@@ -120,3 +120,5 @@ void AnalyticsWorkflowTableModel::reorder()
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsWorkflowTableModel.cpp"

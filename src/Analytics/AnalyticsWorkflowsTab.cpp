@@ -212,3 +212,5 @@ void AnalyticsWorkflowsTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AnalyticsWorkflowsTab.cpp"

@@ -204,3 +204,5 @@ void RunnerAnalyticsModel::setRunningLoads(int count)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAnalyticsModel.cpp"

@@ -180,3 +180,5 @@ void RunnerAnalyticsView::syncState()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAnalyticsView.cpp"

@@ -118,3 +118,5 @@ void WFWeeklyHeatmap::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFWeeklyHeatmap.cpp"

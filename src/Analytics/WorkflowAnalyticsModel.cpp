@@ -200,3 +200,5 @@ void WorkflowAnalyticsModel::setLiveRuns(qint64 count)
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowAnalyticsModel.cpp"

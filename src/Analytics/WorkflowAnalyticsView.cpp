@@ -317,3 +317,5 @@ void WorkflowAnalyticsView::syncAI()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowAnalyticsView.cpp"

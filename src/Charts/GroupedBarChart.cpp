@@ -106,3 +106,5 @@ void GroupedBarChart::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_GroupedBarChart.cpp"

@@ -228,3 +228,5 @@ void StatsChart::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_StatsCharts.cpp"

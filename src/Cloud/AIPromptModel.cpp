@@ -64,3 +64,5 @@ QCoro::Task<> AIPromptModel::run(QPointer<AIPromptModel> self, QUrl origin, QStr
 }
 
 } // namespace Pelorin
+
+#include "moc_AIPromptModel.cpp"

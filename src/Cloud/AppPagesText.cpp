@@ -165,3 +165,5 @@ bool TopPagesSortProxy::lessThan(const QModelIndex &left, const QModelIndex &rig
 }
 
 } // namespace Pelorin
+
+#include "moc_AppPagesText.cpp"

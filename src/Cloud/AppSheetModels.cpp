@@ -196,3 +196,5 @@ QCoro::Task<> EditAppSheetModel::runSave(
 }
 
 } // namespace Pelorin
+
+#include "moc_AppSheetModels.cpp"

@@ -330,3 +330,5 @@ void EditAppSheet::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_AppSheets.cpp"

@@ -309,3 +309,5 @@ bool sortValueLess(const QVariant &a, const QVariant &b)
 }
 
 } // namespace Pelorin
+
+#include "moc_AppTable.cpp"

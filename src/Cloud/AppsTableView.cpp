@@ -271,3 +271,5 @@ void AppsTableView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_AppsTableView.cpp"

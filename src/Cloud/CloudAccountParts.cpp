@@ -153,3 +153,5 @@ void syncAccountBanner(ErrorBanner *banner, const std::optional<QString> &error)
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAccountParts.cpp"

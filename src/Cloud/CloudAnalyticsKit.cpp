@@ -341,3 +341,5 @@ SegmentedControl *cloudRangeControl(const QStringList &options, std::function<vo
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAnalyticsKit.cpp"

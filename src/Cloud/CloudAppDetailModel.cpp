@@ -222,3 +222,5 @@ QCoro::Task<> CloudAppDetailModel::runDelete(QPointer<CloudAppDetailModel> self,
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAppDetailModel.cpp"

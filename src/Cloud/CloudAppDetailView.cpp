@@ -415,3 +415,5 @@ void CloudAppDetailView::showUsers()
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAppDetailView.cpp"

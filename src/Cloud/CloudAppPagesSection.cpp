@@ -280,3 +280,5 @@ void CloudAppPagesSection::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAppPagesSection.cpp"

@@ -92,3 +92,5 @@ QCoro::Task<> CloudAppsModel::load(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAppsModel.cpp"

@@ -208,3 +208,5 @@ void CloudAppsView::syncContent()
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudAppsView.cpp"

@@ -181,3 +181,5 @@ void CloudGate::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudGate.cpp"

@@ -98,3 +98,5 @@ void CloudPageLoad::fail(const CloudError &error, const CancellationToken &cance
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudPageLoad.cpp"

@@ -64,3 +64,5 @@ void CloudReloadTask::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_CloudReloadTask.cpp"

@@ -102,3 +102,5 @@ void CodeModel::syncRepos()
 }
 
 } // namespace Pelorin
+
+#include "moc_CodeModel.cpp"

@@ -249,3 +249,5 @@ void CodeView::syncTable()
 }
 
 } // namespace Pelorin
+
+#include "moc_CodeView.cpp"

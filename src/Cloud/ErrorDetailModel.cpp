@@ -54,3 +54,5 @@ QCoro::Task<> ErrorDetailModel::change(ErrorStatus status, CancellationToken can
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorDetailModel.cpp"

@@ -284,3 +284,5 @@ QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorDetailView.cpp"

@@ -68,3 +68,5 @@ QCoro::Task<> ErrorsListModel::change(qint64 id, ErrorStatus status)
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorsListModel.cpp"

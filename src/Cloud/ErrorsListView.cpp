@@ -361,3 +361,5 @@ ErrorsView::ErrorsView(AppModel &app, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_ErrorsListView.cpp"

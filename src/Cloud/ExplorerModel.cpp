@@ -65,3 +65,5 @@ QCoro::Task<> ExplorerModel::loadNames(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_ExplorerModel.cpp"

@@ -145,3 +145,5 @@ void ExplorerView::rebuildCatalog()
 }
 
 } // namespace Pelorin
+
+#include "moc_ExplorerView.cpp"

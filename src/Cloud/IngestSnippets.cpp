@@ -190,3 +190,5 @@ QString IngestSnippets::explanation() const
 }
 
 } // namespace Pelorin
+
+#include "moc_IngestSnippets.cpp"

@@ -142,3 +142,5 @@ void InsightsModel::syncApps()
 }
 
 } // namespace Pelorin
+
+#include "moc_InsightsModel.cpp"

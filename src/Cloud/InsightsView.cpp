@@ -471,3 +471,5 @@ void InsightsView::syncUsersSheet()
 }
 
 } // namespace Pelorin
+
+#include "moc_InsightsView.cpp"

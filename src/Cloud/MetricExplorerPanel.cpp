@@ -248,3 +248,5 @@ void MetricExplorerPanel::syncContent()
 }
 
 } // namespace Pelorin
+
+#include "moc_MetricExplorerPanel.cpp"

@@ -159,3 +159,5 @@ QCoro::Task<> MetricExplorerPanelModel::query(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_MetricExplorerPanelModel.cpp"

@@ -161,3 +161,5 @@ QCoro::Task<> UsersListModel::debounced(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_UsersListModel.cpp"

@@ -224,3 +224,5 @@ UsersView::UsersView(AppModel &app, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_UsersListView.cpp"

@@ -392,3 +392,5 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandDetail.cpp"

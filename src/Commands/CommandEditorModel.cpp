@@ -236,3 +236,5 @@ QCoro::Task<> CommandEditorModel::save()
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandEditorModel.cpp"

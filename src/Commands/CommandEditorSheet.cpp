@@ -363,3 +363,5 @@ void CommandEditorSheet::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandEditorSheet.cpp"

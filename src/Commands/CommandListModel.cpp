@@ -53,3 +53,5 @@ QVariant CommandListModel::rowData(int section, int row, int role) const
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandListModel.cpp"

@@ -90,3 +90,5 @@ void CommandRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandRow.cpp"

@@ -433,3 +433,5 @@ void CommandsModel::confirmDelete()
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandsModel.cpp"

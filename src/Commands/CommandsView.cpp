@@ -353,3 +353,5 @@ void CommandsView::openContextMenu(const QPoint &at)
 }
 
 } // namespace Pelorin
+
+#include "moc_CommandsView.cpp"

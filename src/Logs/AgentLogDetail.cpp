@@ -236,3 +236,5 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentLogDetail.cpp"

@@ -292,3 +292,5 @@ bool AgentLogTableModel::isConsistent() const
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentLogTableModel.cpp"

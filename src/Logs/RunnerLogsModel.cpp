@@ -629,3 +629,5 @@ void RunnerLogsModel::exportFile(const QByteArray &bytes, const QString &name, c
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerLogsModel.cpp"

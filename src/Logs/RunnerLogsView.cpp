@@ -539,3 +539,5 @@ void RunnerLogsView::askClear()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerLogsView.cpp"

@@ -463,3 +463,5 @@ void NotificationHistoryModel::openId(const QString &id)
 }
 
 } // namespace Pelorin
+
+#include "moc_NotificationHistoryModel.cpp"

@@ -333,3 +333,5 @@ void NotificationHistoryView::askClearAll()
 }
 
 } // namespace Pelorin
+
+#include "moc_NotificationHistoryView.cpp"

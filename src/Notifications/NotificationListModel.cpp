@@ -76,3 +76,5 @@ QVariant NotificationListModel::rowData(int section, int index, int role) const
 }
 
 } // namespace Pelorin
+
+#include "moc_NotificationListModel.cpp"

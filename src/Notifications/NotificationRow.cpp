@@ -185,3 +185,5 @@ void NotificationRow::paint(
 }
 
 } // namespace Pelorin
+
+#include "moc_NotificationRow.cpp"

@@ -416,3 +416,5 @@ void OverviewModel::setActiveRuns(QList<WorkflowRun> runs)
 }
 
 } // namespace Pelorin
+
+#include "moc_OverviewModel.cpp"

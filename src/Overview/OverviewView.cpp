@@ -287,3 +287,5 @@ void OverviewView::tick()
 }
 
 } // namespace Pelorin
+
+#include "moc_OverviewView.cpp"

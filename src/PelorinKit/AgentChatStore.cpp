@@ -368,3 +368,5 @@ void AgentChatStore::followNavigation(const AgentToolPart &tool)
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentChatStore.cpp"

@@ -147,3 +147,5 @@ void FrameScrubber::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_FrameScrubber.cpp"

@@ -190,3 +190,5 @@ void RecordingPermissionBanner::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingBanners.cpp"

@@ -246,3 +246,5 @@ void RecordingEventsList::checkLoadMore()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingEventsList.cpp"

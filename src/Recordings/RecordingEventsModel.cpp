@@ -177,3 +177,5 @@ bool RecordingEventsFilter::filterAcceptsRow(int row, const QModelIndex &) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingEventsModel.cpp"

@@ -130,3 +130,5 @@ void RecordingFrameCache::removeAll()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingFrameCache.cpp"

@@ -95,3 +95,5 @@ QCoro::Task<> RecordingThumbnails::fetch(QString sessionId, CancellationToken ca
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingImages.cpp"

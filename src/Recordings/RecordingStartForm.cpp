@@ -76,3 +76,5 @@ QCoro::Task<> RecordingStartForm::start()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingStartForm.cpp"

@@ -152,3 +152,5 @@ void RecordingStartSheet::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingStartSheet.cpp"

@@ -194,3 +194,5 @@ bool RecordingCellDelegate::editorEvent(
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingTable.cpp"

@@ -187,3 +187,5 @@ void RecordingTableModel::tick()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingTableModel.cpp"

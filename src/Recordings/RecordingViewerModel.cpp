@@ -786,3 +786,5 @@ void RecordingViewerModel::prefetchAround(qint64 index)
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingViewerModel.cpp"

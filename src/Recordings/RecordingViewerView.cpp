@@ -701,3 +701,5 @@ void RecordingViewerView::syncTabs()
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingViewerView.cpp"

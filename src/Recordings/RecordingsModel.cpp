@@ -638,3 +638,5 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingsModel.cpp"

@@ -614,3 +614,5 @@ void RecordingsView::showContextMenu(const QPoint &position)
 }
 
 } // namespace Pelorin
+
+#include "moc_RecordingsView.cpp"

@@ -212,3 +212,5 @@ QCoro::Task<> SaveWorkflowModel::save()
 }
 
 } // namespace Pelorin
+
+#include "moc_SaveWorkflowModel.cpp"

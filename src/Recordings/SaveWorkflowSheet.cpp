@@ -128,3 +128,5 @@ void SaveWorkflowSheet::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_SaveWorkflowSheet.cpp"

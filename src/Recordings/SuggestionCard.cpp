@@ -145,3 +145,5 @@ void SuggestionCard::setExpanded(bool expanded)
 }
 
 } // namespace Pelorin
+
+#include "moc_SuggestionCard.cpp"

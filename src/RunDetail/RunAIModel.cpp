@@ -173,3 +173,5 @@ std::optional<QString> RunAIModel::error(const QString &section) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunAIModel.cpp"

@@ -261,3 +261,5 @@ QStringList RunAIPane::texts(const QString &section) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunAIPane.cpp"

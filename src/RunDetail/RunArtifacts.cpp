@@ -198,3 +198,5 @@ QCoro::Task<> RunThumbnails::fetch(QString path, QUrl url, CancellationToken can
 }
 
 } // namespace Pelorin
+
+#include "moc_RunArtifacts.cpp"

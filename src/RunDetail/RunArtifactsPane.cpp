@@ -279,3 +279,5 @@ void RunArtifactsPane::perform(const RunArtifacts::Action &action)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunArtifactsPane.cpp"

@@ -318,3 +318,5 @@ QCoro::Task<> RunCollaborateModel::copyReceipt()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunCollaborateModel.cpp"

@@ -364,3 +364,5 @@ QStringList RunCollaboratePane::texts(QWidget *part)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunCollaboratePane.cpp"

@@ -328,3 +328,5 @@ void RunDetailHeader::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailHeader.cpp"

@@ -124,3 +124,5 @@ void RunDetailBanner::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailKit.cpp"

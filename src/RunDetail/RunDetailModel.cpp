@@ -485,3 +485,5 @@ bool RunDetailModel::isConsistent() const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailModel.cpp"

@@ -295,3 +295,5 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunDetailView.cpp"

@@ -179,3 +179,5 @@ bool RunEventsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunEventsModel.cpp"

@@ -211,3 +211,5 @@ void RunEventsPane::syncPayload()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunEventsPane.cpp"

@@ -158,3 +158,5 @@ void RunNetworkPane::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunNetworkPane.cpp"

@@ -152,3 +152,5 @@ QCoro::Task<> RunTabLoader::loadTask(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunTabModels.cpp"

@@ -179,3 +179,5 @@ QList<WorkflowEventRow> RunStepsListModel::eventsOf(qint64 stepIndex) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunTimeline.cpp"

@@ -480,3 +480,5 @@ QWidget *RunTimelinePane::makeDetail(int row)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunTimelinePane.cpp"

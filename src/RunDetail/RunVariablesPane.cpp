@@ -105,3 +105,5 @@ void RunVariablesPane::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunVariablesPane.cpp"

@@ -159,3 +159,5 @@ void RunnerAgentPageModel::setDeleting(std::optional<RunnerConversation> convers
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAgentPageModel.cpp"

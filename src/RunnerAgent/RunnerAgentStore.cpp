@@ -475,3 +475,5 @@ QCoro::Task<> RunnerAgentStore::retry(QString messageId, QString conversationId)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAgentStore.cpp"

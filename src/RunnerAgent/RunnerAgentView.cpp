@@ -330,3 +330,5 @@ void RunnerAgentView::syncDeleting()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerAgentView.cpp"

@@ -374,3 +374,5 @@ void RunnerChatView::showEvent(QShowEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerChatView.cpp"

@@ -526,3 +526,5 @@ void RunnerMessageRow::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerMessageRow.cpp"

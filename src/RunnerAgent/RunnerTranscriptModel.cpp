@@ -124,3 +124,5 @@ QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunnerTranscriptModel.cpp"

@@ -207,3 +207,5 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunCompareModel.cpp"

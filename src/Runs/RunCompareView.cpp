@@ -309,3 +309,5 @@ void RunCompareView::rebuildGrid()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunCompareView.cpp"

@@ -104,3 +104,5 @@ QVariant RunsBoardColumnModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsBoard.cpp"

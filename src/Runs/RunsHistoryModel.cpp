@@ -633,3 +633,5 @@ void RunsHistoryModel::openSheets()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsHistoryModel.cpp"

@@ -623,3 +623,5 @@ QWidget *RunsHistoryView::makeComparePage(const QStringList &runIds)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsHistoryView.cpp"

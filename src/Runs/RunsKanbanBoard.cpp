@@ -251,3 +251,5 @@ void RunsKanbanBoard::showCardMenu(QListView *list, const QPoint &pos)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsKanbanBoard.cpp"

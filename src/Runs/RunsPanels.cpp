@@ -42,3 +42,5 @@ void RunsHairline::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsPanels.cpp"

@@ -228,3 +228,5 @@ QCoro::Task<> RunsTagSheetModel::apply()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsSheetModels.cpp"

@@ -234,3 +234,5 @@ void RunsTagSheet::rebuildChips()
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsSheets.cpp"

@@ -164,3 +164,5 @@ QVariant RunsTableModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsTableModel.cpp"

@@ -290,3 +290,5 @@ QSet<QString> RunsTableView::idsAt(const QPoint &pos) const
 }
 
 } // namespace Pelorin
+
+#include "moc_RunsTableView.cpp"

@@ -37,3 +37,5 @@ void TerminalHost::setView(TerminalView *view, QWidget *keeper)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalHost.cpp"

@@ -92,3 +92,5 @@ void TerminalLaunch::close(TerminalSession *session)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalLaunch.cpp"

@@ -185,3 +185,5 @@ QString TerminalPageModel::launchHelp(const TerminalEnvInfo &env)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalPageModel.cpp"

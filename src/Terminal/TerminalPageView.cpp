@@ -454,3 +454,5 @@ void TerminalPageView::hideEvent(QHideEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalPageView.cpp"

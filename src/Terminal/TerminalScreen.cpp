@@ -626,3 +626,5 @@ void TerminalScreen::paste(const QString &text)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalScreen.cpp"

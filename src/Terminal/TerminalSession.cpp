@@ -419,3 +419,5 @@ void TerminalSession::setDirectory(std::optional<QString> directory)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalSession.cpp"

@@ -175,3 +175,5 @@ void TerminalTabButton::contextMenuEvent(QContextMenuEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalTabButton.cpp"

@@ -608,3 +608,5 @@ void TerminalView::changeEvent(QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_TerminalView.cpp"

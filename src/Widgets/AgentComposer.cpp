@@ -50,3 +50,5 @@ void AgentComposer::inputMethodEvent(QInputMethodEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentComposer.cpp"

@@ -59,3 +59,5 @@ void ChatText::documentWritten()
 }
 
 } // namespace Pelorin
+
+#include "moc_ChatText.cpp"

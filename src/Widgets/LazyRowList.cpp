@@ -282,3 +282,5 @@ void LazyRowList::scrollContentsBy(int, int)
 }
 
 } // namespace Pelorin
+
+#include "moc_LazyRowList.cpp"

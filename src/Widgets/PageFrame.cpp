@@ -88,3 +88,5 @@ void PageFrame::setBody(QWidget *body)
 }
 
 } // namespace Pelorin
+
+#include "moc_PageFrame.cpp"

@@ -52,3 +52,5 @@ WFAddStepMenu::WFAddStepMenu(
 }
 
 } // namespace Pelorin
+
+#include "moc_WFAddStepMenu.cpp"

@@ -941,3 +941,5 @@ void WorkflowScheduleEditor::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFEditorPanes.cpp"

@@ -115,3 +115,5 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
 }
 
 } // namespace Pelorin
+
+#include "moc_WFHistoryModel.cpp"

@@ -222,3 +222,5 @@ void WFJSONEditorModel::apply()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFJSONEditorModel.cpp"

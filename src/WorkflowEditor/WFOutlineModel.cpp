@@ -194,3 +194,5 @@ bool WFOutlineModel::drop(const QString &text, int target)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFOutlineModel.cpp"

@@ -411,3 +411,5 @@ QCoro::Task<> WorkflowSchedulesModel::act(QPointer<WorkflowSchedulesModel> self,
 }
 
 } // namespace Pelorin
+
+#include "moc_WFScheduleModels.cpp"

@@ -778,3 +778,5 @@ void WFInspector::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFStepForm.cpp"

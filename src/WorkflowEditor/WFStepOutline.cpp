@@ -412,3 +412,5 @@ QMenu *WFStepOutline::selectionMenu(const QStringList &ids)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFStepOutline.cpp"

@@ -417,3 +417,5 @@ QCoro::Task<> WorkflowEditorModel::reloadLibrary()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowEditorModel.cpp"

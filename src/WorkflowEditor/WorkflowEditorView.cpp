@@ -801,3 +801,5 @@ void WorkflowSchedulesView::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowEditorView.cpp"

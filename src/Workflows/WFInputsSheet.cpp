@@ -155,3 +155,5 @@ void WFInputsSheet::run()
 }
 
 } // namespace Pelorin
+
+#include "moc_WFInputsSheet.cpp"

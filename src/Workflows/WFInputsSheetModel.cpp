@@ -85,3 +85,5 @@ JSONValue WFInputsSheetModel::values() const
 }
 
 } // namespace Pelorin
+
+#include "moc_WFInputsSheetModel.cpp"

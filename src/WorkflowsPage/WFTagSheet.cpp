@@ -67,3 +67,5 @@ bool WFTagSheet::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFTagSheet.cpp"

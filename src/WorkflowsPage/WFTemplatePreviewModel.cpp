@@ -64,3 +64,5 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_WFTemplatePreviewModel.cpp"

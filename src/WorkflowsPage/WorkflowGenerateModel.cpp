@@ -103,3 +103,5 @@ QList<WFStepRow> WorkflowGenerateModel::steps() const
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowGenerateModel.cpp"

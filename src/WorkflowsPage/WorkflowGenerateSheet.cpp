@@ -208,3 +208,5 @@ void WorkflowGenerateSheet::rebuildSteps()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowGenerateSheet.cpp"

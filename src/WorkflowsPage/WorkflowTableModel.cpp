@@ -141,3 +141,5 @@ Qt::ItemFlags WorkflowTableModel::flags(const QModelIndex &index) const
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowTableModel.cpp"

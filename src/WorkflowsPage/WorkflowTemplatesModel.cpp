@@ -139,3 +139,5 @@ QList<WFStepRow> wfStepRows(const JSONValue &document)
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowTemplatesModel.cpp"

@@ -452,3 +452,5 @@ void WFTemplatePreview::sync()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowTemplatesView.cpp"

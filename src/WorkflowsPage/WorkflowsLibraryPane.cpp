@@ -550,3 +550,5 @@ void WorkflowsLibraryPane::syncToolbar()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowsLibraryPane.cpp"

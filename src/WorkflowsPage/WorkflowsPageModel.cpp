@@ -406,3 +406,5 @@ void WorkflowsPageModel::useTemplate(const JSONValue &document)
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowsPageModel.cpp"

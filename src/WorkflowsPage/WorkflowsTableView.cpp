@@ -339,3 +339,5 @@ void WorkflowsTableView::syncSortIndicator()
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowsTableView.cpp"

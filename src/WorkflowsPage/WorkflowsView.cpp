@@ -474,3 +474,5 @@ QDialog *WorkflowsView::trashConfirmation(QWidget *parent, const QList<WorkflowI
 }
 
 } // namespace Pelorin
+
+#include "moc_WorkflowsView.cpp"

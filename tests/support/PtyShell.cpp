@@ -282,3 +282,5 @@ void PtyShell::end(Shell *shell)
 }
 
 } // namespace Pelorin::Test
+
+#include "moc_PtyShell.cpp"

@@ -354,3 +354,5 @@ QCoro::Task<> RunnerCatalogStore::load(
 }
 
 } // namespace Pelorin::Relay
+
+#include "moc_ActionStores.cpp"

@@ -456,3 +456,5 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::addComment(
 }
 
 } // namespace Pelorin::Relay
+
+#include "moc_FindingStores.cpp"

@@ -117,3 +117,5 @@ QCoro::Task<> RunDetailStore::load(RunnerAPI &api, Handler handle, CancellationT
 }
 
 } // namespace Pelorin::Relay
+
+#include "moc_RunHistoryStores.cpp"

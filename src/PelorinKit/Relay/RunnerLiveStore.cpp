@@ -309,3 +309,5 @@ void RunnerLiveStore::reset()
 }
 
 } // namespace Pelorin::Relay
+
+#include "moc_RunnerLiveStore.cpp"

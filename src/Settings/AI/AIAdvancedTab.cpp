@@ -180,3 +180,5 @@ void AIAdvancedTab::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIAdvancedTab.cpp"

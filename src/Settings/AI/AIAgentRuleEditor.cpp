@@ -333,3 +333,5 @@ void AIAgentRuleEditor::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIAgentRuleEditor.cpp"

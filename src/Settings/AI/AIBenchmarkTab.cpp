@@ -121,3 +121,5 @@ void AIBenchmarkTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIBenchmarkTab.cpp"

@@ -61,3 +61,5 @@ void AICorrectionSheet::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AICorrectionSheet.cpp"

@@ -80,3 +80,5 @@ void AICustomModelSheet::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AICustomModelSheet.cpp"

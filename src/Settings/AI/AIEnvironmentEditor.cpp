@@ -193,3 +193,5 @@ void AIEnvironmentEditor::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIEnvironmentEditor.cpp"

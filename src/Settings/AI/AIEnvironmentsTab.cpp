@@ -156,3 +156,5 @@ void AIEnvironmentsTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIEnvironmentsTab.cpp"

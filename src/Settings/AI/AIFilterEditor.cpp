@@ -103,3 +103,5 @@ void AIFilterEditor::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIFilterEditor.cpp"

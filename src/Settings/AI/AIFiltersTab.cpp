@@ -178,3 +178,5 @@ void AIFiltersTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIFiltersTab.cpp"

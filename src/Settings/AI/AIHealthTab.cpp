@@ -74,3 +74,5 @@ void AIHealthTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIHealthTab.cpp"

@@ -91,3 +91,5 @@ void AIModelPicker::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIModelPicker.cpp"

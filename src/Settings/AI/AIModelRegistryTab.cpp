@@ -137,3 +137,5 @@ void AIModelRegistryTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIModelRegistryTab.cpp"

@@ -71,3 +71,5 @@ void AIModelsPane::show(AIModelsTabs::Tab tab)
 }
 
 } // namespace Pelorin
+
+#include "moc_AIModelsPane.cpp"

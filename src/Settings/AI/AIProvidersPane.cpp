@@ -224,3 +224,5 @@ void AIProvidersPane::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIProvidersPane.cpp"

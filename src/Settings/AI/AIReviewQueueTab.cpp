@@ -185,3 +185,5 @@ void AIReviewQueueTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIReviewQueueTab.cpp"

@@ -156,3 +156,5 @@ void AISafetyConfigTab::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AISafetyConfigTab.cpp"

@@ -60,3 +60,5 @@ void AISafetyPane::show(AISafetyTabs::Tab tab)
 }
 
 } // namespace Pelorin
+
+#include "moc_AISafetyPane.cpp"

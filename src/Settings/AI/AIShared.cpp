@@ -86,3 +86,5 @@ QMessageBox *aiConfirmDelete(
 }
 
 } // namespace Pelorin
+
+#include "moc_AIShared.cpp"

@@ -84,3 +84,5 @@ void AISystemPromptTab::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AISystemPromptTab.cpp"

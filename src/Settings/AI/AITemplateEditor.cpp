@@ -66,3 +66,5 @@ void AITemplateEditor::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AITemplateEditor.cpp"

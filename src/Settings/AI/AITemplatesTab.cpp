@@ -179,3 +179,5 @@ void AITemplatesTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AITemplatesTab.cpp"

@@ -180,3 +180,5 @@ void AIUsageTab::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_AIUsageTab.cpp"

@@ -176,3 +176,5 @@ void AgentRulesPane::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_AgentRulesPane.cpp"

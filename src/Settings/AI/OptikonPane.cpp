@@ -371,3 +371,5 @@ void OptikonPane::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_OptikonPane.cpp"

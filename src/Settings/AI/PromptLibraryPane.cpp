@@ -54,3 +54,5 @@ void PromptLibraryPane::showTab(PromptLibraryTabs::Tab tab)
 }
 
 } // namespace Pelorin
+
+#include "moc_PromptLibraryPane.cpp"

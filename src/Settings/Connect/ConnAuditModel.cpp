@@ -66,3 +66,5 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnAuditModel.cpp"

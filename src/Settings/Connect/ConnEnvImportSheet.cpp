@@ -154,3 +154,5 @@ QCoro::Task<> ConnEnvImportSheet::importTask(QString text)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnEnvImportSheet.cpp"

@@ -230,3 +230,5 @@ QCoro::Task<> ConnGitHubAppModel::disconnect()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubAppModel.cpp"

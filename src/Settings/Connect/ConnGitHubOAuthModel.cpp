@@ -237,3 +237,5 @@ QCoro::Task<> ConnGitHubOAuthModel::disconnect()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubOAuthModel.cpp"

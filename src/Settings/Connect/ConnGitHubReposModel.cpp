@@ -178,3 +178,5 @@ bool ConnGitHubReposModel::deliveryFailed(const JSONValue &delivery)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubReposModel.cpp"

@@ -129,3 +129,5 @@ void ConnGitHubSheet::buildTab()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubSheet.cpp"

@@ -81,3 +81,5 @@ void ConnGitHubTabModel::keepAlive(QCoro::Task<> task)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubTabModel.cpp"

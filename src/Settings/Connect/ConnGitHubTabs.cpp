@@ -504,3 +504,5 @@ void ConnGitHubReposTab::rebuild()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubTabs.cpp"

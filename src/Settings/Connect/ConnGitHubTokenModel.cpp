@@ -84,3 +84,5 @@ QCoro::Task<> ConnGitHubTokenModel::remove()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnGitHubTokenModel.cpp"

@@ -109,3 +109,5 @@ QCoro::Task<> ConnOAuthAppModel::save()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnOAuthAppModel.cpp"

@@ -111,3 +111,5 @@ void ConnOAuthAppSheet::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnOAuthAppSheet.cpp"

@@ -98,3 +98,5 @@ QCoro::Task<> ConnPasswordSheet::submitTask(QString password)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnPasswordSheet.cpp"

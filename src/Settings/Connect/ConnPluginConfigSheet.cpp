@@ -139,3 +139,5 @@ void ConnPluginConfigSheet::update()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnPluginConfigSheet.cpp"

@@ -40,3 +40,5 @@ void ConnQRCodeView::paintEvent(QPaintEvent *)
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnQRCodeView.cpp"

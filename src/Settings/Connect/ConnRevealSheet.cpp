@@ -145,3 +145,5 @@ void ConnRevealSheet::copy()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnRevealSheet.cpp"

@@ -98,3 +98,5 @@ void ConnSecretAuditSheet::refresh()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnSecretAuditSheet.cpp"

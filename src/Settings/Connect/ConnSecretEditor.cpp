@@ -181,3 +181,5 @@ QCoro::Task<> ConnSecretEditor::saveTask()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnSecretEditor.cpp"

@@ -172,3 +172,5 @@ void ConnServiceSheet::confirmDisconnect()
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnServiceSheet.cpp"

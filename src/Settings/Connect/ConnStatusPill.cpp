@@ -35,3 +35,5 @@ Capsule::Look ConnStatusPill::lookFor(bool on, const QString &onText, const QStr
 }
 
 } // namespace Pelorin
+
+#include "moc_ConnStatusPill.cpp"

@@ -264,3 +264,5 @@ void IntegrationsPane::confirmRemoveOAuthApp(int index)
 }
 
 } // namespace Pelorin
+
+#include "moc_IntegrationsPane.cpp"

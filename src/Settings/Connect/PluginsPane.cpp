@@ -204,3 +204,5 @@ void PluginsPane::exportSkill(const QString &id, const QString &name)
 }
 
 } // namespace Pelorin
+
+#include "moc_PluginsPane.cpp"

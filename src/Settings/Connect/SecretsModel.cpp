@@ -234,3 +234,5 @@ QCoro::Task<PaneResult> SecretsModel::deleteOperation(
 }
 
 } // namespace Pelorin
+
+#include "moc_SecretsModel.cpp"

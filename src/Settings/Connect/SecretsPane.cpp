@@ -314,3 +314,5 @@ bool SecretsPane::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Pelorin
+
+#include "moc_SecretsPane.cpp"

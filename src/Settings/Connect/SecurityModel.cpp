@@ -300,3 +300,5 @@ QCoro::Task<PaneResult> SecurityModel::disableOperation(
 }
 
 } // namespace Pelorin
+
+#include "moc_SecurityModel.cpp"

@@ -333,3 +333,5 @@ void SecurityPane::showNewCodes()
 }
 
 } // namespace Pelorin
+
+#include "moc_SecurityPane.cpp"
