@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-#include <QtConcurrentRun>
+
+#include <atomic>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -229,12 +230,13 @@ void tst_WorkflowLibraryFiles::aFolderReadsOnAOneThreadPool()
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
-    QFuture<QList<WorkflowItem>> read
-        = QtConcurrent::run([path = dir.path()] { return WorkflowLibrary::readFolder(path); });
-    const bool finished = QTest::qWaitFor([&] { return read.isFinished(); }, 20000);
-    pool->setMaxThreadCount(threads);
+    std::atomic<int> count = -1;
+    pool->start([&count, path = dir.path()] { count = int(WorkflowLibrary::readFolder(path).size()); });
+    const bool finished = QTest::qWaitFor([&] { return count >= 0; }, 20000);
+    pool->setMaxThreadCount(threads); // lets a stuck read end, so the test finishes either way
+    pool->waitForDone();
     QVERIFY(finished);
-    QCOMPARE(read.result().size(), 4);
+    QCOMPARE(count.load(), 4);
 }
 
 #include "tst_WorkflowLibraryFiles.moc"
