@@ -59,8 +59,7 @@ void RunDetailTabPicker::setLabels(const QStringList &labels)
         return;
     }
     for (int i = 0; i < labels.size(); ++i)
-        if (QAbstractButton *button = group()->button(i); button && button->text() != labels.at(i))
-            button->setText(labels.at(i));
+        relabel(i, labels.at(i));
 }
 
 // --- actions -------------------------------------------------------------------------------------

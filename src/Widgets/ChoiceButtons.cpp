@@ -5,6 +5,16 @@
 
 namespace Pelorin {
 
+namespace {
+
+// A choice's title is plain text: "&" is an ampersand, not a mnemonic.
+QString buttonText(QString label)
+{
+    return label.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
 ChoiceButtons::ChoiceButtons(QBoxLayout::Direction direction, int spacing, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
@@ -22,11 +32,19 @@ void ChoiceButtons::setOptions(const QStringList &labels)
         delete button;
     m_labels = labels;
     for (int i = 0; i < labels.size(); ++i) {
-        // A choice's title is plain text: "&" is an ampersand, not a mnemonic.
-        QAbstractButton *button = makeButton(QString(labels.at(i)).replace(u'&', QStringLiteral("&&")));
+        QAbstractButton *button = makeButton(buttonText(labels.at(i)));
         m_group->addButton(button, i);
         layout()->addWidget(button);
     }
+}
+
+void ChoiceButtons::relabel(int index, const QString &label)
+{
+    QAbstractButton *button = m_group->button(index);
+    if (!button || m_labels.value(index) == label)
+        return;
+    m_labels[index] = label;
+    button->setText(buttonText(label));
 }
 
 QStringList ChoiceButtons::options() const

@@ -27,6 +27,8 @@ Q_SIGNALS:
 protected:
     ChoiceButtons(QBoxLayout::Direction direction, int spacing, QWidget *parent);
     virtual QAbstractButton *makeButton(const QString &label) = 0;
+    // Renames one choice in place: its button, check and focus stay.
+    void relabel(int index, const QString &label);
     QButtonGroup *group() const { return m_group; }
 
 private:
