@@ -29,13 +29,8 @@ QCoro::Task<PaneResult> connLogFetch(RunnerClient client, CancellationToken canc
         request.query.append({ name, value });
     request.timeout = std::chrono::seconds(30);
     request.cancel = cancel;
-    auto call = client.send(std::move(request));
-    const auto reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (model)
-        model->apply(*reply, generation);
-    co_return PaneResult();
+    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
+    co_return co_await std::move(fetch);
 }
 
 } // namespace

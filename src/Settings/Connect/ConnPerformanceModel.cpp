@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
 
@@ -23,13 +24,8 @@ QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken can
     request.query = { { u"days"_s, QString::number(days) } };
     request.timeout = std::chrono::seconds(30);
     request.cancel = cancel;
-    auto call = client.send(std::move(request));
-    const auto reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (model)
-        model->apply(*reply, generation);
-    co_return PaneResult();
+    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
+    co_return co_await std::move(fetch);
 }
 
 } // namespace

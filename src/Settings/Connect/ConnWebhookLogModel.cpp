@@ -25,13 +25,8 @@ QCoro::Task<PaneResult> webhookLogFetch(RunnerClient client, CancellationToken c
     HttpRequest request = sysRequest("GET", webhookLogPath, std::nullopt, cancel);
     if (direction != u"all")
         request.query.append({ u"direction"_s, direction });
-    auto call = client.send(std::move(request));
-    const auto reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (model)
-        model->apply(*reply, generation);
-    co_return PaneResult();
+    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
+    co_return co_await std::move(fetch);
 }
 
 QCoro::Task<PaneResult> webhookLogDelete(RunnerClient client, CancellationToken cancel)

@@ -5,6 +5,7 @@
 // reports, nothing shown.
 #include "Panes/PaneState.h"
 
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -53,6 +54,21 @@ RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets);
 inline bool sysIsStatus(const RunnerError &error, int status)
 {
     return error.isServer() && error.status() == status;
+}
+
+// Sends `request`; a reply goes to `model->apply(reply, generation)` while the model lives (the
+// model drops a generation that is no longer its newest). The pane's load gets the outcome.
+template<class Model>
+QCoro::Task<PaneResult> sysFetchInto(
+    RunnerClient client, HttpRequest request, QPointer<Model> model, quint64 generation)
+{
+    auto call = client.send(std::move(request));
+    const auto reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    if (model)
+        model->apply(*reply, generation);
+    co_return PaneResult();
 }
 
 } // namespace Pelorin
