@@ -35,6 +35,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> connReposSend(
 ConnGitHubReposModel::ConnGitHubReposModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_appAlive(&app)
 { }
 
 QString ConnGitHubReposModel::repoName(const JSONValue &repo)
@@ -96,7 +97,7 @@ QCoro::Task<> ConnGitHubReposModel::sendFlag(QString id, QString type, QString k
             { QStringLiteral("integrations"), QStringLiteral("github"), QStringLiteral("auto-trigger"), id }),
         body, {});
     const auto sent = co_await std::move(sentCall);
-    if (!self)
+    if (!self || !m_appAlive)
         co_return;
     if (sent) {
         if (m_error) {
@@ -128,7 +129,7 @@ QCoro::Task<> ConnGitHubReposModel::load()
     auto linkedCall = connReposSend(
         m_app, "GET", UrlPath(QStringLiteral("/integrations/github/linked-projects")), std::nullopt, {});
     const auto linked = co_await std::move(linkedCall);
-    if (!self || generation != m_generation)
+    if (!self || !m_appAlive || generation != m_generation)
         co_return;
     if (!linked) {
         report(linked.error());
@@ -141,7 +142,7 @@ QCoro::Task<> ConnGitHubReposModel::load()
         UrlPath(QStringLiteral("/integrations/github/webhook-log")), std::nullopt,
         { HttpQueryItem { QStringLiteral("limit"), QStringLiteral("20") } });
     const auto log = co_await std::move(logCall);
-    if (!self || generation != m_generation)
+    if (!self || !m_appAlive || generation != m_generation)
         co_return;
     if (!log)
         report(log.error());

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,9 @@ private:
     void report(const RunnerError &error);
 
     AppModel &m_app;
+    // The model outlives its sheet until a change's request ends, and may outlive the application
+    // model too (at quit): nothing touches `m_app` once it is gone.
+    QPointer<AppModel> m_appAlive;
     QList<JSONValue> m_repos;
     QList<JSONValue> m_log;
     LoadState m_phase = LoadState::loading();

@@ -249,10 +249,6 @@ void SecretsPane::present(QWidget *sheet)
         m_sheet->close();
     m_sheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QObject::destroyed, this, [this, sheet] {
-        if (m_sheet == sheet)
-            m_sheet = nullptr;
-    });
     sheet->setWindowModality(Qt::WindowModal);
     sheet->show();
 }

@@ -2,6 +2,7 @@
 // The secrets vault pane: the runner's secrets with their scope, the workflows using each, expiry
 // and last change; filter, add, edit, delete (naming the workflows that break), copy a {{NAME}}
 // reference, the audit log and a .env import. Values are never shown: the runner sends none back.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -68,7 +69,7 @@ private:
     QLabel *m_emptyText;
     QWidget *m_noSecrets;
     QString m_selection;
-    QWidget *m_sheet = nullptr;
+    QPointer<QWidget> m_sheet; // cleared when the sheet goes, also while this pane is being destroyed
 };
 
 } // namespace Pelorin

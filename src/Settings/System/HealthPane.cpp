@@ -145,6 +145,13 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     refresh();
 }
 
+// The field loses focus while the widgets are torn down and says its editing finished: by then
+// this pane is gone.
+HealthPane::~HealthPane()
+{
+    m_threshold->disconnect(this);
+}
+
 void HealthPane::commitThreshold()
 {
     bool ok = false;

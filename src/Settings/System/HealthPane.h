@@ -21,6 +21,7 @@ class HealthPane : public QWidget
     Q_OBJECT
 public:
     explicit HealthPane(AppModel &app, QWidget *parent = nullptr);
+    ~HealthPane() override;
 
     HealthModel &model() const { return *m_model; }
     RunnerPane *gate() const { return m_gate; }
