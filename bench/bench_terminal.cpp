@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 #include <vterm.h>
 
@@ -51,6 +52,14 @@ double seconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The main thread's own CPU time: on a busy machine wall time is mostly waiting for a core.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,6 +70,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = threadCpuMs();
     {
         VTerm *vt = vterm_new(24, 80);
         vterm_set_utf8(vt, 1);
@@ -72,8 +82,10 @@ int main(int argc, char **argv)
         vterm_free(vt);
     }
     const double bare = seconds(timer);
+    const double bareCpu = threadCpuMs() - cpuStart;
 
     timer.restart();
+    cpuStart = threadCpuMs();
     int titles = 0;
     {
         TerminalScreen screen;
@@ -83,8 +95,11 @@ int main(int argc, char **argv)
         benchmark::DoNotOptimize(screen.scrollbackCount());
     }
     const double ours = seconds(timer);
-    std::printf("screen: %.2f s for %lld MB, bare libvterm %.2f s: %.2fx (target 1.5x), %d titles\n", ours,
-        qlonglong(totalBytes / 1000000), bare, ours / bare, titles);
+    const double oursCpu = threadCpuMs() - cpuStart;
+    std::printf("screen: %.2f s for %lld MB, bare libvterm %.2f s: %.2fx (target 1.5x); CPU %.2f s against "
+                "%.2f s: %.2fx; %d titles\n",
+        ours, qlonglong(totalBytes / 1000000), bare, ours / bare, oursCpu / 1e3, bareCpu / 1e3,
+        oursCpu / bareCpu, titles);
 
     // The session's output path with a view on screen.
     TerminalSession session(std::nullopt, std::nullopt);
@@ -93,7 +108,7 @@ int main(int argc, char **argv)
     view.show();
     QCoreApplication::processEvents();
     std::vector<double> steps;
-    QByteArray frame;
+    std::vector<double> cpuSteps;
     for (qsizetype at = 0; at < bytes.size(); at += pieceBytes) {
         const QString text
             = QString::fromUtf8(QByteArrayView(bytes).sliced(at, std::min(pieceBytes, bytes.size() - at)));
@@ -102,14 +117,20 @@ int main(int argc, char **argv)
                 { QStringLiteral("data"),
                     text } }).serialize();
         timer.restart();
+        const double cpuAt = threadCpuMs();
         session.handleFrame(*json);
         QCoreApplication::processEvents(); // the flush
         view.viewport()->repaint();
         steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuSteps.push_back(threadCpuMs() - cpuAt);
     }
-    std::sort(steps.begin(), steps.end());
-    std::printf(
-        "session + view: %zu steps, median %.2f ms, p99 %.2f ms, max %.2f ms (target: none over 16 ms)\n",
-        steps.size(), steps[steps.size() / 2], steps[steps.size() * 99 / 100], steps.back());
+    for (auto *list : { &steps, &cpuSteps }) {
+        std::sort(list->begin(), list->end());
+        std::printf(
+            "session + view, %s: %zu steps, median %.2f ms, p99 %.2f ms, max %.2f ms (target: none over "
+            "16 ms)\n",
+            list == &steps ? "wall" : "main-thread CPU", list->size(), (*list)[list->size() / 2],
+            (*list)[list->size() * 99 / 100], list->back());
+    }
     return 0;
 }
