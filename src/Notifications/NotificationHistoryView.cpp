@@ -203,14 +203,17 @@ bool NotificationHistoryView::eventFilter(QObject *watched, QEvent *event)
 
 void NotificationHistoryView::rebuild()
 {
-    const QList<NotificationHistoryModel::Day> days = m_model->days();
+    QList<NotificationHistoryModel::Day> days = m_model->days();
     QStringList titles;
     titles.reserve(days.size());
     for (const auto &day : days)
         titles.append(m_model->dayTitle(day.day));
     m_syncingSelection = true;
-    m_list->setDays(days, titles, m_model->timeZone());
-    m_tree->expandAll();
+    m_list->setDays(std::move(days), std::move(titles), m_model->timeZone());
+    // Only the days open, and while the reset's layout is still pending this merely notes them:
+    // expandAll would mark every notification row expanded too, one persistent index each.
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        m_tree->expand(m_list->index(row, 0));
     m_syncingSelection = false;
     for (int row = 0; row < m_list->rowCount(); ++row)
         m_tree->setFirstColumnSpanned(row, {}, true);

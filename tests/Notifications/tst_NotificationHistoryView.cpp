@@ -76,6 +76,9 @@ private Q_SLOTS:
         QCOMPARE(view.list().rowCount(), 3);
         QCOMPARE(view.list().index(0, 0).data().toString(), u"Today"_s);
         QCOMPARE(view.list().index(1, 0).data().toString(), u"Yesterday"_s);
+        for (int day = 0; day < view.list().rowCount(); ++day)
+            QVERIFY(view.tree()->isExpanded(view.list().index(day, 0)));
+        QVERIFY(view.tree()->visualRect(view.list().indexOf(u"d"_s)).isValid()); // the last day's row
         QCOMPARE(view.subtitle()->text(), u"2 unread"_s);
         QVERIFY(view.markAllReadButton()->isEnabled());
         QVERIFY(view.clearAllButton()->isEnabled());
