@@ -208,6 +208,7 @@ void NotificationHistoryView::rebuild()
     titles.reserve(days.size());
     for (const auto &day : days)
         titles.append(m_model->dayTitle(day.day));
+    const QString current = m_tree->currentIndex().data(NotificationListModel::IdRole).toString();
     m_syncingSelection = true;
     m_list->setDays(std::move(days), std::move(titles), m_model->timeZone());
     // Only the days open, and while the reset's layout is still pending this merely notes them:
@@ -218,6 +219,14 @@ void NotificationHistoryView::rebuild()
     for (int row = 0; row < m_list->rowCount(); ++row)
         m_tree->setFirstColumnSpanned(row, {}, true);
     syncSelectionToView();
+    // The keyboard goes on from the row it was on (marking it read rebuilds the list), and the
+    // list stays where the user scrolled it.
+    if (const QModelIndex index = m_list->indexOf(current); index.isValid()) {
+        const bool autoScroll = m_tree->hasAutoScroll();
+        m_tree->setAutoScroll(false);
+        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_tree->setAutoScroll(autoScroll);
+    }
     syncHeader();
     syncOverlay();
 }

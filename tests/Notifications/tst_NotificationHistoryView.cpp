@@ -95,6 +95,8 @@ private Q_SLOTS:
         view.tree()->setCurrentIndex(view.list().indexOf(u"c"_s));
         QTRY_COMPARE(f.actions(), QStringList { u"POST /api/notifications/c/read"_s });
         QCOMPARE(view.subtitle()->text(), u"1 unread"_s);
+        // The list was rebuilt with the row read; the keyboard goes on from it.
+        QCOMPARE(view.tree()->currentIndex().data(NotificationListModel::IdRole).toString(), u"c"_s);
 
         // Step: Return opens the selected run.
         view.tree()->setCurrentIndex(view.list().indexOf(u"b"_s));
