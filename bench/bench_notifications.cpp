@@ -2,7 +2,8 @@
 // refresh() into its day-sectioned list (the reply read into records, the day sections sorted, the
 // tree rebuilt, laid out and painted), against a QTreeView over a QStandardItemModel that gets the
 // same reply over the same client and holds the same rows in the same day sections, in the same
-// run. Also: the longest single main-thread step (one call or one event) while the filters switch.
+// run. Also: the longest single main-thread step (one call or one event) while the filters switch,
+// in wall time and in the main thread's CPU time.
 //
 //   bench_notifications --benchmark_counters_tabular=true
 #include "AppModel/AppModel.h"
@@ -22,8 +23,10 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -31,11 +34,36 @@ namespace {
 
 constexpr int Notifications = 5000;
 
-using StepTimingApp = Bench::StepTimingApp<QApplication>;
+// Also the thread's CPU time of the longest step: on a busy machine a step's wall time can hold long
+// waits for a core, which the CPU time leaves out.
+class StepTimingApp : public Bench::StepTimingApp<QApplication>
+{
+public:
+    using Bench::StepTimingApp<QApplication>::StepTimingApp;
+
+    static double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || QThread::currentThread() != thread())
+            return Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        const double start = threadCpuMs();
+        const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        maxStepCpuMs = std::max(maxStepCpuMs, threadCpuMs() - start);
+        return result;
+    }
+
+    double maxStepCpuMs = 0;
+};
 
 StepTimingApp &app()
 {
-    return StepTimingApp::instance();
+    return static_cast<StepTimingApp &>(StepTimingApp::instance());
 }
 
 // 5,000 notifications over 60 days, newest first, a third unread, four types. The two rounds differ
@@ -200,7 +228,7 @@ void BM_LongestStepWhileSwitchingFilters(benchmark::State &state)
     Runner runner;
     Page page(*runner.model);
     NotificationHistoryModel &model = page.view.model();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         const std::function<void()> switches[] = {
             [&] { model.setFilter(NotificationHistoryModel::Filter::Unread); },
@@ -209,15 +237,19 @@ void BM_LongestStepWhileSwitchingFilters(benchmark::State &state)
             [&] { model.setFilter(NotificationHistoryModel::Filter::All); },
         };
         for (const auto &change : switches) {
-            app().maxStepMs = 0;
+            app().maxStepMs = app().maxStepCpuMs = 0;
             app().recording = true;
+            const double cpu = StepTimingApp::threadCpuMs();
             const double call = timed(change) / 1e6;
+            const double callCpu = StepTimingApp::threadCpuMs() - cpu;
             QCoreApplication::processEvents();
             app().recording = false;
             longest = std::max({ longest, call, app().maxStepMs });
+            longestCpu = std::max({ longestCpu, callCpu, app().maxStepCpuMs });
         }
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
 }
 
 // The same switches on the reference: its sections rebuilt from the rows already read, keeping the
@@ -247,18 +279,22 @@ void BM_ReferenceLongestStepWhileSwitchingFilters(benchmark::State &state)
         }
         reference.view.expandAll();
     };
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         for (const bool unreadOnly : { true, false }) {
-            app().maxStepMs = 0;
+            app().maxStepMs = app().maxStepCpuMs = 0;
             app().recording = true;
+            const double cpu = StepTimingApp::threadCpuMs();
             const double call = timed([&] { rebuild(unreadOnly); }) / 1e6;
+            const double callCpu = StepTimingApp::threadCpuMs() - cpu;
             QCoreApplication::processEvents();
             app().recording = false;
             longest = std::max({ longest, call, app().maxStepMs });
+            longestCpu = std::max({ longestCpu, callCpu, app().maxStepCpuMs });
         }
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
 }
 
 } // namespace

@@ -17,6 +17,42 @@ namespace Pelorin {
 
 namespace {
 
+// The calendar day of an instant in a zone. Asking the zone for every notification costs more than
+// the rest of the grouping, so the offset is kept for the span between two of its transitions.
+class NotificationDayOf
+{
+public:
+    explicit NotificationDayOf(const QTimeZone &zone)
+        : m_zone(zone)
+        , m_fixed(!zone.hasTransitions())
+    { }
+
+    QDate operator()(const QDateTime &at)
+    {
+        if (!at.isValid())
+            return {};
+        if (m_fixed)
+            return at.toTimeZone(m_zone).date();
+        const qint64 ms = at.toMSecsSinceEpoch();
+        if (ms < m_from || ms >= m_until) {
+            m_offsetMs = qint64(m_zone.offsetFromUtc(at)) * 1000;
+            // The last transition at or before `at` and the first after it bound the offset.
+            const QDateTime from = m_zone.previousTransition(at.addMSecs(1)).atUtc;
+            const QDateTime until = m_zone.nextTransition(at).atUtc;
+            m_from = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            m_until = until.isValid() ? until.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        }
+        return QDateTime::fromMSecsSinceEpoch(ms + m_offsetMs, Qt::UTC).date();
+    }
+
+private:
+    const QTimeZone &m_zone;
+    bool m_fixed;
+    qint64 m_offsetMs = 0;
+    qint64 m_from = 0;
+    qint64 m_until = -1; // empty: the first call looks the offset up
+};
+
 UrlPath notificationPath(const QString &id, const char *action = nullptr)
 {
     QStringList segments { QStringLiteral("notifications"), id };
@@ -151,21 +187,24 @@ QList<RunnerNotification> NotificationHistoryModel::visible() const
 {
     QList<RunnerNotification> shown;
     shown.reserve(m_items.size());
-    for (const RunnerNotification &n : m_items) {
-        if (m_filter == Filter::Unread && n.read)
-            continue;
-        if (m_typeFilter && n.type != *m_typeFilter)
-            continue;
-        shown.append(n);
-    }
+    for (const RunnerNotification &n : m_items)
+        if (passes(n))
+            shown.append(n);
     return shown;
+}
+
+bool NotificationHistoryModel::passes(const RunnerNotification &n) const
+{
+    return !(m_filter == Filter::Unread && n.read) && !(m_typeFilter && n.type != *m_typeFilter);
 }
 
 QList<NotificationHistoryModel::Day> NotificationHistoryModel::days() const
 {
+    NotificationDayOf dayOf(m_zone);
     QMap<QDate, QList<RunnerNotification>> byDay;
-    for (const RunnerNotification &n : visible())
-        byDay[n.createdAt.toTimeZone(m_zone).date()].append(n);
+    for (const RunnerNotification &n : m_items)
+        if (passes(n))
+            byDay[dayOf(n.createdAt)].append(n);
     QList<Day> days;
     days.reserve(byDay.size());
     for (auto it = byDay.end(); it != byDay.begin();) {

@@ -116,6 +116,7 @@ private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path, bool withBody);
     QCoro::Task<> failed(RunnerError error);
     const RunnerNotification *find(const QString &id) const;
+    bool passes(const RunnerNotification &n) const; // the read-state and type filters
     void setItems(QList<RunnerNotification> items);
     void setLoadState(LoadState state);
     void setRefreshing(int count);

@@ -203,18 +203,30 @@ bool NotificationHistoryView::eventFilter(QObject *watched, QEvent *event)
 
 void NotificationHistoryView::rebuild()
 {
-    const QList<NotificationHistoryModel::Day> days = m_model->days();
+    QList<NotificationHistoryModel::Day> days = m_model->days();
     QStringList titles;
     titles.reserve(days.size());
     for (const auto &day : days)
         titles.append(m_model->dayTitle(day.day));
+    const QString current = m_tree->currentIndex().data(NotificationListModel::IdRole).toString();
     m_syncingSelection = true;
-    m_list->setDays(days, titles, m_model->timeZone());
-    m_tree->expandAll();
+    m_list->setDays(std::move(days), std::move(titles), m_model->timeZone());
+    // Only the days open, and while the reset's layout is still pending this merely notes them:
+    // expandAll would mark every notification row expanded too, one persistent index each.
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        m_tree->expand(m_list->index(row, 0));
     m_syncingSelection = false;
     for (int row = 0; row < m_list->rowCount(); ++row)
         m_tree->setFirstColumnSpanned(row, {}, true);
     syncSelectionToView();
+    // The keyboard goes on from the row it was on (marking it read rebuilds the list), and the
+    // list stays where the user scrolled it.
+    if (const QModelIndex index = m_list->indexOf(current); index.isValid()) {
+        const bool autoScroll = m_tree->hasAutoScroll();
+        m_tree->setAutoScroll(false);
+        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_tree->setAutoScroll(autoScroll);
+    }
     syncHeader();
     syncOverlay();
 }

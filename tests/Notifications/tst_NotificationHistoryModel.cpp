@@ -110,6 +110,53 @@ private Q_SLOTS:
         QCOMPARE(list.indexOf(u"b"_s).data(NotificationListModel::TimeRole).toString(), u"23:59"_s);
     }
 
+    void daysAcrossTheZonesTransitions_data()
+    {
+        QTest::addColumn<QByteArray>("zoneId");
+        QTest::newRow("an hour, spring and autumn") << QByteArray("Europe/Berlin");
+        QTest::newRow("at midnight, the other hemisphere") << QByteArray("America/Santiago");
+        QTest::newRow("half an hour") << QByteArray("Australia/Lord_Howe");
+        QTest::newRow("none") << QByteArray("Asia/Kolkata");
+    }
+    void daysAcrossTheZonesTransitions()
+    {
+        QFETCH(QByteArray, zoneId);
+        const QTimeZone zone(zoneId);
+        if (!zone.isValid())
+            QSKIP("no time zone data for this zone");
+        // A year of instants out of order, a few hours apart, with each transition and the
+        // millisecond before it.
+        QList<QDateTime> instants;
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+        for (int i = 0; i < 2000; ++i)
+            instants.append(start.addSecs(qint64((i * 7919) % 2000) * 15'787));
+        for (QDateTime t = start;;) {
+            const QTimeZone::OffsetData next = zone.nextTransition(t);
+            if (!next.atUtc.isValid() || next.atUtc.date().year() > 2026)
+                break;
+            instants += { next.atUtc, next.atUtc.addMSecs(-1), next.atUtc.addSecs(-3600) };
+            t = next.atUtc;
+        }
+        QStringList elements;
+        for (int i = 0; i < instants.size(); ++i)
+            elements.append(u"{\"id\":\"n%1\",\"createdAt\":\"%2\"}"_s.arg(i).arg(
+                instants[i].toString(Qt::ISODateWithMs)));
+        Test::NotificationsFixture f;
+        f.list = (u"{\"notifications\":["_s + elements.join(u',') + u"]}"_s).toUtf8();
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        model.setTimeZone(zone);
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.items().size(), instants.size());
+        qsizetype rows = 0;
+        for (const auto &day : model.days())
+            for (const RunnerNotification &n : day.items) {
+                QCOMPARE(day.day, n.createdAt.toTimeZone(zone).date());
+                ++rows;
+            }
+        QCOMPARE(rows, instants.size());
+    }
+
     void filtersAndTypes()
     {
         Test::NotificationsFixture f;

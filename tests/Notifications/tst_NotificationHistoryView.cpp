@@ -76,6 +76,9 @@ private Q_SLOTS:
         QCOMPARE(view.list().rowCount(), 3);
         QCOMPARE(view.list().index(0, 0).data().toString(), u"Today"_s);
         QCOMPARE(view.list().index(1, 0).data().toString(), u"Yesterday"_s);
+        for (int day = 0; day < view.list().rowCount(); ++day)
+            QVERIFY(view.tree()->isExpanded(view.list().index(day, 0)));
+        QVERIFY(view.tree()->visualRect(view.list().indexOf(u"d"_s)).isValid()); // the last day's row
         QCOMPARE(view.subtitle()->text(), u"2 unread"_s);
         QVERIFY(view.markAllReadButton()->isEnabled());
         QVERIFY(view.clearAllButton()->isEnabled());
@@ -92,6 +95,8 @@ private Q_SLOTS:
         view.tree()->setCurrentIndex(view.list().indexOf(u"c"_s));
         QTRY_COMPARE(f.actions(), QStringList { u"POST /api/notifications/c/read"_s });
         QCOMPARE(view.subtitle()->text(), u"1 unread"_s);
+        // The list was rebuilt with the row read; the keyboard goes on from it.
+        QCOMPARE(view.tree()->currentIndex().data(NotificationListModel::IdRole).toString(), u"c"_s);
 
         // Step: Return opens the selected run.
         view.tree()->setCurrentIndex(view.list().indexOf(u"b"_s));
