@@ -26,6 +26,16 @@ function(pelorin_use_pch target kind)
     else()
         target_precompile_headers(${target} REUSE_FROM ${owner})
     endif()
+    # Every class's meta-object code compiles inside its own file, so the target's collected moc unit is
+    # empty; loading the precompiled header into it cost seconds a target.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+function(pelorin_set_library_batch target)
+    if(PELORIN_LIBRARY_BATCH_SIZE)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${PELORIN_LIBRARY_BATCH_SIZE})
+    endif()
 endfunction()
 
 function(pelorin_set_flags target)
@@ -92,6 +102,7 @@ function(pelorin_add_library name)
         pelorin_use_pch(${name} core)
     endif()
     pelorin_set_flags(${name})
+    pelorin_set_library_batch(${name})
 endfunction()
 
 # A page: `<Name>Model` holds its models and sheet models and may use Core, Gui and Network but never
@@ -106,11 +117,13 @@ function(pelorin_add_page name)
     target_compile_definitions(${name}Model PRIVATE QTWIDGETSGLOBAL_H)
     pelorin_use_pch(${name}Model core)
     pelorin_set_flags(${name}Model)
+    pelorin_set_library_batch(${name}Model)
     if(ARG_VIEW)
         add_library(${name} STATIC ${ARG_VIEW})
         target_link_libraries(${name} PUBLIC ${name}Model Widgets)
         pelorin_use_pch(${name} view)
         pelorin_set_flags(${name})
+        pelorin_set_library_batch(${name})
     endif()
 endfunction()
 
