@@ -9,12 +9,14 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "RunDetail/RunDetailView.h"
+#include "RunDetail/RunRefreshPacer.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "RunnerOutputBench.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -101,7 +103,12 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
             view.model().state().kind != LoadState::Kind::Loaded || view.model().steps().size() < benchSteps)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         view.model().setTab(tab);
-        QCoreApplication::processEvents();
+        // The page settles first: its paced redraws after the load, and the window growing to the
+        // minimum height the tab's layout asks for, are not the burst's.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 3 * RunRefreshPacer::spacing.count())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         int loads = 0;
         QObject::connect(&view.model(), &RunDetailModel::loadStarted, [&loads] { ++loads; });
         const qint64 target = runner.stream->eventCount() + benchEvents;

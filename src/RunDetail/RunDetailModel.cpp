@@ -401,10 +401,14 @@ bool RunDetailModel::accept(const RunnerEvent &event)
 
 void RunDetailModel::appendEvent(WorkflowEventRow row)
 {
+    const qsizetype limit = std::max<qsizetype>(1, m_deps.eventRowLimit);
+    // Room for every live row at once: the list never moves its rows to grow during a burst, and
+    // room not yet written to costs no memory.
+    if (m_events.size() == m_events.capacity())
+        m_events.reserve(std::max(limit + 1, m_events.size() * 2));
     const int first = int(m_events.size());
     m_events.append(std::move(row));
     Q_EMIT eventsAppended(first, 1);
-    const qsizetype limit = std::max<qsizetype>(1, m_deps.eventRowLimit);
     if (m_events.size() <= limit)
         return;
     // Give way in slices, so a long run does not move the whole list for every event.

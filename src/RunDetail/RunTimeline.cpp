@@ -105,7 +105,7 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_rows(page.steps().size())
 {
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
-        m_changedFirst = m_changedLast = -1;
+        m_changed.clear();
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
@@ -113,22 +113,31 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     // A burst inserts and changes many steps; the view lays its rows out once for all of them.
     connect(&page, &RunDetailModel::stepInserted, this, [this] { m_flushPacer.request(); });
     connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
-        m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
-        m_changedLast = std::max(m_changedLast, row);
+        m_changed.append(row);
         m_flushPacer.request();
     });
 }
 
 void RunStepsListModel::flush()
 {
-    const int first = std::exchange(m_changedFirst, -1);
-    const int last = std::exchange(m_changedLast, -1);
+    QList<int> changed = std::exchange(m_changed, {});
     if (m_rows != m_page.steps().size()) {
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
-    } else if (first >= 0 && last < m_rows) {
-        Q_EMIT dataChanged(index(first), index(last));
+        return;
+    }
+    // One range per run of adjacent rows: a view repaints what a range covers, and one range
+    // from the first changed row to the last would repaint every row on screen.
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype end = i + 1;
+        while (end < changed.size() && changed.at(end) == changed.at(end - 1) + 1)
+            ++end;
+        if (changed.at(end - 1) < m_rows)
+            Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(end - 1)));
+        i = end;
     }
 }
 

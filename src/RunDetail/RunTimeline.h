@@ -44,8 +44,8 @@ QString emptyDescription(const WorkflowRun &run);
 } // namespace RunTimeline
 
 // The step rows: one per step of the page model, in its order. Rows change as the page model
-// reports; insertions and changes reach the view at the pacer's rate, as one reset or one range of
-// changed rows; `expanded` holds step indexes and outlives the steps.
+// reports; insertions and changes reach the view at the pacer's rate, as one reset or one range per
+// run of adjacent changed rows; `expanded` holds step indexes and outlives the steps.
 class RunStepsListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -70,8 +70,7 @@ private:
     void flush();
 
     qsizetype m_rows = 0;
-    int m_changedFirst = -1; // rows changed since the last flush, when none was inserted
-    int m_changedLast = -1;
+    QList<int> m_changed; // rows changed since the last flush, when none was inserted
     RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
     QSet<qint64> m_expanded;
 };

@@ -185,6 +185,20 @@ private:
     std::function<void()> m_fold;
 };
 
+// The step list paints its own card-coloured background, so a repaint of its rows stops at the list.
+class TimelineStepList : public QListView
+{
+public:
+    TimelineStepList() { viewport()->setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(viewport()).fillRect(event->rect(), Theme::secondaryBackground());
+        QListView::paintEvent(event);
+    }
+};
+
 QLabel *timelineHeading(const QString &text)
 {
     return RunDetailKit::caption(text, true);
@@ -197,6 +211,9 @@ QLabel *timelineHeading(const QString &text)
 RunTimelineChart::RunTimelineChart(QWidget *parent)
     : QWidget(parent)
 {
+    // The chart repaints whole whenever its bars change; painting its own card-coloured background
+    // spares the card and the page beneath it a repaint each time.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(RunTimeline::chartHeight(0));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -233,9 +250,10 @@ QSize RunTimelineChart::sizeHint() const
     return { 400, RunTimeline::chartHeight(m_bars.size()) };
 }
 
-void RunTimelineChart::paintEvent(QPaintEvent *)
+void RunTimelineChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.fillRect(event->rect(), Theme::secondaryBackground());
     painter.setRenderHint(QPainter::Antialiasing);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
@@ -337,13 +355,12 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     content->setSpacing(16);
     m_chart = new RunTimelineChart;
     content->addWidget(new SectionCard(tr("Timeline"), m_chart));
-    m_list = new QListView;
+    m_list = new TimelineStepList;
     m_list->setModel(&m_steps);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setUniformItemSizes(false);
-    m_list->viewport()->setAutoFillBackground(false);
     m_list->setMinimumHeight(160);
     auto *delegate = new TimelineRowDelegate(
         m_steps, [this] { return m_page.now(); }, m_list);
@@ -410,7 +427,26 @@ void RunTimelinePane::sync()
     }
     if (run)
         m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now()));
-    m_list->viewport()->update();
+    updateLiveRows();
+}
+
+void RunTimelinePane::updateLiveRows()
+{
+    // Changed rows reach the list through its model; what changes with the clock alone is the
+    // duration of a step still under way, repainted where it is on screen.
+    const QRect shown = m_list->viewport()->rect();
+    const QModelIndex top = m_list->indexAt(shown.topLeft());
+    if (!top.isValid())
+        return;
+    for (int row = top.row(); row < m_steps.rowCount(); ++row) {
+        const QModelIndex index = m_steps.index(row);
+        const QRect rect = m_list->visualRect(index);
+        if (rect.top() > shown.bottom())
+            break;
+        const RunStepItem *step = m_steps.step(row);
+        if (step && !step->durationMs && step->startedAt && !step->completedAt)
+            m_list->viewport()->update(rect);
+    }
 }
 
 QWidget *RunTimelinePane::makeDetail(int row)
