@@ -33,6 +33,26 @@ JSONValue detailParse(const QByteArray &bytes)
     return JSONValue::parse(bytes).value_or(JSONValue());
 }
 
+// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper-case, written straight into one string: a burst
+// names thousands of rows.
+QString detailEventId(const QUuid &uuid)
+{
+    const quint8 bytes[16] = { quint8(uuid.data1 >> 24), quint8(uuid.data1 >> 16), quint8(uuid.data1 >> 8),
+        quint8(uuid.data1), quint8(uuid.data2 >> 8), quint8(uuid.data2), quint8(uuid.data3 >> 8),
+        quint8(uuid.data3), uuid.data4[0], uuid.data4[1], uuid.data4[2], uuid.data4[3], uuid.data4[4],
+        uuid.data4[5], uuid.data4[6], uuid.data4[7] };
+    QString out(36, Qt::Uninitialized);
+    QChar *at = out.data();
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *at++ = u'-';
+        *at++ = digits[bytes[i] >> 4];
+        *at++ = digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
 } // namespace
 
 // What one load read, decoded on a pool thread.
@@ -178,6 +198,13 @@ void RunDetailModel::setBusy(bool busy)
 void RunDetailModel::setRun(std::optional<WorkflowRun> run)
 {
     if (assignIfChanged(m_run, std::move(run)))
+        Q_EMIT runChanged();
+}
+
+void RunDetailModel::setCurrentStep(qint64 index)
+{
+    // In place: a step event moves only this of the run, thousands of times in a burst.
+    if (m_run && assignIfChanged(m_run->currentStepIndex, std::optional<qint64>(index)))
         Q_EMIT runChanged();
 }
 
@@ -360,8 +387,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!event.runId() || *event.runId() != m_runId)
         return false;
     const JSONValue &payload = event.payload();
-    // The id's hex digits upper-cased as bytes: one string made per event, not three.
-    const QString id = QString::fromLatin1(event.id().toByteArray(QUuid::WithoutBraces).toUpper());
+    const QString id = detailEventId(event.id());
     appendEvent(WorkflowEventRow::fromJSON(payload, id));
     const QString &type = event.type();
     const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
@@ -373,21 +399,13 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         if (!stepType)
             stepType = payload[WorkflowEvents::Payload::StepType].string();
         upsertStep(*index, QStringLiteral("running"), stepType, std::nullopt, std::nullopt);
-        if (m_run) {
-            WorkflowRun run = *m_run;
-            run.currentStepIndex = *index;
-            setRun(std::move(run));
-        }
+        setCurrentStep(*index);
     } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("completed"), std::nullopt,
             inner[WorkflowEvents::Payload::DurationMs].doubleValue(), std::nullopt);
-        if (m_run) {
-            WorkflowRun run = *m_run;
-            run.currentStepIndex = *index + 1;
-            setRun(std::move(run));
-        }
+        setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;

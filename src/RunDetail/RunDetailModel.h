@@ -166,6 +166,7 @@ private:
     void setState(LoadState state);
     void setBusy(bool busy);
     void setRun(std::optional<WorkflowRun> run);
+    void setCurrentStep(qint64 index);
     void setCheckpoint(std::optional<JSONValue> checkpoint);
     void apply(Snapshot snapshot);
     void appendEvent(WorkflowEventRow row);

@@ -9,6 +9,33 @@
 
 namespace Pelorin {
 
+namespace {
+
+// "12 · Click" in one allocation: the chart relabels thousands of bars a few times a second.
+QString timelineBarLabel(qint64 number, const QString &kind)
+{
+    char16_t digits[24];
+    int count = 0;
+    const bool negative = number < 0;
+    quint64 rest = negative ? quint64(0) - quint64(number) : quint64(number);
+    do {
+        digits[count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    constexpr QStringView separator = u" · ";
+    QString out(qsizetype(count + (negative ? 1 : 0)) + separator.size() + kind.size(), Qt::Uninitialized);
+    QChar *at = out.data();
+    if (negative)
+        *at++ = u'-';
+    while (count)
+        *at++ = digits[--count];
+    at = std::copy(separator.cbegin(), separator.cend(), at);
+    std::copy(kind.cbegin(), kind.cend(), at);
+    return out;
+}
+
+} // namespace
+
 namespace RunTimeline {
 
 QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now)
@@ -25,18 +52,25 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     QList<double> rawEnds;
     out.reserve(steps.size());
     rawEnds.reserve(steps.size());
-    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once.
+    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once,
+    // and the step before is asked first.
     QHash<QString, QString> kindLabels;
+    const QString *lastType = nullptr;
+    const QString *lastKind = nullptr;
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
             continue;
         Bar bar;
         bar.id = step.stepIndex;
-        auto kind = kindLabels.constFind(step.stepType);
-        if (kind == kindLabels.cend())
-            kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
-        bar.label = QString::number(step.stepIndex + 1) + u" · " + *kind;
+        if (!lastType || *lastType != step.stepType) {
+            auto kind = kindLabels.constFind(step.stepType);
+            if (kind == kindLabels.cend())
+                kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
+            lastType = &step.stepType;
+            lastKind = &*kind;
+        }
+        bar.label = timelineBarLabel(step.stepIndex + 1, *lastKind);
         bar.start = seconds(*step.startedAt);
         double rawEnd = 0;
         if (step.completedAt)

@@ -195,7 +195,7 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
 
-    // Changes only: one range over the rows touched, each showing its last state.
+    // Changes only: one range per run of adjacent rows touched, each showing its last state.
     model.upsertStep(1, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(2, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(1, QStringLiteral("completed"), std::nullopt, 10.0, std::nullopt);
@@ -208,13 +208,21 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     QCOMPARE(rows.step(1)->durationMs, 10.0);
     QCOMPARE(rows.step(2)->status, QStringLiteral("failed"));
     QCOMPARE(rows.step(2)->error, QStringLiteral("boom"));
+    // Rows apart make ranges apart, so a view repaints neither the rows between nor those on screen.
+    model.upsertStep(2, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
+    model.upsertStep(0, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
+    QTRY_COMPARE(changed.size(), 3);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(1).at(1).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(2).at(0).value<QModelIndex>().row(), 2);
+    QCOMPARE(changed.at(2).at(1).value<QModelIndex>().row(), 2);
 
     // Inserts among changes: one reset to the page's rows; no change names a row the view lacks.
     model.upsertStep(9, QStringLiteral("running"), QStringLiteral("wait"), std::nullopt, std::nullopt);
     model.upsertStep(9, QStringLiteral("completed"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(5, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     QTRY_COMPARE(reset.size(), 1);
-    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.size(), 3);
     QCOMPARE(rows.rowCount(), 5);
     QCOMPARE(rows.step(3)->stepIndex, 5);
     QCOMPARE(rows.step(4)->status, QStringLiteral("completed"));
