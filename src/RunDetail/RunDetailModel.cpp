@@ -444,16 +444,20 @@ int RunDetailModel::findStep(qint64 index) const
 {
     if (!m_stepsSorted)
         return m_stepRows.value(index, -1);
-    const auto it = std::lower_bound(m_steps.cbegin(), m_steps.cend(), index,
-        [](const RunStepItem &step, qint64 value) { return step.stepIndex < value; });
-    return it != m_steps.cend() && it->stepIndex == index ? int(it - m_steps.cbegin()) : -1;
+    const auto it = std::lower_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
+    return it != m_stepKeys.cend() && *it == index ? int(it - m_stepKeys.cbegin()) : -1;
 }
 
 void RunDetailModel::rebuildStepRows()
 {
     m_stepRows.clear();
-    if (m_stepsSorted)
+    m_stepKeys.clear();
+    if (m_stepsSorted) {
+        m_stepKeys.reserve(m_steps.size());
+        for (const RunStepItem &step : std::as_const(m_steps))
+            m_stepKeys.append(step.stepIndex);
         return;
+    }
     for (int row = 0; row < m_steps.size(); ++row)
         if (!m_stepRows.contains(m_steps.at(row).stepIndex))
             m_stepRows.insert(m_steps.at(row).stepIndex, row);
@@ -488,17 +492,23 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         Q_EMIT stepsReset();
         return;
     }
-    const auto at = std::upper_bound(m_steps.cbegin(), m_steps.cend(), index,
-        [](qint64 value, const RunStepItem &item) { return value < item.stepIndex; });
-    const int row = int(at - m_steps.cbegin());
+    const auto at = std::upper_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
+    const int row = int(at - m_stepKeys.cbegin());
+    m_stepKeys.insert(row, index);
     m_steps.insert(row, std::move(step));
     Q_EMIT stepInserted(row);
 }
 
 bool RunDetailModel::isConsistent() const
 {
-    if (m_stepsSorted)
-        return m_stepRows.isEmpty() && std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    if (m_stepsSorted) {
+        if (!m_stepRows.isEmpty() || m_stepKeys.size() != m_steps.size())
+            return false;
+        for (qsizetype row = 0; row < m_steps.size(); ++row)
+            if (m_stepKeys.at(row) != m_steps.at(row).stepIndex)
+                return false;
+        return std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    }
     QHash<qint64, int> first;
     for (int row = 0; row < m_steps.size(); ++row)
         if (!first.contains(m_steps.at(row).stepIndex))

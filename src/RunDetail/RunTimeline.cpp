@@ -11,6 +11,16 @@ namespace Pelorin {
 
 namespace {
 
+constexpr QStringView timelineSeparator = u" · ";
+
+qsizetype timelineBarLabelSize(qint64 number, const QString &kind)
+{
+    qsizetype digits = number < 0 ? 2 : 1;
+    for (qint64 rest = number / 10; rest != 0; rest /= 10)
+        ++digits;
+    return digits + timelineSeparator.size() + kind.size();
+}
+
 // "12 · Click" in one allocation: the chart relabels thousands of bars a few times a second.
 QString timelineBarLabel(qint64 number, const QString &kind)
 {
@@ -22,7 +32,7 @@ QString timelineBarLabel(qint64 number, const QString &kind)
         digits[count++] = char16_t(u'0' + rest % 10);
         rest /= 10;
     } while (rest);
-    constexpr QStringView separator = u" · ";
+    const QStringView separator = timelineSeparator;
     QString out(qsizetype(count + (negative ? 1 : 0)) + separator.size() + kind.size(), Qt::Uninitialized);
     QChar *at = out.data();
     if (negative)
@@ -38,7 +48,8 @@ QString timelineBarLabel(qint64 number, const QString &kind)
 
 namespace RunTimeline {
 
-QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now)
+QList<Bar> bars(
+    const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now, const QList<Bar> &previous)
 {
     std::optional<QDateTime> origin = run.startedAt;
     if (!origin)
@@ -57,6 +68,7 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     QHash<QString, QString> kindLabels;
     const QString *lastType = nullptr;
     const QString *lastKind = nullptr;
+    qsizetype reuse = 0;
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
@@ -70,7 +82,15 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
             lastType = &step.stepType;
             lastKind = &*kind;
         }
-        bar.label = timelineBarLabel(step.stepIndex + 1, *lastKind);
+        // The bars before are in step order too: their labels are shared where step and kind match.
+        while (reuse < previous.size() && previous.at(reuse).id < step.stepIndex)
+            ++reuse;
+        if (reuse < previous.size() && previous.at(reuse).id == step.stepIndex
+            && previous.at(reuse).label.endsWith(*lastKind)
+            && previous.at(reuse).label.size() == timelineBarLabelSize(step.stepIndex + 1, *lastKind))
+            bar.label = previous.at(reuse).label;
+        else
+            bar.label = timelineBarLabel(step.stepIndex + 1, *lastKind);
         bar.start = seconds(*step.startedAt);
         double rawEnd = 0;
         if (step.completedAt)

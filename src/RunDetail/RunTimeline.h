@@ -28,8 +28,10 @@ struct Bar
 };
 
 // One bar per step with a start, in step order, measured from the run's start (else the earliest
-// step start). Empty when neither exists.
-QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now);
+// step start). Empty when neither exists. `previous`, the bars of an earlier call, only lends its
+// label texts.
+QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now,
+    const QList<Bar> &previous = {});
 // 26 per bar (at least one) plus 40, at most 420.
 int chartHeight(qsizetype bars);
 // The kind's label, else the raw type; the kind's symbol, else "square".

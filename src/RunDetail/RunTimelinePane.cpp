@@ -470,7 +470,7 @@ void RunTimelinePane::sync()
         }
     }
     if (run)
-        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now()));
+        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now(), m_chart->bars()));
     updateLiveRows();
 }
 

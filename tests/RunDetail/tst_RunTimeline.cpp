@@ -118,6 +118,14 @@ void tst_RunTimeline::chartHeightAndTexts()
     QCOMPARE(bars.at(0).end, 4.0);
     QCOMPARE(bars.at(1).label, QStringLiteral("2 · frobnicate"));
     QCOMPARE(bars.at(1).ms, 10000.0);
+    // Bars made again lend their labels only where step and kind still match: an inserted step, a
+    // kind that changed (to one whose label ends the same) and negative numbers read as made anew.
+    const QList<RunStepItem> later { timelineStep(-12, 0, 1), timelineStep(0, 0, 4, 1500),
+        timelineStep(1, 0, 2, std::nullopt, QStringLiteral("Xfrobnicate")), timelineStep(7, 0, 1) };
+    const QList<Bar> again = RunTimeline::bars(run, later, timelineT0.addSecs(10), bars);
+    QCOMPARE(again, RunTimeline::bars(run, later, timelineT0.addSecs(10)));
+    QCOMPARE(again.at(0).label, QStringLiteral("-11 · Click"));
+    QCOMPARE(again.at(2).label, QStringLiteral("2 · Xfrobnicate"));
     QCOMPARE(RunTimeline::kindSymbol(QStringLiteral("frobnicate")), QStringLiteral("square"));
     run.status = QStringLiteral("waiting");
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("Waiting for the First Step"));
