@@ -3,18 +3,21 @@
 // into the page with the Timeline tab shown offscreen (a second case with the Events tab), against
 // the same burst through the stream to one subscriber that only counts. The fake runner serves on
 // the main thread, so both cases carry its socket work; the page's reloads after a burst the
-// subscription dropped from are counted apart. The longest main-thread step is reported.
+// subscription dropped from are counted apart. The longest main-thread step of all iterations is
+// reported.
 //
 //   bench_run_detail --benchmark_counters_tabular=true
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "RunDetail/RunDetailView.h"
+#include "RunDetail/RunRefreshPacer.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "RunnerOutputBench.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -91,6 +94,7 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
 {
     BenchRunner runner;
     double reloads = 0;
+    double maxStepMs = 0; // over every iteration, not the last one's
     for (auto _ : state) {
         state.PauseTiming();
         RunDetailView view({ .runner = { *runner.supervisor, runner.auth }, .events = *runner.stream },
@@ -101,7 +105,12 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
             view.model().state().kind != LoadState::Kind::Loaded || view.model().steps().size() < benchSteps)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         view.model().setTab(tab);
-        QCoreApplication::processEvents();
+        // The page settles first: its paced redraws after the load, and the window growing to the
+        // minimum height the tab's layout asks for, are not the burst's.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 3 * RunRefreshPacer::spacing.count())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         int loads = 0;
         QObject::connect(&view.model(), &RunDetailModel::loadStarted, [&loads] { ++loads; });
         const qint64 target = runner.stream->eventCount() + benchEvents;
@@ -115,9 +124,10 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
         state.PauseTiming();
         StepTimingApp::instance().recording = false;
         reloads += loads;
-        state.counters["maxStepMs"] = StepTimingApp::instance().maxStepMs;
+        maxStepMs = std::max(maxStepMs, StepTimingApp::instance().maxStepMs);
         state.ResumeTiming();
     }
+    state.counters["maxStepMs"] = maxStepMs;
     state.counters["resyncReloads"] = reloads / double(state.iterations());
 }
 
@@ -134,6 +144,7 @@ void BM_EventsTab(benchmark::State &state)
 void BM_CountingSubscriber(benchmark::State &state)
 {
     BenchRunner runner;
+    double maxStepMs = 0;
     for (auto _ : state) {
         auto subscription = runner.stream->events();
         qint64 counted = 0;
@@ -146,9 +157,10 @@ void BM_CountingSubscriber(benchmark::State &state)
         while (subscription.tryNext())
             ++counted;
         StepTimingApp::instance().recording = false;
-        state.counters["maxStepMs"] = StepTimingApp::instance().maxStepMs;
+        maxStepMs = std::max(maxStepMs, StepTimingApp::instance().maxStepMs);
         benchmark::DoNotOptimize(counted);
     }
+    state.counters["maxStepMs"] = maxStepMs;
 }
 
 BENCHMARK(BM_CountingSubscriber)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -107,14 +107,19 @@ void RunDetailActionsBar::sync()
     for (QToolButton *button : { m_stop, m_resume, m_rerun })
         button->setEnabled(!busy);
     m_resume->setToolTip(m_model.resumeHelp());
-    m_menu->clear();
-    QAction *failed = m_menu->addAction(m_model.resumeFailedLabel());
-    failed->setObjectName(QStringLiteral("RunDetail.ResumeFailedStep"));
-    connect(failed, &QAction::triggered, this, [this] { m_model.startResume(); });
-    QAction *checkpoint = m_menu->addAction(m_model.resumeCheckpointLabel());
-    checkpoint->setObjectName(QStringLiteral("RunDetail.ResumeCheckpoint"));
-    checkpoint->setEnabled(m_model.checkpoint().has_value());
-    connect(checkpoint, &QAction::triggered, this, [this] { m_model.startResumeCheckpoint(); });
+    // The page syncs a few times a second during a burst: the menu is made once, then relabelled.
+    if (m_menu->isEmpty()) {
+        QAction *failed = m_menu->addAction(QString());
+        failed->setObjectName(QStringLiteral("RunDetail.ResumeFailedStep"));
+        connect(failed, &QAction::triggered, this, [this] { m_model.startResume(); });
+        QAction *checkpoint = m_menu->addAction(QString());
+        checkpoint->setObjectName(QStringLiteral("RunDetail.ResumeCheckpoint"));
+        connect(checkpoint, &QAction::triggered, this, [this] { m_model.startResumeCheckpoint(); });
+    }
+    const QList<QAction *> items = m_menu->actions();
+    items.at(0)->setText(m_model.resumeFailedLabel());
+    items.at(1)->setText(m_model.resumeCheckpointLabel());
+    items.at(1)->setEnabled(m_model.checkpoint().has_value());
 }
 
 // --- header --------------------------------------------------------------------------------------
@@ -251,19 +256,34 @@ void RunDetailHeader::sync()
     m_tabs->setCurrentIndex(int(RunDetailTabs::all().indexOf(m_model.tab())));
 }
 
+void RunDetailHeader::setTile(int index, StatTile::Content content, int tint)
+{
+    // A tile restyles and relays itself out on every new content: only what changed is set, so a
+    // burst repaints the one or two labels that moved, not the header.
+    TileShown shown { content.value, content.detail, content.symbol, tint };
+    if (m_shown[index] == shown)
+        return;
+    m_shown[index] = std::move(shown);
+    m_tiles[index]->setContent(std::move(content));
+}
+
 void RunDetailHeader::syncTiles()
 {
     const std::optional<WorkflowRun> &run = m_model.run();
     if (!run)
         return;
     const NamedColor statusColor = RunStatus::color(run->status);
-    m_tiles[0]->setContent({ tr("Status"), statusTitle(run->status), RunDetailHeaderText::statusDetail(*run),
-        {}, RunStatus::symbol(run->status), headerNamed(statusColor) });
-    m_tiles[1]->setContent({ tr("Steps"), run->progressLabel(), m_model.failedStepLabel(), {},
-        QStringLiteral("list.number"), {} });
+    setTile(0,
+        { tr("Status"), statusTitle(run->status), RunDetailHeaderText::statusDetail(*run), {},
+            RunStatus::symbol(run->status), headerNamed(statusColor) },
+        int(statusColor));
+    setTile(1,
+        { tr("Steps"), run->progressLabel(), m_model.failedStepLabel(), {}, QStringLiteral("list.number"),
+            {} });
     syncDuration();
-    m_tiles[3]->setContent({ tr("Started"), Fmt::relative(run->startedAt, m_model.now()),
-        RunDetailHeaderText::dateTime(run->startedAt), {}, QStringLiteral("clock"), {} });
+    setTile(3,
+        { tr("Started"), startedText(*run), RunDetailHeaderText::dateTime(run->startedAt), {},
+            QStringLiteral("clock"), {} });
     const auto progress = RunDetailHeaderText::progress(*run);
     m_progress->setVisible(progress.has_value());
     if (progress) {
@@ -279,13 +299,25 @@ void RunDetailHeader::syncTiles()
     }
 }
 
+QString RunDetailHeader::startedText(const WorkflowRun &run)
+{
+    // Worded relative dates are costly to format (a formatter each time): a burst that
+    // syncs the header many times a second words the start once a second.
+    const QDateTime now = m_model.now();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (!m_started || m_started->at != run.startedAt || m_started->second != second)
+        m_started = StartedText { run.startedAt, second, Fmt::relative(run.startedAt, now) };
+    return m_started->text;
+}
+
 void RunDetailHeader::syncDuration()
 {
     const std::optional<WorkflowRun> &run = m_model.run();
     if (!run)
         return;
-    m_tiles[2]->setContent({ tr("Duration"), RunDetailHeaderText::duration(*run, m_model.now()),
-        RunDetailHeaderText::durationDetail(*run), {}, QStringLiteral("timer"), {} });
+    setTile(2,
+        { tr("Duration"), RunDetailHeaderText::duration(*run, m_model.now()),
+            RunDetailHeaderText::durationDetail(*run), {}, QStringLiteral("timer"), {} });
 }
 
 void RunDetailHeader::syncBanners()

@@ -6,6 +6,7 @@
 // Duration tile follows a one-second timer while the header is on screen.
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Widgets/Cards.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QWidget>
@@ -18,8 +19,6 @@ class QTimer;
 class QToolButton;
 
 namespace Pelorin {
-
-class StatTile;
 
 // The tab picker: one segment per tab, whose labels may change in place.
 class RunDetailTabPicker : public SegmentedControl
@@ -82,12 +81,32 @@ private:
     QWidget *buildBanners();
     void syncTiles();
     void syncBanners();
+    void setTile(int index, StatTile::Content content, int tint = -1);
+    QString startedText(const WorkflowRun &run);
+
+    // What a tile shows, less its fixed title.
+    struct TileShown
+    {
+        QString value;
+        std::optional<QString> detail;
+        QString symbol;
+        int tint = -1;
+        friend bool operator==(const TileShown &, const TileShown &) = default;
+    };
 
     RunDetailModel &m_model;
     QWidget *m_titleRow = nullptr;
     QLabel *m_title = nullptr;
     RunDetailActionsBar *m_actions = nullptr;
     StatTile *m_tiles[4] = {};
+    std::optional<TileShown> m_shown[4];
+    struct StartedText
+    {
+        std::optional<QDateTime> at;
+        qint64 second = 0;
+        QString text;
+    };
+    std::optional<StartedText> m_started;
     QProgressBar *m_progress = nullptr;
     RunDetailBanner *m_approval = nullptr;
     QPushButton *m_review = nullptr;

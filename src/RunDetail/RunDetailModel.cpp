@@ -33,6 +33,26 @@ JSONValue detailParse(const QByteArray &bytes)
     return JSONValue::parse(bytes).value_or(JSONValue());
 }
 
+// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper-case, written straight into one string: a burst
+// names thousands of rows.
+QString detailEventId(const QUuid &uuid)
+{
+    const quint8 bytes[16] = { quint8(uuid.data1 >> 24), quint8(uuid.data1 >> 16), quint8(uuid.data1 >> 8),
+        quint8(uuid.data1), quint8(uuid.data2 >> 8), quint8(uuid.data2), quint8(uuid.data3 >> 8),
+        quint8(uuid.data3), uuid.data4[0], uuid.data4[1], uuid.data4[2], uuid.data4[3], uuid.data4[4],
+        uuid.data4[5], uuid.data4[6], uuid.data4[7] };
+    QString out(36, Qt::Uninitialized);
+    QChar *at = out.data();
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *at++ = u'-';
+        *at++ = digits[bytes[i] >> 4];
+        *at++ = digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
 } // namespace
 
 // What one load read, decoded on a pool thread.
@@ -178,6 +198,13 @@ void RunDetailModel::setBusy(bool busy)
 void RunDetailModel::setRun(std::optional<WorkflowRun> run)
 {
     if (assignIfChanged(m_run, std::move(run)))
+        Q_EMIT runChanged();
+}
+
+void RunDetailModel::setCurrentStep(qint64 index)
+{
+    // In place: a step event moves only this of the run, thousands of times in a burst.
+    if (m_run && assignIfChanged(m_run->currentStepIndex, std::optional<qint64>(index)))
         Q_EMIT runChanged();
 }
 
@@ -360,8 +387,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!event.runId() || *event.runId() != m_runId)
         return false;
     const JSONValue &payload = event.payload();
-    // The id's hex digits upper-cased as bytes: one string made per event, not three.
-    const QString id = QString::fromLatin1(event.id().toByteArray(QUuid::WithoutBraces).toUpper());
+    const QString id = detailEventId(event.id());
     appendEvent(WorkflowEventRow::fromJSON(payload, id));
     const QString &type = event.type();
     const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
@@ -373,21 +399,13 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         if (!stepType)
             stepType = payload[WorkflowEvents::Payload::StepType].string();
         upsertStep(*index, QStringLiteral("running"), stepType, std::nullopt, std::nullopt);
-        if (m_run) {
-            WorkflowRun run = *m_run;
-            run.currentStepIndex = *index;
-            setRun(std::move(run));
-        }
+        setCurrentStep(*index);
     } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("completed"), std::nullopt,
             inner[WorkflowEvents::Payload::DurationMs].doubleValue(), std::nullopt);
-        if (m_run) {
-            WorkflowRun run = *m_run;
-            run.currentStepIndex = *index + 1;
-            setRun(std::move(run));
-        }
+        setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
@@ -401,10 +419,14 @@ bool RunDetailModel::accept(const RunnerEvent &event)
 
 void RunDetailModel::appendEvent(WorkflowEventRow row)
 {
+    const qsizetype limit = std::max<qsizetype>(1, m_deps.eventRowLimit);
+    // Room for every live row at once: the list never moves its rows to grow during a burst, and
+    // room not yet written to costs no memory.
+    if (m_events.size() == m_events.capacity())
+        m_events.reserve(std::max(limit + 1, m_events.size() * 2));
     const int first = int(m_events.size());
     m_events.append(std::move(row));
     Q_EMIT eventsAppended(first, 1);
-    const qsizetype limit = std::max<qsizetype>(1, m_deps.eventRowLimit);
     if (m_events.size() <= limit)
         return;
     // Give way in slices, so a long run does not move the whole list for every event.
@@ -422,16 +444,20 @@ int RunDetailModel::findStep(qint64 index) const
 {
     if (!m_stepsSorted)
         return m_stepRows.value(index, -1);
-    const auto it = std::lower_bound(m_steps.cbegin(), m_steps.cend(), index,
-        [](const RunStepItem &step, qint64 value) { return step.stepIndex < value; });
-    return it != m_steps.cend() && it->stepIndex == index ? int(it - m_steps.cbegin()) : -1;
+    const auto it = std::lower_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
+    return it != m_stepKeys.cend() && *it == index ? int(it - m_stepKeys.cbegin()) : -1;
 }
 
 void RunDetailModel::rebuildStepRows()
 {
     m_stepRows.clear();
-    if (m_stepsSorted)
+    m_stepKeys.clear();
+    if (m_stepsSorted) {
+        m_stepKeys.reserve(m_steps.size());
+        for (const RunStepItem &step : std::as_const(m_steps))
+            m_stepKeys.append(step.stepIndex);
         return;
+    }
     for (int row = 0; row < m_steps.size(); ++row)
         if (!m_stepRows.contains(m_steps.at(row).stepIndex))
             m_stepRows.insert(m_steps.at(row).stepIndex, row);
@@ -466,17 +492,23 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         Q_EMIT stepsReset();
         return;
     }
-    const auto at = std::upper_bound(m_steps.cbegin(), m_steps.cend(), index,
-        [](qint64 value, const RunStepItem &item) { return value < item.stepIndex; });
-    const int row = int(at - m_steps.cbegin());
+    const auto at = std::upper_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
+    const int row = int(at - m_stepKeys.cbegin());
+    m_stepKeys.insert(row, index);
     m_steps.insert(row, std::move(step));
     Q_EMIT stepInserted(row);
 }
 
 bool RunDetailModel::isConsistent() const
 {
-    if (m_stepsSorted)
-        return m_stepRows.isEmpty() && std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    if (m_stepsSorted) {
+        if (!m_stepRows.isEmpty() || m_stepKeys.size() != m_steps.size())
+            return false;
+        for (qsizetype row = 0; row < m_steps.size(); ++row)
+            if (m_stepKeys.at(row) != m_steps.at(row).stepIndex)
+                return false;
+        return std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+    }
     QHash<qint64, int> first;
     for (int row = 0; row < m_steps.size(); ++row)
         if (!first.contains(m_steps.at(row).stepIndex))

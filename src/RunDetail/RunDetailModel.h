@@ -14,8 +14,9 @@
 // When the subscription had to drop events in a burst, the page reloads once after it. Live rows are
 // capped at eventRowLimit: past it the oldest live rows give way, the rows of the last load stay.
 //
-// Steps: upsertStep() finds a step by binary search once the list is sorted by index (it is after
-// any insertion), else by an index map of the reply's order; isConsistent() checks either.
+// Steps: upsertStep() finds a step by binary search over the rows' indexes once the list is sorted by
+// index (it is after any insertion), else by an index map of the reply's order; isConsistent()
+// checks either.
 //
 // Main thread only. Signals fire only on changes.
 #include "AppModel/RunsNavigation.h"
@@ -166,6 +167,7 @@ private:
     void setState(LoadState state);
     void setBusy(bool busy);
     void setRun(std::optional<WorkflowRun> run);
+    void setCurrentStep(qint64 index);
     void setCheckpoint(std::optional<JSONValue> checkpoint);
     void apply(Snapshot snapshot);
     void appendEvent(WorkflowEventRow row);
@@ -183,6 +185,7 @@ private:
     QList<RunStepItem> m_steps;
     bool m_stepsSorted = true;
     QHash<qint64, int> m_stepRows; // first row of each index while unsorted
+    QList<qint64> m_stepKeys; // each row's index once sorted: searched without touching the steps
     QList<WorkflowEventRow> m_events;
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     QStringList m_artifacts;

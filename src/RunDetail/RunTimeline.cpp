@@ -9,9 +9,47 @@
 
 namespace Pelorin {
 
+namespace {
+
+constexpr QStringView timelineSeparator = u" · ";
+
+qsizetype timelineBarLabelSize(qint64 number, const QString &kind)
+{
+    qsizetype digits = number < 0 ? 2 : 1;
+    for (qint64 rest = number / 10; rest != 0; rest /= 10)
+        ++digits;
+    return digits + timelineSeparator.size() + kind.size();
+}
+
+// "12 · Click" in one allocation: the chart relabels thousands of bars a few times a second.
+QString timelineBarLabel(qint64 number, const QString &kind)
+{
+    char16_t digits[24];
+    int count = 0;
+    const bool negative = number < 0;
+    quint64 rest = negative ? quint64(0) - quint64(number) : quint64(number);
+    do {
+        digits[count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    const QStringView separator = timelineSeparator;
+    QString out(qsizetype(count + (negative ? 1 : 0)) + separator.size() + kind.size(), Qt::Uninitialized);
+    QChar *at = out.data();
+    if (negative)
+        *at++ = u'-';
+    while (count)
+        *at++ = digits[--count];
+    at = std::copy(separator.cbegin(), separator.cend(), at);
+    std::copy(kind.cbegin(), kind.cend(), at);
+    return out;
+}
+
+} // namespace
+
 namespace RunTimeline {
 
-QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now)
+QList<Bar> bars(
+    const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now, const QList<Bar> &previous)
 {
     std::optional<QDateTime> origin = run.startedAt;
     if (!origin)
@@ -25,18 +63,34 @@ QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const Q
     QList<double> rawEnds;
     out.reserve(steps.size());
     rawEnds.reserve(steps.size());
-    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once.
+    // A run has a few kinds of step and thousands of steps: each kind's label is looked up once,
+    // and the step before is asked first.
     QHash<QString, QString> kindLabels;
+    const QString *lastType = nullptr;
+    const QString *lastKind = nullptr;
+    qsizetype reuse = 0;
     double largest = 0;
     for (const RunStepItem &step : steps) {
         if (!step.startedAt)
             continue;
         Bar bar;
         bar.id = step.stepIndex;
-        auto kind = kindLabels.constFind(step.stepType);
-        if (kind == kindLabels.cend())
-            kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
-        bar.label = QString::number(step.stepIndex + 1) + u" · " + *kind;
+        if (!lastType || *lastType != step.stepType) {
+            auto kind = kindLabels.constFind(step.stepType);
+            if (kind == kindLabels.cend())
+                kind = kindLabels.insert(step.stepType, kindLabel(step.stepType));
+            lastType = &step.stepType;
+            lastKind = &*kind;
+        }
+        // The bars before are in step order too: their labels are shared where step and kind match.
+        while (reuse < previous.size() && previous.at(reuse).id < step.stepIndex)
+            ++reuse;
+        if (reuse < previous.size() && previous.at(reuse).id == step.stepIndex
+            && previous.at(reuse).label.endsWith(*lastKind)
+            && previous.at(reuse).label.size() == timelineBarLabelSize(step.stepIndex + 1, *lastKind))
+            bar.label = previous.at(reuse).label;
+        else
+            bar.label = timelineBarLabel(step.stepIndex + 1, *lastKind);
         bar.start = seconds(*step.startedAt);
         double rawEnd = 0;
         if (step.completedAt)
@@ -105,7 +159,7 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_rows(page.steps().size())
 {
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
-        m_changedFirst = m_changedLast = -1;
+        m_changed.clear();
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
@@ -113,22 +167,31 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     // A burst inserts and changes many steps; the view lays its rows out once for all of them.
     connect(&page, &RunDetailModel::stepInserted, this, [this] { m_flushPacer.request(); });
     connect(&page, &RunDetailModel::stepChanged, this, [this](int row) {
-        m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
-        m_changedLast = std::max(m_changedLast, row);
+        m_changed.append(row);
         m_flushPacer.request();
     });
 }
 
 void RunStepsListModel::flush()
 {
-    const int first = std::exchange(m_changedFirst, -1);
-    const int last = std::exchange(m_changedLast, -1);
+    QList<int> changed = std::exchange(m_changed, {});
     if (m_rows != m_page.steps().size()) {
         beginResetModel();
         m_rows = m_page.steps().size();
         endResetModel();
-    } else if (first >= 0 && last < m_rows) {
-        Q_EMIT dataChanged(index(first), index(last));
+        return;
+    }
+    // One range per run of adjacent rows: a view repaints what a range covers, and one range
+    // from the first changed row to the last would repaint every row on screen.
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype end = i + 1;
+        while (end < changed.size() && changed.at(end) == changed.at(end - 1) + 1)
+            ++end;
+        if (changed.at(end - 1) < m_rows)
+            Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(end - 1)));
+        i = end;
     }
 }
 

@@ -28,8 +28,10 @@ struct Bar
 };
 
 // One bar per step with a start, in step order, measured from the run's start (else the earliest
-// step start). Empty when neither exists.
-QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now);
+// step start). Empty when neither exists. `previous`, the bars of an earlier call, only lends its
+// label texts.
+QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now,
+    const QList<Bar> &previous = {});
 // 26 per bar (at least one) plus 40, at most 420.
 int chartHeight(qsizetype bars);
 // The kind's label, else the raw type; the kind's symbol, else "square".
@@ -44,8 +46,8 @@ QString emptyDescription(const WorkflowRun &run);
 } // namespace RunTimeline
 
 // The step rows: one per step of the page model, in its order. Rows change as the page model
-// reports; insertions and changes reach the view at the pacer's rate, as one reset or one range of
-// changed rows; `expanded` holds step indexes and outlives the steps.
+// reports; insertions and changes reach the view at the pacer's rate, as one reset or one range per
+// run of adjacent changed rows; `expanded` holds step indexes and outlives the steps.
 class RunStepsListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -70,8 +72,7 @@ private:
     void flush();
 
     qsizetype m_rows = 0;
-    int m_changedFirst = -1; // rows changed since the last flush, when none was inserted
-    int m_changedLast = -1;
+    QList<int> m_changed; // rows changed since the last flush, when none was inserted
     RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
     QSet<qint64> m_expanded;
 };

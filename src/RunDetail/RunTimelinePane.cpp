@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
 
 namespace Pelorin {
 
@@ -154,8 +155,9 @@ public:
                 QFontMetrics(errorFont).elidedText(
                     QString(*step->error).replace(u'\n', u' '), Qt::ElideRight, errorRect.width()));
         }
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+        // A filled pixel row, not an antialiased line: the stroke costs more than the rest of the row.
+        painter->fillRect(
+            QRect(row.left(), row.bottom(), row.width(), 1), option.palette.color(QPalette::Mid));
         painter->restore();
     }
 
@@ -185,6 +187,38 @@ private:
     std::function<void()> m_fold;
 };
 
+// The step list paints its own card-coloured background, so a repaint of its rows stops at the list.
+class TimelineStepList : public QListView
+{
+public:
+    TimelineStepList() { viewport()->setAttribute(Qt::WA_OpaquePaintEvent); }
+
+    // A reset's layout has yet to run (it repaints every row when it does).
+    bool layoutPending() const { return m_layoutPending; }
+
+    void reset() override
+    {
+        m_layoutPending = true;
+        QListView::reset();
+    }
+
+    void doItemsLayout() override
+    {
+        m_layoutPending = false;
+        QListView::doItemsLayout();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(viewport()).fillRect(event->rect(), Theme::secondaryBackground());
+        QListView::paintEvent(event);
+    }
+
+private:
+    bool m_layoutPending = false;
+};
+
 QLabel *timelineHeading(const QString &text)
 {
     return RunDetailKit::caption(text, true);
@@ -197,6 +231,9 @@ QLabel *timelineHeading(const QString &text)
 RunTimelineChart::RunTimelineChart(QWidget *parent)
     : QWidget(parent)
 {
+    // The chart repaints whole whenever its bars change; painting its own card-coloured background
+    // spares the card and the page beneath it a repaint each time.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(RunTimeline::chartHeight(0));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -233,9 +270,10 @@ QSize RunTimelineChart::sizeHint() const
     return { 400, RunTimeline::chartHeight(m_bars.size()) };
 }
 
-void RunTimelineChart::paintEvent(QPaintEvent *)
+void RunTimelineChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.fillRect(event->rect(), Theme::secondaryBackground());
     painter.setRenderHint(QPainter::Antialiasing);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
@@ -270,28 +308,51 @@ void RunTimelineChart::paintEvent(QPaintEvent *)
     const bool rounded = barHeight >= 6 && m_bars.size() <= 200;
     painter.setRenderHint(QPainter::Antialiasing, rounded);
     painter.setPen(Qt::NoPen);
-    QHash<int, QList<QRectF>> byColor;
+    // A run has a handful of statuses and thousands of bars: each status is looked up once.
+    struct ChartColorRun
+    {
+        QString status;
+        NamedColor color;
+        QList<QRectF> rects;
+    };
+    QVarLengthArray<ChartColorRun, 8> byStatus;
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
         const RunTimeline::Bar &bar = m_bars.at(i);
         const double y = plot.top() + rowHeight * double(i) + (rowHeight - barHeight) / 2;
-        byColor[int(RunStatus::color(bar.status))].append(
-            QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
-    }
-    for (auto it = byColor.cbegin(); it != byColor.cend(); ++it) {
-        painter.setBrush(Theme::color(NamedColor(it.key())));
-        if (!rounded) {
-            painter.drawRects(it.value().constData(), int(it.value().size()));
-            continue;
+        auto run = std::find_if(byStatus.begin(), byStatus.end(),
+            [&bar](const ChartColorRun &known) { return known.status == bar.status; });
+        if (run == byStatus.end()) {
+            byStatus.append({ bar.status, RunStatus::color(bar.status), {} });
+            run = byStatus.end() - 1;
         }
-        for (const QRectF &rect : it.value()) {
-            const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
-            painter.drawRoundedRect(rect, radius, radius);
+        run->rects.append(QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
+    }
+    QList<NamedColor> colors;
+    for (const ChartColorRun &run : std::as_const(byStatus))
+        if (!colors.contains(run.color))
+            colors.append(run.color);
+    for (NamedColor color : std::as_const(colors)) {
+        painter.setBrush(Theme::color(color));
+        for (const ChartColorRun &run : std::as_const(byStatus)) {
+            if (run.color != color)
+                continue;
+            if (!rounded) {
+                painter.drawRects(run.rects.constData(), int(run.rects.size()));
+                continue;
+            }
+            for (const QRectF &rect : run.rects) {
+                const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
+                painter.drawRoundedRect(rect, radius, radius);
+            }
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     // Row labels where rows are tall enough to read, duration labels where they do not overlap.
-    const int labelStep = std::max(1, int(std::ceil(double(metrics.height()) / std::max(rowHeight, 0.001))));
+    // Texts go down at their baselines: laying out each in a box costs more than drawing it.
+    const double textHeight = metrics.height();
+    const double ascent = metrics.ascent();
+    const int labelStep = std::max(1, int(std::ceil(textHeight / std::max(rowHeight, 0.001))));
     painter.setPen(secondary);
     double lastLabelRight = -1e9;
     double lastLabelBottom = -1e9;
@@ -299,19 +360,20 @@ void RunTimelineChart::paintEvent(QPaintEvent *)
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
         const RunTimeline::Bar &bar = m_bars.at(i);
         const double top = plot.top() + rowHeight * double(i);
-        if (i % labelStep == 0)
-            painter.drawText(QRectF(0, top, labelWidth - 6, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6));
+        const double textTop = top + (rowHeight - textHeight) / 2;
+        if (i % labelStep == 0) {
+            const QString label = metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6);
+            painter.drawText(
+                QPointF(labelWidth - 6 - metrics.horizontalAdvance(label), textTop + ascent), label);
+        }
         // Overlap is known before the text: thousands of thin rows skip their labels unmeasured.
         const double textLeft = xOf(bar.end) + 4;
-        const double textTop = top + (rowHeight - metrics.height()) / 2;
         if (textTop < lastLabelBottom && textLeft < lastLabelRight)
             continue;
         const QString text = Fmt::duration(bar.ms);
-        const QRectF textRect(textLeft, textTop, metrics.horizontalAdvance(text), metrics.height());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
-        lastLabelRight = textRect.right();
-        lastLabelBottom = textRect.bottom();
+        painter.drawText(QPointF(textLeft, textTop + ascent), text);
+        lastLabelRight = textLeft + metrics.horizontalAdvance(text);
+        lastLabelBottom = textTop + textHeight;
         ++m_labelsDrawn;
     }
 }
@@ -337,13 +399,12 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     content->setSpacing(16);
     m_chart = new RunTimelineChart;
     content->addWidget(new SectionCard(tr("Timeline"), m_chart));
-    m_list = new QListView;
+    m_list = new TimelineStepList;
     m_list->setModel(&m_steps);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setUniformItemSizes(false);
-    m_list->viewport()->setAutoFillBackground(false);
     m_list->setMinimumHeight(160);
     auto *delegate = new TimelineRowDelegate(
         m_steps, [this] { return m_page.now(); }, m_list);
@@ -409,8 +470,29 @@ void RunTimelinePane::sync()
         }
     }
     if (run)
-        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now()));
-    m_list->viewport()->update();
+        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now(), m_chart->bars()));
+    updateLiveRows();
+}
+
+void RunTimelinePane::updateLiveRows()
+{
+    // Changed rows reach the list through its model; what changes with the clock alone is the
+    // duration of a step still under way, repainted where it is on screen.
+    if (static_cast<TimelineStepList *>(m_list)->layoutPending())
+        return;
+    const QRect shown = m_list->viewport()->rect();
+    const QModelIndex top = m_list->indexAt(shown.topLeft());
+    if (!top.isValid())
+        return;
+    for (int row = top.row(); row < m_steps.rowCount(); ++row) {
+        const QModelIndex index = m_steps.index(row);
+        const QRect rect = m_list->visualRect(index);
+        if (rect.top() > shown.bottom())
+            break;
+        const RunStepItem *step = m_steps.step(row);
+        if (step && !step->durationMs && step->startedAt && !step->completedAt)
+            m_list->viewport()->update(rect);
+    }
 }
 
 QWidget *RunTimelinePane::makeDetail(int row)

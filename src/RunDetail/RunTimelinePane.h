@@ -53,6 +53,7 @@ public:
 private:
     void scheduleSync();
     void sync();
+    void updateLiveRows();
     void toggle(const QModelIndex &index);
     QWidget *makeDetail(int row);
 

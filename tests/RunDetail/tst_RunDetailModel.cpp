@@ -363,6 +363,12 @@ void tst_RunDetailModel::liveRowsGiveWayPastTheLimit()
     for (const WorkflowEventRow &row : model.events())
         ids.append(row.id);
     QCOMPARE(ids, (QStringList { "e0", "e1", "live3", "live4" }));
+
+    // A row without an id of its own is named by its event, upper-case and without braces.
+    const RunnerEvent unnamed = detailEvent(R"({"type":"log","runId":"r1"})");
+    model.accept(unnamed);
+    QCOMPARE(model.events().last().id, unnamed.id().toString(QUuid::WithoutBraces).toUpper());
+    QCOMPARE(model.events().last().id.size(), 36);
 }
 
 void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()

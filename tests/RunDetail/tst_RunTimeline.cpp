@@ -118,6 +118,14 @@ void tst_RunTimeline::chartHeightAndTexts()
     QCOMPARE(bars.at(0).end, 4.0);
     QCOMPARE(bars.at(1).label, QStringLiteral("2 · frobnicate"));
     QCOMPARE(bars.at(1).ms, 10000.0);
+    // Bars made again lend their labels only where step and kind still match: an inserted step, a
+    // kind that changed (to one whose label ends the same) and negative numbers read as made anew.
+    const QList<RunStepItem> later { timelineStep(-12, 0, 1), timelineStep(0, 0, 4, 1500),
+        timelineStep(1, 0, 2, std::nullopt, QStringLiteral("Xfrobnicate")), timelineStep(7, 0, 1) };
+    const QList<Bar> again = RunTimeline::bars(run, later, timelineT0.addSecs(10), bars);
+    QCOMPARE(again, RunTimeline::bars(run, later, timelineT0.addSecs(10)));
+    QCOMPARE(again.at(0).label, QStringLiteral("-11 · Click"));
+    QCOMPARE(again.at(2).label, QStringLiteral("2 · Xfrobnicate"));
     QCOMPARE(RunTimeline::kindSymbol(QStringLiteral("frobnicate")), QStringLiteral("square"));
     run.status = QStringLiteral("waiting");
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("Waiting for the First Step"));
@@ -195,7 +203,7 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
 
-    // Changes only: one range over the rows touched, each showing its last state.
+    // Changes only: one range per run of adjacent rows touched, each showing its last state.
     model.upsertStep(1, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(2, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(1, QStringLiteral("completed"), std::nullopt, 10.0, std::nullopt);
@@ -208,13 +216,21 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     QCOMPARE(rows.step(1)->durationMs, 10.0);
     QCOMPARE(rows.step(2)->status, QStringLiteral("failed"));
     QCOMPARE(rows.step(2)->error, QStringLiteral("boom"));
+    // Rows apart make ranges apart, so a view repaints neither the rows between nor those on screen.
+    model.upsertStep(2, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
+    model.upsertStep(0, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
+    QTRY_COMPARE(changed.size(), 3);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(1).at(1).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(2).at(0).value<QModelIndex>().row(), 2);
+    QCOMPARE(changed.at(2).at(1).value<QModelIndex>().row(), 2);
 
     // Inserts among changes: one reset to the page's rows; no change names a row the view lacks.
     model.upsertStep(9, QStringLiteral("running"), QStringLiteral("wait"), std::nullopt, std::nullopt);
     model.upsertStep(9, QStringLiteral("completed"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(5, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     QTRY_COMPARE(reset.size(), 1);
-    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.size(), 3);
     QCOMPARE(rows.rowCount(), 5);
     QCOMPARE(rows.step(3)->stepIndex, 5);
     QCOMPARE(rows.step(4)->status, QStringLiteral("completed"));
