@@ -1,0 +1,73 @@
+#include "FakeServer.h"
+#include "Shared/HttpCall.h"
+#include "Shared/TaskRunner.h"
+#include "TestRegistry.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace Pelorin;
+using Pelorin::Test::FakeResponse;
+using Pelorin::Test::FakeServer;
+
+namespace {
+
+// A caller one level up, as the clients are: it must resume and end once the call has an outcome.
+// Shared, not a reference: a failed check leaves the test while the call may still be running.
+using HttpOutcome = std::shared_ptr<std::optional<HttpCall::Result>>;
+
+QCoro::Task<> httpCallAwaitOutcome(HttpCall http, HttpRequest request, HttpOutcome out)
+{
+    auto result = co_await http.send(std::move(request));
+    *out = std::move(result);
+}
+
+} // namespace
+
+class tst_HttpCall : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A session that goes away (the application quitting, a test's own session) deletes its
+    // replies unfinished: the call awaiting one still ends, with a transport failure, so the
+    // coroutines above it resume and free their frames.
+    void aSessionDestroyedMidCallEndsTheCallWithAnError_data()
+    {
+        QTest::addColumn<bool>("headersSent");
+        QTest::newRow("before any answer") << false;
+        QTest::newRow("mid-body") << true;
+    }
+
+    void aSessionDestroyedMidCallEndsTheCallWithAnError()
+    {
+        QFETCH(bool, headersSent);
+        FakeServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/slow",
+            headersSent ? FakeResponse::streamed(200, "application/json") : FakeResponse::neverAnswer());
+        auto session = std::make_unique<QNetworkAccessManager>();
+        const HttpCall http(QUrl(server.baseUrl()), {}, session.get());
+        const auto outcome = std::make_shared<std::optional<HttpCall::Result>>();
+        const auto bodyStarted = std::make_shared<bool>(false);
+        HttpRequest request { .path = "/api/slow" };
+        request.sink = [bodyStarted](QByteArrayView) { return *bodyStarted = true; };
+        detach(httpCallAwaitOutcome(http, std::move(request), outcome));
+        QTRY_COMPARE(server.requestCount(), 1);
+        if (headersSent) {
+            QVERIFY(server.pushChunk(0, R"({"half":)"));
+            QTRY_VERIFY(*bodyStarted);
+        }
+
+        session.reset();
+
+        QTRY_VERIFY(outcome->has_value());
+        QVERIFY(!**outcome);
+        const HttpFailure &failure = (*outcome)->error();
+        QCOMPARE(failure.kind, HttpFailure::Kind::Transport);
+        QCOMPARE(failure.error, QNetworkReply::OperationCanceledError);
+        QVERIFY(!failure.cancelled); // nobody cancelled it: the session went
+    }
+};
+
+PELORIN_TEST(tst_HttpCall)
+#include "tst_HttpCall.moc"
