@@ -67,6 +67,52 @@ private Q_SLOTS:
         QCOMPARE(failure.error, QNetworkReply::OperationCanceledError);
         QVERIFY(!failure.cancelled); // nobody cancelled it: the session went
     }
+
+    // Bodies are taken off the reply as they arrive; what the caller gets is the body, whole and
+    // unchanged, however it came.
+    void bodiesArriveWhole_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunks"); // 0: one answer with Content-Length; n: n chunks of a chunked body
+        QTest::newRow("empty") << 204 << 0 << 0;
+        QTest::newRow("small") << 200 << 17 << 0;
+        QTest::newRow("3 MB") << 200 << 3 * 1024 * 1024 << 0;
+        QTest::newRow("3 MB in 7 chunks") << 200 << 3 * 1024 * 1024 << 7;
+        QTest::newRow("error answer") << 404 << 40'000 << 0;
+    }
+
+    void bodiesArriveWhole()
+    {
+        QFETCH(int, status);
+        QFETCH(int, size);
+        QFETCH(int, chunks);
+        QByteArray sent(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            sent[i] = char('a' + (i * 7 + i / 13) % 26);
+        FakeServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/body",
+            chunks > 0 ? FakeResponse::streamed(status, "application/json")
+                       : (status == 204 ? FakeResponse::empty(204) : FakeResponse::json(sent, status)));
+        const HttpCall http(QUrl(server.baseUrl()));
+        const auto outcome = std::make_shared<std::optional<HttpCall::Result>>();
+        detach(httpCallAwaitOutcome(http, HttpRequest { .path = "/api/body" }, outcome));
+        if (chunks > 0) {
+            QTRY_COMPARE(server.streamCount(), 1);
+            const int step = (size + chunks - 1) / chunks;
+            for (int at = 0; at < size; at += step)
+                QVERIFY(server.pushChunk(0, sent.mid(at, step)));
+            QVERIFY(server.endStream(0));
+        }
+
+        QTRY_VERIFY(outcome->has_value());
+        const HttpCall::Result &result = **outcome;
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        QCOMPARE(result->body.size(), sent.size());
+        QVERIFY(result->body == sent);
+    }
 };
 
 PELORIN_TEST(tst_HttpCall)
