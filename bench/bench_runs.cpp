@@ -46,7 +46,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!recording || depth > 0)
+        // Qt calls this from every thread: only the main thread's steps count (the network
+        // thread's socket reads and the decoding pool's work are not the page's).
+        if (!recording || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         ++depth;
         QElapsedTimer timer;

@@ -57,20 +57,24 @@ struct ReplyOwner
     }
 };
 
-// Hands a streamed answer's body to the request's sink as it arrives; any other answer's body is kept.
-struct HttpSinkState
+// Takes the answer's body off the reply as it arrives, so no single turn of the main thread reads
+// a large body whole: a streamed 2xx answer's body goes to the request's sink, any other is kept.
+struct HttpBodyReader
 {
     std::function<bool(QByteArrayView)> sink;
     QByteArray kept;
     bool refused = false;
+
+    // Past this, an announced length is not trusted for reserving memory up front.
+    static constexpr qint64 maxReserve = 64 * 1024 * 1024;
 
     void drain(QNetworkReply *reply)
     {
         if (refused)
             return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299) {
-            kept += reply->readAll();
+        if (!sink || status < 200 || status > 299) {
+            keep(reply);
             return;
         }
         while (reply->bytesAvailable() > 0) {
@@ -81,6 +85,25 @@ struct HttpSinkState
                 return;
             }
         }
+    }
+
+private:
+    void keep(QNetworkReply *reply)
+    {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        // Reading exactly what arrived hands over Qt's own buffer without a copy.
+        QByteArray chunk = reply->read(available);
+        if (kept.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced <= chunk.size() || announced > maxReserve) {
+                kept = std::move(chunk);
+                return;
+            }
+            kept.reserve(announced);
+        }
+        kept += chunk;
     }
 };
 
@@ -117,13 +140,13 @@ QCoro::Task<HttpCall::Result> perform(
                             : network.sendCustomRequest(request, call.method) };
     if (call.progress && owner.reply)
         QObject::connect(owner.reply, &QNetworkReply::downloadProgress, owner.reply, call.progress);
-    std::shared_ptr<HttpSinkState> streamed;
-    if (call.sink && owner.reply) {
-        streamed = std::make_shared<HttpSinkState>(HttpSinkState { std::move(call.sink) });
-        // Bounded, so the network thread waits for us rather than queueing the whole body.
-        owner.reply->setReadBufferSize(HttpRequest::sinkChunk);
+    const auto answer = std::make_shared<HttpBodyReader>(HttpBodyReader { std::move(call.sink) });
+    if (owner.reply) {
+        // Bounded for a sink, so the network thread waits for us rather than queueing the whole body.
+        if (answer->sink)
+            owner.reply->setReadBufferSize(HttpRequest::sinkChunk);
         QObject::connect(owner.reply, &QNetworkReply::readyRead, owner.reply,
-            [streamed, reply = owner.reply.data()] { streamed->drain(reply); });
+            [answer, reply = owner.reply.data()] { answer->drain(reply); });
     }
     co_await awaitReply(owner.reply, call.cancel);
 
@@ -134,7 +157,7 @@ QCoro::Task<HttpCall::Result> perform(
     if (wasCancelled(reply, call.cancel))
         co_return std::unexpected(
             transportFailure(QNetworkReply::OperationCanceledError, reply->errorString(), true));
-    if (streamed && streamed->refused)
+    if (answer->refused)
         co_return std::unexpected(transportFailure(
             QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
     // Qt aborts a timed-out transfer as if it were cancelled; ours was not.
@@ -150,14 +173,12 @@ QCoro::Task<HttpCall::Result> perform(
     if (brokeTheTransfer(reply->error()))
         co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
 
-    if (streamed) {
-        streamed->drain(reply);
-        if (streamed->refused)
-            co_return std::unexpected(transportFailure(
-                QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
-        co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(streamed->kept) };
-    }
-    co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), reply->readAll() };
+    answer->drain(reply);
+    if (answer->refused)
+        co_return std::unexpected(transportFailure(
+            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
+    QByteArray kept = std::move(answer->kept);
+    co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
 }
 
 } // namespace

@@ -7,17 +7,44 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <coroutine>
+#include <utility>
 
 namespace Pelorin {
 
+namespace {
+
+QPointer<QNetworkAccessManager> &sharedNetworkSlot()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs while the application object is being destroyed but its event loop still works. Left to
+// the application's own clean-up, the session would go after the loop: its callers resumed inside
+// its destructor, and Qt's network thread stopped with the replies' work still queued to and from
+// it, which leaks that work. Here the session goes first (each reply in flight ends its call with
+// a transport failure), then what it queued is delivered.
+void closeSharedNetwork()
+{
+    delete std::exchange(sharedNetworkSlot(), nullptr).data();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
 QNetworkAccessManager &sharedNetwork()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
+    QPointer<QNetworkAccessManager> &manager = sharedNetworkSlot();
+    if (!manager) {
+        // A new one after the application's close as well: a caller resumed by that close must
+        // never reach a session being destroyed.
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
         // Runner and cloud answers are never cached or redirected behind the caller's back.
-        m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return m;
-    }();
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(closeSharedNetwork);
+    }
     return *manager;
 }
 

@@ -35,6 +35,9 @@ Pending &pending()
 void drainAtExit()
 {
     auto &state = pending();
+    // Qt calls each exit routine once: a job queued after this one ran (by another exit routine)
+    // registers it again.
+    state.drainsAtExitOf = nullptr;
     while (!state.jobs.empty())
         state.run(state.jobs.begin()->first);
 }
