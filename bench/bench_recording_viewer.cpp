@@ -5,7 +5,8 @@
 // - the longest main-thread step while playing at 10 fps × 8, while dragging the scrubber, and
 //   while typing five letters into the Events filter over 10,000 loaded events;
 // - stepping frame by frame while paused (Right on the stage, the next frames already cached): the
-//   time until the new frame is painted and the longest main-thread step until the stage settles.
+//   time until the new frame is painted, the main thread's processor time for it, and the longest
+//   main-thread step until the stage settles.
 //
 //   bench_recording_viewer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -233,6 +235,14 @@ void BM_PlayScrubAndFilter(benchmark::State &state)
     }
 }
 
+// The main thread's processor time: what a step costs whatever the load.
+double benchThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void BM_StepFrames(benchmark::State &state)
 {
     constexpr int steps = 20;
@@ -254,13 +264,16 @@ void BM_StepFrames(benchmark::State &state)
         b.waitFor([&] { return !viewer.image().isNull(); });
         double worstStep = 0;
         double worstPainted = 0;
+        double worstCpu = 0;
         for (int i = 1; i <= steps; ++i) {
             b.waitFor([&] { return viewer.cache().contains(i); });
             pump(60);
+            const double cpuBefore = benchThreadCpuMs();
             const Bench::PaintedStep painted = Bench::timeUntilPainted<StepTimingApp>([&] {
                 QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
                 QCoreApplication::sendEvent(view->stage(), &key);
             });
+            worstCpu = std::max(worstCpu, benchThreadCpuMs() - cpuBefore);
             app.recording = true;
             pump(60);
             app.recording = false;
@@ -271,6 +284,7 @@ void BM_StepFrames(benchmark::State &state)
         }
         state.counters["stepPaintedMs"] = worstPainted;
         state.counters["stepMaxStepMs"] = worstStep;
+        state.counters["stepCpuMs"] = worstCpu;
         view.reset();
         state.ResumeTiming();
     }
