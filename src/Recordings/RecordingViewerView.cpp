@@ -4,6 +4,7 @@
 #include "AppModel/SidebarItem.h"
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
+#include "Recordings/RecordingImages.h"
 #include "Recordings/SaveWorkflowModel.h"
 #include "Recordings/SaveWorkflowSheet.h"
 #include "Recordings/SuggestionCard.h"
@@ -54,12 +55,71 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
     connect(m_retry, &QPushButton::clicked, this, [this] { m_model.retryFrame(); });
     connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {
         m_retry->setVisible(m_model.frameError().has_value());
+        fitFrame();
         update();
     });
+    const auto refit = [this] {
+        fitFrame();
+        update();
+    };
     connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &RecordingViewerModel::zoomChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &RecordingViewerModel::playingChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::zoomChanged, this, refit);
+    connect(&m_model, &RecordingViewerModel::playingChanged, this, refit);
+}
+
+QRect RecordingStage::fitTarget(QSize image) const
+{
+    const QRect area = rect().adjusted(12, 12, -12, -12);
+    const QSize size = image.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+QSize RecordingStage::devicePixels(QSize size) const
+{
+    return (QSizeF(size) * devicePixelRatioF()).toSize();
+}
+
+void RecordingStage::fitFrame()
+{
+    const QImage &image = m_model.image();
+    // A scale under way calls this again when it lands; zoomed frames are painted directly, only
+    // the part in view.
+    if (m_scaling || image.isNull() || !m_model.fitsStage())
+        return;
+    const QSize pixels = devicePixels(fitTarget(image.size()).size());
+    const bool smooth = !m_model.playing();
+    if (pixels.isEmpty()
+        || (m_fitted.source == image.cacheKey() && m_fitted.image.size() == pixels
+            && (m_fitted.smooth || !smooth)))
+        return;
+    m_scaling = image.cacheKey();
+    m_scale.start([this, image, pixels, smooth](
+                      CancellationToken cancel) { return scaleFitted(image, pixels, smooth, cancel); });
+}
+
+QCoro::Task<> RecordingStage::scaleFitted(QImage source, QSize pixels, bool smooth, CancellationToken cancel)
+{
+    QPointer self(this);
+    const qint64 key = source.cacheKey();
+    const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+    QImage scaled = co_await RecordingImages::scale(std::move(source), pixels, mode);
+    if (!self || cancel.isCancelled())
+        co_return;
+    m_scaling.reset();
+    // A frame passed over meanwhile is dropped.
+    if (m_model.image().cacheKey() == key && !scaled.isNull()) {
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        m_fitted = { std::move(scaled), key, smooth };
+        update();
+    }
+    fitFrame();
+}
+
+void RecordingStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFrame();
 }
 
 QString RecordingStage::stateText() const
@@ -89,25 +149,35 @@ void RecordingStage::paintEvent(QPaintEvent *)
     const QString text = stateText();
     if (text.isEmpty()) {
         const QImage &image = m_model.image();
-        QRect target;
         if (m_model.fitsStage()) {
-            const QRect area = rect().adjusted(12, 12, -12, -12);
-            const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-            target = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            const QRect target = fitTarget(image.size());
+            painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+            // Until the next frame's fitted copy is ready, the frame on screen stays a moment longer.
+            const bool current = m_fitted.source == image.cacheKey();
+            const bool held = m_scaling == image.cacheKey() && m_fitted.source == m_painted;
+            if ((current || held) && m_fitted.image.size() == devicePixels(target.size())) {
+                painter.drawImage(target.topLeft(), m_fitted.image);
+                m_painted = m_fitted.source;
+            } else {
+                // Before its copy is scaled (a first frame, a new size).
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
+                painter.drawImage(target, image);
+                m_painted = image.cacheKey();
+            }
         } else {
-            // The view sizes this widget to the zoomed image (or the viewport, when larger).
+            // The view sizes this widget to the zoomed image (or the viewport, when larger); only
+            // the part in view is painted.
             const QWidget *viewport = parentWidget() ? parentWidget() : this;
             const QSize size
                 = (RecordingViewerModel::zoomBase(image.size(), viewport->size()) * m_model.zoom()).toSize();
-            target = QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+            const QRect target(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+            painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
+            painter.drawImage(target, image);
+            m_painted = image.cacheKey();
         }
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
-        // Smooth scaling of a full-screen frame costs ~20 ms a paint: while playing, the frame is
-        // gone before the difference shows, so playback paints it the fast way.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
-        painter.drawImage(target, image);
     } else {
+        m_painted = 0;
         painter.setPen(Theme::secondaryLabel());
         painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, text);
         m_retry->move((width() - m_retry->sizeHint().width()) / 2, height() / 2 + 40);

@@ -12,6 +12,7 @@
 #include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -271,6 +272,44 @@ private Q_SLOTS:
             u"Analyze the recording to find steps worth turning into a workflow."_s);
         QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(!f.view->viewer());
+    }
+
+    // Frames larger than the stage: one of one-pixel black and white stripes, one red. Scaled
+    // smoothly the stripes average to grey; the fast way they would stay black or white.
+    void aPausedFrameIsScaledSmoothlyAndSteppingShowsTheNext()
+    {
+        ViewReady f;
+        const QString base = u"/api/recordings/done"_s;
+        f.runner.route("GET", base,
+            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
+        f.runner.route("GET", base + u"/frames/list"_s,
+            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1}]})"));
+        QImage stripes(2400, 1200, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x)
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, x % 2 ? 0xffffffff : 0xff000000);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        stripes.save(&buffer, "PNG");
+        f.frames[u"0"_s] = png;
+        f.frames[u"1"_s] = f.image(Qt::red, { 2400, 1200 });
+        f.view->model().open(u"done"_s);
+        RecordingViewerView *viewer = f.view->viewer();
+        QVERIFY(viewer);
+        RecordingStage *stage = viewer->stage();
+        const auto centre
+            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto grey = [&] {
+            const QColor c = centre();
+            return c.red() > 40 && c.red() < 215 && c.red() == c.green() && c.green() == c.blue();
+        };
+        QVERIFY2(f.clock.runUntil(grey, 3000, 20), qPrintable(centre().name()));
+        QTest::keyClick(stage, Qt::Key_Right);
+        QVERIFY(f.clock.runUntil([&] { return centre() == QColor(Qt::red); }, 3000, 20));
+        QTest::keyClick(stage, Qt::Key_Left);
+        QVERIFY2(f.clock.runUntil(grey, 3000, 20), qPrintable(centre().name()));
+        QCOMPARE(viewer->frameLabel()->text(), u"Frame 1 of 2"_s);
     }
 
     void theStarTogglesTheFavourite()
