@@ -51,6 +51,8 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 240);
+    // Every paint fills the whole stage: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, [this] { m_model.retryFrame(); });
     connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {

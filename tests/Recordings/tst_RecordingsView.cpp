@@ -57,6 +57,23 @@ struct ViewReady : Test::RecordingsFixture
         view->show();
         QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
     }
+
+    // The stopped recording "done" with this frame list; its viewer opened.
+    RecordingViewerView *openDone(const QByteArray &frameList)
+    {
+        const QString base = u"/api/recordings/done"_s;
+        runner.route("GET", base,
+            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
+        runner.route("GET", base + u"/frames/list"_s, Test::FakeResponse::json(frameList));
+        view->model().open(u"done"_s);
+        return view->viewer();
+    }
+
+    // The stage's centre pixel: it names the frame shown.
+    static QColor centre(RecordingStage *stage)
+    {
+        return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2);
+    }
 };
 
 } // namespace
@@ -182,23 +199,17 @@ private Q_SLOTS:
     {
         ViewReady f;
         const QString base = u"/api/recordings/done"_s;
-        f.runner.route("GET", base,
-            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
-        f.runner.route("GET", base + u"/frames/list"_s,
-            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1},{"index":2}]})"));
         f.runner.route("GET", base + u"/events"_s,
             Test::FakeResponse::json(
                 R"({"events":[{"type":"mouse_click","frameIndex":1,"data":{"button":"left","x":4,"y":5}}]})"));
         f.frames[u"0"_s] = f.image(Qt::red, { 64, 40 });
         f.frames[u"1"_s] = f.image(Qt::green, { 64, 40 }, "JPEG");
         f.frames[u"2"_s] = f.image(Qt::blue, { 64, 40 });
-        f.view->model().open(u"done"_s);
-        RecordingViewerView *viewer = f.view->viewer();
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0},{"index":1},{"index":2}]})");
         QVERIFY(viewer);
         QTRY_COMPARE(viewer->titleLabel()->text(), u"Older"_s);
         RecordingStage *stage = viewer->stage();
-        const auto centre
-            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto centre = [&] { return ViewReady::centre(stage); };
         const auto shows = [&](QColor colour) {
             return f.clock.runUntil(
                 [&] {
@@ -279,11 +290,6 @@ private Q_SLOTS:
     void aPausedFrameIsScaledSmoothlyAndSteppingShowsTheNext()
     {
         ViewReady f;
-        const QString base = u"/api/recordings/done"_s;
-        f.runner.route("GET", base,
-            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
-        f.runner.route("GET", base + u"/frames/list"_s,
-            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1}]})"));
         QImage stripes(2400, 1200, QImage::Format_RGB32);
         for (int x = 0; x < stripes.width(); ++x)
             for (int y = 0; y < stripes.height(); ++y)
@@ -294,12 +300,10 @@ private Q_SLOTS:
         stripes.save(&buffer, "PNG");
         f.frames[u"0"_s] = png;
         f.frames[u"1"_s] = f.image(Qt::red, { 2400, 1200 });
-        f.view->model().open(u"done"_s);
-        RecordingViewerView *viewer = f.view->viewer();
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0},{"index":1}]})");
         QVERIFY(viewer);
         RecordingStage *stage = viewer->stage();
-        const auto centre
-            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto centre = [&] { return ViewReady::centre(stage); };
         const auto grey = [&] {
             const QColor c = centre();
             return c.red() > 40 && c.red() < 215 && c.red() == c.green() && c.green() == c.blue();
