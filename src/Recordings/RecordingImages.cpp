@@ -8,20 +8,23 @@
 #include <QCoroFuture>
 #include <QImageReader>
 #include <QPointer>
-#include <QtConcurrentRun>
 #include <functional>
 #include <memory>
+#include <qtconcurrenttask.h>
 
 namespace Pelorin {
 
 namespace {
 
-// `work` on a pool thread; its image back on the caller's.
-QCoro::Task<QImage> recordingImagesOnPool(std::function<QImage()> work)
+// `work` on a pool thread, queued ahead of work of a lower `priority`; its image back on the
+// caller's.
+QCoro::Task<QImage> recordingImagesOnPool(std::function<QImage()> work, int priority)
 {
     auto result = std::make_shared<QImage>();
     // Named, not awaited as a temporary: see Gcc12Coroutines.h.
-    QFuture<void> running = QtConcurrent::run([result, work = std::move(work)] { *result = work(); });
+    QFuture<void> running = QtConcurrent::task([result, work = std::move(work)] { *result = work(); })
+                                .withPriority(priority)
+                                .spawn();
     co_await running;
     co_return std::move(*result);
 }
@@ -42,7 +45,7 @@ QCoro::Task<QImage> RecordingImages::decode(QByteArray bytes, QSize maxSize)
             reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
         return reader.read();
     };
-    QCoro::Task<QImage> decoding = recordingImagesOnPool(std::move(work));
+    QCoro::Task<QImage> decoding = recordingImagesOnPool(std::move(work), 0);
     QImage decoded = co_await decoding;
     co_return decoded;
 }
@@ -51,7 +54,8 @@ QCoro::Task<QImage> RecordingImages::scale(QImage image, QSize size, Qt::Transfo
 {
     std::function<QImage()> work
         = [image = std::move(image), size, mode] { return image.scaled(size, Qt::IgnoreAspectRatio, mode); };
-    QCoro::Task<QImage> scaling = recordingImagesOnPool(std::move(work));
+    // The stage waits for it: ahead of prefetched frames still queued for decoding.
+    QCoro::Task<QImage> scaling = recordingImagesOnPool(std::move(work), 1);
     QImage scaled = co_await scaling;
     co_return scaled;
 }
