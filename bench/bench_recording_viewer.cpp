@@ -265,6 +265,7 @@ void BM_StepFrames(benchmark::State &state)
         double worstStep = 0;
         double worstPainted = 0;
         double worstCpu = 0;
+        double totalCpu = 0;
         for (int i = 1; i <= steps; ++i) {
             b.waitFor([&] { return viewer.cache().contains(i); });
             pump(60);
@@ -273,7 +274,9 @@ void BM_StepFrames(benchmark::State &state)
                 QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
                 QCoreApplication::sendEvent(view->stage(), &key);
             });
-            worstCpu = std::max(worstCpu, benchThreadCpuMs() - cpuBefore);
+            const double cpu = benchThreadCpuMs() - cpuBefore;
+            worstCpu = std::max(worstCpu, cpu);
+            totalCpu += cpu;
             app.recording = true;
             pump(60);
             app.recording = false;
@@ -285,6 +288,7 @@ void BM_StepFrames(benchmark::State &state)
         state.counters["stepPaintedMs"] = worstPainted;
         state.counters["stepMaxStepMs"] = worstStep;
         state.counters["stepCpuMs"] = worstCpu;
+        state.counters["stepMeanCpuMs"] = totalCpu / steps;
         view.reset();
         state.ResumeTiming();
     }
