@@ -58,7 +58,17 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
     connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {
         m_retry->setVisible(m_model.frameError().has_value());
         fitFrame();
-        update();
+        // While the next frame's copy is scaled the frame on screen stays; the copy repaints.
+        const bool held = m_scaling && *m_scaling == m_model.image().cacheKey() && m_painted != 0
+            && m_painted == m_fitted.source;
+        if (!held)
+            update();
+    });
+    // A frame of its own repaints the stage when its image comes; a new position alone only
+    // changes the caption.
+    connect(&m_model, &RecordingViewerModel::positionChanged, this, [this] {
+        if (caption() != m_caption)
+            update();
     });
     const auto refit = [this] {
         fitFrame();
@@ -113,7 +123,9 @@ QCoro::Task<> RecordingStage::scaleFitted(QImage source, QSize pixels, bool smoo
     if (m_model.image().cacheKey() == key && !scaled.isNull()) {
         scaled.setDevicePixelRatio(devicePixelRatioF());
         m_fitted = { std::move(scaled), key, smooth };
-        update();
+        // Only where the frame and its shadow were and go.
+        const QRect target = fitTarget(m_model.image().size());
+        update(target.united(m_paintedTarget).adjusted(-2, -2, 2, 4));
     }
     fitFrame();
 }
@@ -160,11 +172,13 @@ void RecordingStage::paintEvent(QPaintEvent *)
             if ((current || held) && m_fitted.image.size() == devicePixels(target.size())) {
                 painter.drawImage(target.topLeft(), m_fitted.image);
                 m_painted = m_fitted.source;
+                m_paintedTarget = target;
             } else {
                 // Before its copy is scaled (a first frame, a new size).
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
                 painter.drawImage(target, image);
                 m_painted = image.cacheKey();
+                m_paintedTarget = target;
             }
         } else {
             // The view sizes this widget to the zoomed image (or the viewport, when larger); only
@@ -177,33 +191,40 @@ void RecordingStage::paintEvent(QPaintEvent *)
             painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
             painter.drawImage(target, image);
             m_painted = image.cacheKey();
+            m_paintedTarget = rect();
         }
     } else {
         m_painted = 0;
+        m_paintedTarget = rect();
         painter.setPen(Theme::secondaryLabel());
         painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, text);
         m_retry->move((width() - m_retry->sizeHint().width()) / 2, height() / 2 + 40);
     }
     // The note of the current frame as a caption.
-    if (const std::optional<RecordingFrame> frame = m_model.currentFrame()) {
-        for (const RecordingAnnotation &note : m_model.annotations()) {
-            if (note.frameIndex != frame->index)
-                continue;
-            const QFontMetrics metrics(font());
-            const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
-            const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
-            const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
-            const QRect placed
-                = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
-            painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
-            painter.setPen(Theme::primaryLabel());
-            painter.drawText(placed, Qt::AlignCenter, caption);
-            break;
-        }
+    m_caption = caption();
+    if (!m_caption.isEmpty()) {
+        const QFontMetrics metrics(font());
+        const QString elided = metrics.elidedText(m_caption, Qt::ElideRight, width() - 80);
+        const QRect box(0, 0, metrics.horizontalAdvance(elided) + 20, metrics.height() + 12);
+        const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
+        const QRect placed
+            = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
+        painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
+        painter.setPen(Theme::primaryLabel());
+        painter.drawText(placed, Qt::AlignCenter, elided);
     }
+}
+
+QString RecordingStage::caption() const
+{
+    if (const std::optional<RecordingFrame> frame = m_model.currentFrame())
+        for (const RecordingAnnotation &note : m_model.annotations())
+            if (note.frameIndex == frame->index)
+                return note.text;
+    return {};
 }
 
 void RecordingStage::keyPressEvent(QKeyEvent *event)
@@ -507,7 +528,6 @@ RecordingViewerView::RecordingViewerView(
     syncNotes();
     syncAI();
     syncToolbar();
-    connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::zoomChanged, this, &RecordingViewerView::layoutStage);
     connect(m_model, &RecordingViewerModel::imageChanged, this, &RecordingViewerView::layoutStage);
     layoutStage();

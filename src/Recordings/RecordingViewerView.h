@@ -51,6 +51,7 @@ private:
         qint64 source = 0; // the frame image's cacheKey
         bool smooth = false;
     };
+    QString caption() const; // the note of the current frame
     QRect fitTarget(QSize image) const;
     QSize devicePixels(QSize size) const;
     void fitFrame(); // scales the current frame when its fitted copy is missing or outdated
@@ -62,6 +63,8 @@ private:
     Fitted m_fitted;
     std::optional<qint64> m_scaling; // the frame being scaled: one at a time
     qint64 m_painted = 0; // the frame the last paint showed
+    QRect m_paintedTarget; // where
+    QString m_caption; // the caption it showed
     TaskRunner m_scale;
 };
 
