@@ -3,7 +3,10 @@
 //   frame cache (the 40 ms wait of an uncached frame passes on the manual clock at once), against
 //   fetching the same frames with RunnerFetch::data and decoding them with QImage::fromData alone;
 // - the longest main-thread step while playing at 10 fps × 8, while dragging the scrubber, and
-//   while typing five letters into the Events filter over 10,000 loaded events.
+//   while typing five letters into the Events filter over 10,000 loaded events;
+// - stepping frame by frame while paused (Right on the stage, the next frames already cached): the
+//   time until the new frame is painted, the main thread's processor time for it, and the longest
+//   main-thread step until the stage settles.
 //
 //   bench_recording_viewer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
@@ -17,12 +20,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -230,9 +235,69 @@ void BM_PlayScrubAndFilter(benchmark::State &state)
     }
 }
 
+// The main thread's processor time: what a step costs whatever the load.
+double benchThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+void BM_StepFrames(benchmark::State &state)
+{
+    constexpr int steps = 20;
+    BenchViewer &b = benchViewer();
+    StepTimingApp &app = StepTimingApp::instance();
+    // Events for a while: work a step leaves behind (a smooth repaint) lands within it.
+    const auto pump = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = b.open();
+        RecordingViewerModel &viewer = view->model();
+        viewer.seek(0);
+        b.clock.advance(RecordingViewerModel::fetchDebounce.count());
+        b.waitFor([&] { return !viewer.image().isNull(); });
+        double worstStep = 0;
+        double worstPainted = 0;
+        double worstCpu = 0;
+        double totalCpu = 0;
+        for (int i = 1; i <= steps; ++i) {
+            b.waitFor([&] { return viewer.cache().contains(i); });
+            pump(60);
+            const double cpuBefore = benchThreadCpuMs();
+            const Bench::PaintedStep painted = Bench::timeUntilPainted<StepTimingApp>([&] {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                QCoreApplication::sendEvent(view->stage(), &key);
+            });
+            const double cpu = benchThreadCpuMs() - cpuBefore;
+            worstCpu = std::max(worstCpu, cpu);
+            totalCpu += cpu;
+            app.recording = true;
+            pump(60);
+            app.recording = false;
+            worstPainted = std::max(worstPainted, painted.ms);
+            worstStep = std::max({ worstStep, painted.maxStepMs, app.maxStepMs });
+            if (viewer.currentFrame()->index != i || viewer.image().isNull())
+                state.SkipWithError("the step did not show its frame");
+        }
+        state.counters["stepPaintedMs"] = worstPainted;
+        state.counters["stepMaxStepMs"] = worstStep;
+        state.counters["stepCpuMs"] = worstCpu;
+        state.counters["stepMeanCpuMs"] = totalCpu / steps;
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_StageThroughCache)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FetchAndDecodeAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayScrubAndFilter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StepFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

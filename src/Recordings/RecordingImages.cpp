@@ -8,16 +8,32 @@
 #include <QCoroFuture>
 #include <QImageReader>
 #include <QPointer>
-#include <QtConcurrentRun>
+#include <functional>
 #include <memory>
+#include <qtconcurrenttask.h>
 
 namespace Pelorin {
 
+namespace {
+
+// `work` on a pool thread, queued ahead of work of a lower `priority`; its image back on the
+// caller's.
+QCoro::Task<QImage> recordingImagesOnPool(std::function<QImage()> work, int priority)
+{
+    auto result = std::make_shared<QImage>();
+    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    QFuture<void> running = QtConcurrent::task([result, work = std::move(work)] { *result = work(); })
+                                .withPriority(priority)
+                                .spawn();
+    co_await running;
+    co_return std::move(*result);
+}
+
+} // namespace
+
 QCoro::Task<QImage> RecordingImages::decode(QByteArray bytes, QSize maxSize)
 {
-    auto decoded = std::make_shared<QImage>();
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
-    QFuture<void> decoding = QtConcurrent::run([decoded, bytes = std::move(bytes), maxSize] {
+    std::function<QImage()> work = [bytes = std::move(bytes), maxSize] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -27,10 +43,21 @@ QCoro::Task<QImage> RecordingImages::decode(QByteArray bytes, QSize maxSize)
         if (maxSize.isValid() && size.isValid()
             && (size.width() > maxSize.width() || size.height() > maxSize.height()))
             reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
-        *decoded = reader.read();
-    });
-    co_await decoding;
-    co_return std::move(*decoded);
+        return reader.read();
+    };
+    QCoro::Task<QImage> decoding = recordingImagesOnPool(std::move(work), 0);
+    QImage decoded = co_await decoding;
+    co_return decoded;
+}
+
+QCoro::Task<QImage> RecordingImages::scale(QImage image, QSize size, Qt::TransformationMode mode)
+{
+    std::function<QImage()> work
+        = [image = std::move(image), size, mode] { return image.scaled(size, Qt::IgnoreAspectRatio, mode); };
+    // The stage waits for it: ahead of prefetched frames still queued for decoding.
+    QCoro::Task<QImage> scaling = recordingImagesOnPool(std::move(work), 1);
+    QImage scaled = co_await scaling;
+    co_return scaled;
 }
 
 namespace {

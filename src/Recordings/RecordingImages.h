@@ -26,6 +26,8 @@ inline constexpr int allocationLimitMB = 256;
 // Decodes PNG, JPEG, WebP, TIFF… on a pool thread; null for bytes that are not an image. With a
 // `maxSize`, a larger image is scaled down within it while decoding.
 QCoro::Task<QImage> decode(QByteArray bytes, QSize maxSize = {});
+// `image` scaled to exactly `size` on a pool thread.
+QCoro::Task<QImage> scale(QImage image, QSize size, Qt::TransformationMode mode);
 
 } // namespace RecordingImages
 

@@ -4,6 +4,7 @@
 #include "AppModel/SidebarItem.h"
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
+#include "Recordings/RecordingImages.h"
 #include "Recordings/SaveWorkflowModel.h"
 #include "Recordings/SaveWorkflowSheet.h"
 #include "Recordings/SuggestionCard.h"
@@ -50,16 +51,89 @@ RecordingStage::RecordingStage(RecordingViewerModel &model, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 240);
+    // Every paint fills the whole stage: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, [this] { m_model.retryFrame(); });
     connect(&m_model, &RecordingViewerModel::imageChanged, this, [this] {
         m_retry->setVisible(m_model.frameError().has_value());
-        update();
+        fitFrame();
+        // While the next frame's copy is scaled the frame on screen stays; the copy repaints.
+        const bool held = m_scaling && *m_scaling == m_model.image().cacheKey() && m_painted != 0
+            && m_painted == m_fitted.source;
+        if (!held)
+            update();
     });
+    // A frame of its own repaints the stage when its image comes; a new position alone only
+    // changes the caption.
+    connect(&m_model, &RecordingViewerModel::positionChanged, this, [this] {
+        if (caption() != m_caption)
+            update();
+    });
+    const auto refit = [this] {
+        fitFrame();
+        update();
+    };
     connect(&m_model, &RecordingViewerModel::framesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &RecordingViewerModel::sessionChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &RecordingViewerModel::zoomChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &RecordingViewerModel::playingChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &RecordingViewerModel::zoomChanged, this, refit);
+    connect(&m_model, &RecordingViewerModel::playingChanged, this, refit);
+}
+
+QRect RecordingStage::fitTarget(QSize image) const
+{
+    const QRect area = rect().adjusted(12, 12, -12, -12);
+    const QSize size = image.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+QSize RecordingStage::devicePixels(QSize size) const
+{
+    return (QSizeF(size) * devicePixelRatioF()).toSize();
+}
+
+void RecordingStage::fitFrame()
+{
+    const QImage &image = m_model.image();
+    // A scale under way calls this again when it lands; zoomed frames are painted directly, only
+    // the part in view.
+    if (m_scaling || image.isNull() || !m_model.fitsStage())
+        return;
+    const QSize pixels = devicePixels(fitTarget(image.size()).size());
+    const bool smooth = !m_model.playing();
+    if (pixels.isEmpty()
+        || (m_fitted.source == image.cacheKey() && m_fitted.image.size() == pixels
+            && (m_fitted.smooth || !smooth)))
+        return;
+    m_scaling = image.cacheKey();
+    m_scale.start([this, image, pixels, smooth](
+                      CancellationToken cancel) { return scaleFitted(image, pixels, smooth, cancel); });
+}
+
+QCoro::Task<> RecordingStage::scaleFitted(QImage source, QSize pixels, bool smooth, CancellationToken cancel)
+{
+    QPointer self(this);
+    const qint64 key = source.cacheKey();
+    const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+    QImage scaled = co_await RecordingImages::scale(std::move(source), pixels, mode);
+    if (!self || cancel.isCancelled())
+        co_return;
+    m_scaling.reset();
+    // A frame passed over meanwhile is dropped.
+    if (m_model.image().cacheKey() == key && !scaled.isNull()) {
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        m_fitted = { std::move(scaled), key, smooth };
+        // Only where the frame and its shadow were and go.
+        const QRect target = fitTarget(m_model.image().size());
+        update(target.united(m_paintedTarget).adjusted(-2, -2, 2, 4));
+    }
+    fitFrame();
+}
+
+void RecordingStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFrame();
 }
 
 QString RecordingStage::stateText() const
@@ -89,49 +163,68 @@ void RecordingStage::paintEvent(QPaintEvent *)
     const QString text = stateText();
     if (text.isEmpty()) {
         const QImage &image = m_model.image();
-        QRect target;
         if (m_model.fitsStage()) {
-            const QRect area = rect().adjusted(12, 12, -12, -12);
-            const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-            target = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            const QRect target = fitTarget(image.size());
+            painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+            // Until the next frame's fitted copy is ready, the frame on screen stays a moment longer.
+            const bool current = m_fitted.source == image.cacheKey();
+            const bool held = m_scaling == image.cacheKey() && m_fitted.source == m_painted;
+            if ((current || held) && m_fitted.image.size() == devicePixels(target.size())) {
+                painter.drawImage(target.topLeft(), m_fitted.image);
+                m_painted = m_fitted.source;
+                m_paintedTarget = target;
+            } else {
+                // Before its copy is scaled (a first frame, a new size).
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
+                painter.drawImage(target, image);
+                m_painted = image.cacheKey();
+                m_paintedTarget = target;
+            }
         } else {
-            // The view sizes this widget to the zoomed image (or the viewport, when larger).
+            // The view sizes this widget to the zoomed image (or the viewport, when larger); only
+            // the part in view is painted.
             const QWidget *viewport = parentWidget() ? parentWidget() : this;
             const QSize size
                 = (RecordingViewerModel::zoomBase(image.size(), viewport->size()) * m_model.zoom()).toSize();
-            target = QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+            const QRect target(rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
+            painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
+            painter.drawImage(target, image);
+            m_painted = image.cacheKey();
+            m_paintedTarget = rect();
         }
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(target.translated(0, 2).adjusted(-2, -2, 2, 2), QColor(0, 0, 0, 24));
-        // Smooth scaling of a full-screen frame costs ~20 ms a paint: while playing, the frame is
-        // gone before the difference shows, so playback paints it the fast way.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_model.playing());
-        painter.drawImage(target, image);
     } else {
+        m_painted = 0;
+        m_paintedTarget = rect();
         painter.setPen(Theme::secondaryLabel());
         painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, text);
         m_retry->move((width() - m_retry->sizeHint().width()) / 2, height() / 2 + 40);
     }
     // The note of the current frame as a caption.
-    if (const std::optional<RecordingFrame> frame = m_model.currentFrame()) {
-        for (const RecordingAnnotation &note : m_model.annotations()) {
-            if (note.frameIndex != frame->index)
-                continue;
-            const QFontMetrics metrics(font());
-            const QString caption = metrics.elidedText(note.text, Qt::ElideRight, width() - 80);
-            const QRect box(0, 0, metrics.horizontalAdvance(caption) + 20, metrics.height() + 12);
-            const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
-            const QRect placed
-                = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
-            painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
-            painter.setPen(Theme::primaryLabel());
-            painter.drawText(placed, Qt::AlignCenter, caption);
-            break;
-        }
+    m_caption = caption();
+    if (!m_caption.isEmpty()) {
+        const QFontMetrics metrics(font());
+        const QString elided = metrics.elidedText(m_caption, Qt::ElideRight, width() - 80);
+        const QRect box(0, 0, metrics.horizontalAdvance(elided) + 20, metrics.height() + 12);
+        const QRect seen = visibleRegion().boundingRect(); // zoomed: the part in the viewport
+        const QRect placed
+            = box.translated(seen.center().x() - box.width() / 2, seen.bottom() - 16 - box.height());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withAlpha(Theme::secondaryBackground(), 0.92));
+        painter.drawRoundedRect(placed, placed.height() / 2.0, placed.height() / 2.0);
+        painter.setPen(Theme::primaryLabel());
+        painter.drawText(placed, Qt::AlignCenter, elided);
     }
+}
+
+QString RecordingStage::caption() const
+{
+    if (const std::optional<RecordingFrame> frame = m_model.currentFrame())
+        for (const RecordingAnnotation &note : m_model.annotations())
+            if (note.frameIndex == frame->index)
+                return note.text;
+    return {};
 }
 
 void RecordingStage::keyPressEvent(QKeyEvent *event)
@@ -435,7 +528,6 @@ RecordingViewerView::RecordingViewerView(
     syncNotes();
     syncAI();
     syncToolbar();
-    connect(m_model, &RecordingViewerModel::positionChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::zoomChanged, this, &RecordingViewerView::layoutStage);
     connect(m_model, &RecordingViewerModel::imageChanged, this, &RecordingViewerView::layoutStage);
     layoutStage();

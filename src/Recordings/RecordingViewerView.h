@@ -36,15 +36,36 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // The current frame fitted into the stage, scaled on a pool thread so that painting only
+    // copies it: smoothly when paused, the fast way while playing.
+    struct Fitted
+    {
+        QImage image; // in device pixels
+        qint64 source = 0; // the frame image's cacheKey
+        bool smooth = false;
+    };
+    QString caption() const; // the note of the current frame
+    QRect fitTarget(QSize image) const;
+    QSize devicePixels(QSize size) const;
+    void fitFrame(); // scales the current frame when its fitted copy is missing or outdated
+    QCoro::Task<> scaleFitted(QImage source, QSize pixels, bool smooth, CancellationToken cancel);
+
     RecordingViewerModel &m_model;
     QPushButton *m_retry;
     double m_pinch = 1.0; // the magnification of the pinch under way
+    Fitted m_fitted;
+    std::optional<qint64> m_scaling; // the frame being scaled: one at a time
+    qint64 m_painted = 0; // the frame the last paint showed
+    QRect m_paintedTarget; // where
+    QString m_caption; // the caption it showed
+    TaskRunner m_scale;
 };
 
 class RecordingViewerView : public QWidget

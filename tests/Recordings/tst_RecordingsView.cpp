@@ -12,6 +12,7 @@
 #include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -55,6 +56,23 @@ struct ViewReady : Test::RecordingsFixture
         view->resize(1200, 700);
         view->show();
         QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+
+    // The stopped recording "done" with this frame list; its viewer opened.
+    RecordingViewerView *openDone(const QByteArray &frameList)
+    {
+        const QString base = u"/api/recordings/done"_s;
+        runner.route("GET", base,
+            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
+        runner.route("GET", base + u"/frames/list"_s, Test::FakeResponse::json(frameList));
+        view->model().open(u"done"_s);
+        return view->viewer();
+    }
+
+    // The stage's centre pixel: it names the frame shown.
+    static QColor centre(RecordingStage *stage)
+    {
+        return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2);
     }
 };
 
@@ -181,23 +199,17 @@ private Q_SLOTS:
     {
         ViewReady f;
         const QString base = u"/api/recordings/done"_s;
-        f.runner.route("GET", base,
-            Test::FakeResponse::json(R"({"session":{"id":"done","name":"Older","status":"stopped"}})"));
-        f.runner.route("GET", base + u"/frames/list"_s,
-            Test::FakeResponse::json(R"({"frames":[{"index":0},{"index":1},{"index":2}]})"));
         f.runner.route("GET", base + u"/events"_s,
             Test::FakeResponse::json(
                 R"({"events":[{"type":"mouse_click","frameIndex":1,"data":{"button":"left","x":4,"y":5}}]})"));
         f.frames[u"0"_s] = f.image(Qt::red, { 64, 40 });
         f.frames[u"1"_s] = f.image(Qt::green, { 64, 40 }, "JPEG");
         f.frames[u"2"_s] = f.image(Qt::blue, { 64, 40 });
-        f.view->model().open(u"done"_s);
-        RecordingViewerView *viewer = f.view->viewer();
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0},{"index":1},{"index":2}]})");
         QVERIFY(viewer);
         QTRY_COMPARE(viewer->titleLabel()->text(), u"Older"_s);
         RecordingStage *stage = viewer->stage();
-        const auto centre
-            = [&] { return stage->grab().toImage().pixelColor(stage->width() / 2, stage->height() / 2); };
+        const auto centre = [&] { return ViewReady::centre(stage); };
         const auto shows = [&](QColor colour) {
             return f.clock.runUntil(
                 [&] {
@@ -271,6 +283,37 @@ private Q_SLOTS:
             u"Analyze the recording to find steps worth turning into a workflow."_s);
         QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(!f.view->viewer());
+    }
+
+    // Frames larger than the stage: one of one-pixel black and white stripes, one red. Scaled
+    // smoothly the stripes average to grey; the fast way they would stay black or white.
+    void aPausedFrameIsScaledSmoothlyAndSteppingShowsTheNext()
+    {
+        ViewReady f;
+        QImage stripes(2400, 1200, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x)
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, x % 2 ? 0xffffffff : 0xff000000);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        stripes.save(&buffer, "PNG");
+        f.frames[u"0"_s] = png;
+        f.frames[u"1"_s] = f.image(Qt::red, { 2400, 1200 });
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0},{"index":1}]})");
+        QVERIFY(viewer);
+        RecordingStage *stage = viewer->stage();
+        const auto centre = [&] { return ViewReady::centre(stage); };
+        const auto grey = [&] {
+            const QColor c = centre();
+            return c.red() > 40 && c.red() < 215 && c.red() == c.green() && c.green() == c.blue();
+        };
+        QVERIFY2(f.clock.runUntil(grey, 3000, 20), qPrintable(centre().name()));
+        QTest::keyClick(stage, Qt::Key_Right);
+        QVERIFY(f.clock.runUntil([&] { return centre() == QColor(Qt::red); }, 3000, 20));
+        QTest::keyClick(stage, Qt::Key_Left);
+        QVERIFY2(f.clock.runUntil(grey, 3000, 20), qPrintable(centre().name()));
+        QCOMPARE(viewer->frameLabel()->text(), u"Frame 1 of 2"_s);
     }
 
     void theStarTogglesTheFavourite()
