@@ -38,14 +38,15 @@ public:
             return Base::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
-        const int type = event->type(); // the event may be gone afterwards
+        // The event and its receiver may be gone afterwards.
+        const int type = event->type();
+        const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
         const bool result = Base::notify(receiver, event);
         const double ms = timer.nsecsElapsed() / 1e6;
         maxStepMs = std::max(maxStepMs, ms);
         // BENCH_SLOW=1 names the receiver and event type of every step over 16 ms.
         if (ms > 16 && traceSlowSteps)
-            fprintf(
-                stderr, "slow step %.1f ms: %s, event %d\n", ms, receiver->metaObject()->className(), type);
+            fprintf(stderr, "slow step %.1f ms: %s, event %d\n", ms, className, type);
         return result;
     }
 
