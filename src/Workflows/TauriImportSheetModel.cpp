@@ -37,7 +37,7 @@ QString firstCharacters(const QString &text, qsizetype count)
     return text.left(end);
 }
 
-QString quoted(const QString &name)
+QString importQuoted(const QString &name)
 {
     return u'\u201c' + name + u'\u201d';
 }
@@ -63,7 +63,7 @@ JSONValue mergedWithExisting(JSONValue document, const JSONValue &existing)
 // Lines and edits are built outside the run's coroutine: GCC 12 mishandles temporaries there.
 QString skippedLine(const QString &name, bool exists)
 {
-    return QStringLiteral("Skipped ") + quoted(name) + QStringLiteral(" (already ")
+    return QStringLiteral("Skipped ") + importQuoted(name) + QStringLiteral(" (already ")
         + (exists ? QStringLiteral("in the library") : QStringLiteral("on the runner")) + u')';
 }
 
@@ -71,11 +71,11 @@ QString resultLine(
     const QString &name, const std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveError> &saved)
 {
     if (!saved)
-        return QStringLiteral("Couldn't import ") + quoted(name) + QStringLiteral(": ")
+        return QStringLiteral("Couldn't import ") + importQuoted(name) + QStringLiteral(": ")
             + saved.error().errorDescription();
     if (saved->runnerNote)
-        return QStringLiteral("Imported ") + quoted(name) + QStringLiteral(" \u2014 ") + *saved->runnerNote;
-    return QStringLiteral("Imported ") + quoted(name);
+        return QStringLiteral("Imported ") + importQuoted(name) + QStringLiteral(" \u2014 ") + *saved->runnerNote;
+    return QStringLiteral("Imported ") + importQuoted(name);
 }
 
 JSONValue asCopy(const JSONValue &document, const QString &name)
