@@ -18,7 +18,7 @@ namespace {
 
 const Node &nullNode()
 {
-    static const Node node;
+    static constexpr Node node = Node::null();
     return node;
 }
 

@@ -51,6 +51,10 @@ public:
     // Parses UTF-8 JSON text; any value is allowed at the top level. Nothing for malformed text,
     // truncated input or invalid UTF-8.
     static std::optional<JSONValue> parse(QByteArrayView utf8);
+    // The type of the value at a path of object members (the later of repeated keys, as parse()
+    // keeps it), without building the document: for a look into a large text. Nothing when the
+    // text does not parse or the path leads nowhere.
+    static std::optional<Type> typeAt(QByteArrayView utf8, std::initializer_list<std::string_view> path);
 
     enum class Format { Compact, Pretty };
     enum class KeyOrder { Unsorted, Sorted };

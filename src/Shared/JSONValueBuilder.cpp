@@ -28,23 +28,23 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
 
 quint32 JSONBuilder::addRoot()
 {
-    m_storage->nodes.emplace_back();
+    m_storage->nodes.push_back(Node::null());
     return quint32(m_storage->nodes.size() - 1);
 }
 
 void JSONBuilder::setBool(quint32 node, bool value)
 {
     Node &n = m_storage->nodes[node];
-    n = Node();
     n.type = Type::Bool;
     n.boolean = value;
+    n.flags = 0;
 }
 
 void JSONBuilder::setNumber(quint32 node, double value)
 {
     Node &n = m_storage->nodes[node];
-    n = Node();
     n.type = Type::Number;
+    n.flags = 0;
     n.number = value;
 }
 
@@ -59,12 +59,10 @@ void JSONBuilder::setString(quint32 node, std::string_view utf8)
 {
     const quint32 offset = addText(utf8);
     Node &n = m_storage->nodes[node];
-    n = Node();
     n.type = Type::String;
+    n.flags = isAscii(utf8) ? 0 : Storage::NonAscii;
     n.size = quint32(utf8.size());
     n.ref.first = offset;
-    if (!isAscii(utf8))
-        n.flags = Storage::NonAscii;
 }
 
 void JSONBuilder::beginArray(quint32 node, quint32 count)
@@ -73,8 +71,8 @@ void JSONBuilder::beginArray(quint32 node, quint32 count)
     const auto first = quint32(nodes.size());
     nodes.resize(nodes.size() + count);
     Node &n = nodes[node];
-    n = Node();
     n.type = Type::Array;
+    n.flags = 0;
     n.size = count;
     n.ref.first = first;
 }
@@ -97,9 +95,9 @@ void JSONBuilder::beginObject(quint32 node, quint32 capacity)
     s.keys.resize(s.keys.size() + capacity);
     m_open.push_back({ node, 0 });
     Node &n = s.nodes[node];
-    n = Node();
     n.type = Type::Object;
     n.flags = flags;
+    n.size = 0;
     n.ref.first = first;
     n.ref.keys = keys;
 }
@@ -215,7 +213,7 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
     seen |= bit;
     if (existing != Storage::NotFound) {
         const quint32 slot = s.nodes[object].ref.first + existing;
-        s.nodes[slot] = Node();
+        s.nodes[slot] = Node::null();
         return slot;
     }
     bool ascii;

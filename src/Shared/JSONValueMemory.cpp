@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -59,15 +60,45 @@ size_t &blockSize(void *block)
     return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Header);
 }
 
+// Blocks from this size on are laid on huge pages where the system grants them: a fresh page
+// costs a fault each, and on a virtual machine a fault costs more than the parse of the bytes it
+// holds, so one fault for 2 MiB beats 512.
+constexpr size_t HugeFrom = 1024 * 1024;
+constexpr size_t HugePage = 2 * 1024 * 1024;
+
 size_t mappedSize(size_t bytes)
 {
     static const auto page = size_t(sysconf(_SC_PAGESIZE));
-    return (bytes + Header + page - 1) / page * page;
+    const size_t unit = bytes >= HugeFrom ? HugePage : page;
+    return (bytes + Header + unit - 1) / unit * unit;
 }
 
 void unmapBlock(void *block) noexcept
 {
     ::munmap(static_cast<char *>(block) - Header, mappedSize(blockSize(block)));
+}
+
+// A fresh mapping of mappedSize(bytes), aligned to a huge page when it spans whole ones.
+void *mapBlock(size_t bytes)
+{
+    const size_t size = mappedSize(bytes);
+    if (bytes < HugeFrom) {
+        void *raw = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return raw == MAP_FAILED ? nullptr : raw;
+    }
+    void *raw = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const uintptr_t end = start + size + HugePage; end > aligned + size)
+        ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(aligned);
 }
 
 bool holdsAnything(const Kept &k)
@@ -157,9 +188,8 @@ void *allocateBlock(size_t bytes)
             return block;
         }
     }
-    void *raw
-        = ::mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    void *raw = mapBlock(bytes);
+    if (!raw)
         throw std::bad_alloc();
     void *block = static_cast<char *>(raw) + Header;
     blockSize(block) = bytes;

@@ -12,6 +12,7 @@ namespace {
 
 using Internal::JSONBuilder;
 using Type = JSONValue::Type;
+using Storage = JSONValue::Storage;
 
 constexpr size_t MaxDepth = simdjson::DEFAULT_MAX_DEPTH;
 
@@ -437,33 +438,106 @@ bool paddingIsMapped(QByteArrayView utf8)
 #endif
 }
 
+// A parser for the text, reused across documents where its size allows, and the text parsed by it.
+class ParsedText
+{
+public:
+    explicit ParsedText(QByteArrayView utf8)
+        : m_reused(size_t(utf8.size()) <= Internal::ReusedParserLimit)
+    {
+        // Offsets and counts in the arena are 32-bit. An empty view may carry no pointer at all.
+        if (utf8.isEmpty() || utf8.size() >= 0x7FFFFFFF)
+            return;
+        // A reused parser keeps buffers sized for the largest input it has read.
+        m_parser = m_reused ? Internal::takeParser()
+                            : std::make_unique<simdjson::dom::parser>(size_t(utf8.size()));
+        m_error = m_parser->parse(utf8.data(), size_t(utf8.size()), !paddingIsMapped(utf8)).error();
+    }
+    ~ParsedText()
+    {
+        if (m_reused && m_parser)
+            Internal::returnParser(std::move(m_parser));
+    }
+    ParsedText(const ParsedText &) = delete;
+    ParsedText &operator=(const ParsedText &) = delete;
+
+    bool ok() const { return m_parser && !m_error; }
+    // simdjson refuses integers beyond 64 bits and magnitudes beyond the double range, which
+    // JSON allows: such a text is read by the fallback.
+    bool needsFallback() const { return m_parser && m_error == simdjson::NUMBER_ERROR; }
+    const simdjson::dom::document &document() const { return m_parser->doc; }
+
+private:
+    bool m_reused;
+    std::unique_ptr<simdjson::dom::parser> m_parser;
+    simdjson::error_code m_error = simdjson::UNINITIALIZED;
+};
+
 } // namespace
 
 std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
 {
-    // Offsets and counts in the arena are 32-bit. An empty view may carry no pointer at all.
-    if (utf8.isEmpty() || utf8.size() >= 0x7FFFFFFF)
-        return std::nullopt;
-    // A reused parser keeps buffers sized for the largest input it has read.
-    const bool reused = size_t(utf8.size()) <= Internal::ReusedParserLimit;
-    std::unique_ptr<simdjson::dom::parser> parser
-        = reused ? Internal::takeParser() : std::make_unique<simdjson::dom::parser>(size_t(utf8.size()));
-    const auto giveBack = qScopeGuard([&] {
-        if (reused)
-            Internal::returnParser(std::move(parser));
-    });
-    const auto result = parser->parse(utf8.data(), size_t(utf8.size()), !paddingIsMapped(utf8));
-    if (result.error() == simdjson::NUMBER_ERROR)
+    const ParsedText parsed(utf8);
+    if (parsed.needsFallback())
         return parseFallback(std::string_view(utf8.data(), size_t(utf8.size())));
-    if (result.error())
+    if (!parsed.ok())
         return std::nullopt;
     JSONBuilder builder;
     // The tape has an entry per value and per key, two per number and container: a close bound.
-    const size_t tapeLength = size_t(parser->doc.tape[0] & simdjson::internal::JSON_VALUE_MASK);
+    const size_t tapeLength = size_t(parsed.document().tape[0] & simdjson::internal::JSON_VALUE_MASK);
     builder.reserve(tapeLength / 2 + 1, tapeLength / 2, size_t(utf8.size()) / 2);
     const quint32 node = builder.addRoot();
-    TapeReader(parser->doc, builder).readRoot(node);
+    TapeReader(parsed.document(), builder).readRoot(node);
     return JSONValueAccess::make(builder.finish(), node);
+}
+
+std::optional<JSONValue::Type> JSONValue::typeAt(
+    QByteArrayView utf8, std::initializer_list<std::string_view> path)
+{
+    const ParsedText parsed(utf8);
+    if (parsed.needsFallback()) {
+        std::optional<JSONValue> value = parseFallback(std::string_view(utf8.data(), size_t(utf8.size())));
+        for (std::string_view key : path) {
+            if (!value || !value->isObject())
+                return std::nullopt;
+            const Storage &storage = *JSONValueAccess::storage(*value);
+            if (storage.findKey(storage.nodes[JSONValueAccess::node(*value)], key) == Storage::NotFound)
+                return std::nullopt;
+            value = value->member(key);
+        }
+        return value ? std::optional(value->type()) : std::nullopt;
+    }
+    if (!parsed.ok())
+        return std::nullopt;
+    simdjson::dom::element element = parsed.document().root();
+    for (std::string_view key : path) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
+            return std::nullopt;
+        bool found = false;
+        for (const simdjson::dom::key_value_pair field : object) {
+            if (field.key == key) {
+                element = field.value;
+                found = true;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY:
+        return Type::Array;
+    case simdjson::dom::element_type::OBJECT:
+        return Type::Object;
+    case simdjson::dom::element_type::STRING:
+        return Type::String;
+    case simdjson::dom::element_type::BOOL:
+        return Type::Bool;
+    case simdjson::dom::element_type::NULL_VALUE:
+        return Type::Null;
+    default:
+        return Type::Number;
+    }
 }
 
 } // namespace Pelorin

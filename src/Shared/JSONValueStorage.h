@@ -23,6 +23,13 @@ template<typename T> struct RecyclingAllocator
     template<typename U> RecyclingAllocator(const RecyclingAllocator<U> &) noexcept { }
     T *allocate(size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T))); }
     void deallocate(T *p, size_t) noexcept { freeBlock(p); }
+    // A builder writes every slot it reserves before anything reads it: growing by resize()
+    // leaves trivial elements as they are rather than zero-filling pages about to be written.
+    template<typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template<typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(RecyclingAllocator, RecyclingAllocator) noexcept { return true; }
 };
 
@@ -32,12 +39,13 @@ struct JSONValue::Storage
 {
     template<typename T> using Vector = std::vector<T, Internal::RecyclingAllocator<T>>;
 
+    // Trivial, so that reserved slots are not filled twice; null() is the value of an empty slot.
     struct Node
     {
-        Type type = Type::Null;
-        bool boolean = false;
-        quint8 flags = 0;
-        quint32 size = 0; // text bytes, or element / member count
+        Type type;
+        bool boolean;
+        quint8 flags;
+        quint32 size; // text bytes, or element / member count
         union {
             double number;
             struct
@@ -46,9 +54,12 @@ struct JSONValue::Storage
                 quint32 keys; // objects: index of the first key
             } ref;
         };
-        Node()
-            : ref { 0, 0 }
-        { }
+        static constexpr Node null() noexcept
+        {
+            Node n {};
+            n.type = Type::Null;
+            return n;
+        }
     };
     enum Flag : quint8 {
         Indexed = 1, // object: a hash index of its keys exists
@@ -56,8 +67,8 @@ struct JSONValue::Storage
     };
     struct Key
     {
-        quint32 offset = 0;
-        quint32 size = 0;
+        quint32 offset;
+        quint32 size;
     };
 
     // Objects with more members than this carry a hash index; below it a scan is faster.
@@ -174,7 +185,7 @@ public:
     Storage &storage() { return *m_storage; }
 
     quint32 addRoot();
-    void setNull(quint32 node) { m_storage->nodes[node] = Node(); }
+    void setNull(quint32 node) { m_storage->nodes[node] = Node::null(); }
     void setBool(quint32 node, bool value);
     void setNumber(quint32 node, double value);
     void setString(quint32 node, std::string_view utf8);

@@ -285,6 +285,36 @@ private Q_SLOTS:
         QCOMPARE(value.keys().count("a"), 1);
     }
 
+    // A look at one path of a text agrees with what parse() would give there.
+    void typeAtAPathAgreesWithTheParsedValue_data()
+    {
+        using Type = JSONValue::Type;
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<std::optional<Type>>("type");
+        const auto some = [](Type t) { return std::optional(t); };
+        QTest::newRow("object") << QByteArray(R"({"s":{"p":{"command":"node"}}})") << some(Type::Object);
+        QTest::newRow("null") << QByteArray(R"({"s":{"p":null}})") << some(Type::Null);
+        QTest::newRow("later duplicate wins")
+            << QByteArray(R"({"s":{"p":[1]},"x":1,"s":{"p":"a","p":2}})") << some(Type::Number);
+        QTest::newRow("missing member") << QByteArray(R"({"s":{"q":1}})") << std::optional<Type>();
+        QTest::newRow("not an object on the way")
+            << QByteArray(R"({"s":[{"p":1}]})") << std::optional<Type>();
+        QTest::newRow("top-level array") << QByteArray("[1]") << std::optional<Type>();
+        QTest::newRow("malformed") << QByteArray(R"({"s":{"p":1})") << std::optional<Type>();
+        QTest::newRow("big number elsewhere")
+            << QByteArray(R"({"id":123456789012345678901234567890,"s":{"p":true}})") << some(Type::Bool);
+        QTest::newRow("big number, missing") << QByteArray(R"({"id":1e400,"s":{}})") << std::optional<Type>();
+        QTest::newRow("empty") << QByteArray() << std::optional<Type>();
+    }
+    void typeAtAPathAgreesWithTheParsedValue()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(std::optional<JSONValue::Type>, type);
+        QCOMPARE(JSONValue::typeAt(text, { "s", "p" }), type);
+        if (const auto value = JSONValue::parse(text); value && type)
+            QCOMPARE((*value)["s"]["p"].type(), *type);
+    }
+
     void largeObjectFindsEveryMember()
     {
         QList<JSONValue::Member> members;

@@ -12,7 +12,12 @@
 #include <QSaveFile>
 #include <QUuid>
 
-#include <simdjson.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 namespace Pelorin {
 
@@ -105,21 +110,32 @@ std::optional<QByteArray> mcpRead(const QString &path, QString *error)
     return file.readAll();
 }
 
+// Whether the file at `path` still holds exactly `bytes`; read in small pieces, nothing kept.
+bool mcpStillHolds(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    char chunk[64 * 1024];
+    qsizetype at = 0;
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0 || at + n > bytes.size())
+            return false;
+        if (n == 0)
+            return at == bytes.size();
+        if (std::memcmp(chunk, bytes.data() + at, size_t(n)) != 0)
+            return false;
+        at += qsizetype(n);
+    }
+}
+
 // Whether the text is a JSON object whose mcpServers object holds a pelorin member that is not
-// null. Read without building the document: a client's file may be large.
+// null. Looked up without building the document: a client's file may be large.
 bool mcpRegistered(const QByteArray &bytes)
 {
-    thread_local simdjson::dom::parser parser; // keeps its buffers for the next file
-    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
-    simdjson::dom::element document;
-    simdjson::dom::object top;
-    simdjson::dom::object servers;
-    simdjson::dom::element entry;
-    if (parser.parse(padded).get(document) || document.get_object().get(top))
-        return false;
-    if (top["mcpServers"].get_object().get(servers) || servers["pelorin"].get(entry))
-        return false;
-    return !entry.is_null();
+    const auto type = JSONValue::typeAt(bytes, { "mcpServers", "pelorin" });
+    return type && *type != JSONValue::Type::Null;
 }
 
 // `document` with its member `key` set to `value`, written pretty and sorted. Rebuilding a large
@@ -142,10 +158,18 @@ std::optional<QByteArray> mcpDocumentWith(
         JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
     if (!frame)
         return std::nullopt;
-    QByteArray out;
-    out.reserve(frame->size() + 64);
+    // The output in order: a piece of the frame, a member's text, ..., the frame's last piece.
+    struct McpPiece
+    {
+        QByteArrayView frame;
+        QByteArray text;
+        qsizetype lines = 0;
+    };
+    std::vector<McpPiece> pieces;
     const QByteArray marker = "\"@" + nonce.toUtf8() + '-';
     qsizetype from = 0;
+    qsizetype total = 0;
+    size_t largest = 0;
     while (true) {
         const qsizetype at = frame->indexOf(marker, from);
         if (at < 0)
@@ -154,31 +178,84 @@ std::optional<QByteArray> mcpDocumentWith(
         const auto found = standIns.constFind(frame->sliced(at, end - at));
         if (found == standIns.cend())
             return std::nullopt;
-        const auto text = found->serialize(
+        auto text = found->serialize(
             JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
         if (!text)
             return std::nullopt;
-        out += frame->sliced(from, at - from);
         // A member sits one level in; a JSON text holds no raw line break but between its lines.
-        out.reserve(out.size() + text->size() + text->size() / 8);
-        qsizetype start = 0;
-        for (qsizetype line = text->indexOf('\n'); line >= 0; line = text->indexOf('\n', start)) {
-            out.append(text->constData() + start, line + 1 - start);
-            out.append("  ", 2);
-            start = line + 1;
-        }
-        out.append(text->constData() + start, text->size() - start);
+        const auto lines = qsizetype(std::count(text->cbegin(), text->cend(), '\n'));
+        total += at - from + text->size() + 2 * lines;
+        if (!pieces.empty() && text->size() > pieces[largest].text.size())
+            largest = pieces.size();
+        pieces.push_back({ QByteArrayView(*frame).sliced(from, at - from), std::move(*text), lines });
         from = end;
     }
-    out += frame->sliced(from);
+    const QByteArrayView last = QByteArrayView(*frame).sliced(from);
+    total += last.size();
+    if (pieces.empty())
+        return frame;
+    // The largest member's text (most of a large file) grows into the whole output where it
+    // lies rather than being copied into fresh memory: everything after it is written from the
+    // end, it moves right in place, and what comes before it is written in front.
+    QByteArray out = std::move(pieces[largest].text);
+    const qsizetype largestSize = out.size();
+    out.resize(total);
+    char *const base = out.data();
+    const auto indentInto = [](char *dst, QByteArrayView text) {
+        const char *p = text.data();
+        const char *const end = p + text.size();
+        for (const char *line; (line = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));) {
+            const auto n = size_t(line + 1 - p);
+            std::memcpy(dst, p, n);
+            dst[n] = ' ';
+            dst[n + 1] = ' ';
+            dst += n + 2;
+            p = line + 1;
+        }
+        std::memcpy(dst, p, size_t(end - p));
+    };
+    qsizetype w = total - last.size();
+    std::memcpy(base + w, last.data(), size_t(last.size()));
+    for (size_t i = pieces.size() - 1; i > largest; --i) {
+        w -= pieces[i].text.size() + 2 * pieces[i].lines;
+        indentInto(base + w, pieces[i].text);
+        w -= pieces[i].frame.size();
+        std::memcpy(base + w, pieces[i].frame.data(), size_t(pieces[i].frame.size()));
+    }
+    // In place, from the last line back: every line moves right, onto bytes already moved.
+    const char *src = base + largestSize;
+    char *d = base + w;
+    for (qsizetype lines = pieces[largest].lines; lines > 0; --lines) {
+        const auto *line = static_cast<const char *>(::memrchr(base, '\n', size_t(src - base)));
+        const auto tail = size_t(src - (line + 1));
+        d -= tail;
+        std::memmove(d, line + 1, tail);
+        d -= 3;
+        d[0] = '\n';
+        d[1] = ' ';
+        d[2] = ' ';
+        src = line;
+    }
+    d -= src - base;
+    std::memmove(d, base, size_t(src - base));
+    w = 0;
+    for (size_t i = 0; i <= largest; ++i) {
+        std::memcpy(base + w, pieces[i].frame.data(), size_t(pieces[i].frame.size()));
+        w += pieces[i].frame.size();
+        if (i == largest)
+            break;
+        indentInto(base + w, pieces[i].text);
+        w += pieces[i].text.size() + 2 * pieces[i].lines;
+    }
+    Q_ASSERT(base + w == d);
     return out;
 }
 
 // Writes `bytes` to `path` through a temporary file renamed over it, with `permissions`.
-// `stillHolds`: the file must still hold these bytes at the moment of the rename.
+// `beforeCommit` runs last and may still call the replacement off.
 std::expected<void, QString> mcpWrite(const QString &path, const QByteArray &bytes,
-    QFileDevice::Permissions permissions, const std::optional<QByteArray> &stillHolds = std::nullopt,
-    const std::function<void()> &beforeCommit = {})
+    QFileDevice::Permissions permissions,
+    const std::function<std::expected<void, QString>()> &beforeCommit = {})
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -189,18 +266,33 @@ std::expected<void, QString> mcpWrite(const QString &path, const QByteArray &byt
         return std::unexpected(error);
     }
     file.setPermissions(permissions);
-    if (beforeCommit)
-        beforeCommit();
-    if (stillHolds) {
-        QString ignored;
-        if (mcpRead(path, &ignored) != stillHolds) {
+    if (beforeCommit) {
+        if (auto go = beforeCommit(); !go) {
             file.cancelWriting();
-            return std::unexpected(mcpTr("The file changed meanwhile; try again."));
+            return go;
         }
     }
     if (!file.commit())
         return std::unexpected(file.errorString());
     return {};
+}
+
+// Makes `backup` a second name of the file at `source`, which the replacement of `source` then
+// leaves alone: the backup costs no copy. Where no link can be made (another file system), the
+// bytes are written instead. `linked`: whether the backup is still the live file.
+std::expected<void, QString> mcpBackUp(const QString &source, const QString &backup, const QByteArray &bytes,
+    QFileDevice::Permissions permissions, bool &linked)
+{
+    const QByteArray temp
+        = QFile::encodeName(backup + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (::link(QFile::encodeName(source).constData(), temp.constData()) == 0) {
+        if (::rename(temp.constData(), QFile::encodeName(backup).constData()) == 0) {
+            linked = true;
+            return {};
+        }
+        ::unlink(temp.constData());
+    }
+    return mcpWrite(backup, bytes, permissions);
 }
 
 } // namespace
@@ -315,9 +407,20 @@ std::expected<void, QString> MCPClientConfig::registerServer(
     // Our backup name is never followed elsewhere.
     if (QFileInfo(backup).isSymLink() && !QFile::remove(backup))
         return std::unexpected(mcpTr("Couldn't replace the old backup."));
-    if (auto saved = mcpWrite(backup, *original, permissions); !saved)
-        return saved;
-    return mcpWrite(target, *bytes, permissions, *original, beforeCommit);
+    // The backup is taken only once the file is known to still hold what was read.
+    bool linked = false;
+    const auto beforeReplacing = [&]() -> std::expected<void, QString> {
+        if (beforeCommit)
+            beforeCommit();
+        if (!mcpStillHolds(target, *original))
+            return std::unexpected(mcpTr("The file changed meanwhile; try again."));
+        return mcpBackUp(target, backup, *original, permissions, linked);
+    };
+    auto written = mcpWrite(target, *bytes, permissions, beforeReplacing);
+    // Not replaced after all: the backup must not stay a second name of the live file.
+    if (!written && linked)
+        (void)mcpWrite(backup, *original, permissions);
+    return written;
 }
 
 QString MCPText::jsonQuoted(const QString &path)
