@@ -178,26 +178,42 @@ void TimeChartModel::recompute()
     sortByValue(m_legend);
 
     m_points.clear();
+    m_pointStarts.clear();
+    qsizetype capacity = 0;
+    for (const auto *s : m_visible)
+        capacity += std::min<qsizetype>(n, s->values.size());
+    m_points.reserve(capacity);
     for (const auto *s : m_visible) {
+        m_pointStarts << m_points.size();
         const bool bars = kindOf(*s) == ChartKind::StackedBar;
+        const qsizetype last = std::min<qsizetype>(n, s->values.size());
         int segment = 0;
-        for (int k = 0; k < n; ++k) {
-            const auto value = s->valueAt(k);
+        for (int k = 0; k < last; ++k) {
+            const auto &value = s->values.at(k);
             if (!value) {
                 ++segment;
                 continue;
             }
             if (bars && *value == 0)
                 continue;
-            const bool isolated = (k == 0 || !s->valueAt(k - 1)) && !s->valueAt(k + 1);
-            m_points << Point { k, s->key, *value, segment, isolated };
+            const bool isolated = (k == 0 || !s->values.at(k - 1)) && !s->valueAt(k + 1);
+            m_points.append(Point { k, s->key, *value, segment, isolated });
         }
     }
+    m_pointStarts << m_points.size();
 
     m_ticks = ticksFor(n);
     m_tickLabels.clear();
     for (int tick : m_ticks)
         m_tickLabels << computeTickLabel(tick);
+}
+
+std::span<const TimeChartModel::Point> TimeChartModel::pointsOf(qsizetype visibleIndex) const
+{
+    if (visibleIndex < 0 || visibleIndex + 1 >= m_pointStarts.size())
+        return {};
+    const qsizetype start = m_pointStarts.at(visibleIndex);
+    return std::span<const Point>(m_points.constData() + start, m_pointStarts.at(visibleIndex + 1) - start);
 }
 
 std::optional<int> TimeChartModel::indexAtX(double x, const ChartGeometry &geometry) const

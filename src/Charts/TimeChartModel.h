@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSet>
 #include <functional>
+#include <span>
 
 namespace Pelorin {
 
@@ -91,6 +92,8 @@ public:
     ChartKind kindOf(const ChartSeriesData &series) const { return series.kind.value_or(m_inputs.kind); }
     const QList<LegendRow> &legendRows() const { return m_legend; }
     const QList<Point> &points() const { return m_points; }
+    // The points of visible()[index]: each series' points lie together, in bucket order.
+    std::span<const Point> pointsOf(qsizetype visibleIndex) const;
     const QList<int> &tickIndices() const { return m_ticks; }
     QString tickLabel(int index) const;
     QString format(double value) const;
@@ -125,6 +128,7 @@ private:
     bool m_isEmpty = true;
     QList<LegendRow> m_legend;
     QList<Point> m_points;
+    QList<qsizetype> m_pointStarts; // where each visible series' points begin, then the end
     QList<int> m_ticks;
     QStringList m_tickLabels;
 };

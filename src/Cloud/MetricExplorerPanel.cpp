@@ -47,6 +47,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
     const QList<MetricSeries> shown = store.displaySeries();
     TimeChartInputs inputs;
     if (!shown.isEmpty()) {
+        inputs.buckets.reserve(shown.first().points.size());
         for (const MetricPoint &point : shown.first().points)
             inputs.buckets.append(point.t);
     }
@@ -63,6 +64,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
             const QColor color = ChartPalette::color(palette++ % 8);
             data.color = color.isValid() ? color : ChartPalette::accent();
         }
+        data.values.reserve(series.points.size());
         for (const MetricPoint &point : series.points)
             data.values.append(point.v && std::isfinite(*point.v) ? point.v : std::nullopt);
         if (byApp && series.key != SeriesFolding::otherKey)
@@ -238,8 +240,11 @@ void MetricExplorerPanel::syncContent()
         if (m_chartStale)
             m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));
         m_chartStale = false;
-        static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect())
-            ->setOpacity(store.isLoading() ? 0.6 : 1.0);
+        // Dimmed only while loading: an effect on the chart routes every repaint of it, hover
+        // included, through the effect.
+        auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect());
+        dim->setOpacity(0.6);
+        dim->setEnabled(store.isLoading());
         m_footer->setText(m_model->footer());
         m_states->setCurrentWidget(m_result);
     } else {
