@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <cmath>
 // The library's header uses Qt's lower-case keywords, which this project turns off.
@@ -51,10 +52,10 @@ public:
         : m_plot(plot)
         , m_model(model)
     { }
-    std::optional<QRectF> plotFrame() const override { return QRectF(m_plot.axisRect()->rect()); }
+    std::optional<QRectF> plotFrame() const override { return QRectF(m_plot.xAxis->axisRect()->rect()); }
     std::optional<QString> categoryAt(double x) const override
     {
-        const double key = m_plot.xAxis->pixelToCoord(m_plot.axisRect()->left() + x);
+        const double key = m_plot.xAxis->pixelToCoord(m_plot.xAxis->axisRect()->left() + x);
         const int index = int(std::lround(key));
         if (!std::isfinite(key) || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
@@ -66,11 +67,11 @@ public:
         const int index = category.toInt(&ok);
         if (!ok || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
-        return m_plot.xAxis->coordToPixel(index) - m_plot.axisRect()->left();
+        return m_plot.xAxis->coordToPixel(index) - m_plot.xAxis->axisRect()->left();
     }
     std::optional<double> valueAt(double y) const override
     {
-        const double value = m_plot.yAxis->pixelToCoord(m_plot.axisRect()->top() + y);
+        const double value = m_plot.yAxis->pixelToCoord(m_plot.xAxis->axisRect()->top() + y);
         return std::isfinite(value) ? std::optional(value) : std::nullopt;
     }
 
@@ -126,6 +127,11 @@ public:
             m_bold.setBold(true);
             m_small = look.font;
             m_small.setPointSizeF(look.font.pointSizeF() * 0.85);
+            m_elided.clear();
+            m_laidOut.clear();
+            m_metrics = QFontMetrics(m_look.font);
+            m_boldMetrics = QFontMetrics(m_bold);
+            m_smallMetrics = QFontMetrics(m_small);
             m_frame = {};
         }
     }
@@ -147,15 +153,18 @@ public:
         case Kind::Divider:
             return 3;
         case Kind::Hint:
-            return QFontMetrics(m_small).height();
+            return m_smallMetrics.height();
         default:
-            return QFontMetrics(m_look.font).height();
+            return std::max(m_metrics.height(), m_boldMetrics.height());
         }
     }
     // The elided series name, as wide as the name column allows.
-    QString elidedName(const QString &name) const
+    QString elidedName(const QString &name)
     {
-        return QFontMetrics(m_look.font).elidedText(name, Qt::ElideRight, nameWidth);
+        auto it = m_elided.constFind(name);
+        if (it == m_elided.cend())
+            it = m_elided.insert(name, m_metrics.elidedText(name, Qt::ElideRight, nameWidth));
+        return *it;
     }
 
 protected:
@@ -172,57 +181,69 @@ protected:
         const int width = int(TimeChartModel::calloutWidth);
         const int left = m_topLeft.x() + margin;
         const int right = m_topLeft.x() + width - margin;
-        const int inner = right - left;
+        // Single-line texts by their baseline: the rectangle forms lay each text out as a paragraph.
+        const auto text = [&](const QFont &font, const QFontMetrics &metrics, const QColor &color, int x,
+                              int top, const QString &string, bool alignRight = false) {
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->drawText(
+                QPoint(alignRight ? x - metrics.horizontalAdvance(string) : x, top + metrics.ascent()),
+                string);
+        };
+        // Names and captions repeat from move to move: shaped once.
+        const auto laidOut = [&](const QColor &color, int x, int top, const QString &string) {
+            auto it = m_laidOut.find(string);
+            if (it == m_laidOut.end()) {
+                it = m_laidOut.insert(string, QStaticText(string));
+                it->setTextFormat(Qt::PlainText);
+                it->prepare(QTransform(), m_look.font);
+            }
+            painter->setFont(m_look.font);
+            painter->setPen(color);
+            painter->drawStaticText(QPoint(x, top), *it);
+        };
+        QColor tertiary = m_look.secondary;
+        tertiary.setAlphaF(0.6f);
         int y = m_topLeft.y() + margin;
         for (const Line &line : m_lines) {
             const int height = lineHeight(line.kind);
-            const QRect row(left, y, inner, height);
             switch (line.kind) {
             case Kind::Header:
             case Kind::More:
-                painter->setFont(m_look.font);
-                painter->setPen(m_look.secondary);
-                painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(m_look.font).elidedText(line.text, Qt::ElideRight, inner));
+                text(m_look.font, m_metrics, m_look.secondary, left, y, line.text);
                 break;
             case Kind::Total:
-                painter->setFont(m_look.font);
-                painter->setPen(m_look.secondary);
-                painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, line.text);
-                painter->setFont(m_bold);
-                painter->setPen(m_look.text);
-                painter->drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.value);
+                laidOut(m_look.secondary, left, y, line.text);
+                text(m_bold, m_boldMetrics, m_look.text, right, y, line.value, true);
                 break;
             case Kind::Divider:
                 painter->setPen(QPen(m_look.secondary, 1));
                 painter->drawLine(QPointF(left, y + 1.5), QPointF(right, y + 1.5));
                 break;
-            case Kind::Series: {
+            case Kind::Series:
                 painter->fillRect(QRectF(left, y + (height - 3) / 2.0, swatchWidth, 3), line.swatch);
-                const int nameLeft = left + swatchWidth + columnGap;
-                painter->setFont(m_look.font);
-                painter->setPen(m_look.text);
-                painter->drawText(
-                    QRect(nameLeft, y, nameWidth, height), Qt::AlignLeft | Qt::AlignVCenter, line.text);
-                painter->setFont(m_bold);
-                painter->drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.value);
+                laidOut(m_look.text, left + swatchWidth + columnGap, y, line.text);
+                text(m_bold, m_boldMetrics, m_look.text, right, y, line.value, true);
                 break;
-            }
-            case Kind::Hint: {
-                QColor tertiary = m_look.secondary;
-                tertiary.setAlphaF(0.6f);
-                painter->setFont(m_small);
-                painter->setPen(tertiary);
-                painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(m_small).elidedText(line.text, Qt::ElideRight, inner));
+            case Kind::Hint:
+                text(m_small, m_smallMetrics, tertiary, left, y, line.text);
                 break;
-            }
             }
             y += height + spacing;
         }
     }
 
 private:
+    // A short number's width from its characters' advances, without shaping it; other text shaped.
+    static int advance(const QFontMetrics &metrics, const QString &string)
+    {
+        if (std::any_of(string.begin(), string.end(), [](QChar c) { return c.unicode() >= 0x300; }))
+            return metrics.horizontalAdvance(string);
+        int width = 0;
+        for (QChar c : string)
+            width += metrics.horizontalAdvance(c);
+        return width;
+    }
     int frameHeight() const
     {
         int height = 2 * margin - spacing;
@@ -257,6 +278,11 @@ private:
     Look m_look;
     QFont m_bold;
     QFont m_small;
+    QHash<QString, QString> m_elided; // series names as the name column shows them
+    QHash<QString, QStaticText> m_laidOut; // names and captions, shaped once per look
+    QFontMetrics m_metrics { QFont() };
+    QFontMetrics m_boldMetrics { QFont() };
+    QFontMetrics m_smallMetrics { QFont() };
     int m_frameHeight = 0;
     QImage m_frame;
 };
@@ -291,8 +317,10 @@ TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     plot.setAttribute(Qt::WA_Hover);
     plot.setMouseTracking(true);
     plot.installEventFilter(this);
-    // Buffered layers need an opaque background.
+    // Buffered layers need an opaque background; it covers the whole plot, so what lies below the
+    // plot is never painted for it.
     plot.setBackground(palette().color(QPalette::Window));
+    plot.setAttribute(Qt::WA_OpaquePaintEvent);
     plot.axisRect()->setBackground(Qt::NoBrush);
     plot.legend->setVisible(false);
     plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
@@ -314,7 +342,7 @@ TimeChartPlot::~TimeChartPlot() = default;
 
 QRectF TimeChartPlot::plotRect() const
 {
-    return QRectF(d->plot->axisRect()->rect()).translated(d->plot->pos());
+    return QRectF(d->plot->xAxis->axisRect()->rect()).translated(d->plot->pos());
 }
 
 const ChartGeometry &TimeChartPlot::geometry() const
@@ -460,7 +488,9 @@ void TimeChartPlot::rebuild()
     ruleColor.setAlphaF(0.35f);
     d->rule->setPen(QPen(ruleColor, 1));
     d->rule->setSelectable(false);
-    plot.replot();
+    // Drawn into the layer buffers now, shown by the next paint: a repaint here would paint the
+    // window once more for every rebuild of one event.
+    plot.replot(QCustomPlot::rpQueuedRefresh);
     updateHover();
 }
 
@@ -476,7 +506,7 @@ void TimeChartPlot::updateHover()
             d->rule->point2->setCoords(*hover, 1);
         }
     }
-    const QRectF plot(d->plot->axisRect()->rect());
+    const QRectF plot(d->plot->xAxis->axisRect()->rect());
     const auto left = model.calloutLeftFor(plot, d->plot->width(), d->geometry);
     if (!left) {
         d->callout->setVisible(false);
@@ -531,7 +561,7 @@ bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != d->plot)
         return QWidget::eventFilter(watched, event);
-    const QRectF plot(d->plot->axisRect()->rect());
+    const QRectF plot(d->plot->xAxis->axisRect()->rect());
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *move = static_cast<QMouseEvent *>(event);
