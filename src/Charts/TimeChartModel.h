@@ -53,7 +53,7 @@ public:
     struct Point
     {
         int index;
-        QString key;
+        QStringView key; // the series' key, held by the inputs
         double value;
         int segment;
         bool isolated;

@@ -323,6 +323,7 @@ TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     plot.setAttribute(Qt::WA_OpaquePaintEvent);
     plot.axisRect()->setBackground(Qt::NoBrush);
     plot.legend->setVisible(false);
+    plot.setAutoAddPlottableToLegend(false); // the chart's legend is its own
     plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
     d->hover = plot.layer(QStringLiteral("hover"));
     d->hover->setMode(QCPLayer::lmBuffered);

@@ -64,9 +64,12 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
             const QColor color = ChartPalette::color(palette++ % 8);
             data.color = color.isValid() ? color : ChartPalette::accent();
         }
-        data.values.reserve(series.points.size());
-        for (const MetricPoint &point : series.points)
-            data.values.append(point.v && std::isfinite(*point.v) ? point.v : std::nullopt);
+        data.values.resize(series.points.size());
+        for (qsizetype i = 0; i < series.points.size(); ++i) {
+            const std::optional<double> &v = series.points.at(i).v;
+            if (v && std::isfinite(*v))
+                data.values[i] = v;
+        }
         if (byApp && series.key != SeriesFolding::otherKey)
             data.appId = series.key;
         inputs.series.append(std::move(data));
