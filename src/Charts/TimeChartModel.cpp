@@ -177,30 +177,7 @@ void TimeChartModel::recompute()
     }
     sortByValue(m_legend);
 
-    m_points.clear();
-    m_pointStarts.clear();
-    qsizetype capacity = 0;
-    for (const auto *s : m_visible)
-        capacity += std::min<qsizetype>(n, s->values.size());
-    m_points.reserve(capacity);
-    for (const auto *s : m_visible) {
-        m_pointStarts << m_points.size();
-        const bool bars = kindOf(*s) == ChartKind::StackedBar;
-        const qsizetype last = std::min<qsizetype>(n, s->values.size());
-        int segment = 0;
-        for (int k = 0; k < last; ++k) {
-            const auto &value = s->values.at(k);
-            if (!value) {
-                ++segment;
-                continue;
-            }
-            if (bars && *value == 0)
-                continue;
-            const bool isolated = (k == 0 || !s->values.at(k - 1)) && !s->valueAt(k + 1);
-            m_points.append(Point { k, s->key, *value, segment, isolated });
-        }
-    }
-    m_pointStarts << m_points.size();
+    m_points.reset();
 
     m_ticks = ticksFor(n);
     m_tickLabels.clear();
@@ -208,12 +185,27 @@ void TimeChartModel::recompute()
         m_tickLabels << computeTickLabel(tick);
 }
 
-std::span<const TimeChartModel::Point> TimeChartModel::pointsOf(qsizetype visibleIndex) const
+const QList<TimeChartModel::Point> &TimeChartModel::points() const
 {
-    if (visibleIndex < 0 || visibleIndex + 1 >= m_pointStarts.size())
-        return {};
-    const qsizetype start = m_pointStarts.at(visibleIndex);
-    return std::span<const Point>(m_points.constData() + start, m_pointStarts.at(visibleIndex + 1) - start);
+    if (m_points)
+        return *m_points;
+    const int n = bucketCount();
+    QList<Point> &points = m_points.emplace();
+    for (const auto *s : m_visible) {
+        const bool bars = kindOf(*s) == ChartKind::StackedBar;
+        int segment = 0;
+        for (int k = 0; k < n; ++k) {
+            const auto value = s->valueAt(k);
+            if (!value) {
+                ++segment;
+                continue;
+            }
+            if (bars && *value == 0)
+                continue;
+            points.append(Point { k, s->key, *value, segment, isolatedAt(*s, k) });
+        }
+    }
+    return points;
 }
 
 std::optional<int> TimeChartModel::indexAtX(double x, const ChartGeometry &geometry) const

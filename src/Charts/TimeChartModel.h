@@ -10,7 +10,6 @@
 #include <QRectF>
 #include <QSet>
 #include <functional>
-#include <span>
 
 namespace Pelorin {
 
@@ -91,9 +90,13 @@ public:
     ChartSummaryMode summaryMode(const ChartSeriesData &series) const;
     ChartKind kindOf(const ChartSeriesData &series) const { return series.kind.value_or(m_inputs.kind); }
     const QList<LegendRow> &legendRows() const { return m_legend; }
-    const QList<Point> &points() const { return m_points; }
-    // The points of visible()[index]: each series' points lie together, in bucket order.
-    std::span<const Point> pointsOf(qsizetype visibleIndex) const;
+    // Every drawn value of the visible series, series by series; built on first use after a change.
+    const QList<Point> &points() const;
+    // A value with no value on either side: a line draws it as a dot.
+    static bool isolatedAt(const ChartSeriesData &series, int index)
+    {
+        return series.valueAt(index) && !series.valueAt(index - 1) && !series.valueAt(index + 1);
+    }
     const QList<int> &tickIndices() const { return m_ticks; }
     QString tickLabel(int index) const;
     QString format(double value) const;
@@ -127,8 +130,7 @@ private:
     QList<const ChartSeriesData *> m_visible;
     bool m_isEmpty = true;
     QList<LegendRow> m_legend;
-    QList<Point> m_points;
-    QList<qsizetype> m_pointStarts; // where each visible series' points begin, then the end
+    mutable std::optional<QList<Point>> m_points;
     QList<int> m_ticks;
     QStringList m_tickLabels;
 };

@@ -406,8 +406,8 @@ void TimeChartPlot::rebuild()
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setRange(-0.5, std::max(n, 1) - 0.5);
 
-    // Bars first, so that lines sharing the axis are drawn over them. The plottables' containers
-    // are filled in place from the model's per-series points: no copies, no sorting.
+    // Bars first, so that lines sharing the axis are drawn over them. The plottables take their
+    // data as built here: no copies, no sorting.
     const auto &visible = model.visible();
     QCPBars *below = nullptr;
     bool found = false;
@@ -422,8 +422,7 @@ void TimeChartPlot::rebuild()
     // Stacked bars reach the sum of their bucket's values.
     QList<double> stackTops(n, 0.0);
     QList<double> stackBottoms(n, 0.0);
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const auto *series = visible.at(i);
+    for (const auto *series : visible) {
         if (model.kindOf(*series) != ChartKind::StackedBar)
             continue;
         auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
@@ -432,15 +431,16 @@ void TimeChartPlot::rebuild()
         bars->setBrush(series->color);
         bars->setStackingGap(0);
         QVector<QCPBarsData> data;
-        const auto points = model.pointsOf(i);
-        data.reserve(qsizetype(points.size()));
-        for (const auto &point : points)
-            if (std::isfinite(point.value)) {
-                data.append(QCPBarsData(point.index, point.value));
-                double &edge = point.value >= 0 ? stackTops[point.index] : stackBottoms[point.index];
-                edge += point.value;
-                widen(edge);
-            }
+        data.reserve(n);
+        for (int k = 0; k < n; ++k) {
+            const auto value = series->valueAt(k);
+            if (!value || *value == 0 || !std::isfinite(*value))
+                continue;
+            data.append(QCPBarsData(k, *value));
+            double &edge = *value > 0 ? stackTops[k] : stackBottoms[k];
+            edge += *value;
+            widen(edge);
+        }
         bars->data()->set(data, true);
         if (below)
             bars->moveAbove(below);
@@ -450,29 +450,29 @@ void TimeChartPlot::rebuild()
     // antialiased stroke of it takes the raster engine about a second per series; one pixel is
     // drawn in milliseconds and looks the same at that density.
     const double lineWidth = n > denseLineBuckets ? 1.0 : 1.6;
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const auto *series = visible.at(i);
+    for (const auto *series : visible) {
         if (model.kindOf(*series) != ChartKind::Line)
             continue;
         auto *graph = plot.addGraph();
         graph->setPen(QPen(series->color, lineWidth));
         graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
         QVector<QCPGraphData> data(n);
-        for (int k = 0; k < n; ++k) {
-            const double value = drawable(series->valueAt(k));
-            data[k] = QCPGraphData(k, value);
-            widen(value);
-        }
         QVector<QCPGraphData> dots;
-        for (const auto &point : model.pointsOf(i))
-            if (point.isolated && std::isfinite(point.value))
-                dots.append(QCPGraphData(point.index, point.value));
+        for (int k = 0; k < n; ++k) {
+            const double drawn = drawable(series->valueAt(k));
+            data[k] = QCPGraphData(k, drawn);
+            widen(drawn);
+            if (std::isfinite(drawn) && TimeChartModel::isolatedAt(*series, k))
+                dots.append(QCPGraphData(k, drawn));
+        }
         graph->data()->set(data, true);
         if (visible.size() == 1) {
             QColor fill = visible.first()->color;
             fill.setAlphaF(0.12f);
             graph->setBrush(fill);
         }
+        if (dots.isEmpty())
+            continue;
         auto *dotGraph = plot.addGraph();
         dotGraph->setLineStyle(QCPGraph::lsNone);
         dotGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
