@@ -129,6 +129,7 @@ public:
             m_small.setPointSizeF(look.font.pointSizeF() * 0.85);
             m_elided.clear();
             m_laidOut.clear();
+            m_advances.clear();
             m_metrics = QFontMetrics(m_look.font);
             m_boldMetrics = QFontMetrics(m_bold);
             m_smallMetrics = QFontMetrics(m_small);
@@ -182,13 +183,13 @@ protected:
         const int left = m_topLeft.x() + margin;
         const int right = m_topLeft.x() + width - margin;
         // Single-line texts by their baseline: the rectangle forms lay each text out as a paragraph.
+        // Right-aligned texts are values, in bold.
         const auto text = [&](const QFont &font, const QFontMetrics &metrics, const QColor &color, int x,
                               int top, const QString &string, bool alignRight = false) {
             painter->setFont(font);
             painter->setPen(color);
             painter->drawText(
-                QPoint(alignRight ? x - metrics.horizontalAdvance(string) : x, top + metrics.ascent()),
-                string);
+                QPoint(alignRight ? x - valueWidth(string) : x, top + metrics.ascent()), string);
         };
         // Names and captions repeat from move to move: shaped once.
         const auto laidOut = [&](const QColor &color, int x, int top, const QString &string) {
@@ -234,14 +235,19 @@ protected:
     }
 
 private:
-    // A short number's width from its characters' advances, without shaping it; other text shaped.
-    static int advance(const QFontMetrics &metrics, const QString &string)
+    // A value's width in the bold font from its characters' advances, kept per character, without
+    // shaping it; text beyond Latin is shaped.
+    int valueWidth(const QString &string)
     {
         if (std::any_of(string.begin(), string.end(), [](QChar c) { return c.unicode() >= 0x300; }))
-            return metrics.horizontalAdvance(string);
+            return m_boldMetrics.horizontalAdvance(string);
         int width = 0;
-        for (QChar c : string)
-            width += metrics.horizontalAdvance(c);
+        for (QChar c : string) {
+            auto it = m_advances.constFind(c);
+            if (it == m_advances.cend())
+                it = m_advances.insert(c, m_boldMetrics.horizontalAdvance(c));
+            width += *it;
+        }
         return width;
     }
     int frameHeight() const
@@ -280,6 +286,7 @@ private:
     QFont m_small;
     QHash<QString, QString> m_elided; // series names as the name column shows them
     QHash<QString, QStaticText> m_laidOut; // names and captions, shaped once per look
+    QHash<QChar, int> m_advances; // of the values' characters in the bold font
     QFontMetrics m_metrics { QFont() };
     QFontMetrics m_boldMetrics { QFont() };
     QFontMetrics m_smallMetrics { QFont() };
