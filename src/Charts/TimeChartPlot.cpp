@@ -3,9 +3,11 @@
 #include "BucketLabel.h"
 
 #include <QEvent>
+#include <QGlyphRun>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QStaticText>
 #include <QVBoxLayout>
 #include <cmath>
@@ -129,7 +131,7 @@ public:
             m_small.setPointSizeF(look.font.pointSizeF() * 0.85);
             m_elided.clear();
             m_laidOut.clear();
-            m_advances.clear();
+            m_boldGlyphs = QRawFont::fromFont(m_bold);
             m_metrics = QFontMetrics(m_look.font);
             m_boldMetrics = QFontMetrics(m_bold);
             m_smallMetrics = QFontMetrics(m_small);
@@ -183,13 +185,11 @@ protected:
         const int left = m_topLeft.x() + margin;
         const int right = m_topLeft.x() + width - margin;
         // Single-line texts by their baseline: the rectangle forms lay each text out as a paragraph.
-        // Right-aligned texts are values, in bold.
         const auto text = [&](const QFont &font, const QFontMetrics &metrics, const QColor &color, int x,
-                              int top, const QString &string, bool alignRight = false) {
+                              int top, const QString &string) {
             painter->setFont(font);
             painter->setPen(color);
-            painter->drawText(
-                QPoint(alignRight ? x - valueWidth(string) : x, top + metrics.ascent()), string);
+            painter->drawText(QPoint(x, top + metrics.ascent()), string);
         };
         // Names and captions repeat from move to move: shaped once.
         const auto laidOut = [&](const QColor &color, int x, int top, const QString &string) {
@@ -215,7 +215,7 @@ protected:
                 break;
             case Kind::Total:
                 laidOut(m_look.secondary, left, y, line.text);
-                text(m_bold, m_boldMetrics, m_look.text, right, y, line.value, true);
+                drawValue(painter, right, y, line.value);
                 break;
             case Kind::Divider:
                 painter->setPen(QPen(m_look.secondary, 1));
@@ -224,7 +224,7 @@ protected:
             case Kind::Series:
                 painter->fillRect(QRectF(left, y + (height - 3) / 2.0, swatchWidth, 3), line.swatch);
                 laidOut(m_look.text, left + swatchWidth + columnGap, y, line.text);
-                text(m_bold, m_boldMetrics, m_look.text, right, y, line.value, true);
+                drawValue(painter, right, y, line.value);
                 break;
             case Kind::Hint:
                 text(m_small, m_smallMetrics, tertiary, left, y, line.text);
@@ -235,20 +235,33 @@ protected:
     }
 
 private:
-    // A value's width in the bold font from its characters' advances, kept per character, without
-    // shaping it; text beyond Latin is shaped.
-    int valueWidth(const QString &string)
+    // A value in bold, right-aligned at `right`. Numbers are Latin digits, signs and letters: their
+    // glyphs are set one after another without shaping; any other text is shaped.
+    void drawValue(QCPPainter *painter, int right, int top, const QString &string)
     {
-        if (std::any_of(string.begin(), string.end(), [](QChar c) { return c.unicode() >= 0x300; }))
-            return m_boldMetrics.horizontalAdvance(string);
-        int width = 0;
-        for (QChar c : string) {
-            auto it = m_advances.constFind(c);
-            if (it == m_advances.cend())
-                it = m_advances.insert(c, m_boldMetrics.horizontalAdvance(c));
-            width += *it;
+        painter->setPen(m_look.text);
+        const int baseline = top + m_boldMetrics.ascent();
+        QList<quint32> glyphs;
+        if (m_boldGlyphs.isValid()
+            && std::none_of(string.begin(), string.end(), [](QChar c) { return c.unicode() >= 0x300; }))
+            glyphs = m_boldGlyphs.glyphIndexesForString(string);
+        if (glyphs.isEmpty() || glyphs.contains(0u)) {
+            painter->setFont(m_bold);
+            painter->drawText(QPoint(right - m_boldMetrics.horizontalAdvance(string), baseline), string);
+            return;
         }
-        return width;
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        qreal x = 0;
+        for (const QPointF &advance : m_boldGlyphs.advancesForGlyphIndexes(glyphs)) {
+            positions << QPointF(x, 0);
+            x += advance.x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_boldGlyphs);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter->drawGlyphRun(QPointF(right - std::round(x), baseline), run);
     }
     int frameHeight() const
     {
@@ -286,7 +299,7 @@ private:
     QFont m_small;
     QHash<QString, QString> m_elided; // series names as the name column shows them
     QHash<QString, QStaticText> m_laidOut; // names and captions, shaped once per look
-    QHash<QChar, int> m_advances; // of the values' characters in the bold font
+    QRawFont m_boldGlyphs; // the values' font
     QFontMetrics m_metrics { QFont() };
     QFontMetrics m_boldMetrics { QFont() };
     QFontMetrics m_smallMetrics { QFont() };
