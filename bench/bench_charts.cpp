@@ -120,7 +120,7 @@ void BM_TimeChartHoverMove(benchmark::State &state)
         QCoreApplication::sendEvent(surface, &move);
         QCoreApplication::processEvents(); // the repaint of the rule and the callout
     }
-    if (!kit.chart.model().hover() || !kit.chart.plot()->callout()->isVisible())
+    if (!kit.chart.model().hover() || !kit.chart.plot()->calloutShown())
         state.SkipWithError("the pointer moves did not hover a bucket");
 }
 

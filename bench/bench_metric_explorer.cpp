@@ -236,7 +236,7 @@ void BM_ExplorerHoverMove(benchmark::State &state)
         ours += kit.ms;
         maxStep = std::max(maxStep, kit.maxStepMs);
     }
-    if (!card.chart().model().hover() || !card.chart().plot()->callout()->isVisible())
+    if (!card.chart().model().hover() || !card.chart().plot()->calloutShown())
         state.SkipWithError("the pointer moves did not hover an hour");
     reportAgainstBare(state, ours, theirs, maxStep);
 }

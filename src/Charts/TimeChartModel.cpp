@@ -177,7 +177,20 @@ void TimeChartModel::recompute()
     }
     sortByValue(m_legend);
 
-    m_points.clear();
+    m_points.reset();
+
+    m_ticks = ticksFor(n);
+    m_tickLabels.clear();
+    for (int tick : m_ticks)
+        m_tickLabels << computeTickLabel(tick);
+}
+
+const QList<TimeChartModel::Point> &TimeChartModel::points() const
+{
+    if (m_points)
+        return *m_points;
+    const int n = bucketCount();
+    QList<Point> &points = m_points.emplace();
     for (const auto *s : m_visible) {
         const bool bars = kindOf(*s) == ChartKind::StackedBar;
         int segment = 0;
@@ -189,15 +202,10 @@ void TimeChartModel::recompute()
             }
             if (bars && *value == 0)
                 continue;
-            const bool isolated = (k == 0 || !s->valueAt(k - 1)) && !s->valueAt(k + 1);
-            m_points << Point { k, s->key, *value, segment, isolated };
+            points.append(Point { k, s->key, *value, segment, isolatedAt(*s, k) });
         }
     }
-
-    m_ticks = ticksFor(n);
-    m_tickLabels.clear();
-    for (int tick : m_ticks)
-        m_tickLabels << computeTickLabel(tick);
+    return points;
 }
 
 std::optional<int> TimeChartModel::indexAtX(double x, const ChartGeometry &geometry) const

@@ -52,7 +52,7 @@ public:
     struct Point
     {
         int index;
-        QString key;
+        QStringView key; // the series' key, held by the inputs
         double value;
         int segment;
         bool isolated;
@@ -90,7 +90,13 @@ public:
     ChartSummaryMode summaryMode(const ChartSeriesData &series) const;
     ChartKind kindOf(const ChartSeriesData &series) const { return series.kind.value_or(m_inputs.kind); }
     const QList<LegendRow> &legendRows() const { return m_legend; }
-    const QList<Point> &points() const { return m_points; }
+    // Every drawn value of the visible series, series by series; built on first use after a change.
+    const QList<Point> &points() const;
+    // A value with no value on either side: a line draws it as a dot.
+    static bool isolatedAt(const ChartSeriesData &series, int index)
+    {
+        return series.valueAt(index) && !series.valueAt(index - 1) && !series.valueAt(index + 1);
+    }
     const QList<int> &tickIndices() const { return m_ticks; }
     QString tickLabel(int index) const;
     QString format(double value) const;
@@ -124,7 +130,7 @@ private:
     QList<const ChartSeriesData *> m_visible;
     bool m_isEmpty = true;
     QList<LegendRow> m_legend;
-    QList<Point> m_points;
+    mutable std::optional<QList<Point>> m_points;
     QList<int> m_ticks;
     QStringList m_tickLabels;
 };

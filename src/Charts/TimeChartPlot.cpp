@@ -3,12 +3,13 @@
 #include "BucketLabel.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
-#include <QGridLayout>
-#include <QLabel>
+#include <QGlyphRun>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QStaticText>
+#include <QVBoxLayout>
 #include <cmath>
 // The library's header uses Qt's lower-case keywords, which this project turns off.
 #define signals Q_SIGNALS
@@ -53,10 +54,10 @@ public:
         : m_plot(plot)
         , m_model(model)
     { }
-    std::optional<QRectF> plotFrame() const override { return QRectF(m_plot.axisRect()->rect()); }
+    std::optional<QRectF> plotFrame() const override { return QRectF(m_plot.xAxis->axisRect()->rect()); }
     std::optional<QString> categoryAt(double x) const override
     {
-        const double key = m_plot.xAxis->pixelToCoord(m_plot.axisRect()->left() + x);
+        const double key = m_plot.xAxis->pixelToCoord(m_plot.xAxis->axisRect()->left() + x);
         const int index = int(std::lround(key));
         if (!std::isfinite(key) || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
@@ -68,11 +69,11 @@ public:
         const int index = category.toInt(&ok);
         if (!ok || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
-        return m_plot.xAxis->coordToPixel(index) - m_plot.axisRect()->left();
+        return m_plot.xAxis->coordToPixel(index) - m_plot.xAxis->axisRect()->left();
     }
     std::optional<double> valueAt(double y) const override
     {
-        const double value = m_plot.yAxis->pixelToCoord(m_plot.axisRect()->top() + y);
+        const double value = m_plot.yAxis->pixelToCoord(m_plot.xAxis->axisRect()->top() + y);
         return std::isfinite(value) ? std::optional(value) : std::nullopt;
     }
 
@@ -86,6 +87,225 @@ double drawable(std::optional<double> value)
     return value && std::isfinite(*value) ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The hover callout, drawn on the hover layer beside the rule: a pointer move replots that one
+// layer and never lays out or repaints widgets. Its frame and shadow are drawn once per size.
+class CalloutLayer final : public QCPLayerable
+{
+public:
+    enum class Kind { Header, Total, Divider, Series, More, Hint };
+    struct Line
+    {
+        Kind kind;
+        QString text;
+        QString value;
+        QColor swatch;
+    };
+    struct Look
+    {
+        QFont font;
+        QColor text;
+        QColor secondary;
+        QColor background;
+    };
+    static constexpr int margin = 8;
+    static constexpr int spacing = 3;
+    static constexpr int columnGap = 6;
+    static constexpr int swatchWidth = 10;
+    static constexpr int nameWidth = 120;
+    static constexpr int shadowReach = 6;
+
+    CalloutLayer(QCustomPlot *plot, const QString &layer)
+        : QCPLayerable(plot, layer)
+    {
+        setVisible(false);
+    }
+
+    void setLook(const Look &look)
+    {
+        if (look.font != m_look.font || look.text != m_look.text || look.secondary != m_look.secondary
+            || look.background != m_look.background) {
+            m_look = look;
+            m_bold = look.font;
+            m_bold.setBold(true);
+            m_small = look.font;
+            m_small.setPointSizeF(look.font.pointSizeF() * 0.85);
+            m_elided.clear();
+            m_laidOut.clear();
+            m_boldGlyphs = QRawFont::fromFont(m_bold);
+            m_metrics = QFontMetrics(m_look.font);
+            m_boldMetrics = QFontMetrics(m_bold);
+            m_smallMetrics = QFontMetrics(m_small);
+            m_frame = {};
+        }
+    }
+    void show(QList<Line> lines, QPoint topLeft)
+    {
+        m_lines = std::move(lines);
+        m_topLeft = topLeft;
+        const int height = frameHeight();
+        if (m_frame.isNull() || m_frameHeight != height)
+            m_frame = {};
+        m_frameHeight = height;
+        setVisible(true);
+    }
+    const QList<Line> &lines() const { return m_lines; }
+    QRect rect() const { return QRect(m_topLeft, QSize(int(TimeChartModel::calloutWidth), m_frameHeight)); }
+    int lineHeight(Kind kind) const
+    {
+        switch (kind) {
+        case Kind::Divider:
+            return 3;
+        case Kind::Hint:
+            return m_smallMetrics.height();
+        default:
+            return std::max(m_metrics.height(), m_boldMetrics.height());
+        }
+    }
+    // The elided series name, as wide as the name column allows.
+    QString elidedName(const QString &name)
+    {
+        auto it = m_elided.constFind(name);
+        if (it == m_elided.cend())
+            it = m_elided.insert(name, m_metrics.elidedText(name, Qt::ElideRight, nameWidth));
+        return *it;
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override
+    {
+        applyAntialiasingHint(painter, true, QCP::aeOther);
+    }
+    void draw(QCPPainter *painter) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (m_frame.isNull() || m_frame.devicePixelRatioF() != ratio)
+            m_frame = frameImage(ratio);
+        painter->drawImage(m_topLeft - QPoint(shadowReach, shadowReach), m_frame);
+        const int width = int(TimeChartModel::calloutWidth);
+        const int left = m_topLeft.x() + margin;
+        const int right = m_topLeft.x() + width - margin;
+        // Single-line texts by their baseline: the rectangle forms lay each text out as a paragraph.
+        const auto text = [&](const QFont &font, const QFontMetrics &metrics, const QColor &color, int x,
+                              int top, const QString &string) {
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->drawText(QPoint(x, top + metrics.ascent()), string);
+        };
+        // Names and captions repeat from move to move: shaped once.
+        const auto laidOut = [&](const QColor &color, int x, int top, const QString &string) {
+            auto it = m_laidOut.find(string);
+            if (it == m_laidOut.end()) {
+                it = m_laidOut.insert(string, QStaticText(string));
+                it->setTextFormat(Qt::PlainText);
+                it->prepare(QTransform(), m_look.font);
+            }
+            painter->setFont(m_look.font);
+            painter->setPen(color);
+            painter->drawStaticText(QPoint(x, top), *it);
+        };
+        QColor tertiary = m_look.secondary;
+        tertiary.setAlphaF(0.6f);
+        int y = m_topLeft.y() + margin;
+        for (const Line &line : m_lines) {
+            const int height = lineHeight(line.kind);
+            switch (line.kind) {
+            case Kind::Header:
+            case Kind::More:
+                text(m_look.font, m_metrics, m_look.secondary, left, y, line.text);
+                break;
+            case Kind::Total:
+                laidOut(m_look.secondary, left, y, line.text);
+                drawValue(painter, right, y, line.value);
+                break;
+            case Kind::Divider:
+                painter->setPen(QPen(m_look.secondary, 1));
+                painter->drawLine(QPointF(left, y + 1.5), QPointF(right, y + 1.5));
+                break;
+            case Kind::Series:
+                painter->fillRect(QRectF(left, y + (height - 3) / 2.0, swatchWidth, 3), line.swatch);
+                laidOut(m_look.text, left + swatchWidth + columnGap, y, line.text);
+                drawValue(painter, right, y, line.value);
+                break;
+            case Kind::Hint:
+                text(m_small, m_smallMetrics, tertiary, left, y, line.text);
+                break;
+            }
+            y += height + spacing;
+        }
+    }
+
+private:
+    // A value in bold, right-aligned at `right`. Numbers are Latin digits, signs and letters: their
+    // glyphs are set one after another without shaping; any other text is shaped.
+    void drawValue(QCPPainter *painter, int right, int top, const QString &string)
+    {
+        painter->setPen(m_look.text);
+        const int baseline = top + m_boldMetrics.ascent();
+        QList<quint32> glyphs;
+        if (m_boldGlyphs.isValid()
+            && std::none_of(string.begin(), string.end(), [](QChar c) { return c.unicode() >= 0x300; }))
+            glyphs = m_boldGlyphs.glyphIndexesForString(string);
+        if (glyphs.isEmpty() || glyphs.contains(0u)) {
+            painter->setFont(m_bold);
+            painter->drawText(QPoint(right - m_boldMetrics.horizontalAdvance(string), baseline), string);
+            return;
+        }
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        qreal x = 0;
+        for (const QPointF &advance : m_boldGlyphs.advancesForGlyphIndexes(glyphs)) {
+            positions << QPointF(x, 0);
+            x += advance.x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_boldGlyphs);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter->drawGlyphRun(QPointF(right - std::round(x), baseline), run);
+    }
+    int frameHeight() const
+    {
+        int height = 2 * margin - spacing;
+        for (const Line &line : m_lines)
+            height += lineHeight(line.kind) + spacing;
+        return height;
+    }
+    // The rounded card with its border and a soft shadow below it, `shadowReach` past each side.
+    QImage frameImage(qreal ratio) const
+    {
+        const QSize size(int(TimeChartModel::calloutWidth), m_frameHeight);
+        const QSize outer = size + QSize(2 * shadowReach, 2 * shadowReach);
+        QImage image((QSizeF(outer) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF card(shadowReach, shadowReach, size.width(), size.height());
+        for (int spread = shadowReach; spread >= 1; --spread) {
+            p.setBrush(QColor(0, 0, 0, 6));
+            p.drawRoundedRect(card.adjusted(-spread, 2 - spread, spread, 2 + spread), 8 + spread, 8 + spread);
+        }
+        p.setBrush(m_look.background);
+        p.setPen(QPen(m_look.secondary, 0.5));
+        p.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+        return image;
+    }
+
+    QList<Line> m_lines;
+    QPoint m_topLeft;
+    Look m_look;
+    QFont m_bold;
+    QFont m_small;
+    QHash<QString, QString> m_elided; // series names as the name column shows them
+    QHash<QString, QStaticText> m_laidOut; // names and captions, shaped once per look
+    QRawFont m_boldGlyphs; // the values' font
+    QFontMetrics m_metrics { QFont() };
+    QFontMetrics m_boldMetrics { QFont() };
+    QFontMetrics m_smallMetrics { QFont() };
+    int m_frameHeight = 0;
+    QImage m_frame;
+};
 } // namespace
 
 class TimeChartPlot::Private
@@ -95,12 +315,12 @@ public:
         : model(model)
         , plot(new QCustomPlot(q))
         , geometry(*plot, model)
-        , callout(new QFrame(q))
     { }
     TimeChartModel &model;
     QCustomPlot *plot;
     PlotGeometry geometry;
-    QFrame *callout;
+    QCPLayer *hover = nullptr;
+    CalloutLayer *callout = nullptr;
     QCPItemStraightLine *rule = nullptr;
     int rebuilds = 0;
 };
@@ -117,20 +337,23 @@ TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     plot.setAttribute(Qt::WA_Hover);
     plot.setMouseTracking(true);
     plot.installEventFilter(this);
-    // Buffered layers need an opaque background.
+    // Buffered layers need an opaque background; it covers the whole plot, so what lies below the
+    // plot is never painted for it.
     plot.setBackground(palette().color(QPalette::Window));
+    plot.setAttribute(Qt::WA_OpaquePaintEvent);
     plot.axisRect()->setBackground(Qt::NoBrush);
     plot.legend->setVisible(false);
+    plot.setAutoAddPlottableToLegend(false); // the chart's legend is its own
     plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    plot.layer(QStringLiteral("hover"))->setMode(QCPLayer::lmBuffered);
+    d->hover = plot.layer(QStringLiteral("hover"));
+    d->hover->setMode(QCPLayer::lmBuffered);
+    d->callout = new CalloutLayer(&plot, QStringLiteral("hover"));
     plot.yAxis->setTicker(QSharedPointer<FormatTicker>::create(model));
     for (auto *axis : { plot.xAxis, plot.yAxis }) {
         axis->setBasePen(Qt::NoPen);
         axis->setTickPen(Qt::NoPen);
         axis->setSubTickPen(Qt::NoPen);
     }
-    d->callout->setAttribute(Qt::WA_TransparentForMouseEvents);
-    d->callout->hide();
     connect(&model, &TimeChartModel::changed, this, &TimeChartPlot::rebuild);
     connect(&model, &TimeChartModel::hoverChanged, this, &TimeChartPlot::updateHover);
     rebuild();
@@ -140,7 +363,7 @@ TimeChartPlot::~TimeChartPlot() = default;
 
 QRectF TimeChartPlot::plotRect() const
 {
-    return QRectF(d->plot->axisRect()->rect()).translated(d->plot->pos());
+    return QRectF(d->plot->xAxis->axisRect()->rect()).translated(d->plot->pos());
 }
 
 const ChartGeometry &TimeChartPlot::geometry() const
@@ -148,9 +371,26 @@ const ChartGeometry &TimeChartPlot::geometry() const
     return d->geometry;
 }
 
-QWidget *TimeChartPlot::callout() const
+bool TimeChartPlot::calloutShown() const
 {
-    return d->callout;
+    return d->callout->visible();
+}
+
+QStringList TimeChartPlot::calloutTexts() const
+{
+    QStringList texts;
+    if (!d->callout->visible())
+        return texts;
+    for (const auto &line : d->callout->lines())
+        for (const QString &text : { line.text, line.value })
+            if (!text.isEmpty())
+                texts << text;
+    return texts;
+}
+
+QRect TimeChartPlot::calloutRect() const
+{
+    return d->callout->visible() ? d->callout->rect().translated(d->plot->pos()) : QRect();
 }
 
 QWidget *TimeChartPlot::surface() const
@@ -186,9 +426,22 @@ void TimeChartPlot::rebuild()
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setRange(-0.5, std::max(n, 1) - 0.5);
 
-    // Bars first, so that lines sharing the axis are drawn over them.
+    // Bars first, so that lines sharing the axis are drawn over them. The plottables take their
+    // data as built here: no copies, no sorting.
     const auto &visible = model.visible();
     QCPBars *below = nullptr;
+    bool found = false;
+    QCPRange range = QCPRange(0, 1);
+    const auto widen = [&](double value) {
+        if (!std::isfinite(value))
+            return;
+        range = found ? QCPRange(std::min(range.lower, value), std::max(range.upper, value))
+                      : QCPRange(value, value);
+        found = true;
+    };
+    // Stacked bars reach the sum of their bucket's values.
+    QList<double> stackTops(n, 0.0);
+    QList<double> stackBottoms(n, 0.0);
     for (const auto *series : visible) {
         if (model.kindOf(*series) != ChartKind::StackedBar)
             continue;
@@ -197,13 +450,18 @@ void TimeChartPlot::rebuild()
         bars->setPen(Qt::NoPen);
         bars->setBrush(series->color);
         bars->setStackingGap(0);
-        QList<double> keys, values;
-        for (const auto &point : model.points())
-            if (point.key == series->key && std::isfinite(point.value)) {
-                keys << point.index;
-                values << point.value;
-            }
-        bars->setData(keys, values, true);
+        QVector<QCPBarsData> data;
+        data.reserve(n);
+        for (int k = 0; k < n; ++k) {
+            const auto value = series->valueAt(k);
+            if (!value || *value == 0 || !std::isfinite(*value))
+                continue;
+            data.append(QCPBarsData(k, *value));
+            double &edge = *value > 0 ? stackTops[k] : stackBottoms[k];
+            edge += *value;
+            widen(edge);
+        }
+        bars->data()->set(data, true);
         if (below)
             bars->moveAbove(below);
         below = bars;
@@ -218,36 +476,27 @@ void TimeChartPlot::rebuild()
         auto *graph = plot.addGraph();
         graph->setPen(QPen(series->color, lineWidth));
         graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
-        QList<double> keys, values, dotKeys, dotValues;
+        QVector<QCPGraphData> data(n);
+        QVector<QCPGraphData> dots;
         for (int k = 0; k < n; ++k) {
-            keys << k;
-            values << drawable(series->valueAt(k));
+            const double drawn = drawable(series->valueAt(k));
+            data[k] = QCPGraphData(k, drawn);
+            widen(drawn);
+            if (std::isfinite(drawn) && TimeChartModel::isolatedAt(*series, k))
+                dots.append(QCPGraphData(k, drawn));
         }
-        for (const auto &point : model.points())
-            if (point.key == series->key && point.isolated && std::isfinite(point.value)) {
-                dotKeys << point.index;
-                dotValues << point.value;
-            }
-        graph->setData(keys, values, true);
+        graph->data()->set(data, true);
         if (visible.size() == 1) {
             QColor fill = visible.first()->color;
             fill.setAlphaF(0.12f);
             graph->setBrush(fill);
         }
-        auto *dots = plot.addGraph();
-        dots->setLineStyle(QCPGraph::lsNone);
-        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
-        dots->setData(dotKeys, dotValues, true);
-    }
-    bool found = false;
-    QCPRange range = QCPRange(0, 1);
-    for (int i = 0; i < plot.plottableCount(); ++i) {
-        bool ok = false;
-        const QCPRange r = plot.plottable(i)->getValueRange(ok);
-        if (ok) {
-            range = found ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
-            found = true;
-        }
+        if (dots.isEmpty())
+            continue;
+        auto *dotGraph = plot.addGraph();
+        dotGraph->setLineStyle(QCPGraph::lsNone);
+        dotGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
+        dotGraph->data()->set(dots, true);
     }
     range.lower = std::min(range.lower, 0.0);
     range.upper = std::max(range.upper, range.lower + 1e-9);
@@ -260,7 +509,9 @@ void TimeChartPlot::rebuild()
     ruleColor.setAlphaF(0.35f);
     d->rule->setPen(QPen(ruleColor, 1));
     d->rule->setSelectable(false);
-    plot.replot();
+    // Drawn into the layer buffers now, shown by the next paint: a repaint here would paint the
+    // window once more for every rebuild of one event.
+    plot.replot(QCustomPlot::rpQueuedRefresh);
     updateHover();
 }
 
@@ -276,37 +527,21 @@ void TimeChartPlot::updateHover()
             d->rule->point2->setCoords(*hover, 1);
         }
     }
-    d->plot->layer(QStringLiteral("hover"))->replot();
-
-    const QRectF plot(d->plot->axisRect()->rect());
+    const QRectF plot(d->plot->xAxis->axisRect()->rect());
     const auto left = model.calloutLeftFor(plot, d->plot->width(), d->geometry);
-    delete d->callout->layout();
-    qDeleteAll(d->callout->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     if (!left) {
-        d->callout->hide();
+        d->callout->setVisible(false);
+        d->hover->replot();
         return;
     }
+    using Line = CalloutLayer::Line;
+    using Kind = CalloutLayer::Kind;
     const int index = *hover;
     const auto rows = model.calloutRows(index);
-    const QColor secondary = secondaryColor(palette());
-    auto *grid = new QGridLayout(d->callout);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setVerticalSpacing(3);
-    grid->setHorizontalSpacing(6);
-    const auto label = [&](const QString &text, const QColor &color = {}, bool bold = false) {
-        auto *l = new QLabel(text, d->callout);
-        QFont f = l->font();
-        f.setBold(bold);
-        l->setFont(f);
-        if (color.isValid())
-            l->setStyleSheet(QStringLiteral("color: %1").arg(color.name(QColor::HexArgb)));
-        return l;
-    };
-    int row = 0;
-    grid->addWidget(
-        label(BucketLabel::longLabel(model.inputs().buckets.at(index), model.inputs().bucketSeconds),
-            secondary),
-        row++, 0, 1, 3);
+    QList<Line> lines;
+    lines.reserve(rows.size() + 5);
+    lines << Line { Kind::Header,
+        BucketLabel::longLabel(model.inputs().buckets.at(index), model.inputs().bucketSeconds) };
     double total = 0;
     int barRows = 0;
     for (const auto &r : rows)
@@ -315,54 +550,22 @@ void TimeChartPlot::updateHover()
             ++barRows;
         }
     if (barRows >= 2) {
-        grid->addWidget(label(tr("Total"), secondary), row, 0, 1, 2);
-        grid->addWidget(label(model.format(total), {}, true), row++, 2, Qt::AlignRight);
-        auto *divider = new QFrame(d->callout);
-        divider->setFrameShape(QFrame::HLine);
-        grid->addWidget(divider, row++, 0, 1, 3);
+        lines << Line { Kind::Total, tr("Total"), model.format(total) };
+        lines << Line { Kind::Divider };
     }
-    for (const auto &r : rows.mid(0, TimeChartModel::calloutMaxRows)) {
-        auto *swatch = new QLabel(d->callout);
-        swatch->setFixedSize(10, 3);
-        swatch->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 1px").arg(r.series->color.name()));
-        grid->addWidget(swatch, row, 0, Qt::AlignVCenter);
-        auto *name = label(r.series->label);
-        name->setMinimumWidth(0);
-        name->setText(name->fontMetrics().elidedText(r.series->label, Qt::ElideRight, 120));
-        grid->addWidget(name, row, 1);
-        grid->addWidget(label(r.value ? model.format(*r.value) : QStringLiteral("—"), {}, true), row++, 2,
-            Qt::AlignRight);
-    }
+    const QPalette &colors = palette();
+    // The look first: names are elided in its font.
+    d->callout->setLook(
+        { font(), colors.color(QPalette::WindowText), secondaryColor(colors), colors.color(QPalette::Base) });
+    for (const auto &r : rows.mid(0, TimeChartModel::calloutMaxRows))
+        lines << Line { Kind::Series, d->callout->elidedName(r.series->label),
+            r.value ? model.format(*r.value) : QStringLiteral("—"), r.series->color };
     if (rows.size() > TimeChartModel::calloutMaxRows)
-        grid->addWidget(label(tr("+%1 more").arg(rows.size() - TimeChartModel::calloutMaxRows), secondary),
-            row++, 0, 1, 3);
-    if (model.drillOffered()) {
-        QColor tertiary = secondary;
-        tertiary.setAlphaF(0.6f);
-        auto *hint = label(tr("Click to open an app"), tertiary);
-        QFont f = hint->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        hint->setFont(f);
-        grid->addWidget(hint, row++, 0, 1, 3);
-    }
-    grid->setColumnStretch(1, 1);
-    d->callout->setObjectName(QStringLiteral("chartCallout"));
-    d->callout->setStyleSheet(
-        QStringLiteral("#chartCallout { background: %1; border: 0.5px solid %2; border-radius: 8px }")
-            .arg(palette().color(QPalette::Base).name(), secondary.name()));
-    if (!d->callout->graphicsEffect()) {
-        auto *shadow = new QGraphicsDropShadowEffect(d->callout);
-        shadow->setColor(QColor(0, 0, 0, 31));
-        shadow->setBlurRadius(12);
-        shadow->setOffset(0, 2);
-        d->callout->setGraphicsEffect(shadow);
-    }
-    d->callout->setFixedWidth(int(TimeChartModel::calloutWidth));
-    d->callout->adjustSize();
-    d->callout->move(d->plot->pos() + QPoint(int(*left), int(plot.top())));
-    d->callout->raise();
-    d->callout->show();
+        lines << Line { Kind::More, tr("+%1 more").arg(rows.size() - TimeChartModel::calloutMaxRows) };
+    if (model.drillOffered())
+        lines << Line { Kind::Hint, tr("Click to open an app") };
+    d->callout->show(std::move(lines), QPoint(int(*left), int(plot.top())));
+    d->hover->replot();
 }
 
 void TimeChartPlot::changeEvent(QEvent *event)
@@ -379,7 +582,7 @@ bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != d->plot)
         return QWidget::eventFilter(watched, event);
-    const QRectF plot(d->plot->axisRect()->rect());
+    const QRectF plot(d->plot->xAxis->axisRect()->rect());
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *move = static_cast<QMouseEvent *>(event);

@@ -1,7 +1,8 @@
 #pragma once
 // The plot of a TimeChart with its hover and drill layer: bars or lines drawn by QCustomPlot, a
-// vertical rule on the hovered bucket and a floating callout. Rebuilds its plottables only when the
-// model reports new derived values; a pointer move replots the overlay layer alone.
+// vertical rule on the hovered bucket and a floating callout, both on a layer of their own. Rebuilds
+// its plottables only when the model reports new derived values; a pointer move replots that layer
+// alone.
 #include "TimeChartModel.h"
 
 #include <QWidget>
@@ -19,7 +20,10 @@ public:
     // The plot area in this widget's coordinates, and the answers the hover and drill maths need.
     QRectF plotRect() const;
     const ChartGeometry &geometry() const;
-    QWidget *callout() const;
+    // The hover callout: whether it shows, its texts in reading order, its frame in this widget.
+    bool calloutShown() const;
+    QStringList calloutTexts() const;
+    QRect calloutRect() const;
     QWidget *surface() const; // the widget that receives pointer events
     int rebuildCount() const;
 

@@ -47,6 +47,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
     const QList<MetricSeries> shown = store.displaySeries();
     TimeChartInputs inputs;
     if (!shown.isEmpty()) {
+        inputs.buckets.reserve(shown.first().points.size());
         for (const MetricPoint &point : shown.first().points)
             inputs.buckets.append(point.t);
     }
@@ -63,8 +64,12 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
             const QColor color = ChartPalette::color(palette++ % 8);
             data.color = color.isValid() ? color : ChartPalette::accent();
         }
-        for (const MetricPoint &point : series.points)
-            data.values.append(point.v && std::isfinite(*point.v) ? point.v : std::nullopt);
+        data.values.resize(series.points.size());
+        for (qsizetype i = 0; i < series.points.size(); ++i) {
+            const std::optional<double> &v = series.points.at(i).v;
+            if (v && std::isfinite(*v))
+                data.values[i] = v;
+        }
         if (byApp && series.key != SeriesFolding::otherKey)
             data.appId = series.key;
         inputs.series.append(std::move(data));
@@ -238,8 +243,11 @@ void MetricExplorerPanel::syncContent()
         if (m_chartStale)
             m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));
         m_chartStale = false;
-        static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect())
-            ->setOpacity(store.isLoading() ? 0.6 : 1.0);
+        // Dimmed only while loading: an effect on the chart routes every repaint of it, hover
+        // included, through the effect.
+        auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect());
+        dim->setOpacity(0.6);
+        dim->setEnabled(store.isLoading());
         m_footer->setText(m_model->footer());
         m_states->setCurrentWidget(m_result);
     } else {

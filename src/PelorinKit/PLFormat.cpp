@@ -101,11 +101,20 @@ namespace PLFormat {
 
 QString compact(double value)
 {
-    return format(icu::number::NumberFormatter::withLocale(currentLocale())
-                      .notation(icu::number::Notation::compactShort())
-                      .precision(icu::number::Precision::minMaxFraction(0, 1))
-                      .roundingMode(UNUM_ROUND_HALFEVEN),
-        value);
+    // Building the formatter costs far more than formatting, and a chart formats a value per row
+    // on every pointer move: one per thread, rebuilt when the locale changes.
+    thread_local QString builtFor;
+    thread_local std::optional<icu::number::LocalizedNumberFormatter> formatter;
+    const QLocale current;
+    const QString locale = current.language() == QLocale::C ? QString() : current.bcp47Name();
+    if (!formatter || locale != builtFor) {
+        formatter = icu::number::NumberFormatter::withLocale(currentLocale())
+                        .notation(icu::number::Notation::compactShort())
+                        .precision(icu::number::Precision::minMaxFraction(0, 1))
+                        .roundingMode(UNUM_ROUND_HALFEVEN);
+        builtFor = locale;
+    }
+    return format(*formatter, value);
 }
 
 QString percent(double fraction)

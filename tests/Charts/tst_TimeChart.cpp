@@ -103,18 +103,22 @@ private Q_SLOTS:
         for (int k : { 0, 6, 13 }) {
             QTest::mouseMove(f.surface(), f.at(k, 5));
             QTRY_COMPARE(f.chart.model().hover(), std::optional(k));
-            QVERIFY2(f.chart.plot()->callout()->isVisible(),
-                qPrintable(QStringLiteral("callout at bucket %1").arg(k)));
+            QVERIFY2(
+                f.chart.plot()->calloutShown(), qPrintable(QStringLiteral("callout at bucket %1").arg(k)));
         }
-        const auto labels = f.chart.plot()->callout()->findChildren<QLabel *>();
-        const bool hasTotal
-            = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == u"Total"; });
-        QCOMPARE(hasTotal, ChartKind(kind) == ChartKind::StackedBar);
+        QCOMPARE(f.chart.plot()->calloutTexts().contains(QStringLiteral("Total")),
+            ChartKind(kind) == ChartKind::StackedBar);
+        // Drawn over the plot in the base colour, left of the rule on the last bucket.
+        const QRect callout = f.chart.plot()->calloutRect().translated(-f.surface()->pos());
+        QVERIFY(callout.right() < f.at(13, 5).x());
+        const QImage image = f.surface()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(callout.left() + 3, callout.center().y())),
+            f.chart.palette().color(QPalette::Base));
         QCOMPARE(f.chart.plot()->rebuildCount(), rebuilds); // pointer moves never recompute the plot
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(f.surface(), &leave);
         QVERIFY(!f.chart.model().hover());
-        QVERIFY(!f.chart.plot()->callout()->isVisible());
+        QVERIFY(!f.chart.plot()->calloutShown());
     }
 
     void clickOnSecondStackedSegmentDrillsItsApp()
@@ -182,10 +186,8 @@ private Q_SLOTS:
         QVERIFY(*geometry.valueAt(0) >= 35); // the line's top fits on the bars' axis
         QVERIFY(*geometry.valueAt(0) < 40);
         QTest::mouseMove(f.surface(), f.at(0, 1));
-        QTRY_VERIFY(f.chart.plot()->callout()->isVisible());
-        QStringList texts;
-        for (auto *label : f.chart.plot()->callout()->findChildren<QLabel *>())
-            texts << label->text();
+        QTRY_VERIFY(f.chart.plot()->calloutShown());
+        const QStringList texts = f.chart.plot()->calloutTexts();
         QVERIFY(!texts.contains("Total")); // one bar series: nothing to total
         QVERIFY(texts.contains("35"));
         QVERIFY(texts.contains("2"));
@@ -218,7 +220,7 @@ private Q_SLOTS:
             const QString path = qEnvironmentVariable("PELORIN_CHART_PNG");
             if (!path.isEmpty())
                 card.grab().save(path + (kind == ChartKind::Line ? "-line.png" : "-bars.png"));
-            QVERIFY(chart->plot()->callout()->isVisible());
+            QVERIFY(chart->plot()->calloutShown());
         }
     }
 };

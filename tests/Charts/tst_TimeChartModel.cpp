@@ -169,16 +169,16 @@ private Q_SLOTS:
         using P = TimeChartModel::Point;
         QTest::newRow("line broken at a gap, lone value is a dot")
             << int(ChartKind::Line) << Values { 1, none, 2, 3 } << 4
-            << QList<P> { { 0, "A", 1, 0, true }, { 2, "A", 2, 1, false }, { 3, "A", 3, 1, false } };
+            << QList<P> { { 0, u"A", 1, 0, true }, { 2, u"A", 2, 1, false }, { 3, u"A", 3, 1, false } };
         QTest::newRow("bars skip zeros without a new segment")
-            << int(ChartKind::StackedBar) << Values { 0, 4, 0 } << 3 << QList<P> { { 1, "A", 4, 0, false } };
+            << int(ChartKind::StackedBar) << Values { 0, 4, 0 } << 3 << QList<P> { { 1, u"A", 4, 0, false } };
         QTest::newRow("lines draw zeros")
             << int(ChartKind::Line) << Values { 0, 4, 0 } << 3
-            << QList<P> { { 0, "A", 0, 0, false }, { 1, "A", 4, 0, false }, { 2, "A", 0, 0, false } };
+            << QList<P> { { 0, u"A", 0, 0, false }, { 1, u"A", 4, 0, false }, { 2, u"A", 0, 0, false } };
         QTest::newRow("short values are absent past their end")
-            << int(ChartKind::Line) << Values { 1 } << 3 << QList<P> { { 0, "A", 1, 0, true } };
+            << int(ChartKind::Line) << Values { 1 } << 3 << QList<P> { { 0, u"A", 1, 0, true } };
         QTest::newRow("values past the buckets are never drawn")
-            << int(ChartKind::Line) << Values { 1, 2, 3 } << 1 << QList<P> { { 0, "A", 1, 0, false } };
+            << int(ChartKind::Line) << Values { 1, 2, 3 } << 1 << QList<P> { { 0, u"A", 1, 0, false } };
         QTest::newRow("no buckets, no points") << int(ChartKind::Line) << Values { 1, 2 } << 0 << QList<P> {};
     }
     void points()
@@ -347,8 +347,8 @@ private Q_SLOTS:
         model.setInputs(in);
         using P = TimeChartModel::Point;
         QCOMPARE(model.points(),
-            (QList<P> { { 0, "A", 2, 0, false }, { 2, "A", 4, 0, false }, { 0, "L", 35, 0, false },
-                { 1, "L", 0, 0, false } }));
+            (QList<P> { { 0, u"A", 2, 0, false }, { 2, u"A", 4, 0, false }, { 0, u"L", 35, 0, false },
+                { 1, u"L", 0, 0, false } }));
         QCOMPARE(model.legendRows().at(0).series->key, QStringLiteral("L"));
         QCOMPARE(model.legendRows().at(0).value, std::optional(17.5)); // a line's mean
         QCOMPARE(model.legendRows().at(1).value, std::optional(6.0)); // the bars' sum

@@ -35,6 +35,16 @@ private Q_SLOTS:
         QCOMPARE(PLFormat::compact(value), expected);
     }
 
+    void compactFollowsALocaleChange()
+    {
+        QCOMPARE(PLFormat::compact(1.5), QStringLiteral("1.5"));
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        const QString german = PLFormat::compact(1.5);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        QCOMPARE(german, QStringLiteral("1,5"));
+        QCOMPARE(PLFormat::compact(1.5), QStringLiteral("1.5"));
+    }
+
     void percentShowsTwoDigitsOnlyForSmallPositiveFractions_data()
     {
         QTest::addColumn<double>("fraction");
