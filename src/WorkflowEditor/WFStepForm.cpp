@@ -373,7 +373,7 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #E03E3E"));
     m_refreshers.append({ [this, label, field](const JSONValue &) {
-        const QString text = formIssueText(m_editor.issues(), m_path, field);
+        const QString text = formIssueText(m_editor.shownIssues(), m_path, field);
         label->setText(text);
         label->setVisible(!text.isEmpty());
     } });
@@ -724,9 +724,9 @@ void WFInspector::sync()
     if (m_rebuildPending)
         return;
     if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
-        && m_shown->issues == m_editor.issues())
+        && m_shown->issues == m_editor.shownIssues())
         return;
-    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.issues() };
+    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.shownIssues() };
     const std::optional<WFStepPath> path = m_editor.selectedPath();
     const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));

@@ -79,13 +79,14 @@ public:
         caption.setPointSizeF(font.pointSizeF() * 0.85);
         const qreal dpr = painter->device()->devicePixelRatioF();
         if (row->kind == Row::Kind::Step) {
+            const JSONValue step = m_model->stepAt(index.row());
             int x = r.left() + 6 + int(row->path.hops.size() - 1) * 36;
             painter->setFont(caption);
             painter->setPen(secondary);
             painter->drawText(QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
             x += 30;
-            const WFStepKind *kind = WFStepCatalog::kind(row->step["type"].string());
+            const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
             const QString symbol = kind && Icons::has(kind->symbol)
                 ? kind->symbol
                 : QStringLiteral("questionmark.square.dashed");
@@ -101,7 +102,7 @@ public:
                         16, error ? QColor(0xE0, 0x3E, 0x3E) : QColor(0xF0, 0x8C, 0x1A), dpr));
                 right -= 22;
             }
-            if ((kind && kind->dangerous) || row->step["requiresReview"].boolValue().value_or(false)) {
+            if ((kind && kind->dangerous) || step["requiresReview"].boolValue().value_or(false)) {
                 painter->drawPixmap(right - 16, r.center().y() - 8,
                     Icons::pixmap(
                         QStringLiteral("exclamationmark.shield"), 16, QColor(0xF0, 0x8C, 0x1A), dpr));
@@ -109,22 +110,22 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(secondary);
-            const QString stepId = row->step["stepId"].string().value_or(QString());
+            const QString stepId = step["stepId"].string().value_or(QString());
             if (!stepId.isEmpty()) {
                 const QString text = u'#' + stepId;
                 const int w = QFontMetrics(caption).horizontalAdvance(text);
                 painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
-            if (row->step["optional"].boolValue().value_or(false)) {
+            if (step["optional"].boolValue().value_or(false)) {
                 const QString text = QStringLiteral("Optional");
                 const int w = QFontMetrics(caption).horizontalAdvance(text);
                 painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             const QString title
-                = kind ? kind->label : row->step["type"].string().value_or(QStringLiteral("Unknown"));
-            const QString summary = WFStepCatalog::describe(row->step);
+                = kind ? kind->label : step["type"].string().value_or(QStringLiteral("Unknown"));
+            const QString summary = WFStepCatalog::describe(step);
             QFont medium = font;
             medium.setWeight(QFont::Medium);
             painter->setFont(medium);
@@ -266,14 +267,19 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
 
 void WFStepOutline::rebuild()
 {
-    // An edit signals both a new document and new issues; the second finds the rows current.
-    if (m_built && m_built->first == m_editor.docSerial() && m_built->second == m_editor.issues()) {
+    // An edit signals a new document and the issues shown, then the pool's check signals the
+    // issues again: each changes only the rows it touched.
+    const bool sameDoc = m_built && m_built->first == m_editor.docSerial();
+    if (sameDoc && m_built->second == m_editor.shownIssues()) {
         restoreSelection();
         return;
     }
-    m_built = std::pair(m_editor.docSerial(), m_editor.issues());
+    m_built = std::pair(m_editor.docSerial(), m_editor.shownIssues());
     m_syncing = true;
-    m_model->setDocument(m_editor.doc(), m_editor.issues());
+    if (sameDoc)
+        m_model->setIssues(m_editor.shownIssues());
+    else
+        m_model->setDocument(m_editor.doc(), m_editor.shownIssues());
     m_syncing = false;
     if (!m_list->selectionModel()->property("wired").toBool()) {
         m_list->selectionModel()->setProperty("wired", true);
