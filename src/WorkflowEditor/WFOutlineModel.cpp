@@ -1,20 +1,19 @@
 #include "WFOutlineModel.h"
 
-#include <QHash>
 #include <QMimeData>
 
 namespace Pelorin {
 
 namespace {
 
-using OutlineIssueIndex = QHash<QString, QList<const WFIssue *>>; // by path key
+using OutlineIssueIndex = QHash<WFStepPath, QList<const WFIssue *>>;
 
 OutlineIssueIndex outlineIssueIndex(const QList<WFIssue> &issues)
 {
     OutlineIssueIndex index;
     for (const WFIssue &issue : issues) {
         if (issue.path)
-            index[issue.path->key()].append(&issue);
+            index[*issue.path].append(&issue);
     }
     return index;
 }
@@ -24,7 +23,7 @@ void outlineBadge(WFOutlineModel::Row &row, const OutlineIssueIndex &issues)
 {
     row.worst.reset();
     row.issueText.clear();
-    const auto found = issues.constFind(row.id);
+    const auto found = issues.constFind(row.path);
     if (found == issues.cend())
         return;
     QStringList messages;
@@ -107,7 +106,9 @@ void WFOutlineModel::reset(const JSONValue &document, const QList<WFIssue> &issu
     m_started = true;
     m_doc = document;
     m_issues = issues;
-    m_rows = rowsOf(document, issues);
+    m_issueIndex = outlineIssueIndex(m_issues);
+    m_rows.clear();
+    outlineWalk(m_rows, document, std::nullopt, QString(), WFSlot::steps(), 0, m_issueIndex);
     m_hasSteps = hasSteps(document);
     indexTopRows();
     endResetModel();
@@ -164,8 +165,10 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     const int first = same < oldSteps ? m_topRows.at(same) : endRow;
     const int last = oldSteps - tail < oldSteps ? m_topRows.at(oldSteps - tail) : endRow;
     QList<Row> fresh;
-    outlineWalk(fresh, document, std::nullopt, QString(), WFSlot::steps(), 0, outlineIssueIndex(issues), same,
-        newSteps - tail);
+    // Issues usually land after the document: the badges of the last ones serve the new rows.
+    const OutlineIssueIndex freshIndex = issues == m_issues ? OutlineIssueIndex() : outlineIssueIndex(issues);
+    outlineWalk(fresh, document, std::nullopt, QString(), WFSlot::steps(), 0,
+        issues == m_issues ? m_issueIndex : freshIndex, same, newSteps - tail);
     const int oldCount = last - first;
     const int newCount = int(fresh.size());
     const int inPlace = std::min(oldCount, newCount);
@@ -214,28 +217,48 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
         setIssues(issues);
 }
 
+// Only rows with a badge and the rows of steps with issues can change.
 void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
 {
     if (issues == m_issues)
         return;
     m_issues = issues;
-    const OutlineIssueIndex byKey = outlineIssueIndex(m_issues);
+    m_issueIndex = outlineIssueIndex(m_issues);
     int from = -1;
     int to = -1;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    const auto touch = [&](int i) {
         Row &row = m_rows[i];
-        if (row.kind != Row::Kind::Step)
-            continue;
         const std::optional<WFIssue::Severity> worst = row.worst;
         const QString text = row.issueText;
-        outlineBadge(row, byKey);
+        outlineBadge(row, m_issueIndex);
         if (row.worst != worst || row.issueText != text) {
-            from = from < 0 ? i : from;
-            to = i;
+            from = from < 0 ? i : std::min(from, i);
+            to = std::max(to, i);
         }
+    };
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).worst || !m_rows.at(i).issueText.isEmpty())
+            touch(i);
+    }
+    for (auto it = m_issueIndex.cbegin(); it != m_issueIndex.cend(); ++it) {
+        if (const int i = stepRowOf(it.key()); i >= 0)
+            touch(i);
     }
     if (from >= 0)
         Q_EMIT dataChanged(index(from), index(to));
+}
+
+int WFOutlineModel::stepRowOf(const WFStepPath &path) const
+{
+    if (path.isEmpty() || path.hops.at(0).index < 0 || path.hops.at(0).index >= m_topRows.size())
+        return -1;
+    const qsizetype top = path.hops.at(0).index;
+    const int until = top + 1 < m_topRows.size() ? m_topRows.at(top + 1) : int(m_rows.size());
+    for (int i = m_topRows.at(top); i < until; ++i) {
+        if (m_rows.at(i).kind == Row::Kind::Step && m_rows.at(i).path == path)
+            return i;
+    }
+    return -1;
 }
 
 int WFOutlineModel::rowOf(const QString &id) const

@@ -11,6 +11,7 @@
 #include "Workflows/WFValidator.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <functional>
 
 namespace Pelorin {
@@ -71,6 +72,7 @@ public:
 
 private:
     void reset(const JSONValue &document, const QList<WFIssue> &issues);
+    int stepRowOf(const WFStepPath &path) const;
     void indexTopRows();
     // Rows [first, first + count) now show the step list shifted by `by` top-level places.
     void renumber(int first, int count, qsizetype by);
@@ -79,6 +81,7 @@ private:
     QList<int> m_topRows; // the row of each top-level step
     JSONValue m_doc;
     QList<WFIssue> m_issues;
+    QHash<WFStepPath, QList<const WFIssue *>> m_issueIndex; // into m_issues
     bool m_started = false;
     bool m_hasSteps = false;
     MoveHandler m_onMove;

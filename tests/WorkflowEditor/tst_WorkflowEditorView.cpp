@@ -421,6 +421,7 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace_data()
     QTest::newRow("field of a nested step") << "nested" << 0 << 0;
     QTest::newRow("insert at the top") << "insertTop" << 1 << 0;
     QTest::newRow("insert in the middle") << "insertMiddle" << 1 << 0;
+    QTest::newRow("insert a step id a later step holds") << "insertTakenId" << 1 << 0;
     QTest::newRow("delete a step with slots") << "deleteIf" << 0 << 6;
     QTest::newRow("swap two steps") << "swap" << 6 << 6;
     QTest::newRow("wrap the last step") << "wrapLast" << 2 << 0;
@@ -437,12 +438,18 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     WFOutlineModel rows;
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     JSONValue doc = json(viewFixture);
-    rows.setDocument(doc, WFValidator::validate(doc));
-    QList<WFIssue> issues = WFValidator::validate(doc);
+    const QList<WFIssue> before = WFValidator::validate(doc);
+    rows.setDocument(doc, before);
+    WFOutlineModel lagging; // shown issues land a turn after the document
+    lagging.setDocument(doc, before);
+    QList<WFIssue> issues = before;
     if (edit == u"nested") {
         WFTree::setStep(doc, *WFStepPath::fromKey(u"1/thenSteps:1"), json(R"({"type":"wait"})"));
     } else if (edit == u"insertTop") {
         WFTree::insert(doc, json(R"({"type":"wait","ms":1})"), std::nullopt, WFSlot::steps(), 0);
+    } else if (edit == u"insertTakenId") {
+        WFTree::insert(
+            doc, json(R"({"type":"wait","ms":1,"stepId":"sum"})"), std::nullopt, WFSlot::steps(), 0);
     } else if (edit == u"insertMiddle") {
         WFTree::insert(doc, json(R"({"type":"wait","ms":1})"), std::nullopt, WFSlot::steps(), 2);
     } else if (edit == u"deleteIf") {
@@ -482,6 +489,9 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
         QCOMPARE(rows.rowOf(rows.rows().at(i).id), i);
     QCOMPARE(rows.rowOf(QStringLiteral("99")), -1);
     QCOMPARE(rows.rowOf(QStringLiteral("x")), -1);
+    lagging.setDocument(doc, before);
+    lagging.setIssues(issues);
+    QCOMPARE(lagging.rows(), rows.rows());
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
