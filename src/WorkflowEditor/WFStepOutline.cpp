@@ -16,9 +16,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Pelorin {
 
@@ -43,6 +45,73 @@ QColor outlineKindTint(const WFStepKind *kind)
 bool outlineHasRemove(const Row &row)
 {
     return row.slot.branch || (row.slot.key != u"thenSteps" && row.slot.key != u"steps");
+}
+
+// Laid-out texts of the rows, by font and text: a repaint of the list (an edit shifts every row
+// below it) draws glyphs without shaping the same texts again.
+QHash<std::pair<size_t, QString>, QStaticText> &outlineTexts()
+{
+    static QHash<std::pair<size_t, QString>, QStaticText> texts;
+    return texts;
+}
+
+const QStaticText &outlineStaticText(const QFont &font, const QString &text)
+{
+    QHash<std::pair<size_t, QString>, QStaticText> &texts = outlineTexts();
+    const std::pair<size_t, QString> key(qHash(font), text);
+    auto found = texts.find(key);
+    if (found == texts.end()) {
+        if (texts.size() > 4000)
+            texts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        found = texts.insert(key, laidOut);
+    }
+    return *found;
+}
+
+int outlineTextWidth(const QFont &font, const QString &text)
+{
+    return qCeil(outlineStaticText(font, text).size().width());
+}
+
+// drawText(rect, flags, text) for one line in the painter's font, clipped to the rect.
+void outlineDrawText(QPainter *painter, const QRect &rect, int flags, const QString &text)
+{
+    const QStaticText &laidOut = outlineStaticText(painter->font(), text);
+    const QSizeF size = laidOut.size();
+    qreal x = rect.left();
+    if (flags & Qt::AlignRight)
+        x = rect.left() + rect.width() - size.width();
+    qreal y = rect.top() + (rect.height() - size.height()) / 2;
+    if (flags & Qt::AlignTop)
+        y = rect.top();
+    else if (flags & Qt::AlignBottom)
+        y = rect.top() + rect.height() - size.height();
+    const bool overflows = size.width() > rect.width() || size.height() > rect.height();
+    if (overflows) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    painter->drawStaticText(QPointF(x, y), laidOut);
+    if (overflows)
+        painter->restore();
+}
+
+// QFontMetrics::elidedText lays the text out on every call.
+QString outlineElided(const QFont &font, const QString &text, int width)
+{
+    static QHash<std::pair<size_t, QString>, QString> elided;
+    const std::pair<size_t, QString> key(qHash(font) ^ size_t(width) * 0x9E3779B97F4A7C15ull, text);
+    auto found = elided.find(key);
+    if (found == elided.end()) {
+        if (elided.size() > 4000)
+            elided.clear();
+        found = elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width));
+    }
+    return *found;
 }
 
 class OutlineDelegate : public QStyledItemDelegate
@@ -83,7 +152,7 @@ public:
             int x = r.left() + 6 + int(row->path.hops.size() - 1) * 36;
             painter->setFont(caption);
             painter->setPen(secondary);
-            painter->drawText(QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+            outlineDrawText(painter, QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
             x += 30;
             const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
@@ -113,14 +182,14 @@ public:
             const QString stepId = step["stepId"].string().value_or(QString());
             if (!stepId.isEmpty()) {
                 const QString text = u'#' + stepId;
-                const int w = QFontMetrics(caption).horizontalAdvance(text);
-                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = outlineTextWidth(caption, text);
+                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             if (step["optional"].boolValue().value_or(false)) {
                 const QString text = QStringLiteral("Optional");
-                const int w = QFontMetrics(caption).horizontalAdvance(text);
-                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = outlineTextWidth(caption, text);
+                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             const QString title
@@ -132,13 +201,14 @@ public:
             painter->setPen(primary);
             const int width = std::max(0, right - x - 6);
             if (summary.isEmpty()) {
-                painter->drawText(QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
+                outlineDrawText(painter, QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
             } else {
-                painter->drawText(QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
+                outlineDrawText(
+                    painter, QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
                 painter->setFont(caption);
                 painter->setPen(secondary);
-                painter->drawText(QRect(x, r.center().y() + 1, width, r.height() / 2 - 2), Qt::AlignTop,
-                    QFontMetrics(caption).elidedText(summary, Qt::ElideMiddle, width));
+                outlineDrawText(painter, QRect(x, r.center().y() + 1, width, r.height() / 2 - 2),
+                    Qt::AlignTop, outlineElided(caption, summary, width));
             }
         } else if (row->kind == Row::Kind::Slot) {
             int x = r.left() + row->depth * 18 + 30;
@@ -152,12 +222,12 @@ public:
             painter->setFont(bold);
             painter->setPen(secondary);
             const QString label = row->slot.label();
-            painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
-            x += QFontMetrics(bold).horizontalAdvance(label) + 8;
+            outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
+            x += outlineTextWidth(bold, label) + 8;
             if (row->count == 0) {
                 painter->setFont(caption);
                 painter->setPen(Theme::tertiaryLabel());
-                painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+                outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                     QStringLiteral("empty — drop steps here"));
             }
             int right = r.right() - 8;
@@ -168,12 +238,12 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(Theme::accent());
-            painter->drawText(QRect(right - 50, r.top(), 50, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("+ Add"));
+            outlineDrawText(painter, QRect(right - 50, r.top(), 50, r.height()),
+                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+ Add"));
         } else if (WFOutlineModel::hasSteps(JSONValue()) || m_model->rows().size() > 1) {
             painter->setFont(font);
             painter->setPen(Theme::accent());
-            painter->drawText(QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+            outlineDrawText(painter, QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                 QStringLiteral("+ Add Step"));
         }
         painter->restore();
