@@ -130,9 +130,12 @@ void WFOutlineModel::renumber(int first, int count, qsizetype by)
         if (row.kind == Row::Kind::End || row.path.isEmpty())
             continue;
         row.path.hops[0].index += by;
-        row.id = row.kind == Row::Kind::Step
-            ? row.path.key()
-            : QStringLiteral("slot|") + row.path.key() + u'|' + row.slot.token();
+        // Ids start with the top-level index ("slot|" first for a slot row): only that changes.
+        const qsizetype start = row.kind == Row::Kind::Slot ? 5 : 0;
+        qsizetype end = start;
+        while (end < row.id.size() && row.id.at(end).isDigit())
+            ++end;
+        row.id.replace(start, end - start, QString::number(row.path.hops.at(0).index));
     }
 }
 

@@ -295,9 +295,9 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
-    auto *location = formSecondary(QStringLiteral("Step ") + m_path.label(), this);
+    m_location = formSecondary(QStringLiteral("Step ") + m_path.label(), this);
     titles->addWidget(title);
-    titles->addWidget(location);
+    titles->addWidget(m_location);
     auto *typeMenu = new QToolButton(this);
     typeMenu->setText(QStringLiteral("Change Type"));
     typeMenu->setToolTip(QStringLiteral("Convert this step, keeping fields both types share"));
@@ -420,6 +420,14 @@ void WFStepForm::refresh()
     const JSONValue step = m_editor.step(m_path);
     for (const Refresher &refresher : m_refreshers)
         refresher.apply(step);
+}
+
+void WFStepForm::retarget(const WFStepPath &path)
+{
+    m_path = path;
+    m_stale = false;
+    m_location->setText(QStringLiteral("Step ") + m_path.label());
+    refresh();
 }
 
 void WFStepForm::convertTo(const QString &type)
@@ -733,6 +741,13 @@ void WFInspector::sync()
     if (hasStep) {
         const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
         const QString kindType = kind ? kind->type : QString();
+        // Another step of the same kind (a move, a duplicate, the next step clicked) keeps the
+        // form: its editors follow the step at the new path.
+        if (m_form && m_form->path() != *path && m_form->kindType() == kindType) {
+            m_form->retarget(*path);
+            m_stack->setCurrentIndex(1);
+            return;
+        }
         if (m_form && (m_form->path() != *path || m_form->kindType() != kindType)) {
             // Another form replaces this one in a turn of its own, so the edit that moved the
             // selection and the new form are two short steps, not one long one. Meanwhile the old

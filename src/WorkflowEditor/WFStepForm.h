@@ -84,6 +84,8 @@ public:
     void convertTo(const QString &type);
     // About to be replaced: its edits are no longer written.
     void markStale() { m_stale = true; }
+    // Shows the step of the same kind at `path`: the editors stay, their values follow.
+    void retarget(const WFStepPath &path);
 
 private:
     struct Refresher
@@ -99,6 +101,7 @@ private:
     WorkflowEditorModel &m_editor;
     WFStepPath m_path;
     QString m_kindType;
+    QLabel *m_location = nullptr;
     QList<Refresher> m_refreshers;
     QHash<QString, QWidget *> m_fields;
     WFStepJSONEditor *m_json = nullptr;

@@ -551,6 +551,15 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     const int entries = model.undoStack()->count();
     form->convertTo(QStringLiteral("wait"));
     QCOMPARE(model.undoStack()->count(), entries);
+    // Another step of the same kind keeps the form; its fields show and write that step.
+    QTest::keyClicks(ms, "7");
+    model.setSelection({ "3" });
+    QCOMPARE(inspector->form(), form);
+    QCOMPARE(form->path(), WFStepPath::top(3));
+    QCOMPARE(ms->text(), QString());
+    QTest::keyClicks(ms, "9");
+    QCOMPARE(model.doc()["steps"].at(3)["ms"], JSONValue(9));
+    QCOMPARE(model.doc()["steps"].at(1)["thenSteps"].at(1)["ms"], JSONValue(7));
 }
 
 void tst_WorkflowEditorView::look()
