@@ -120,9 +120,15 @@ public:
     QString emptyTitle() const;
 
 private:
+    static constexpr qsizetype MaxSpareForms = 3;
     void sync();
+    void park(WFStepForm *form);
+    WFStepForm *takeSpare(const QString &kindType);
     WorkflowEditorModel &m_editor;
     QStackedWidget *m_stack;
+    QWidget *m_forms = nullptr; // the scroll area's content: the shown form and the hidden spares
+    QVBoxLayout *m_formColumn = nullptr;
+    QList<WFStepForm *> m_spares; // most recent first
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
     QLabel *m_emptyIcon;

@@ -560,6 +560,13 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QTest::keyClicks(ms, "9");
     QCOMPARE(model.doc()["steps"].at(3)["ms"], JSONValue(9));
     QCOMPARE(model.doc()["steps"].at(1)["thenSteps"].at(1)["ms"], JSONValue(7));
+    // A step of another kind gets its own form a turn later; back on a wait, the wait form returns.
+    model.setSelection({ "1" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"ifCondition");
+    model.setSelection({ "1/thenSteps:1" });
+    QCOMPARE(inspector->form(), form);
+    QCOMPARE(ms->text(), QStringLiteral("7"));
+    QVERIFY(form->isVisible());
 }
 
 void tst_WorkflowEditorView::look()
