@@ -363,22 +363,33 @@ void WFStepOutline::rebuild()
     restoreSelection();
 }
 
+// Called on every change: the selection and the scroll position are touched only when the rows
+// they concern changed (a keystroke in the inspector neither reselects nor scrolls the list).
 void WFStepOutline::restoreSelection()
 {
     m_syncing = true;
     QItemSelection selection;
-    int last = -1;
+    QList<int> rows;
     for (const QString &key : m_editor.selection()) {
         const int row = m_model->rowOf(key);
         if (row < 0)
             continue;
         const QModelIndex index = m_model->index(row);
         selection.select(index, index);
-        last = std::max(last, row);
+        rows.append(row);
     }
-    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (last >= 0 && m_editor.selection().size() == 1)
-        m_list->scrollTo(m_model->index(last));
+    std::sort(rows.begin(), rows.end());
+    QList<int> shown;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes())
+        shown.append(index.row());
+    std::sort(shown.begin(), shown.end());
+    if (rows != shown)
+        m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    const std::pair<int, int> target(rows.isEmpty() ? -1 : rows.last(), m_model->rowCount());
+    if (!rows.isEmpty() && m_editor.selection().size() == 1 && (rows != shown || target != m_scrolledTo)) {
+        m_list->scrollTo(m_model->index(rows.last()));
+        m_scrolledTo = target;
+    }
     m_syncing = false;
 }
 
