@@ -71,11 +71,13 @@ bool benchChecksLanded()
 // edited document has landed and been shown (the wait for the pool thread is idle, not CPU).
 void settle()
 {
-    for (int i = 0; i < 3 || !benchChecksLanded(); ++i) {
+    while (!benchChecksLanded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // What the landing posted (the outline's badges, their repaint) belongs to the same edit.
+    for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(
-            benchChecksLanded() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
     }
 }
 
