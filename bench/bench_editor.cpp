@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,10 +53,27 @@ const JSONValue &benchDocument()
     return document;
 }
 
+// The editors whose pool checks settle() waits for.
+QList<QPointer<WorkflowEditorModel>> &benchEditors()
+{
+    static QList<QPointer<WorkflowEditorModel>> editors;
+    return editors;
+}
+
+bool benchChecksLanded()
+{
+    return std::all_of(benchEditors().cbegin(), benchEditors().cend(),
+        [](const QPointer<WorkflowEditorModel> &editor) { return !editor || editor->issuesCurrent(); });
+}
+
 // Everything posted so far is handled: model signals, the outline's rebuild, the inspector's
-// refresh, deferred deletes, layout and paint of the offscreen window.
+// refresh, deferred deletes, layout and paint of the offscreen window, and the local check of the
+// edited document has landed and been shown (the wait for the pool thread is idle, not CPU).
 void settle()
 {
+    while (!benchChecksLanded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // What the landing posted (the outline's badges, their repaint) belongs to the same edit.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -90,6 +108,7 @@ struct EditorPage
         new QUndoGroup(&window);
         view = new WorkflowEditorView(library, { *supervisor, auth },
             { QStringLiteral("wf_bench"), benchDocument(), false, std::nullopt }, {}, &window);
+        benchEditors().append(&view->model());
         window.setCentralWidget(view);
         window.resize(1280, 820);
         window.show();
@@ -152,7 +171,8 @@ struct Timing
     double meanWallMs() const { return count ? double(wallNs) / count / 1e6 : 0; }
 };
 
-template<typename F> void timed(Timing &timing, F &&work)
+// Not inlined, so a profiler can collect only inside it (valgrind --toggle-collect='*timed*').
+template<typename F> [[gnu::noinline]] void timed(Timing &timing, F &&work)
 {
     QElapsedTimer wall;
     wall.start();
@@ -255,6 +275,7 @@ void BM_ModelAlone(benchmark::State &state)
     EditorPage page;
     WorkflowEditorModel model(page.library, { *page.supervisor, page.auth },
         { QStringLiteral("wf_bench_alone"), benchDocument(), false, std::nullopt }, {});
+    benchEditors().append(&model);
     model.appear();
     settle();
     model.setSelection({ page.target });

@@ -2,6 +2,8 @@
 // The rows of the step outline: the nested step tree of a document as one flat, indented list of
 // step rows, a header row per child slot of a step and one end row under the top-level steps. Row
 // ids are stable while a step keeps its path ("<key>", "slot|<parent>|<token>", "end|root|steps").
+// A new document changes only the rows of the top-level steps that differ (rows inserted, removed or
+// changed in place) and renumbers those after them; new issues change only the badges.
 // Steps drag as their path key (text/plain) and every row takes drops; a drop whose text is no path
 // key is refused. Main thread.
 #include "Shared/JSONValue.h"
@@ -23,13 +25,13 @@ public:
         enum class Kind { Step, Slot, End };
         Kind kind = Kind::Step;
         WFStepPath path; // Step: the step; Slot: the owning step
-        JSONValue step; // Step only
         WFSlot slot = WFSlot::steps(); // Slot and End
         qsizetype count = 0; // Slot: steps in it
         int depth = 0; // Slot and End
         QString id;
         std::optional<WFIssue::Severity> worst; // Step: the worst of error and warning
         QString issueText; // Step: every message of its issues, one a line
+        friend bool operator==(const Row &, const Row &) = default;
     };
     enum Roles { IdRole = Qt::UserRole + 1, KindRole };
 
@@ -39,15 +41,20 @@ public:
 
     explicit WFOutlineModel(QObject *parent = nullptr);
 
-    // Rebuilds the rows (a model reset) from the document and the issues.
+    // Follows a new document and its issues: the first document resets the model, later ones
+    // change the rows that differ.
     void setDocument(const JSONValue &document, const QList<WFIssue> &issues);
+    // New issues: the badges that change.
+    void setIssues(const QList<WFIssue> &issues);
     void setMoveHandler(MoveHandler handler) { m_onMove = std::move(handler); }
 
     static QList<Row> rowsOf(const JSONValue &document, const QList<WFIssue> &issues);
     static bool hasSteps(const JSONValue &document);
     const QList<Row> &rows() const { return m_rows; }
     const Row *row(int index) const;
-    int rowOf(const QString &id) const { return m_index.value(id, -1); }
+    // The step of a Step row in the current document; null for other rows.
+    JSONValue stepAt(int index) const;
+    int rowOf(const QString &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -64,8 +71,18 @@ public:
     bool drop(const QString &text, int target);
 
 private:
+    void reset(const JSONValue &document, const QList<WFIssue> &issues);
+    int stepRowOf(const WFStepPath &path) const;
+    void indexTopRows();
+    // Rows [first, first + count) now show the step list shifted by `by` top-level places.
+    void renumber(int first, int count, qsizetype by);
+
     QList<Row> m_rows;
-    QHash<QString, int> m_index;
+    QList<int> m_topRows; // the row of each top-level step
+    JSONValue m_doc;
+    QList<WFIssue> m_issues;
+    QHash<WFStepPath, QList<const WFIssue *>> m_issueIndex; // into m_issues
+    bool m_started = false;
     bool m_hasSteps = false;
     MoveHandler m_onMove;
 };

@@ -295,9 +295,9 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
-    auto *location = formSecondary(QStringLiteral("Step ") + m_path.label(), this);
+    m_location = formSecondary(QStringLiteral("Step ") + m_path.label(), this);
     titles->addWidget(title);
-    titles->addWidget(location);
+    titles->addWidget(m_location);
     auto *typeMenu = new QToolButton(this);
     typeMenu->setText(QStringLiteral("Change Type"));
     typeMenu->setToolTip(QStringLiteral("Convert this step, keeping fields both types share"));
@@ -373,7 +373,7 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #E03E3E"));
     m_refreshers.append({ [this, label, field](const JSONValue &) {
-        const QString text = formIssueText(m_editor.issues(), m_path, field);
+        const QString text = formIssueText(m_editor.shownIssues(), m_path, field);
         label->setText(text);
         label->setVisible(!text.isEmpty());
     } });
@@ -420,6 +420,14 @@ void WFStepForm::refresh()
     const JSONValue step = m_editor.step(m_path);
     for (const Refresher &refresher : m_refreshers)
         refresher.apply(step);
+}
+
+void WFStepForm::retarget(const WFStepPath &path)
+{
+    m_path = path;
+    m_stale = false;
+    m_location->setText(QStringLiteral("Step ") + m_path.label());
+    refresh();
 }
 
 void WFStepForm::convertTo(const QString &type)
@@ -707,6 +715,11 @@ WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
     auto *scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    m_forms = new QWidget(scroll);
+    m_formColumn = new QVBoxLayout(m_forms);
+    m_formColumn->setContentsMargins(0, 0, 0, 0);
+    m_formColumn->setSpacing(0);
+    scroll->setWidget(m_forms);
     m_stack->addWidget(scroll);
     connect(&m_editor, &WorkflowEditorModel::selectionChanged, this, &WFInspector::sync);
     connect(&m_editor, &WorkflowEditorModel::documentChanged, this, &WFInspector::sync);
@@ -719,21 +732,61 @@ QString WFInspector::emptyTitle() const
     return m_stack->currentIndex() == 0 ? m_emptyTitle->text() : QString();
 }
 
+// A form put aside stays hidden for a while: selecting a step of its kind again (undo, redo, going
+// back and forth) shows it instead of building one.
+void WFInspector::park(WFStepForm *form)
+{
+    if (!form)
+        return;
+    form->markStale();
+    form->hide();
+    m_spares.prepend(form);
+    while (m_spares.size() > MaxSpareForms) {
+        WFStepForm *oldest = m_spares.takeLast();
+        m_formColumn->removeWidget(oldest);
+        oldest->deleteLater();
+    }
+}
+
+WFStepForm *WFInspector::takeSpare(const QString &kindType)
+{
+    for (qsizetype i = 0; i < m_spares.size(); ++i) {
+        if (m_spares.at(i)->kindType() == kindType)
+            return m_spares.takeAt(i);
+    }
+    return nullptr;
+}
+
 void WFInspector::sync()
 {
     if (m_rebuildPending)
         return;
     if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
-        && m_shown->issues == m_editor.issues())
+        && m_shown->issues == m_editor.shownIssues())
         return;
-    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.issues() };
+    m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.shownIssues() };
     const std::optional<WFStepPath> path = m_editor.selectedPath();
     const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
-    auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     if (hasStep) {
         const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
         const QString kindType = kind ? kind->type : QString();
-        if (m_form && (m_form->path() != *path || m_form->kindType() != kindType)) {
+        if (m_form && m_form->path() == *path && m_form->kindType() == kindType) {
+            m_form->refresh();
+            m_stack->setCurrentIndex(1);
+            return;
+        }
+        // Another step of the same kind (a move, a duplicate, the next step clicked) keeps the
+        // form, or takes a recent form of its kind: the editors follow the step at the new path.
+        WFStepForm *reused = m_form && m_form->kindType() == kindType ? m_form : takeSpare(kindType);
+        if (reused) {
+            if (reused != m_form)
+                park(std::exchange(m_form, reused));
+            reused->retarget(*path);
+            reused->show();
+            m_stack->setCurrentIndex(1);
+            return;
+        }
+        if (m_form) {
             // Another form replaces this one in a turn of its own, so the edit that moved the
             // selection and the new form are two short steps, not one long one. Meanwhile the old
             // form writes nothing: its path may name another step now.
@@ -743,27 +796,19 @@ void WFInspector::sync()
                 m_rebuildPending = true;
                 QTimer::singleShot(0, this, [this] {
                     m_rebuildPending = false;
-                    if (m_form)
-                        static_cast<QScrollArea *>(m_stack->widget(1))->takeWidget()->deleteLater();
-                    m_form = nullptr;
+                    park(std::exchange(m_form, nullptr));
                     sync();
                 });
             }
             return;
         }
-        if (!m_form) {
-            m_form = new WFStepForm(m_editor, *path);
-            scroll->setWidget(m_form);
-        } else {
-            m_form->refresh();
-        }
+        m_form = new WFStepForm(m_editor, *path, m_forms);
+        m_formColumn->addWidget(m_form);
+        m_form->show();
         m_stack->setCurrentIndex(1);
         return;
     }
-    if (m_form) {
-        delete scroll->takeWidget();
-        m_form = nullptr;
-    }
+    park(std::exchange(m_form, nullptr));
     const qsizetype n = m_editor.selection().size();
     const bool several = n >= 2;
     m_emptyTitle->setText(

@@ -84,6 +84,8 @@ public:
     void convertTo(const QString &type);
     // About to be replaced: its edits are no longer written.
     void markStale() { m_stale = true; }
+    // Shows the step of the same kind at `path`: the editors stay, their values follow.
+    void retarget(const WFStepPath &path);
 
 private:
     struct Refresher
@@ -99,6 +101,7 @@ private:
     WorkflowEditorModel &m_editor;
     WFStepPath m_path;
     QString m_kindType;
+    QLabel *m_location = nullptr;
     QList<Refresher> m_refreshers;
     QHash<QString, QWidget *> m_fields;
     WFStepJSONEditor *m_json = nullptr;
@@ -117,9 +120,15 @@ public:
     QString emptyTitle() const;
 
 private:
+    static constexpr qsizetype MaxSpareForms = 3;
     void sync();
+    void park(WFStepForm *form);
+    WFStepForm *takeSpare(const QString &kindType);
     WorkflowEditorModel &m_editor;
     QStackedWidget *m_stack;
+    QWidget *m_forms = nullptr; // the scroll area's content: the shown form and the hidden spares
+    QVBoxLayout *m_formColumn = nullptr;
+    QList<WFStepForm *> m_spares; // most recent first
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
     QLabel *m_emptyIcon;

@@ -16,9 +16,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Pelorin {
 
@@ -43,6 +45,73 @@ QColor outlineKindTint(const WFStepKind *kind)
 bool outlineHasRemove(const Row &row)
 {
     return row.slot.branch || (row.slot.key != u"thenSteps" && row.slot.key != u"steps");
+}
+
+// Laid-out texts of the rows, by font and text: a repaint of the list (an edit shifts every row
+// below it) draws glyphs without shaping the same texts again.
+QHash<std::pair<size_t, QString>, QStaticText> &outlineTexts()
+{
+    static QHash<std::pair<size_t, QString>, QStaticText> texts;
+    return texts;
+}
+
+const QStaticText &outlineStaticText(const QFont &font, const QString &text)
+{
+    QHash<std::pair<size_t, QString>, QStaticText> &texts = outlineTexts();
+    const std::pair<size_t, QString> key(qHash(font), text);
+    auto found = texts.find(key);
+    if (found == texts.end()) {
+        if (texts.size() > 4000)
+            texts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        found = texts.insert(key, laidOut);
+    }
+    return *found;
+}
+
+int outlineTextWidth(const QFont &font, const QString &text)
+{
+    return qCeil(outlineStaticText(font, text).size().width());
+}
+
+// drawText(rect, flags, text) for one line in the painter's font, clipped to the rect.
+void outlineDrawText(QPainter *painter, const QRect &rect, int flags, const QString &text)
+{
+    const QStaticText &laidOut = outlineStaticText(painter->font(), text);
+    const QSizeF size = laidOut.size();
+    qreal x = rect.left();
+    if (flags & Qt::AlignRight)
+        x = rect.left() + rect.width() - size.width();
+    qreal y = rect.top() + (rect.height() - size.height()) / 2;
+    if (flags & Qt::AlignTop)
+        y = rect.top();
+    else if (flags & Qt::AlignBottom)
+        y = rect.top() + rect.height() - size.height();
+    const bool overflows = size.width() > rect.width() || size.height() > rect.height();
+    if (overflows) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    painter->drawStaticText(QPointF(x, y), laidOut);
+    if (overflows)
+        painter->restore();
+}
+
+// QFontMetrics::elidedText lays the text out on every call.
+QString outlineElided(const QFont &font, const QString &text, int width)
+{
+    static QHash<std::pair<size_t, QString>, QString> elided;
+    const std::pair<size_t, QString> key(qHash(font) ^ size_t(width) * 0x9E3779B97F4A7C15ull, text);
+    auto found = elided.find(key);
+    if (found == elided.end()) {
+        if (elided.size() > 4000)
+            elided.clear();
+        found = elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width));
+    }
+    return *found;
 }
 
 class OutlineDelegate : public QStyledItemDelegate
@@ -79,13 +148,14 @@ public:
         caption.setPointSizeF(font.pointSizeF() * 0.85);
         const qreal dpr = painter->device()->devicePixelRatioF();
         if (row->kind == Row::Kind::Step) {
+            const JSONValue step = m_model->stepAt(index.row());
             int x = r.left() + 6 + int(row->path.hops.size() - 1) * 36;
             painter->setFont(caption);
             painter->setPen(secondary);
-            painter->drawText(QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+            outlineDrawText(painter, QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
             x += 30;
-            const WFStepKind *kind = WFStepCatalog::kind(row->step["type"].string());
+            const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
             const QString symbol = kind && Icons::has(kind->symbol)
                 ? kind->symbol
                 : QStringLiteral("questionmark.square.dashed");
@@ -101,7 +171,7 @@ public:
                         16, error ? QColor(0xE0, 0x3E, 0x3E) : QColor(0xF0, 0x8C, 0x1A), dpr));
                 right -= 22;
             }
-            if ((kind && kind->dangerous) || row->step["requiresReview"].boolValue().value_or(false)) {
+            if ((kind && kind->dangerous) || step["requiresReview"].boolValue().value_or(false)) {
                 painter->drawPixmap(right - 16, r.center().y() - 8,
                     Icons::pixmap(
                         QStringLiteral("exclamationmark.shield"), 16, QColor(0xF0, 0x8C, 0x1A), dpr));
@@ -109,35 +179,36 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(secondary);
-            const QString stepId = row->step["stepId"].string().value_or(QString());
+            const QString stepId = step["stepId"].string().value_or(QString());
             if (!stepId.isEmpty()) {
                 const QString text = u'#' + stepId;
-                const int w = QFontMetrics(caption).horizontalAdvance(text);
-                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = outlineTextWidth(caption, text);
+                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
-            if (row->step["optional"].boolValue().value_or(false)) {
+            if (step["optional"].boolValue().value_or(false)) {
                 const QString text = QStringLiteral("Optional");
-                const int w = QFontMetrics(caption).horizontalAdvance(text);
-                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = outlineTextWidth(caption, text);
+                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             const QString title
-                = kind ? kind->label : row->step["type"].string().value_or(QStringLiteral("Unknown"));
-            const QString summary = WFStepCatalog::describe(row->step);
+                = kind ? kind->label : step["type"].string().value_or(QStringLiteral("Unknown"));
+            const QString summary = WFStepCatalog::describe(step);
             QFont medium = font;
             medium.setWeight(QFont::Medium);
             painter->setFont(medium);
             painter->setPen(primary);
             const int width = std::max(0, right - x - 6);
             if (summary.isEmpty()) {
-                painter->drawText(QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
+                outlineDrawText(painter, QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
             } else {
-                painter->drawText(QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
+                outlineDrawText(
+                    painter, QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
                 painter->setFont(caption);
                 painter->setPen(secondary);
-                painter->drawText(QRect(x, r.center().y() + 1, width, r.height() / 2 - 2), Qt::AlignTop,
-                    QFontMetrics(caption).elidedText(summary, Qt::ElideMiddle, width));
+                outlineDrawText(painter, QRect(x, r.center().y() + 1, width, r.height() / 2 - 2),
+                    Qt::AlignTop, outlineElided(caption, summary, width));
             }
         } else if (row->kind == Row::Kind::Slot) {
             int x = r.left() + row->depth * 18 + 30;
@@ -151,12 +222,12 @@ public:
             painter->setFont(bold);
             painter->setPen(secondary);
             const QString label = row->slot.label();
-            painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
-            x += QFontMetrics(bold).horizontalAdvance(label) + 8;
+            outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
+            x += outlineTextWidth(bold, label) + 8;
             if (row->count == 0) {
                 painter->setFont(caption);
                 painter->setPen(Theme::tertiaryLabel());
-                painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+                outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                     QStringLiteral("empty — drop steps here"));
             }
             int right = r.right() - 8;
@@ -167,12 +238,12 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(Theme::accent());
-            painter->drawText(QRect(right - 50, r.top(), 50, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("+ Add"));
+            outlineDrawText(painter, QRect(right - 50, r.top(), 50, r.height()),
+                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+ Add"));
         } else if (WFOutlineModel::hasSteps(JSONValue()) || m_model->rows().size() > 1) {
             painter->setFont(font);
             painter->setPen(Theme::accent());
-            painter->drawText(QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+            outlineDrawText(painter, QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                 QStringLiteral("+ Add Step"));
         }
         painter->restore();
@@ -266,14 +337,19 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
 
 void WFStepOutline::rebuild()
 {
-    // An edit signals both a new document and new issues; the second finds the rows current.
-    if (m_built && m_built->first == m_editor.docSerial() && m_built->second == m_editor.issues()) {
+    // An edit signals a new document and the issues shown, then the pool's check signals the
+    // issues again: each changes only the rows it touched.
+    const bool sameDoc = m_built && m_built->first == m_editor.docSerial();
+    if (sameDoc && m_built->second == m_editor.shownIssues()) {
         restoreSelection();
         return;
     }
-    m_built = std::pair(m_editor.docSerial(), m_editor.issues());
+    m_built = std::pair(m_editor.docSerial(), m_editor.shownIssues());
     m_syncing = true;
-    m_model->setDocument(m_editor.doc(), m_editor.issues());
+    if (sameDoc)
+        m_model->setIssues(m_editor.shownIssues());
+    else
+        m_model->setDocument(m_editor.doc(), m_editor.shownIssues());
     m_syncing = false;
     if (!m_list->selectionModel()->property("wired").toBool()) {
         m_list->selectionModel()->setProperty("wired", true);
@@ -287,22 +363,33 @@ void WFStepOutline::rebuild()
     restoreSelection();
 }
 
+// Called on every change: the selection and the scroll position are touched only when the rows
+// they concern changed (a keystroke in the inspector neither reselects nor scrolls the list).
 void WFStepOutline::restoreSelection()
 {
     m_syncing = true;
     QItemSelection selection;
-    int last = -1;
+    QList<int> rows;
     for (const QString &key : m_editor.selection()) {
         const int row = m_model->rowOf(key);
         if (row < 0)
             continue;
         const QModelIndex index = m_model->index(row);
         selection.select(index, index);
-        last = std::max(last, row);
+        rows.append(row);
     }
-    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (last >= 0 && m_editor.selection().size() == 1)
-        m_list->scrollTo(m_model->index(last));
+    std::sort(rows.begin(), rows.end());
+    QList<int> shown;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes())
+        shown.append(index.row());
+    std::sort(shown.begin(), shown.end());
+    if (rows != shown)
+        m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    const std::pair<int, int> target(rows.isEmpty() ? -1 : rows.last(), m_model->rowCount());
+    if (!rows.isEmpty() && m_editor.selection().size() == 1 && (rows != shown || target != m_scrolledTo)) {
+        m_list->scrollTo(m_model->index(rows.last()));
+        m_scrolledTo = target;
+    }
     m_syncing = false;
 }
 

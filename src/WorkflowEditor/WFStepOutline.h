@@ -37,6 +37,7 @@ private:
     QListView *m_list;
     QWidget *m_empty;
     bool m_syncing = false;
+    std::pair<int, int> m_scrolledTo { -1, -1 }; // (row, row count) last scrolled to
     // What the rows were last built from: a change signal that leaves both alone rebuilds nothing.
     std::optional<std::pair<quint64, QList<WFIssue>>> m_built; // (document serial, issues)
 };

@@ -130,9 +130,8 @@ QString WorkflowEditorModel::subtitle() const
 {
     if (!m_loaded)
         return {};
-    if (!m_stepCount || m_stepCount->first != m_docSerial)
-        m_stepCount = std::pair(m_docSerial, WFTree::allPaths(m_doc).size());
-    return QStringLiteral("%1 steps · %2").arg(m_stepCount->second).arg(editorKey());
+    // The count of the latest check: the toolbar follows when a check lands.
+    return QStringLiteral("%1 steps · %2").arg(m_local.steps).arg(editorKey());
 }
 
 QString WorkflowEditorModel::editorKey() const
@@ -262,9 +261,12 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     }
     const bool changed = next != m_doc;
     m_doc = next;
-    if (changed) {
+    if (changed)
         ++m_docSerial;
-        m_issues.reset();
+    // The page opens with its issues and step count, not a turn later.
+    if (!issuesCurrent()) {
+        m_local = check(m_doc, m_docSerial);
+        m_shown.reset();
     }
     m_loaded = true;
     if (m_seed.tab)
@@ -299,8 +301,10 @@ void WorkflowEditorModel::store(const JSONValue &old, const JSONValue &next, con
     m_undo.registerChange(old, name, key);
     m_doc = next;
     ++m_docSerial;
-    m_issues.reset();
     m_serverIssues.clear();
+    m_shown.reset();
+    m_inPlace.reset();
+    scheduleCheck();
     const bool selects = selection && *selection != m_selection;
     if (selects)
         m_selection = *selection;
@@ -316,7 +320,7 @@ void WorkflowEditorModel::applyDocument(const JSONValue &document)
 {
     m_doc = document;
     ++m_docSerial;
-    m_issues.reset();
+    scheduleCheck();
     followTitle();
     Q_EMIT documentChanged();
     Q_EMIT issuesChanged();
@@ -332,7 +336,8 @@ void WorkflowEditorModel::followTitle()
 void WorkflowEditorModel::setServerIssues(const QList<WFIssue> &issues)
 {
     m_serverIssues = issues;
-    m_issues.reset();
+    m_shown.reset();
+    m_inPlace.reset();
     Q_EMIT issuesChanged();
 }
 

@@ -6,8 +6,10 @@
 // Rules that hold everywhere: every change of the document goes through mutate() (or the undo
 // stack's flip) and empties the runner check's issues, except a load and the restored-draft
 // discard, which replace it without an undo entry. The selection is a set of path keys that may
-// name steps that no longer exist; every operation tolerates that. `issues()` is recomputed once
-// per change of the document or the runner issues, not per read.
+// name steps that no longer exist; every operation tolerates that. The local check runs on a pool
+// thread after each change (one at a time, the newest document next): `shownIssues()` is its latest
+// result, which the views show and which issuesChanged announces when it lands; `issues()` is
+// always of the current document (it checks in place when the pool has not caught up).
 //
 // The view calls appear() when the page comes on screen and disappear() when it leaves (a pushed
 // run hides it; a page left is hidden, then deleted); the destructor runs disappear() when the
@@ -152,8 +154,14 @@ public:
     void startRun();
     QCoro::Task<> run(JSONValue inputs);
     QList<WorkflowInput> declaredInputs() const;
+    // The local and the runner issues of the current document.
     const QList<WFIssue> &issues() const;
     int errorCount() const;
+    // The latest landed local check with the runner issues: what the views show. It may describe
+    // the document of an edit ago until the pool's check of this one lands.
+    const QList<WFIssue> &shownIssues() const;
+    int shownErrorCount() const;
+    bool issuesCurrent() const { return m_local.serial == m_docSerial; }
     QCoro::Task<> validateOnServer();
     void openIssue(const WFIssue &issue);
 
@@ -213,9 +221,22 @@ private:
     bool m_onScreen = false;
     QString m_registeredTitle;
     quint64 m_docSerial = 0; // bumped by every change of the document
-    mutable std::optional<QList<WFIssue>> m_issues;
-    // Read on every repaint of the toolbar; each is a walk or a deep comparison of the document.
-    mutable std::optional<std::pair<quint64, qsizetype>> m_stepCount; // (doc serial, count)
+    struct LocalCheck
+    {
+        quint64 serial = 0; // of the document checked
+        QList<WFIssue> issues;
+        qsizetype steps = 0;
+    };
+    static LocalCheck check(const JSONValue &document, quint64 serial);
+    void scheduleCheck();
+    void landCheck(LocalCheck result);
+    QList<WFIssue> merged(const QList<WFIssue> &local) const;
+    LocalCheck m_local; // the latest landed, shown
+    mutable std::optional<QList<WFIssue>> m_shown; // m_local merged with the runner issues
+    // issues() of a document the pool has not caught up with: (serial, merged issues).
+    mutable std::optional<std::pair<quint64, QList<WFIssue>>> m_inPlace;
+    bool m_checkRunning = false;
+    // Read on every repaint of the toolbar; a deep comparison of the document.
     mutable std::optional<std::pair<quint64, bool>> m_dirty; // (doc serial, differs from saved)
     TaskRunner m_load;
     TaskRunner m_check;

@@ -5,6 +5,9 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace Pelorin {
 
 using namespace std::chrono_literals;
@@ -66,27 +69,86 @@ QCoro::Task<> WorkflowEditorModel::run(JSONValue inputs)
         m_callbacks.onRun(*runId);
 }
 
-const QList<WFIssue> &WorkflowEditorModel::issues() const
+WorkflowEditorModel::LocalCheck WorkflowEditorModel::check(const JSONValue &document, quint64 serial)
 {
-    if (m_issues)
-        return *m_issues;
-    QList<WFIssue> merged = WFValidator::validate(m_doc);
-    const qsizetype local = merged.size();
+    qsizetype steps = 0;
+    WFTree::walk(document, [&steps](const WFStepPath &, const JSONValue &) { ++steps; });
+    return { serial, WFValidator::validate(document), steps };
+}
+
+// One check at a time: a document edited while one runs is checked when it lands, so a burst of
+// keystrokes costs the pool two checks, not one per key.
+void WorkflowEditorModel::scheduleCheck()
+{
+    if (m_checkRunning || issuesCurrent())
+        return;
+    m_checkRunning = true;
+    auto *watcher = new QFutureWatcher<LocalCheck>(this);
+    connect(watcher, &QFutureWatcher<LocalCheck>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_checkRunning = false;
+        landCheck(watcher->result());
+        scheduleCheck();
+    });
+    watcher->setFuture(QtConcurrent::run(&WorkflowEditorModel::check, m_doc, m_docSerial));
+}
+
+// A check of a document edited since describes nothing on screen and is dropped.
+void WorkflowEditorModel::landCheck(LocalCheck result)
+{
+    if (result.serial != m_docSerial)
+        return;
+    m_local = std::move(result);
+    m_shown.reset();
+    Q_EMIT issuesChanged();
+}
+
+QList<WFIssue> WorkflowEditorModel::merged(const QList<WFIssue> &local) const
+{
+    QList<WFIssue> all = local;
     for (const WFIssue &issue : m_serverIssues) {
-        const bool duplicate = std::any_of(merged.cbegin(), merged.cbegin() + local,
+        const bool duplicate = std::any_of(local.cbegin(), local.cend(),
             [&](const WFIssue &mine) { return mine.message == issue.message && mine.path == issue.path; });
         if (!duplicate)
-            merged.append(issue);
+            all.append(issue);
     }
-    m_issues = std::move(merged);
-    return *m_issues;
+    return all;
 }
+
+const QList<WFIssue> &WorkflowEditorModel::issues() const
+{
+    if (issuesCurrent())
+        return shownIssues();
+    if (!m_inPlace || m_inPlace->first != m_docSerial)
+        m_inPlace = std::pair(m_docSerial, merged(check(m_doc, m_docSerial).issues));
+    return m_inPlace->second;
+}
+
+const QList<WFIssue> &WorkflowEditorModel::shownIssues() const
+{
+    if (!m_shown)
+        m_shown = merged(m_local.issues);
+    return *m_shown;
+}
+
+namespace {
+
+int editorErrors(const QList<WFIssue> &issues)
+{
+    return int(std::count_if(issues.cbegin(), issues.cend(),
+        [](const WFIssue &issue) { return issue.severity == WFIssue::Severity::Error; }));
+}
+
+} // namespace
 
 int WorkflowEditorModel::errorCount() const
 {
-    const QList<WFIssue> &all = issues();
-    return int(std::count_if(all.cbegin(), all.cend(),
-        [](const WFIssue &issue) { return issue.severity == WFIssue::Severity::Error; }));
+    return editorErrors(issues());
+}
+
+int WorkflowEditorModel::shownErrorCount() const
+{
+    return editorErrors(shownIssues());
 }
 
 QCoro::Task<> WorkflowEditorModel::validateOnServer()

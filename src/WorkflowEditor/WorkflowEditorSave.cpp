@@ -74,7 +74,7 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     if (next != m_doc) {
         m_doc = next;
         ++m_docSerial;
-        m_issues.reset();
+        scheduleCheck();
         Q_EMIT documentChanged();
         Q_EMIT issuesChanged();
     }
@@ -209,7 +209,7 @@ void WorkflowEditorModel::discardRestoredDraft()
     if (m_doc != m_saved) {
         m_doc = m_saved;
         ++m_docSerial;
-        m_issues.reset();
+        scheduleCheck();
         Q_EMIT documentChanged();
         Q_EMIT issuesChanged();
     }

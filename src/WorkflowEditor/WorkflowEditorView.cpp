@@ -246,7 +246,7 @@ void WorkflowEditorView::syncState()
     m_addStep->setVisible(steps);
     m_addStep->setEnabled(loaded);
     m_inspectorToggle->setVisible(steps);
-    const int errors = loaded ? m_model->errorCount() : 0;
+    const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
     m_issues->setIcon(Icons::get(
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
@@ -486,7 +486,7 @@ void WFIssuesPopover::sync()
     const bool validating = m_model->validating();
     m_check->setText(validating ? QStringLiteral("Checking…") : QStringLiteral("Check with Runner"));
     m_check->setEnabled(!validating);
-    const QList<WFIssue> &issues = m_model->issues();
+    const QList<WFIssue> &issues = m_model->shownIssues();
     if (m_filled && issues == m_shown)
         return;
     m_filled = true;

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void restore();
     void restoreRefusesAChangedFile();
     void issuesMergeAndServerCheck();
+    void issuesFollowEveryEdit();
     void startRun();
 };
 
@@ -675,6 +677,36 @@ void tst_WorkflowEditorModel::restoreRefusesAChangedFile()
     QVERIFY(editor.dirty());
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QVERIFY(editor.conflict()); // Save now offers the conflict dialog
+}
+
+// issues() is of the document now, at once; what the views show catches up when the pool's check
+// lands, announced by issuesChanged, after a burst of edits as after one.
+void tst_WorkflowEditorModel::issuesFollowEveryEdit()
+{
+    Test::EditorFixture f;
+    auto &editor = f.openDoc(R"({"id":"wf1","name":"Flow","steps":[{"type":"wait"}]})");
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
+    QCOMPARE(editor.subtitle(), QStringLiteral("1 steps · wf1"));
+    QSignalSpy landed(&editor, &WorkflowEditorModel::issuesChanged);
+    for (int ms = 1; ms <= 5; ++ms) {
+        editor.setStep(
+            WFStepPath::top(0), json(QByteArray(R"({"type":"wait","ms":)") + QByteArray::number(ms) + "}"));
+        editor.insertAfterSelection(QStringLiteral("ifCondition"));
+        QCOMPARE(editor.issues(), WFValidator::validate(editor.doc()));
+    }
+    editor.setStep(WFStepPath::top(1), json(R"({"type":"nope"})"));
+    const QList<WFIssue> now = WFValidator::validate(editor.doc());
+    QCOMPARE(editor.issues(), now);
+    QTRY_VERIFY(editor.issuesCurrent());
+    QCOMPARE(editor.shownIssues(), now);
+    QCOMPARE(editor.shownErrorCount(), editor.errorCount());
+    QCOMPARE(editor.subtitle(), QStringLiteral("6 steps · wf1"));
+    QVERIFY(!landed.isEmpty());
+    // Undo lands the check of the restored document as well.
+    editor.undoStack()->undo();
+    QTRY_VERIFY(editor.issuesCurrent());
+    QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
 }
 
 void tst_WorkflowEditorModel::issuesMergeAndServerCheck()

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
 
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void conflictDialog_data();
     void conflictDialog();
     void outlineRowsUnderTheTester();
+    void outlineFollowsEditsInPlace_data();
+    void outlineFollowsEditsInPlace();
     void outlineDropsAndMenu();
     void inspectorShowsTheSelection();
     void look();
@@ -123,7 +126,8 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QVERIFY(host.view->saveButton()->isEnabled());
     QVERIFY(host.view->windowTitleText().endsWith(u" — Edited"));
     QVERIFY(model.errorCount() >= 1); // the wait without ms, at least
-    QCOMPARE(host.view->issuesButton()->text(), QStringLiteral("%1 Issues").arg(model.errorCount()));
+    // The count follows when the pool's check of the edited document lands.
+    QTRY_COMPARE(host.view->issuesButton()->text(), QStringLiteral("%1 Issues").arg(model.errorCount()));
     model.setTab(WFEditorTab::JSON);
     QVERIFY(!host.view->addStepMenu()->isVisible());
     QVERIFY(!host.view->inspectorButton()->isVisible());
@@ -407,6 +411,89 @@ void tst_WorkflowEditorView::outlineRowsUnderTheTester()
     QCOMPARE(rows.rows().at(1).id, QStringLiteral("slot|0|branches#0"));
 }
 
+// Each edit changes the rows in place (under the tester); the rows always equal a fresh build of
+// the edited document, and untouched rows are neither removed nor reset.
+void tst_WorkflowEditorView::outlineFollowsEditsInPlace_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("insertedRows");
+    QTest::addColumn<int>("removedRows");
+    QTest::newRow("field of a nested step") << "nested" << 0 << 0;
+    QTest::newRow("insert at the top") << "insertTop" << 1 << 0;
+    QTest::newRow("insert in the middle") << "insertMiddle" << 1 << 0;
+    QTest::newRow("insert a step id a later step holds") << "insertTakenId" << 1 << 0;
+    QTest::newRow("delete a step with slots") << "deleteIf" << 0 << 6;
+    QTest::newRow("swap two steps") << "swap" << 6 << 6;
+    QTest::newRow("wrap the last step") << "wrapLast" << 2 << 0;
+    QTest::newRow("append at the end") << "append" << 1 << 0;
+    QTest::newRow("clear the steps") << "clear" << 0 << 14;
+    QTest::newRow("issues only") << "issues" << 0 << 0;
+}
+
+void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, insertedRows);
+    QFETCH(int, removedRows);
+    WFOutlineModel rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    JSONValue doc = json(viewFixture);
+    const QList<WFIssue> before = WFValidator::validate(doc);
+    rows.setDocument(doc, before);
+    WFOutlineModel lagging; // shown issues land a turn after the document
+    lagging.setDocument(doc, before);
+    QList<WFIssue> issues = before;
+    if (edit == u"nested") {
+        WFTree::setStep(doc, *WFStepPath::fromKey(u"1/thenSteps:1"), json(R"({"type":"wait"})"));
+    } else if (edit == u"insertTop") {
+        WFTree::insert(doc, json(R"({"type":"wait","ms":1})"), std::nullopt, WFSlot::steps(), 0);
+    } else if (edit == u"insertTakenId") {
+        WFTree::insert(
+            doc, json(R"({"type":"wait","ms":1,"stepId":"sum"})"), std::nullopt, WFSlot::steps(), 0);
+    } else if (edit == u"insertMiddle") {
+        WFTree::insert(doc, json(R"({"type":"wait","ms":1})"), std::nullopt, WFSlot::steps(), 2);
+    } else if (edit == u"deleteIf") {
+        WFTree::remove(doc, WFStepPath::top(1));
+    } else if (edit == u"swap") {
+        WFTree::editSteps(
+            doc, std::nullopt, WFSlot::steps(), [](QList<JSONValue> &steps) { steps.move(2, 3); });
+    } else if (edit == u"wrapLast") {
+        WFTree::editSteps(doc, std::nullopt, WFSlot::steps(), [](QList<JSONValue> &steps) {
+            steps.last()
+                = wfSetting(json(R"({"type":"forEach"})"), "steps", JSONValue::array({ steps.last() }));
+        });
+    } else if (edit == u"append") {
+        WFTree::insert(doc, json(R"({"type":"wait","ms":1})"), std::nullopt, WFSlot::steps(), 99);
+    } else if (edit == u"clear") {
+        doc = wfSetting(doc, "steps", JSONValue::array(QList<JSONValue>()));
+    } else {
+        issues.append({ WFIssue::Severity::Error, "new", WFStepPath::top(3), std::nullopt, std::nullopt });
+    }
+    if (edit != u"issues")
+        issues = WFValidator::validate(doc);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    int insertedCount = 0;
+    connect(&rows, &QAbstractItemModel::rowsInserted, this,
+        [&](const QModelIndex &, int first, int last) { insertedCount += last - first + 1; });
+    int removedCount = 0;
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this,
+        [&](const QModelIndex &, int first, int last) { removedCount += last - first + 1; });
+    rows.setDocument(doc, issues);
+    QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc, issues));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(insertedCount, insertedRows);
+    QCOMPARE(removedCount, removedRows);
+    for (int i = 0; i < rows.rowCount(); ++i)
+        QCOMPARE(rows.rowOf(rows.rows().at(i).id), i);
+    QCOMPARE(rows.rowOf(QStringLiteral("99")), -1);
+    QCOMPARE(rows.rowOf(QStringLiteral("x")), -1);
+    lagging.setDocument(doc, before);
+    lagging.setIssues(issues);
+    QCOMPARE(lagging.rows(), rows.rows());
+}
+
 void tst_WorkflowEditorView::outlineDropsAndMenu()
 {
     ViewHost host(viewFixture);
@@ -464,6 +551,22 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     const int entries = model.undoStack()->count();
     form->convertTo(QStringLiteral("wait"));
     QCOMPARE(model.undoStack()->count(), entries);
+    // Another step of the same kind keeps the form; its fields show and write that step.
+    QTest::keyClicks(ms, "7");
+    model.setSelection({ "3" });
+    QCOMPARE(inspector->form(), form);
+    QCOMPARE(form->path(), WFStepPath::top(3));
+    QCOMPARE(ms->text(), QString());
+    QTest::keyClicks(ms, "9");
+    QCOMPARE(model.doc()["steps"].at(3)["ms"], JSONValue(9));
+    QCOMPARE(model.doc()["steps"].at(1)["thenSteps"].at(1)["ms"], JSONValue(7));
+    // A step of another kind gets its own form a turn later; back on a wait, the wait form returns.
+    model.setSelection({ "1" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"ifCondition");
+    model.setSelection({ "1/thenSteps:1" });
+    QCOMPARE(inspector->form(), form);
+    QCOMPARE(ms->text(), QStringLiteral("7"));
+    QVERIFY(form->isVisible());
 }
 
 void tst_WorkflowEditorView::look()
