@@ -56,7 +56,7 @@ void LazyRowList::setModel(QAbstractItemModel *model, Make make, Update update)
                 Slot &slot = m_slots[row];
                 if (slot.widget && !(m_update && m_update(slot.widget, row)))
                     drop(slot);
-                slot.height = -1;
+                slot.dirty = true;
             }
             scheduleLayout();
         });
@@ -149,7 +149,7 @@ void LazyRowList::relayout()
     const int width = contentWidth();
     if (width != m_lastWidth || m_remeasure) {
         for (Slot &slot : m_slots)
-            slot.height = -1;
+            slot.dirty = true;
         m_lastWidth = width;
         m_remeasure = false;
     }
@@ -212,11 +212,13 @@ void LazyRowList::relayout()
                 if (!inView)
                     --spare;
                 slot.widget = m_make(int(row), viewport());
-                slot.height = -1;
+                slot.dirty = true;
             }
-            if (slot.height < 0) {
-                slot.height = measure(slot.widget, width);
-                measured = true;
+            if (slot.dirty || slot.height < 0) {
+                const int height = measure(slot.widget, width);
+                measured = measured || height != slot.height;
+                slot.height = height;
+                slot.dirty = false;
             }
         }
         if (!measured)
@@ -258,7 +260,7 @@ bool LazyRowList::viewportEvent(QEvent *event)
     if (event->type() == QEvent::LayoutRequest) {
         for (Slot &slot : m_slots) {
             if (slot.widget)
-                slot.height = -1;
+                slot.dirty = true;
         }
         scheduleLayout();
         return true;
