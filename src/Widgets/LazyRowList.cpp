@@ -148,8 +148,12 @@ void LazyRowList::relayout()
     m_inLayout = true;
     const int width = contentWidth();
     if (width != m_lastWidth || m_remeasure) {
-        for (Slot &slot : m_slots)
+        // Heights at another width are no estimate: rows out of reach take the average again.
+        for (Slot &slot : m_slots) {
             slot.dirty = true;
+            if (!slot.widget)
+                slot.height = -1;
+        }
         m_lastWidth = width;
         m_remeasure = false;
     }
@@ -262,7 +266,8 @@ bool LazyRowList::viewportEvent(QEvent *event)
             if (slot.widget)
                 slot.dirty = true;
         }
-        scheduleLayout();
+        // Now rather than on a timer: the rows are placed before the paint that is already due.
+        relayout();
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
