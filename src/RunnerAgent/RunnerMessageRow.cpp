@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -430,14 +431,33 @@ QString RunnerToolCard::subtitle() const
 
 void RunnerToolCard::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    p.fillPath(path, Theme::secondaryBackground());
-    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
-    p.drawPath(path);
+    // Drawn once for each size and colours, then copied: filling a rounded path costs far more,
+    // and a transcript shows many cards of one size.
+    const QColor fill = Theme::secondaryBackground();
+    const QColor line = Theme::withAlpha(Theme::separator(), 0.7);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = u"runnerToolCard:%1x%2:%3:%4:%5"_s.arg(width())
+                            .arg(height())
+                            .arg(fill.rgba())
+                            .arg(line.rgba())
+                            .arg(ratio);
+    QPixmap frame;
+    if (!QPixmapCache::find(key, &frame)) {
+        frame = QPixmap(size() * ratio);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        QPainterPath path;
+        path.addRoundedRect(box, 10, 10);
+        p.fillPath(path, fill);
+        p.setPen(QPen(line, 0.5));
+        p.drawPath(path);
+        p.end();
+        QPixmapCache::insert(key, frame);
+    }
+    QPainter(this).drawPixmap(0, 0, frame);
 }
 
 // ---- row ----
