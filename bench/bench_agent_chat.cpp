@@ -2,15 +2,22 @@
 // calls, tool-result cards, user messages) loaded from a fake runner into the store, then its chat
 // opened (shown and laid out at its end) against a QListView over a QStringListModel of the same
 // texts, in the same run; and the chat scrolled from the end to the top a page at a time, with the
-// longest main-thread step (one call or one event) of the opening and the scroll.
+// longest main-thread step (one call or one event) of the opening and the scroll. And a reply of
+// 100,000 tokens streamed into that chat through the store's event step and the live row, against
+// appending the same tokens to a bare QTextDocument, in the same run.
 //
 //   bench_agent_chat --benchmark_counters_tabular=true
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
+#include "ManualClock.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerEvent.h"
 #include "RunnerAgent/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerChatView.h"
+#include "RunnerAgent/RunnerMessageRow.h"
+#include "RunnerAgent/RunnerTranscriptModel.h"
 #include "RunnerOutputBench.h"
+#include "Shared/TaskRunner.h"
 #include "Widgets/LazyRowList.h"
 
 #include <QApplication>
@@ -21,6 +28,8 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 using namespace Pelorin;
@@ -28,6 +37,7 @@ using namespace Pelorin;
 namespace {
 
 constexpr int Messages = 2000;
+constexpr int Tokens = 100'000;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
@@ -68,6 +78,7 @@ QByteArray chatMessage(int i, QStringList &texts)
 struct Runner
 {
     QTemporaryDir dir;
+    Test::ManualClock clock;
     Test::FakeServer server;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
@@ -81,9 +92,12 @@ struct Runner
         reply += "]}";
         server.listen();
         server.route("GET", QStringLiteral("/api/agent/conversations/c"), Test::FakeResponse::json(reply));
+        server.route(
+            "POST", QStringLiteral("/api/agent/conversations/c/messages"), Test::FakeResponse::held());
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         AppModel::Dependencies deps;
         deps.defaults = defaults.get();
+        deps.clock = &clock;
         deps.supervisor.defaultPort = server.port();
         deps.supervisor.storedConnectionMode = [] { return QStringLiteral("attachOnly"); };
         deps.cloudBaseURL = QUrl(QStringLiteral("https://cloud.invalid"));
@@ -194,12 +208,107 @@ void BM_ScrollChatEndToTop(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
 }
 
+// One token of a long reply: words with inline marks, a paragraph break every 60 tokens, a bullet
+// line every 300 and a fenced code block closing every 2,000.
+QString replyToken(int i)
+{
+    static const QStringList words { QStringLiteral("The"), QStringLiteral("run"),
+        QStringLiteral("**passed**"), QStringLiteral("in"), QStringLiteral("12"), QStringLiteral("s"),
+        QStringLiteral("and"), QStringLiteral("`step`"), QStringLiteral("four"), QStringLiteral("was"),
+        QStringLiteral("green;") };
+    const int inBlock = i % 2000;
+    if (inBlock == 1960)
+        return QStringLiteral("\n\n```\n");
+    if (inBlock == 1999)
+        return QStringLiteral("\n```\n\n");
+    if (inBlock > 1960)
+        return QStringLiteral("let x%1 = %1;\n").arg(i);
+    if (i % 60 == 59)
+        return QStringLiteral(".\n\n");
+    if (i % 300 == 0)
+        return QStringLiteral("\n- ");
+    return words[i % words.size()] + u' ';
+}
+
+// Tokens arrive one per millisecond of the injected clock, each delta carrying the whole reply so
+// far as the runner sends it, one turn of the event loop each, until the live row has drawn the
+// whole reply. Timed: the store's step for each event (it reads the text out of the event) and the
+// turns of the event loop (the live row's draws and the list's layout); not making the events,
+// which is the transport's decoding. The reference appends the same tokens to a bare document.
+void BM_StreamReplyOf100kTokens(benchmark::State &state)
+{
+    // BENCH_TOKENS=n streams a shorter reply, to profile.
+    const int count
+        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
+    QStringList tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.append(replyToken(i));
+    const QString full = tokens.join(QString());
+    double store = 0, view = 0, theirs = 0, longest = 0;
+    for (auto _ : state) {
+        theirs += timedMs([&] {
+            QTextDocument document;
+            QTextCursor cursor(&document);
+            for (const QString &token : tokens)
+                cursor.insertText(token);
+        });
+
+        Runner runner;
+        std::unique_ptr<RunnerChatView> chat = openChat(runner);
+        RunnerAgentStore &agent = runner.model->runnerAgent();
+        agent.setSelection(QStringLiteral("c"));
+        detach(agent.send(QStringLiteral("Write the long report")));
+        chat->list()->layoutNow();
+        RunnerMarkdownView *shown = nullptr;
+        for (int row = chat->transcript().rowCount() - 1; row >= 0 && !shown; --row) {
+            if (chat->transcript().kind(row) == RunnerTranscriptModel::Kind::Live)
+                shown = chat->list()->widgetAt(row)->findChild<RunnerMarkdownView *>();
+        }
+        if (!shown) {
+            state.SkipWithError("no live row");
+            return;
+        }
+        const QDateTime at = runner.clock.now();
+        // The clock's timers fire inside advance, outside any event: each call counts as a step.
+        const auto turn = [&](qint64 ms) {
+            const double call = timedMs([&] { runner.clock.advance(ms); });
+            view += call;
+            longest = std::max(longest, call);
+        };
+        app().maxStepMs = 0;
+        app().recording = true;
+        qsizetype end = 0;
+        for (const QString &token : tokens) {
+            end += token.size();
+            const RunnerEvent event = RunnerEvent::fromPayload(
+                JSONValue::object({ { QStringLiteral("type"), "agent_stream_delta" },
+                    { QStringLiteral("conversationId"), "c" },
+                    { QStringLiteral("content"), QStringView(full).first(end) } }),
+                at);
+            store += timedMs([&] { agent.receive(event); });
+            turn(1);
+        }
+        while (shown->text().size() != full.size())
+            turn(50);
+        app().recording = false;
+        longest = std::max(longest, app().maxStepMs);
+    }
+    const double runs = double(state.iterations());
+    state.counters["ratio"] = (store + view) / theirs;
+    state.counters["view_ratio"] = view / theirs;
+    state.counters["store_ms"] = store / runs;
+    state.counters["view_ms"] = view / runs;
+    state.counters["document_ms"] = theirs / runs;
+    state.counters["max_step_ms"] = longest;
+}
+
 } // namespace
 
 BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -190,7 +190,7 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
             m_streaming.remove(*id);
         else
             m_streaming.insert(*id, content);
-        Q_EMIT conversationChanged(*id);
+        Q_EMIT streamChanged(*id);
         return;
     }
     if (type == u"agent_turn_progress") {

@@ -10,7 +10,8 @@
 // create, rename and remove hand theirs back, the others keep theirs as text (listState, errors).
 // An older load's reply never replaces a newer one's.
 //
-// Signals: one per list property; conversationChanged(id) for any per-conversation state.
+// Signals: one per list property; streamChanged(id) for the running turn's streamed text alone (it
+// arrives many times a second), conversationChanged(id) for any other per-conversation state.
 #include "Runner/RunnerError.h"
 #include "RunnerAgent/RunnerAgentRecords.h"
 #include "Shared/Cancellation.h"
@@ -94,6 +95,7 @@ Q_SIGNALS:
     void selectionChanged();
     void pendingLoadChanged();
     void conversationChanged(const QString &id);
+    void streamChanged(const QString &id);
 
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> call(HttpRequest request);

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,9 +82,7 @@ RunnerLiveRow::RunnerLiveRow(Clock &clock, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *fade = new QGraphicsOpacityEffect(m_text);
-    fade->setOpacity(0.85);
-    m_text->setGraphicsEffect(fade);
+    fade();
     m_text->hide();
     column->addWidget(m_text);
     auto *status = new QHBoxLayout;
@@ -98,6 +95,22 @@ RunnerLiveRow::RunnerLiveRow(Clock &clock, QWidget *parent)
 }
 
 RunnerLiveRow::~RunnerLiveRow() = default;
+
+void RunnerLiveRow::fade()
+{
+    // Faded by its colours: an opacity effect would paint the whole reply into a pixmap each time.
+    QPalette faded = palette();
+    for (const QPalette::ColorRole role : { QPalette::Text, QPalette::WindowText })
+        faded.setColor(role, Theme::withAlpha(faded.color(role), 0.85));
+    m_text->setPalette(faded);
+}
+
+void RunnerLiveRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        fade();
+}
 
 void RunnerLiveRow::setState(const QString &streamed, const QString &status)
 {
@@ -180,6 +193,18 @@ RunnerChatView::RunnerChatView(
     connect(&m_store, &RunnerAgentStore::conversationChanged, this, [this](const QString &id) {
         if (id == m_id)
             sync();
+    });
+    // Streamed text goes straight to the live row, which draws it on its own beat.
+    connect(&m_store, &RunnerAgentStore::streamChanged, this, [this](const QString &id) {
+        if (id != m_id)
+            return;
+        for (int row = m_transcript->rowCount() - 1; row >= 0 && row >= m_transcript->rowCount() - 2; --row) {
+            if (m_transcript->kind(row) == RunnerTranscriptModel::Kind::Live) {
+                if (QWidget *live = m_list->widgetAt(row))
+                    updateRow(live, row);
+                return;
+            }
+        }
     });
     sync();
 }

@@ -82,8 +82,12 @@ public:
     QString shownText() const;
     QString status() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void draw();
+    void fade();
 
     Clock &m_clock;
     QString m_streamed;

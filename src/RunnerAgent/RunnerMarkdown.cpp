@@ -31,6 +31,13 @@ QStringView runnerMarkdownTrimmed(QStringView line)
 
 QList<RunnerMarkdown::Block> RunnerMarkdown::blocks(QStringView text)
 {
+    Resume resume;
+    return blocks(text, resume);
+}
+
+QList<RunnerMarkdown::Block> RunnerMarkdown::blocks(QStringView text, Resume &resume)
+{
+    resume = {};
     static const QRegularExpression numbered(u"^\\d+[.)]\\s"_s);
     QList<Block> result;
     QStringList paragraph;
@@ -41,7 +48,11 @@ QList<RunnerMarkdown::Block> RunnerMarkdown::blocks(QStringView text)
             paragraph.clear();
         }
     };
-    for (const QStringView line : text.split(u'\n')) {
+    for (qsizetype start = 0; start <= text.size();) {
+        const qsizetype feed = text.indexOf(u'\n', start);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        const QStringView line = text.sliced(start, end - start);
+        start = end + 1;
         const QStringView trimmed = runnerMarkdownTrimmed(line);
         if (trimmed.startsWith(u"```")) {
             if (fence) {
@@ -65,12 +76,14 @@ QList<RunnerMarkdown::Block> RunnerMarkdown::blocks(QStringView text)
         } else if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") || trimmed.startsWith(u"\u2022 ")) {
             flush();
             result.append(Block { Block::Kind::Bullet, trimmed.sliced(2).toString() });
-        } else if (numbered.match(trimmed.toString()).hasMatch()) {
+        } else if (trimmed.front().isDigit() && numbered.match(trimmed.toString()).hasMatch()) {
             flush();
             result.append(Block { Block::Kind::Paragraph, trimmed.toString() });
         } else {
             paragraph.append(trimmed.toString());
         }
+        if (feed >= 0 && !fence && paragraph.isEmpty())
+            resume = Resume { start, result.size() };
     }
     if (fence)
         result.append(Block { Block::Kind::Code, fence->join(u'\n') });

@@ -18,4 +18,15 @@ struct Block
 
 QList<Block> blocks(QStringView text);
 
+// Where reading a text that only grows can start again: the first `blocks` blocks come from the
+// text before `offset` (a whole line, read with nothing pending) and stay whatever follows.
+struct Resume
+{
+    qsizetype offset = 0;
+    qsizetype blocks = 0;
+};
+
+// The blocks of `text`, and its last resume point in `resume`.
+QList<Block> blocks(QStringView text, Resume &resume);
+
 } // namespace Pelorin::RunnerMarkdown

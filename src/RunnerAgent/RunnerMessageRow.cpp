@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -40,16 +41,28 @@ QList<InlineRun> runnerRowRuns(const QString &text)
     return runs;
 }
 
-void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
+// Writes `blocks` from `from` on, one text block each, over a document holding the first `from`.
+void runnerRowWriteText(ChatText &view, const QList<Block> &blocks, qsizetype from)
 {
     QTextDocument &document = *view.document();
-    document.clear();
-    document.setDefaultFont(view.font());
     QTextCursor cursor(&document);
+    // One edit: the layout hears of the change once, not after every run.
+    cursor.beginEditBlock();
+    if (from == 0) {
+        document.clear();
+        document.setDefaultFont(view.font());
+    } else {
+        // The kept blocks stay laid out: only what follows them is removed and written.
+        const QTextBlock kept = document.findBlockByNumber(int(from - 1));
+        cursor.setPosition(kept.position() + kept.length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
     QTextCharFormat base;
     base.setFont(view.font());
-    bool first = true;
-    for (const Block &block : blocks) {
+    for (qsizetype index = from; index < blocks.size(); ++index) {
+        const Block &block = blocks[index];
+        const bool first = index == 0;
         QTextBlockFormat format;
         if (!first)
             format.setTopMargin(6);
@@ -68,7 +81,6 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
             cursor.setBlockFormat(format);
         else
             cursor.insertBlock(format);
-        first = false;
         if (block.kind == Block::Kind::Bullet) {
             QTextCharFormat mark = base;
             mark.setForeground(Theme::secondaryLabel());
@@ -76,6 +88,7 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks)
         }
         InlineText::insertRuns(cursor, runnerRowRuns(block.text), lineBase, view.palette());
     }
+    cursor.endEditBlock();
     view.documentWritten();
 }
 
@@ -121,6 +134,25 @@ void RunnerLinkButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(Theme::withAlpha(link, 0.5), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+int RunnerCodeBlock::heightForWidth(int width) const
+{
+    // The label lays its text out anew on every call, and a layout asks each of a reply's blocks
+    // whenever one of them changes.
+    if (width != m_measuredWidth || text() != m_measuredText) {
+        m_measuredHeight = QLabel::heightForWidth(width);
+        m_measuredWidth = width;
+        m_measuredText = text();
+    }
+    return m_measuredHeight;
+}
+
+void RunnerCodeBlock::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_measuredWidth = -1;
 }
 
 void RunnerCodeBlock::paintEvent(QPaintEvent *event)
@@ -169,14 +201,28 @@ void RunnerMarkdownView::setText(const QString &text)
 {
     if (text == m_text && !m_segments.isEmpty())
         return;
+    // A reply that grows is read on from its last resume point; the blocks before it stay.
+    RunnerMarkdown::Resume resume;
+    QList<Block> blocks;
+    if (m_resume.offset > 0 && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
+        blocks = m_blocks.first(m_resume.blocks);
+        blocks.append(RunnerMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume));
+        resume = resume.offset > 0
+            ? RunnerMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
+            : m_resume;
+    } else {
+        blocks = RunnerMarkdown::blocks(text, resume);
+    }
     m_text = text;
     QList<Segment> next;
-    for (const Block &block : RunnerMarkdown::blocks(text)) {
+    for (const Block &block : std::as_const(blocks)) {
         const bool code = block.kind == Block::Kind::Code;
         if (next.isEmpty() || code || next.last().code)
             next.append(Segment { code, {} });
         next.last().blocks.append(block);
     }
+    m_blocks = std::move(blocks);
+    m_resume = resume;
     // Segments before the first change keep their widgets; a growing reply rewrites its tail only.
     qsizetype same = 0;
     while (same < next.size() && same < m_segments.size() && next[same] == m_segments[same])
@@ -189,11 +235,11 @@ void RunnerMarkdownView::setText(const QString &text)
                 delete m_widgets.takeAt(extra);
             break;
         }
-        write(m_widgets[index], next[index]);
+        write(m_widgets[index], next[index], &m_segments[index]);
     }
     for (qsizetype index = m_widgets.size(); index < next.size(); ++index) {
         QWidget *widget = build(next[index]);
-        write(widget, next[index]);
+        write(widget, next[index], nullptr);
         m_column->addWidget(widget);
         m_widgets.append(widget);
         ++m_rebuilt;
@@ -218,13 +264,21 @@ QWidget *RunnerMarkdownView::build(const Segment &segment)
     return text;
 }
 
-void RunnerMarkdownView::write(QWidget *widget, const Segment &segment)
+void RunnerMarkdownView::write(QWidget *widget, const Segment &segment, const Segment *shown)
 {
     if (segment.code) {
         static_cast<QLabel *>(widget)->setText(segment.blocks.constFirst().text);
         return;
     }
-    runnerRowWriteText(*static_cast<ChatText *>(widget), segment.blocks);
+    auto &view = *static_cast<ChatText *>(widget);
+    qsizetype from = 0;
+    // The document holds one text block per block shown, unless a text brought its own breaks.
+    if (shown && view.document()->blockCount() == shown->blocks.size()) {
+        while (from < segment.blocks.size() && from < shown->blocks.size()
+            && segment.blocks[from] == shown->blocks[from])
+            ++from;
+    }
+    runnerRowWriteText(view, segment.blocks, from);
 }
 
 QString RunnerMarkdownView::shownText() const
@@ -377,14 +431,33 @@ QString RunnerToolCard::subtitle() const
 
 void RunnerToolCard::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    p.fillPath(path, Theme::secondaryBackground());
-    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
-    p.drawPath(path);
+    // Drawn once for each size and colours, then copied: filling a rounded path costs far more,
+    // and a transcript shows many cards of one size.
+    const QColor fill = Theme::secondaryBackground();
+    const QColor line = Theme::withAlpha(Theme::separator(), 0.7);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = u"runnerToolCard:%1x%2:%3:%4:%5"_s.arg(width())
+                            .arg(height())
+                            .arg(fill.rgba())
+                            .arg(line.rgba())
+                            .arg(ratio);
+    QPixmap frame;
+    if (!QPixmapCache::find(key, &frame)) {
+        frame = QPixmap(size() * ratio);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        QPainterPath path;
+        path.addRoundedRect(box, 10, 10);
+        p.fillPath(path, fill);
+        p.setPen(QPen(line, 0.5));
+        p.drawPath(path);
+        p.end();
+        QPixmapCache::insert(key, frame);
+    }
+    QPainter(this).drawPixmap(0, 0, frame);
 }
 
 // ---- row ----

@@ -1,10 +1,10 @@
 #pragma once
 // The desktop agent's message views. RunnerMarkdownView draws a reply's text by blocks (text runs in
-// selectable rich text, code on its own tinted panel); setting a longer text rewrites only the
-// blocks from the first one that changed. RunnerMessageRow draws one message in its form (the
-// user's bubble, a tool-call line, a reply with Copy and Retry, or a tool-result card, or nothing);
-// RunnerToolCard is the collapsible card of a tool result with its Open row. Views only: they
-// report intent through RunnerRowActions and never talk to the store.
+// selectable rich text, code on its own tinted panel); setting a longer text reads on from where
+// the old one could resume and rewrites only the blocks from the first one that changed. RunnerMessageRow
+// draws one message in its form (the user's bubble, a tool-call line, a reply with Copy and Retry, or a
+// tool-result card, or nothing); RunnerToolCard is the collapsible card of a tool result with its Open row.
+// Views only: they report intent through RunnerRowActions and never talk to the store.
 #include "AppModel/SidebarItem.h"
 #include "RunnerAgent/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerMarkdown.h"
@@ -37,9 +37,16 @@ class RunnerCodeBlock : public QLabel
     Q_OBJECT
 public:
     using QLabel::QLabel;
+    int heightForWidth(int width) const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+    mutable QString m_measuredText;
 };
 
 // The tool card's header: its whole rectangle is one button over the row it holds.
@@ -77,9 +84,13 @@ private:
         friend bool operator==(const Segment &, const Segment &) = default;
     };
     QWidget *build(const Segment &segment);
-    void write(QWidget *widget, const Segment &segment);
+    // Writes `segment` into its widget, which shows `shown` (a text widget keeps the blocks the two
+    // share at their start).
+    void write(QWidget *widget, const Segment &segment, const Segment *shown);
 
     QString m_text;
+    QList<RunnerMarkdown::Block> m_blocks;
+    RunnerMarkdown::Resume m_resume;
     QList<Segment> m_segments;
     QList<QWidget *> m_widgets;
     QVBoxLayout *m_column;

@@ -46,8 +46,7 @@ QList<RunnerTranscriptModel::Row> RunnerTranscriptModel::rows() const
     for (const RunnerAgentMessage &message : messages)
         list.append(Row { Kind::Message, message, {}, {} });
     if (sending)
-        list.append(
-            Row { Kind::Live, {}, m_store.streaming(m_id).value_or(QString()), m_store.progress(m_id) });
+        list.append(Row { Kind::Live, {}, {}, m_store.progress(m_id) });
     if (const std::optional<QString> error = m_store.error(m_id))
         list.append(Row { Kind::Error, {}, *error, {} });
     return list;
@@ -117,6 +116,8 @@ QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return row.key();
     case Qt::DisplayRole:
+        if (row.kind == Kind::Live)
+            return m_store.streaming(m_id).value_or(QString());
         return row.kind == Kind::Message ? row.message.content : row.text;
     default:
         return {};

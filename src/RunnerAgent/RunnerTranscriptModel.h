@@ -3,7 +3,8 @@
 // starter suggestions (an idle, empty conversation that is not loading), one row per message in the
 // store's order, the live turn while it runs, and the conversation's error last. Each store change
 // is applied as the smallest insert, remove and change of rows, so a view keeps the rows it built.
-// Main thread.
+// The live row's streamed text is read through from the store and changes with its streamChanged,
+// not as a change of the row. Main thread.
 #include "RunnerAgent/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerAgentStore.h"
 
@@ -35,7 +36,7 @@ private:
     {
         Kind kind = Kind::Message;
         RunnerAgentMessage message;
-        // What a Live or Error row shows; a change of it is a change of the row.
+        // What an Error row shows; a change of it is a change of the row.
         QString text;
         std::optional<RunnerAgentStore::Progress> progress;
         QString key() const;

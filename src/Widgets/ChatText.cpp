@@ -21,6 +21,8 @@ ChatText::ChatText(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
+    // Written by the program only: an undo history would keep every write of a growing reply.
+    document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
@@ -31,25 +33,41 @@ int ChatText::heightForWidth(int width) const
     QTextDocument *doc = document();
     if (width == m_heightWidth && doc->revision() == m_heightRevision)
         return m_height;
-    const qreal old = doc->textWidth();
-    doc->setTextWidth(width);
+    // Setting a width lays the whole document out again, even the same width: only a new one is
+    // set. It stays: the widget is nearly always given the width it was measured at next; when it
+    // is not, painting puts its own back.
+    if (doc->textWidth() != width)
+        doc->setTextWidth(width);
     m_height = int(std::ceil(doc->size().height())) + 2;
-    if (old != width)
-        doc->setTextWidth(old);
     m_heightWidth = width;
     m_heightRevision = doc->revision();
     return m_height;
 }
 
+int ChatText::hintWidth() const
+{
+    // The width the document is laid out at: another would lay it all out again.
+    const qreal laid = document()->textWidth();
+    return laid > 0 ? int(laid) : std::max(100, viewport()->width());
+}
+
 QSize ChatText::sizeHint() const
 {
-    const int width = std::max(100, viewport()->width());
+    const int width = hintWidth();
     return { width, heightForWidth(width) };
 }
 
 QSize ChatText::minimumSizeHint() const
 {
-    return { 60, heightForWidth(std::max(100, width())) };
+    return { 60, heightForWidth(hintWidth()) };
+}
+
+void ChatText::paintEvent(QPaintEvent *event)
+{
+    const int width = viewport()->width();
+    if (document()->textWidth() != width)
+        document()->setTextWidth(width);
+    QTextBrowser::paintEvent(event);
 }
 
 void ChatText::documentWritten()

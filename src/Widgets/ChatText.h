@@ -22,7 +22,12 @@ public:
 Q_SIGNALS:
     void linkActivated(const QString &href);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    int hintWidth() const;
+
     mutable int m_heightWidth = -1;
     mutable int m_heightRevision = -1;
     mutable int m_height = 0;

@@ -56,7 +56,7 @@ void LazyRowList::setModel(QAbstractItemModel *model, Make make, Update update)
                 Slot &slot = m_slots[row];
                 if (slot.widget && !(m_update && m_update(slot.widget, row)))
                     drop(slot);
-                slot.height = -1;
+                slot.dirty = true;
             }
             scheduleLayout();
         });
@@ -148,8 +148,12 @@ void LazyRowList::relayout()
     m_inLayout = true;
     const int width = contentWidth();
     if (width != m_lastWidth || m_remeasure) {
-        for (Slot &slot : m_slots)
-            slot.height = -1;
+        // Heights at another width are no estimate: rows out of reach take the average again.
+        for (Slot &slot : m_slots) {
+            slot.dirty = true;
+            if (!slot.widget)
+                slot.height = -1;
+        }
         m_lastWidth = width;
         m_remeasure = false;
     }
@@ -212,11 +216,13 @@ void LazyRowList::relayout()
                 if (!inView)
                     --spare;
                 slot.widget = m_make(int(row), viewport());
-                slot.height = -1;
+                slot.dirty = true;
             }
-            if (slot.height < 0) {
-                slot.height = measure(slot.widget, width);
-                measured = true;
+            if (slot.dirty || slot.height < 0) {
+                const int height = measure(slot.widget, width);
+                measured = measured || height != slot.height;
+                slot.height = height;
+                slot.dirty = false;
             }
         }
         if (!measured)
@@ -258,9 +264,10 @@ bool LazyRowList::viewportEvent(QEvent *event)
     if (event->type() == QEvent::LayoutRequest) {
         for (Slot &slot : m_slots) {
             if (slot.widget)
-                slot.height = -1;
+                slot.dirty = true;
         }
-        scheduleLayout();
+        // Now rather than on a timer: the rows are placed before the paint that is already due.
+        relayout();
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -49,7 +49,10 @@ private:
     struct Slot
     {
         QPointer<QWidget> widget;
-        int height = -1; // -1: not measured yet
+        int height = -1; // -1: never measured
+        // The height is an estimate until the built widget is measured again: a row that grows
+        // keeps its old height meanwhile, so the rows around it are not placed by a guess.
+        bool dirty = true;
     };
     void scheduleLayout();
     void relayout();

@@ -60,6 +60,20 @@ private Q_SLOTS:
         QCOMPARE(RunnerMarkdown::blocks(text), expected);
     }
 
+    void readingOnFromTheResumePointGivesTheSameBlocks()
+    {
+        const QString text = u"# Title\nintro line\nmore\n\n- a\n- b **c**\n```\ncode\n\n```\n1. one\ntail"_s;
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            RunnerMarkdown::Resume resume;
+            const QList<RunnerMarkdown::Block> head
+                = RunnerMarkdown::blocks(QStringView(text).first(cut), resume);
+            QVERIFY(resume.offset <= cut && resume.blocks <= head.size());
+            QList<RunnerMarkdown::Block> joined = head.first(resume.blocks);
+            joined.append(RunnerMarkdown::blocks(QStringView(text).sliced(resume.offset)));
+            QCOMPARE(joined, RunnerMarkdown::blocks(text));
+        }
+    }
+
     void routes_data()
     {
         QTest::addColumn<QString>("path");

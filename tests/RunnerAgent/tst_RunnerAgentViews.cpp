@@ -471,6 +471,17 @@ private Q_SLOTS:
         grown.setText(head + u"First line\n```\ncode"_s);
         fresh.setText(head + u"First line\n```\ncode"_s);
         QCOMPARE(grown.shownText(), fresh.shownText());
+
+        // Grown a character at a time, it draws what a view given the whole text draws.
+        const QString reply
+            = u"## Plan\nStep *one*\n\n- a\n- b [x](https://x.y)\n```\nrun\n```\nDone.\n\nNext"_s;
+        RunnerMarkdownView streamed;
+        for (qsizetype end = 1; end <= reply.size(); ++end) {
+            streamed.setText(reply.first(end));
+            RunnerMarkdownView whole;
+            whole.setText(reply.first(end));
+            QCOMPARE(streamed.shownText(), whole.shownText());
+        }
     }
 
     void longTranscriptBuildsOnlyWhatIsInView()
