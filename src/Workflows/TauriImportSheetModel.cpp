@@ -74,7 +74,8 @@ QString resultLine(
         return QStringLiteral("Couldn't import ") + importQuoted(name) + QStringLiteral(": ")
             + saved.error().errorDescription();
     if (saved->runnerNote)
-        return QStringLiteral("Imported ") + importQuoted(name) + QStringLiteral(" \u2014 ") + *saved->runnerNote;
+        return QStringLiteral("Imported ") + importQuoted(name) + QStringLiteral(" \u2014 ")
+            + *saved->runnerNote;
     return QStringLiteral("Imported ") + importQuoted(name);
 }
 
