@@ -74,7 +74,10 @@ QSize TileGridLayout::sizeHint() const
 
 QSize TileGridLayout::minimumSize() const
 {
-    return { m_minWidth, heightForWidth(m_minWidth) };
+    // The height of one row: at the narrowest width the tiles stack, and a window would otherwise be
+    // held that tall at every width (taller than the screen on a dashboard). A narrower layout gets
+    // its rows through heightForWidth.
+    return { m_minWidth, heightForWidth(sizeHint().width()) };
 }
 
 int TileGridLayout::heightForWidth(int width) const

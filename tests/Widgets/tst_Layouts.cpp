@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 
 using namespace Pelorin;
@@ -96,6 +97,23 @@ private Q_SLOTS:
         QCOMPARE(grid->itemAt(3)->geometry(), QRect(0, 34, 136, 24));
         QCOMPARE(grid->heightForWidth(430), 24 * 2 + 10);
         QCOMPARE(grid->sizeHint().width(), 100 * 5 + 10 * 4);
+    }
+
+    void tileGridHoldsNoWindowToItsStackedHeight()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *grid = new TileGridLayout(100, 10);
+        for (int i = 0; i < 4; ++i)
+            grid->addWidget(new Fixed(50, 100));
+        column->addLayout(grid);
+        // One row at least, however narrow: four stacked tiles would ask for 430 px.
+        QCOMPARE(grid->minimumSize(), QSize(100, 100));
+        QCOMPARE(window.minimumSizeHint().height(), 100);
+        // A narrow window still gives the stacked tiles their height.
+        QCOMPARE(grid->heightForWidth(100), 4 * 100 + 3 * 10);
+        QCOMPARE(column->heightForWidth(100), 4 * 100 + 3 * 10);
     }
 
     void adaptiveRowWidths()
