@@ -2,11 +2,13 @@
 
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
+#include "Agent/AgentTranscriptModel.h"
 #include "AppModel/AppModel.h"
 #include "PelorinKit/AgentChatStore.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/Icons.h"
+#include "Widgets/LazyRowList.h"
 #include "Widgets/Theme.h"
 
 #include <QDesktopServices>
@@ -14,8 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +51,7 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_store(app.agent())
+    , m_transcript(std::make_unique<AgentTranscriptModel>(m_store))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,32 +59,20 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
     column->addWidget(buildHeader());
     column->addWidget(agentDivider());
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(14, 14, 14, 14);
+    m_list = new LazyRowList(this);
+    m_list->setContentMargins(14);
     m_list->setSpacing(14);
-    m_list->addStretch();
-    m_scroll->setWidget(content);
-    column->addWidget(m_scroll, 1);
+    m_list->setModel(
+        m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
+        [this](QWidget *widget, int row) { return updateRow(widget, row); });
+    column->addWidget(m_list, 1);
     column->addWidget(agentDivider());
     column->addWidget(buildComposer());
 
-    // The list keeps its bottom in view only while the user is at the end.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this,
-        [this, bar](int value) { m_atEnd = value >= bar->maximum() - 4; });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { keepBottom(); });
-
-    connect(&m_store, &AgentChatStore::messageInserted, this, &AgentPanel::insertRow);
-    connect(&m_store, &AgentChatStore::messageChanged, this, &AgentPanel::updateRow);
-    connect(&m_store, &AgentChatStore::messagesReset, this, &AgentPanel::rebuildList);
-    connect(&m_store, &AgentChatStore::cleared, this, &AgentPanel::rebuildList);
+    connect(&m_store, &AgentChatStore::messageInserted, this, &AgentPanel::syncStatus);
+    connect(&m_store, &AgentChatStore::messagesReset, this, &AgentPanel::syncStatus);
+    connect(&m_store, &AgentChatStore::cleared, this, &AgentPanel::syncStatus);
     connect(&m_store, &AgentChatStore::statusChanged, this, &AgentPanel::syncStatus);
-    connect(&m_store, &AgentChatStore::errorChanged, this, &AgentPanel::syncError);
     connect(&m_store, &AgentChatStore::inputChanged, this, [this] {
         if (m_composer->toPlainText() != m_store.input())
             m_composer->setPlainText(m_store.input());
@@ -102,7 +91,13 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
         QKeySequence(u"Ctrl+."_s), this, this, [this] { m_store.stop(); }, Qt::WidgetWithChildrenShortcut);
     Q_UNUSED(stop);
 
-    rebuildList();
+    syncStatus();
+}
+
+AgentPanel::~AgentPanel()
+{
+    // The rows hold callbacks into this panel: let them go before the model they list.
+    m_list->setModel(nullptr, {});
 }
 
 QWidget *AgentPanel::buildHeader()
@@ -185,36 +180,40 @@ void AgentPanel::openLink(const QString &href)
     }
 }
 
-void AgentPanel::rebuildList()
+QWidget *AgentPanel::makeRow(int row, QWidget *parent)
 {
-    for (AgentMessageRow *row : std::as_const(m_rows))
-        delete row;
-    m_rows.clear();
-    delete m_intro;
-    m_intro = nullptr;
-    for (qsizetype index = 0; index < m_store.messages().size(); ++index)
-        insertRow(index);
-    syncStatus();
-    syncError();
+    switch (m_transcript->kind(row)) {
+    case AgentTranscriptModel::Kind::Intro:
+        return intro(parent);
+    case AgentTranscriptModel::Kind::Message: {
+        AgentRowActions actions;
+        actions.openLink = [this](const QString &href) { openLink(href); };
+        actions.respond = [this](const QString &id, bool approved) { m_store.respond(id, approved); };
+        const qsizetype index = m_transcript->messageIndex(row);
+        return new AgentMessageRow(
+            m_store.messages().at(index), m_store.isStreaming(index), std::move(actions), parent);
+    }
+    case AgentTranscriptModel::Kind::Thinking: {
+        QWidget *thinking = AgentViews::thinking();
+        thinking->setParent(parent);
+        return thinking;
+    }
+    case AgentTranscriptModel::Kind::Error:
+        return errorCard(parent);
+    }
+    return new QWidget(parent);
 }
 
-void AgentPanel::insertRow(qsizetype index)
+bool AgentPanel::updateRow(QWidget *widget, int row)
 {
-    AgentRowActions actions;
-    actions.openLink = [this](const QString &href) { openLink(href); };
-    actions.respond = [this](const QString &id, bool approved) { m_store.respond(id, approved); };
-    auto *row
-        = new AgentMessageRow(m_store.messages().at(index), m_store.isStreaming(index), std::move(actions));
-    // Rows sit before the thinking row, the error card and the closing stretch.
-    m_list->insertWidget(int(index), row);
-    m_rows.insert(index, row);
-    syncStatus();
-}
-
-void AgentPanel::updateRow(qsizetype index)
-{
-    if (index >= 0 && index < m_rows.size())
-        m_rows[index]->setMessage(m_store.messages().at(index), m_store.isStreaming(index));
+    if (m_transcript->kind(row) != AgentTranscriptModel::Kind::Message)
+        return false;
+    auto *message = qobject_cast<AgentMessageRow *>(widget);
+    if (!message)
+        return false;
+    const qsizetype index = m_transcript->messageIndex(row);
+    message->setMessage(m_store.messages().at(index), m_store.isStreaming(index));
+    return true;
 }
 
 void AgentPanel::syncStatus()
@@ -225,89 +224,63 @@ void AgentPanel::syncStatus()
     m_stop->setVisible(busy);
     m_send->setVisible(!busy);
     m_send->setEnabled(m_store.canSend());
-
-    const bool empty = m_store.messages().isEmpty();
-    if (empty && !m_intro) {
-        m_intro = new QWidget;
-        auto *column = new QVBoxLayout(m_intro);
-        column->setContentsMargins(0, 6, 0, 0);
-        column->setSpacing(6);
-        auto *heading = new QLabel(u"Ask about your apps"_s);
-        QFont font = heading->font();
-        font.setPointSizeF(font.pointSizeF() * 1.2);
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
-        column->addWidget(heading);
-        QLabel *lead = agentSecondary(
-            u"Traffic, latency, revenue, users or errors. I can dig through the data, compare "
-            u"periods and triage errors for you."_s);
-        lead->setWordWrap(true);
-        column->addWidget(lead);
-        column->addSpacing(8);
-        column->addWidget(agentSecondary(u"TRY"_s));
-        for (const QString &suggestion : m_store.suggestions()) {
-            auto *button = new QPushButton(suggestion);
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(
-                u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px; background: %1; }"_s
-                    .arg(Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
-            connect(button, &QPushButton::clicked, this, [this, suggestion] { m_store.send(suggestion); });
-            column->addWidget(button);
-        }
-        m_list->insertWidget(0, m_intro);
-    } else if (!empty && m_intro) {
-        delete m_intro;
-        m_intro = nullptr;
-    }
-
-    const bool thinking = m_store.status() == AgentChatStore::Status::Submitted;
-    if (thinking && !m_thinking) {
-        m_thinking = AgentViews::thinking();
-        m_list->insertWidget(m_list->count() - 1 - (m_errorCard ? 1 : 0), m_thinking);
-    } else if (!thinking && m_thinking) {
-        delete m_thinking;
-        m_thinking = nullptr;
-    }
 }
 
-void AgentPanel::syncError()
+QWidget *AgentPanel::intro(QWidget *parent)
 {
-    delete m_errorCard;
-    m_errorCard = nullptr;
-    if (const std::optional<QString> &error = m_store.error()) {
-        auto *card = new QFrame;
-        card->setObjectName(u"agentError"_s);
-        const QColor red = Theme::color(NamedColor::Red);
-        card->setStyleSheet(
-            u"#agentError { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
-                Theme::withAlpha(red, 0.08).name(QColor::HexArgb),
-                Theme::withAlpha(red, 0.3).name(QColor::HexArgb)));
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(8);
-        auto *icon = new QLabel;
-        icon->setPixmap(
-            Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, red, icon->devicePixelRatioF()));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = new QLabel(*error);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(text, 1);
-        if (m_store.canRetry()) {
-            auto *retry = new QPushButton(u"Retry"_s);
-            connect(retry, &QPushButton::clicked, this, [this] { m_store.retry(); });
-            row->addWidget(retry, 0, Qt::AlignTop);
-        }
-        m_errorCard = card;
-        m_list->insertWidget(m_list->count() - 1, card);
+    auto *block = new QWidget(parent);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(6);
+    auto *heading = new QLabel(u"Ask about your apps"_s);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    column->addWidget(heading);
+    QLabel *lead
+        = agentSecondary(u"Traffic, latency, revenue, users or errors. I can dig through the data, compare "
+                         u"periods and triage errors for you."_s);
+    lead->setWordWrap(true);
+    column->addWidget(lead);
+    column->addSpacing(8);
+    column->addWidget(agentSecondary(u"TRY"_s));
+    for (const QString &suggestion : m_store.suggestions()) {
+        auto *button = new QPushButton(suggestion);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px; background: %1; }"_s.arg(
+                Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
+        connect(button, &QPushButton::clicked, this, [this, suggestion] { m_store.send(suggestion); });
+        column->addWidget(button);
     }
+    return block;
 }
 
-void AgentPanel::keepBottom()
+QWidget *AgentPanel::errorCard(QWidget *parent)
 {
-    if (m_atEnd)
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+    auto *card = new QFrame(parent);
+    card->setObjectName(u"agentError"_s);
+    const QColor red = Theme::color(NamedColor::Red);
+    card->setStyleSheet(u"#agentError { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+        Theme::withAlpha(red, 0.08).name(QColor::HexArgb), Theme::withAlpha(red, 0.3).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, red, icon->devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *text = new QLabel(m_store.error().value_or(QString()));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(text, 1);
+    if (m_store.canRetry()) {
+        auto *retry = new QPushButton(u"Retry"_s);
+        connect(retry, &QPushButton::clicked, this, [this] { m_store.retry(); });
+        row->addWidget(retry, 0, Qt::AlignTop);
+    }
+    return card;
 }
 
 void AgentPanel::showEvent(QShowEvent *event)

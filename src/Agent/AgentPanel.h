@@ -2,26 +2,30 @@
 // The cloud agent's side panel: header, the conversation, the composer. A thin view over the
 // application model's one AgentChatStore; it keeps no chat state of its own. Hiding it stops a
 // running reply (what arrived stays, marked stopped). The root view puts it behind the cloud gate.
-#include <QHash>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
-class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace Pelorin {
 
 class AgentChatStore;
 class AgentComposer;
-class AgentMessageRow;
+class AgentTranscriptModel;
 class AppModel;
+class LazyRowList;
 
 class AgentPanel : public QWidget
 {
     Q_OBJECT
 public:
     explicit AgentPanel(AppModel &app, QWidget *parent = nullptr);
+    ~AgentPanel() override;
+
+    LazyRowList *list() const { return m_list; }
+    AgentTranscriptModel &transcript() const { return *m_transcript; }
 
     // The one link rule of the chat: in-app paths navigate, http(s) opens the browser, else nothing.
     void openLink(const QString &href);
@@ -33,27 +37,21 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildComposer();
-    void rebuildList();
-    void insertRow(qsizetype index);
-    void updateRow(qsizetype index);
+    QWidget *makeRow(int row, QWidget *parent);
+    bool updateRow(QWidget *widget, int row);
+    QWidget *intro(QWidget *parent);
+    QWidget *errorCard(QWidget *parent);
     void syncStatus();
-    void syncError();
-    void keepBottom();
 
     AppModel &m_app;
     AgentChatStore &m_store;
     QLabel *m_status = nullptr;
     QToolButton *m_newChat = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_list = nullptr;
-    QWidget *m_intro = nullptr;
-    QWidget *m_thinking = nullptr;
-    QWidget *m_errorCard = nullptr;
-    QList<AgentMessageRow *> m_rows;
+    std::unique_ptr<AgentTranscriptModel> m_transcript;
+    LazyRowList *m_list = nullptr;
     AgentComposer *m_composer = nullptr;
     QToolButton *m_send = nullptr;
     QToolButton *m_stop = nullptr;
-    bool m_atEnd = true;
 };
 
 } // namespace Pelorin
