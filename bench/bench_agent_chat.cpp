@@ -4,11 +4,15 @@
 // texts, in the same run; and the chat scrolled from the end to the top a page at a time, with the
 // longest main-thread step (one call or one event) of the opening and the scroll. And a reply of
 // 100,000 tokens streamed into that chat through the store's event step and the live row, against
-// appending the same tokens to a bare QTextDocument, in the same run.
+// appending the same tokens to a bare QTextDocument, in the same run. The cloud agent's side panel
+// the same way: 2,000 messages (user questions, replies with a tool chip, markdown and code) sent
+// through its store, then the panel opened against the same plain list, and scrolled end to top.
 //
 //   bench_agent_chat --benchmark_counters_tabular=true
+#include "Agent/AgentPanel.h"
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
+#include "InstantAgent.h"
 #include "ManualClock.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
@@ -182,11 +186,9 @@ void BM_OpenOverReferenceRatio(benchmark::State &state)
 }
 
 // End to top a page at a time: the longest step, each page laid out and painted.
-void BM_ScrollChatEndToTop(benchmark::State &state)
+void scrollEndToTop(benchmark::State &state, QWidget &view, LazyRowList &list)
 {
-    Runner runner;
-    std::unique_ptr<RunnerChatView> chat = openChat(runner);
-    QScrollBar *bar = chat->list()->verticalScrollBar();
+    QScrollBar *bar = list.verticalScrollBar();
     double longest = 0;
     int pages = 0;
     for (auto _ : state) {
@@ -196,7 +198,7 @@ void BM_ScrollChatEndToTop(benchmark::State &state)
         app().recording = true;
         while (bar->value() > 0) {
             const double call = timedMs([&] { bar->setValue(bar->value() - bar->pageStep()); });
-            chat->repaint();
+            view.repaint();
             QCoreApplication::processEvents();
             longest = std::max(longest, call);
             ++pages;
@@ -206,6 +208,78 @@ void BM_ScrollChatEndToTop(benchmark::State &state)
     }
     state.counters["max_step_ms"] = longest;
     state.counters["pages"] = double(pages) / double(state.iterations());
+}
+
+void BM_ScrollChatEndToTop(benchmark::State &state)
+{
+    Runner runner;
+    std::unique_ptr<RunnerChatView> chat = openChat(runner);
+    scrollEndToTop(state, *chat, *chat->list());
+}
+
+// The application model whose cloud chat holds 2,000 messages, sent and answered through its store.
+Runner &panelRunner()
+{
+    // Kept to the end of the process: it must not outlive the application object's teardown.
+    static Runner *runner = nullptr;
+    if (runner)
+        return *runner;
+    runner = new Runner();
+    AgentChatStore &agent = runner->model->agent();
+    if (!Test::InstantAgent::fill(agent, Messages))
+        qFatal("the panel's fake agent failed");
+    runner->texts.clear();
+    for (const AgentMessage &message : agent.messages())
+        runner->texts.append(message.text());
+    return *runner;
+}
+
+std::unique_ptr<AgentPanel> openPanel(Runner &runner)
+{
+    auto panel = std::make_unique<AgentPanel>(*runner.model);
+    panel->resize(420, 760);
+    panel->show();
+    (void)QTest::qWaitForWindowExposed(panel.get());
+    panel->list()->layoutNow();
+    QCoreApplication::processEvents();
+    return panel;
+}
+
+void BM_OpenPanelOf2000(benchmark::State &state)
+{
+    Runner &runner = panelRunner();
+    double longest = 0;
+    for (auto _ : state) {
+        app().maxStepMs = 0;
+        app().recording = true;
+        std::unique_ptr<AgentPanel> panel;
+        const double call = timedMs([&] { panel = openPanel(runner); });
+        app().recording = false;
+        longest = std::max(longest, app().maxStepMs);
+        state.counters["built_rows"] = panel->list()->builtCount();
+        state.counters["open_ms"] = call;
+    }
+    state.counters["max_step_ms"] = longest;
+    state.counters["messages"] = double(runner.model->agent().messages().size());
+}
+
+// Both back to back in each iteration: the panel's open time over the plain list's.
+void BM_PanelOpenOverReferenceRatio(benchmark::State &state)
+{
+    Runner &runner = panelRunner();
+    QStringListModel model(runner.texts);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        theirs += timedMs([&] { (void)openReference(model); });
+        ours += timedMs([&] { (void)openPanel(runner); });
+    }
+    state.counters["ratio"] = ours / theirs;
+}
+
+void BM_ScrollPanelEndToTop(benchmark::State &state)
+{
+    std::unique_ptr<AgentPanel> panel = openPanel(panelRunner());
+    scrollEndToTop(state, *panel, *panel->list());
 }
 
 // One token of a long reply: words with inline marks, a paragraph break every 60 tokens, a bullet
@@ -308,6 +382,9 @@ BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenPanelOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PanelOpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollPanelEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
