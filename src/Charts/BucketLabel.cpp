@@ -1,12 +1,13 @@
 #include "BucketLabel.h"
 
 #include <QLocale>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <vector>
 
 namespace Pelorin::BucketLabel {
 
@@ -36,11 +37,24 @@ bool sameLocalDay(const QDateTime &a, const QDateTime &b)
 
 QString withSkeleton(const char *skeleton, const QDateTime &date)
 {
-    // Building a pattern generator costs far more than formatting; keep one formatter per locale.
-    static std::map<std::pair<QString, QByteArray>, std::unique_ptr<icu::SimpleDateFormat>> cache;
-    const icu::Locale locale = currentLocale();
-    auto &format = cache[{ QLocale().name(), QByteArray(skeleton) }];
-    if (!format) {
+    // Building a pattern generator costs far more than formatting, and a chart formats a date on
+    // every pointer move: keep one formatter per locale and skeleton, and hand it a zone only
+    // when ICU's default (the local zone) has changed since.
+    struct Entry
+    {
+        QLocale locale;
+        QByteArray skeleton;
+        std::unique_ptr<icu::SimpleDateFormat> format;
+        quint64 zoneGeneration = 0;
+    };
+    static std::vector<Entry> cache;
+    static std::unique_ptr<icu::TimeZone> zone;
+    static quint64 zoneGeneration = 0;
+    const QLocale qtLocale;
+    auto found = std::find_if(cache.begin(), cache.end(),
+        [&](const Entry &e) { return e.locale == qtLocale && e.skeleton == skeleton; });
+    if (found == cache.end()) {
+        const icu::Locale locale = currentLocale();
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(locale, status));
@@ -50,12 +64,21 @@ QString withSkeleton(const char *skeleton, const QDateTime &date)
         auto created = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
         if (U_FAILURE(status))
             return {};
-        format = std::move(created);
+        cache.push_back({ qtLocale, QByteArray(skeleton), std::move(created) });
+        found = cache.end() - 1;
     }
     // Follow the local zone as it is now, not as it was when the formatter was made.
-    format->adoptTimeZone(icu::TimeZone::createDefault());
+    std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
+    if (!zone || *zone != *current) {
+        zone = std::move(current);
+        ++zoneGeneration;
+    }
+    if (found->zoneGeneration != zoneGeneration) {
+        found->format->setTimeZone(*zone);
+        found->zoneGeneration = zoneGeneration;
+    }
     icu::UnicodeString text;
-    format->format(UDate(date.toMSecsSinceEpoch()), text);
+    found->format->format(UDate(date.toMSecsSinceEpoch()), text);
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 

@@ -103,10 +103,9 @@ QString compact(double value)
 {
     // Building the formatter costs far more than formatting, and a chart formats a value per row
     // on every pointer move: one per thread, rebuilt when the locale changes.
-    thread_local QString builtFor;
+    thread_local QLocale builtFor;
     thread_local std::optional<icu::number::LocalizedNumberFormatter> formatter;
-    const QLocale current;
-    const QString locale = current.language() == QLocale::C ? QString() : current.bcp47Name();
+    const QLocale locale;
     if (!formatter || locale != builtFor) {
         formatter = icu::number::NumberFormatter::withLocale(currentLocale())
                         .notation(icu::number::Notation::compactShort())

@@ -103,6 +103,23 @@ private Q_SLOTS:
         QCOMPARE(late.replace(QChar(0x202F), ' '), QStringLiteral("Mar 8, 1:30 AM"));
     }
 
+    void labelsFollowALocaleOrZoneChangeAfterFirstUse()
+    {
+        const auto date = utc(5, 15, 5);
+        QString before = BucketLabel::longLabel(date, 3600);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QString german = BucketLabel::longLabel(date, 3600);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Asia/Tokyo"));
+        QString tokyo = BucketLabel::longLabel(date, 3600);
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+        QString after = BucketLabel::longLabel(date, 3600);
+        QCOMPARE(before.replace(QChar(0x202F), ' '), QStringLiteral("Jan 5, 3:05 PM"));
+        QCOMPARE(german, QStringLiteral("5. Jan., 15:05"));
+        QCOMPARE(tokyo.replace(QChar(0x202F), ' '), QStringLiteral("Jan 6, 12:05 AM"));
+        QCOMPARE(after.replace(QChar(0x202F), ' '), QStringLiteral("Jan 5, 3:05 PM"));
+    }
+
     void paletteWrapsModuloEight()
     {
         QCOMPARE(ChartPalette::color(8), ChartPalette::color(0));
