@@ -5,6 +5,8 @@
 #include "Shared/AllOf.h"
 #include "Shared/Clock.h"
 
+#include <QPointer>
+
 namespace Pelorin {
 
 HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body,
@@ -63,11 +65,14 @@ QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, Cancel
 
 QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request)
 {
+    // A request still out when the application model goes ends after it: nothing to report to then.
+    const QPointer<AppModel> alive(&app);
     const RunnerClient client = sysClient(app);
     auto reply = co_await client.send(std::move(request));
     if (reply)
         co_return std::optional<JSONValue>(std::move(*reply));
-    sysReport(app, reply.error());
+    if (alive)
+        sysReport(*alive, reply.error());
     co_return std::nullopt;
 }
 
