@@ -1,6 +1,7 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
 #include "WorkflowEditor/WFEditorPanes.h"
@@ -49,6 +50,7 @@ struct ViewHost
     Test::EditorFixture f;
     QMainWindow window;
     QUndoGroup *group = new QUndoGroup(&window);
+    SheetPresenter *sheets = new SheetPresenter(&window);
     WorkflowEditorView *view = nullptr;
 
     explicit ViewHost(const QByteArray &doc, bool isNew = false)
@@ -65,7 +67,8 @@ struct ViewHost
             FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
         WorkflowEditorModel::Callbacks callbacks;
         callbacks.onClose = [this] { f.closed.append(QStringLiteral("close")); };
-        view = new WorkflowEditorView(f.library, f.runner.link(), std::move(seed), callbacks, &window);
+        view = new WorkflowEditorView(
+            f.library, f.runner.link(), std::move(seed), callbacks, *sheets, &window);
         window.setCentralWidget(view);
         window.resize(1280, 820);
         window.show();
@@ -103,6 +106,7 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
+    void approvalsGoBeforeTheEditorsSheets();
     void pageShortcuts();
     void issuesPopover();
     void conflictDialog_data();
@@ -159,45 +163,78 @@ void tst_WorkflowEditorView::closeConfirmation()
 {
     ViewHost host(viewFixture);
     auto &model = host.view->model();
-    int asked = 0;
-    host.view->askClose = [&] {
-        ++asked;
-        return WorkflowEditorView::CloseChoice::DontSave;
-    };
     model.back();
     QCOMPARE(host.f.closed.size(), 1); // clean: leaves at once
+    QVERIFY(!host.sheets->current());
+
+    // The window's sheet: Cancel stays with the edits, Don't Save leaves, Save writes, then leaves.
     model.setSelection({ QStringLiteral("0") });
     model.deleteSelected();
     model.back();
-    QCOMPARE(asked, 1);
+    const Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.text, QStringLiteral("Save changes to “Checkout smoke test”?"));
+    QCOMPARE(seen.informative, QStringLiteral("Your edits aren't saved to the library yet."));
+    QCOMPARE(seen.buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
+    QCOMPARE(seen.modality, Qt::WindowModal);
+    QCOMPARE(host.f.closed.size(), 1);
+    QVERIFY(model.dirty());
+    QTRY_VERIFY(!host.sheets->current());
+
+    model.back();
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Don't Save")).answered);
     QCOMPARE(host.f.closed.size(), 2);
     QVERIFY(!model.dirty());
 
-    // The dialog itself: Cancel stays with the edits; Save writes, then leaves.
-    host.view->askClose = nullptr;
     model.setSelection({ QStringLiteral("0") });
     model.deleteSelected();
-    {
-        Test::AlertScript script(QStringLiteral("Cancel"));
-        model.back();
-        QVERIFY(script.answered());
-        QCOMPARE(script.seen().text, QStringLiteral("Save changes to “Checkout smoke test”?"));
-        QCOMPARE(script.seen().informative, QStringLiteral("Your edits aren't saved to the library yet."));
-        QCOMPARE(script.seen().buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
-        QCOMPARE(script.seen().modality, Qt::WindowModal);
-    }
-    QCOMPARE(host.f.closed.size(), 2);
-    QVERIFY(model.dirty());
-    {
-        Test::AlertScript script(QStringLiteral("Save"));
-        model.back();
-        QVERIFY(script.answered());
-    }
+    model.back();
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Save")).answered);
     QTRY_COMPARE(host.f.closed.size(), 3);
     QVERIFY(!model.dirty());
     QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
     QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+// An approval that comes while the editor asks shows first; the editor's question returns after it
+// and still answers. An editor that goes takes its waiting question with it.
+void tst_WorkflowEditorView::approvalsGoBeforeTheEditorsSheets()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    model.back();
+    QPointer<QDialog> question = host.sheets->current();
+    QVERIFY(qobject_cast<QMessageBox *>(question));
+    int approvals = 0;
+    host.sheets->present({ QStringLiteral("approval"),
+        [](QWidget *parent) {
+            auto *approval = new QDialog(parent);
+            approval->setWindowTitle(QStringLiteral("Approve"));
+            return approval;
+        },
+        [&approvals] { ++approvals; }, SheetPresenter::WorkflowApproval });
+    QVERIFY(host.sheets->isShowing(QStringLiteral("approval")));
+    QTRY_VERIFY(!question); // put back in line, built again when its turn comes
+    host.sheets->current()->reject();
+    QCOMPARE(approvals, 1);
+    QTRY_VERIFY(qobject_cast<QMessageBox *>(host.sheets->current()));
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Don't Save")).answered);
+    QCOMPARE(host.f.closed.size(), 1);
+
+    // Gone while its question waits behind an approval: the question never shows.
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    model.back();
+    host.sheets->present({ QStringLiteral("approval"), [](QWidget *parent) { return new QDialog(parent); },
+        {}, SheetPresenter::DesktopApproval });
+    delete host.view;
+    host.view = nullptr;
+    host.sheets->current()->reject();
+    QCoreApplication::processEvents();
+    QVERIFY(!host.sheets->current());
 }
 
 void tst_WorkflowEditorView::pageShortcuts()
@@ -373,14 +410,15 @@ void tst_WorkflowEditorView::conflictDialog()
     }
     model.setDocument(QStringLiteral("Edit Settings"), QStringLiteral("settings"), mine);
 
-    Test::AlertScript script(answer);
     QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(script.answered());
-    QCOMPARE(script.seen().buttons, buttons);
-    QCOMPARE(script.seen().text,
+    QTRY_VERIFY(host.sheets->current());
+    const Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), answer);
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.text,
         conflict == u"idInUse" ? QStringLiteral("Another workflow uses this id")
                                : QStringLiteral("“Mine” changed on disk"));
-    QCOMPARE(script.seen().modality, Qt::WindowModal);
+    QCOMPARE(seen.modality, Qt::WindowModal);
     QTRY_VERIFY(!model.saving());
     QTRY_COMPARE(model.dirty(), dirty);
     QVERIFY(!model.conflict()); // dismissed
@@ -607,7 +645,7 @@ void tst_WorkflowEditorView::look()
         viewGrab(host.window, QStringLiteral("inputs") + scheme);
         model.setTab(WFEditorTab::JSON);
         viewGrab(host.window, QStringLiteral("json") + scheme);
-        WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {});
+        WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {}, *host.sheets);
         schedules.resize(1000, 500);
         schedules.show();
         QTest::qWait(300);
