@@ -8,17 +8,21 @@
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
+#include "Workflows/WFInputsSheet.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -107,6 +111,9 @@ private Q_SLOTS:
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
     void approvalsGoBeforeTheEditorsSheets();
+    void tabQuestionsAreSheets_data();
+    void tabQuestionsAreSheets();
+    void typedTextOutlivesAnApproval();
     void pageShortcuts();
     void issuesPopover();
     void conflictDialog_data();
@@ -235,6 +242,114 @@ void tst_WorkflowEditorView::approvalsGoBeforeTheEditorsSheets()
     host.sheets->current()->reject();
     QCoreApplication::processEvents();
     QVERIFY(!host.sheets->current());
+}
+
+// The History and Schedule tabs ask through the window too; the answer reaches the runner.
+void tst_WorkflowEditorView::tabQuestionsAreSheets_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("request"); // "METHOD path"
+    QTest::newRow("revert") << int(WFEditorTab::History) << "Revert to v3…"
+                            << "Revert to version 3?"
+                            << "Revert"
+                            << "POST /api/workflows/demo/revert/3";
+    QTest::newRow("delete schedule") << int(WFEditorTab::Schedule) << "Delete Schedule"
+                                     << "Delete the schedule for “Checkout smoke test”?"
+                                     << "Delete"
+                                     << "DELETE /api/workflow-schedules/demo";
+}
+
+void tst_WorkflowEditorView::tabQuestionsAreSheets()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    QFETCH(QString, request);
+    ViewHost host(viewFixture);
+    host.view->model().setTab(WFEditorTab(tab));
+    if (auto *history = host.view->findChild<WFHistoryPane *>()) {
+        QTRY_VERIFY(!history->model().versions().isEmpty());
+        history->model().setSelection(3);
+    }
+    QPushButton *ask = nullptr;
+    QTRY_VERIFY((ask = [&]() -> QPushButton * {
+        for (auto *b : host.view->tabContent()->findChildren<QPushButton *>()) {
+            if (b->text() == button && b->isVisible() && b->isEnabled())
+                return b;
+        }
+        return nullptr;
+    }()));
+    const auto sent = [&] {
+        for (const auto &r : host.f.runner.server.requests()) {
+            if (QString::fromLatin1(r.method) + u' ' + r.path == request)
+                return true;
+        }
+        return false;
+    };
+    ask->click();
+    Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.modality, Qt::WindowModal);
+    QTRY_VERIFY(!host.sheets->current());
+    ask->click();
+    QVERIFY(Test::answerSheet(host.sheets->current(), answer).answered);
+    QTRY_VERIFY(sent());
+}
+
+// A sheet that takes typing and waits behind an approval returns with what was typed.
+void tst_WorkflowEditorView::typedTextOutlivesAnApproval()
+{
+    ViewHost host(R"({"id":"in","name":"In","inputs":[{"name":"email"}],"steps":[{"type":"wait","ms":5}]})");
+    const auto interrupt = [&] {
+        host.sheets->present({ QStringLiteral("approval"),
+            [](QWidget *parent) { return new QDialog(parent); }, {}, SheetPresenter::WorkflowApproval });
+        QVERIFY(host.sheets->isShowing(QStringLiteral("approval")));
+        host.sheets->current()->reject();
+    };
+
+    host.view->model().startRun();
+    auto *inputs = qobject_cast<WFInputsSheet *>(host.sheets->current());
+    QVERIFY(inputs);
+    QTest::keyClicks(inputs->control(0), "ada@example.com");
+    interrupt();
+    QTRY_VERIFY((inputs = qobject_cast<WFInputsSheet *>(host.sheets->current())));
+    QCOMPARE(qobject_cast<QLineEdit *>(inputs->control(0))->text(), QStringLiteral("ada@example.com"));
+    inputs->cancelButton()->click();
+    QTRY_VERIFY(!host.sheets->current());
+    host.view->model().startRun(); // a new showing starts from the defaults
+    QVERIFY((inputs = qobject_cast<WFInputsSheet *>(host.sheets->current())));
+    QCOMPARE(qobject_cast<QLineEdit *>(inputs->control(0))->text(), QString());
+    inputs->cancelButton()->click();
+    QTRY_VERIFY(!host.sheets->current());
+
+    host.view->model().setTab(WFEditorTab::Settings);
+    QPushButton *newProject = nullptr;
+    for (auto *b : host.view->tabContent()->findChildren<QPushButton *>()) {
+        if (b->text() == u"New Project…")
+            newProject = b;
+    }
+    QVERIFY(newProject);
+    newProject->click();
+    auto *name = qobject_cast<QInputDialog *>(host.sheets->current());
+    QVERIFY(name);
+    QCOMPARE(name->windowTitle(), QStringLiteral("New Project"));
+    QCOMPARE(name->labelText(), QStringLiteral("Name"));
+    name->setTextValue(QStringLiteral("Shop"));
+    interrupt();
+    QTRY_VERIFY((name = qobject_cast<QInputDialog *>(host.sheets->current())));
+    QCOMPARE(name->textValue(), QStringLiteral("Shop"));
+    name->accept();
+    QTRY_VERIFY([&] {
+        for (const auto &r : host.f.runner.server.requests()) {
+            if (r.method == "POST" && r.path.endsWith(u"/projects") && r.body.contains("Shop"))
+                return true;
+        }
+        return false;
+    }());
 }
 
 void tst_WorkflowEditorView::pageShortcuts()
@@ -627,6 +742,26 @@ void tst_WorkflowEditorView::look()
             }
         }
         viewGrab(host.window, QStringLiteral("steps") + scheme);
+        // The close question over the editor: the screen on a display, else the window with the
+        // sheet drawn where it shows.
+        model.setSelection({ QStringLiteral("0") });
+        model.deleteSelected();
+        model.back();
+        QTRY_VERIFY(host.sheets->current() && host.sheets->current()->isVisible());
+        QTest::qWait(300);
+        if (QGuiApplication::platformName() != u"offscreen") {
+            host.window.screen()->grabWindow(0).save(
+                QDir(qEnvironmentVariable("PELORIN_GRAB")).filePath("close-sheet" + scheme + ".png"));
+        } else {
+            QPixmap shot = host.window.grab();
+            QPainter painter(&shot);
+            QDialog *sheet = host.sheets->current();
+            painter.drawPixmap(sheet->geometry().topLeft() - host.window.geometry().topLeft(), sheet->grab());
+            painter.end();
+            shot.save(QDir(qEnvironmentVariable("PELORIN_GRAB")).filePath("close-sheet" + scheme + ".png"));
+        }
+        Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+        model.undoStack()->undo();
         model.setShowIssues(true);
         QTRY_VERIFY(host.view->issuesPopover());
         viewGrab(*host.view->issuesPopover(), QStringLiteral("issues") + scheme);
