@@ -10,6 +10,7 @@
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Widgets/SheetPresenter.h"
 #include "WorkflowBenchBuilder.h"
 #include "WorkflowEditor/WFOutlineModel.h"
 #include "WorkflowEditor/WFStepForm.h"
@@ -107,7 +108,8 @@ struct EditorPage
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("bench")));
         new QUndoGroup(&window);
         view = new WorkflowEditorView(library, { *supervisor, auth },
-            { QStringLiteral("wf_bench"), benchDocument(), false, std::nullopt }, {}, &window);
+            { QStringLiteral("wf_bench"), benchDocument(), false, std::nullopt }, {},
+            *new SheetPresenter(&window), &window);
         benchEditors().append(&view->model());
         window.setCentralWidget(view);
         window.resize(1280, 820);
