@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include <fcntl.h>
@@ -303,22 +302,6 @@ private:
     bool m_ok = true;
 };
 
-// Serialized keys compare as UTF-8 bytes, that is in code point order; UTF-16 code units differ
-// from it where a surrogate meets U+E000 or above.
-bool mcpKeyLess(QStringView a, QStringView b)
-{
-    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (y == b.end())
-        return false;
-    if (x == a.end())
-        return true;
-    const auto rank = [](QChar c) {
-        const int unit = c.unicode();
-        return unit >= 0xE000 ? unit - 0x800 : unit >= 0xD800 ? unit + 0x2000 : unit;
-    };
-    return rank(*x) < rank(*y);
-}
-
 // Writes an object exactly as JSONValue serializes it pretty, sorted and in document style, but
 // in pieces: a large object among the top-level members is written member by member too, so that
 // no text near the size of the file is ever built (on a fresh process its pages cost more than
@@ -337,22 +320,30 @@ public:
             m_out.append("{}");
             return true;
         }
-        std::vector<qsizetype> order(size_t(members.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-            [&](qsizetype a, qsizetype b) { return mcpKeyLess(members.at(a).first, members.at(b).first); });
+        // Keys sort as their UTF-8 bytes, that is in code point order; repeated ones by place.
+        struct McpKey
+        {
+            QByteArray utf8;
+            qsizetype index;
+        };
+        std::vector<McpKey> keys;
+        keys.reserve(size_t(members.size()));
+        for (qsizetype i = 0; i < members.size(); ++i)
+            keys.push_back({ members.at(i).first.toUtf8(), i });
+        std::sort(keys.begin(), keys.end(), [](const McpKey &a, const McpKey &b) {
+            return a.utf8 < b.utf8 || (a.utf8 == b.utf8 && a.index < b.index);
+        });
         m_out.append("{");
         bool first = true;
-        for (size_t i = 0; i < order.size(); ++i) {
-            const JSONValue::Member &member = members.at(order[i]);
-            if (i + 1 < order.size() && members.at(order[i + 1]).first == member.first)
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i + 1 < keys.size() && keys[i + 1].utf8 == keys[i].utf8)
                 continue;
             if (!std::exchange(first, false))
                 m_out.append(",");
             m_out.lineBreak(depth + 1);
-            appendKey(member.first);
+            appendKey(keys[i].utf8);
             m_out.append(" : ");
-            if (!value(member.second, depth + 1))
+            if (!value(members.at(keys[i].index).second, depth + 1))
                 return false;
         }
         m_out.lineBreak(depth);
@@ -376,10 +367,9 @@ private:
     }
 
     // In document style: "/" is escaped too.
-    void appendKey(QStringView key)
+    void appendKey(QByteArrayView utf8)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        const QByteArray utf8 = key.toUtf8();
         m_out.append("\"");
         const char *run = utf8.cbegin();
         for (const char *p = run; p != utf8.cend(); ++p) {
