@@ -137,17 +137,26 @@ public:
             *error = file.errorString();
             return std::nullopt;
         }
+        // Nothing that large is a client's configuration (nor would the parser take it), and a
+        // device without an end stops there.
+        constexpr size_t largest = 0x7FFFFFFF;
+        const auto expected = size_t(std::max<qint64>(file.size(), 0));
         McpBytes bytes;
         // Room for a file that grows meanwhile; more is made when it fills.
-        const auto expected = size_t(std::max<qint64>(file.size(), 0));
-        if (!bytes.reserve(expected + 64 * 1024, expected)) {
+        if (expected < largest && !bytes.reserve(std::min(expected + 64 * 1024, largest), expected)) {
             *error = mcpTr("Not enough memory to read the file.");
             return std::nullopt;
         }
         for (;;) {
-            if (bytes.m_size == qsizetype(bytes.m_room) && !bytes.reserve(bytes.m_room * 2, 0)) {
-                *error = mcpTr("Not enough memory to read the file.");
-                return std::nullopt;
+            if (bytes.m_size == qsizetype(bytes.m_room)) {
+                if (bytes.m_room >= largest || expected >= largest) {
+                    *error = mcpTr("The file is too large.");
+                    return std::nullopt;
+                }
+                if (!bytes.reserve(std::min(bytes.m_room * 2, largest), 0)) {
+                    *error = mcpTr("Not enough memory to read the file.");
+                    return std::nullopt;
+                }
             }
             const qint64 n = file.read(bytes.m_data + bytes.m_size, qint64(bytes.m_room) - bytes.m_size);
             if (n < 0) {
