@@ -238,7 +238,7 @@ struct HoverTotals
     double maxStepMs = 0;
 };
 
-// A move until painted, on one side. Apart and never inlined, so a profile tells the sides apart.
+// A move until painted, on one side. Apart and never inlined nor merged, so a profile tells the sides apart.
 [[gnu::noinline]] void timedMove(HoverTotals &totals, QWidget *surface, QPointF at)
 {
     const double cpu = threadCpuMs();
@@ -249,11 +249,11 @@ struct HoverTotals
     totals.worstCpuMs = std::max(totals.worstCpuMs, spent);
     totals.maxStepMs = std::max(totals.maxStepMs, move.maxStepMs);
 }
-[[gnu::noinline]] void hoverBare(HoverTotals &totals, QWidget *surface, QPointF at)
+[[gnu::noipa]] void hoverBare(HoverTotals &totals, QWidget *surface, QPointF at)
 {
     timedMove(totals, surface, at);
 }
-[[gnu::noinline]] void hoverCard(HoverTotals &totals, QWidget *surface, QPointF at)
+[[gnu::noipa]] void hoverCard(HoverTotals &totals, QWidget *surface, QPointF at)
 {
     timedMove(totals, surface, at);
 }
