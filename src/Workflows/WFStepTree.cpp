@@ -1,7 +1,8 @@
 #include "WFStepTree.h"
 
 #include "WFStepCatalog.h"
-#include "WorkflowJSON.h"
+
+#include "Shared/JSONValueEdits.h"
 
 #include <QHash>
 #include <QStringList>
@@ -76,12 +77,30 @@ bool isPlainSteps(const WFSlot &slot)
     return !slot.branch && slot.key == u"steps";
 }
 
+// wfSetting for the containers along an edited path: what the edit leaves alone is shared with
+// the document it came from, not copied, so an edit costs what it changes and an unchanged step
+// compares equal to its old self at once.
+JSONValue treeSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
+{
+    QList<JSONValue::Member> members = value.members(); // empty for a non-object
+    const bool remove = !member || member->isNull();
+    const auto found = std::find_if(
+        members.begin(), members.end(), [&](const JSONValue::Member &m) { return m.first == key; });
+    if (found != members.end() && remove)
+        members.erase(found);
+    else if (found != members.end())
+        found->second = *member;
+    else if (!remove)
+        members.append({ key, *member });
+    return sharingObject(members);
+}
+
 // Writes a slot; false when a branch write is refused, before anything changed.
 bool writeSlot(JSONValue &value, const WFSlot &slot, const QList<JSONValue> &steps)
 {
     if (!slot.branch) {
         const bool keep = !steps.isEmpty() || slot.key == u"steps" || slot.key == u"thenSteps";
-        value = wfSetting(value, slot.key, keep ? std::optional(JSONValue::array(steps)) : std::nullopt);
+        value = treeSetting(value, slot.key, keep ? std::optional(sharingArray(steps)) : std::nullopt);
         return true;
     }
     const qsizetype n = *slot.branch;
@@ -91,8 +110,8 @@ bool writeSlot(JSONValue &value, const WFSlot &slot, const QList<JSONValue> &ste
         return false;
     while (branches.size() <= n)
         branches.append(JSONValue::array(QList<JSONValue> {}));
-    branches[n] = JSONValue::array(steps);
-    value = wfSetting(value, slot.key, JSONValue::array(std::move(branches)));
+    branches[n] = sharingArray(steps);
+    value = treeSetting(value, slot.key, sharingArray(branches));
     return true;
 }
 
