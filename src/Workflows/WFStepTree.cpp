@@ -1,6 +1,7 @@
 #include "WFStepTree.h"
 
 #include "WFStepCatalog.h"
+#include "WorkflowJSON.h"
 
 #include "Shared/JSONValueEdits.h"
 
@@ -82,17 +83,7 @@ bool isPlainSteps(const WFSlot &slot)
 // compares equal to its old self at once.
 JSONValue treeSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
 {
-    QList<JSONValue::Member> members = value.members(); // empty for a non-object
-    const bool remove = !member || member->isNull();
-    const auto found = std::find_if(
-        members.begin(), members.end(), [&](const JSONValue::Member &m) { return m.first == key; });
-    if (found != members.end() && remove)
-        members.erase(found);
-    else if (found != members.end())
-        found->second = *member;
-    else if (!remove)
-        members.append({ key, *member });
-    return sharingObject(members);
+    return sharingObject(wfSettingMembers(value, key, member));
 }
 
 // Writes a slot; false when a branch write is refused, before anything changed.
