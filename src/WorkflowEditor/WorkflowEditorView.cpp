@@ -31,6 +31,17 @@ namespace Pelorin {
 
 namespace {
 
+// setIcon repaints the button and lays out its row again, even for the same icon: the toolbar
+// follows every edit, so only a new symbol is set.
+void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColor &tint = QColor())
+{
+    const QString key = symbol + u'|' + (tint.isValid() ? tint.name(QColor::HexArgb) : QString());
+    if (button->property("editorSymbol").toString() == key)
+        return;
+    button->setProperty("editorSymbol", key);
+    button->setIcon(Icons::get(symbol, tint));
+}
+
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -249,14 +260,15 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
-    m_issues->setIcon(Icons::get(
+    editorSetSymbol(m_issues,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
-        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A)));
+        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
     m_issues->setEnabled(loaded);
     m_run->setEnabled(m_model->canRun());
     m_save->setEnabled(m_model->canSave());
-    m_save->setIcon(Icons::get(m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
-                                                 : QStringLiteral("square.and.arrow.down")));
+    editorSetSymbol(m_save,
+        m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
+                          : QStringLiteral("square.and.arrow.down"));
     if (loaded)
         syncTab();
     syncBanners();

@@ -41,6 +41,14 @@ const QByteArray viewFixture = R"({"id":"demo","name":"Checkout smoke test","ver
   {"type":"wait"},
   {"type":"aiPrompt","prompt":"Summarise the page","optional":true,"stepId":"sum"}]})";
 
+QList<WFOutlineModel::Badge> viewOutlineBadges(const WFOutlineModel &rows)
+{
+    QList<WFOutlineModel::Badge> badges;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        badges.append(rows.badge(i));
+    return badges;
+}
+
 void viewGrab(QWidget &widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("PELORIN_GRAB");
@@ -550,7 +558,7 @@ void tst_WorkflowEditorView::outlineRowsUnderTheTester()
     rows.setDocument(json(viewFixture), {});
     QStringList ids;
     for (const auto &row : rows.rows())
-        ids.append(row.id);
+        ids.append(row.id());
     QCOMPARE(ids,
         (QStringList { "0", "1", "slot|1|thenSteps", "1/thenSteps:0", "1/thenSteps:1", "slot|1|elseSteps",
             "1/elseSteps:0", "2", "slot|2|branches#0", "2/branches#0:0", "slot|2|branches#1",
@@ -558,10 +566,10 @@ void tst_WorkflowEditorView::outlineRowsUnderTheTester()
     QCOMPARE(rows.rows().at(2).depth, 1);
     rows.setDocument(json(R"({"steps":"no"})"), {});
     QCOMPARE(rows.rowCount(), 1);
-    QCOMPARE(rows.rows().first().id, QStringLiteral("end|root|steps"));
+    QCOMPARE(rows.rows().first().id(), QStringLiteral("end|root|steps"));
     // A parallel step with no branches still shows branch 0.
     rows.setDocument(json(R"({"steps":[{"type":"parallel","branches":[]}]})"), {});
-    QCOMPARE(rows.rows().at(1).id, QStringLiteral("slot|0|branches#0"));
+    QCOMPARE(rows.rows().at(1).id(), QStringLiteral("slot|0|branches#0"));
 }
 
 // Each edit changes the rows in place (under the tester); the rows always equal a fresh build of
@@ -634,17 +642,47 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     connect(&rows, &QAbstractItemModel::rowsRemoved, this,
         [&](const QModelIndex &, int first, int last) { removedCount += last - first + 1; });
     rows.setDocument(doc, issues);
-    QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc, issues));
+    QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc));
+    WFOutlineModel fresh;
+    fresh.setDocument(doc, issues);
+    QCOMPARE(viewOutlineBadges(rows), viewOutlineBadges(fresh));
     QCOMPARE(resets.size(), 0);
     QCOMPARE(insertedCount, insertedRows);
     QCOMPARE(removedCount, removedRows);
     for (int i = 0; i < rows.rowCount(); ++i)
-        QCOMPARE(rows.rowOf(rows.rows().at(i).id), i);
+        QCOMPARE(rows.rowOf(rows.rows().at(i).id()), i);
     QCOMPARE(rows.rowOf(QStringLiteral("99")), -1);
     QCOMPARE(rows.rowOf(QStringLiteral("x")), -1);
+    QCOMPARE(rows.rowOf(QStringLiteral("+1")), -1);
+    QCOMPARE(rows.rowOf(QStringLiteral("slot|1|nope")), -1);
+    // Until the new issues land, the steps after the change keep their badges as they move.
+    const QList<WFOutlineModel::Badge> old = viewOutlineBadges(lagging);
     lagging.setDocument(doc, before);
+    const QList<WFOutlineModel::Badge> moved = viewOutlineBadges(lagging);
+    const qsizetype unchangedTail = [&] {
+        qsizetype n = 0;
+        const JSONValue oldSteps = json(viewFixture)["steps"];
+        const JSONValue newSteps = doc["steps"];
+        while (n < oldSteps.count() && n < newSteps.count()
+            && oldSteps.at(oldSteps.count() - 1 - n) == newSteps.at(newSteps.count() - 1 - n))
+            ++n;
+        return n;
+    }();
+    const qsizetype tailRows = [&] {
+        qsizetype n = 1; // the end row
+        for (qsizetype i = rows.rowCount() - 2; i >= 0; --i) {
+            const auto *row = rows.row(int(i));
+            const qsizetype top = row->path.hops.at(0).index;
+            if (top < doc["steps"].count() - unchangedTail)
+                break;
+            ++n;
+        }
+        return n;
+    }();
+    QCOMPARE(moved.mid(moved.size() - tailRows), old.mid(old.size() - tailRows));
     lagging.setIssues(issues);
     QCOMPARE(lagging.rows(), rows.rows());
+    QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(rows));
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
