@@ -9,6 +9,7 @@
 // through its store, then the panel opened against the same plain list, and scrolled end to top.
 //
 //   bench_agent_chat --benchmark_counters_tabular=true
+#include "Agent/AgentMessageViews.h"
 #include "Agent/AgentPanel.h"
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
@@ -376,6 +377,143 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
     state.counters["max_step_ms"] = longest;
 }
 
+// The cloud agent, answering with one text part that the benchmark hands it a token at a time: each
+// token is one SSE event of a true delta, as the cloud sends it.
+class TokenAgent : public AgentStreaming
+{
+public:
+    explicit TokenAgent(const QStringList &tokens)
+    {
+        for (const QString &token : tokens) {
+            const QByteArray event
+                = JSONValue::object({ { QStringLiteral("type"), "text-delta" },
+                                        { QStringLiteral("id"), "t1" }, { QStringLiteral("delta"), token } })
+                      .serialize()
+                      .value_or(QByteArray());
+            m_lines.append(QStringLiteral("data: ") + QString::fromUtf8(event));
+        }
+    }
+
+    QCoro::AsyncGenerator<AgentLine> agentStream(AgentRequest request, CancellationToken cancel) override
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(cancel);
+        const QStringList head { QStringLiteral(R"(data: {"type":"start","messageId":"r1"})"), QString(),
+            QStringLiteral(R"(data: {"type":"text-start","id":"t1"})"), QString() };
+        for (const QString &line : head) {
+            AgentLine out(line);
+            co_yield std::move(out);
+        }
+        for (const QString &line : std::as_const(m_lines)) {
+            NextToken next { this };
+            co_await next;
+            AgentLine data(line);
+            co_yield std::move(data);
+            AgentLine blank(QString {});
+            co_yield std::move(blank);
+        }
+        NextToken last { this };
+        co_await last;
+        const QStringList tail { QStringLiteral(R"(data: {"type":"text-end","id":"t1"})"), QString(),
+            QStringLiteral(R"(data: {"type":"finish"})"), QString(), QStringLiteral("data: [DONE]") };
+        for (const QString &line : tail) {
+            AgentLine out(line);
+            co_yield std::move(out);
+        }
+    }
+
+    // Lets the next token arrive (after the last one, the end); false when the stream waits for none.
+    bool step()
+    {
+        if (!m_waiting)
+            return false;
+        std::exchange(m_waiting, {}).resume();
+        return true;
+    }
+
+private:
+    struct NextToken
+    {
+        TokenAgent *agent;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { agent->m_waiting = waiting; }
+        void await_resume() const noexcept { }
+    };
+
+    QStringList m_lines;
+    std::coroutine_handle<> m_waiting;
+};
+
+// The same long reply through the cloud agent's store into the open side panel: tokens arrive one
+// per millisecond of the injected clock as true deltas; the store reads each line (event-stream
+// decoding, the chunk's JSON, folding it into the message) and publishes the message at its own
+// interval, where the panel's row rewrites the reply's last blocks; the event loop turns once every
+// ten tokens (one network read) to lay out and paint. Timed: all of it, against appending the same
+// tokens to a bare document.
+void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
+{
+    const int count
+        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
+    QStringList tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.append(replyToken(i));
+    const QString full = tokens.join(QString());
+    double store = 0, view = 0, theirs = 0, longest = 0;
+    for (auto _ : state) {
+        theirs += timedMs([&] {
+            QTextDocument document;
+            QTextCursor cursor(&document);
+            for (const QString &token : tokens)
+                cursor.insertText(token);
+        });
+
+        Runner runner;
+        AgentChatStore &agent = runner.model->agent();
+        auto cloud = std::make_shared<TokenAgent>(tokens);
+        agent.api = [cloud]() -> std::shared_ptr<AgentStreaming> { return cloud; };
+        std::unique_ptr<AgentPanel> panel = openPanel(runner);
+        if (!agent.send(QStringLiteral("Write the long report"))) {
+            state.SkipWithError("the store sent nothing");
+            return;
+        }
+        QCoreApplication::processEvents();
+        const auto turn = [&] {
+            const double call = timedMs([] { QCoreApplication::processEvents(); });
+            view += call;
+        };
+        app().maxStepMs = 0;
+        app().recording = true;
+        for (int i = 0; i <= count; ++i) {
+            const double call = timedMs([&] { cloud->step(); });
+            store += call;
+            longest = std::max(longest, call);
+            runner.clock.advance(1);
+            if (i % 10 == 9)
+                turn();
+        }
+        const auto shown = [&] {
+            const QList<AgentMarkdownText *> texts = panel->findChildren<AgentMarkdownText *>();
+            return std::any_of(texts.cbegin(), texts.cend(),
+                [&](const AgentMarkdownText *text) { return text->markdown().size() == full.size(); });
+        };
+        for (int round = 0; round < 100 && (agent.isBusy() || !shown()); ++round)
+            turn();
+        turn();
+        app().recording = false;
+        longest = std::max(longest, app().maxStepMs);
+        if (!shown()) {
+            state.SkipWithError("the panel did not show the whole reply");
+            return;
+        }
+    }
+    const double runs = double(state.iterations());
+    state.counters["ratio"] = (store + view) / theirs;
+    state.counters["store_ms"] = store / runs;
+    state.counters["view_ms"] = view / runs;
+    state.counters["document_ms"] = theirs / runs;
+    state.counters["max_step_ms"] = longest;
+}
+
 } // namespace
 
 BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -386,6 +524,7 @@ BENCHMARK(BM_OpenPanelOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PanelOpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollPanelEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamPanelReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
