@@ -35,7 +35,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -44,11 +46,61 @@ namespace {
 constexpr int Messages = 2000;
 constexpr int Tokens = 100'000;
 
-using StepTimingApp = Bench::StepTimingApp<QApplication>;
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Times each step's main-thread CPU as well: on a busy machine a step's wall time also holds the
+// time other processes ran.
+class StepTimingApp : public Bench::StepTimingApp<QApplication>
+{
+public:
+    using Bench::StepTimingApp<QApplication>::StepTimingApp;
+
+    static StepTimingApp &instance() { return *static_cast<StepTimingApp *>(QCoreApplication::instance()); }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || QThread::currentThread() != thread())
+            return Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        const qint64 start = threadCpuNs();
+        const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        maxStepCpuMs = std::max(maxStepCpuMs, double(threadCpuNs() - start) / 1e6);
+        return result;
+    }
+
+    void startRecording()
+    {
+        maxStepMs = 0;
+        maxStepCpuMs = 0;
+        recording = true;
+    }
+
+    double maxStepCpuMs = 0;
+};
 
 StepTimingApp &app()
 {
     return StepTimingApp::instance();
+}
+
+// A call made outside any event counts as one step: its wall and main-thread CPU time.
+struct Took
+{
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+Took took(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpu = threadCpuNs();
+    run();
+    return { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
 }
 
 QByteArray chatMessage(int i, QStringList &texts)
@@ -149,18 +201,19 @@ std::unique_ptr<QListView> openReference(QStringListModel &model)
 void BM_OpenChatOf2000(benchmark::State &state)
 {
     Runner runner;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         std::unique_ptr<RunnerChatView> chat;
         const double call = timedMs([&] { chat = openChat(runner); });
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
         state.counters["built_rows"] = chat->list()->builtCount();
         state.counters["open_ms"] = call;
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
 }
 
 void BM_ReferenceListViewOf2000(benchmark::State &state)
@@ -190,24 +243,26 @@ void BM_OpenOverReferenceRatio(benchmark::State &state)
 void scrollEndToTop(benchmark::State &state, QWidget &view, LazyRowList &list)
 {
     QScrollBar *bar = list.verticalScrollBar();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     int pages = 0;
     for (auto _ : state) {
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         while (bar->value() > 0) {
-            const double call = timedMs([&] { bar->setValue(bar->value() - bar->pageStep()); });
+            const Took call = took([&] { bar->setValue(bar->value() - bar->pageStep()); });
             view.repaint();
             QCoreApplication::processEvents();
-            longest = std::max(longest, call);
+            longest = std::max(longest, call.ms);
+            longestCpu = std::max(longestCpu, call.cpuMs);
             ++pages;
         }
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["pages"] = double(pages) / double(state.iterations());
 }
 
@@ -249,18 +304,19 @@ std::unique_ptr<AgentPanel> openPanel(Runner &runner)
 void BM_OpenPanelOf2000(benchmark::State &state)
 {
     Runner &runner = panelRunner();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         std::unique_ptr<AgentPanel> panel;
         const double call = timedMs([&] { panel = openPanel(runner); });
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
         state.counters["built_rows"] = panel->list()->builtCount();
         state.counters["open_ms"] = call;
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["messages"] = double(runner.model->agent().messages().size());
 }
 
@@ -350,8 +406,7 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
             view += call;
             longest = std::max(longest, call);
         };
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         qsizetype end = 0;
         for (const QString &token : tokens) {
             end += token.size();
@@ -481,8 +536,7 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
             const double call = timedMs([] { QCoreApplication::processEvents(); });
             view += call;
         };
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         for (int i = 0; i <= count; ++i) {
             const double call = timedMs([&] { cloud->step(); });
             store += call;

@@ -110,29 +110,34 @@ void AgentMarkdownText::setMarkdown(const QString &text)
 {
     if (text == m_text && !document()->isEmpty())
         return;
+    const bool shown = !document()->isEmpty();
     // A reply that grows is read on from its last resume point; the blocks before it stay.
     AgentMarkdown::Resume resume;
-    QList<AgentMarkdown::Block> blocks;
-    if (m_resume.offset > 0 && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
-        blocks = m_blocks.first(m_resume.blocks);
-        blocks.append(AgentMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume));
+    qsizetype settled = 0;
+    QList<AgentMarkdown::Block> tail;
+    if (shown && m_resume.offset > 0
+        && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
+        tail = AgentMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume);
         resume = resume.offset > 0
             ? AgentMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
             : m_resume;
+        settled = m_resume.blocks;
     } else {
-        blocks = AgentMarkdown::blocks(text, resume);
+        tail = AgentMarkdown::blocks(text, resume);
     }
     // Only the blocks from the first one that changed are written again.
-    qsizetype same = 0;
     int kept = 0;
-    if (!document()->isEmpty()) {
-        while (same < blocks.size() && same < m_blocks.size() && blocks[same] == m_blocks[same])
-            kept += m_written[same++];
-    }
-    QList<int> written = agentWriteBlocks(*document(), blocks, same, kept, palette(), font());
-    m_written = m_written.first(same) + written;
+    for (qsizetype index = 0; index < settled; ++index)
+        kept += m_written[index];
+    qsizetype same = 0;
+    while (shown && same < tail.size() && settled + same < m_blocks.size()
+        && tail[same] == m_blocks[settled + same])
+        kept += m_written[settled + same++];
+    m_blocks.resize(settled + same);
+    m_blocks.append(tail.sliced(same));
+    m_written.resize(settled + same);
+    m_written.append(agentWriteBlocks(*document(), m_blocks, settled + same, kept, palette(), font()));
     m_text = text;
-    m_blocks = std::move(blocks);
     m_resume = resume;
     documentWritten();
 }
