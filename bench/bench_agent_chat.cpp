@@ -67,8 +67,14 @@ public:
         if (!recording || QThread::currentThread() != thread())
             return Bench::StepTimingApp<QApplication>::notify(receiver, event);
         const qint64 start = threadCpuNs();
+        const int type = event->type();
+        const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
         const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        maxStepCpuMs = std::max(maxStepCpuMs, double(threadCpuNs() - start) / 1e6);
+        const double ms = double(threadCpuNs() - start) / 1e6;
+        maxStepCpuMs = std::max(maxStepCpuMs, ms);
+        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well.
+        if (ms > 16 && traceSlowSteps)
+            fprintf(stderr, "slow step %.1f ms of CPU: %s, event %d\n", ms, className, type);
         return result;
     }
 

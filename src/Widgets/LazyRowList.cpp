@@ -155,25 +155,12 @@ void LazyRowList::relayout()
     m_inLayout = true;
     QElapsedTimer started;
     started.start();
-    const int width = contentWidth();
-    if (width != m_lastWidth || m_remeasure) {
-        // Heights at another width are no estimate: rows out of reach take the average again.
-        for (Slot &slot : m_slots) {
-            slot.dirty = true;
-            if (!slot.widget)
-                slot.height = -1;
-        }
-        m_lastWidth = width;
-        m_remeasure = false;
-    }
-    const int guess = estimate();
-    const auto heightOf = [&](const Slot &slot) { return slot.height < 0 ? guess : slot.height; };
-    const auto offsets = [&] {
+    const auto offsets = [&](int guess) {
         QList<int> tops(m_slots.size() + 1);
         int y = m_margin;
         bool first = true;
         for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            const int h = heightOf(m_slots[row]);
+            const int h = m_slots[row].height < 0 ? guess : m_slots[row].height;
             if (h > 0 && !first)
                 y += m_spacing;
             tops[row] = y;
@@ -186,19 +173,34 @@ void LazyRowList::relayout()
 
     QScrollBar *bar = verticalScrollBar();
     const int viewHeight = viewport()->height();
-    QList<int> tops = offsets();
-    // The row at the top of the view and how far into it the view starts, to hold it in place.
+    // The row at the top of the view as last placed (rows never measured at the estimate of then)
+    // and how far into it the view starts, to hold it in place.
     int anchorRow = -1;
     int anchorDelta = 0;
     if (!m_atEnd) {
+        const QList<int> placed = offsets(m_lastGuess);
         for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            if (tops[row + 1] > bar->value()) {
+            if (placed[row + 1] > bar->value()) {
                 anchorRow = int(row);
-                anchorDelta = bar->value() - tops[row];
+                anchorDelta = bar->value() - placed[row];
                 break;
             }
         }
     }
+    const int width = contentWidth();
+    if (width != m_lastWidth || m_remeasure) {
+        // Heights at another width are no estimate: rows out of reach take the average again.
+        for (Slot &slot : m_slots) {
+            slot.dirty = true;
+            if (!slot.widget)
+                slot.height = -1;
+        }
+        m_lastWidth = width;
+        m_remeasure = false;
+    }
+    const int guess = estimate();
+    m_lastGuess = guess;
+    QList<int> tops = offsets(guess);
     // Rows in view are built now; those only in reach nearest first, the way the user scrolls before
     // the other, while the step's budget lasts.
     bool deferred = false;
@@ -254,7 +256,7 @@ void LazyRowList::relayout()
         }
         if (!measured)
             break;
-        tops = offsets();
+        tops = offsets(guess);
     }
 
     const int total = tops.last();

@@ -78,6 +78,8 @@ private:
     int m_spacing = 12;
     int m_maxWidth = QWIDGETSIZE_MAX;
     int m_lastWidth = -1;
+    // The height the last layout gave rows never measured.
+    int m_lastGuess = 60;
     bool m_atEnd = true;
     // The way the user last scrolled: up (-1, as a chat opened at its end is read) or down (1).
     int m_direction = -1;

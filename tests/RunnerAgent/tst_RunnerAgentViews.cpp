@@ -519,6 +519,39 @@ private Q_SLOTS:
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
     }
+
+    void scrollingMovesTheRowsInViewByWhatWasScrolled()
+    {
+        // Heights unlike the first rows measured: each row built moves the estimate of the rest.
+        QStringList texts;
+        for (int i = 0; i < 2000; ++i)
+            texts.append(u"Row %1"_s.arg(i));
+        QStringListModel model(texts);
+        LazyRowList list;
+        list.resize(400, 300);
+        list.setModel(&model, [&](int row, QWidget *parent) {
+            auto *label = new QLabel(model.index(row).data().toString(), parent);
+            label->setFixedHeight(row > 1900 ? 20 : 20 + (row % 7) * 15);
+            return label;
+        });
+        list.show();
+        list.layoutNow();
+        QScrollBar *bar = list.verticalScrollBar();
+        for (int step = 0; step < 40; ++step) {
+            int shown = -1;
+            for (int row = 0; row < 2000 && shown < 0; ++row) {
+                const QWidget *widget = list.widgetAt(row);
+                if (widget && widget->isVisible() && widget->geometry().bottom() >= 0 && widget->y() < 150)
+                    shown = row;
+            }
+            QVERIFY(shown >= 0);
+            const int y = list.widgetAt(shown)->y();
+            bar->setValue(bar->value() - 50);
+            list.layoutNow();
+            QVERIFY(list.widgetAt(shown));
+            QCOMPARE(list.widgetAt(shown)->y(), y + 50);
+        }
+    }
 };
 
 PELORIN_TEST(tst_RunnerAgentViews)
