@@ -6,7 +6,10 @@
 // 100,000 tokens streamed into that chat through the store's event step and the live row, against
 // appending the same tokens to a bare QTextDocument, in the same run. The cloud agent's side panel
 // the same way: 2,000 messages (user questions, replies with a tool chip, markdown and code) sent
-// through its store, then the panel opened against the same plain list, and scrolled end to top.
+// through its store, then the panel opened against the same plain list, and scrolled end to top;
+// and a reply of 100,000 tokens streamed as true deltas through the cloud store into the open
+// panel, against the same bare document. Each step's main-thread CPU time is reported beside its
+// wall time.
 //
 //   bench_agent_chat --benchmark_counters_tabular=true
 #include "Agent/AgentMessageViews.h"
@@ -367,6 +370,51 @@ QString replyToken(int i)
     return words[i % words.size()] + u' ';
 }
 
+// The tokens of the long reply; BENCH_TOKENS=n streams a shorter one, to profile.
+QStringList replyTokens()
+{
+    const int count
+        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
+    QStringList tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.append(replyToken(i));
+    return tokens;
+}
+
+// The reference: the same tokens appended to a bare document.
+double referenceMs(const QStringList &tokens)
+{
+    return timedMs([&] {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        for (const QString &token : tokens)
+            cursor.insertText(token);
+    });
+}
+
+// One long reply streamed: its tokens, and the time spent in the store's steps, in the turns of
+// the event loop and in the reference, over all iterations.
+struct StreamRun
+{
+    QStringList tokens = replyTokens();
+    QString full = tokens.join(QString());
+    double store = 0;
+    double view = 0;
+    double theirs = 0;
+    double longest = 0;
+
+    void report(benchmark::State &state) const
+    {
+        const double runs = double(state.iterations());
+        state.counters["ratio"] = (store + view) / theirs;
+        state.counters["view_ratio"] = view / theirs;
+        state.counters["store_ms"] = store / runs;
+        state.counters["view_ms"] = view / runs;
+        state.counters["document_ms"] = theirs / runs;
+        state.counters["max_step_ms"] = longest;
+    }
+};
+
 // Tokens arrive one per millisecond of the injected clock, each delta carrying the whole reply so
 // far as the runner sends it, one turn of the event loop each, until the live row has drawn the
 // whole reply. Timed: the store's step for each event (it reads the text out of the event) and the
@@ -374,21 +422,11 @@ QString replyToken(int i)
 // which is the transport's decoding. The reference appends the same tokens to a bare document.
 void BM_StreamReplyOf100kTokens(benchmark::State &state)
 {
-    // BENCH_TOKENS=n streams a shorter reply, to profile.
-    const int count
-        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
-    QStringList tokens;
-    for (int i = 0; i < count; ++i)
-        tokens.append(replyToken(i));
-    const QString full = tokens.join(QString());
-    double store = 0, view = 0, theirs = 0, longest = 0;
+    StreamRun run;
+    const QStringList &tokens = run.tokens;
+    const QString &full = run.full;
     for (auto _ : state) {
-        theirs += timedMs([&] {
-            QTextDocument document;
-            QTextCursor cursor(&document);
-            for (const QString &token : tokens)
-                cursor.insertText(token);
-        });
+        run.theirs += referenceMs(tokens);
 
         Runner runner;
         std::unique_ptr<RunnerChatView> chat = openChat(runner);
@@ -409,8 +447,8 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
         // The clock's timers fire inside advance, outside any event: each call counts as a step.
         const auto turn = [&](qint64 ms) {
             const double call = timedMs([&] { runner.clock.advance(ms); });
-            view += call;
-            longest = std::max(longest, call);
+            run.view += call;
+            run.longest = std::max(run.longest, call);
         };
         app().startRecording();
         qsizetype end = 0;
@@ -421,21 +459,15 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
                     { QStringLiteral("conversationId"), "c" },
                     { QStringLiteral("content"), QStringView(full).first(end) } }),
                 at);
-            store += timedMs([&] { agent.receive(event); });
+            run.store += timedMs([&] { agent.receive(event); });
             turn(1);
         }
         while (shown->text().size() != full.size())
             turn(50);
         app().recording = false;
-        longest = std::max(longest, app().maxStepMs);
+        run.longest = std::max(run.longest, app().maxStepMs);
     }
-    const double runs = double(state.iterations());
-    state.counters["ratio"] = (store + view) / theirs;
-    state.counters["view_ratio"] = view / theirs;
-    state.counters["store_ms"] = store / runs;
-    state.counters["view_ms"] = view / runs;
-    state.counters["document_ms"] = theirs / runs;
-    state.counters["max_step_ms"] = longest;
+    run.report(state);
 }
 
 // The cloud agent, answering with one text part that the benchmark hands it a token at a time: each
@@ -513,20 +545,12 @@ private:
 // tokens to a bare document.
 void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
 {
-    const int count
-        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
-    QStringList tokens;
-    for (int i = 0; i < count; ++i)
-        tokens.append(replyToken(i));
-    const QString full = tokens.join(QString());
-    double store = 0, view = 0, theirs = 0, longest = 0;
+    StreamRun run;
+    const QStringList &tokens = run.tokens;
+    const QString &full = run.full;
+    const int count = int(tokens.size());
     for (auto _ : state) {
-        theirs += timedMs([&] {
-            QTextDocument document;
-            QTextCursor cursor(&document);
-            for (const QString &token : tokens)
-                cursor.insertText(token);
-        });
+        run.theirs += referenceMs(tokens);
 
         Runner runner;
         AgentChatStore &agent = runner.model->agent();
@@ -540,13 +564,13 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
         QCoreApplication::processEvents();
         const auto turn = [&] {
             const double call = timedMs([] { QCoreApplication::processEvents(); });
-            view += call;
+            run.view += call;
         };
         app().startRecording();
         for (int i = 0; i <= count; ++i) {
             const double call = timedMs([&] { cloud->step(); });
-            store += call;
-            longest = std::max(longest, call);
+            run.store += call;
+            run.longest = std::max(run.longest, call);
             runner.clock.advance(1);
             if (i % 10 == 9)
                 turn();
@@ -560,18 +584,13 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
             turn();
         turn();
         app().recording = false;
-        longest = std::max(longest, app().maxStepMs);
+        run.longest = std::max(run.longest, app().maxStepMs);
         if (!shown()) {
             state.SkipWithError("the panel did not show the whole reply");
             return;
         }
     }
-    const double runs = double(state.iterations());
-    state.counters["ratio"] = (store + view) / theirs;
-    state.counters["store_ms"] = store / runs;
-    state.counters["view_ms"] = view / runs;
-    state.counters["document_ms"] = theirs / runs;
-    state.counters["max_step_ms"] = longest;
+    run.report(state);
 }
 
 } // namespace
