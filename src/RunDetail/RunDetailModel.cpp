@@ -388,13 +388,15 @@ bool RunDetailModel::accept(const RunnerEvent &event)
 {
     if (!event.runId() || *event.runId() != m_runId)
         return false;
-    WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()));
+    // The event's type was read with it ("unknown" stands for a missing one): the row shares its text.
+    const QString &type = event.type();
+    WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
+        type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
     // The row has read the step's index, its payload and the payload's step type already.
     const std::optional<qint64> index = row.stepIndex;
     const JSONValue inner = row.payload;
     std::optional<QString> stepType = row.stepType;
     appendEvent(std::move(row));
-    const QString &type = event.type();
     if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
         if (!index)
             return false;
