@@ -240,9 +240,14 @@ RunTimelineChart::RunTimelineChart(QWidget *parent)
 
 void RunTimelineChart::setBars(QList<RunTimeline::Bar> bars)
 {
+    swapBars(bars);
+}
+
+void RunTimelineChart::swapBars(QList<RunTimeline::Bar> &bars)
+{
     if (bars == m_bars)
         return;
-    m_bars = std::move(bars);
+    m_bars.swap(bars);
     m_maxEnd = 0;
     m_minStart = 0;
     for (const RunTimeline::Bar &bar : std::as_const(m_bars)) {
@@ -309,11 +314,12 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing, rounded);
     painter.setPen(Qt::NoPen);
     // A run has a handful of statuses and thousands of bars: each status is looked up once.
+    // The rectangles go into lists kept from the paint before: thousands of bars, a few times a second.
     struct ChartColorRun
     {
         QString status;
         NamedColor color;
-        QList<QRectF> rects;
+        QList<QRectF> *rects;
     };
     QVarLengthArray<ChartColorRun, 8> byStatus;
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
@@ -322,10 +328,15 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         auto run = std::find_if(byStatus.begin(), byStatus.end(),
             [&bar](const ChartColorRun &known) { return known.status == bar.status; });
         if (run == byStatus.end()) {
-            byStatus.append({ bar.status, RunStatus::color(bar.status), {} });
+            if (m_rectsByColor.size() <= byStatus.size())
+                m_rectsByColor.resize(byStatus.size() + 1);
+            QList<QRectF> *rects = &m_rectsByColor[byStatus.size()];
+            rects->clear();
+            byStatus.append({ bar.status, RunStatus::color(bar.status), rects });
             run = byStatus.end() - 1;
         }
-        run->rects.append(QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
+        run->rects->append(
+            QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
     }
     QList<NamedColor> colors;
     for (const ChartColorRun &run : std::as_const(byStatus))
@@ -337,10 +348,10 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
             if (run.color != color)
                 continue;
             if (!rounded) {
-                painter.drawRects(run.rects.constData(), int(run.rects.size()));
+                painter.drawRects(run.rects->constData(), int(run.rects->size()));
                 continue;
             }
-            for (const QRectF &rect : run.rects) {
+            for (const QRectF &rect : std::as_const(*run.rects)) {
                 const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
                 painter.drawRoundedRect(rect, radius, radius);
             }
@@ -469,8 +480,10 @@ void RunTimelinePane::sync()
             layout->insertWidget(3, text, 0, Qt::AlignHCenter);
         }
     }
-    if (run)
-        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now(), m_chart->bars()));
+    if (run) {
+        RunTimeline::fillBars(m_spareBars, *run, m_page.steps(), m_page.now(), m_chart->bars());
+        m_chart->swapBars(m_spareBars);
+    }
     updateLiveRows();
 }
 
