@@ -319,7 +319,7 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
     {
         QString status;
         NamedColor color;
-        QList<QRectF> *rects;
+        qsizetype slot; // in m_rectsByColor, which may grow meanwhile
     };
     QVarLengthArray<ChartColorRun, 8> byStatus;
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
@@ -328,14 +328,14 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         auto run = std::find_if(byStatus.begin(), byStatus.end(),
             [&bar](const ChartColorRun &known) { return known.status == bar.status; });
         if (run == byStatus.end()) {
-            if (m_rectsByColor.size() <= byStatus.size())
-                m_rectsByColor.resize(byStatus.size() + 1);
-            QList<QRectF> *rects = &m_rectsByColor[byStatus.size()];
-            rects->clear();
-            byStatus.append({ bar.status, RunStatus::color(bar.status), rects });
+            const qsizetype slot = byStatus.size();
+            if (m_rectsByColor.size() <= slot)
+                m_rectsByColor.resize(slot + 1);
+            m_rectsByColor[slot].clear();
+            byStatus.append({ bar.status, RunStatus::color(bar.status), slot });
             run = byStatus.end() - 1;
         }
-        run->rects->append(
+        m_rectsByColor[run->slot].append(
             QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
     }
     QList<NamedColor> colors;
@@ -347,11 +347,12 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         for (const ChartColorRun &run : std::as_const(byStatus)) {
             if (run.color != color)
                 continue;
+            const QList<QRectF> &rects = m_rectsByColor.at(run.slot);
             if (!rounded) {
-                painter.drawRects(run.rects->constData(), int(run.rects->size()));
+                painter.drawRects(rects.constData(), int(rects.size()));
                 continue;
             }
-            for (const QRectF &rect : std::as_const(*run.rects)) {
+            for (const QRectF &rect : rects) {
                 const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
                 painter.drawRoundedRect(rect, radius, radius);
             }
