@@ -68,7 +68,9 @@ void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> 
     if (!origin)
         return;
     const auto seconds = [&origin](const QDateTime &t) { return double(origin->msecsTo(t)) / 1000.0; };
-    out.reserve(steps.size());
+    // Room to spare: a live run adds steps between fills, and an exact fit would be a new list each time.
+    if (out.capacity() < steps.size())
+        out.reserve(steps.size() + steps.size() / 4);
     // A run has a few kinds of step and thousands of steps: each kind's label is looked up once,
     // and the step before is asked first.
     QHash<QString, QString> kindLabels;
