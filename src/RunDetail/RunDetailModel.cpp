@@ -53,6 +53,19 @@ QString detailEventId(const QUuid &uuid)
     return out;
 }
 
+// The step event types as texts that live as long as the program: thousands of rows share one of
+// them instead of each keeping the text its event was read with.
+const QString &detailStepType(const QString &type)
+{
+    static const QString started = QString::fromLatin1(WorkflowEvents::StepStarted);
+    static const QString completed = QString::fromLatin1(WorkflowEvents::StepCompleted);
+    static const QString failed = QString::fromLatin1(WorkflowEvents::StepFailed);
+    for (const QString *known : { &started, &completed, &failed })
+        if (type == *known)
+            return *known;
+    return type;
+}
+
 } // namespace
 
 // What one load read, decoded on a pool thread.
@@ -388,8 +401,8 @@ bool RunDetailModel::accept(const RunnerEvent &event)
 {
     if (!event.runId() || *event.runId() != m_runId)
         return false;
-    // The event's type was read with it ("unknown" stands for a missing one): the row shares its text.
-    const QString &type = event.type();
+    // The event's type was read with it ("unknown" stands for a missing one).
+    const QString &type = detailStepType(event.type());
     WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
         type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
     // The row has read the step's index, its payload and the payload's step type already.
