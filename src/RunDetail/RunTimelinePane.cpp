@@ -349,7 +349,16 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
                 continue;
             const QList<QRectF> &rects = m_rectsByColor.at(run.slot);
             if (!rounded) {
-                painter.drawRects(rects.constData(), int(rects.size()));
+                // Whole pixels, as an aliased fill would cover them: the painter fills those without
+                // building a path for each of thousands of bars.
+                m_pixelRects.clear();
+                for (const QRectF &rect : rects) {
+                    const int left = qRound(rect.left());
+                    const int top = qRound(rect.top());
+                    m_pixelRects.append(QRect(left, top, std::max(1, qRound(rect.right()) - left),
+                        std::max(1, qRound(rect.bottom()) - top)));
+                }
+                painter.drawRects(m_pixelRects.constData(), int(m_pixelRects.size()));
                 continue;
             }
             for (const QRectF &rect : rects) {

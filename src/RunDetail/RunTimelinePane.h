@@ -34,6 +34,7 @@ protected:
 private:
     QList<RunTimeline::Bar> m_bars;
     QList<QList<QRectF>> m_rectsByColor; // kept between paints, one list per status colour
+    QList<QRect> m_pixelRects; // one colour's bars in whole pixels, kept between paints
     double m_maxEnd = 0;
     double m_minStart = 0;
     int m_labelsDrawn = 0;
