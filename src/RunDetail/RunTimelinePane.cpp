@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QVarLengthArray>
@@ -370,9 +371,28 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     // Row labels where rows are tall enough to read, duration labels where they do not overlap.
-    // Texts go down at their baselines: laying out each in a box costs more than drawing it.
+    // Each text is laid out once and kept: the chart redraws a few times a second, mostly the same
+    // labels at the same places.
+    if (small != m_textFont || labelWidth != m_textLabelWidth
+        || m_labelTexts.size() + m_durationTexts.size() > 4096) {
+        m_labelTexts.clear();
+        m_durationTexts.clear();
+        m_textFont = small;
+        m_textLabelWidth = labelWidth;
+    }
+    const auto laidOut = [&small, &metrics](QHash<QString, ChartText> &texts, const QString &key,
+                             const auto &shown) -> const ChartText & {
+        auto known = texts.constFind(key);
+        if (known == texts.cend()) {
+            const QString text = shown();
+            ChartText laid { QStaticText(text), double(metrics.horizontalAdvance(text)) };
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.prepare(QTransform(), small);
+            known = texts.insert(key, std::move(laid));
+        }
+        return *known;
+    };
     const double textHeight = metrics.height();
-    const double ascent = metrics.ascent();
     const int labelStep = std::max(1, int(std::ceil(textHeight / std::max(rowHeight, 0.001))));
     painter.setPen(secondary);
     double lastLabelRight = -1e9;
@@ -383,17 +403,18 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         const double top = plot.top() + rowHeight * double(i);
         const double textTop = top + (rowHeight - textHeight) / 2;
         if (i % labelStep == 0) {
-            const QString label = metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6);
-            painter.drawText(
-                QPointF(labelWidth - 6 - metrics.horizontalAdvance(label), textTop + ascent), label);
+            const ChartText &label = laidOut(m_labelTexts, bar.label,
+                [&] { return metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6); });
+            painter.drawStaticText(QPointF(labelWidth - 6 - label.width, textTop), label.text);
         }
         // Overlap is known before the text: thousands of thin rows skip their labels unmeasured.
         const double textLeft = xOf(bar.end) + 4;
         if (textTop < lastLabelBottom && textLeft < lastLabelRight)
             continue;
-        const QString text = Fmt::duration(bar.ms);
-        painter.drawText(QPointF(textLeft, textTop + ascent), text);
-        lastLabelRight = textLeft + metrics.horizontalAdvance(text);
+        const QString duration = Fmt::duration(bar.ms);
+        const ChartText &text = laidOut(m_durationTexts, duration, [&duration] { return duration; });
+        painter.drawStaticText(QPointF(textLeft, textTop), text.text);
+        lastLabelRight = textLeft + text.width;
         lastLabelBottom = textTop + textHeight;
         ++m_labelsDrawn;
     }

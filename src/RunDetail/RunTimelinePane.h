@@ -7,7 +7,9 @@
 #include "RunDetail/RunRefreshPacer.h"
 #include "RunDetail/RunTimeline.h"
 
+#include <QHash>
 #include <QListView>
+#include <QStaticText>
 #include <QWidget>
 
 namespace Pelorin {
@@ -35,6 +37,17 @@ private:
     QList<RunTimeline::Bar> m_bars;
     QList<QList<QRectF>> m_rectsByColor; // kept between paints, one list per status colour
     QList<QRect> m_pixelRects; // one colour's bars in whole pixels, kept between paints
+    struct ChartText
+    {
+        QStaticText text;
+        double width = 0;
+    };
+    // Texts laid out at earlier paints in m_textFont: row labels by label (elided to fit
+    // m_textLabelWidth), durations by text.
+    QHash<QString, ChartText> m_labelTexts;
+    QHash<QString, ChartText> m_durationTexts;
+    QFont m_textFont;
+    int m_textLabelWidth = -1;
     double m_maxEnd = 0;
     double m_minStart = 0;
     int m_labelsDrawn = 0;
