@@ -73,6 +73,7 @@ struct PaintedStep
 {
     double ms = 0;
     double maxStepMs = 0;
+    double maxStepCpuMs = 0;
 };
 
 // Runs `step`, then the events it set off (item views lay out on a zero timer after a reset, so a
@@ -83,15 +84,19 @@ PaintedStep timeUntilPainted(const std::function<void()> &step, bool callIsStep 
 {
     App &app = App::instance();
     app.maxStepMs = 0;
+    app.maxStepCpuMs = 0;
     app.recording = true;
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = App::threadCpuNs();
     step();
-    if (callIsStep)
+    if (callIsStep) {
         app.maxStepMs = std::max(app.maxStepMs, timer.nsecsElapsed() / 1e6);
+        app.maxStepCpuMs = std::max(app.maxStepCpuMs, double(App::threadCpuNs() - cpuStart) / 1e6);
+    }
     for (int round = 0; round < 4; ++round)
         QCoreApplication::processEvents();
-    const PaintedStep out { timer.nsecsElapsed() / 1e6, app.maxStepMs };
+    const PaintedStep out { timer.nsecsElapsed() / 1e6, app.maxStepMs, app.maxStepCpuMs };
     app.recording = false;
     return out;
 }

@@ -147,7 +147,7 @@ template<typename View> void showView(View &view)
 // view's request for the runner's current lines and waits for its answer.
 struct ReplyCounters
 {
-    double changed = 0, unchanged = 0, reference = 0, maxStep = 0;
+    double changed = 0, unchanged = 0, reference = 0, maxStep = 0, maxStepCpu = 0;
 
     void add(const Timed &ours, const Timed &again, const Timed &plain)
     {
@@ -155,6 +155,7 @@ struct ReplyCounters
         unchanged += again.ms;
         reference += plain.ms;
         maxStep = std::max(maxStep, ours.maxStepMs);
+        maxStepCpu = std::max(maxStepCpu, ours.maxStepCpuMs);
     }
     void report(benchmark::State &state) const
     {
@@ -165,6 +166,8 @@ struct ReplyCounters
         state.counters["ratio"] = (changed - unchanged) / reference;
         state.counters["ratio_with_reply"] = changed / (unchanged + reference);
         state.counters["max_step_ms"] = maxStep;
+        state.counters["max_step_cpu_ms"] = maxStepCpu;
+        state.counters["max_step_cpu_ms"] = maxStepCpu;
     }
 };
 
@@ -224,7 +227,7 @@ void BM_LiveView(benchmark::State &state)
     LogBuffer &ring = runner.model->supervisor().logs();
     PaintCount painted(view.list()->viewport());
     PlainTextReference reference;
-    double ours = 0, theirs = 0, maxStep = 0;
+    double ours = 0, theirs = 0, maxStep = 0, maxStepCpu = 0;
     int round = 0;
     for (auto _ : state) {
         const QStringList texts = logViewLines(++round);
@@ -242,6 +245,7 @@ void BM_LiveView(benchmark::State &state)
         theirs += plain.ms;
         ours += live.ms;
         maxStep = std::max(maxStep, live.maxStepMs);
+        maxStepCpu = std::max(maxStepCpu, live.maxStepCpuMs);
         if (view.visibleLines().rowCount() != viewLines)
             state.SkipWithError("the live view does not show the lines");
     }
@@ -250,6 +254,7 @@ void BM_LiveView(benchmark::State &state)
     state.counters["plaintext_ms"] = theirs / n;
     state.counters["ratio"] = ours / theirs;
     state.counters["max_step_ms"] = maxStep;
+    state.counters["max_step_cpu_ms"] = maxStepCpu;
 }
 
 } // namespace
