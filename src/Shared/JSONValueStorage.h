@@ -212,10 +212,14 @@ public:
     void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
 
-private:
     quint32 addText(std::string_view utf8);
-    // Short keys repeat across the objects of a reply: their text is stored once.
-    quint32 internKey(std::string_view key, quint32 position, bool &ascii);
+    // Short keys repeat across the objects of a reply: their text is stored once, so two keys
+    // of up to MaxInterned bytes are equal exactly when their offsets are. `position` is the
+    // member's index in its object, `depth` the object's nesting depth.
+    static constexpr size_t MaxInterned = 32;
+    quint32 internKey(std::string_view key, quint32 position, size_t depth, bool &ascii);
+
+private:
     quint32 internKeyInTable(std::string_view key, bool &ascii);
     void growInterned();
     std::shared_ptr<Storage> m_storage;
@@ -247,6 +251,15 @@ private:
     };
     std::vector<OpenObject> m_open;
 };
+
+// A 64-bit filter bit of a key: an object's keys or-ed together tell most new keys from repeats.
+inline quint64 keyFilterBit(std::string_view key) noexcept
+{
+    const size_t h = key.empty() ? 0
+                                 : key.size() * 7 + static_cast<unsigned char>(key.front())
+            + static_cast<unsigned char>(key.back()) * 3;
+    return quint64(1) << (h & 63);
+}
 
 // Whether the value at `node` holds an object member named by one of `keys`, at any depth.
 bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector<std::string_view> &keys);
