@@ -48,13 +48,6 @@ void JSONBuilder::setNumber(quint32 node, double value)
     n.number = value;
 }
 
-quint32 JSONBuilder::addText(std::string_view utf8)
-{
-    const auto offset = quint32(m_storage->text.size());
-    m_storage->text.append(utf8);
-    return offset;
-}
-
 void JSONBuilder::setString(quint32 node, std::string_view utf8)
 {
     const quint32 offset = addText(utf8);

@@ -34,34 +34,85 @@ struct ReaderFrame
 {
     quint32 firstNode; // scratch index of the first child
     quint32 firstKey;
-    quint64 seen; // filter bits of the keys so far
     quint32 pending; // the slot of a repeated key, which the next value replaces
     bool object;
     bool nonAscii;
+    quint64 seen[4]; // a filter of the keys so far
+};
+
+// A stack of trivial values whose pushed slots are written by the caller, in place.
+template<typename T> class ScratchStack
+{
+public:
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    T *data() { return m_data.get(); }
+    T &operator[](size_t i) { return m_data[i]; }
+    T &push()
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            grow();
+        return m_data[m_size++];
+    }
+    void truncate(size_t size) { m_size = size; }
+    void clear() { m_size = 0; }
+    void release()
+    {
+        m_data.reset();
+        m_size = m_capacity = 0;
+    }
+
+private:
+    void grow()
+    {
+        const size_t capacity = std::max<size_t>(256, m_capacity * 2);
+        std::unique_ptr<T[]> data(new T[capacity]);
+        if (m_size)
+            std::memcpy(data.get(), m_data.get(), m_size * sizeof(T));
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // Reused by every parse on a thread; what a parse needs of it is bounded by the children of
 // its open containers, not by the size of the text.
 struct ReaderScratch
 {
-    std::vector<Storage::Node> nodes;
-    std::vector<Storage::Key> keys;
-    std::vector<ReaderFrame> frames;
+    ScratchStack<Storage::Node> nodes;
+    ScratchStack<Storage::Key> keys;
+    // The open containers, innermost last; as deep as a text may nest.
+    std::unique_ptr<ReaderFrame[]> frames;
     std::string unescaped;
+    // The key last read at a member position and depth, as written in the text (no escapes):
+    // the objects of a list repeat their keys in order, so the next object's key at the same
+    // place is first compared with it, without a scan for its end or a look-up.
+    struct KnownKey
+    {
+        quint32 parse = 0; // the parse that read it
+        quint32 offset = 0;
+        quint32 size = 0;
+        bool ascii = true;
+    };
+    static constexpr size_t KnownDepths = 16;
+    static constexpr size_t KnownPositions = 32;
+    KnownKey known[KnownDepths * KnownPositions];
+    quint32 parses = 0;
 
     void clear()
     {
         // A document with one very long list leaves a large stack: it is not kept.
         constexpr size_t KeptNodes = 64 * 1024;
         if (nodes.capacity() > KeptNodes)
-            std::vector<Storage::Node>().swap(nodes);
+            nodes.release();
         if (keys.capacity() > KeptNodes)
-            std::vector<Storage::Key>().swap(keys);
+            keys.release();
         if (unescaped.capacity() > KeptNodes)
             std::string().swap(unescaped);
         nodes.clear();
         keys.clear();
-        frames.clear();
     }
 };
 
@@ -220,6 +271,14 @@ public:
         , m_scratch(readerScratch())
     {
         m_scratch.clear();
+        if (!m_scratch.frames)
+            m_scratch.frames.reset(new ReaderFrame[MaxDepth]);
+        m_frames = m_scratch.frames.get();
+        if (++m_scratch.parses == 0) {
+            std::fill(std::begin(m_scratch.known), std::end(m_scratch.known), ReaderScratch::KnownKey());
+            m_scratch.parses = 1;
+        }
+        m_parse = m_scratch.parses;
     }
     ~TextReader() { m_scratch.clear(); }
     TextReader(const TextReader &) = delete;
@@ -236,10 +295,11 @@ public:
             case '{':
             case '[': {
                 const bool object = *p == '{';
-                if (m_scratch.frames.size() >= MaxDepth)
+                if (m_depth == MaxDepth)
                     return false;
-                m_scratch.frames.push_back({ quint32(m_scratch.nodes.size()), quint32(m_scratch.keys.size()),
-                    0, NoSlot, object, false });
+                m_top = &m_frames[m_depth++];
+                *m_top = { quint32(m_scratch.nodes.size()), quint32(m_scratch.keys.size()), NoSlot, object,
+                    false, {} };
                 p = skipSpace(p + 1, m_end);
                 if (p < m_end && *p == (object ? '}' : ']')) {
                     ++p;
@@ -253,63 +313,52 @@ public:
             case '"': {
                 std::string_view text;
                 bool ascii;
-                if (!readString(p, text, ascii))
+                bool plain;
+                if (!readString(p, text, ascii, plain))
                     return false;
-                Node n;
-                n.type = Type::String;
-                n.boolean = false;
-                n.flags = ascii ? 0 : Storage::NonAscii;
-                n.size = quint32(text.size());
-                n.ref.first = m_builder.addText(text);
-                n.ref.keys = 0;
-                emit(n);
+                setContainer(Type::String, ascii ? 0 : Storage::NonAscii, quint32(text.size()),
+                    m_builder.addText(text), 0);
                 break;
             }
             case 't':
                 if (m_end - p < 4 || std::memcmp(p, "true", 4) != 0)
                     return false;
                 p += 4;
-                emitBool(true);
+                setScalar(Type::Bool, true);
                 break;
             case 'f':
                 if (m_end - p < 5 || std::memcmp(p, "false", 5) != 0)
                     return false;
                 p += 5;
-                emitBool(false);
+                setScalar(Type::Bool, false);
                 break;
             case 'n':
                 if (m_end - p < 4 || std::memcmp(p, "null", 4) != 0)
                     return false;
                 p += 4;
-                emit(Node::null());
+                setScalar(Type::Null);
                 break;
             default: {
                 double number;
                 if (!readNumber(p, number))
                     return false;
-                Node n;
-                n.type = Type::Number;
-                n.boolean = false;
-                n.flags = 0;
-                n.size = 0;
-                n.number = number;
-                emit(n);
+                setScalar(Type::Number, false, number);
                 break;
             }
             }
             // A value ended: close the containers it ends, up to where the next value starts.
             for (;;) {
                 p = skipSpace(p, m_end);
-                if (m_scratch.frames.empty()) {
+                if (!m_depth) {
                     if (p != m_end)
                         return false;
-                    m_storage.nodes[root] = m_scratch.nodes.front();
+                    m_storage.nodes[root] = m_scratch.nodes[0];
                     return true;
                 }
                 if (p == m_end)
                     return false;
                 const char c = *p++;
-                const bool object = m_scratch.frames.back().object;
+                const bool object = m_top->object;
                 if (c == ',') {
                     if (object && !readKey(p = skipSpace(p, m_end)))
                         return false;
@@ -325,31 +374,39 @@ public:
 private:
     using Node = Storage::Node;
     using Key = Storage::Key;
-    static constexpr size_t MaxDepth = simdjson::DEFAULT_MAX_DEPTH;
     static constexpr quint32 NoSlot = 0xFFFFFFFFu;
 
-    void emit(const Node &n)
+    // The node of the value that starts: the next child of the innermost container, or the
+    // earlier member of a repeated key.
+    Node &slot()
     {
-        if (!m_scratch.frames.empty()) {
-            ReaderFrame &f = m_scratch.frames.back();
-            if (f.pending != NoSlot) [[unlikely]] {
-                m_scratch.nodes[f.pending] = n;
-                f.pending = NoSlot;
-                return;
-            }
+        if (m_depth) {
+            ReaderFrame &f = *m_top;
+            if (f.pending != NoSlot) [[unlikely]]
+                return m_scratch.nodes[std::exchange(f.pending, NoSlot)];
         }
-        m_scratch.nodes.push_back(n);
+        return m_scratch.nodes.push();
     }
 
-    void emitBool(bool value)
+    void setScalar(Type type, bool boolean = false, double number = 0)
     {
-        Node n;
-        n.type = Type::Bool;
-        n.boolean = value;
+        Node &n = slot();
+        n.type = type;
+        n.boolean = boolean;
         n.flags = 0;
         n.size = 0;
-        n.number = 0;
-        emit(n);
+        n.number = number;
+    }
+
+    void setContainer(Type type, quint8 flags, quint32 size, quint32 first, quint32 keys)
+    {
+        Node &n = slot();
+        n.type = type;
+        n.boolean = false;
+        n.flags = flags;
+        n.size = size;
+        n.ref.first = first;
+        n.ref.keys = keys;
     }
 
     // Moves the children of the innermost container from the scratch stack into the arena.
@@ -360,23 +417,23 @@ private:
         nodes.resize(nodes.size() + count);
         if (count)
             std::memcpy(nodes.data() + first, m_scratch.nodes.data() + f.firstNode, count * sizeof(Node));
-        m_scratch.nodes.resize(f.firstNode);
+        m_scratch.nodes.truncate(f.firstNode);
         return first;
+    }
+
+    const ReaderFrame &popFrame()
+    {
+        const ReaderFrame &f = *m_top;
+        --m_depth;
+        m_top = m_depth ? &m_frames[m_depth - 1] : nullptr;
+        return f;
     }
 
     void closeArray()
     {
-        const ReaderFrame f = m_scratch.frames.back();
-        m_scratch.frames.pop_back();
+        const ReaderFrame f = popFrame();
         const auto count = quint32(m_scratch.nodes.size() - f.firstNode);
-        Node n;
-        n.type = Type::Array;
-        n.boolean = false;
-        n.flags = 0;
-        n.size = count;
-        n.ref.first = moveChildren(f, count);
-        n.ref.keys = 0;
-        emit(n);
+        setContainer(Type::Array, 0, count, moveChildren(f, count), 0);
     }
 
     static bool sameKey(const Storage &s, const Key &a, const Key &b)
@@ -388,8 +445,7 @@ private:
 
     void closeObject()
     {
-        const ReaderFrame f = m_scratch.frames.back();
-        m_scratch.frames.pop_back();
+        const ReaderFrame f = popFrame();
         auto count = quint32(m_scratch.nodes.size() - f.firstNode);
         Node *childNodes = m_scratch.nodes.data() + f.firstNode;
         Key *childKeys = m_scratch.keys.data() + f.firstKey;
@@ -430,15 +486,8 @@ private:
         keys.resize(keys.size() + count);
         if (count)
             std::memcpy(keys.data() + firstKey, childKeys, count * sizeof(Key));
-        m_scratch.keys.resize(f.firstKey);
-        Node n;
-        n.type = Type::Object;
-        n.boolean = false;
-        n.flags = flags;
-        n.size = count;
-        n.ref.first = moveChildren(f, count);
-        n.ref.keys = firstKey;
-        emit(n);
+        m_scratch.keys.truncate(f.firstKey);
+        setContainer(Type::Object, flags, count, moveChildren(f, count), firstKey);
     }
 
     // A member's key and its ':'; p is at the key's opening quote.
@@ -446,20 +495,42 @@ private:
     {
         if (p == m_end || *p != '"')
             return false;
-        std::string_view text;
-        bool ascii;
-        if (!readString(p, text, ascii))
-            return false;
-        ReaderFrame &f = m_scratch.frames.back();
+        ReaderFrame &f = *m_top;
         auto &keys = m_scratch.keys;
         const auto position = quint32(keys.size() - f.firstKey);
-        const Key key
-            = { m_builder.internKey(text, position, m_scratch.frames.size(), ascii), quint32(text.size()) };
+        const size_t depth = m_depth;
+        ReaderScratch::KnownKey &known
+            = m_scratch.known[(depth % ReaderScratch::KnownDepths) * ReaderScratch::KnownPositions
+                + position % ReaderScratch::KnownPositions];
+        std::string_view text;
+        Key key;
+        bool ascii;
+        if (known.parse == m_parse && size_t(m_end - p) > known.size + 1 && p[known.size + 1] == '"'
+            && Internal::sameBytes(p + 1, m_storage.text.data() + known.offset, known.size)) {
+            // The known key holds no quote, backslash or control character, so the text
+            // between these quotes is exactly that key.
+            text = std::string_view(p + 1, known.size);
+            key = { known.offset, known.size };
+            ascii = known.ascii;
+            p += known.size + 2;
+        } else {
+            bool plain;
+            if (!readString(p, text, ascii, plain))
+                return false;
+            key = { m_builder.internKey(text, position, depth, ascii), quint32(text.size()) };
+            if (plain)
+                known = { m_parse, key.offset, key.size, ascii };
+        }
         f.nonAscii |= !ascii;
         // Within the first members a repeat is looked for at once; the index of a larger
         // object finds the rest when it closes.
-        const quint64 bit = Internal::keyFilterBit(text);
-        if ((f.seen & bit) && position < Storage::LinearLimit) [[unlikely]] {
+        // Interned keys are equal when their offsets are; a filter from the offset tells them
+        // apart better than one from a few of their bytes.
+        const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
+        const quint64 hash = (interned ? key.offset : Internal::keyFilterBit(text)) * 0x9E3779B97F4A7C15ull;
+        quint64 &seen = f.seen[hash >> 62];
+        const quint64 bit = quint64(1) << ((hash >> 56) & 63);
+        if ((seen & bit) && position < Storage::LinearLimit) [[unlikely]] {
             for (quint32 i = f.firstKey; i < keys.size(); ++i) {
                 if (sameKey(m_storage, keys[i], key)) {
                     f.pending = f.firstNode + (i - f.firstKey);
@@ -467,9 +538,9 @@ private:
                 }
             }
         }
-        f.seen |= bit;
+        seen |= bit;
         if (f.pending == NoSlot)
-            keys.push_back(key);
+            keys.push() = key;
         p = skipSpace(p, m_end);
         if (p == m_end || *p != ':')
             return false;
@@ -479,7 +550,8 @@ private:
 
     // p is at the opening quote; on success it is past the closing one and `text` holds the
     // string's UTF-8, a view into the input or, when it has escapes, into the scratch buffer.
-    bool readString(const char *&p, std::string_view &text, bool &ascii)
+    // `plain` tells whether the text had no escapes, so that it is the view into the input.
+    bool readString(const char *&p, std::string_view &text, bool &ascii, bool &plain)
     {
         const char *start = p + 1;
         bool high = false;
@@ -489,6 +561,7 @@ private:
                 return false;
             text = std::string_view(start, size_t(q - start));
             ascii = !high;
+            plain = true;
             p = q + 1;
             return true;
         }
@@ -510,6 +583,7 @@ private:
         p = q + 1;
         text = out;
         ascii = Internal::isAscii(out);
+        plain = false;
         return true;
     }
 
@@ -638,6 +712,10 @@ private:
     JSONBuilder &m_builder;
     Storage &m_storage;
     ReaderScratch &m_scratch;
+    ReaderFrame *m_frames = nullptr;
+    ReaderFrame *m_top = nullptr;
+    size_t m_depth = 0;
+    quint32 m_parse = 0;
 };
 
 // simdjson may read up to SIMDJSON_PADDING bytes past its input, whatever they hold. When they lie

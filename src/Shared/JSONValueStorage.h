@@ -78,7 +78,7 @@ struct JSONValue::Storage
     Vector<Node> nodes;
     Vector<Key> keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
     Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
-    std::basic_string<char, std::char_traits<char>, Internal::RecyclingAllocator<char>> text;
+    Vector<char> text;
 
     std::string_view textOf(const Node &node) const { return { text.data() + node.ref.first, node.size }; }
     std::string_view keyText(const Key &key) const { return { text.data() + key.offset, key.size }; }
@@ -119,6 +119,29 @@ inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
         return true;
     }
     return std::memcmp(a, b, n) == 0;
+}
+
+// Most texts of a document are short: overlapping fixed-size moves beat a call to memcpy.
+inline void copyBytes(char *to, const char *from, size_t n) noexcept
+{
+    if (n >= 8 && n <= 16) {
+        quint64 head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        quint32 head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
 }
 
 inline bool isAscii(std::string_view text) noexcept
@@ -212,7 +235,14 @@ public:
     void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
 
-    quint32 addText(std::string_view utf8);
+    quint32 addText(std::string_view utf8)
+    {
+        auto &text = m_storage->text;
+        const auto offset = quint32(text.size());
+        text.resize(text.size() + utf8.size());
+        copyBytes(text.data() + offset, utf8.data(), utf8.size());
+        return offset;
+    }
     // Short keys repeat across the objects of a reply: their text is stored once, so two keys
     // of up to MaxInterned bytes are equal exactly when their offsets are. `position` is the
     // member's index in its object, `depth` the object's nesting depth.
