@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace Pelorin {
@@ -91,10 +91,47 @@ struct ReaderScratch
     // place is first compared with it, without a scan for its end or a look-up.
     struct KnownKey
     {
+        // The key's first and last eight bytes (for up to eight, its bytes under the mask):
+        // with the size they are the whole of a key of up to 16 bytes.
+        quint64 head = 0;
+        quint64 tail = 0;
+        quint64 mask = 0;
         quint32 parse = 0; // the parse that read it
         quint32 offset = 0;
         quint32 size = 0;
         bool ascii = true;
+
+        static quint64 load(const char *p)
+        {
+            quint64 v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        void set(std::string_view key, quint32 parseNumber, quint32 keyOffset, bool keyAscii)
+        {
+            const size_t n = key.size();
+            mask = n >= 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            head = tail = 0;
+            for (size_t i = 0; i < std::min<size_t>(n, 8); ++i)
+                head |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
+            if (n >= 8)
+                tail = load(key.data() + n - 8);
+            parse = parseNumber;
+            offset = keyOffset;
+            size = quint32(n);
+            ascii = keyAscii;
+        }
+        // Whether the text at s, with at least 17 bytes, starts with this key and its closing quote.
+        bool startsWithKey(const char *s, const char *storedText) const
+        {
+            if (s[size] != '"' || (load(s) & mask) != head)
+                return false;
+            if (size <= 8)
+                return true;
+            if (load(s + size - 8) != tail)
+                return false;
+            return size <= 16 || std::memcmp(s, storedText + offset, size) == 0;
+        }
     };
     static constexpr size_t KnownDepths = 16;
     static constexpr size_t KnownPositions = 32;
@@ -136,7 +173,7 @@ inline const char *skipSpace(const char *p, const char *end)
 
 // The first '"', '\\' or control character from p on (or end); `high` tells whether a byte of
 // 0x80 or more comes before it.
-inline const char *scanStringBody(const char *p, const char *end, bool &high)
+[[gnu::always_inline]] inline const char *scanStringBody(const char *p, const char *end, bool &high)
 {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -173,40 +210,64 @@ inline bool validUtf8(const char *begin, const char *end)
 
 // Upper bounds of the values and object members in a text: every value but the first follows
 // a ',', '[' or '{' and every member has a ':', wherever those bytes stand (in strings too).
-void countStructure(const char *p, const char *end, size_t &values, size_t &members)
+struct StructureCount
 {
-    values = 1;
-    members = 0;
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i open = _mm_set1_epi8('{'); // '[' | 0x20 is '{' too
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i colon = _mm_set1_epi8(':');
-    const __m128i zero = _mm_setzero_si128();
-    const auto sum = [&](__m128i counts) {
-        const __m128i halves = _mm_sad_epu8(counts, zero);
-        return size_t(_mm_cvtsi128_si64(halves))
-            + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
-    };
-    while (end - p >= 16) {
-        __m128i valueCounts = zero;
-        __m128i memberCounts = zero;
-        // Byte counters: at most 255 rounds before they are added up.
-        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i value
-                = _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(_mm_or_si128(v, caseBit), open));
-            valueCounts = _mm_sub_epi8(valueCounts, value);
-            memberCounts = _mm_sub_epi8(memberCounts, _mm_cmpeq_epi8(v, colon));
+    size_t values = 1;
+    size_t members = 0;
+    void add(const char *p, const char *end)
+    {
+        for (; p < end; ++p) {
+            values += *p == ',' || *p == '[' || *p == '{';
+            members += *p == ':';
         }
-        values += sum(valueCounts);
-        members += sum(memberCounts);
     }
+};
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t sumBytes(__m256i counts)
+{
+    const __m256i quarters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    alignas(32) quint64 parts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(parts), quarters);
+    return size_t(parts[0] + parts[1] + parts[2] + parts[3]);
+}
+
+// Byte counters of 32 lanes, added up every 255 rounds.
+__attribute__((target("avx2"))) const char *countStructureAvx2(
+    const char *p, const char *end, StructureCount &count)
+{
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i open = _mm256_set1_epi8('{'); // '[' | 0x20 is '{' too
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i zero = _mm256_setzero_si256();
+    while (end - p >= 32) {
+        __m256i valueCounts = zero;
+        __m256i memberCounts = zero;
+        for (int round = 0; round < 255 && end - p >= 32; ++round, p += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+            const __m256i value = _mm256_or_si256(
+                _mm256_cmpeq_epi8(v, comma), _mm256_cmpeq_epi8(_mm256_or_si256(v, caseBit), open));
+            valueCounts = _mm256_sub_epi8(valueCounts, value);
+            memberCounts = _mm256_sub_epi8(memberCounts, _mm256_cmpeq_epi8(v, colon));
+        }
+        count.values += sumBytes(valueCounts);
+        count.members += sumBytes(memberCounts);
+    }
+    return p;
+}
 #endif
-    for (; p < end; ++p) {
-        values += *p == ',' || *p == '[' || *p == '{';
-        members += *p == ':';
-    }
+
+StructureCount countStructure(const char *p, const char *end)
+{
+    StructureCount count;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        p = countStructureAvx2(p, end, count);
+#endif
+    count.add(p, end);
+    return count;
 }
 
 int hexDigit(char c)
@@ -491,7 +552,7 @@ private:
     }
 
     // A member's key and its ':'; p is at the key's opening quote.
-    bool readKey(const char *&p)
+    [[gnu::always_inline]] bool readKey(const char *&p)
     {
         if (p == m_end || *p != '"')
             return false;
@@ -505,8 +566,8 @@ private:
         std::string_view text;
         Key key;
         bool ascii;
-        if (known.parse == m_parse && size_t(m_end - p) > known.size + 1 && p[known.size + 1] == '"'
-            && Internal::sameBytes(p + 1, m_storage.text.data() + known.offset, known.size)) {
+        if (known.parse == m_parse && size_t(m_end - p) > std::max<size_t>(known.size + 1, 17)
+            && known.startsWithKey(p + 1, m_storage.text.data())) [[likely]] {
             // The known key holds no quote, backslash or control character, so the text
             // between these quotes is exactly that key.
             text = std::string_view(p + 1, known.size);
@@ -519,7 +580,7 @@ private:
                 return false;
             key = { m_builder.internKey(text, position, depth, ascii), quint32(text.size()) };
             if (plain)
-                known = { m_parse, key.offset, key.size, ascii };
+                known.set(text, m_parse, key.offset, ascii);
         }
         f.nonAscii |= !ascii;
         // Within the first members a repeat is looked for at once; the index of a larger
@@ -551,16 +612,31 @@ private:
     // p is at the opening quote; on success it is past the closing one and `text` holds the
     // string's UTF-8, a view into the input or, when it has escapes, into the scratch buffer.
     // `plain` tells whether the text had no escapes, so that it is the view into the input.
-    bool readString(const char *&p, std::string_view &text, bool &ascii, bool &plain)
+    [[gnu::always_inline]] bool readString(const char *&p, std::string_view &text, bool &ascii, bool &plain)
     {
         const char *start = p + 1;
         bool high = false;
         const char *q = scanStringBody(start, m_end, high);
-        if (q < m_end && *q == '"') [[likely]] {
-            if (high && !validUtf8(start, q))
+        if (q < m_end && *q == '"' && !high) [[likely]] {
+            text = std::string_view(start, size_t(q - start));
+            ascii = true;
+            plain = true;
+            p = q + 1;
+            return true;
+        }
+        return readStringSlowly(p, q, high, text, ascii, plain);
+    }
+
+    // A string with non-ASCII text, escapes or an error, from q, where the scan stopped.
+    bool readStringSlowly(
+        const char *&p, const char *q, bool high, std::string_view &text, bool &ascii, bool &plain)
+    {
+        const char *start = p + 1;
+        if (q < m_end && *q == '"') {
+            if (!validUtf8(start, q))
                 return false;
             text = std::string_view(start, size_t(q - start));
-            ascii = !high;
+            ascii = false;
             plain = true;
             p = q + 1;
             return true;
@@ -778,13 +854,12 @@ std::optional<JSONValue> JSONValue::parse(QByteArrayView utf8)
         return std::nullopt;
     const char *begin = utf8.data();
     const char *end = begin + utf8.size();
-    size_t values;
-    size_t members;
-    countStructure(begin, end, values, members);
+    const StructureCount count = countStructure(begin, end);
     JSONBuilder builder;
     // Reserved from the text's own bounds, so that no block is copied while it grows; pages
     // reserved and never written cost nothing. An index takes one key entry before its keys.
-    builder.reserve(values + 1, members + members / (Storage::LinearLimit + 1) + 1, size_t(utf8.size()));
+    builder.reserve(count.values + 1, count.members + count.members / (Storage::LinearLimit + 1) + 1,
+        size_t(utf8.size()));
     const quint32 node = builder.addRoot();
     if (!TextReader(std::string_view(begin, size_t(utf8.size())), builder).read(node))
         return std::nullopt;

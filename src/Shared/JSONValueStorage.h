@@ -86,6 +86,8 @@ struct JSONValue::Storage
 
     // Index of the member with exactly this key (byte for byte), or NotFound.
     quint32 findKey(const Node &object, std::string_view key) const;
+    quint32 findKeyAnywhere(const Node &object, std::string_view key) const;
+    static quint32 &lookupGuess() noexcept;
     // Same, but also accepts a canonically equivalent key when no exact one exists.
     quint32 findEquivalentKey(const Node &object, std::string_view key) const;
 };
@@ -139,6 +141,12 @@ inline void copyBytes(char *to, const char *from, size_t n) noexcept
     } else if (n < 4) {
         for (size_t i = 0; i < n; ++i)
             to[i] = from[i];
+    } else if (n <= 32) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
     } else {
         std::memcpy(to, from, n);
     }
@@ -235,7 +243,7 @@ public:
     void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
 
-    quint32 addText(std::string_view utf8)
+    [[gnu::always_inline]] quint32 addText(std::string_view utf8)
     {
         auto &text = m_storage->text;
         const auto offset = quint32(text.size());
@@ -296,42 +304,25 @@ bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector
 
 } // namespace Internal
 
+inline quint32 &JSONValue::Storage::lookupGuess() noexcept
+{
+    thread_local quint32 next = 0;
+    return next;
+}
+
 inline quint32 JSONValue::Storage::findKey(const Node &object, std::string_view key) const
 {
-    if (object.flags & Indexed) {
-        const Key table = keys[object.ref.keys - 1];
-        const quint32 mask = table.size - 1;
-        for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
-            const quint32 slot = buckets[table.offset + h];
-            if (slot == 0)
-                return NotFound;
-            if (keyAt(object, slot - 1) == key)
-                return slot - 1;
+    // Readers mostly ask for members in the order they were written, so each thread first tries
+    // the member after its last hit.
+    if (!(object.flags & Indexed)) {
+        quint32 &guess = lookupGuess();
+        if (guess < object.size) {
+            const Key &k = keys[object.ref.keys + guess];
+            if (k.size == key.size() && Internal::sameBytes(text.data() + k.offset, key.data(), key.size()))
+                return guess++;
         }
     }
-    // Keys are unique within an object, so the scan may start anywhere. Readers mostly ask for
-    // members in the order they were written, so each thread starts after its last hit.
-    thread_local quint32 nextGuess = 0;
-    const Key *k = keys.data() + object.ref.keys;
-    const quint32 n = object.size;
-    const auto matches = [&](quint32 i) {
-        return k[i].size == key.size()
-            && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
-    };
-    const quint32 start = nextGuess < n ? nextGuess : 0;
-    for (quint32 i = start; i < n; ++i) {
-        if (matches(i)) {
-            nextGuess = i + 1;
-            return i;
-        }
-    }
-    for (quint32 i = 0; i < start; ++i) {
-        if (matches(i)) {
-            nextGuess = i + 1;
-            return i;
-        }
-    }
-    return NotFound;
+    return findKeyAnywhere(object, key);
 }
 
 inline quint32 JSONValue::Storage::findEquivalentKey(const Node &object, std::string_view key) const
