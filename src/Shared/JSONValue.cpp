@@ -445,7 +445,9 @@ std::optional<double> JSONValue::doubleValue() const
 
 std::optional<qint64> JSONValue::intValue() const
 {
-    const std::optional<double> value = doubleValue();
+    const Node &node = nodeOf(*this);
+    const std::optional<double> value
+        = node.type == Type::Number ? std::optional(node.number) : doubleValue();
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     const double truncated = std::trunc(*value);
