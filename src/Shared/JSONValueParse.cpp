@@ -382,21 +382,18 @@ public:
                 break;
             }
             case 't':
-                if (m_end - p < 4 || std::memcmp(p, "true", 4) != 0)
+                if (!literal(p, "true"))
                     return false;
-                p += 4;
                 setScalar(Type::Bool, true);
                 break;
             case 'f':
-                if (m_end - p < 5 || std::memcmp(p, "false", 5) != 0)
+                if (!literal(p, "false"))
                     return false;
-                p += 5;
                 setScalar(Type::Bool, false);
                 break;
             case 'n':
-                if (m_end - p < 4 || std::memcmp(p, "null", 4) != 0)
+                if (!literal(p, "null"))
                     return false;
-                p += 4;
                 setScalar(Type::Null);
                 break;
             default: {
@@ -436,6 +433,14 @@ private:
     using Node = Storage::Node;
     using Key = Storage::Key;
     static constexpr quint32 NoSlot = 0xFFFFFFFFu;
+
+    bool literal(const char *&p, std::string_view word) const
+    {
+        if (size_t(m_end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0)
+            return false;
+        p += word.size();
+        return true;
+    }
 
     // The node of the value that starts: the next child of the innermost container, or the
     // earlier member of a repeated key.
@@ -588,9 +593,10 @@ private:
         // Interned keys are equal when their offsets are; a filter from the offset tells them
         // apart better than one from a few of their bytes.
         const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
-        const quint64 hash = (interned ? key.offset : Internal::keyFilterBit(text)) * 0x9E3779B97F4A7C15ull;
-        quint64 &seen = f.seen[hash >> 62];
-        const quint64 bit = quint64(1) << ((hash >> 56) & 63);
+        const quint32 hash = interned ? key.offset ^ (key.offset >> 8)
+                                      : quint32(std::countr_zero(Internal::keyFilterBit(text)));
+        quint64 &seen = f.seen[(hash >> 6) & 3];
+        const quint64 bit = quint64(1) << (hash & 63);
         if ((seen & bit) && position < Storage::LinearLimit) [[unlikely]] {
             for (quint32 i = f.firstKey; i < keys.size(); ++i) {
                 if (sameKey(m_storage, keys[i], key)) {
@@ -602,6 +608,10 @@ private:
         seen |= bit;
         if (f.pending == NoSlot)
             keys.push() = key;
+        if (p < m_end && *p == ':') [[likely]] {
+            ++p;
+            return true;
+        }
         p = skipSpace(p, m_end);
         if (p == m_end || *p != ':')
             return false;
