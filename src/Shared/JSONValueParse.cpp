@@ -155,8 +155,11 @@ struct ReaderScratch
 
 ReaderScratch &readerScratch()
 {
-    thread_local ReaderScratch scratch;
-    return scratch;
+    // On the heap: threads that never parse carry no more than the pointer.
+    thread_local std::unique_ptr<ReaderScratch> scratch;
+    if (!scratch)
+        scratch = std::make_unique<ReaderScratch>();
+    return *scratch;
 }
 
 inline bool isJSONSpace(char c)
