@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace Pelorin::Bench {
@@ -38,20 +39,31 @@ public:
             return Base::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuNs();
         // The event and its receiver may be gone afterwards.
         const int type = event->type();
         const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
         const bool result = Base::notify(receiver, event);
         const double ms = timer.nsecsElapsed() / 1e6;
         maxStepMs = std::max(maxStepMs, ms);
+        maxStepCpuMs = std::max(maxStepCpuMs, double(threadCpuNs() - cpuStart) / 1e6);
         // BENCH_SLOW=1 names the receiver and event type of every step over 16 ms.
         if (ms > 16 && traceSlowSteps)
             fprintf(stderr, "slow step %.1f ms: %s, event %d\n", ms, className, type);
         return result;
     }
 
+    // On a loaded machine a step's wall time is mostly waiting for a core; its CPU time is the work.
+    static qint64 threadCpuNs()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
     bool recording = false;
     double maxStepMs = 0;
+    double maxStepCpuMs = 0;
     const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
 };
 

@@ -6,9 +6,13 @@
 // 100,000 tokens streamed into that chat through the store's event step and the live row, against
 // appending the same tokens to a bare QTextDocument, in the same run. The cloud agent's side panel
 // the same way: 2,000 messages (user questions, replies with a tool chip, markdown and code) sent
-// through its store, then the panel opened against the same plain list, and scrolled end to top.
+// through its store, then the panel opened against the same plain list, and scrolled end to top;
+// and a reply of 100,000 tokens streamed as true deltas through the cloud store into the open
+// panel, against the same bare document. Each step's main-thread CPU time is reported beside its
+// wall time.
 //
 //   bench_agent_chat --benchmark_counters_tabular=true
+#include "Agent/AgentMessageViews.h"
 #include "Agent/AgentPanel.h"
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
@@ -34,7 +38,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -43,11 +49,67 @@ namespace {
 constexpr int Messages = 2000;
 constexpr int Tokens = 100'000;
 
-using StepTimingApp = Bench::StepTimingApp<QApplication>;
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Times each step's main-thread CPU as well: on a busy machine a step's wall time also holds the
+// time other processes ran.
+class StepTimingApp : public Bench::StepTimingApp<QApplication>
+{
+public:
+    using Bench::StepTimingApp<QApplication>::StepTimingApp;
+
+    static StepTimingApp &instance() { return *static_cast<StepTimingApp *>(QCoreApplication::instance()); }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || QThread::currentThread() != thread())
+            return Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        const qint64 start = threadCpuNs();
+        const int type = event->type();
+        const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
+        const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
+        const double ms = double(threadCpuNs() - start) / 1e6;
+        maxStepCpuMs = std::max(maxStepCpuMs, ms);
+        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well.
+        if (ms > 16 && traceSlowSteps)
+            fprintf(stderr, "slow step %.1f ms of CPU: %s, event %d\n", ms, className, type);
+        return result;
+    }
+
+    void startRecording()
+    {
+        maxStepMs = 0;
+        maxStepCpuMs = 0;
+        recording = true;
+    }
+
+    double maxStepCpuMs = 0;
+};
 
 StepTimingApp &app()
 {
     return StepTimingApp::instance();
+}
+
+// A call made outside any event counts as one step: its wall and main-thread CPU time.
+struct Took
+{
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+Took took(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpu = threadCpuNs();
+    run();
+    return { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
 }
 
 QByteArray chatMessage(int i, QStringList &texts)
@@ -148,18 +210,19 @@ std::unique_ptr<QListView> openReference(QStringListModel &model)
 void BM_OpenChatOf2000(benchmark::State &state)
 {
     Runner runner;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         std::unique_ptr<RunnerChatView> chat;
         const double call = timedMs([&] { chat = openChat(runner); });
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
         state.counters["built_rows"] = chat->list()->builtCount();
         state.counters["open_ms"] = call;
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
 }
 
 void BM_ReferenceListViewOf2000(benchmark::State &state)
@@ -189,24 +252,26 @@ void BM_OpenOverReferenceRatio(benchmark::State &state)
 void scrollEndToTop(benchmark::State &state, QWidget &view, LazyRowList &list)
 {
     QScrollBar *bar = list.verticalScrollBar();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     int pages = 0;
     for (auto _ : state) {
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         while (bar->value() > 0) {
-            const double call = timedMs([&] { bar->setValue(bar->value() - bar->pageStep()); });
+            const Took call = took([&] { bar->setValue(bar->value() - bar->pageStep()); });
             view.repaint();
             QCoreApplication::processEvents();
-            longest = std::max(longest, call);
+            longest = std::max(longest, call.ms);
+            longestCpu = std::max(longestCpu, call.cpuMs);
             ++pages;
         }
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["pages"] = double(pages) / double(state.iterations());
 }
 
@@ -248,18 +313,19 @@ std::unique_ptr<AgentPanel> openPanel(Runner &runner)
 void BM_OpenPanelOf2000(benchmark::State &state)
 {
     Runner &runner = panelRunner();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         std::unique_ptr<AgentPanel> panel;
         const double call = timedMs([&] { panel = openPanel(runner); });
         app().recording = false;
         longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
         state.counters["built_rows"] = panel->list()->builtCount();
         state.counters["open_ms"] = call;
     }
     state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["messages"] = double(runner.model->agent().messages().size());
 }
 
@@ -304,6 +370,51 @@ QString replyToken(int i)
     return words[i % words.size()] + u' ';
 }
 
+// The tokens of the long reply; BENCH_TOKENS=n streams a shorter one, to profile.
+QStringList replyTokens()
+{
+    const int count
+        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
+    QStringList tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.append(replyToken(i));
+    return tokens;
+}
+
+// The reference: the same tokens appended to a bare document.
+double referenceMs(const QStringList &tokens)
+{
+    return timedMs([&] {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        for (const QString &token : tokens)
+            cursor.insertText(token);
+    });
+}
+
+// One long reply streamed: its tokens, and the time spent in the store's steps, in the turns of
+// the event loop and in the reference, over all iterations.
+struct StreamRun
+{
+    QStringList tokens = replyTokens();
+    QString full = tokens.join(QString());
+    double store = 0;
+    double view = 0;
+    double theirs = 0;
+    double longest = 0;
+
+    void report(benchmark::State &state) const
+    {
+        const double runs = double(state.iterations());
+        state.counters["ratio"] = (store + view) / theirs;
+        state.counters["view_ratio"] = view / theirs;
+        state.counters["store_ms"] = store / runs;
+        state.counters["view_ms"] = view / runs;
+        state.counters["document_ms"] = theirs / runs;
+        state.counters["max_step_ms"] = longest;
+    }
+};
+
 // Tokens arrive one per millisecond of the injected clock, each delta carrying the whole reply so
 // far as the runner sends it, one turn of the event loop each, until the live row has drawn the
 // whole reply. Timed: the store's step for each event (it reads the text out of the event) and the
@@ -311,21 +422,11 @@ QString replyToken(int i)
 // which is the transport's decoding. The reference appends the same tokens to a bare document.
 void BM_StreamReplyOf100kTokens(benchmark::State &state)
 {
-    // BENCH_TOKENS=n streams a shorter reply, to profile.
-    const int count
-        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
-    QStringList tokens;
-    for (int i = 0; i < count; ++i)
-        tokens.append(replyToken(i));
-    const QString full = tokens.join(QString());
-    double store = 0, view = 0, theirs = 0, longest = 0;
+    StreamRun run;
+    const QStringList &tokens = run.tokens;
+    const QString &full = run.full;
     for (auto _ : state) {
-        theirs += timedMs([&] {
-            QTextDocument document;
-            QTextCursor cursor(&document);
-            for (const QString &token : tokens)
-                cursor.insertText(token);
-        });
+        run.theirs += referenceMs(tokens);
 
         Runner runner;
         std::unique_ptr<RunnerChatView> chat = openChat(runner);
@@ -346,11 +447,10 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
         // The clock's timers fire inside advance, outside any event: each call counts as a step.
         const auto turn = [&](qint64 ms) {
             const double call = timedMs([&] { runner.clock.advance(ms); });
-            view += call;
-            longest = std::max(longest, call);
+            run.view += call;
+            run.longest = std::max(run.longest, call);
         };
-        app().maxStepMs = 0;
-        app().recording = true;
+        app().startRecording();
         qsizetype end = 0;
         for (const QString &token : tokens) {
             end += token.size();
@@ -359,21 +459,138 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
                     { QStringLiteral("conversationId"), "c" },
                     { QStringLiteral("content"), QStringView(full).first(end) } }),
                 at);
-            store += timedMs([&] { agent.receive(event); });
+            run.store += timedMs([&] { agent.receive(event); });
             turn(1);
         }
         while (shown->text().size() != full.size())
             turn(50);
         app().recording = false;
-        longest = std::max(longest, app().maxStepMs);
+        run.longest = std::max(run.longest, app().maxStepMs);
     }
-    const double runs = double(state.iterations());
-    state.counters["ratio"] = (store + view) / theirs;
-    state.counters["view_ratio"] = view / theirs;
-    state.counters["store_ms"] = store / runs;
-    state.counters["view_ms"] = view / runs;
-    state.counters["document_ms"] = theirs / runs;
-    state.counters["max_step_ms"] = longest;
+    run.report(state);
+}
+
+// The cloud agent, answering with one text part that the benchmark hands it a token at a time: each
+// token is one SSE event of a true delta, as the cloud sends it.
+class TokenAgent : public AgentStreaming
+{
+public:
+    explicit TokenAgent(const QStringList &tokens)
+    {
+        for (const QString &token : tokens) {
+            const QByteArray event
+                = JSONValue::object({ { QStringLiteral("type"), "text-delta" },
+                                        { QStringLiteral("id"), "t1" }, { QStringLiteral("delta"), token } })
+                      .serialize()
+                      .value_or(QByteArray());
+            m_lines.append(QStringLiteral("data: ") + QString::fromUtf8(event));
+        }
+    }
+
+    QCoro::AsyncGenerator<AgentLine> agentStream(AgentRequest request, CancellationToken cancel) override
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(cancel);
+        const QStringList head { QStringLiteral(R"(data: {"type":"start","messageId":"r1"})"), QString(),
+            QStringLiteral(R"(data: {"type":"text-start","id":"t1"})"), QString() };
+        for (const QString &line : head) {
+            AgentLine out(line);
+            co_yield std::move(out);
+        }
+        for (const QString &line : std::as_const(m_lines)) {
+            NextToken next { this };
+            co_await next;
+            AgentLine data(line);
+            co_yield std::move(data);
+            AgentLine blank(QString {});
+            co_yield std::move(blank);
+        }
+        NextToken last { this };
+        co_await last;
+        const QStringList tail { QStringLiteral(R"(data: {"type":"text-end","id":"t1"})"), QString(),
+            QStringLiteral(R"(data: {"type":"finish"})"), QString(), QStringLiteral("data: [DONE]") };
+        for (const QString &line : tail) {
+            AgentLine out(line);
+            co_yield std::move(out);
+        }
+    }
+
+    // Lets the next token arrive (after the last one, the end); false when the stream waits for none.
+    bool step()
+    {
+        if (!m_waiting)
+            return false;
+        std::exchange(m_waiting, {}).resume();
+        return true;
+    }
+
+private:
+    struct NextToken
+    {
+        TokenAgent *agent;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { agent->m_waiting = waiting; }
+        void await_resume() const noexcept { }
+    };
+
+    QStringList m_lines;
+    std::coroutine_handle<> m_waiting;
+};
+
+// The same long reply through the cloud agent's store into the open side panel: tokens arrive one
+// per millisecond of the injected clock as true deltas; the store reads each line (event-stream
+// decoding, the chunk's JSON, folding it into the message) and publishes the message at its own
+// interval, where the panel's row rewrites the reply's last blocks; the event loop turns once every
+// ten tokens (one network read) to lay out and paint. Timed: all of it, against appending the same
+// tokens to a bare document.
+void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
+{
+    StreamRun run;
+    const QStringList &tokens = run.tokens;
+    const QString &full = run.full;
+    const int count = int(tokens.size());
+    for (auto _ : state) {
+        run.theirs += referenceMs(tokens);
+
+        Runner runner;
+        AgentChatStore &agent = runner.model->agent();
+        auto cloud = std::make_shared<TokenAgent>(tokens);
+        agent.api = [cloud]() -> std::shared_ptr<AgentStreaming> { return cloud; };
+        std::unique_ptr<AgentPanel> panel = openPanel(runner);
+        if (!agent.send(QStringLiteral("Write the long report"))) {
+            state.SkipWithError("the store sent nothing");
+            return;
+        }
+        QCoreApplication::processEvents();
+        const auto turn = [&] {
+            const double call = timedMs([] { QCoreApplication::processEvents(); });
+            run.view += call;
+        };
+        app().startRecording();
+        for (int i = 0; i <= count; ++i) {
+            const double call = timedMs([&] { cloud->step(); });
+            run.store += call;
+            run.longest = std::max(run.longest, call);
+            runner.clock.advance(1);
+            if (i % 10 == 9)
+                turn();
+        }
+        const auto shown = [&] {
+            const QList<AgentMarkdownText *> texts = panel->findChildren<AgentMarkdownText *>();
+            return std::any_of(texts.cbegin(), texts.cend(),
+                [&](const AgentMarkdownText *text) { return text->markdown().size() == full.size(); });
+        };
+        for (int round = 0; round < 100 && (agent.isBusy() || !shown()); ++round)
+            turn();
+        turn();
+        app().recording = false;
+        run.longest = std::max(run.longest, app().maxStepMs);
+        if (!shown()) {
+            state.SkipWithError("the panel did not show the whole reply");
+            return;
+        }
+    }
+    run.report(state);
 }
 
 } // namespace
@@ -386,6 +603,7 @@ BENCHMARK(BM_OpenPanelOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PanelOpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollPanelEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamPanelReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -10,6 +10,7 @@
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Widgets/SheetPresenter.h"
 #include "WorkflowBenchBuilder.h"
 #include "WorkflowEditor/WFOutlineModel.h"
 #include "WorkflowEditor/WFStepForm.h"
@@ -107,7 +108,8 @@ struct EditorPage
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("bench")));
         new QUndoGroup(&window);
         view = new WorkflowEditorView(library, { *supervisor, auth },
-            { QStringLiteral("wf_bench"), benchDocument(), false, std::nullopt }, {}, &window);
+            { QStringLiteral("wf_bench"), benchDocument(), false, std::nullopt }, {},
+            *new SheetPresenter(&window), &window);
         benchEditors().append(&view->model());
         window.setCentralWidget(view);
         window.resize(1280, 820);
@@ -284,7 +286,7 @@ void BM_ModelAlone(benchmark::State &state)
         timed(copy, [&] { benchmark::DoNotOptimize(JSONValue::object(model.doc().members())); });
         timed(edit, [&] { model.shiftSelected(1); });
         timed(issues, [&] { benchmark::DoNotOptimize(model.issues()); });
-        timed(rows, [&] { benchmark::DoNotOptimize(WFOutlineModel::rowsOf(model.doc(), model.issues())); });
+        timed(rows, [&] { benchmark::DoNotOptimize(WFOutlineModel::rowsOf(model.doc())); });
         timed(paths, [&] { benchmark::DoNotOptimize(WFTree::allPaths(model.doc())); });
         model.shiftSelected(-1);
         benchmark::DoNotOptimize(model.issues());
@@ -300,10 +302,9 @@ BENCHMARK(BM_ModelAlone)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_OutlineRows(benchmark::State &state)
 {
     const JSONValue &doc = benchDocument();
-    const QList<WFIssue> issues = WFValidator::validate(doc);
     for (auto _ : state)
-        benchmark::DoNotOptimize(WFOutlineModel::rowsOf(doc, issues));
-    state.counters["rows"] = double(WFOutlineModel::rowsOf(doc, issues).size());
+        benchmark::DoNotOptimize(WFOutlineModel::rowsOf(doc));
+    state.counters["rows"] = double(WFOutlineModel::rowsOf(doc).size());
 }
 BENCHMARK(BM_OutlineRows)->Unit(benchmark::kMillisecond);
 

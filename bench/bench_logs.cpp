@@ -73,13 +73,19 @@ struct BenchLogs : Test::AppFixture
     }
 };
 
+// The longest main-thread step while `step` runs; the longest one's CPU time over the whole
+// benchmark goes to worstStepCpuMs.
+double worstStepCpuMs = 0;
+
 double timed(const std::function<void()> &step)
 {
     StepTimingApp &app = StepTimingApp::instance();
     app.maxStepMs = 0;
+    app.maxStepCpuMs = 0;
     app.recording = true;
     step();
     app.recording = false;
+    worstStepCpuMs = std::max(worstStepCpuMs, app.maxStepCpuMs);
     return app.maxStepMs;
 }
 
@@ -124,6 +130,7 @@ void BM_LogsPage(benchmark::State &state)
             QCoreApplication::processEvents();
         });
     }
+    state.counters["worstStepCpuMs"] = worstStepCpuMs;
 }
 
 void BM_ProxyKeystrokeReference(benchmark::State &state)

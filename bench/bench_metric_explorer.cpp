@@ -3,13 +3,20 @@
 // - first paint: the decoded reply into the card's store (displaySeries, chart inputs, TimeChart)
 //   until painted, against the bare plot's setData, rescale and replot until painted;
 // - a hover move: a pointer move over the chart (rule, callout, their repaint) against a bare plot
-//   that moves a rule on its own buffered layer.
+//   that moves a rule on its own buffered layer; 20 moves an iteration, each to another hour far
+//   from the last, the two sides taking turns move by move.
 // Each gives both sides' milliseconds, their ratio and the card's longest main-thread step. Also
-// the card's first load through the fake cloud (request, transfer, decode), for scale.
+// the card's first load through the fake cloud (request, transfer, decode), for scale. A hover
+// move also gives each side's main-thread CPU time (the machine is shared: wall time counts the
+// waits for a core too) and the card's worst move in CPU time.
 // Targets: ratios within 1.5, steps ≤ 16 ms.
 //
 //   bench_metric_explorer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
+// Instructions per move, each side on its own (divide by 20 × iterations):
+//   valgrind --tool=callgrind --toggle-collect='*hoverBare*' --toggle-collect='*hoverCard*'
+//       bench_metric_explorer --benchmark_filter=Hover
+//   callgrind_annotate --inclusive=yes callgrind.out.* | grep hover
 #include "BenchQCustomPlot.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
@@ -24,6 +31,7 @@
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 
 using namespace Pelorin;
 
@@ -177,10 +185,10 @@ void moveOver(QWidget *surface, QPointF at)
     QCoreApplication::sendEvent(surface, &move);
 }
 
-// Each side's milliseconds per iteration, their ratio and the card's longest step.
-void reportAgainstBare(benchmark::State &state, double ours, double theirs, double maxStep)
+// Each side's milliseconds per step (`steps` an iteration), their ratio and the card's longest step.
+void reportAgainstBare(benchmark::State &state, double ours, double theirs, double maxStep, int steps = 1)
 {
-    const double n = double(state.iterations());
+    const double n = double(state.iterations()) * steps;
     state.counters["card_ms"] = ours / n;
     state.counters["bare_ms"] = theirs / n;
     state.counters["ratio"] = ours / theirs;
@@ -212,39 +220,80 @@ void BM_ExplorerFirstPaint(benchmark::State &state)
     state.counters["rebuilds_per_reply"] = rebuilds / double(state.iterations());
 }
 
+constexpr int hoverMovesPerIteration = 20;
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One side's moves: wall and main-thread CPU time until painted, and the worst move's CPU time.
+struct HoverTotals
+{
+    double ms = 0;
+    double cpuMs = 0;
+    double worstCpuMs = 0;
+    double maxStepMs = 0;
+};
+
+// A move until painted, on one side. Apart and never inlined nor merged, so a profile tells the sides apart.
+[[gnu::noinline]] void timedMove(HoverTotals &totals, QWidget *surface, QPointF at)
+{
+    const double cpu = threadCpuMs();
+    const Timed move = timed([&] { moveOver(surface, at); });
+    const double spent = threadCpuMs() - cpu;
+    totals.ms += move.ms;
+    totals.cpuMs += spent;
+    totals.worstCpuMs = std::max(totals.worstCpuMs, spent);
+    totals.maxStepMs = std::max(totals.maxStepMs, move.maxStepMs);
+}
+[[gnu::noipa]] void hoverBare(HoverTotals &totals, QWidget *surface, QPointF at)
+{
+    timedMove(totals, surface, at);
+}
+[[gnu::noipa]] void hoverCard(HoverTotals &totals, QWidget *surface, QPointF at)
+{
+    timedMove(totals, surface, at);
+}
+
 void BM_ExplorerHoverMove(benchmark::State &state)
 {
     ExplorerCard card;
     BareExplorerPlot bare(card.plot().size());
     bare.show(*card.panel.model().store().result());
     QWidget *surface = card.chart().plot()->surface();
-    const QRectF frame = card.chart().plot()->plotRect();
-    const QRect bareFrame = bare.plot.axisRect()->rect();
-    double ours = 0, theirs = 0, maxStep = 0;
-    int step = 0;
+    const QRectF frame = card.chart().plot()->plotRect().translated(-card.plot().pos());
+    const QRectF bareFrame = bare.plot.axisRect()->rect();
+    HoverTotals ours, theirs;
+    int move = 0;
     for (auto _ : state) {
-        // Between two points apart, so every move changes the hovered hour.
-        const double at = step++ % 2 ? 0.3 : 0.7;
-        const Timed plain = timed([&] {
-            moveOver(&bare.plot, QPointF(bareFrame.left() + bareFrame.width() * at, bareFrame.center().y()));
-        });
-        const Timed kit = timed([&] {
-            moveOver(
-                surface, QPointF(frame.left() + frame.width() * at - card.plot().x(), frame.center().y()));
-        });
-        theirs += plain.ms;
-        ours += kit.ms;
-        maxStep = std::max(maxStep, kit.maxStepMs);
+        for (int i = 0; i < hoverMovesPerIteration; ++i, ++move) {
+            // Across the plot from the last move, so every move changes the hovered hour and
+            // takes the rule and callout far; a drift of a few pixels makes every hour new.
+            const double at = (move % 2 ? 0.3 : 0.7) + 0.002 * (move / 2 % 50);
+            const auto over = [at](const QRectF &plot) {
+                return QPointF(plot.left() + plot.width() * at, plot.center().y());
+            };
+            hoverBare(theirs, &bare.plot, over(bareFrame));
+            hoverCard(ours, surface, over(frame));
+        }
     }
     if (!card.chart().model().hover() || !card.chart().plot()->calloutShown())
         state.SkipWithError("the pointer moves did not hover an hour");
-    reportAgainstBare(state, ours, theirs, maxStep);
+    reportAgainstBare(state, ours.ms, theirs.ms, ours.maxStepMs, hoverMovesPerIteration);
+    const double moves = double(state.iterations()) * hoverMovesPerIteration;
+    state.counters["card_cpu_ms"] = ours.cpuMs / moves;
+    state.counters["bare_cpu_ms"] = theirs.cpuMs / moves;
+    state.counters["cpu_ratio"] = ours.cpuMs / theirs.cpuMs;
+    state.counters["worst_move_cpu_ms"] = ours.worstCpuMs;
 }
 
 } // namespace
 
 BENCHMARK(BM_ExplorerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ExplorerHoverMove)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ExplorerHoverMove)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {

@@ -36,20 +36,36 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
     return label;
 }
 
-void agentWriteBlocks(
-    QTextDocument &document, const QString &text, const QPalette &palette, const QFont &font)
+// Writes `blocks` from `from` on over a document holding the text blocks of the first `from`
+// (`kept` text blocks); returns how many text blocks each written block took.
+QList<int> agentWriteBlocks(QTextDocument &document, const QList<AgentMarkdown::Block> &blocks,
+    qsizetype from, int kept, const QPalette &palette, const QFont &font)
 {
-    document.clear();
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
     QTextCursor cursor(&document);
+    // One edit: the layout hears of the change once, not after every run.
+    cursor.beginEditBlock();
+    if (from == 0) {
+        document.clear();
+        document.setDefaultFont(font);
+        document.setDocumentMargin(0);
+    } else {
+        // The kept blocks stay laid out: only what follows them is removed and written.
+        const QTextBlock last = document.findBlockByNumber(kept - 1);
+        cursor.setPosition(last.position() + last.length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
     QTextCharFormat base;
     base.setFont(font);
     base.setForeground(palette.color(QPalette::Text));
-    bool first = true;
+    bool first = from == 0;
     QTextBlockFormat spaced;
     spaced.setTopMargin(6);
-    for (const AgentMarkdown::Block &block : AgentMarkdown::blocks(text)) {
+    QList<int> written;
+    // A CR LF inside a line breaks the text block as well: the count is the document's.
+    int before = from == 0 ? 0 : kept;
+    for (qsizetype at = from; at < blocks.size(); ++at) {
+        const AgentMarkdown::Block &block = blocks[at];
         const QStringList lines
             = block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -75,7 +91,11 @@ void agentWriteBlocks(
             }
             InlineText::insertRuns(cursor, AgentMarkdown::inlineRuns(lines[index]), lineBase, palette);
         }
+        written.append(document.blockCount() - before);
+        before = document.blockCount();
     }
+    cursor.endEditBlock();
+    return written;
 }
 
 } // namespace
@@ -90,9 +110,36 @@ void AgentMarkdownText::setMarkdown(const QString &text)
 {
     if (text == m_text && !document()->isEmpty())
         return;
+    const bool shown = !document()->isEmpty();
+    // A reply that grows is read on from its last resume point; the blocks before it stay.
+    AgentMarkdown::Resume resume;
+    qsizetype settled = 0;
+    QList<AgentMarkdown::Block> tail;
+    if (shown && m_resume.offset > 0
+        && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
+        tail = AgentMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume);
+        resume = resume.offset > 0
+            ? AgentMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
+            : m_resume;
+        settled = m_resume.blocks;
+    } else {
+        tail = AgentMarkdown::blocks(text, resume);
+    }
+    // Only the blocks from the first one that changed are written again.
+    int kept = 0;
+    for (qsizetype index = 0; index < settled; ++index)
+        kept += m_written[index];
+    qsizetype same = 0;
+    while (shown && same < tail.size() && settled + same < m_blocks.size()
+        && tail[same] == m_blocks[settled + same])
+        kept += m_written[settled + same++];
+    m_blocks.resize(settled + same);
+    m_blocks.append(tail.sliced(same));
+    m_written.resize(settled + same);
+    m_written.append(agentWriteBlocks(*document(), m_blocks, settled + same, kept, palette(), font()));
     m_text = text;
-    agentWriteBlocks(*document(), text, palette(), font());
-    updateGeometry();
+    m_resume = resume;
+    documentWritten();
 }
 
 void AgentMarkdownText::resizeEvent(QResizeEvent *event)

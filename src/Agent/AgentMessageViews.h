@@ -2,6 +2,7 @@
 // The pieces of the agent panel's list: one message's row (a user bubble, or an assistant's parts:
 // markdown text, reasoning, tool chips, approval cards, the interruption note), the markdown text
 // itself and the small header and list pieces. Views only: they read a message and report intent.
+#include "PelorinKit/AgentMarkdown.h"
 #include "PelorinKit/AgentMessage.h"
 
 #include "Widgets/ChatText.h"
@@ -19,12 +20,17 @@ class AgentMarkdownText : public ChatText
 public:
     explicit AgentMarkdownText(QWidget *parent = nullptr);
     void setMarkdown(const QString &text);
+    const QString &markdown() const { return m_text; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString m_text;
+    QList<AgentMarkdown::Block> m_blocks;
+    AgentMarkdown::Resume m_resume;
+    // How many text blocks of the document each block took.
+    QList<int> m_written;
 };
 
 struct AgentRowActions

@@ -98,13 +98,22 @@ QCoro::Task<> AppModel::activityPass()
     const auto betaTestReply = co_await std::move(betaTests);
     if (!self)
         co_return;
+    // Answers that land after the runner stopped being ready would show its runs to a signed-out
+    // window.
+    if (!isRunnerReady()) {
+        setActiveWorkflowRuns({});
+        setActiveAppTestRuns({});
+        setActiveBetaTestRuns({});
+        setUnreadNotifications(0);
+        co_return;
+    }
     // A failed request is neither logged nor reported. It leaves its list empty, except the
     // workflow runs': the approval queue keeps only items of listed runs, so one failed poll
     // while the runner stays ready keeps the last known list.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
         return reply ? (*reply)["activeRuns"].stringArray() : QStringList();
     };
-    if (workflowReply || !isRunnerReady())
+    if (workflowReply)
         setActiveWorkflowRuns(runs(workflowReply));
     setActiveAppTestRuns(runs(appTestReply));
     setActiveBetaTestRuns(runs(betaTestReply));
@@ -125,7 +134,13 @@ QCoro::Task<> AppModel::unreadPass()
     // Set before the request: a failed request also counts for the spacing.
     m_lastUnreadRefresh = m_deps.clock->now();
     const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
-    if (!self || !reply)
+    if (!self)
+        co_return;
+    if (!isRunnerReady()) {
+        setUnreadNotifications(0);
+        co_return;
+    }
+    if (!reply)
         co_return;
     setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
 }

@@ -33,17 +33,19 @@ bool sameLocalDay(const QDateTime &a, const QDateTime &b)
     return U_SUCCESS(status) && same;
 }
 
-} // namespace
+// Makes a formatter's pattern with the locale's pattern generator, from the formatter's key.
+using PatternMaker = icu::UnicodeString (*)(icu::DateTimePatternGenerator &, const char *key, UErrorCode &);
 
-QString withSkeleton(const char *skeleton, const QDateTime &date)
+// The date by the pattern `make` makes for `key`. Building a pattern generator costs far more than
+// formatting, and a chart formats a date on every pointer move: keep one formatter per locale and
+// key, and hand it a zone only when ICU's default (the local zone) has changed since.
+QString formatWith(const char *key, PatternMaker make, const QDateTime &date)
 {
-    // Building a pattern generator costs far more than formatting, and a chart formats a date on
-    // every pointer move: keep one formatter per locale and skeleton, and hand it a zone only
-    // when ICU's default (the local zone) has changed since.
     struct Entry
     {
         QLocale locale;
-        QByteArray skeleton;
+        QByteArray key;
+        PatternMaker make; // a skeleton and a joined pattern may share a key
         std::unique_ptr<icu::SimpleDateFormat> format;
         quint64 zoneGeneration = 0;
     };
@@ -52,7 +54,7 @@ QString withSkeleton(const char *skeleton, const QDateTime &date)
     static quint64 zoneGeneration = 0;
     const QLocale qtLocale;
     auto found = std::find_if(cache.begin(), cache.end(),
-        [&](const Entry &e) { return e.locale == qtLocale && e.skeleton == skeleton; });
+        [&](const Entry &e) { return e.locale == qtLocale && e.key == key && e.make == make; });
     if (found == cache.end()) {
         const icu::Locale locale = currentLocale();
         UErrorCode status = U_ZERO_ERROR;
@@ -60,11 +62,11 @@ QString withSkeleton(const char *skeleton, const QDateTime &date)
             icu::DateTimePatternGenerator::createInstance(locale, status));
         if (U_FAILURE(status))
             return {};
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+        const icu::UnicodeString pattern = make(*generator, key, status);
         auto created = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
         if (U_FAILURE(status))
             return {};
-        cache.push_back({ qtLocale, QByteArray(skeleton), std::move(created) });
+        cache.push_back({ qtLocale, QByteArray(key), make, std::move(created) });
         found = cache.end() - 1;
     }
     // Follow the local zone as it is now, not as it was when the formatter was made.
@@ -82,6 +84,18 @@ QString withSkeleton(const char *skeleton, const QDateTime &date)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+} // namespace
+
+QString withSkeleton(const char *skeleton, const QDateTime &date)
+{
+    return formatWith(
+        skeleton,
+        [](icu::DateTimePatternGenerator &generator, const char *key, UErrorCode &status) {
+            return generator.getBestPattern(icu::UnicodeString(key), status);
+        },
+        date);
+}
+
 QString monthDay(const QDateTime &date)
 {
     return withSkeleton("MMMd", date);
@@ -90,6 +104,20 @@ QString monthDay(const QDateTime &date)
 QString time(const QDateTime &date)
 {
     return withSkeleton("jm", date);
+}
+
+QString monthDayTime(const QDateTime &date)
+{
+    // One pattern of the two joined: one format call, and the text of the two formatted apart.
+    return formatWith(
+        "MMMd, jm",
+        [](icu::DateTimePatternGenerator &generator, const char *, UErrorCode &status) {
+            icu::UnicodeString joined = generator.getBestPattern(icu::UnicodeString("MMMd"), status);
+            joined += icu::UnicodeString("', '");
+            joined += generator.getBestPattern(icu::UnicodeString("jm"), status);
+            return joined;
+        },
+        date);
 }
 
 QString weekdayDate(const QDateTime &date)
@@ -108,7 +136,7 @@ QString longLabel(const QDateTime &date, qint64 bucketSeconds)
         return QStringLiteral("Week of ") + monthDay(date);
     if (bucketSeconds > 86399)
         return weekdayDate(date);
-    return monthDay(date) + QStringLiteral(", ") + time(date);
+    return monthDayTime(date);
 }
 
 QString tick(
@@ -116,10 +144,9 @@ QString tick(
 {
     if (bucketSeconds > 86399 || span > 172800.0)
         return shortLabel(date, bucketSeconds);
-    const QString timeText = time(date);
     if (previous && sameLocalDay(*previous, date))
-        return timeText;
-    return monthDay(date) + QStringLiteral(", ") + timeText;
+        return time(date);
+    return monthDayTime(date);
 }
 
 } // namespace Pelorin::BucketLabel

@@ -12,6 +12,7 @@ namespace Pelorin::BucketLabel {
 QString withSkeleton(const char *skeleton, const QDateTime &date);
 QString monthDay(const QDateTime &date); // "Jan 5"
 QString time(const QDateTime &date); // "3:05 PM"
+QString monthDayTime(const QDateTime &date); // "Jan 5, 3:05 PM": the two above, joined
 QString weekdayDate(const QDateTime &date); // "Mon, Jan 5"
 
 QString shortLabel(const QDateTime &date, qint64 bucketSeconds);

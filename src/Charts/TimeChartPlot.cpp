@@ -87,9 +87,9 @@ double drawable(std::optional<double> value)
     return value && std::isfinite(*value) ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The hover callout, drawn on the hover layer beside the rule: a pointer move replots that one
-// layer and never lays out or repaints widgets. Its frame and shadow are drawn once per size.
-class CalloutLayer final : public QCPLayerable
+// The hover callout, painted over the plot beside the rule: a pointer move repaints the area it
+// leaves and the area it takes, never lays out widgets. Its frame and shadow are drawn once per size.
+class CalloutOverlay final
 {
 public:
     enum class Kind { Header, Total, Divider, Series, More, Hint };
@@ -113,12 +113,6 @@ public:
     static constexpr int swatchWidth = 10;
     static constexpr int nameWidth = 120;
     static constexpr int shadowReach = 6;
-
-    CalloutLayer(QCustomPlot *plot, const QString &layer)
-        : QCPLayerable(plot, layer)
-    {
-        setVisible(false);
-    }
 
     void setLook(const Look &look)
     {
@@ -146,10 +140,18 @@ public:
         if (m_frame.isNull() || m_frameHeight != height)
             m_frame = {};
         m_frameHeight = height;
-        setVisible(true);
+        m_visible = true;
     }
+    void hide() { m_visible = false; }
+    bool visible() const { return m_visible; }
     const QList<Line> &lines() const { return m_lines; }
     QRect rect() const { return QRect(m_topLeft, QSize(int(TimeChartModel::calloutWidth), m_frameHeight)); }
+    // Everything its paint touches: the card and its shadow, and a pixel for the half-pixel shift.
+    QRect paintedRect() const
+    {
+        constexpr int reach = shadowReach + 1;
+        return rect().adjusted(-reach, -reach, reach, reach);
+    }
     int lineHeight(Kind kind) const
     {
         switch (kind) {
@@ -170,13 +172,9 @@ public:
         return *it;
     }
 
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter *painter) const override
+    void draw(QPainter *painter)
     {
-        applyAntialiasingHint(painter, true, QCP::aeOther);
-    }
-    void draw(QCPPainter *painter) override
-    {
+        painter->setRenderHint(QPainter::Antialiasing);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         if (m_frame.isNull() || m_frame.devicePixelRatioF() != ratio)
             m_frame = frameImage(ratio);
@@ -237,7 +235,7 @@ protected:
 private:
     // A value in bold, right-aligned at `right`. Numbers are Latin digits, signs and letters: their
     // glyphs are set one after another without shaping; any other text is shaped.
-    void drawValue(QCPPainter *painter, int right, int top, const QString &string)
+    void drawValue(QPainter *painter, int right, int top, const QString &string)
     {
         painter->setPen(m_look.text);
         const int baseline = top + m_boldMetrics.ascent();
@@ -293,6 +291,7 @@ private:
     }
 
     QList<Line> m_lines;
+    bool m_visible = false;
     QPoint m_topLeft;
     Look m_look;
     QFont m_bold;
@@ -306,6 +305,103 @@ private:
     int m_frameHeight = 0;
     QImage m_frame;
 };
+
+// The plot with the hover rule and callout painted over its buffers. A pointer move repaints only
+// the area they leave and the area they take: the buffers stay as drawn and the rest of the plot
+// is not composed again.
+class HoverPlot final : public QCustomPlot
+{
+public:
+    using QCustomPlot::QCustomPlot;
+    CalloutOverlay callout;
+
+    // The rule on bucket `key`, or none. Placed by the axis when painted, so a resize moves it.
+    void setRule(std::optional<int> key) { m_ruleKey = key; }
+    void setRuleColor(const QColor &color) { m_ruleColor = color; }
+    // Schedules the repaint of what changed: where the rule and callout were last painted and where
+    // they are now.
+    void overlayChanged()
+    {
+        QRegion now;
+        if (m_ruleKey)
+            now += ruleRect(*m_ruleKey);
+        if (callout.visible())
+            now += callout.paintedRect();
+        update(m_painted.united(now));
+    }
+
+protected:
+    // The library's paint, one rectangle of the repainted area at a time, then the rule and callout
+    // where they fall. Under a clip of one rectangle the raster engine copies the buffer line by
+    // line; under a clip of several it blends span by span and hands the spans to its thread pool,
+    // which costs a small repaint more than the whole plot.
+    void paintEvent(QPaintEvent *event) override
+    {
+        const double ratio = devicePixelRatioF();
+        if (!qFuzzyCompare(bufferDevicePixelRatio(), ratio)) {
+            // Moved to a screen of another density: the buffers are redrawn first, as the library does.
+            setBufferDevicePixelRatio(ratio);
+            replot(rpQueuedRefresh);
+            return;
+        }
+        QCPPainter painter(this);
+        if (!painter.isActive())
+            return;
+        const QRect rule = m_ruleKey ? ruleRect(*m_ruleKey) : QRect();
+        const QRect card = callout.visible() ? callout.paintedRect() : QRect();
+        for (const QRect &rect : event->region()) {
+            painter.setClipRect(rect);
+            if (mBackgroundBrush.style() != Qt::NoBrush)
+                painter.fillRect(mViewport, mBackgroundBrush);
+            drawBackground(&painter);
+            for (const auto &buffer : std::as_const(mPaintBuffers))
+                buffer->draw(&painter);
+            if (rule.intersects(rect))
+                drawRule(painter);
+            if (card.intersects(rect)) {
+                painter.save();
+                // The library's painter shifts antialiased drawing by half a pixel: the callout
+                // sits on the pixels it took on a plot layer.
+                painter.translate(0.5, 0.5);
+                callout.draw(&painter);
+                painter.restore();
+            }
+        }
+        m_painted = QRegion(rule) + card;
+    }
+
+private:
+    // As the library draws a straight line item: antialiased, clipped to the axis rect one pixel
+    // up, shifted by half a pixel.
+    void drawRule(QPainter &painter) const
+    {
+        const QRect frame = axisRect()->rect();
+        const double x = xAxis->coordToPixel(*m_ruleKey);
+        painter.save();
+        painter.setClipRect(frame.translated(0, -1), Qt::IntersectClip);
+        painter.translate(0.5, 0.5);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_ruleColor, 1));
+        painter.drawLine(QPointF(x, frame.top() - 1), QPointF(x, frame.bottom() + 2));
+        painter.restore();
+    }
+    // What the rule on the bucket touches, with a column to spare on each side. It reaches up as far
+    // as the callout's shadow, so that the two share the bands of a repainted region and each is
+    // drawn once.
+    QRect ruleRect(int key) const
+    {
+        const QRect frame = axisRect()->rect();
+        const double x = xAxis->coordToPixel(key);
+        const int top = frame.top() - CalloutOverlay::shadowReach - 1;
+        if (!std::isfinite(x))
+            return frame.adjusted(0, top - frame.top(), 0, 0);
+        return QRect(int(std::floor(x)) - 2, top, 5, frame.bottom() - top + 1);
+    }
+
+    std::optional<int> m_ruleKey;
+    QColor m_ruleColor;
+    QRegion m_painted; // what the overlay covered when last painted
+};
 } // namespace
 
 class TimeChartPlot::Private
@@ -313,15 +409,13 @@ class TimeChartPlot::Private
 public:
     Private(TimeChartModel &model, TimeChartPlot *q)
         : model(model)
-        , plot(new QCustomPlot(q))
+        , plot(new HoverPlot(q))
         , geometry(*plot, model)
     { }
     TimeChartModel &model;
-    QCustomPlot *plot;
+    HoverPlot *plot;
     PlotGeometry geometry;
-    QCPLayer *hover = nullptr;
-    CalloutLayer *callout = nullptr;
-    QCPItemStraightLine *rule = nullptr;
+    CalloutOverlay &callout = plot->callout;
     int rebuilds = 0;
 };
 
@@ -337,17 +431,15 @@ TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     plot.setAttribute(Qt::WA_Hover);
     plot.setMouseTracking(true);
     plot.installEventFilter(this);
-    // Buffered layers need an opaque background; it covers the whole plot, so what lies below the
-    // plot is never painted for it.
+    // An opaque background covers the whole plot, so what lies below it is never painted for it.
     plot.setBackground(palette().color(QPalette::Window));
     plot.setAttribute(Qt::WA_OpaquePaintEvent);
     plot.axisRect()->setBackground(Qt::NoBrush);
     plot.legend->setVisible(false);
     plot.setAutoAddPlottableToLegend(false); // the chart's legend is its own
-    plot.addLayer(QStringLiteral("hover"), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    d->hover = plot.layer(QStringLiteral("hover"));
-    d->hover->setMode(QCPLayer::lmBuffered);
-    d->callout = new CalloutLayer(&plot, QStringLiteral("hover"));
+    // Nothing is drawn on the library's overlay layer (the hover is painted over the plot): one
+    // buffer for every layer, composed once per paint.
+    plot.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot.yAxis->setTicker(QSharedPointer<FormatTicker>::create(model));
     for (auto *axis : { plot.xAxis, plot.yAxis }) {
         axis->setBasePen(Qt::NoPen);
@@ -373,15 +465,15 @@ const ChartGeometry &TimeChartPlot::geometry() const
 
 bool TimeChartPlot::calloutShown() const
 {
-    return d->callout->visible();
+    return d->callout.visible();
 }
 
 QStringList TimeChartPlot::calloutTexts() const
 {
     QStringList texts;
-    if (!d->callout->visible())
+    if (!d->callout.visible())
         return texts;
-    for (const auto &line : d->callout->lines())
+    for (const auto &line : d->callout.lines())
         for (const QString &text : { line.text, line.value })
             if (!text.isEmpty())
                 texts << text;
@@ -390,7 +482,7 @@ QStringList TimeChartPlot::calloutTexts() const
 
 QRect TimeChartPlot::calloutRect() const
 {
-    return d->callout->visible() ? d->callout->rect().translated(d->plot->pos()) : QRect();
+    return d->callout.visible() ? d->callout.rect().translated(d->plot->pos()) : QRect();
 }
 
 QWidget *TimeChartPlot::surface() const
@@ -409,7 +501,6 @@ void TimeChartPlot::rebuild()
     auto &plot = *d->plot;
     const auto &model = d->model;
     plot.clearPlottables();
-    plot.clearItems();
     const int n = model.bucketCount();
     const QColor text = palette().color(QPalette::WindowText);
     const QColor grid = secondaryColor(palette()).lighter(150);
@@ -503,12 +594,9 @@ void TimeChartPlot::rebuild()
     plot.yAxis->setRange(range.lower, range.upper + (range.upper - range.lower) * 0.05);
     plot.yAxis->ticker()->setTickCount(4);
 
-    d->rule = new QCPItemStraightLine(&plot);
-    d->rule->setLayer(QStringLiteral("hover"));
     QColor ruleColor = secondaryColor(palette());
     ruleColor.setAlphaF(0.35f);
-    d->rule->setPen(QPen(ruleColor, 1));
-    d->rule->setSelectable(false);
+    d->plot->setRuleColor(ruleColor);
     // Drawn into the layer buffers now, shown by the next paint: a repaint here would paint the
     // window once more for every rebuild of one event.
     plot.replot(QCustomPlot::rpQueuedRefresh);
@@ -520,22 +608,16 @@ void TimeChartPlot::updateHover()
     auto &model = d->model;
     const auto hover = model.hover();
     const bool ruleShown = hover && *hover >= 0 && *hover < model.bucketCount();
-    if (d->rule) {
-        d->rule->setVisible(ruleShown);
-        if (ruleShown) {
-            d->rule->point1->setCoords(*hover, 0);
-            d->rule->point2->setCoords(*hover, 1);
-        }
-    }
+    d->plot->setRule(ruleShown ? hover : std::nullopt);
     const QRectF plot(d->plot->xAxis->axisRect()->rect());
     const auto left = model.calloutLeftFor(plot, d->plot->width(), d->geometry);
     if (!left) {
-        d->callout->setVisible(false);
-        d->hover->replot();
+        d->callout.hide();
+        d->plot->overlayChanged();
         return;
     }
-    using Line = CalloutLayer::Line;
-    using Kind = CalloutLayer::Kind;
+    using Line = CalloutOverlay::Line;
+    using Kind = CalloutOverlay::Kind;
     const int index = *hover;
     const auto rows = model.calloutRows(index);
     QList<Line> lines;
@@ -555,17 +637,17 @@ void TimeChartPlot::updateHover()
     }
     const QPalette &colors = palette();
     // The look first: names are elided in its font.
-    d->callout->setLook(
+    d->callout.setLook(
         { font(), colors.color(QPalette::WindowText), secondaryColor(colors), colors.color(QPalette::Base) });
     for (const auto &r : rows.mid(0, TimeChartModel::calloutMaxRows))
-        lines << Line { Kind::Series, d->callout->elidedName(r.series->label),
+        lines << Line { Kind::Series, d->callout.elidedName(r.series->label),
             r.value ? model.format(*r.value) : QStringLiteral("—"), r.series->color };
     if (rows.size() > TimeChartModel::calloutMaxRows)
         lines << Line { Kind::More, tr("+%1 more").arg(rows.size() - TimeChartModel::calloutMaxRows) };
     if (model.drillOffered())
         lines << Line { Kind::Hint, tr("Click to open an app") };
-    d->callout->show(std::move(lines), QPoint(int(*left), int(plot.top())));
-    d->hover->replot();
+    d->callout.show(std::move(lines), QPoint(int(*left), int(plot.top())));
+    d->plot->overlayChanged();
 }
 
 void TimeChartPlot::changeEvent(QEvent *event)

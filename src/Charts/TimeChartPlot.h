@@ -1,8 +1,8 @@
 #pragma once
 // The plot of a TimeChart with its hover and drill layer: bars or lines drawn by QCustomPlot, a
-// vertical rule on the hovered bucket and a floating callout, both on a layer of their own. Rebuilds
-// its plottables only when the model reports new derived values; a pointer move replots that layer
-// alone.
+// vertical rule on the hovered bucket and a floating callout, both painted over the plot. Rebuilds
+// its plottables only when the model reports new derived values; a pointer move repaints only where
+// the rule and callout were and where they go.
 #include "TimeChartModel.h"
 
 #include <QWidget>

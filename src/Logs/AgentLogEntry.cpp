@@ -86,10 +86,10 @@ QString isoTime(const std::optional<QDateTime> &date)
     return date ? ISODate::format(*date) : QString();
 }
 
-QByteArray jsonLines(const QList<AgentLogEntry> &entries)
+QByteArray jsonLines(const AgentLogList &entries)
 {
     QByteArray text;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         const AgentLogEntry &entry = entries[i];
         const JSONValue line = JSONValue::object({
             { QStringLiteral("id"), entry.id },
@@ -107,7 +107,7 @@ QByteArray jsonLines(const QList<AgentLogEntry> &entries)
     return text;
 }
 
-QByteArray csv(const QList<AgentLogEntry> &entries)
+QByteArray csv(const AgentLogList &entries)
 {
     QString text = QString::fromLatin1(csvHeader);
     for (const AgentLogEntry &entry : entries) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <optional>
 
 namespace Pelorin {
@@ -35,6 +36,10 @@ struct AgentLogEntry
     friend bool operator==(const AgentLogEntry &, const AgentLogEntry &) = default;
 };
 
+// The loaded entries: live ones go in front and older pages at the end, each without moving what
+// is already held (a contiguous list of 100,000 entries costs a copy of all of them when it grows).
+using AgentLogList = std::deque<AgentLogEntry>;
+
 namespace AgentLogText {
 
 inline constexpr char jsonLinesName[] = "pelorin-logs.jsonl";
@@ -45,11 +50,11 @@ inline constexpr char csvHeader[] = "time,level,source,session,message";
 QString isoTime(const std::optional<QDateTime> &date);
 // One compact JSON object per entry (an entry that cannot be written gives an empty line), joined by
 // line feeds with none after the last.
-QByteArray jsonLines(const QList<AgentLogEntry> &entries);
+QByteArray jsonLines(const AgentLogList &entries);
 // The header, then one row per entry, joined by line feeds with none after the last. Every field
 // but the level is quoted; the level is quoted only when it holds a comma, a quote or a line break.
 // A field that a spreadsheet would read as a formula gets a leading "'".
-QByteArray csv(const QList<AgentLogEntry> &entries);
+QByteArray csv(const AgentLogList &entries);
 // "<time> [<level>] <source>: <message>" per entry, joined by line feeds.
 QString copyLines(const QList<AgentLogEntry> &entries);
 // The metadata as indented JSON with sorted keys; empty when it cannot be written.

@@ -18,15 +18,15 @@ AgentLogTableModel::AgentLogTableModel(const RunnerLogsModel &logs, QObject *par
         std::vector<RowPtr> rows;
         rows.reserve(size_t(count));
         for (qsizetype i = 0; i < count; ++i)
-            rows.push_back(makeRow(m_logs.logs()[i], m_frontSeq - count + i));
+            rows.push_back(makeRow(m_logs.logs()[size_t(i)], m_frontSeq - count + i));
         m_frontSeq -= count;
         insert(std::move(rows));
     });
     connect(&logs, &RunnerLogsModel::logsAppended, this, [this](qsizetype count) {
-        const QList<AgentLogEntry> &all = m_logs.logs();
+        const AgentLogList &all = m_logs.logs();
         std::vector<RowPtr> rows;
         rows.reserve(size_t(count));
-        for (qsizetype i = all.size() - count; i < all.size(); ++i)
+        for (size_t i = all.size() - size_t(count); i < all.size(); ++i)
             rows.push_back(makeRow(all[i], m_backSeq++));
         insert(std::move(rows));
     });
@@ -100,13 +100,13 @@ void AgentLogTableModel::sortRows()
 void AgentLogTableModel::reset()
 {
     beginResetModel();
-    const QList<AgentLogEntry> &all = m_logs.logs();
+    const AgentLogList &all = m_logs.logs();
     releaseInSlices(std::exchange(m_rows, {}));
-    m_rows.reserve(size_t(all.size()));
-    for (qsizetype i = 0; i < all.size(); ++i)
-        m_rows.push_back(makeRow(all[i], i));
+    m_rows.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        m_rows.push_back(makeRow(all[i], qint64(i)));
     m_frontSeq = 0;
-    m_backSeq = all.size();
+    m_backSeq = qint64(all.size());
     sortRows();
     endResetModel();
 }
@@ -277,7 +277,7 @@ QString AgentLogTableModel::timeText(const std::optional<QDateTime> &date)
 
 bool AgentLogTableModel::isConsistent() const
 {
-    if (qsizetype(m_rows.size()) != m_logs.logs().size())
+    if (m_rows.size() != m_logs.logs().size())
         return false;
     for (size_t i = 1; i < m_rows.size(); ++i)
         if (!before(*m_rows[i - 1], *m_rows[i]))

@@ -55,15 +55,14 @@ HttpRequest logsClearRequest(const QString &level, const QString &source, Cancel
     return request;
 }
 
-QList<AgentLogEntry> logsFromReply(const JSONValue &reply)
+AgentLogList logsFromReply(const JSONValue &reply)
 {
-    QList<AgentLogEntry> entries;
+    AgentLogList entries;
     const JSONValue list = reply["logs"];
     if (!list.isArray())
         return entries;
-    entries.reserve(list.count());
     for (const JSONValue &element : list.elements())
-        entries.append(AgentLogEntry::fromJSON(element));
+        entries.push_back(AgentLogEntry::fromJSON(element));
     return entries;
 }
 
@@ -191,11 +190,11 @@ void RunnerLogsModel::setLoadingMore(bool loadingMore)
         Q_EMIT loadingMoreChanged();
 }
 
-void RunnerLogsModel::replaceLogs(QList<AgentLogEntry> entries)
+void RunnerLogsModel::replaceLogs(AgentLogList entries)
 {
     releaseInSlices(std::exchange(m_logs, std::move(entries)));
     m_ids.clear();
-    m_ids.reserve(m_logs.size());
+    m_ids.reserve(qsizetype(m_logs.size()));
     for (const AgentLogEntry &entry : std::as_const(m_logs))
         m_ids.insert(entry.id);
     Q_EMIT logsReset();
@@ -206,38 +205,38 @@ void RunnerLogsModel::replaceLogs(QList<AgentLogEntry> entries)
     setSelection(kept);
 }
 
-void RunnerLogsModel::prepend(const QList<AgentLogEntry> &entries)
+void RunnerLogsModel::prepend(AgentLogList entries)
 {
-    if (entries.isEmpty())
+    if (entries.empty())
         return;
-    // In place: a QList keeps room at its front, so a live entry costs no copy of the whole list.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        m_logs.prepend(*it);
     for (const AgentLogEntry &entry : entries)
         m_ids.insert(entry.id);
-    Q_EMIT logsPrepended(entries.size());
+    const auto count = qsizetype(entries.size());
+    m_logs.insert(
+        m_logs.begin(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    Q_EMIT logsPrepended(count);
 }
 
 void RunnerLogsModel::removeIds(const QSet<QString> &ids)
 {
     if (ids.isEmpty())
         return;
-    m_logs.removeIf([&](const AgentLogEntry &entry) { return ids.contains(entry.id); });
+    std::erase_if(m_logs, [&](const AgentLogEntry &entry) { return ids.contains(entry.id); });
     for (const QString &id : ids)
         m_ids.remove(id);
     Q_EMIT logsRemoved(ids);
     setSelection(m_selection - ids);
 }
 
-QList<AgentLogEntry> RunnerLogsModel::unseen(const JSONValue &reply) const
+AgentLogList RunnerLogsModel::unseen(const JSONValue &reply) const
 {
-    QList<AgentLogEntry> fresh;
+    AgentLogList fresh;
     QSet<QString> seen;
     for (AgentLogEntry &entry : logsFromReply(reply)) {
         if (m_ids.contains(entry.id) || seen.contains(entry.id))
             continue;
         seen.insert(entry.id);
-        fresh.append(std::move(entry));
+        fresh.push_back(std::move(entry));
     }
     return fresh;
 }
@@ -256,7 +255,7 @@ bool RunnerLogsModel::isFiltered() const
 
 std::optional<QString> RunnerLogsModel::lastLoadedId() const
 {
-    if (m_logs.isEmpty() || m_logs.size() >= m_total)
+    if (m_logs.empty() || qsizetype(m_logs.size()) >= m_total)
         return std::nullopt;
     // The first of equal keys in stored order.
     const auto oldest
@@ -269,7 +268,7 @@ std::optional<QString> RunnerLogsModel::lastLoadedId() const
 QString RunnerLogsModel::subtitle() const
 {
     const QLocale locale;
-    if (m_logs.size() == m_total)
+    if (qsizetype(m_logs.size()) == m_total)
         return tr("%1 entries").arg(locale.toString(m_total));
     return tr("%1 of %2 entries").arg(locale.toString(qint64(m_logs.size())), locale.toString(m_total));
 }
@@ -407,8 +406,8 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
         setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
-    QList<AgentLogEntry> entries = logsFromReply(*reply);
-    const qint64 total = (*reply)["total"].intValue().value_or(entries.size());
+    AgentLogList entries = logsFromReply(*reply);
+    const qint64 total = (*reply)["total"].intValue().value_or(qint64(entries.size()));
     replaceLogs(std::move(entries));
     setTotal(total);
     setLoadState(LoadState::loaded());
@@ -416,14 +415,15 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
 
 QCoro::Task<> RunnerLogsModel::loadMore()
 {
-    if (m_loadingMore || m_logs.size() >= m_total)
+    if (m_loadingMore || qsizetype(m_logs.size()) >= m_total)
         co_return;
     QPointer self(this);
     const QString key = filterKey();
     const CancellationToken cancel = m_lifetime.token();
     setLoadingMore(true);
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(logsPageRequest(query(m_logs.size(), pageLimit), cancel));
+    const auto reply
+        = co_await runner.send(logsPageRequest(query(qsizetype(m_logs.size()), pageLimit), cancel));
     if (!self)
         co_return;
     setLoadingMore(false);
@@ -433,12 +433,14 @@ QCoro::Task<> RunnerLogsModel::loadMore()
     }
     if (key != filterKey())
         co_return; // asked for another list
-    const QList<AgentLogEntry> older = unseen(*reply);
-    if (!older.isEmpty()) {
-        m_logs.append(older);
+    AgentLogList older = unseen(*reply);
+    if (!older.empty()) {
         for (const AgentLogEntry &entry : older)
             m_ids.insert(entry.id);
-        Q_EMIT logsAppended(older.size());
+        const auto count = qsizetype(older.size());
+        m_logs.insert(
+            m_logs.end(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+        Q_EMIT logsAppended(count);
     }
     if (const std::optional<qint64> total = (*reply)["total"].intValue())
         setTotal(*total);
@@ -483,17 +485,17 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     }
     if (key != filterKey() || cancel.isCancelled())
         co_return;
-    const QList<AgentLogEntry> fresh = unseen(*reply);
+    AgentLogList fresh = unseen(*reply);
     const qint64 total = (*reply)["total"].intValue().value_or(m_total);
-    if (total < m_total - fresh.size()) {
+    if (total < m_total - qint64(fresh.size())) {
         // Entries went away under the page: the offsets no longer hold.
         co_await loadPage(cancel);
         co_return;
     }
-    prepend(fresh);
-    setTotal(total);
     const bool newSource = std::any_of(
         fresh.begin(), fresh.end(), [&](const AgentLogEntry &e) { return !m_sources.contains(e.source); });
+    prepend(std::move(fresh));
+    setTotal(total);
     if (newSource)
         co_await loadSources();
 }
@@ -538,7 +540,7 @@ QCoro::Task<> RunnerLogsModel::listen(EventStream::Subscription events, Cancella
 
 void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
 {
-    QList<AgentLogEntry> fresh; // newest first, as each would have gone in front in turn
+    AgentLogList fresh; // newest first, as each would have gone in front in turn
     QSet<QString> seen;
     for (const RunnerEvent &event : events) {
         if (event.type() != u"agent_log")
@@ -547,12 +549,13 @@ void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
         if (!matches(entry) || m_ids.contains(entry.id) || seen.contains(entry.id))
             continue;
         seen.insert(entry.id);
-        fresh.prepend(std::move(entry));
+        fresh.push_front(std::move(entry));
     }
-    if (fresh.isEmpty())
+    if (fresh.empty())
         return;
-    prepend(fresh);
-    setTotal(m_total + fresh.size());
+    const auto count = qint64(fresh.size());
+    prepend(std::move(fresh));
+    setTotal(m_total + count);
 }
 
 // ---- actions ----

@@ -64,7 +64,7 @@ public:
     // The filter, sources, live and event tasks, until the model goes. Call once.
     void start();
 
-    const QList<AgentLogEntry> &logs() const { return m_logs; }
+    const AgentLogList &logs() const { return m_logs; }
     qint64 total() const { return m_total; }
     const QStringList &sources() const { return m_sources; }
     const LoadState &loadState() const { return m_state; }
@@ -157,14 +157,14 @@ private:
     void setLoadState(LoadState state);
     void setTotal(qint64 total);
     void setLoadingMore(bool loadingMore);
-    void replaceLogs(QList<AgentLogEntry> entries);
-    void prepend(const QList<AgentLogEntry> &entries);
+    void replaceLogs(AgentLogList entries);
+    void prepend(AgentLogList entries);
     void removeIds(const QSet<QString> &ids);
     // The reply's entries whose ids are neither loaded nor earlier in the reply.
-    QList<AgentLogEntry> unseen(const JSONValue &reply) const;
+    AgentLogList unseen(const JSONValue &reply) const;
 
     AppModel &m_app;
-    QList<AgentLogEntry> m_logs;
+    AgentLogList m_logs;
     QSet<QString> m_ids;
     qint64 m_total = 0;
     QStringList m_sources;

@@ -327,8 +327,8 @@ void RunnerLogsView::syncHeader()
 {
     m_subtitle->setText(m_model->subtitle());
     m_clear->setText(m_model->clearItemLabel());
-    m_clear->setEnabled(!m_model->logs().isEmpty());
-    m_table->setAlternatingRowColors(!m_model->logs().isEmpty());
+    m_clear->setEnabled(!m_model->logs().empty());
+    m_table->setAlternatingRowColors(!m_model->logs().empty());
 }
 
 void RunnerLogsView::syncOverlay()
@@ -340,7 +340,7 @@ void RunnerLogsView::syncOverlay()
             : tr("Agents, commands and app integrations write here with the log MCP tool "
                  "or POST /api/agent-logs. Runner stdout is in Settings › Logs."));
     m_clearFilters->setVisible(filtered);
-    m_overlay->setState(m_model->loadState(), m_model->logs().isEmpty());
+    m_overlay->setState(m_model->loadState(), m_model->logs().empty());
     // Over a list the overlay shows nothing and must not take the table's clicks.
     m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
 }

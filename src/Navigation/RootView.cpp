@@ -74,28 +74,29 @@ RunDetailDependencies runDetailDependencies(AppModel &app)
         .confirmations = &app.workflowConfirmations() };
 }
 
-// The pages the Workflows page pushes.
-WorkflowsPageFactories workflowsPageFactories(AppModel &app)
+// The pages the Workflows page pushes; their dialogs are the window's sheets.
+WorkflowsPageFactories workflowsPageFactories(AppModel &app, SheetPresenter &sheets)
 {
     WorkflowsPageFactories factories;
     const WFRunnerLink runner { app.supervisor(), app.auth() };
-    factories.editor
-        = [runner](WorkflowLibrary &library, const WFEditorSeed &seed, WorkflowEditorHooks hooks) {
-              auto *editor = new WorkflowEditorView(library, runner, seed,
-                  { .onClose = std::move(hooks.onClose), .onRun = std::move(hooks.onRun) });
-              if (hooks.onSaved)
-                  QObject::connect(&editor->model(), &WorkflowEditorModel::seedReported, editor,
-                      [onSaved = std::move(hooks.onSaved)](const WFEditorSeed &saved) { onSaved(saved.id); });
-              return editor;
-          };
+    factories.editor = [runner, sheets = &sheets](
+                           WorkflowLibrary &library, const WFEditorSeed &seed, WorkflowEditorHooks hooks) {
+        auto *editor = new WorkflowEditorView(library, runner, seed,
+            { .onClose = std::move(hooks.onClose), .onRun = std::move(hooks.onRun) }, *sheets);
+        if (hooks.onSaved)
+            QObject::connect(&editor->model(), &WorkflowEditorModel::seedReported, editor,
+                [onSaved = std::move(hooks.onSaved)](const WFEditorSeed &saved) { onSaved(saved.id); });
+        return editor;
+    };
     factories.runDetail = [detail = RunDetailView::factory(runDetailDependencies(app))](
                               const QString &runId) { return detail(runId, false); };
     factories.analytics = [app = &app](const QString &id, const QString &name, auto openRun) {
         return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
     };
-    factories.schedules = [runner](WorkflowLibrary &library, std::function<void(const QString &)> onOpen) {
-        return new WorkflowSchedulesView(library, runner, std::move(onOpen));
-    };
+    factories.schedules
+        = [runner, sheets = &sheets](WorkflowLibrary &library, std::function<void(const QString &)> onOpen) {
+              return new WorkflowSchedulesView(library, runner, std::move(onOpen), *sheets);
+          };
     return factories;
 }
 
@@ -304,7 +305,7 @@ QWidget *RootView::pageFor(SidebarItem item)
         if (item == SidebarItem::Settings)
             return new SettingsView(*app, exporter);
         if (item == SidebarItem::Workflows)
-            return WorkflowsView::create(*app, *sheets, workflowsPageFactories(*app));
+            return WorkflowsView::create(*app, *sheets, workflowsPageFactories(*app, *sheets));
         if (item == SidebarItem::Terminal)
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
         if (item == SidebarItem::Runs)

@@ -38,6 +38,13 @@ std::optional<QString> agentMarkdownBullet(QStringView line)
 
 QList<AgentMarkdown::Block> AgentMarkdown::blocks(QStringView text)
 {
+    Resume resume;
+    return blocks(text, resume);
+}
+
+QList<AgentMarkdown::Block> AgentMarkdown::blocks(QStringView text, Resume &resume)
+{
+    resume = {};
     QList<Block> result;
     QStringList pending;
     const auto flush = [&] {
@@ -46,33 +53,35 @@ QList<AgentMarkdown::Block> AgentMarkdown::blocks(QStringView text)
             pending.clear();
         }
     };
-    // A CR LF pair is one character of the reply, not a line break.
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        if (text[index] == u'\n' && !(index > 0 && text[index - 1] == u'\r')) {
-            lines.append(text.sliced(start, index - start));
-            start = index + 1;
-        }
-    }
-    lines.append(text.sliced(start));
-    for (const QStringView line : lines) {
+    const auto read = [&](QStringView line) {
         const QStringView trimmed = agentMarkdownTrimmed(line);
-        if (const std::optional<QString> item = agentMarkdownBullet(trimmed)) {
-            pending.append(*item);
-            continue;
+        if (std::optional<QString> item = agentMarkdownBullet(trimmed)) {
+            pending.append(std::move(*item));
+            return;
         }
         flush();
         if (trimmed.isEmpty())
-            continue;
+            return;
         const qsizetype space = trimmed.indexOf(u' ');
         if (trimmed.startsWith(u'#') && space > 0 && space <= 4
             && trimmed.first(space).count(u'#') == space) {
             result.append(Block { Block::Kind::Heading, trimmed.sliced(space + 1).toString(), {} });
-            continue;
+            return;
         }
         result.append(Block { Block::Kind::Paragraph, line.toString(), {} });
+    };
+    // A CR LF pair is one character of the reply, not a line break.
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (text[index] == u'\n' && !(index > 0 && text[index - 1] == u'\r')) {
+            read(text.sliced(start, index - start));
+            start = index + 1;
+            // A list run may go on with the next line: only past its end are the blocks settled.
+            if (pending.isEmpty())
+                resume = Resume { start, result.size() };
+        }
     }
+    read(text.sliced(start));
     flush();
     return result;
 }

@@ -25,6 +25,17 @@ struct Block
 };
 
 QList<Block> blocks(QStringView text);
+
+// Where reading a text that only grows can start again: the first `blocks` blocks come from the
+// text before `offset` (whole lines, with no list run still open) and stay whatever follows.
+struct Resume
+{
+    qsizetype offset = 0;
+    qsizetype blocks = 0;
+};
+
+// The blocks of `text`, and its last resume point in `resume`.
+QList<Block> blocks(QStringView text, Resume &resume);
 QList<InlineRun> inlineRuns(QStringView text);
 // `text` with a backslash before each character markdown could take for markup, so inline
 // styling shows exactly its characters.

@@ -52,8 +52,20 @@ QString duration(std::optional<double> milliseconds)
     if (!milliseconds || std::isnan(*milliseconds) || *milliseconds < 0)
         return dash;
     const double x = *milliseconds;
-    if (x < 1000)
-        return QString::number(qint64(x)) + u"ms";
+    if (x < 1000) {
+        // Written in place: live event rows format one of these per step event.
+        const int ms = int(x);
+        char16_t text[5];
+        qsizetype size = 0;
+        if (ms >= 100)
+            text[size++] = char16_t(u'0' + ms / 100);
+        if (ms >= 10)
+            text[size++] = char16_t(u'0' + ms / 10 % 10);
+        text[size++] = char16_t(u'0' + ms % 10);
+        text[size++] = u'm';
+        text[size++] = u's';
+        return QString(reinterpret_cast<const QChar *>(text), size);
+    }
     const double s = x / 1000;
     if (s < 60)
         return QString::asprintf("%.1fs", s);

@@ -53,6 +53,19 @@ QString detailEventId(const QUuid &uuid)
     return out;
 }
 
+// The step event types as texts that live as long as the program: thousands of rows share one of
+// them instead of each keeping the text its event was read with.
+const QString &detailStepType(const QString &type)
+{
+    static const QString started = QString::fromLatin1(WorkflowEvents::StepStarted);
+    static const QString completed = QString::fromLatin1(WorkflowEvents::StepCompleted);
+    static const QString failed = QString::fromLatin1(WorkflowEvents::StepFailed);
+    for (const QString *known : { &started, &completed, &failed })
+        if (type == *known)
+            return *known;
+    return type;
+}
+
 } // namespace
 
 // What one load read, decoded on a pool thread.
@@ -230,9 +243,10 @@ QString RunDetailModel::tabLabel(RunDetailTab tab) const
 
 std::optional<QString> RunDetailModel::failedStepLabel() const
 {
+    const QList<RunStepItem> &all = steps();
     const auto failed = std::find_if(
-        m_steps.cbegin(), m_steps.cend(), [](const RunStepItem &step) { return step.status == u"failed"; });
-    if (failed != m_steps.cend()) {
+        all.cbegin(), all.cend(), [](const RunStepItem &step) { return step.status == u"failed"; });
+    if (failed != all.cend()) {
         const WFStepKind *kind = WFStepCatalog::kind(failed->stepType);
         return u"Failed at " + QString::number(failed->stepIndex + 1) + u" · "
             + (kind ? kind->label : failed->stepType);
@@ -331,6 +345,7 @@ void RunDetailModel::apply(Snapshot snapshot)
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
     releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
+    m_newStepRows.clear();
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
     Q_EMIT stepsReset();
@@ -386,18 +401,20 @@ bool RunDetailModel::accept(const RunnerEvent &event)
 {
     if (!event.runId() || *event.runId() != m_runId)
         return false;
-    const JSONValue &payload = event.payload();
-    const QString id = detailEventId(event.id());
-    appendEvent(WorkflowEventRow::fromJSON(payload, id));
-    const QString &type = event.type();
-    const std::optional<qint64> index = payload[WorkflowEvents::Member::StepIndex].intValue();
-    const JSONValue inner = payload[WorkflowEvents::Member::Payload];
+    // The event's type was read with it ("unknown" stands for a missing one).
+    const QString &type = detailStepType(event.type());
+    WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
+        type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
+    // The row has read the step's index, its payload and the payload's step type already.
+    const std::optional<qint64> index = row.stepIndex;
+    const JSONValue inner = row.payload;
+    std::optional<QString> stepType = row.stepType;
+    appendEvent(std::move(row));
     if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
         if (!index)
             return false;
-        std::optional<QString> stepType = inner[WorkflowEvents::Payload::StepType].string();
         if (!stepType)
-            stepType = payload[WorkflowEvents::Payload::StepType].string();
+            stepType = event.payload()[WorkflowEvents::Payload::StepType].string();
         upsertStep(*index, QStringLiteral("running"), stepType, std::nullopt, std::nullopt);
         setCurrentStep(*index);
     } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
@@ -442,13 +459,15 @@ void RunDetailModel::appendEvent(WorkflowEventRow row)
 
 int RunDetailModel::findStep(qint64 index) const
 {
+    if (const auto added = m_newStepRows.constFind(index); added != m_newStepRows.cend())
+        return *added;
     if (!m_stepsSorted)
         return m_stepRows.value(index, -1);
     const auto it = std::lower_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
     return it != m_stepKeys.cend() && *it == index ? int(it - m_stepKeys.cbegin()) : -1;
 }
 
-void RunDetailModel::rebuildStepRows()
+void RunDetailModel::rebuildStepRows() const
 {
     m_stepRows.clear();
     m_stepKeys.clear();
@@ -461,6 +480,20 @@ void RunDetailModel::rebuildStepRows()
     for (int row = 0; row < m_steps.size(); ++row)
         if (!m_stepRows.contains(m_steps.at(row).stepIndex))
             m_stepRows.insert(m_steps.at(row).stepIndex, row);
+}
+
+void RunDetailModel::mergeNewSteps() const
+{
+    const auto first = m_steps.begin() + (m_steps.size() - m_newStepRows.size());
+    // The new rows have indexes of their own, none of them among the rows before.
+    std::sort(first, m_steps.end(), detailStepsByIndex);
+    if (m_stepsSorted)
+        std::inplace_merge(m_steps.begin(), first, m_steps.end(), detailStepsByIndex);
+    else
+        std::stable_sort(m_steps.begin(), m_steps.end(), detailStepsByIndex);
+    m_stepsSorted = true;
+    m_newStepRows.clear();
+    rebuildStepRows();
 }
 
 void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::optional<QString> &type,
@@ -484,33 +517,32 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         step.stepType = *type;
     step.status = status;
     step.startedAt = now();
-    if (!m_stepsSorted) {
-        m_steps.append(std::move(step));
-        std::stable_sort(m_steps.begin(), m_steps.end(), detailStepsByIndex);
-        m_stepsSorted = true;
-        rebuildStepRows();
-        Q_EMIT stepsReset();
-        return;
-    }
-    const auto at = std::upper_bound(m_stepKeys.cbegin(), m_stepKeys.cend(), index);
-    const int row = int(at - m_stepKeys.cbegin());
-    m_stepKeys.insert(row, index);
-    m_steps.insert(row, std::move(step));
-    Q_EMIT stepInserted(row);
+    m_newStepRows.insert(index, int(m_steps.size()));
+    m_steps.append(std::move(step));
+    Q_EMIT stepInserted();
 }
 
 bool RunDetailModel::isConsistent() const
 {
-    if (m_stepsSorted) {
-        if (!m_stepRows.isEmpty() || m_stepKeys.size() != m_steps.size())
+    const qsizetype merged = m_steps.size() - m_newStepRows.size();
+    if (merged < 0)
+        return false;
+    for (auto it = m_newStepRows.cbegin(); it != m_newStepRows.cend(); ++it)
+        if (it.value() < merged || it.value() >= m_steps.size()
+            || m_steps.at(it.value()).stepIndex != it.key())
             return false;
-        for (qsizetype row = 0; row < m_steps.size(); ++row)
+    const auto begin = m_steps.cbegin();
+    const auto end = begin + merged;
+    if (m_stepsSorted) {
+        if (!m_stepRows.isEmpty() || m_stepKeys.size() != merged)
+            return false;
+        for (qsizetype row = 0; row < merged; ++row)
             if (m_stepKeys.at(row) != m_steps.at(row).stepIndex)
                 return false;
-        return std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+        return std::is_sorted(begin, end, detailStepsByIndex) && m_loadedEvents <= m_events.size();
     }
     QHash<qint64, int> first;
-    for (int row = 0; row < m_steps.size(); ++row)
+    for (int row = 0; row < merged; ++row)
         if (!first.contains(m_steps.at(row).stepIndex))
             first.insert(m_steps.at(row).stepIndex, row);
     return first == m_stepRows && m_loadedEvents <= m_events.size();

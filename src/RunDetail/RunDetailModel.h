@@ -15,8 +15,10 @@
 // capped at eventRowLimit: past it the oldest live rows give way, the rows of the last load stay.
 //
 // Steps: upsertStep() finds a step by binary search over the rows' indexes once the list is sorted by
-// index (it is after any insertion), else by an index map of the reply's order; isConsistent()
-// checks either.
+// index, else by an index map of the reply's order. A new step goes at the end, found by a map of
+// the new rows, and the new rows are merged into index order when the steps are next read: a burst
+// that brings a thousand new steps moves the list once per turn, not once per step. steps() is
+// always in index order once anything was inserted; isConsistent() checks all of it.
 //
 // Main thread only. Signals fire only on changes.
 #include "AppModel/RunsNavigation.h"
@@ -90,7 +92,12 @@ public:
     const QString &runId() const { return m_runId; }
     bool embedded() const { return m_embedded; }
     const std::optional<WorkflowRun> &run() const { return m_run; }
-    const QList<RunStepItem> &steps() const { return m_steps; }
+    const QList<RunStepItem> &steps() const
+    {
+        if (!m_newStepRows.isEmpty())
+            mergeNewSteps();
+        return m_steps;
+    }
     const QList<WorkflowEventRow> &events() const { return m_events; }
     const QStringList &artifacts() const { return m_artifacts; }
     const std::optional<JSONValue> &checkpoint() const { return m_checkpoint; }
@@ -146,7 +153,7 @@ Q_SIGNALS:
     void runChanged();
     void stepsReset();
     void stepChanged(int row);
-    void stepInserted(int row);
+    void stepInserted();
     void eventsReset();
     void eventsAppended(int first, int count);
     void eventsAboutToBeRemoved(int first, int count);
@@ -171,7 +178,8 @@ private:
     void setCheckpoint(std::optional<JSONValue> checkpoint);
     void apply(Snapshot snapshot);
     void appendEvent(WorkflowEventRow row);
-    void rebuildStepRows();
+    void rebuildStepRows() const;
+    void mergeNewSteps() const;
     int findStep(qint64 index) const;
     void openNewRun(const QString &id);
     QCoro::Task<> loadCheckpoint(CancellationToken cancel);
@@ -182,10 +190,12 @@ private:
     QString m_runId;
     bool m_embedded;
     std::optional<WorkflowRun> m_run;
-    QList<RunStepItem> m_steps;
-    bool m_stepsSorted = true;
-    QHash<qint64, int> m_stepRows; // first row of each index while unsorted
-    QList<qint64> m_stepKeys; // each row's index once sorted: searched without touching the steps
+    // Mutable: reading the steps merges the new ones in.
+    mutable QList<RunStepItem> m_steps;
+    mutable bool m_stepsSorted = true;
+    mutable QHash<qint64, int> m_stepRows; // first row of each index while unsorted
+    mutable QList<qint64> m_stepKeys; // each row's index once sorted: searched without touching the steps
+    mutable QHash<qint64, int> m_newStepRows; // the rows at the end not merged yet
     QList<WorkflowEventRow> m_events;
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     QStringList m_artifacts;

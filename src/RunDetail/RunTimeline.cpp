@@ -51,18 +51,26 @@ namespace RunTimeline {
 QList<Bar> bars(
     const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now, const QList<Bar> &previous)
 {
+    QList<Bar> out;
+    fillBars(out, run, steps, now, previous);
+    return out;
+}
+
+void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now,
+    const QList<Bar> &previous)
+{
+    out.clear();
     std::optional<QDateTime> origin = run.startedAt;
     if (!origin)
         for (const RunStepItem &step : steps)
             if (step.startedAt && (!origin || *step.startedAt < *origin))
                 origin = step.startedAt;
     if (!origin)
-        return {};
+        return;
     const auto seconds = [&origin](const QDateTime &t) { return double(origin->msecsTo(t)) / 1000.0; };
-    QList<Bar> out;
-    QList<double> rawEnds;
-    out.reserve(steps.size());
-    rawEnds.reserve(steps.size());
+    // Room to spare: a live run adds steps between fills, and an exact fit would be a new list each time.
+    if (out.capacity() < steps.size())
+        out.reserve(steps.size() + steps.size() / 4);
     // A run has a few kinds of step and thousands of steps: each kind's label is looked up once,
     // and the step before is asked first.
     QHash<QString, QString> kindLabels;
@@ -92,25 +100,22 @@ QList<Bar> bars(
         else
             bar.label = timelineBarLabel(step.stepIndex + 1, *lastKind);
         bar.start = seconds(*step.startedAt);
-        double rawEnd = 0;
+        // The raw end for now; the minimum width needs the largest end of all.
         if (step.completedAt)
-            rawEnd = seconds(*step.completedAt);
+            bar.end = seconds(*step.completedAt);
         else if (step.durationMs)
-            rawEnd = bar.start + *step.durationMs / 1000.0;
+            bar.end = bar.start + *step.durationMs / 1000.0;
         else
-            rawEnd = seconds(now);
+            bar.end = seconds(now);
         bar.status = step.status;
         bar.ms = stepDuration(step, now);
-        largest = out.isEmpty() ? rawEnd : std::max(largest, rawEnd);
-        rawEnds.append(rawEnd);
+        largest = out.isEmpty() ? bar.end : std::max(largest, bar.end);
         out.append(std::move(bar));
     }
     const double minimum = out.isEmpty() ? 0.001 : std::max(0.005 * largest, 0.001);
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        Bar &bar = out[i];
-        bar.end = rawEnds.at(i) <= bar.start + minimum ? bar.start + minimum : rawEnds.at(i);
-    }
-    return out;
+    for (Bar &bar : out)
+        if (bar.end <= bar.start + minimum)
+            bar.end = bar.start + minimum;
 }
 
 int chartHeight(qsizetype bars)

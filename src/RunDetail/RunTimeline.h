@@ -32,6 +32,10 @@ struct Bar
 // label texts.
 QList<Bar> bars(const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now,
     const QList<Bar> &previous = {});
+// The same into `out`, whose storage is kept: a chart redrawn a few times a second fills the list
+// it let go of last time instead of a new one. `out` and `previous` are two lists.
+void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> &steps, const QDateTime &now,
+    const QList<Bar> &previous = {});
 // 26 per bar (at least one) plus 40, at most 420.
 int chartHeight(qsizetype bars);
 // The kind's label, else the raw type; the kind's symbol, else "square".

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QVarLengthArray>
@@ -240,9 +241,14 @@ RunTimelineChart::RunTimelineChart(QWidget *parent)
 
 void RunTimelineChart::setBars(QList<RunTimeline::Bar> bars)
 {
+    swapBars(bars);
+}
+
+void RunTimelineChart::swapBars(QList<RunTimeline::Bar> &bars)
+{
     if (bars == m_bars)
         return;
-    m_bars = std::move(bars);
+    m_bars.swap(bars);
     m_maxEnd = 0;
     m_minStart = 0;
     for (const RunTimeline::Bar &bar : std::as_const(m_bars)) {
@@ -309,11 +315,12 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing, rounded);
     painter.setPen(Qt::NoPen);
     // A run has a handful of statuses and thousands of bars: each status is looked up once.
+    // The rectangles go into lists kept from the paint before: thousands of bars, a few times a second.
     struct ChartColorRun
     {
         QString status;
         NamedColor color;
-        QList<QRectF> rects;
+        qsizetype slot; // in m_rectsByColor, which may grow meanwhile
     };
     QVarLengthArray<ChartColorRun, 8> byStatus;
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
@@ -322,10 +329,15 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         auto run = std::find_if(byStatus.begin(), byStatus.end(),
             [&bar](const ChartColorRun &known) { return known.status == bar.status; });
         if (run == byStatus.end()) {
-            byStatus.append({ bar.status, RunStatus::color(bar.status), {} });
+            const qsizetype slot = byStatus.size();
+            if (m_rectsByColor.size() <= slot)
+                m_rectsByColor.resize(slot + 1);
+            m_rectsByColor[slot].clear();
+            byStatus.append({ bar.status, RunStatus::color(bar.status), slot });
             run = byStatus.end() - 1;
         }
-        run->rects.append(QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
+        m_rectsByColor[run->slot].append(
+            QRectF(xOf(bar.start), y, std::max(1.0, xOf(bar.end) - xOf(bar.start)), barHeight));
     }
     QList<NamedColor> colors;
     for (const ChartColorRun &run : std::as_const(byStatus))
@@ -336,11 +348,21 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         for (const ChartColorRun &run : std::as_const(byStatus)) {
             if (run.color != color)
                 continue;
+            const QList<QRectF> &rects = m_rectsByColor.at(run.slot);
             if (!rounded) {
-                painter.drawRects(run.rects.constData(), int(run.rects.size()));
+                // Whole pixels, as an aliased fill would cover them: the painter fills those without
+                // building a path for each of thousands of bars.
+                m_pixelRects.clear();
+                for (const QRectF &rect : rects) {
+                    const int left = qRound(rect.left());
+                    const int top = qRound(rect.top());
+                    m_pixelRects.append(QRect(left, top, std::max(1, qRound(rect.right()) - left),
+                        std::max(1, qRound(rect.bottom()) - top)));
+                }
+                painter.drawRects(m_pixelRects.constData(), int(m_pixelRects.size()));
                 continue;
             }
-            for (const QRectF &rect : run.rects) {
+            for (const QRectF &rect : rects) {
                 const double radius = std::min(3.0, std::min(rect.width(), rect.height()) / 2);
                 painter.drawRoundedRect(rect, radius, radius);
             }
@@ -349,9 +371,28 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     // Row labels where rows are tall enough to read, duration labels where they do not overlap.
-    // Texts go down at their baselines: laying out each in a box costs more than drawing it.
+    // Each text is laid out once and kept: the chart redraws a few times a second, mostly the same
+    // labels at the same places.
+    if (small != m_textFont || labelWidth != m_textLabelWidth
+        || m_labelTexts.size() + m_durationTexts.size() > 4096) {
+        m_labelTexts.clear();
+        m_durationTexts.clear();
+        m_textFont = small;
+        m_textLabelWidth = labelWidth;
+    }
+    const auto laidOut = [&small, &metrics](QHash<QString, ChartText> &texts, const QString &key,
+                             const auto &shown) -> const ChartText & {
+        auto known = texts.constFind(key);
+        if (known == texts.cend()) {
+            const QString text = shown();
+            ChartText laid { QStaticText(text), double(metrics.horizontalAdvance(text)) };
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.prepare(QTransform(), small);
+            known = texts.insert(key, std::move(laid));
+        }
+        return *known;
+    };
     const double textHeight = metrics.height();
-    const double ascent = metrics.ascent();
     const int labelStep = std::max(1, int(std::ceil(textHeight / std::max(rowHeight, 0.001))));
     painter.setPen(secondary);
     double lastLabelRight = -1e9;
@@ -362,17 +403,18 @@ void RunTimelineChart::paintEvent(QPaintEvent *event)
         const double top = plot.top() + rowHeight * double(i);
         const double textTop = top + (rowHeight - textHeight) / 2;
         if (i % labelStep == 0) {
-            const QString label = metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6);
-            painter.drawText(
-                QPointF(labelWidth - 6 - metrics.horizontalAdvance(label), textTop + ascent), label);
+            const ChartText &label = laidOut(m_labelTexts, bar.label,
+                [&] { return metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - 6); });
+            painter.drawStaticText(QPointF(labelWidth - 6 - label.width, textTop), label.text);
         }
         // Overlap is known before the text: thousands of thin rows skip their labels unmeasured.
         const double textLeft = xOf(bar.end) + 4;
         if (textTop < lastLabelBottom && textLeft < lastLabelRight)
             continue;
-        const QString text = Fmt::duration(bar.ms);
-        painter.drawText(QPointF(textLeft, textTop + ascent), text);
-        lastLabelRight = textLeft + metrics.horizontalAdvance(text);
+        const QString duration = Fmt::duration(bar.ms);
+        const ChartText &text = laidOut(m_durationTexts, duration, [&duration] { return duration; });
+        painter.drawStaticText(QPointF(textLeft, textTop), text.text);
+        lastLabelRight = textLeft + text.width;
         lastLabelBottom = textTop + textHeight;
         ++m_labelsDrawn;
     }
@@ -469,8 +511,10 @@ void RunTimelinePane::sync()
             layout->insertWidget(3, text, 0, Qt::AlignHCenter);
         }
     }
-    if (run)
-        m_chart->setBars(RunTimeline::bars(*run, m_page.steps(), m_page.now(), m_chart->bars()));
+    if (run) {
+        RunTimeline::fillBars(m_spareBars, *run, m_page.steps(), m_page.now(), m_chart->bars());
+        m_chart->swapBars(m_spareBars);
+    }
     updateLiveRows();
 }
 

@@ -7,7 +7,9 @@
 #include "RunDetail/RunRefreshPacer.h"
 #include "RunDetail/RunTimeline.h"
 
+#include <QHash>
 #include <QListView>
+#include <QStaticText>
 #include <QWidget>
 
 namespace Pelorin {
@@ -21,6 +23,8 @@ class RunTimelineChart : public QWidget
 public:
     explicit RunTimelineChart(QWidget *parent = nullptr);
     void setBars(QList<RunTimeline::Bar> bars);
+    // Takes `bars` when they differ and hands the bars it held back in their place, for reuse.
+    void swapBars(QList<RunTimeline::Bar> &bars);
     const QList<RunTimeline::Bar> &bars() const { return m_bars; }
     // The duration labels drawn at the last paint (those that would overlap the previous are not).
     int labelsDrawn() const { return m_labelsDrawn; }
@@ -31,6 +35,19 @@ protected:
 
 private:
     QList<RunTimeline::Bar> m_bars;
+    QList<QList<QRectF>> m_rectsByColor; // kept between paints, one list per status colour
+    QList<QRect> m_pixelRects; // one colour's bars in whole pixels, kept between paints
+    struct ChartText
+    {
+        QStaticText text;
+        double width = 0;
+    };
+    // Texts laid out at earlier paints in m_textFont: row labels by label (elided to fit
+    // m_textLabelWidth), durations by text.
+    QHash<QString, ChartText> m_labelTexts;
+    QHash<QString, ChartText> m_durationTexts;
+    QFont m_textFont;
+    int m_textLabelWidth = -1;
     double m_maxEnd = 0;
     double m_minStart = 0;
     int m_labelsDrawn = 0;
@@ -60,6 +77,7 @@ private:
     RunDetailModel &m_page;
     RunnerSupervisor &m_supervisor;
     RunStepsListModel m_steps;
+    QList<RunTimeline::Bar> m_spareBars; // the chart's bars before the last change, refilled at the next
     QWidget *m_empty = nullptr;
     QWidget *m_content = nullptr;
     RunTimelineChart *m_chart = nullptr;

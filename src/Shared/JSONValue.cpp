@@ -59,8 +59,15 @@ bool asciiLowerEquals(std::string_view text, std::string_view lower)
     return true;
 }
 
-bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node &b)
+bool equalNodes(const Storage *sa, quint32 ia, const Storage *sb, quint32 ib)
 {
+    std::tie(sa, ia) = sa->resolve(ia);
+    std::tie(sb, ib) = sb->resolve(ib);
+    // An edited document shares what it left alone with the one it came from.
+    if (sa == sb && ia == ib)
+        return true;
+    const Node &a = sa->nodes[ia];
+    const Node &b = sb->nodes[ib];
     if (a.type != b.type)
         return false;
     switch (a.type) {
@@ -76,7 +83,7 @@ bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node 
         if (a.size != b.size)
             return false;
         for (quint32 i = 0; i < a.size; ++i) {
-            if (!equalNodes(sa, sa->nodes[a.ref.first + i], sb, sb->nodes[b.ref.first + i]))
+            if (!equalNodes(sa, a.ref.first + i, sb, b.ref.first + i))
                 return false;
         }
         return true;
@@ -92,7 +99,7 @@ bool equalNodes(const Storage *sa, const Node &a, const Storage *sb, const Node 
                 if (j == b.size)
                     return false;
             }
-            if (!equalNodes(sa, sa->nodes[a.ref.first + i], sb, sb->nodes[b.ref.first + j]))
+            if (!equalNodes(sa, a.ref.first + i, sb, b.ref.first + j))
                 return false;
         }
         return true;
@@ -116,8 +123,10 @@ size_t hashText(std::string_view text, bool ascii, size_t seed)
     return qHashBits(nfc.constData(), size_t(nfc.size()), seed);
 }
 
-size_t hashNode(const Storage *s, const Node &node, size_t seed)
+size_t hashNode(const Storage *s, quint32 slot, size_t seed)
 {
+    std::tie(s, slot) = s->resolve(slot);
+    const Node &node = s->nodes[slot];
     switch (node.type) {
     case JSONValue::Type::Null:
         return mix(seed, 0);
@@ -132,7 +141,7 @@ size_t hashNode(const Storage *s, const Node &node, size_t seed)
     case JSONValue::Type::Array: {
         size_t h = mix(seed, 4);
         for (quint32 i = 0; i < node.size; ++i)
-            h = hashNode(s, s->nodes[node.ref.first + i], h);
+            h = hashNode(s, node.ref.first + i, h);
         return h;
     }
     case JSONValue::Type::Object: {
@@ -140,8 +149,7 @@ size_t hashNode(const Storage *s, const Node &node, size_t seed)
         size_t sum = 0;
         for (quint32 i = 0; i < node.size; ++i) {
             const std::string_view key = s->keyAt(node, i);
-            sum += mix(
-                hashText(key, Internal::isAscii(key), 0), hashNode(s, s->nodes[node.ref.first + i], 0));
+            sum += mix(hashText(key, Internal::isAscii(key), 0), hashNode(s, node.ref.first + i, 0));
         }
         return mix(mix(mix(seed, 5), node.size), sum);
     }
@@ -308,7 +316,8 @@ JSONValue JSONValue::member(std::string_view utf8Key) const
     if (node.type != Type::Object)
         return {};
     const quint32 index = m_storage->findEquivalentKey(node, utf8Key);
-    return index == Storage::NotFound ? JSONValue() : JSONValue(m_storage, node.ref.first + index);
+    return index == Storage::NotFound ? JSONValue()
+                                      : JSONValueAccess::child(m_storage, node.ref.first + index);
 }
 
 JSONValue JSONValue::operator[](QStringView key) const
@@ -341,7 +350,7 @@ JSONValue JSONValue::at(qsizetype index) const
     const Node &node = nodeOf(*this);
     if (node.type != Type::Array || index < 0 || index >= qsizetype(node.size))
         return {};
-    return JSONValue(m_storage, node.ref.first + quint32(index));
+    return JSONValueAccess::child(m_storage, node.ref.first + quint32(index));
 }
 
 QList<JSONValue> JSONValue::elements() const
@@ -352,7 +361,7 @@ QList<JSONValue> JSONValue::elements() const
         return result;
     result.reserve(node.size);
     for (quint32 i = 0; i < node.size; ++i)
-        result.append(JSONValue(m_storage, node.ref.first + i));
+        result.append(JSONValueAccess::child(m_storage, node.ref.first + i));
     return result;
 }
 
@@ -380,7 +389,7 @@ QList<JSONValue::Member> JSONValue::members() const
     for (quint32 i = 0; i < node.size; ++i) {
         const std::string_view key = m_storage->keyAt(node, i);
         result.append({ QString::fromUtf8(key.data(), qsizetype(key.size())),
-            JSONValue(m_storage, node.ref.first + i) });
+            JSONValueAccess::child(m_storage, node.ref.first + i) });
     }
     return result;
 }
@@ -488,12 +497,16 @@ bool operator==(const JSONValue &a, const JSONValue &b)
     // Copies share their node: an undo snapshot compares with the current document at once.
     if (a.m_storage == b.m_storage && a.m_node == b.m_node)
         return true;
-    return equalNodes(a.m_storage.get(), nodeOf(a), b.m_storage.get(), nodeOf(b));
+    if (!a.m_storage || !b.m_storage)
+        return a.type() == b.type(); // null
+    return equalNodes(a.m_storage.get(), a.m_node, b.m_storage.get(), b.m_node);
 }
 
 size_t JSONValue::hash(const JSONValue &value, size_t seed) noexcept
 {
-    return hashNode(value.m_storage.get(), nodeOf(value), seed);
+    if (!value.m_storage)
+        return mix(seed, 0);
+    return hashNode(value.m_storage.get(), value.m_node, seed);
 }
 
 } // namespace Pelorin

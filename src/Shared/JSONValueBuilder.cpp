@@ -225,6 +225,7 @@ void JSONBuilder::copy(quint32 node, const Storage *from, quint32 fromNode)
         setNull(node);
         return;
     }
+    std::tie(from, fromNode) = from->resolve(fromNode);
     const Node &src = from->nodes[fromNode];
     switch (src.type) {
     case Type::Null:
@@ -249,8 +250,78 @@ void JSONBuilder::copy(quint32 node, const Storage *from, quint32 fromNode)
     }
 }
 
+quint32 JSONBuilder::baseIndex(const std::shared_ptr<const Storage> &base)
+{
+    if (m_lastBase.first == base.get())
+        return m_lastBase.second;
+    auto &bases = m_storage->bases;
+    constexpr size_t ScanLimit = 16;
+    quint32 index = Storage::NotFound;
+    if (bases.size() <= ScanLimit) {
+        for (size_t i = 0; i < bases.size() && index == Storage::NotFound; ++i) {
+            if (bases[i] == base)
+                index = quint32(i);
+        }
+    } else {
+        if (m_baseIndex.empty()) {
+            for (size_t i = 0; i < bases.size(); ++i)
+                m_baseIndex.emplace(bases[i].get(), quint32(i));
+        }
+        if (const auto found = m_baseIndex.find(base.get()); found != m_baseIndex.end())
+            index = found->second;
+    }
+    if (index == Storage::NotFound) {
+        index = quint32(bases.size());
+        bases.push_back(base);
+        if (!m_baseIndex.empty())
+            m_baseIndex.emplace(base.get(), index);
+        m_storage->generation = std::max(m_storage->generation, base->generation + 1);
+    }
+    m_lastBase = { base.get(), index };
+    return index;
+}
+
+void JSONBuilder::share(quint32 node, const std::shared_ptr<const Storage> &from, quint32 fromNode)
+{
+    if (!from) {
+        setNull(node);
+        return;
+    }
+    const Node &slot = from->nodes[fromNode];
+    if (slot.flags & Storage::Shared) {
+        share(node, from->bases[slot.ref.keys], slot.ref.first);
+        return;
+    }
+    if ((slot.type != Type::Array && slot.type != Type::Object) || slot.size == 0) {
+        copy(node, from.get(), fromNode);
+        return;
+    }
+    if (from->generation < MaxGeneration) {
+        const quint32 base = baseIndex(from);
+        Node &n = m_storage->nodes[node];
+        n.type = slot.type;
+        n.boolean = false;
+        n.flags = Storage::Shared;
+        n.size = slot.size;
+        n.ref.first = fromNode;
+        n.ref.keys = base;
+        return;
+    }
+    if (slot.type == Type::Array) {
+        beginArray(node, slot.size);
+        for (quint32 i = 0; i < slot.size; ++i)
+            share(element(node, i), from, slot.ref.first + i);
+        return;
+    }
+    beginObject(node, slot.size);
+    for (quint32 i = 0; i < slot.size; ++i)
+        share(member(node, from->keyAt(slot, i)), from, slot.ref.first + i);
+    endObject();
+}
+
 void JSONBuilder::copyWithout(quint32 node, const Storage *from, quint32 fromNode, const KeyList &keys)
 {
+    std::tie(from, fromNode) = from->resolve(fromNode);
     const Node &src = from->nodes[fromNode];
     if (src.type == Type::Array) {
         beginArray(node, src.size);
@@ -271,19 +342,48 @@ void JSONBuilder::copyWithout(quint32 node, const Storage *from, quint32 fromNod
 
 bool holdsKey(const Storage &storage, quint32 node, const std::vector<std::string_view> &keys)
 {
-    const Storage::Node &n = storage.nodes[node];
+    const auto [owner, at] = storage.resolve(node);
+    const Storage::Node &n = owner->nodes[at];
     if (n.type != JSONValue::Type::Array && n.type != JSONValue::Type::Object)
         return false;
     for (quint32 i = 0; i < n.size; ++i) {
-        if (n.type == JSONValue::Type::Object && JSONBuilder::contains(keys, storage.keyAt(n, i)))
+        if (n.type == JSONValue::Type::Object && JSONBuilder::contains(keys, owner->keyAt(n, i)))
             return true;
-        if (holdsKey(storage, n.ref.first + i, keys))
+        if (holdsKey(*owner, n.ref.first + i, keys))
             return true;
     }
     return false;
 }
 
 } // namespace Internal
+
+JSONValue sharingArray(const QList<JSONValue> &elements)
+{
+    Internal::JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.beginArray(node, quint32(elements.size()));
+    for (quint32 i = 0; i < quint32(elements.size()); ++i) {
+        const JSONValue &e = elements.at(i);
+        builder.share(builder.element(node, i), JSONValueAccess::shared(e), JSONValueAccess::node(e));
+    }
+    return JSONValueAccess::make(builder.finish(), node);
+}
+
+JSONValue sharingObject(const QList<JSONValue::Member> &members)
+{
+    Internal::JSONBuilder builder;
+    const quint32 node = builder.addRoot();
+    builder.beginObject(node, quint32(members.size()));
+    std::string key;
+    for (const JSONValue::Member &m : members) {
+        key.clear();
+        Internal::appendUtf8(key, m.first);
+        builder.share(
+            builder.member(node, key), JSONValueAccess::shared(m.second), JSONValueAccess::node(m.second));
+    }
+    builder.endObject();
+    return JSONValueAccess::make(builder.finish(), node);
+}
 
 JSONValue removingMembers(const JSONValue &value, const QStringList &keys)
 {

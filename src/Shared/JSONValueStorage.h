@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Pelorin {
@@ -64,6 +65,9 @@ struct JSONValue::Storage
     enum Flag : quint8 {
         Indexed = 1, // object: a hash index of its keys exists
         NonAscii = 2, // string: holds non-ASCII text; object: some key does
+        // A child slot that stands for an array or object of another storage: node ref.first of
+        // bases[ref.keys]. Its type and size are the target's; nothing else of it is read.
+        Shared = 4,
     };
     struct Key
     {
@@ -79,6 +83,20 @@ struct JSONValue::Storage
     Vector<Key> keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
     Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
     Vector<char> text;
+    // The storages whose containers this one shares; a shared slot never leads to another one.
+    std::vector<std::shared_ptr<const Storage>> bases;
+    // 0 without bases, else one more than the deepest base: bounds how long a chain of storages
+    // an edited document keeps alive.
+    quint32 generation = 0;
+
+    // The storage and node a child slot holds.
+    std::pair<const Storage *, quint32> resolve(quint32 slot) const noexcept
+    {
+        const Node &n = nodes[slot];
+        if (n.flags & Shared) [[unlikely]]
+            return { bases[n.ref.keys].get(), n.ref.first };
+        return { this, slot };
+    }
 
     std::string_view textOf(const Node &node) const { return { text.data() + node.ref.first, node.size }; }
     std::string_view keyText(const Key &key) const { return { text.data() + key.offset, key.size }; }
@@ -226,8 +244,14 @@ public:
     // The node to fill for the member with this key, in the innermost object begun and not ended.
     quint32 member(quint32 object, std::string_view key);
     void endObject() { m_open.pop_back(); }
-    // Copies a value from another storage (or this one) into a node of this storage.
+    // Copies a value from another storage into a node of this storage.
     void copy(quint32 node, const Storage *from, quint32 fromNode);
+    // Makes `node` hold the value at `fromNode` of `from` without copying its arrays and objects:
+    // the slot shares them, and this storage keeps `from` alive. Scalars and empty containers are
+    // copied, and so is one level of a container whose storage already shares too deeply (its
+    // members are shared in turn), so a document edited again and again keeps a bounded chain.
+    void share(quint32 node, const std::shared_ptr<const Storage> &from, quint32 fromNode);
+    static constexpr quint32 MaxGeneration = 16;
     // Same, leaving out every object member whose key is one of `keys`, at any depth.
     using KeyList = std::vector<std::string_view>;
     void copyWithout(quint32 node, const Storage *from, quint32 fromNode, const KeyList &keys);
@@ -260,7 +284,10 @@ public:
 private:
     quint32 internKeyInTable(std::string_view key, bool &ascii);
     void growInterned();
+    quint32 baseIndex(const std::shared_ptr<const Storage> &base);
     std::shared_ptr<Storage> m_storage;
+    std::unordered_map<const Storage *, quint32> m_baseIndex; // once there are many bases
+    std::pair<const Storage *, quint32> m_lastBase { nullptr, 0 };
     struct Interned
     {
         quint64 head = 0; // the first and the last eight bytes: for up to 16 bytes, the whole key
@@ -349,6 +376,18 @@ struct JSONValueAccess
         return value.m_storage.get();
     }
     static quint32 node(const JSONValue &value) noexcept { return value.m_node; }
+    static const std::shared_ptr<const JSONValue::Storage> &shared(const JSONValue &value) noexcept
+    {
+        return value.m_storage;
+    }
+    // The value in a child slot of `storage`: a shared slot leads into the storage it shares.
+    static JSONValue child(const std::shared_ptr<const JSONValue::Storage> &storage, quint32 slot)
+    {
+        const JSONValue::Storage::Node &n = storage->nodes[slot];
+        if (n.flags & JSONValue::Storage::Shared) [[unlikely]]
+            return JSONValue(storage->bases[n.ref.keys], n.ref.first);
+        return JSONValue(storage, slot);
+    }
 };
 
 } // namespace Pelorin

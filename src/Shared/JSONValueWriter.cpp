@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Pelorin {
 
@@ -15,15 +16,24 @@ class Writer
 {
 public:
     Writer(const Storage &storage, bool pretty, bool sorted, bool document)
-        : m_storage(storage)
+        : m_storage(&storage)
         , m_pretty(pretty)
         , m_sorted(sorted)
         , m_document(document)
     { }
 
     // False when a number cannot be written.
-    bool write(const Node &node, int depth)
+    bool write(quint32 slot, int depth)
     {
+        const auto [owner, at] = m_storage->resolve(slot);
+        if (owner != m_storage) {
+            // A shared container: written from its own storage.
+            const Storage *outer = std::exchange(m_storage, owner);
+            const bool written = write(at, depth);
+            m_storage = outer;
+            return written;
+        }
+        const Node &node = m_storage->nodes[at];
         switch (node.type) {
         case Type::Null:
             m_out.append("null");
@@ -39,7 +49,7 @@ public:
             return true;
         }
         case Type::String:
-            writeString(m_storage.textOf(node));
+            writeString(m_storage->textOf(node));
             return true;
         case Type::Array:
             return writeArray(node, depth);
@@ -115,7 +125,7 @@ private:
             if (i > 0)
                 m_out.append(',');
             newline(depth + 1);
-            if (!write(m_storage.nodes[node.ref.first + i], depth + 1))
+            if (!write(node.ref.first + i, depth + 1))
                 return false;
         }
         if (node.size > 0)
@@ -132,16 +142,16 @@ private:
         if (m_sorted) {
             // Byte order of UTF-8 is code point order.
             std::sort(order.begin(), order.end(),
-                [&](quint32 a, quint32 b) { return m_storage.keyAt(node, a) < m_storage.keyAt(node, b); });
+                [&](quint32 a, quint32 b) { return m_storage->keyAt(node, a) < m_storage->keyAt(node, b); });
         }
         m_out.append('{');
         for (quint32 i = 0; i < node.size; ++i) {
             if (i > 0)
                 m_out.append(',');
             newline(depth + 1);
-            writeString(m_storage.keyAt(node, order[i]));
+            writeString(m_storage->keyAt(node, order[i]));
             m_out.append(m_pretty ? (m_document ? " : " : ": ") : ":");
-            if (!write(m_storage.nodes[node.ref.first + order[i]], depth + 1))
+            if (!write(node.ref.first + order[i], depth + 1))
                 return false;
         }
         if (node.size > 0)
@@ -150,7 +160,7 @@ private:
         return true;
     }
 
-    const Storage &m_storage;
+    const Storage *m_storage;
     const bool m_pretty;
     const bool m_sorted;
     const bool m_document;
@@ -164,7 +174,7 @@ std::optional<QByteArray> JSONValue::serialize(Format format, KeyOrder order, St
     if (!m_storage)
         return QByteArray("null");
     Writer writer(*m_storage, format == Format::Pretty, order == KeyOrder::Sorted, style == Style::Document);
-    if (!writer.write(m_storage->nodes[m_node], 0))
+    if (!writer.write(m_node, 0))
         return std::nullopt;
     return writer.take();
 }

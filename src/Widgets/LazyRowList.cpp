@@ -1,18 +1,25 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Pelorin {
 
 namespace {
 
-// How far beyond the viewport rows are kept built, in viewport heights.
-constexpr double lazyRowsReach = 1.0;
+// How far beyond the viewport rows are kept built, in viewport heights: behind the way the user
+// scrolls, and ahead of it, where the next rows are built before they come into view.
+constexpr double lazyRowsBehind = 1.0;
+constexpr double lazyRowsAhead = 2.0;
 constexpr int lazyRowsEndSlack = 4;
-constexpr int lazyRowsPerStep = 3;
+// What one step may spend building rows that are not in view yet; the rest waits for the next turn
+// of the event loop, so no single step freezes the window for long.
+constexpr qint64 lazyRowsBudgetNs = 5'000'000;
 
 } // namespace
 
@@ -146,25 +153,14 @@ void LazyRowList::relayout()
     if (m_inLayout)
         return;
     m_inLayout = true;
-    const int width = contentWidth();
-    if (width != m_lastWidth || m_remeasure) {
-        // Heights at another width are no estimate: rows out of reach take the average again.
-        for (Slot &slot : m_slots) {
-            slot.dirty = true;
-            if (!slot.widget)
-                slot.height = -1;
-        }
-        m_lastWidth = width;
-        m_remeasure = false;
-    }
-    const int guess = estimate();
-    const auto heightOf = [&](const Slot &slot) { return slot.height < 0 ? guess : slot.height; };
-    const auto offsets = [&] {
+    QElapsedTimer started;
+    started.start();
+    const auto offsets = [&](int guess) {
         QList<int> tops(m_slots.size() + 1);
         int y = m_margin;
         bool first = true;
         for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            const int h = heightOf(m_slots[row]);
+            const int h = m_slots[row].height < 0 ? guess : m_slots[row].height;
             if (h > 0 && !first)
                 y += m_spacing;
             tops[row] = y;
@@ -177,57 +173,90 @@ void LazyRowList::relayout()
 
     QScrollBar *bar = verticalScrollBar();
     const int viewHeight = viewport()->height();
-    QList<int> tops = offsets();
-    // The row at the top of the view and how far into it the view starts, to hold it in place.
+    // The row at the top of the view as last placed (rows never measured at the estimate of then)
+    // and how far into it the view starts, to hold it in place.
     int anchorRow = -1;
     int anchorDelta = 0;
     if (!m_atEnd) {
+        const QList<int> placed = offsets(m_lastGuess);
         for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            if (tops[row + 1] > bar->value()) {
+            if (placed[row + 1] > bar->value()) {
                 anchorRow = int(row);
-                anchorDelta = bar->value() - tops[row];
+                anchorDelta = bar->value() - placed[row];
                 break;
             }
         }
     }
-    // Rows in view are built now; those only in reach a few per turn of the event loop, so no
-    // single step builds two screens of rows.
-    int spare = lazyRowsPerStep;
+    const int width = contentWidth();
+    if (width != m_lastWidth || m_remeasure) {
+        // Heights at another width are no estimate: rows out of reach take the average again.
+        for (Slot &slot : m_slots) {
+            slot.dirty = true;
+            if (!slot.widget)
+                slot.height = -1;
+        }
+        m_lastWidth = width;
+        m_remeasure = false;
+    }
+    const int guess = estimate();
+    m_lastGuess = guess;
+    QList<int> tops = offsets(guess);
+    // Rows in view are built now; those only in reach nearest first, the way the user scrolls before
+    // the other, while the step's budget lasts.
     bool deferred = false;
+    bool builtAhead = false;
+    const auto build = [&](Slot &slot, int row) {
+        slot.widget = m_make(row, viewport());
+        slot.dirty = true;
+    };
     // Measure what is in reach, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
         const int total = tops.last();
         int top = m_atEnd ? std::max(0, total - viewHeight) : bar->value();
         if (anchorRow >= 0)
             top = tops[anchorRow] + anchorDelta;
-        const int reach = int(viewHeight * lazyRowsReach);
+        const Reach near = reachAt(top, viewHeight);
         bool measured = false;
-        for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            Slot &slot = m_slots[row];
-            const bool near = tops[row + 1] >= top - reach && tops[row] <= top + viewHeight + reach;
-            if (!near)
-                continue;
-            if (!slot.widget) {
-                const bool inView = tops[row + 1] >= top && tops[row] <= top + viewHeight;
-                if (!inView && spare <= 0) {
-                    deferred = true;
-                    continue;
-                }
-                if (!inView)
-                    --spare;
-                slot.widget = m_make(int(row), viewport());
-                slot.dirty = true;
-            }
+        const auto measureSlot = [&](Slot &slot) {
             if (slot.dirty || slot.height < 0) {
                 const int height = measure(slot.widget, width);
                 measured = measured || height != slot.height;
                 slot.height = height;
                 slot.dirty = false;
             }
+        };
+        QList<std::pair<qint64, int>> waiting; // (distance from the view, row)
+        for (qsizetype row = 0; row < m_slots.size(); ++row) {
+            Slot &slot = m_slots[row];
+            if (tops[row + 1] < near.top || tops[row] > near.bottom)
+                continue;
+            if (!slot.widget) {
+                const bool above = tops[row + 1] < top;
+                const bool below = tops[row] > top + viewHeight;
+                if (above || below) {
+                    const qint64 distance = above ? top - tops[row + 1] : tops[row] - (top + viewHeight);
+                    const bool ahead = above == (m_direction < 0);
+                    waiting.append({ ahead ? distance : distance * 4 + viewHeight, int(row) });
+                    continue;
+                }
+                build(slot, int(row));
+            }
+            measureSlot(slot);
+        }
+        std::sort(waiting.begin(), waiting.end());
+        for (const auto &[distance, row] : std::as_const(waiting)) {
+            // One at least, so every turn gets on.
+            if (builtAhead && started.nsecsElapsed() > lazyRowsBudgetNs) {
+                deferred = true;
+                break;
+            }
+            build(m_slots[row], row);
+            measureSlot(m_slots[row]);
+            builtAhead = true;
         }
         if (!measured)
             break;
-        tops = offsets();
+        tops = offsets(guess);
     }
 
     const int total = tops.last();
@@ -238,12 +267,11 @@ void LazyRowList::relayout()
     else if (anchorRow >= 0)
         bar->setValue(tops[anchorRow] + anchorDelta);
     const int top = bar->value();
-    const int reach = int(viewHeight * lazyRowsReach);
+    const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         Slot &slot = m_slots[row];
-        const bool near = tops[row + 1] >= top - reach && tops[row] <= top + viewHeight + reach;
-        if (!near) {
+        if (tops[row + 1] < near.top || tops[row] > near.bottom) {
             drop(slot);
             continue;
         }
@@ -253,9 +281,18 @@ void LazyRowList::relayout()
         if (slot.widget->isHidden())
             slot.widget->show();
     }
+    m_lastValue = top;
     m_inLayout = false;
     if (deferred)
         scheduleLayout();
+}
+
+LazyRowList::Reach LazyRowList::reachAt(int top, int viewHeight) const
+{
+    const int ahead = int(viewHeight * lazyRowsAhead);
+    const int behind = int(viewHeight * lazyRowsBehind);
+    const bool up = m_direction < 0;
+    return { top - (up ? ahead : behind), top + viewHeight + (up ? behind : ahead) };
 }
 
 bool LazyRowList::viewportEvent(QEvent *event)
@@ -284,7 +321,11 @@ void LazyRowList::scrollContentsBy(int, int)
     // The user scrolled: at the end the bottom is held from now on, elsewhere the top row.
     if (m_inLayout)
         return;
-    m_atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
+    const int value = verticalScrollBar()->value();
+    if (value != m_lastValue)
+        m_direction = value < m_lastValue ? -1 : 1;
+    m_lastValue = value;
+    m_atEnd = value >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
     relayout();
 }
 

@@ -3,7 +3,8 @@
 // near the viewport, keeps each row's measured height, and drops the widgets that scroll far away,
 // so a transcript of thousands of rows costs what the screen shows. Rows take the column's width
 // (up to a maximum, centred) and their height for that width; an empty row takes no space and no
-// spacing.
+// spacing. Rows not yet in view are built ahead of the way the user scrolls, a few milliseconds'
+// worth per turn of the event loop, so scrolling meets rows already built.
 //
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
 // away, the first row in view stays put when rows above it change. Main thread.
@@ -54,6 +55,13 @@ private:
         // keeps its old height meanwhile, so the rows around it are not placed by a guess.
         bool dirty = true;
     };
+    // The rows kept built around a view whose top is at `top`.
+    struct Reach
+    {
+        int top = 0;
+        int bottom = 0;
+    };
+    Reach reachAt(int top, int viewHeight) const;
     void scheduleLayout();
     void relayout();
     int contentWidth() const;
@@ -70,7 +78,12 @@ private:
     int m_spacing = 12;
     int m_maxWidth = QWIDGETSIZE_MAX;
     int m_lastWidth = -1;
+    // The height the last layout gave rows never measured.
+    int m_lastGuess = 60;
     bool m_atEnd = true;
+    // The way the user last scrolled: up (-1, as a chat opened at its end is read) or down (1).
+    int m_direction = -1;
+    int m_lastValue = 0;
     bool m_scheduled = false;
     bool m_inLayout = false;
     bool m_remeasure = false;

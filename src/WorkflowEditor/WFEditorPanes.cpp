@@ -204,9 +204,10 @@ void WFInputsEditor::rebuild()
 
 // ---- Settings ----
 
-WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, QWidget *parent)
+WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *sheets, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
+    , m_sheets(sheets)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -308,11 +309,21 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, QWidget *parent)
     newProject->setFlat(true);
     setPointer(newProject);
     connect(newProject, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QString name = QInputDialog::getText(
-            this, QStringLiteral("New Project"), QStringLiteral("Name"), QLineEdit::Normal, QString(), &ok);
-        if (ok)
-            detach(createProject(name));
+        m_newProjectName.clear();
+        QPointer<WFSettingsEditor> self(this);
+        m_sheets.present(QStringLiteral("newProject"), [self](QWidget *parent) -> QDialog * {
+            if (!self)
+                return nullptr;
+            auto *dialog = new QInputDialog(parent);
+            dialog->setWindowTitle(QStringLiteral("New Project"));
+            dialog->setLabelText(QStringLiteral("Name"));
+            dialog->setTextValue(self->m_newProjectName);
+            connect(dialog, &QInputDialog::textValueChanged, self,
+                [self](const QString &text) { self->m_newProjectName = text; });
+            connect(dialog, &QInputDialog::textValueSelected, self,
+                [self](const QString &name) { detach(self->createProject(name)); });
+            return dialog;
+        });
     });
     generalForm->addRow(QStringLiteral("Project"), project);
     generalForm->addRow(QString(), newProject);
@@ -593,9 +604,10 @@ QCoro::Task<> WFLineDiffView::run(QString oldText, QString newText, quint64 seri
 
 // ---- History ----
 
-WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, QWidget *parent)
+WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
+    , m_sheets(sheets)
 {
     QPointer<WorkflowEditorModel> guard(&editor);
     m_model = new WFHistoryModel(
@@ -708,15 +720,21 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, QWidget *parent)
 
 void WFHistoryPane::confirmRevert(const WFVersion &version)
 {
-    QMessageBox box(QMessageBox::Question, WFHistoryModel::confirmTitle(version),
-        WFHistoryModel::confirmTitle(version), QMessageBox::Cancel, this);
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(QStringLiteral(
-        "The runner records the revert as a new version. Unsaved edits in the editor are replaced."));
-    QPushButton *revert = box.addButton(QStringLiteral("Revert"), QMessageBox::AcceptRole);
-    box.exec();
-    if (box.clickedButton() == revert)
-        detach(m_model->revert(version));
+    QPointer<WFHistoryModel> model(m_model);
+    m_sheets.ask(QStringLiteral("revert"), [model, version] {
+        WFEditorSheets::Question question;
+        question.icon = QMessageBox::Question;
+        question.title = WFHistoryModel::confirmTitle(version);
+        question.text = question.title;
+        question.informative = QStringLiteral(
+            "The runner records the revert as a new version. Unsaved edits in the editor are replaced.");
+        question.answers = { { QString(), QMessageBox::RejectRole, {} },
+            { QStringLiteral("Revert"), QMessageBox::AcceptRole, [model, version] {
+                 if (model)
+                     detach(model->revert(version));
+             } } };
+        return question;
+    });
 }
 
 void WFHistoryPane::sync()
@@ -771,9 +789,11 @@ void WFHistoryPane::syncDetail()
 
 // ---- Schedule ----
 
-WorkflowScheduleEditor::WorkflowScheduleEditor(WorkflowEditorModel &editor, Clock &clock, QWidget *parent)
+WorkflowScheduleEditor::WorkflowScheduleEditor(
+    WorkflowEditorModel &editor, SheetPresenter *sheets, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
+    , m_sheets(sheets)
 {
     m_model = new WFScheduleEditorModel(editor.library(), editor.runner(), inputsNow(), clock, this);
     auto *content = new QWidget;
@@ -846,15 +866,15 @@ WorkflowScheduleEditor::WorkflowScheduleEditor(WorkflowEditorModel &editor, Cloc
             detach(m_model->toggle(!existing->enabled));
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Schedule"),
-            QStringLiteral("Delete the schedule for “") + m_model->inputs().workflowName
-                + QStringLiteral("”?"),
-            QMessageBox::Cancel, this);
-        box.setWindowModality(Qt::WindowModal);
-        QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-        box.exec();
-        if (box.clickedButton() == remove)
-            detach(m_model->remove());
+        QPointer<WFScheduleEditorModel> model(m_model);
+        m_sheets.ask(QStringLiteral("deleteSchedule"), [model] {
+            if (!model)
+                return WFEditorSheets::Question();
+            return wfDeleteScheduleQuestion(model->inputs().workflowName, [model] {
+                if (model)
+                    detach(model->remove());
+            });
+        });
     });
     connect(m_model, &WFScheduleEditorModel::changed, this, &WorkflowScheduleEditor::sync);
     connect(&m_editor, &WorkflowEditorModel::stateChanged, this, [this] { m_model->setInputs(inputsNow()); });

@@ -3,6 +3,7 @@
 // shown and dropped when another is chosen; it works on the editor's document through the
 // editor's binding (one undoable edit per write, named for the tab) and follows the document in
 // place. Main thread.
+#include "WFEditorSheets.h"
 #include "WFHistoryModel.h"
 #include "WFJSONEditorModel.h"
 #include "WFLineDiff.h"
@@ -46,7 +47,7 @@ class WFSettingsEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WFSettingsEditor(WorkflowEditorModel &editor, QWidget *parent = nullptr);
+    WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *sheets, QWidget *parent = nullptr);
     // POST /projects with the trimmed name; the new project is chosen after the list reloads.
     QCoro::Task<> createProject(QString name);
 
@@ -55,6 +56,8 @@ private:
     void write(const JSONValue &doc);
 
     WorkflowEditorModel &m_editor;
+    WFEditorSheets m_sheets;
+    QString m_newProjectName; // kept while its sheet waits behind another
     QList<std::function<void()>> m_refreshers;
 };
 
@@ -104,7 +107,7 @@ class WFHistoryPane : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WFHistoryPane(WorkflowEditorModel &editor, QWidget *parent = nullptr);
+    WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets, QWidget *parent = nullptr);
     WFHistoryModel &model() { return *m_model; }
 
 private:
@@ -113,6 +116,7 @@ private:
     void confirmRevert(const WFVersion &version);
 
     WorkflowEditorModel &m_editor;
+    WFEditorSheets m_sheets;
     WFHistoryModel *m_model;
     QTableWidget *m_table;
     QWidget *m_overlay;
@@ -129,8 +133,8 @@ class WorkflowScheduleEditor : public QWidget
 {
     Q_OBJECT
 public:
-    WorkflowScheduleEditor(
-        WorkflowEditorModel &editor, Clock &clock = Clock::system(), QWidget *parent = nullptr);
+    WorkflowScheduleEditor(WorkflowEditorModel &editor, SheetPresenter *sheets,
+        Clock &clock = Clock::system(), QWidget *parent = nullptr);
     WFScheduleEditorModel &model() { return *m_model; }
 
 private:
@@ -138,6 +142,7 @@ private:
     WFScheduleEditorModel::Inputs inputsNow() const;
 
     WorkflowEditorModel &m_editor;
+    WFEditorSheets m_sheets;
     WFScheduleEditorModel *m_model;
     QLabel *m_notice;
     QLabel *m_status;

@@ -6,58 +6,40 @@ namespace Pelorin {
 
 namespace {
 
-using OutlineIssueIndex = QHash<WFStepPath, QList<const WFIssue *>>;
+using OutlineBadges = QHash<WFStepPath, WFOutlineModel::Badge>;
 
-OutlineIssueIndex outlineIssueIndex(const QList<WFIssue> &issues)
+// The badge of every step with issues: the worst of its errors and warnings, and every message.
+OutlineBadges outlineBadges(const QList<WFIssue> &issues)
 {
-    OutlineIssueIndex index;
+    OutlineBadges badges;
     for (const WFIssue &issue : issues) {
-        if (issue.path)
-            index[*issue.path].append(&issue);
+        if (!issue.path)
+            continue;
+        WFOutlineModel::Badge &badge = badges[*issue.path];
+        if (!badge.text.isEmpty())
+            badge.text += u'\n';
+        badge.text += issue.message;
+        if (issue.severity != WFIssue::Severity::Info && (!badge.worst || issue.severity < *badge.worst))
+            badge.worst = issue.severity;
     }
-    return index;
+    return badges;
 }
 
-// The badge of a step row: the worst of its errors and warnings, and every message.
-void outlineBadge(WFOutlineModel::Row &row, const OutlineIssueIndex &issues)
-{
-    row.worst.reset();
-    row.issueText.clear();
-    const auto found = issues.constFind(row.path);
-    if (found == issues.cend())
-        return;
-    QStringList messages;
-    for (const WFIssue *issue : *found) {
-        messages.append(issue->message);
-        if (issue->severity != WFIssue::Severity::Info && (!row.worst || issue->severity < *row.worst))
-            row.worst = issue->severity;
-    }
-    row.issueText = messages.join(u'\n');
-}
-
-// Keys grow along the walk as WFStepPath::key() spells them, without rebuilding each from its hops.
 // The steps [from, to) of the list (to < 0: all); the end row follows the whole top-level list.
 void outlineWalk(QList<WFOutlineModel::Row> &rows, const JSONValue &container,
-    const std::optional<WFStepPath> &parent, const QString &parentKey, const WFSlot &slot, int depth,
-    const OutlineIssueIndex &issues, qsizetype from = 0, qsizetype to = -1)
+    const std::optional<WFStepPath> &parent, const WFSlot &slot, int depth, qsizetype from = 0,
+    qsizetype to = -1)
 {
     const JSONValue member = container[slot.key];
     const JSONValue list = slot.branch ? member.at(*slot.branch) : member;
     const qsizetype count = list.isArray() ? list.count() : 0;
-    const bool plain = !slot.branch && slot.key == u"steps";
-    const QString prefix
-        = parentKey.isEmpty() ? QString() : parentKey + u'/' + (plain ? QString() : slot.token() + u':');
     const qsizetype until = to < 0 ? count : std::min(to, count);
     for (qsizetype i = from; i < until; ++i) {
         const JSONValue step = list.at(i);
         WFOutlineModel::Row row;
         row.kind = WFOutlineModel::Row::Kind::Step;
         row.path = parent ? parent->child(slot, i) : WFStepPath::top(i);
-        row.id = prefix + QString::number(i);
-        if (!issues.isEmpty())
-            outlineBadge(row, issues);
         const WFStepPath path = row.path;
-        const QString key = row.id;
         rows.append(std::move(row));
         for (const WFSlot &child : WFTree::slotsOf(step)) {
             WFOutlineModel::Row header;
@@ -68,21 +50,32 @@ void outlineWalk(QList<WFOutlineModel::Row> &rows, const JSONValue &container,
             const JSONValue childList = child.branch ? childMember.at(*child.branch) : childMember;
             header.count = childList.isArray() ? childList.count() : 0;
             header.depth = depth + 1;
-            header.id = QStringLiteral("slot|") + key + u'|' + child.token();
             rows.append(std::move(header));
-            outlineWalk(rows, step, path, key, child, depth + 2, issues);
+            outlineWalk(rows, step, path, child, depth + 2);
         }
     }
     if (!parent && to < 0) {
         WFOutlineModel::Row end;
         end.kind = WFOutlineModel::Row::Kind::End;
         end.slot = WFSlot::steps();
-        end.id = QStringLiteral("end|root|steps");
         rows.append(std::move(end));
     }
 }
 
 } // namespace
+
+QString WFOutlineModel::Row::id() const
+{
+    switch (kind) {
+    case Kind::Step:
+        return path.key();
+    case Kind::Slot:
+        return QStringLiteral("slot|") + path.key() + u'|' + slot.token();
+    case Kind::End:
+        break;
+    }
+    return QStringLiteral("end|root|steps");
+}
 
 WFOutlineModel::WFOutlineModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -93,10 +86,10 @@ bool WFOutlineModel::hasSteps(const JSONValue &document)
     return document["steps"].isArray() && document["steps"].count() > 0;
 }
 
-QList<WFOutlineModel::Row> WFOutlineModel::rowsOf(const JSONValue &document, const QList<WFIssue> &issues)
+QList<WFOutlineModel::Row> WFOutlineModel::rowsOf(const JSONValue &document)
 {
     QList<Row> rows;
-    outlineWalk(rows, document, std::nullopt, QString(), WFSlot::steps(), 0, outlineIssueIndex(issues));
+    outlineWalk(rows, document, std::nullopt, WFSlot::steps(), 0);
     return rows;
 }
 
@@ -106,9 +99,9 @@ void WFOutlineModel::reset(const JSONValue &document, const QList<WFIssue> &issu
     m_started = true;
     m_doc = document;
     m_issues = issues;
-    m_issueIndex = outlineIssueIndex(m_issues);
+    m_badges = outlineBadges(m_issues);
     m_rows.clear();
-    outlineWalk(m_rows, document, std::nullopt, QString(), WFSlot::steps(), 0, m_issueIndex);
+    outlineWalk(m_rows, document, std::nullopt, WFSlot::steps(), 0);
     m_hasSteps = hasSteps(document);
     indexTopRows();
     endResetModel();
@@ -127,16 +120,29 @@ void WFOutlineModel::renumber(int first, int count, qsizetype by)
 {
     for (int i = first; i < first + count; ++i) {
         Row &row = m_rows[i];
-        if (row.kind == Row::Kind::End || row.path.isEmpty())
-            continue;
-        row.path.hops[0].index += by;
-        // Ids start with the top-level index ("slot|" first for a slot row): only that changes.
-        const qsizetype start = row.kind == Row::Kind::Slot ? 5 : 0;
-        qsizetype end = start;
-        while (end < row.id.size() && row.id.at(end).isDigit())
-            ++end;
-        row.id.replace(start, end - start, QString::number(row.path.hops.at(0).index));
+        if (row.kind != Row::Kind::End && !row.path.isEmpty())
+            row.path.hops[0].index += by;
     }
+}
+
+// Until the issues of the new document land, a badge stays with its step: the steps from `oldEnd`
+// on moved by `shift`, and the ones removed take theirs along.
+void WFOutlineModel::shiftBadges(qsizetype same, qsizetype oldEnd, qsizetype newEnd, qsizetype shift)
+{
+    OutlineBadges moved;
+    moved.reserve(m_badges.size());
+    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
+        WFStepPath path = it.key();
+        if (!path.isEmpty()) {
+            qsizetype &top = path.hops[0].index;
+            if (top >= oldEnd)
+                top += shift;
+            else if (top >= same && top >= newEnd)
+                continue;
+        }
+        moved.insert(path, *it);
+    }
+    m_badges = std::move(moved);
 }
 
 // The top-level steps that compare equal at the front and at the back keep their rows; only the
@@ -168,10 +174,7 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     const int first = same < oldSteps ? m_topRows.at(same) : endRow;
     const int last = oldSteps - tail < oldSteps ? m_topRows.at(oldSteps - tail) : endRow;
     QList<Row> fresh;
-    // Issues usually land after the document: the badges of the last ones serve the new rows.
-    const OutlineIssueIndex freshIndex = issues == m_issues ? OutlineIssueIndex() : outlineIssueIndex(issues);
-    outlineWalk(fresh, document, std::nullopt, QString(), WFSlot::steps(), 0,
-        issues == m_issues ? m_issueIndex : freshIndex, same, newSteps - tail);
+    outlineWalk(fresh, document, std::nullopt, WFSlot::steps(), 0, same, newSteps - tail);
     const int oldCount = last - first;
     const int newCount = int(fresh.size());
     const int inPlace = std::min(oldCount, newCount);
@@ -209,6 +212,8 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     const qsizetype shift = newSteps - oldSteps;
     if (shift != 0)
         renumber(after0, afterCount, shift);
+    if (shift != 0 && issues == m_issues)
+        shiftBadges(same, oldSteps - tail, newSteps - tail, shift);
     indexTopRows();
     const int changedFrom = kindsAgree && inPlace > 0 ? first : after0;
     const int changedTo = shift != 0 && afterCount > 0 ? after0 + afterCount - 1
@@ -220,35 +225,39 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
         setIssues(issues);
 }
 
-// Only rows with a badge and the rows of steps with issues can change.
+// The rows are as they were; the steps whose badge differs are repainted, one by one when they
+// are few (a view repaints all it shows for a range).
 void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
 {
     if (issues == m_issues)
         return;
     m_issues = issues;
-    m_issueIndex = outlineIssueIndex(m_issues);
-    int from = -1;
-    int to = -1;
-    const auto touch = [&](int i) {
-        Row &row = m_rows[i];
-        const std::optional<WFIssue::Severity> worst = row.worst;
-        const QString text = row.issueText;
-        outlineBadge(row, m_issueIndex);
-        if (row.worst != worst || row.issueText != text) {
-            from = from < 0 ? i : std::min(from, i);
-            to = std::max(to, i);
-        }
+    OutlineBadges next = outlineBadges(m_issues);
+    QList<int> changed;
+    const auto touch = [&](const WFStepPath &path) {
+        if (const int i = stepRowOf(path); i >= 0)
+            changed.append(i);
     };
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).worst || !m_rows.at(i).issueText.isEmpty())
-            touch(i);
+    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
+        const auto found = next.constFind(it.key());
+        if (found == next.cend() || *found != *it)
+            touch(it.key());
     }
-    for (auto it = m_issueIndex.cbegin(); it != m_issueIndex.cend(); ++it) {
-        if (const int i = stepRowOf(it.key()); i >= 0)
-            touch(i);
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        if (!m_badges.contains(it.key()))
+            touch(it.key());
     }
-    if (from >= 0)
-        Q_EMIT dataChanged(index(from), index(to));
+    m_badges = std::move(next);
+    if (changed.isEmpty())
+        return;
+    constexpr qsizetype OneByOne = 16;
+    if (changed.size() <= OneByOne) {
+        for (int i : std::as_const(changed))
+            Q_EMIT dataChanged(index(i), index(i));
+        return;
+    }
+    const auto [from, to] = std::minmax_element(changed.cbegin(), changed.cend());
+    Q_EMIT dataChanged(index(*from), index(*to));
 }
 
 int WFOutlineModel::stepRowOf(const WFStepPath &path) const
@@ -264,27 +273,43 @@ int WFOutlineModel::stepRowOf(const WFStepPath &path) const
     return -1;
 }
 
+int WFOutlineModel::slotRowOf(const WFStepPath &path, const WFSlot &slot) const
+{
+    const int step = stepRowOf(path);
+    if (step < 0)
+        return -1;
+    const qsizetype top = path.hops.at(0).index;
+    const int until = top + 1 < m_topRows.size() ? m_topRows.at(top + 1) : int(m_rows.size());
+    for (int i = step + 1; i < until; ++i) {
+        const Row &r = m_rows.at(i);
+        if (r.kind == Row::Kind::Slot && r.slot == slot && r.path == path)
+            return i;
+    }
+    return -1;
+}
+
 int WFOutlineModel::rowOf(const QString &id) const
 {
     if (id == u"end|root|steps")
         return !m_rows.isEmpty() && m_rows.last().kind == Row::Kind::End ? int(m_rows.size()) - 1 : -1;
-    // Every other row sits under the top-level step its id starts with.
     QStringView key(id);
-    if (key.startsWith(u"slot|"))
+    std::optional<WFSlot> slot;
+    if (key.startsWith(u"slot|")) {
         key = key.mid(5);
-    qsizetype digits = 0;
-    while (digits < key.size() && key.at(digits).isDigit())
-        ++digits;
-    bool ok = false;
-    const qsizetype top = digits > 0 && digits < 10 ? key.left(digits).toLongLong(&ok) : -1;
-    if (!ok || top < 0 || top >= m_topRows.size())
-        return -1;
-    const int until = top + 1 < m_topRows.size() ? m_topRows.at(top + 1) : int(m_rows.size());
-    for (int i = m_topRows.at(top); i < until; ++i) {
-        if (m_rows.at(i).id == id)
-            return i;
+        const qsizetype bar = key.lastIndexOf(u'|');
+        if (bar < 0)
+            return -1;
+        slot = WFSlot::fromToken(key.mid(bar + 1));
+        key = key.left(bar);
+        if (!slot)
+            return -1;
     }
-    return -1;
+    const std::optional<WFStepPath> path = WFStepPath::fromKey(key);
+    if (!path)
+        return -1;
+    const int row = slot ? slotRowOf(*path, *slot) : stepRowOf(*path);
+    // A key read leniently ("+1", "01") names no row: ids are compared as they are spelt.
+    return row >= 0 && m_rows.at(row).id() == id ? row : -1;
 }
 
 JSONValue WFOutlineModel::stepAt(int index) const
@@ -300,6 +325,12 @@ const WFOutlineModel::Row *WFOutlineModel::row(int index) const
     return index >= 0 && index < m_rows.size() ? &m_rows.at(index) : nullptr;
 }
 
+WFOutlineModel::Badge WFOutlineModel::badge(int index) const
+{
+    const Row *r = row(index);
+    return r && r->kind == Row::Kind::Step ? m_badges.value(r->path) : Badge();
+}
+
 int WFOutlineModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -312,14 +343,16 @@ QVariant WFOutlineModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case IdRole:
-        return r->id;
+        return r->id();
     case KindRole:
         return int(r->kind);
     case Qt::DisplayRole:
         return r->kind == Row::Kind::Step ? stepAt(index.row())["type"].string().value_or(QString())
                                           : r->slot.label();
-    case Qt::ToolTipRole:
-        return r->issueText.isEmpty() ? QVariant() : QVariant(r->issueText);
+    case Qt::ToolTipRole: {
+        const QString text = badge(index.row()).text;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     default:
         return {};
     }
@@ -347,7 +380,7 @@ QMimeData *WFOutlineModel::mimeData(const QModelIndexList &indexes) const
         const Row *r = row(index.row());
         if (r && r->kind == Row::Kind::Step) {
             auto *data = new QMimeData;
-            data->setText(r->id);
+            data->setText(r->id());
             return data;
         }
     }

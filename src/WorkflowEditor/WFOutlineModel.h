@@ -3,7 +3,8 @@
 // step rows, a header row per child slot of a step and one end row under the top-level steps. Row
 // ids are stable while a step keeps its path ("<key>", "slot|<parent>|<token>", "end|root|steps").
 // A new document changes only the rows of the top-level steps that differ (rows inserted, removed or
-// changed in place) and renumbers those after them; new issues change only the badges.
+// changed in place) and renumbers those after them; new issues change no rows, only the badges
+// the view reads of them.
 // Steps drag as their path key (text/plain) and every row takes drops; a drop whose text is no path
 // key is refused. Main thread.
 #include "Shared/JSONValue.h"
@@ -28,10 +29,16 @@ public:
         WFSlot slot = WFSlot::steps(); // Slot and End
         qsizetype count = 0; // Slot: steps in it
         int depth = 0; // Slot and End
-        QString id;
-        std::optional<WFIssue::Severity> worst; // Step: the worst of error and warning
-        QString issueText; // Step: every message of its issues, one a line
+        // "<key>", "slot|<parent key>|<token>", "end|root|steps".
+        QString id() const;
         friend bool operator==(const Row &, const Row &) = default;
+    };
+    // The issue mark of a step row, read from the issues when asked: new issues change no rows.
+    struct Badge
+    {
+        std::optional<WFIssue::Severity> worst; // the worst of error and warning
+        QString text; // every message of its issues, one a line
+        friend bool operator==(const Badge &, const Badge &) = default;
     };
     enum Roles { IdRole = Qt::UserRole + 1, KindRole };
 
@@ -48,10 +55,12 @@ public:
     void setIssues(const QList<WFIssue> &issues);
     void setMoveHandler(MoveHandler handler) { m_onMove = std::move(handler); }
 
-    static QList<Row> rowsOf(const JSONValue &document, const QList<WFIssue> &issues);
+    static QList<Row> rowsOf(const JSONValue &document);
     static bool hasSteps(const JSONValue &document);
     const QList<Row> &rows() const { return m_rows; }
     const Row *row(int index) const;
+    // Empty for a row that is not a step or has no issues.
+    Badge badge(int index) const;
     // The step of a Step row in the current document; null for other rows.
     JSONValue stepAt(int index) const;
     int rowOf(const QString &id) const;
@@ -73,15 +82,17 @@ public:
 private:
     void reset(const JSONValue &document, const QList<WFIssue> &issues);
     int stepRowOf(const WFStepPath &path) const;
+    int slotRowOf(const WFStepPath &path, const WFSlot &slot) const;
     void indexTopRows();
     // Rows [first, first + count) now show the step list shifted by `by` top-level places.
     void renumber(int first, int count, qsizetype by);
+    void shiftBadges(qsizetype same, qsizetype oldEnd, qsizetype newEnd, qsizetype shift);
 
     QList<Row> m_rows;
     QList<int> m_topRows; // the row of each top-level step
     JSONValue m_doc;
     QList<WFIssue> m_issues;
-    QHash<WFStepPath, QList<const WFIssue *>> m_issueIndex; // into m_issues
+    QHash<WFStepPath, Badge> m_badges; // of m_issues
     bool m_started = false;
     bool m_hasSteps = false;
     MoveHandler m_onMove;

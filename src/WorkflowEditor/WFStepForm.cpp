@@ -373,7 +373,7 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #E03E3E"));
     m_refreshers.append({ [this, label, field](const JSONValue &) {
-        const QString text = formIssueText(m_editor.shownIssues(), m_path, field);
+        const QString text = formIssueText(m_issues, m_path, field);
         label->setText(text);
         label->setVisible(!text.isEmpty());
     } });
@@ -417,6 +417,12 @@ void WFStepForm::write(const JSONValue &step)
 
 void WFStepForm::refresh()
 {
+    // Each issue label reads the step's issues, not the whole document's.
+    m_issues.clear();
+    for (const WFIssue &issue : m_editor.shownIssues()) {
+        if (issue.path == m_path)
+            m_issues.append(issue);
+    }
     const JSONValue step = m_editor.step(m_path);
     for (const Refresher &refresher : m_refreshers)
         refresher.apply(step);

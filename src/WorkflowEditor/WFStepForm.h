@@ -103,6 +103,7 @@ private:
     QString m_kindType;
     QLabel *m_location = nullptr;
     QList<Refresher> m_refreshers;
+    QList<WFIssue> m_issues; // of this step, as of the last refresh
     QHash<QString, QWidget *> m_fields;
     WFStepJSONEditor *m_json = nullptr;
     bool m_showJSON = false;

@@ -163,8 +163,8 @@ public:
             x += 26;
             // Trailing marks, right to left.
             int right = r.right() - 8;
-            if (row->worst) {
-                const bool error = *row->worst == WFIssue::Severity::Error;
+            if (const WFOutlineModel::Badge badge = m_model->badge(index.row()); badge.worst) {
+                const bool error = *badge.worst == WFIssue::Severity::Error;
                 painter->drawPixmap(right - 16, r.center().y() - 8,
                     Icons::pixmap(error ? QStringLiteral("xmark.octagon.fill")
                                         : QStringLiteral("exclamationmark.triangle.fill"),
@@ -253,13 +253,29 @@ private:
     WFOutlineModel *m_model;
 };
 
+// A row's height follows its kind, and rows changed in place keep theirs (a change of kind
+// removes and inserts rows), so a change of data repaints the rows concerned without the full
+// layout of every row that QListView runs for it.
+class OutlineListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(
+        const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 } // namespace
 
 WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_model(new WFOutlineModel(this))
-    , m_list(new QListView(this))
+    , m_list(new OutlineListView(this))
     , m_empty(new QWidget(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -401,7 +417,7 @@ void WFStepOutline::pushSelection()
     for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes()) {
         const Row *row = m_model->row(index.row());
         if (row && row->kind == Row::Kind::Step)
-            keys.insert(row->id);
+            keys.insert(row->id());
     }
     m_editor.setSelection(keys);
 }

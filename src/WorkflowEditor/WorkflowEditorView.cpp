@@ -31,6 +31,17 @@ namespace Pelorin {
 
 namespace {
 
+// setIcon repaints the button and lays out its row again, even for the same icon: the toolbar
+// follows every edit, so only a new symbol is set.
+void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColor &tint = QColor())
+{
+    const QString key = symbol + u'|' + (tint.isValid() ? tint.name(QColor::HexArgb) : QString());
+    if (button->property("editorSymbol").toString() == key)
+        return;
+    button->setProperty("editorSymbol", key);
+    button->setIcon(Icons::get(symbol, tint));
+}
+
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -75,10 +86,11 @@ QPushButton *editorToolButton(const QString &text, const QString &symbol, QWidge
 } // namespace
 
 WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
-    WorkflowEditorModel::Callbacks callbacks, QWidget *parent)
+    WorkflowEditorModel::Callbacks callbacks, SheetPresenter &sheets, QWidget *parent)
     : QWidget(parent)
     , m_model(new WorkflowEditorModel(
           library, runner, std::move(seed), std::move(callbacks), Clock::system(), this))
+    , m_sheets(&sheets)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -248,14 +260,15 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
-    m_issues->setIcon(Icons::get(
+    editorSetSymbol(m_issues,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
-        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A)));
+        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
     m_issues->setEnabled(loaded);
     m_run->setEnabled(m_model->canRun());
     m_save->setEnabled(m_model->canSave());
-    m_save->setIcon(Icons::get(m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
-                                                 : QStringLiteral("square.and.arrow.down")));
+    editorSetSymbol(m_save,
+        m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
+                          : QStringLiteral("square.and.arrow.down"));
     if (loaded)
         syncTab();
     syncBanners();
@@ -298,16 +311,16 @@ void WorkflowEditorView::syncTab()
         m_tabContent = new WFInputsEditor(*m_model, m_body);
         break;
     case WFEditorTab::Settings:
-        m_tabContent = new WFSettingsEditor(*m_model, m_body);
+        m_tabContent = new WFSettingsEditor(*m_model, m_sheets.presenter(), m_body);
         break;
     case WFEditorTab::JSON:
         m_tabContent = new WFJSONEditor(*m_model, m_body);
         break;
     case WFEditorTab::History:
-        m_tabContent = new WFHistoryPane(*m_model, m_body);
+        m_tabContent = new WFHistoryPane(*m_model, m_sheets.presenter(), m_body);
         break;
     case WFEditorTab::Schedule:
-        m_tabContent = new WorkflowScheduleEditor(*m_model, Clock::system(), m_body);
+        m_tabContent = new WorkflowScheduleEditor(*m_model, m_sheets.presenter(), Clock::system(), m_body);
         break;
     }
     m_contentHost->addWidget(m_tabContent, 1);
@@ -541,77 +554,100 @@ void WFIssuesPopover::hideEvent(QHideEvent *event)
 
 void WorkflowEditorView::askToClose()
 {
-    CloseChoice choice = CloseChoice::Cancel;
-    if (askClose) {
-        choice = askClose();
-    } else {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save changes"),
-            QStringLiteral("Save changes to “") + m_model->title() + QStringLiteral("”?"),
-            QMessageBox::NoButton, this);
-        box.setWindowModality(Qt::WindowModal);
-        box.setInformativeText(m_model->closeMessage());
-        QPushButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-        QPushButton *dontSave = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(save);
-        box.exec();
-        choice = box.clickedButton() == save  ? CloseChoice::Save
-            : box.clickedButton() == dontSave ? CloseChoice::DontSave
-                                              : CloseChoice::Cancel;
-    }
-    if (choice == CloseChoice::Save)
-        detach(m_model->saveAndClose());
-    else if (choice == CloseChoice::DontSave)
-        m_model->closeWithoutSaving();
+    QPointer<WorkflowEditorModel> model(m_model);
+    m_sheets.ask(QStringLiteral("close"), [model] {
+        WFEditorSheets::Question question;
+        if (!model)
+            return question;
+        question.title = QStringLiteral("Save changes");
+        question.text = QStringLiteral("Save changes to “") + model->title() + QStringLiteral("”?");
+        question.informative = model->closeMessage();
+        question.answers = {
+            { QStringLiteral("Save"), QMessageBox::AcceptRole,
+                [model] {
+                    if (model)
+                        detach(model->saveAndClose());
+                } },
+            { QStringLiteral("Don't Save"), QMessageBox::DestructiveRole,
+                [model] {
+                    if (model)
+                        model->closeWithoutSaving();
+                } },
+            { QStringLiteral("Cancel"), QMessageBox::RejectRole, {} },
+        };
+        question.defaultAnswer = 0;
+        return question;
+    });
 }
 
 void WorkflowEditorView::showConflict()
 {
-    const auto conflict = m_model->conflict();
-    if (!conflict)
+    // A new conflict replaces the one asked about; a cleared one takes its sheet away.
+    m_sheets.withdraw(QStringLiteral("conflict"));
+    if (!m_model->conflict())
         return;
-    const bool idInUse = conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse;
-    ConflictChoice choice = ConflictChoice::Cancel;
-    if (askConflict) {
-        choice = askConflict();
-    } else {
-        QMessageBox box(QMessageBox::Warning, m_model->conflictTitle(), m_model->conflictTitle(),
-            QMessageBox::NoButton, this);
-        box.setWindowModality(Qt::WindowModal);
-        box.setInformativeText(m_model->conflictMessage());
-        QPushButton *reload = nullptr;
-        if (!idInUse && conflict->current)
-            reload = box.addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
-        QPushButton *overwrite
-            = box.addButton(idInUse ? QStringLiteral("Replace It") : QStringLiteral("Overwrite"),
-                idInUse ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.exec();
-        choice = box.clickedButton() == overwrite       ? ConflictChoice::Overwrite
-            : (reload && box.clickedButton() == reload) ? ConflictChoice::Reload
-                                                        : ConflictChoice::Cancel;
-    }
-    const std::optional<JSONValue> disk = conflict->current;
-    m_model->clearConflict();
-    if (choice == ConflictChoice::Reload && disk)
-        m_model->reloadFromDisk(*disk);
-    else if (choice == ConflictChoice::Overwrite)
-        detach(m_model->save(true));
+    QPointer<WorkflowEditorModel> model(m_model);
+    const auto clear = [model] {
+        if (model)
+            model->clearConflict();
+    };
+    m_sheets.ask(
+        QStringLiteral("conflict"),
+        [model] {
+            WFEditorSheets::Question question;
+            const auto conflict = model ? model->conflict() : std::nullopt;
+            if (!conflict)
+                return question;
+            const bool idInUse = conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse;
+            question.title = model->conflictTitle();
+            question.text = model->conflictTitle();
+            question.informative = model->conflictMessage();
+            if (!idInUse && conflict->current) {
+                question.answers.append({ QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole,
+                    [model, disk = *conflict->current] {
+                        if (!model)
+                            return;
+                        model->clearConflict();
+                        model->reloadFromDisk(disk);
+                    } });
+            }
+            question.answers.append({ idInUse ? QStringLiteral("Replace It") : QStringLiteral("Overwrite"),
+                idInUse ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole, [model] {
+                    if (!model)
+                        return;
+                    model->clearConflict();
+                    detach(model->save(true));
+                } });
+            question.answers.append({ QStringLiteral("Cancel"), QMessageBox::RejectRole, {} });
+            return question;
+        },
+        clear);
 }
 
 void WorkflowEditorView::showInputsSheet()
 {
     QPointer<WorkflowEditorModel> model(m_model);
-    auto *sheet = new WFInputsSheet(
-        m_model->title(), m_model->declaredInputs(),
-        [model](const JSONValue &values) {
-            if (model)
-                detach(model->run(values));
-        },
-        this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    // What was typed outlives a sheet an approval puts back in line: it returns as it was left.
+    auto typed = std::make_shared<QHash<qsizetype, QString>>();
+    m_sheets.present(QStringLiteral("inputs"), [model, typed](QWidget *parent) -> QDialog * {
+        if (!model)
+            return nullptr;
+        auto *sheet = new WFInputsSheet(
+            model->title(), model->declaredInputs(),
+            [model](const JSONValue &values) {
+                if (model)
+                    detach(model->run(values));
+            },
+            parent);
+        WFInputsSheetModel &values = sheet->model();
+        for (auto it = typed->cbegin(); it != typed->cend(); ++it)
+            values.setText(it.key(), it.value());
+        QObject::connect(&values, &WFInputsSheetModel::changed, sheet, [typed, &values] {
+            for (qsizetype i = 0; i < values.inputs().size(); ++i)
+                typed->insert(i, values.text(i));
+        });
+        return sheet;
+    });
 }
 
 void WorkflowEditorView::attachUndo(bool active)
@@ -646,9 +682,10 @@ void WorkflowEditorView::hideEvent(QHideEvent *event)
 // ---- the schedules page ----
 
 WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerLink runner,
-    std::function<void(const QString &)> onOpen, QWidget *parent)
+    std::function<void(const QString &)> onOpen, SheetPresenter &sheets, QWidget *parent)
     : QWidget(parent)
     , m_model(new WorkflowSchedulesModel(library, runner, this))
+    , m_sheets(&sheets)
     , m_onOpen(std::move(onOpen))
 {
     auto *column = new QVBoxLayout(this);
@@ -729,14 +766,13 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
             [this, schedule] { detach(m_model->toggle(schedule, !schedule.enabled)); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Delete Schedule…"), this, [this, schedule] {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Schedule"),
-                QStringLiteral("Delete the schedule for “") + schedule.workflowName + QStringLiteral("”?"),
-                QMessageBox::Cancel, this);
-            box.setWindowModality(Qt::WindowModal);
-            QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-            box.exec();
-            if (box.clickedButton() == remove)
-                detach(m_model->remove(schedule));
+            QPointer<WorkflowSchedulesModel> model(m_model);
+            m_sheets.ask(QStringLiteral("deleteSchedule"), [model, schedule] {
+                return wfDeleteScheduleQuestion(schedule.workflowName, [model, schedule] {
+                    if (model)
+                        detach(model->remove(schedule));
+                });
+            });
         });
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });

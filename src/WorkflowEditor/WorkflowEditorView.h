@@ -3,7 +3,8 @@
 // popover, Run, Save, the inspector toggle), the banners, and the selected tab. It owns its model;
 // showing the page loads it and makes its undo history the window's active one (the window's
 // QUndoGroup, found as a child of the top-level window), hiding it keeps drafts and the quit hook.
-// Page keys: Ctrl+S, Ctrl+Return, Ctrl+Alt+I. Dialogs are window-modal. Main thread.
+// Page keys: Ctrl+S, Ctrl+Return, Ctrl+Alt+I. Its dialogs are the window's sheets. Main thread.
+#include "WFEditorSheets.h"
 #include "WFScheduleModels.h"
 #include "WorkflowEditorModel.h"
 
@@ -21,6 +22,7 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class SegmentedControl;
+class SheetPresenter;
 class WFStepOutline;
 class WFInspector;
 
@@ -54,7 +56,7 @@ class WorkflowEditorView : public QWidget
     Q_OBJECT
 public:
     WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
-        WorkflowEditorModel::Callbacks callbacks, QWidget *parent = nullptr);
+        WorkflowEditorModel::Callbacks callbacks, SheetPresenter &sheets, QWidget *parent = nullptr);
     ~WorkflowEditorView() override;
 
     WorkflowEditorModel &model() { return *m_model; }
@@ -67,12 +69,6 @@ public:
     WFIssuesPopover *issuesPopover() const { return m_popover; }
     QString bannerTexts() const; // the strips shown, one a line (tests)
     QString windowTitleText() const;
-
-    // Dialog hooks the tests replace: the answer of the close and conflict dialogs.
-    enum class CloseChoice { Save, DontSave, Cancel };
-    std::function<CloseChoice()> askClose;
-    enum class ConflictChoice { Reload, Overwrite, Cancel };
-    std::function<ConflictChoice()> askConflict;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +86,7 @@ private:
     void attachUndo(bool active);
 
     WorkflowEditorModel *m_model;
+    WFEditorSheets m_sheets;
     QWidget *m_body = nullptr;
     QStackedWidget *m_pages;
     QLabel *m_loadError;
@@ -118,7 +115,7 @@ class WorkflowSchedulesView : public QWidget
     Q_OBJECT
 public:
     WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerLink runner,
-        std::function<void(const QString &)> onOpen, QWidget *parent = nullptr);
+        std::function<void(const QString &)> onOpen, SheetPresenter &sheets, QWidget *parent = nullptr);
     WorkflowSchedulesModel &model() { return *m_model; }
     QString subtitle() const;
 
@@ -128,6 +125,7 @@ protected:
 private:
     void sync();
     WorkflowSchedulesModel *m_model;
+    WFEditorSheets m_sheets;
     std::function<void(const QString &)> m_onOpen;
     class QTableWidget *m_table;
     class ErrorBanner *m_error;

@@ -42,9 +42,16 @@ QDateTime WorkflowRun::startedSortKey() const
 
 WorkflowEventRow WorkflowEventRow::fromJSON(const JSONValue &json, const QString &fallbackID)
 {
+    return fromJSON(json, fallbackID, json["type"].string());
+}
+
+WorkflowEventRow WorkflowEventRow::fromJSON(
+    const JSONValue &json, const QString &fallbackID, const std::optional<QString> &type)
+{
     WorkflowEventRow row;
     row.id = json["id"].string().value_or(fallbackID);
-    row.type = json["type"].string().value_or(row.type);
+    if (type)
+        row.type = *type;
     row.stepIndex = json["stepIndex"].intValue();
     row.level = json["level"].string().value_or(row.level);
     row.at = json["timestamp"].date();

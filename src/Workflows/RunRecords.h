@@ -53,6 +53,9 @@ struct WorkflowEventRow
     JSONValue payload;
 
     static WorkflowEventRow fromJSON(const JSONValue &json, const QString &fallbackID);
+    // Same, with the event's "type" as string() reads it already at hand (a live event has it).
+    static WorkflowEventRow fromJSON(
+        const JSONValue &json, const QString &fallbackID, const std::optional<QString> &type);
     friend bool operator==(const WorkflowEventRow &, const WorkflowEventRow &) = default;
     friend size_t qHash(const WorkflowEventRow &r, size_t seed = 0) noexcept
     {

@@ -3,6 +3,8 @@
 #include "WFStepCatalog.h"
 #include "WorkflowJSON.h"
 
+#include "Shared/JSONValueEdits.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -76,12 +78,20 @@ bool isPlainSteps(const WFSlot &slot)
     return !slot.branch && slot.key == u"steps";
 }
 
+// wfSetting for the containers along an edited path: what the edit leaves alone is shared with
+// the document it came from, not copied, so an edit costs what it changes and an unchanged step
+// compares equal to its old self at once.
+JSONValue treeSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
+{
+    return sharingObject(wfSettingMembers(value, key, member));
+}
+
 // Writes a slot; false when a branch write is refused, before anything changed.
 bool writeSlot(JSONValue &value, const WFSlot &slot, const QList<JSONValue> &steps)
 {
     if (!slot.branch) {
         const bool keep = !steps.isEmpty() || slot.key == u"steps" || slot.key == u"thenSteps";
-        value = wfSetting(value, slot.key, keep ? std::optional(JSONValue::array(steps)) : std::nullopt);
+        value = treeSetting(value, slot.key, keep ? std::optional(sharingArray(steps)) : std::nullopt);
         return true;
     }
     const qsizetype n = *slot.branch;
@@ -91,8 +101,8 @@ bool writeSlot(JSONValue &value, const WFSlot &slot, const QList<JSONValue> &ste
         return false;
     while (branches.size() <= n)
         branches.append(JSONValue::array(QList<JSONValue> {}));
-    branches[n] = JSONValue::array(steps);
-    value = wfSetting(value, slot.key, JSONValue::array(std::move(branches)));
+    branches[n] = sharingArray(steps);
+    value = treeSetting(value, slot.key, sharingArray(branches));
     return true;
 }
 

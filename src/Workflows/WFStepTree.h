@@ -4,9 +4,10 @@
 //
 // All values; every operation is a pure function of its arguments (the editing ones take the
 // document by reference) and never fails: a path that does not resolve reads as nothing and
-// changes nothing. A structural edit rebuilds the containers along the path (JSONValue copies
-// into a new arena), which is fine once per user edit but never in a loop over steps: walk()
-// visits every step once with its value in hand.
+// changes nothing. A structural edit builds new containers along the path only and shares every
+// step it leaves alone with the document it edited (so an unchanged step compares equal to its old
+// self at once); it costs about the length of the lists it rewrites, fine once per user edit but
+// never in a loop over steps: walk() visits every step once with its value in hand.
 #include "RecordHash.h"
 #include "Shared/JSONValue.h"
 

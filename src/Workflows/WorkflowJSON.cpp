@@ -40,7 +40,8 @@ QString wfPrettyText(const JSONValue &value)
         value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document));
 }
 
-JSONValue wfSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
+QList<JSONValue::Member> wfSettingMembers(
+    const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
 {
     QList<JSONValue::Member> members = value.members(); // empty for a non-object
     const bool remove = !member || member->isNull();
@@ -51,11 +52,16 @@ JSONValue wfSetting(const JSONValue &value, const QString &key, const std::optio
             members.removeAt(i);
         else
             members[i].second = *member;
-        return JSONValue::object(std::move(members));
+        return members;
     }
     if (!remove)
         members.append({ key, *member });
-    return JSONValue::object(std::move(members));
+    return members;
+}
+
+JSONValue wfSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member)
+{
+    return JSONValue::object(wfSettingMembers(value, key, member));
 }
 
 JSONValue wfRemovingKeys(const JSONValue &value, const QSet<QString> &keys)

@@ -18,6 +18,9 @@ QString wfPrettyText(const JSONValue &value);
 // A copy of the object (an empty one for any other value) with `key` set to `value`, or removed
 // when `value` is absent or null.
 JSONValue wfSetting(const JSONValue &value, const QString &key, const std::optional<JSONValue> &member);
+// The members of that object, for a caller that builds it another way.
+QList<JSONValue::Member> wfSettingMembers(
+    const JSONValue &value, const QString &key, const std::optional<JSONValue> &member);
 // The value without the members named in `keys`, at every depth. A value that holds none of them
 // comes back as it is (shared, not copied).
 JSONValue wfRemovingKeys(const JSONValue &value, const QSet<QString> &keys);

@@ -108,6 +108,24 @@ private Q_SLOTS:
         QVERIFY(composer.sizeHint().height() <= oneLine * 9);
     }
 
+    void growingTextDrawsAsWrittenAtOnce()
+    {
+        const QString text
+            = u"## Head\nintro **bold** and `code`\n- a\n- b [link](/errors/1)\n\n1. one\r\nsame\ntail"_s;
+        AgentMarkdownText grown;
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            grown.setMarkdown(text.first(cut));
+            AgentMarkdownText fresh;
+            fresh.setMarkdown(text.first(cut));
+            QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+        }
+        // A text that does not grow from the shown one is written anew.
+        AgentMarkdownText fresh;
+        fresh.setMarkdown(u"Other\n- x"_s);
+        grown.setMarkdown(u"Other\n- x"_s);
+        QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+    }
+
     void approvalCardAnswers()
     {
         AgentToolPart tool

@@ -366,8 +366,9 @@ private Q_SLOTS:
         m.handle(runnerEvent(R"({"type":"notification"})"));
         QVERIFY(h.runUntil([&] { return h.paths().contains(QStringLiteral("/api/notifications")); }, 0));
 
-        // The runner gone: lists and count empty, nothing sent.
+        // The runner gone: lists and count empty (a pass in flight meanwhile included), nothing sent.
         m.auth().setState(RunnerAuth::State::of(RunnerAuth::State::Kind::NeedsLogin));
+        QVERIFY(h.runUntil([&] { return m.activeWorkflowRuns().isEmpty() && m.unreadNotifications() == 0; }));
         h.runner.clearRequests();
         h.advance(5000);
         h.settle();
@@ -400,6 +401,34 @@ private Q_SLOTS:
             "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":[]})"));
         detach(m.refreshActivity());
         QTRY_VERIFY(m.activeWorkflowRuns().isEmpty());
+    }
+
+    void answersLandingAfterTheRunnerWentAreDropped()
+    {
+        Harness h;
+        h.runner.route(
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":["w"]})"));
+        h.runner.route(
+            "GET", QStringLiteral("/api/notifications"), Test::FakeResponse::json(R"({"unreadCount":3})"));
+        auto &m = h.ready();
+        QVERIFY(
+            h.runUntil([&] { return m.unreadNotifications() == 3 && !m.activeWorkflowRuns().isEmpty(); }));
+
+        // Both passes are out when the account signs out; their answers must not fill the lists.
+        h.runner.route("GET", QStringLiteral("/api/active"),
+            Test::FakeResponse::json(R"({"activeRuns":["w","x"]})").withDelay(150));
+        h.runner.route("GET", QStringLiteral("/api/notifications"),
+            Test::FakeResponse::json(R"({"unreadCount":5})").withDelay(150));
+        h.runner.clearRequests();
+        detach(m.refreshActivity());
+        m.handle(runnerEvent(R"({"type":"notification"})"));
+        QTRY_VERIFY(h.paths().contains(QStringLiteral("/api/active"))
+            && h.paths().contains(QStringLiteral("/api/notifications")));
+        m.auth().setState(RunnerAuth::State::of(RunnerAuth::State::Kind::NeedsLogin));
+        QTRY_VERIFY(m.activeWorkflowRuns().isEmpty() && m.unreadNotifications() == 0);
+        h.settle();
+        QVERIFY(m.activeWorkflowRuns().isEmpty());
+        QCOMPARE(m.unreadNotifications(), 0);
     }
 
     void eventBurstDoesNotFloodTheRunner()

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 #include <unicode/timezone.h>
 
@@ -118,6 +119,32 @@ private Q_SLOTS:
         QCOMPARE(german, QStringLiteral("5. Jan., 15:05"));
         QCOMPARE(tokyo.replace(QChar(0x202F), ' '), QStringLiteral("Jan 6, 12:05 AM"));
         QCOMPARE(after.replace(QChar(0x202F), ' '), QStringLiteral("Jan 5, 3:05 PM"));
+    }
+
+    void dateAndTimeReadAsTheTwoJoined_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *name :
+            { "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "ar_EG", "fa_IR", "hi_IN", "zh_CN" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void dateAndTimeReadAsTheTwoJoined()
+    {
+        // An hour's callout header and a day's first tick are formatted as one text: it reads as
+        // the date and the time formatted apart and joined, in any locale and zone.
+        QFETCH(QString, locale);
+        const auto restore = qScopeGuard([] {
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+        });
+        QLocale::setDefault(QLocale(locale));
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Asia/Kolkata"));
+        for (const QDateTime &date : { utc(5, 15, 5), utc(31, 23, 59) }) {
+            const QString apart
+                = BucketLabel::monthDay(date) + QStringLiteral(", ") + BucketLabel::time(date);
+            QCOMPARE(BucketLabel::longLabel(date, 3600), apart);
+            QCOMPARE(BucketLabel::tick(date, std::nullopt, 3600, 86400), apart);
+        }
     }
 
     void paletteWrapsModuloEight()

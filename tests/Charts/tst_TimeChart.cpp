@@ -121,6 +121,34 @@ private Q_SLOTS:
         QVERIFY(!f.chart.plot()->calloutShown());
     }
 
+    void hoverMovesLeaveNoTrace()
+    {
+        // A move repaints only where the rule and callout were and where they go: after moves across
+        // the plot, to a neighbour, and out of it, the window shows what a full paint shows.
+        Fixture f(sample(ChartKind::Line));
+        QWidget *surface = f.surface();
+        const QPoint origin = surface->mapTo(surface->window(), QPoint(0, 0));
+        const auto shown = [&] {
+            return surface->screen()
+                ->grabWindow(
+                    surface->window()->winId(), origin.x(), origin.y(), surface->width(), surface->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto painted = [&] { return surface->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        for (int k : { 2, 12, 7, 8, 0 }) {
+            QTest::mouseMove(surface, f.at(k, 5));
+            QTRY_COMPARE(f.chart.model().hover(), std::optional(k));
+            QTRY_VERIFY2(
+                shown() == painted(), qPrintable(QStringLiteral("after a move to bucket %1").arg(k)));
+        }
+        const QImage hovered = shown();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(surface, &leave);
+        QTRY_VERIFY(shown() != hovered);
+        QTRY_VERIFY2(shown() == painted(), "after leaving the plot");
+    }
+
     void clickOnSecondStackedSegmentDrillsItsApp()
     {
         Fixture f(sample(ChartKind::StackedBar));

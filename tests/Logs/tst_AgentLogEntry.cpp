@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void exportsWriteEveryEntryInStoredOrder()
     {
-        const QList<AgentLogEntry> entries {
+        const AgentLogList entries {
             logEntry(
                 "{\"id\":\"a\",\"sessionId\":\"s1\",\"level\":\"error\",\"source\":\"cmd\",\"message\":"
                 "\"said \\\"hi\\\"\\nthen left, "

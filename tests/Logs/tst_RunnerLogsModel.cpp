@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(f.pages().size(), 1);
         QCOMPARE(queryOf(f.pages().first()),
             (QMap<QString, QString> { { u"limit"_s, u"500"_s }, { u"offset"_s, u"0"_s } }));
-        QCOMPARE(model.logs().size(), 500);
+        QCOMPARE(model.logs().size(), size_t(500));
         QCOMPARE(model.subtitle(), u"500 of 1,234 entries"_s);
         QCOMPARE(model.sources(), (QStringList { u"Cmd"_s, u"agent"_s, u"beta"_s }));
         QCOMPARE(model.lastLoadedId(), u"e500"_s);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         f.pageStatus = 500;
         QCoro::waitFor(model.load());
         QCOMPARE(model.loadState(), LoadState::failed(u"Logs broke"_s));
-        QCOMPARE(model.logs().size(), 2);
+        QCOMPARE(model.logs().size(), size_t(2));
         QCOMPARE(model.selection(), QSet<QString> { u"e1"_s });
         // No head refresh after a failed load.
         const qsizetype before = f.pages().size();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         f.hold = false;
         f.runner.release(0, FakeResponse::json(f.page(older)));
         QTRY_VERIFY(!model.loadingMore());
-        QCOMPARE(model.logs().size(), 700);
+        QCOMPARE(model.logs().size(), size_t(700));
         QCOMPARE(model.total(), 702);
         QCOMPARE(logIds(model).mid(498, 3), (QStringList { u"e499"_s, u"e500"_s, u"o3"_s }));
 
@@ -336,9 +336,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.pages().size(), 4);
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         f.pushEvent(R"({"type":"agent_log"})");
-        QTRY_COMPARE(model.logs().size(), 3);
-        QCOMPARE(model.logs().first().source, u"system"_s);
-        QCOMPARE(model.logs().first().level, u"info"_s);
+        QTRY_COMPARE(model.logs().size(), size_t(3));
+        QCOMPARE(model.logs().front().source, u"system"_s);
+        QCOMPARE(model.logs().front().level, u"info"_s);
         QCOMPARE(model.total(), 3);
     }
 
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(!model.actionError().value());
 
         // An id that would address the whole log is never sent.
-        AgentLogEntry blank = model.logs().first();
+        AgentLogEntry blank = model.logs().front();
         blank.id.clear();
         QCoro::waitFor(model.deleteEntries({ blank }));
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/").size(), 0);
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(model.actionError().value()->title, u"Couldn't clear logs"_s);
         QCOMPARE(model.actionError().value()->message, u"Clear refused"_s);
         QCOMPARE(model.selection(), QSet<QString> { u"e2"_s });
-        QCOMPARE(model.logs().size(), 2);
+        QCOMPARE(model.logs().size(), size_t(2));
     }
 
     void exportsWriteTheWholeFileOrNothing()

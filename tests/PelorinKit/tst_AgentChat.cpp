@@ -457,6 +457,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<AgentMarkdown::Block>, expected);
         QCOMPARE(AgentMarkdown::blocks(text), expected);
+        // Read on from the resume point of any prefix: the same blocks.
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            AgentMarkdown::Resume resume;
+            const QList<AgentMarkdown::Block> head
+                = AgentMarkdown::blocks(QStringView(text).first(cut), resume);
+            QVERIFY(resume.offset <= cut && resume.blocks <= head.size());
+            QList<AgentMarkdown::Block> joined = head.first(resume.blocks);
+            joined.append(AgentMarkdown::blocks(QStringView(text).sliced(resume.offset)));
+            QCOMPARE(joined, expected);
+        }
     }
 
     void markdownEscaping()

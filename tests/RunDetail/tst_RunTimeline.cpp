@@ -3,6 +3,8 @@
 #include "TestRegistry.h"
 
 #include "RunDetail/RunTimelinePane.h"
+#include "Shared/RunStatus.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void bars_data();
     void bars();
     void chartHeightAndTexts();
+    void chartPaintsEachStatusInItsColour();
     void paneEmptyStates();
     void rowsExpandToTheirDetails();
     void burstsReachTheRowsOnceWithEachStepsLastState();
@@ -125,12 +128,43 @@ void tst_RunTimeline::chartHeightAndTexts()
     const QList<Bar> again = RunTimeline::bars(run, later, timelineT0.addSecs(10), bars);
     QCOMPARE(again, RunTimeline::bars(run, later, timelineT0.addSecs(10)));
     QCOMPARE(again.at(0).label, QStringLiteral("-11 · Click"));
+    QList<Bar> refilled = bars; // a list that held other bars is filled anew
+    RunTimeline::fillBars(refilled, run, later, timelineT0.addSecs(10), again);
+    QCOMPARE(refilled, again);
     QCOMPARE(again.at(2).label, QStringLiteral("2 · Xfrobnicate"));
     QCOMPARE(RunTimeline::kindSymbol(QStringLiteral("frobnicate")), QStringLiteral("square"));
     run.status = QStringLiteral("waiting");
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("Waiting for the First Step"));
     run.status = QStringLiteral("timed_out");
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("No Step Data"));
+}
+
+void tst_RunTimeline::chartPaintsEachStatusInItsColour()
+{
+    // A few bars with rounded corners, then thousands in one pass per colour, painted twice each:
+    // every status keeps its colour however many colours came before it.
+    const QStringList statuses { "completed", "failed", "running", "pending" };
+    for (const int count : { 8, 4000 }) {
+        QList<Bar> bars;
+        for (int i = 0; i < count; ++i)
+            bars.append({ .id = i,
+                .label = QString::number(i),
+                .start = 0,
+                .end = 10,
+                .status = statuses.at(i * statuses.size() / count) });
+        RunTimelineChart chart;
+        chart.resize(600, RunTimeline::chartHeight(count));
+        chart.setBars(bars);
+        for (int paint = 0; paint < 2; ++paint) {
+            const QImage image = chart.grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y));
+            for (const QString &status : statuses)
+                QVERIFY2(colours.contains(Theme::color(RunStatus::color(status)).rgb()), qPrintable(status));
+        }
+    }
 }
 
 void tst_RunTimeline::paneEmptyStates()

@@ -90,6 +90,26 @@ RunnerAgentMessage viewsParse(const QByteArray &json)
     return RunnerAgentMessage::fromJSON(*JSONValue::parse(json), QDateTime::currentDateTimeUtc());
 }
 
+QStringList lazyRowTexts()
+{
+    QStringList texts;
+    for (int i = 0; i < 2000; ++i)
+        texts.append(u"Row %1"_s.arg(i));
+    return texts;
+}
+
+// Lists `model` in `list` as labels of the given heights, shown and laid out.
+void showLabels(LazyRowList &list, QStringListModel &model, const std::function<int(int row)> &height)
+{
+    list.resize(400, 300);
+    list.setModel(&model, [&model, height](int row, QWidget *parent) {
+        auto *label = new QLabel(model.index(row).data().toString(), parent);
+        label->setFixedHeight(height(row));
+        return label;
+    });
+    list.show();
+}
+
 } // namespace
 
 class tst_RunnerAgentViews : public QObject
@@ -486,18 +506,9 @@ private Q_SLOTS:
 
     void longTranscriptBuildsOnlyWhatIsInView()
     {
-        QStringList texts;
-        for (int i = 0; i < 2000; ++i)
-            texts.append(u"Row %1"_s.arg(i));
-        QStringListModel model(texts);
+        QStringListModel model(lazyRowTexts());
         LazyRowList list;
-        list.resize(400, 300);
-        list.setModel(&model, [&](int row, QWidget *parent) {
-            auto *label = new QLabel(model.index(row).data().toString(), parent);
-            label->setFixedHeight(30);
-            return label;
-        });
-        list.show();
+        showLabels(list, model, [](int) { return 30; });
         list.layoutNow();
         QVERIFY(list.builtCount() > 0);
         QVERIFY2(list.builtCount() < 40, qPrintable(QString::number(list.builtCount())));
@@ -518,6 +529,30 @@ private Q_SLOTS:
         list.layoutNow();
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
+    }
+
+    void scrollingMovesTheRowsInViewByWhatWasScrolled()
+    {
+        // Heights unlike the first rows measured: each row built moves the estimate of the rest.
+        QStringListModel model(lazyRowTexts());
+        LazyRowList list;
+        showLabels(list, model, [](int row) { return row > 1900 ? 20 : 20 + (row % 7) * 15; });
+        list.layoutNow();
+        QScrollBar *bar = list.verticalScrollBar();
+        for (int step = 0; step < 40; ++step) {
+            int shown = -1;
+            for (int row = 0; row < 2000 && shown < 0; ++row) {
+                const QWidget *widget = list.widgetAt(row);
+                if (widget && widget->isVisible() && widget->geometry().bottom() >= 0 && widget->y() < 150)
+                    shown = row;
+            }
+            QVERIFY(shown >= 0);
+            const int y = list.widgetAt(shown)->y();
+            bar->setValue(bar->value() - 50);
+            list.layoutNow();
+            QVERIFY(list.widgetAt(shown));
+            QCOMPARE(list.widgetAt(shown)->y(), y + 50);
+        }
     }
 };
 

@@ -156,11 +156,18 @@ private Q_SLOTS:
         QVERIFY(MCPClientConfig::detect(home.path(), home.filePath(u"config"_s)).at(2).registered);
     }
 
-    // The file is written exactly as the serializer writes the whole merged document.
+    // The file is written exactly as the serializer writes the whole merged document, a large
+    // member written member by member included: keys that need every escape, and keys whose
+    // UTF-16 order is not their code point order.
     void registrationWritesLikeTheSerializer()
     {
-        const QByteArray document = R"({"b":{"deep":[1,[],{},{"x":"a/b\u00e9\n"}],"e":{}},"a":[],"é":null,
-            "mcpServers":{"z":{"args":["/x"]},"pelorin":1},"n":-0.5,"s":"q<t>"})";
+        QByteArray document = R"({"b":{"deep":[1,[],{},{"x":"a/b\u00e9\n"}],"e":{}},"a":[],"é":null,
+            "mcpServers":{"z":{"args":["/x"]},"pelorin":1},"n":-0.5,"s":"q<t>","k/\t":{},"big":{)";
+        for (int c = 0; c < 0x20; ++c)
+            document += "\"k\\u00" + QByteArray::number(c, 16).rightJustified(2, '0') + "\":{\"v\":["
+                + QByteArray::number(c) + "]},";
+        document += "\"\\\"\":1,\"\\\\\":2,\"/a/\":{},\"\\u007f\":[],\"\\uff01\":4,\"\\ud83d\\ude00\":5,"
+                    "\"\":6,\"z\":{\"y\":{\"x\":[]}}}}";
         QTemporaryDir home;
         const QString path = home.filePath(u".claude.json"_s);
         mcpWriteFile(path, document);

@@ -1,4 +1,5 @@
 #include "Shared/JSONValue.h"
+#include "Shared/JSONValueEdits.h"
 #include "Shared/JSONValueMemory.h"
 #include "TestRegistry.h"
 
@@ -839,6 +840,82 @@ private Q_SLOTS:
         QCOMPARE(built.members().size(), 3);
         QCOMPARE(built.elements().size(), 0);
         QCOMPARE(doc["a"]["x"].elements(), QList<JSONValue>({ 1, "two" }));
+    }
+
+    // An edited document shares what it left alone: across a long chain of edits (longer than the
+    // chain a document may keep alive) it reads, writes, hashes and compares as the same edits
+    // made by copying, and outlives every document it came from.
+    void sharingEditsActAsCopies()
+    {
+        JSONValue shared;
+        JSONValue copied;
+        {
+            const JSONValue start = parsed(
+                R"({"name": "é", "steps": [{"t": "a", "in": [{"t": "x"}]}, {"t": "b", "n": [1, 2.5]}, []]})");
+            shared = start;
+            copied = start;
+            for (int i = 0; i < 40; ++i) {
+                const auto edit = [i](const JSONValue &doc, auto makeArray, auto makeObject) {
+                    QList<JSONValue> steps = doc["steps"].elements();
+                    const qsizetype at = i % steps.size();
+                    QList<JSONValue::Member> step = steps.at(at).members();
+                    step.append({ u"k%1"_s.arg(i), makeArray(QList<JSONValue> { i, doc["name"] }) });
+                    steps[at] = makeObject(step);
+                    if (i % 3 == 0)
+                        steps.move(0, steps.size() - 1);
+                    QList<JSONValue::Member> members = doc.members();
+                    for (JSONValue::Member &m : members) {
+                        if (m.first == u"steps")
+                            m.second = makeArray(steps);
+                    }
+                    return makeObject(members);
+                };
+                shared = edit(shared, &sharingArray, &sharingObject);
+                copied = edit(
+                    copied, [](QList<JSONValue> e) { return JSONValue::array(std::move(e)); },
+                    [](QList<JSONValue::Member> m) { return JSONValue::object(std::move(m)); });
+            }
+        }
+        QVERIFY(shared == copied);
+        QVERIFY(copied == shared);
+        QCOMPARE(qHash(shared), qHash(copied));
+        QCOMPARE(shared.serialize(), copied.serialize());
+        QCOMPARE(shared.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted),
+            copied.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted));
+        QCOMPARE(shared["steps"].count(), 3);
+        QCOMPARE(shared["steps"].elements(), copied["steps"].elements());
+        QCOMPARE(shared["steps"].at(1).keys(), copied["steps"].at(1).keys());
+        QCOMPARE(
+            shared["steps"].at(0)["in"].at(0)["t"].string(), copied["steps"].at(0)["in"].at(0)["t"].string());
+        QCOMPARE(removingMembers(shared, { u"t"_s }), removingMembers(copied, { u"t"_s }));
+        const JSONValue copy = JSONValue::object(shared.members());
+        QVERIFY(copy == copied);
+        QCOMPARE(copy.serialize(), copied.serialize());
+        QVERIFY(shared != JSONValue::object({ { "name", "é" } }));
+
+        // Each level wraps the last: past the chain a document keeps, levels are copied.
+        JSONValue nestedShared = parsed(R"([{"a": [1]}])");
+        JSONValue nestedCopied = nestedShared;
+        for (int i = 0; i < 40; ++i) {
+            nestedShared = sharingArray({ nestedShared, i });
+            nestedCopied = JSONValue::array({ nestedCopied, i });
+        }
+        QVERIFY(nestedShared == nestedCopied);
+        QCOMPARE(nestedShared.serialize(), nestedCopied.serialize());
+        QCOMPARE(qHash(nestedShared), qHash(nestedCopied));
+    }
+
+    // A shared part is the part itself: it compares equal at once, as a copy of a value does.
+    void sharedPartIsTheSameValue()
+    {
+        const JSONValue nan = JSONValue::array({ JSONValue::number(std::nan("")) });
+        const JSONValue list = sharingArray({ nan, 1, JSONValue::array(QList<JSONValue>()) });
+        QVERIFY(list.at(0) == nan);
+        QVERIFY(JSONValue::array({ nan }).at(0) != nan);
+        const JSONValue holder = sharingObject({ { "list", list }, { "text", "x" } });
+        QVERIFY(holder["list"].at(0) == nan);
+        QCOMPARE(holder["list"].at(2).count(), 0);
+        QCOMPARE(holder.serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted), std::nullopt);
     }
 
     void keyLookupTakesAnyKeyForm()

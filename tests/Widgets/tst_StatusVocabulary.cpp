@@ -79,6 +79,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("ms");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0.0 << "0ms";
+        QTest::newRow("5.5") << 5.5 << "5ms";
+        QTest::newRow("10") << 10.0 << "10ms";
+        QTest::newRow("100") << 100.0 << "100ms";
         QTest::newRow("999.99") << 999.99 << "999ms";
         QTest::newRow("1000") << 1000.0 << "1.0s";
         QTest::newRow("59949") << 59949.0 << "59.9s";

@@ -1,23 +1,28 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
 #include "WorkflowEditor/WFEditorPanes.h"
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
+#include "Workflows/WFInputsSheet.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -36,6 +41,14 @@ const QByteArray viewFixture = R"({"id":"demo","name":"Checkout smoke test","ver
   {"type":"wait"},
   {"type":"aiPrompt","prompt":"Summarise the page","optional":true,"stepId":"sum"}]})";
 
+QList<WFOutlineModel::Badge> viewOutlineBadges(const WFOutlineModel &rows)
+{
+    QList<WFOutlineModel::Badge> badges;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        badges.append(rows.badge(i));
+    return badges;
+}
+
 void viewGrab(QWidget &widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("PELORIN_GRAB");
@@ -49,6 +62,7 @@ struct ViewHost
     Test::EditorFixture f;
     QMainWindow window;
     QUndoGroup *group = new QUndoGroup(&window);
+    SheetPresenter *sheets = new SheetPresenter(&window);
     WorkflowEditorView *view = nullptr;
 
     explicit ViewHost(const QByteArray &doc, bool isNew = false)
@@ -65,7 +79,8 @@ struct ViewHost
             FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
         WorkflowEditorModel::Callbacks callbacks;
         callbacks.onClose = [this] { f.closed.append(QStringLiteral("close")); };
-        view = new WorkflowEditorView(f.library, f.runner.link(), std::move(seed), callbacks, &window);
+        view = new WorkflowEditorView(
+            f.library, f.runner.link(), std::move(seed), callbacks, *sheets, &window);
         window.setCentralWidget(view);
         window.resize(1280, 820);
         window.show();
@@ -103,6 +118,10 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
+    void approvalsGoBeforeTheEditorsSheets();
+    void tabQuestionsAreSheets_data();
+    void tabQuestionsAreSheets();
+    void typedTextOutlivesAnApproval();
     void pageShortcuts();
     void issuesPopover();
     void conflictDialog_data();
@@ -159,45 +178,186 @@ void tst_WorkflowEditorView::closeConfirmation()
 {
     ViewHost host(viewFixture);
     auto &model = host.view->model();
-    int asked = 0;
-    host.view->askClose = [&] {
-        ++asked;
-        return WorkflowEditorView::CloseChoice::DontSave;
-    };
     model.back();
     QCOMPARE(host.f.closed.size(), 1); // clean: leaves at once
+    QVERIFY(!host.sheets->current());
+
+    // The window's sheet: Cancel stays with the edits, Don't Save leaves, Save writes, then leaves.
     model.setSelection({ QStringLiteral("0") });
     model.deleteSelected();
     model.back();
-    QCOMPARE(asked, 1);
+    const Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.text, QStringLiteral("Save changes to “Checkout smoke test”?"));
+    QCOMPARE(seen.informative, QStringLiteral("Your edits aren't saved to the library yet."));
+    QCOMPARE(seen.buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
+    QCOMPARE(seen.modality, Qt::WindowModal);
+    QCOMPARE(host.f.closed.size(), 1);
+    QVERIFY(model.dirty());
+    QTRY_VERIFY(!host.sheets->current());
+
+    model.back();
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Don't Save")).answered);
     QCOMPARE(host.f.closed.size(), 2);
     QVERIFY(!model.dirty());
 
-    // The dialog itself: Cancel stays with the edits; Save writes, then leaves.
-    host.view->askClose = nullptr;
     model.setSelection({ QStringLiteral("0") });
     model.deleteSelected();
-    {
-        Test::AlertScript script(QStringLiteral("Cancel"));
-        model.back();
-        QVERIFY(script.answered());
-        QCOMPARE(script.seen().text, QStringLiteral("Save changes to “Checkout smoke test”?"));
-        QCOMPARE(script.seen().informative, QStringLiteral("Your edits aren't saved to the library yet."));
-        QCOMPARE(script.seen().buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
-        QCOMPARE(script.seen().modality, Qt::WindowModal);
-    }
-    QCOMPARE(host.f.closed.size(), 2);
-    QVERIFY(model.dirty());
-    {
-        Test::AlertScript script(QStringLiteral("Save"));
-        model.back();
-        QVERIFY(script.answered());
-    }
+    model.back();
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Save")).answered);
     QTRY_COMPARE(host.f.closed.size(), 3);
     QVERIFY(!model.dirty());
     QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
     QVERIFY(WFEditorDrafts::docs().isEmpty());
+}
+
+// An approval that comes while the editor asks shows first; the editor's question returns after it
+// and still answers. An editor that goes takes its waiting question with it.
+void tst_WorkflowEditorView::approvalsGoBeforeTheEditorsSheets()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    model.back();
+    QPointer<QDialog> question = host.sheets->current();
+    QVERIFY(qobject_cast<QMessageBox *>(question));
+    int approvals = 0;
+    host.sheets->present({ QStringLiteral("approval"),
+        [](QWidget *parent) {
+            auto *approval = new QDialog(parent);
+            approval->setWindowTitle(QStringLiteral("Approve"));
+            return approval;
+        },
+        [&approvals] { ++approvals; }, SheetPresenter::WorkflowApproval });
+    QVERIFY(host.sheets->isShowing(QStringLiteral("approval")));
+    QTRY_VERIFY(!question); // put back in line, built again when its turn comes
+    host.sheets->current()->reject();
+    QCOMPARE(approvals, 1);
+    QTRY_VERIFY(qobject_cast<QMessageBox *>(host.sheets->current()));
+    QVERIFY(Test::answerSheet(host.sheets->current(), QStringLiteral("Don't Save")).answered);
+    QCOMPARE(host.f.closed.size(), 1);
+
+    // Gone while its question waits behind an approval: the question never shows.
+    model.setSelection({ QStringLiteral("0") });
+    model.deleteSelected();
+    model.back();
+    host.sheets->present({ QStringLiteral("approval"), [](QWidget *parent) { return new QDialog(parent); },
+        {}, SheetPresenter::DesktopApproval });
+    delete host.view;
+    host.view = nullptr;
+    host.sheets->current()->reject();
+    QCoreApplication::processEvents();
+    QVERIFY(!host.sheets->current());
+}
+
+// The History and Schedule tabs ask through the window too; the answer reaches the runner.
+void tst_WorkflowEditorView::tabQuestionsAreSheets_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("request"); // "METHOD path"
+    QTest::newRow("revert") << int(WFEditorTab::History) << "Revert to v3…"
+                            << "Revert to version 3?"
+                            << "Revert"
+                            << "POST /api/workflows/demo/revert/3";
+    QTest::newRow("delete schedule") << int(WFEditorTab::Schedule) << "Delete Schedule"
+                                     << "Delete the schedule for “Checkout smoke test”?"
+                                     << "Delete"
+                                     << "DELETE /api/workflow-schedules/demo";
+}
+
+void tst_WorkflowEditorView::tabQuestionsAreSheets()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    QFETCH(QString, request);
+    ViewHost host(viewFixture);
+    host.view->model().setTab(WFEditorTab(tab));
+    if (auto *history = host.view->findChild<WFHistoryPane *>()) {
+        QTRY_VERIFY(!history->model().versions().isEmpty());
+        history->model().setSelection(3);
+    }
+    QPushButton *ask = nullptr;
+    QTRY_VERIFY((ask = [&]() -> QPushButton * {
+        for (auto *b : host.view->tabContent()->findChildren<QPushButton *>()) {
+            if (b->text() == button && b->isVisible() && b->isEnabled())
+                return b;
+        }
+        return nullptr;
+    }()));
+    const auto sent = [&] {
+        for (const auto &r : host.f.runner.server.requests()) {
+            if (QString::fromLatin1(r.method) + u' ' + r.path == request)
+                return true;
+        }
+        return false;
+    };
+    ask->click();
+    Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.modality, Qt::WindowModal);
+    QTRY_VERIFY(!host.sheets->current());
+    ask->click();
+    QVERIFY(Test::answerSheet(host.sheets->current(), answer).answered);
+    QTRY_VERIFY(sent());
+}
+
+// A sheet that takes typing and waits behind an approval returns with what was typed.
+void tst_WorkflowEditorView::typedTextOutlivesAnApproval()
+{
+    ViewHost host(R"({"id":"in","name":"In","inputs":[{"name":"email"}],"steps":[{"type":"wait","ms":5}]})");
+    const auto interrupt = [&] {
+        host.sheets->present({ QStringLiteral("approval"),
+            [](QWidget *parent) { return new QDialog(parent); }, {}, SheetPresenter::WorkflowApproval });
+        QVERIFY(host.sheets->isShowing(QStringLiteral("approval")));
+        host.sheets->current()->reject();
+    };
+
+    host.view->model().startRun();
+    auto *inputs = qobject_cast<WFInputsSheet *>(host.sheets->current());
+    QVERIFY(inputs);
+    QTest::keyClicks(inputs->control(0), "ada@example.com");
+    interrupt();
+    QTRY_VERIFY((inputs = qobject_cast<WFInputsSheet *>(host.sheets->current())));
+    QCOMPARE(qobject_cast<QLineEdit *>(inputs->control(0))->text(), QStringLiteral("ada@example.com"));
+    inputs->cancelButton()->click();
+    QTRY_VERIFY(!host.sheets->current());
+    host.view->model().startRun(); // a new showing starts from the defaults
+    QVERIFY((inputs = qobject_cast<WFInputsSheet *>(host.sheets->current())));
+    QCOMPARE(qobject_cast<QLineEdit *>(inputs->control(0))->text(), QString());
+    inputs->cancelButton()->click();
+    QTRY_VERIFY(!host.sheets->current());
+
+    host.view->model().setTab(WFEditorTab::Settings);
+    QPushButton *newProject = nullptr;
+    for (auto *b : host.view->tabContent()->findChildren<QPushButton *>()) {
+        if (b->text() == u"New Project…")
+            newProject = b;
+    }
+    QVERIFY(newProject);
+    newProject->click();
+    auto *name = qobject_cast<QInputDialog *>(host.sheets->current());
+    QVERIFY(name);
+    QCOMPARE(name->windowTitle(), QStringLiteral("New Project"));
+    QCOMPARE(name->labelText(), QStringLiteral("Name"));
+    name->setTextValue(QStringLiteral("Shop"));
+    interrupt();
+    QTRY_VERIFY((name = qobject_cast<QInputDialog *>(host.sheets->current())));
+    QCOMPARE(name->textValue(), QStringLiteral("Shop"));
+    name->accept();
+    QTRY_VERIFY([&] {
+        for (const auto &r : host.f.runner.server.requests()) {
+            if (r.method == "POST" && r.path.endsWith(u"/projects") && r.body.contains("Shop"))
+                return true;
+        }
+        return false;
+    }());
 }
 
 void tst_WorkflowEditorView::pageShortcuts()
@@ -373,14 +533,15 @@ void tst_WorkflowEditorView::conflictDialog()
     }
     model.setDocument(QStringLiteral("Edit Settings"), QStringLiteral("settings"), mine);
 
-    Test::AlertScript script(answer);
     QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(script.answered());
-    QCOMPARE(script.seen().buttons, buttons);
-    QCOMPARE(script.seen().text,
+    QTRY_VERIFY(host.sheets->current());
+    const Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), answer);
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.text,
         conflict == u"idInUse" ? QStringLiteral("Another workflow uses this id")
                                : QStringLiteral("“Mine” changed on disk"));
-    QCOMPARE(script.seen().modality, Qt::WindowModal);
+    QCOMPARE(seen.modality, Qt::WindowModal);
     QTRY_VERIFY(!model.saving());
     QTRY_COMPARE(model.dirty(), dirty);
     QVERIFY(!model.conflict()); // dismissed
@@ -397,7 +558,7 @@ void tst_WorkflowEditorView::outlineRowsUnderTheTester()
     rows.setDocument(json(viewFixture), {});
     QStringList ids;
     for (const auto &row : rows.rows())
-        ids.append(row.id);
+        ids.append(row.id());
     QCOMPARE(ids,
         (QStringList { "0", "1", "slot|1|thenSteps", "1/thenSteps:0", "1/thenSteps:1", "slot|1|elseSteps",
             "1/elseSteps:0", "2", "slot|2|branches#0", "2/branches#0:0", "slot|2|branches#1",
@@ -405,10 +566,10 @@ void tst_WorkflowEditorView::outlineRowsUnderTheTester()
     QCOMPARE(rows.rows().at(2).depth, 1);
     rows.setDocument(json(R"({"steps":"no"})"), {});
     QCOMPARE(rows.rowCount(), 1);
-    QCOMPARE(rows.rows().first().id, QStringLiteral("end|root|steps"));
+    QCOMPARE(rows.rows().first().id(), QStringLiteral("end|root|steps"));
     // A parallel step with no branches still shows branch 0.
     rows.setDocument(json(R"({"steps":[{"type":"parallel","branches":[]}]})"), {});
-    QCOMPARE(rows.rows().at(1).id, QStringLiteral("slot|0|branches#0"));
+    QCOMPARE(rows.rows().at(1).id(), QStringLiteral("slot|0|branches#0"));
 }
 
 // Each edit changes the rows in place (under the tester); the rows always equal a fresh build of
@@ -481,17 +642,47 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     connect(&rows, &QAbstractItemModel::rowsRemoved, this,
         [&](const QModelIndex &, int first, int last) { removedCount += last - first + 1; });
     rows.setDocument(doc, issues);
-    QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc, issues));
+    QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc));
+    WFOutlineModel fresh;
+    fresh.setDocument(doc, issues);
+    QCOMPARE(viewOutlineBadges(rows), viewOutlineBadges(fresh));
     QCOMPARE(resets.size(), 0);
     QCOMPARE(insertedCount, insertedRows);
     QCOMPARE(removedCount, removedRows);
     for (int i = 0; i < rows.rowCount(); ++i)
-        QCOMPARE(rows.rowOf(rows.rows().at(i).id), i);
+        QCOMPARE(rows.rowOf(rows.rows().at(i).id()), i);
     QCOMPARE(rows.rowOf(QStringLiteral("99")), -1);
     QCOMPARE(rows.rowOf(QStringLiteral("x")), -1);
+    QCOMPARE(rows.rowOf(QStringLiteral("+1")), -1);
+    QCOMPARE(rows.rowOf(QStringLiteral("slot|1|nope")), -1);
+    // Until the new issues land, the steps after the change keep their badges as they move.
+    const QList<WFOutlineModel::Badge> old = viewOutlineBadges(lagging);
     lagging.setDocument(doc, before);
+    const QList<WFOutlineModel::Badge> moved = viewOutlineBadges(lagging);
+    const qsizetype unchangedTail = [&] {
+        qsizetype n = 0;
+        const JSONValue oldSteps = json(viewFixture)["steps"];
+        const JSONValue newSteps = doc["steps"];
+        while (n < oldSteps.count() && n < newSteps.count()
+            && oldSteps.at(oldSteps.count() - 1 - n) == newSteps.at(newSteps.count() - 1 - n))
+            ++n;
+        return n;
+    }();
+    const qsizetype tailRows = [&] {
+        qsizetype n = 1; // the end row
+        for (qsizetype i = rows.rowCount() - 2; i >= 0; --i) {
+            const auto *row = rows.row(int(i));
+            const qsizetype top = row->path.hops.at(0).index;
+            if (top < doc["steps"].count() - unchangedTail)
+                break;
+            ++n;
+        }
+        return n;
+    }();
+    QCOMPARE(moved.mid(moved.size() - tailRows), old.mid(old.size() - tailRows));
     lagging.setIssues(issues);
     QCOMPARE(lagging.rows(), rows.rows());
+    QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(rows));
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
@@ -589,6 +780,26 @@ void tst_WorkflowEditorView::look()
             }
         }
         viewGrab(host.window, QStringLiteral("steps") + scheme);
+        // The close question over the editor: the screen on a display, else the window with the
+        // sheet drawn where it shows.
+        model.setSelection({ QStringLiteral("0") });
+        model.deleteSelected();
+        model.back();
+        QTRY_VERIFY(host.sheets->current() && host.sheets->current()->isVisible());
+        QTest::qWait(300);
+        if (QGuiApplication::platformName() != u"offscreen") {
+            host.window.screen()->grabWindow(0).save(
+                QDir(qEnvironmentVariable("PELORIN_GRAB")).filePath("close-sheet" + scheme + ".png"));
+        } else {
+            QPixmap shot = host.window.grab();
+            QPainter painter(&shot);
+            QDialog *sheet = host.sheets->current();
+            painter.drawPixmap(sheet->geometry().topLeft() - host.window.geometry().topLeft(), sheet->grab());
+            painter.end();
+            shot.save(QDir(qEnvironmentVariable("PELORIN_GRAB")).filePath("close-sheet" + scheme + ".png"));
+        }
+        Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
+        model.undoStack()->undo();
         model.setShowIssues(true);
         QTRY_VERIFY(host.view->issuesPopover());
         viewGrab(*host.view->issuesPopover(), QStringLiteral("issues") + scheme);
@@ -607,7 +818,7 @@ void tst_WorkflowEditorView::look()
         viewGrab(host.window, QStringLiteral("inputs") + scheme);
         model.setTab(WFEditorTab::JSON);
         viewGrab(host.window, QStringLiteral("json") + scheme);
-        WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {});
+        WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {}, *host.sheets);
         schedules.resize(1000, 500);
         schedules.show();
         QTest::qWait(300);

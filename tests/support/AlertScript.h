@@ -1,6 +1,7 @@
 #pragma once
 // Answers the next message box that opens, as a user would: it waits for a visible QMessageBox,
-// notes what it says and offers, then clicks the button with the given text. Widget tests only.
+// notes what it says and offers, then clicks the button with the given text; `answerSheet` does the
+// same at once for a sheet a window's presenter shows. Widget tests only.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,41 @@ struct AlertSeen
     Qt::WindowModality modality = Qt::NonModal;
     bool answered = false;
 };
+
+// What `box` says and offers; `chosen` gets its button titled `button`, if it has one.
+inline AlertSeen readAlert(QMessageBox *box, const QString &button, QAbstractButton **chosen)
+{
+    AlertSeen seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    seen.modality = box->windowModality();
+    *chosen = nullptr;
+    for (QAbstractButton *b : box->buttons()) {
+        seen.buttons.append(b->text());
+        if (b->text() == button)
+            *chosen = b;
+    }
+    seen.buttons.sort();
+    seen.answered = true;
+    return seen;
+}
+
+// Answers a window's showing sheet, a message box, with its button titled `button` (an unknown
+// title closes it with Escape's choice). Not answered when no message box shows.
+inline AlertSeen answerSheet(QDialog *sheet, const QString &button)
+{
+    auto *box = qobject_cast<QMessageBox *>(sheet);
+    if (!box || !box->isVisible())
+        return {};
+    QAbstractButton *chosen = nullptr;
+    AlertSeen seen = readAlert(box, button, &chosen);
+    if (chosen)
+        chosen->click();
+    else
+        box->reject();
+    return seen;
+}
 
 class AlertScript
 {
@@ -42,18 +78,8 @@ private:
             if (!box || !box->isVisible())
                 continue;
             m_timer.stop();
-            m_seen.title = box->windowTitle();
-            m_seen.text = box->text();
-            m_seen.informative = box->informativeText();
-            m_seen.modality = box->windowModality();
             QAbstractButton *chosen = nullptr;
-            for (QAbstractButton *button : box->buttons()) {
-                m_seen.buttons.append(button->text());
-                if (button->text() == m_button)
-                    chosen = button;
-            }
-            m_seen.buttons.sort();
-            m_seen.answered = true;
+            m_seen = readAlert(box, m_button, &chosen);
             QPointer<QMessageBox> guard(box);
             // Clicked from the event loop the box runs, as a real click would be.
             QTimer::singleShot(0, box, [guard, chosen] {

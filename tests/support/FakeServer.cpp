@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <utility>
 
 namespace Pelorin::Test {
 
@@ -248,6 +249,10 @@ void FakeServer::dropConnections()
     const QList<Connection *> connections = m_connections;
     for (Connection *connection : connections)
         connection->socket->abort();
+    // A socket still in its WebSocket handshake belongs to nobody: the WebSocket server deletes it
+    // only later, on an event loop turn a test's end may never give it.
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_upgrading, {}))
+        delete socket.data();
     abortClients(-1);
 }
 
@@ -488,12 +493,18 @@ void FakeServer::handOver(Connection *connection)
     socket->setParent(nullptr);
     m_connections.removeOne(connection);
     connection->deleteLater();
+    m_upgrading.append(socket);
     m_webSockets->handleConnection(socket);
 }
 
 void FakeServer::onWebSocketConnected()
 {
     while (QWebSocket *socket = m_webSockets->nextPendingConnection()) {
+        // The upgraded socket now owns its TCP socket.
+        m_upgrading.removeIf([socket](const QPointer<QTcpSocket> &tcp) {
+            return !tcp
+                || (tcp->peerPort() == socket->peerPort() && tcp->peerAddress() == socket->peerAddress());
+        });
         socket->setParent(this);
         m_clients.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {

@@ -217,6 +217,7 @@ private:
     WebSocketMode m_webSocketMode = WebSocketMode::Accept;
     int m_webSocketAttempts = 0;
     QList<QPointer<QWebSocket>> m_clients;
+    QList<QPointer<QTcpSocket>> m_upgrading; // handed to the WebSocket server, handshake not done
     QStringList m_textFrames;
     QList<QByteArray> m_binaryFrames;
 };

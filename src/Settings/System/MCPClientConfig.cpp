@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -15,8 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Pelorin {
@@ -84,9 +86,15 @@ McpDecimal mcpCanonical(QByteArrayView text)
 
 bool mcpNumberSurvives(QByteArrayView token)
 {
-    // Whole numbers of up to 15 digits always survive a double.
-    const qsizetype digits = token.size() - (token.startsWith('-') ? 1 : 0);
-    if (digits <= 15 && !token.contains('.') && !token.contains('e') && !token.contains('E'))
+    // Up to 15 digits without an exponent always come back: a double carries 15 significant
+    // digits, and such a number lies well inside its normal range.
+    int digits = 0;
+    bool exponent = false;
+    for (const char c : token) {
+        digits += c >= '0' && c <= '9';
+        exponent = exponent || c == 'e' || c == 'E';
+    }
+    if (digits <= 15 && !exponent)
         return true;
     bool ok = false;
     const double value = token.toByteArray().toDouble(&ok);
@@ -96,19 +104,117 @@ bool mcpNumberSurvives(QByteArrayView token)
     return mcpCanonical(token) == mcpCanonical(shortest);
 }
 
-std::optional<QByteArray> mcpRead(const QString &path, QString *error)
+// A file's bytes in memory mapped for them alone, on huge pages where the system grants them: a
+// fresh 4 KiB page costs a fault each, which on a virtual machine outweighs reading the bytes.
+class McpBytes
 {
-    if (QFileInfo(path).isDir()) {
-        *error = mcpTr("It is a folder, not a file.");
-        return std::nullopt;
+public:
+    McpBytes() = default;
+    McpBytes(McpBytes &&other) noexcept
+        : m_map(std::exchange(other.m_map, nullptr))
+        , m_mapped(std::exchange(other.m_mapped, 0))
+        , m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_room(std::exchange(other.m_room, 0))
+    { }
+    McpBytes &operator=(McpBytes &&) = delete;
+    ~McpBytes()
+    {
+        if (m_map)
+            ::munmap(m_map, m_mapped);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
+
+    QByteArrayView view() const { return { m_data, m_size }; }
+
+    static std::optional<McpBytes> read(const QString &path, QString *error)
+    {
+        if (QFileInfo(path).isDir()) {
+            *error = mcpTr("It is a folder, not a file.");
+            return std::nullopt;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+        // Nothing that large is a client's configuration (nor would the parser take it), and a
+        // device without an end stops there.
+        constexpr size_t largest = 0x7FFFFFFF;
+        const auto expected = size_t(std::max<qint64>(file.size(), 0));
+        McpBytes bytes;
+        // Room for a file that grows meanwhile; more is made when it fills.
+        if (expected < largest && !bytes.reserve(std::min(expected + 64 * 1024, largest), expected)) {
+            *error = mcpTr("Not enough memory to read the file.");
+            return std::nullopt;
+        }
+        for (;;) {
+            if (bytes.m_size == qsizetype(bytes.m_room)) {
+                if (bytes.m_room >= largest || expected >= largest) {
+                    *error = mcpTr("The file is too large.");
+                    return std::nullopt;
+                }
+                if (!bytes.reserve(std::min(bytes.m_room * 2, largest), 0)) {
+                    *error = mcpTr("Not enough memory to read the file.");
+                    return std::nullopt;
+                }
+            }
+            const qint64 n = file.read(bytes.m_data + bytes.m_size, qint64(bytes.m_room) - bytes.m_size);
+            if (n < 0) {
+                *error = file.errorString();
+                return std::nullopt;
+            }
+            if (n == 0)
+                return bytes;
+            bytes.m_size += qsizetype(n);
+        }
     }
-    return file.readAll();
-}
+
+private:
+    // Room for `bytes`, the bytes read so far kept. A JSON parser may read up to 64 bytes past
+    // the end, and reads the text in place (rather than copying it) when they lie on the text's
+    // own last page: the text starts a little in where an `expected` size would end too close.
+    bool reserve(size_t bytes, size_t expected)
+    {
+        static const auto page = size_t(::sysconf(_SC_PAGESIZE));
+        constexpr size_t huge = 2 * 1024 * 1024;
+        constexpr size_t padding = 64;
+        const size_t offset = (expected % page == 0 || expected % page > page - padding) ? 2 * padding : 0;
+        const size_t unit = bytes >= huge / 2 ? huge : page;
+        const size_t size = (offset + bytes + padding + unit - 1) / unit * unit;
+        // A huge page must start on a huge page's boundary: map one more and trim the ends.
+        const size_t slack = unit == huge ? huge : 0;
+        void *raw = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return false;
+        auto *start = static_cast<char *>(raw);
+        if (slack) {
+            const auto at = reinterpret_cast<uintptr_t>(raw);
+            start = reinterpret_cast<char *>((at + huge - 1) / huge * huge);
+            if (start > raw)
+                ::munmap(raw, size_t(start - static_cast<char *>(raw)));
+            if (const size_t after = slack - size_t(start - static_cast<char *>(raw)))
+                ::munmap(start + size, after);
+#ifdef MADV_HUGEPAGE
+            ::madvise(start, size, MADV_HUGEPAGE);
+#endif
+        }
+        if (m_size)
+            std::memcpy(start + offset, m_data, size_t(m_size));
+        if (m_map)
+            ::munmap(m_map, m_mapped);
+        m_map = start;
+        m_mapped = size;
+        m_data = start + offset;
+        m_room = bytes;
+        return true;
+    }
+
+    void *m_map = nullptr;
+    size_t m_mapped = 0;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    size_t m_room = 0; // bytes that fit at m_data
+};
 
 // Whether the file at `path` still holds exactly `bytes`; read in small pieces, nothing kept.
 bool mcpStillHolds(const QString &path, QByteArrayView bytes)
@@ -132,138 +238,204 @@ bool mcpStillHolds(const QString &path, QByteArrayView bytes)
 
 // Whether the text is a JSON object whose mcpServers object holds a pelorin member that is not
 // null. Looked up without building the document: a client's file may be large.
-bool mcpRegistered(const QByteArray &bytes)
+bool mcpRegistered(QByteArrayView bytes)
 {
     const auto type = JSONValue::typeAt(bytes, { "mcpServers", "pelorin" });
     return type && *type != JSONValue::Type::Null;
 }
 
-// `document` with its member `key` set to `value`, written pretty and sorted. Rebuilding a large
-// document node by node costs as much as parsing it, so the top level is written as a small
-// skeleton whose values are unique stand-ins, and each member's own text takes its stand-in's place.
-std::optional<QByteArray> mcpDocumentWith(
-    const JSONValue &document, const QString &key, const JSONValue &value)
+// A file's new text, written through a small buffer: the text of a large document is never held
+// whole, and the system starts writing it out while later pieces are still being made.
+class McpWriter
 {
-    const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
-    QList<JSONValue::Member> members = document.members();
-    members.append({ key, value });
-    QList<JSONValue::Member> skeleton;
-    QHash<QByteArray, JSONValue> standIns;
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const QString token = QStringLiteral("@%1-%2@").arg(nonce).arg(i);
-        skeleton.append({ members.at(i).first, JSONValue(token) });
-        standIns.insert('"' + token.toUtf8() + '"', members.at(i).second);
-    }
-    const auto frame = JSONValue::object(skeleton).serialize(
-        JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
-    if (!frame)
-        return std::nullopt;
-    // The output in order: a piece of the frame, a member's text, ..., the frame's last piece.
-    struct McpPiece
+public:
+    explicit McpWriter(QFileDevice &file)
+        : m_file(file)
+        , m_buffer(new char[Chunk])
+    { }
+
+    void append(QByteArrayView bytes)
     {
-        QByteArrayView frame;
-        QByteArray text;
-        qsizetype lines = 0;
-    };
-    std::vector<McpPiece> pieces;
-    const QByteArray marker = "\"@" + nonce.toUtf8() + '-';
-    qsizetype from = 0;
-    qsizetype total = 0;
-    size_t largest = 0;
-    while (true) {
-        const qsizetype at = frame->indexOf(marker, from);
-        if (at < 0)
-            break;
-        const qsizetype end = frame->indexOf("@\"", at + marker.size()) + 2;
-        const auto found = standIns.constFind(frame->sliced(at, end - at));
-        if (found == standIns.cend())
-            return std::nullopt;
-        auto text = found->serialize(
+        while (!bytes.isEmpty()) {
+            if (m_used == Chunk)
+                flush();
+            const size_t n = std::min(Chunk - m_used, size_t(bytes.size()));
+            std::memcpy(m_buffer.get() + m_used, bytes.data(), n);
+            m_used += n;
+            bytes = bytes.sliced(qsizetype(n));
+        }
+    }
+    // A line break and the indentation of `depth` levels.
+    void lineBreak(int depth)
+    {
+        append("\n");
+        for (int level = 0; level < depth; ++level)
+            append("  ");
+    }
+    // `text` set `depth` levels in: each of its lines after the first starts that much further.
+    void appendIndented(QByteArrayView text, int depth)
+    {
+        for (qsizetype at; depth > 0 && (at = text.indexOf('\n')) >= 0;) {
+            append(text.first(at));
+            lineBreak(depth);
+            text = text.sliced(at + 1);
+        }
+        append(text);
+    }
+    // Writes what is left; false when a write failed.
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t Chunk = 256 * 1024;
+
+    void flush()
+    {
+        if (m_ok && m_used > 0) {
+            m_ok = m_file.write(m_buffer.get(), qint64(m_used)) == qint64(m_used) && m_file.flush();
+            // Only a head start: the commit still waits until all of it is on the disk.
+            if (m_ok && m_file.handle() >= 0)
+                ::sync_file_range(m_file.handle(), m_written, off64_t(m_used), SYNC_FILE_RANGE_WRITE);
+            m_written += off64_t(m_used);
+        }
+        m_used = 0;
+    }
+
+    QFileDevice &m_file;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
+    off64_t m_written = 0;
+    bool m_ok = true;
+};
+
+// Writes an object exactly as JSONValue serializes it pretty, sorted and in document style, but
+// in pieces: a large object among the top-level members is written member by member too, so that
+// no text near the size of the file is ever built (on a fresh process its pages cost more than
+// the writing itself).
+class McpDocumentWriter
+{
+public:
+    explicit McpDocumentWriter(McpWriter &out)
+        : m_out(out)
+    { }
+
+    // The object of `members` (the later of repeated keys wins), `depth` levels in.
+    bool object(const QList<JSONValue::Member> &members, int depth)
+    {
+        if (members.isEmpty()) {
+            m_out.append("{}");
+            return true;
+        }
+        // Keys sort as their UTF-8 bytes, that is in code point order; repeated ones by place.
+        struct McpKey
+        {
+            QByteArray utf8;
+            qsizetype index;
+        };
+        std::vector<McpKey> keys;
+        keys.reserve(size_t(members.size()));
+        for (qsizetype i = 0; i < members.size(); ++i)
+            keys.push_back({ members.at(i).first.toUtf8(), i });
+        std::sort(keys.begin(), keys.end(), [](const McpKey &a, const McpKey &b) {
+            return a.utf8 < b.utf8 || (a.utf8 == b.utf8 && a.index < b.index);
+        });
+        m_out.append("{");
+        bool first = true;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i + 1 < keys.size() && keys[i + 1].utf8 == keys[i].utf8)
+                continue;
+            if (!std::exchange(first, false))
+                m_out.append(",");
+            m_out.lineBreak(depth + 1);
+            appendKey(keys[i].utf8);
+            m_out.append(" : ");
+            if (!value(members.at(keys[i].index).second, depth + 1))
+                return false;
+        }
+        m_out.lineBreak(depth);
+        m_out.append("}");
+        return true;
+    }
+
+private:
+    static constexpr qsizetype SplitFrom = 8;
+
+    bool value(const JSONValue &value, int depth)
+    {
+        if (depth == 1 && value.isObject() && value.count() >= SplitFrom)
+            return object(value.members(), depth);
+        const auto text = value.serialize(
             JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
         if (!text)
-            return std::nullopt;
-        // A member sits one level in; a JSON text holds no raw line break but between its lines.
-        const auto lines = qsizetype(std::count(text->cbegin(), text->cend(), '\n'));
-        total += at - from + text->size() + 2 * lines;
-        if (!pieces.empty() && text->size() > pieces[largest].text.size())
-            largest = pieces.size();
-        pieces.push_back({ QByteArrayView(*frame).sliced(from, at - from), std::move(*text), lines });
-        from = end;
+            return false;
+        m_out.appendIndented(*text, depth);
+        return true;
     }
-    const QByteArrayView last = QByteArrayView(*frame).sliced(from);
-    total += last.size();
-    if (pieces.empty())
-        return frame;
-    // The largest member's text (most of a large file) grows into the whole output where it
-    // lies rather than being copied into fresh memory: everything after it is written from the
-    // end, it moves right in place, and what comes before it is written in front.
-    QByteArray out = std::move(pieces[largest].text);
-    const qsizetype largestSize = out.size();
-    out.resize(total);
-    char *const base = out.data();
-    const auto indentInto = [](char *dst, QByteArrayView text) {
-        const char *p = text.data();
-        const char *const end = p + text.size();
-        for (const char *line; (line = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));) {
-            const auto n = size_t(line + 1 - p);
-            std::memcpy(dst, p, n);
-            dst[n] = ' ';
-            dst[n + 1] = ' ';
-            dst += n + 2;
-            p = line + 1;
+
+    // In document style: "/" is escaped too.
+    void appendKey(QByteArrayView utf8)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        m_out.append("\"");
+        const char *run = utf8.cbegin();
+        for (const char *p = run; p != utf8.cend(); ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+                continue;
+            m_out.append(QByteArrayView(run, p));
+            run = p + 1;
+            const char named = c == '"' ? '"'
+                : c == '\\'             ? '\\'
+                : c == '/'              ? '/'
+                : c == '\b'             ? 'b'
+                : c == '\f'             ? 'f'
+                : c == '\n'             ? 'n'
+                : c == '\r'             ? 'r'
+                : c == '\t'             ? 't'
+                                        : 0;
+            if (named) {
+                const char escaped[] = { '\\', named };
+                m_out.append(QByteArrayView(escaped, 2));
+            } else {
+                const char escaped[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
+                m_out.append(QByteArrayView(escaped, 6));
+            }
         }
-        std::memcpy(dst, p, size_t(end - p));
+        m_out.append(QByteArrayView(run, utf8.cend()));
+        m_out.append("\"");
+    }
+
+    McpWriter &m_out;
+};
+
+using McpFill = std::function<std::expected<void, QString>(McpWriter &)>;
+
+McpFill mcpBytesFill(QByteArrayView bytes)
+{
+    return [bytes](McpWriter &out) -> std::expected<void, QString> {
+        out.append(bytes);
+        return {};
     };
-    qsizetype w = total - last.size();
-    std::memcpy(base + w, last.data(), size_t(last.size()));
-    for (size_t i = pieces.size() - 1; i > largest; --i) {
-        w -= pieces[i].text.size() + 2 * pieces[i].lines;
-        indentInto(base + w, pieces[i].text);
-        w -= pieces[i].frame.size();
-        std::memcpy(base + w, pieces[i].frame.data(), size_t(pieces[i].frame.size()));
-    }
-    // In place, from the last line back: every line moves right, onto bytes already moved.
-    const char *src = base + largestSize;
-    char *d = base + w;
-    for (qsizetype lines = pieces[largest].lines; lines > 0; --lines) {
-        const auto *line = static_cast<const char *>(::memrchr(base, '\n', size_t(src - base)));
-        const auto tail = size_t(src - (line + 1));
-        d -= tail;
-        std::memmove(d, line + 1, tail);
-        d -= 3;
-        d[0] = '\n';
-        d[1] = ' ';
-        d[2] = ' ';
-        src = line;
-    }
-    d -= src - base;
-    std::memmove(d, base, size_t(src - base));
-    w = 0;
-    for (size_t i = 0; i <= largest; ++i) {
-        std::memcpy(base + w, pieces[i].frame.data(), size_t(pieces[i].frame.size()));
-        w += pieces[i].frame.size();
-        if (i == largest)
-            break;
-        indentInto(base + w, pieces[i].text);
-        w += pieces[i].text.size() + 2 * pieces[i].lines;
-    }
-    Q_ASSERT(base + w == d);
-    return out;
 }
 
-// Writes `bytes` to `path` through a temporary file renamed over it, with `permissions`.
-// `beforeCommit` runs last and may still call the replacement off.
-std::expected<void, QString> mcpWrite(const QString &path, const QByteArray &bytes,
-    QFileDevice::Permissions permissions,
-    const std::function<std::expected<void, QString>()> &beforeCommit = {})
+// Writes `path` through a temporary file renamed over it, with `permissions`: `fill` writes the
+// text, and `beforeCommit` runs last and may still call the replacement off.
+std::expected<void, QString> mcpWrite(const QString &path, QFileDevice::Permissions permissions,
+    const McpFill &fill, const std::function<std::expected<void, QString>()> &beforeCommit = {})
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
+    McpWriter out(file);
+    auto filled = fill(out);
+    if (filled && !out.finish())
+        filled = std::unexpected(file.errorString());
+    if (!filled) {
         file.cancelWriting();
-        return std::unexpected(error);
+        return filled;
     }
     file.setPermissions(permissions);
     if (beforeCommit) {
@@ -280,7 +452,7 @@ std::expected<void, QString> mcpWrite(const QString &path, const QByteArray &byt
 // Makes `backup` a second name of the file at `source`, which the replacement of `source` then
 // leaves alone: the backup costs no copy. Where no link can be made (another file system), the
 // bytes are written instead. `linked`: whether the backup is still the live file.
-std::expected<void, QString> mcpBackUp(const QString &source, const QString &backup, const QByteArray &bytes,
+std::expected<void, QString> mcpBackUp(const QString &source, const QString &backup, QByteArrayView bytes,
     QFileDevice::Permissions permissions, bool &linked)
 {
     const QByteArray temp
@@ -292,32 +464,43 @@ std::expected<void, QString> mcpBackUp(const QString &source, const QString &bac
         }
         ::unlink(temp.constData());
     }
-    return mcpWrite(backup, bytes, permissions);
+    return mcpWrite(backup, permissions, mcpBytesFill(bytes));
 }
 
 } // namespace
 
 bool mcpNumbersSurvive(QByteArrayView json)
 {
-    bool inString = false;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            qsizetype end = i;
-            while (end < json.size() && QByteArrayView("+-.eE0123456789").contains(json[end]))
-                ++end;
-            if (!mcpNumberSurvives(json.sliced(i, end - i)))
+    const auto inNumber = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
+    const char *p = json.data();
+    const char *const end = p + json.size();
+    while (p < end) {
+        if (*p == '"') {
+            // The string ends at the first quote after an even run of backslashes (the opening
+            // quote stops the run at the latest).
+            const char *quote = p + 1;
+            for (;;) {
+                quote = static_cast<const char *>(std::memchr(quote, '"', size_t(end - quote)));
+                if (!quote)
+                    return true;
+                const char *run = quote;
+                while (run[-1] == '\\')
+                    --run;
+                if ((quote - run) % 2 == 0)
+                    break;
+                ++quote;
+            }
+            p = quote + 1;
+        } else if (*p == '-' || (*p >= '0' && *p <= '9')) {
+            const char *number = p;
+            while (p < end && inNumber(*p))
+                ++p;
+            if (!mcpNumberSurvives(QByteArrayView(number, p)))
                 return false;
-            i = end - 1;
+        } else {
+            ++p;
         }
     }
     return true;
@@ -366,8 +549,8 @@ QList<MCPClientConfig> MCPClientConfig::detect(const QString &home, const QStrin
         if (!client.exists)
             continue;
         QString error;
-        const auto bytes = mcpRead(client.path, &error);
-        client.registered = bytes && mcpRegistered(*bytes);
+        const auto bytes = McpBytes::read(client.path, &error);
+        client.registered = bytes && mcpRegistered(bytes->view());
     }
     return clients;
 }
@@ -380,15 +563,16 @@ std::expected<void, QString> MCPClientConfig::registerServer(
     const QFileInfo info(path);
     const QString target
         = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
-    const auto original = mcpRead(target, &error);
+    const auto original = McpBytes::read(target, &error);
     if (!original)
         return std::unexpected(error);
-    const auto document = JSONValue::parse(*original);
+    const QByteArrayView originalText = original->view();
+    const auto document = JSONValue::parse(originalText);
     if (!document)
         return std::unexpected(mcpTr("The file isn't valid JSON."));
     if (!document->isObject())
         return std::unexpected(mcpTr("The file doesn't hold a JSON object."));
-    if (!mcpNumbersSurvive(*original))
+    if (!mcpNumbersSurvive(originalText))
         return std::unexpected(
             mcpTr("The file holds a number that would change when written back (a long id?)."));
 
@@ -398,28 +582,32 @@ std::expected<void, QString> MCPClientConfig::registerServer(
     const JSONValue old = (*document)["mcpServers"];
     QList<JSONValue::Member> servers = old.isObject() ? old.members() : QList<JSONValue::Member>();
     servers.append({ QStringLiteral("pelorin"), entry });
-    const auto bytes = mcpDocumentWith(*document, QStringLiteral("mcpServers"), JSONValue::object(servers));
-    if (!bytes)
-        return std::unexpected(mcpTr("The file holds a value JSON cannot write back."));
+    QList<JSONValue::Member> members = document->members();
+    members.append({ QStringLiteral("mcpServers"), JSONValue::object(servers) });
+    const auto writeDocument = [&members](McpWriter &out) -> std::expected<void, QString> {
+        if (!McpDocumentWriter(out).object(members, 0))
+            return std::unexpected(mcpTr("The file holds a value JSON cannot write back."));
+        return {};
+    };
 
     const QFileDevice::Permissions permissions = QFile::permissions(target);
     const QString backup = backupPath();
-    // Our backup name is never followed elsewhere.
-    if (QFileInfo(backup).isSymLink() && !QFile::remove(backup))
-        return std::unexpected(mcpTr("Couldn't replace the old backup."));
     // The backup is taken only once the file is known to still hold what was read.
     bool linked = false;
     const auto beforeReplacing = [&]() -> std::expected<void, QString> {
         if (beforeCommit)
             beforeCommit();
-        if (!mcpStillHolds(target, *original))
+        if (!mcpStillHolds(target, originalText))
             return std::unexpected(mcpTr("The file changed meanwhile; try again."));
-        return mcpBackUp(target, backup, *original, permissions, linked);
+        // Our backup name is never followed elsewhere.
+        if (QFileInfo(backup).isSymLink() && !QFile::remove(backup))
+            return std::unexpected(mcpTr("Couldn't replace the old backup."));
+        return mcpBackUp(target, backup, originalText, permissions, linked);
     };
-    auto written = mcpWrite(target, *bytes, permissions, beforeReplacing);
+    auto written = mcpWrite(target, permissions, writeDocument, beforeReplacing);
     // Not replaced after all: the backup must not stay a second name of the live file.
     if (!written && linked)
-        (void)mcpWrite(backup, *original, permissions);
+        (void)mcpWrite(backup, permissions, mcpBytesFill(originalText));
     return written;
 }
 
