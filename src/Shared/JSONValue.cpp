@@ -161,6 +161,43 @@ size_t hashNode(const Storage *s, quint32 slot, size_t seed)
 
 JSONValue::JSONValue() noexcept = default;
 
+quint32 JSONValue::Storage::findKeyAnywhere(const Node &object, std::string_view key) const
+{
+    if (object.flags & Indexed) {
+        const Key table = keys[object.ref.keys - 1];
+        const quint32 mask = table.size - 1;
+        for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
+            const quint32 slot = buckets[table.offset + h];
+            if (slot == 0)
+                return NotFound;
+            if (keyAt(object, slot - 1) == key)
+                return slot - 1;
+        }
+    }
+    // Keys are unique within an object, so the scan may start anywhere: after the last hit.
+    quint32 &nextGuess = lookupGuess();
+    const Key *k = keys.data() + object.ref.keys;
+    const quint32 n = object.size;
+    const auto matches = [&](quint32 i) {
+        return k[i].size == key.size()
+            && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
+    };
+    const quint32 start = nextGuess < n ? nextGuess : 0;
+    for (quint32 i = start; i < n; ++i) {
+        if (matches(i)) {
+            nextGuess = i + 1;
+            return i;
+        }
+    }
+    for (quint32 i = 0; i < start; ++i) {
+        if (matches(i)) {
+            nextGuess = i + 1;
+            return i;
+        }
+    }
+    return NotFound;
+}
+
 JSONValue::JSONValue(std::shared_ptr<const Storage> storage, quint32 node) noexcept
     : m_storage(std::move(storage))
     , m_node(node)
@@ -417,7 +454,9 @@ std::optional<double> JSONValue::doubleValue() const
 
 std::optional<qint64> JSONValue::intValue() const
 {
-    const std::optional<double> value = doubleValue();
+    const Node &node = nodeOf(*this);
+    const std::optional<double> value
+        = node.type == Type::Number ? std::optional(node.number) : doubleValue();
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     const double truncated = std::trunc(*value);

@@ -48,13 +48,6 @@ void JSONBuilder::setNumber(quint32 node, double value)
     n.number = value;
 }
 
-quint32 JSONBuilder::addText(std::string_view utf8)
-{
-    const auto offset = quint32(m_storage->text.size());
-    m_storage->text.append(utf8);
-    return offset;
-}
-
 void JSONBuilder::setString(quint32 node, std::string_view utf8)
 {
     const quint32 offset = addText(utf8);
@@ -109,14 +102,6 @@ inline size_t internHash(quint64 head, quint64 tail, size_t size)
     h ^= h >> 32;
     return size_t(h);
 }
-
-quint64 keyFilterBit(std::string_view key)
-{
-    const size_t h = key.empty() ? 0
-                                 : key.size() * 7 + static_cast<unsigned char>(key.front())
-            + static_cast<unsigned char>(key.back()) * 3;
-    return quint64(1) << (h & 63);
-}
 } // namespace
 
 void JSONBuilder::growInterned()
@@ -138,15 +123,14 @@ void JSONBuilder::growInterned()
     }
 }
 
-quint32 JSONBuilder::internKey(std::string_view key, quint32 position, bool &ascii)
+quint32 JSONBuilder::internKey(std::string_view key, quint32 position, size_t depth, bool &ascii)
 {
-    constexpr size_t MaxInterned = 32;
     const size_t n = key.size();
     if (n == 0 || n > MaxInterned) {
         ascii = isAscii(key);
         return addText(key);
     }
-    const auto slot = quint32(((position * 32 + m_open.size()) * 64 + n) * 0x9E3779B1u) >> 25;
+    const auto slot = quint32(((position * 32 + depth) * 64 + n) * 0x9E3779B1u) >> 25;
     RecentKey &recent = m_recent[slot];
     if (recent.size == n && sameBytes(m_storage->text.data() + recent.offset, key.data(), n)) {
         ascii = recent.ascii;
@@ -217,7 +201,7 @@ quint32 JSONBuilder::member(quint32 object, std::string_view key)
         return slot;
     }
     bool ascii;
-    const quint32 offset = internKey(key, s.nodes[object].size, ascii);
+    const quint32 offset = internKey(key, s.nodes[object].size, m_open.size(), ascii);
     Node &o = s.nodes[object];
     const quint32 index = o.size++;
     s.keys[o.ref.keys + index] = { offset, quint32(key.size()) };

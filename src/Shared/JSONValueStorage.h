@@ -82,7 +82,7 @@ struct JSONValue::Storage
     Vector<Node> nodes;
     Vector<Key> keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
     Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
-    std::basic_string<char, std::char_traits<char>, Internal::RecyclingAllocator<char>> text;
+    Vector<char> text;
     // The storages whose containers this one shares; a shared slot never leads to another one.
     std::vector<std::shared_ptr<const Storage>> bases;
     // 0 without bases, else one more than the deepest base: bounds how long a chain of storages
@@ -104,6 +104,8 @@ struct JSONValue::Storage
 
     // Index of the member with exactly this key (byte for byte), or NotFound.
     quint32 findKey(const Node &object, std::string_view key) const;
+    quint32 findKeyAnywhere(const Node &object, std::string_view key) const;
+    static quint32 &lookupGuess() noexcept;
     // Same, but also accepts a canonically equivalent key when no exact one exists.
     quint32 findEquivalentKey(const Node &object, std::string_view key) const;
 };
@@ -137,6 +139,35 @@ inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
         return true;
     }
     return std::memcmp(a, b, n) == 0;
+}
+
+// Most texts of a document are short: overlapping fixed-size moves beat a call to memcpy.
+inline void copyBytes(char *to, const char *from, size_t n) noexcept
+{
+    if (n >= 8 && n <= 16) {
+        quint64 head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        quint32 head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else if (n <= 32) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
 }
 
 inline bool isAscii(std::string_view text) noexcept
@@ -236,10 +267,21 @@ public:
     void reserve(size_t nodes, size_t keys, size_t textBytes);
     std::shared_ptr<const Storage> finish() { return std::move(m_storage); }
 
+    [[gnu::always_inline]] quint32 addText(std::string_view utf8)
+    {
+        auto &text = m_storage->text;
+        const auto offset = quint32(text.size());
+        text.resize(text.size() + utf8.size());
+        copyBytes(text.data() + offset, utf8.data(), utf8.size());
+        return offset;
+    }
+    // Short keys repeat across the objects of a reply: their text is stored once, so two keys
+    // of up to MaxInterned bytes are equal exactly when their offsets are. `position` is the
+    // member's index in its object, `depth` the object's nesting depth.
+    static constexpr size_t MaxInterned = 32;
+    quint32 internKey(std::string_view key, quint32 position, size_t depth, bool &ascii);
+
 private:
-    quint32 addText(std::string_view utf8);
-    // Short keys repeat across the objects of a reply: their text is stored once.
-    quint32 internKey(std::string_view key, quint32 position, bool &ascii);
     quint32 internKeyInTable(std::string_view key, bool &ascii);
     void growInterned();
     quint32 baseIndex(const std::shared_ptr<const Storage> &base);
@@ -275,47 +317,39 @@ private:
     std::vector<OpenObject> m_open;
 };
 
+// A 64-bit filter bit of a key: an object's keys or-ed together tell most new keys from repeats.
+inline quint64 keyFilterBit(std::string_view key) noexcept
+{
+    const size_t h = key.empty() ? 0
+                                 : key.size() * 7 + static_cast<unsigned char>(key.front())
+            + static_cast<unsigned char>(key.back()) * 3;
+    return quint64(1) << (h & 63);
+}
+
 // Whether the value at `node` holds an object member named by one of `keys`, at any depth.
 bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector<std::string_view> &keys);
 
 } // namespace Internal
 
+inline quint32 &JSONValue::Storage::lookupGuess() noexcept
+{
+    thread_local quint32 next = 0;
+    return next;
+}
+
 inline quint32 JSONValue::Storage::findKey(const Node &object, std::string_view key) const
 {
-    if (object.flags & Indexed) {
-        const Key table = keys[object.ref.keys - 1];
-        const quint32 mask = table.size - 1;
-        for (quint32 h = quint32(Internal::hashKeyBytes(key)) & mask;; h = (h + 1) & mask) {
-            const quint32 slot = buckets[table.offset + h];
-            if (slot == 0)
-                return NotFound;
-            if (keyAt(object, slot - 1) == key)
-                return slot - 1;
+    // Readers mostly ask for members in the order they were written, so each thread first tries
+    // the member after its last hit.
+    if (!(object.flags & Indexed)) {
+        quint32 &guess = lookupGuess();
+        if (guess < object.size) {
+            const Key &k = keys[object.ref.keys + guess];
+            if (k.size == key.size() && Internal::sameBytes(text.data() + k.offset, key.data(), key.size()))
+                return guess++;
         }
     }
-    // Keys are unique within an object, so the scan may start anywhere. Readers mostly ask for
-    // members in the order they were written, so each thread starts after its last hit.
-    thread_local quint32 nextGuess = 0;
-    const Key *k = keys.data() + object.ref.keys;
-    const quint32 n = object.size;
-    const auto matches = [&](quint32 i) {
-        return k[i].size == key.size()
-            && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
-    };
-    const quint32 start = nextGuess < n ? nextGuess : 0;
-    for (quint32 i = start; i < n; ++i) {
-        if (matches(i)) {
-            nextGuess = i + 1;
-            return i;
-        }
-    }
-    for (quint32 i = 0; i < start; ++i) {
-        if (matches(i)) {
-            nextGuess = i + 1;
-            return i;
-        }
-    }
-    return NotFound;
+    return findKeyAnywhere(object, key);
 }
 
 inline quint32 JSONValue::Storage::findEquivalentKey(const Node &object, std::string_view key) const

@@ -461,6 +461,63 @@ private Q_SLOTS:
         QCOMPARE(number.doubleValue(), std::optional<double>(expected));
     }
 
+    // Every number reads back as the double strtod gives for its text, bit for bit: the
+    // short forms converted in one step and the long ones alike.
+    void numbersReadAsStrtodReadsThem()
+    {
+        const char *const texts[] = { "0", "-0", "7", "0.1", "0.30000000000000004", "-2.5e-3", "123.456e-5",
+            "1e22", "1e23", "9007199254740993", "9007199254740993.5", "123e-22", "123e-23", "4.9e-324",
+            "2.2250738585072014e-308", "1.7976931348623157e308", "1234567890123456789",
+            "12345678901234567890", "-9223372036854775808", "0.000000000000000000000000000001",
+            "1709296245123", "0.99", "3.14159265358979" };
+        QByteArray list = "[";
+        for (const char *text : texts) {
+            const std::optional<JSONValue> value = JSONValue::parse(QByteArrayView(text));
+            QVERIFY2(value && value->isNumber(), text);
+            const double expected = std::strtod(text, nullptr);
+            const double read = *value->doubleValue();
+            QVERIFY2(std::memcmp(&read, &expected, sizeof expected) == 0, text);
+            list += (list.size() > 1 ? "," : "") + QByteArray(text);
+        }
+        // The same inside a list, each ended by the next byte rather than by the text's end.
+        list += "]";
+        const JSONValue values = parsed(list.constData());
+        for (qsizetype i = 0; i < values.count(); ++i)
+            QCOMPARE(*values.at(i).doubleValue(), std::strtod(texts[i], nullptr));
+    }
+
+    // The objects of a list mostly repeat their keys in order; one that differs at some place
+    // (a repeated key, a look-alike, an escape, spaces) still reads as written.
+    void keysThatDifferFromTheObjectBefore_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("expected"); // the last object, compact
+        QTest::newRow("repeated key")
+            << QByteArray(R"([{"a":1,"b":2},{"a":3,"a":4,"b":5}])") << QByteArray(R"({"a":4,"b":5})");
+        QTest::newRow("repeat of a later key") << QByteArray(R"([{"a":1,"b":2},{"b":3,"a":{"x":[1]},"b":4}])")
+                                               << QByteArray(R"({"b":4,"a":{"x":[1]}})");
+        QTest::newRow("longer key") << QByteArray(R"([{"ab":1},{"abc":2}])") << QByteArray(R"({"abc":2})");
+        QTest::newRow("shorter key") << QByteArray(R"([{"abc":1},{"ab":2}])") << QByteArray(R"({"ab":2})");
+        QTest::newRow("escaped quote")
+            << QByteArray("[{\"ab\":1},{\"a\\\"b\":2}]") << QByteArray("{\"a\\\"b\":2}");
+        QTest::newRow("escaped letter")
+            << QByteArray(R"([{"ab":1},{"a\u0062":2}])") << QByteArray(R"({"ab":2})");
+        QTest::newRow("spaces") << QByteArray("[{\"a\":1},{ \"a\" :\n2 }]") << QByteArray(R"({"a":2})");
+        QTest::newRow("long keys") << QByteArray(R"([{"0123456789abcdef0123456789abcdefX":1},)"
+                                                 R"({"0123456789abcdef0123456789abcdefY":2}])")
+                                   << QByteArray(R"({"0123456789abcdef0123456789abcdefY":2})");
+        QTest::newRow("non-ASCII") << QByteArray(R"([{"clé":1},{"clé":2,"cle":3}])")
+                                   << QByteArray(R"({"clé":2,"cle":3})");
+    }
+    void keysThatDifferFromTheObjectBefore()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, expected);
+        const std::optional<JSONValue> value = JSONValue::parse(json);
+        QVERIFY(value);
+        QCOMPARE(value->at(value->count() - 1).serialize(), std::optional<QByteArray>(expected));
+    }
+
     void bigNumberDoesNotSpoilTheRestOfTheReply()
     {
         const JSONValue value = parsed(R"({"id": 123456789012345678901234567890, "name": "r\u00e9sum\u00e9",
