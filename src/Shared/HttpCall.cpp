@@ -34,6 +34,21 @@ std::optional<QUrl> requestUrl(const QUrl &base, const HttpRequest &request)
 // Errors of the connection itself (1-99) and of a proxy (101-199), and a broken answer (a bad chunk,
 // undecodable compression): the answer, if any, did not arrive whole. Qt's other codes are only its
 // reading of a complete answer's status (404 is ContentNotFoundError), which the caller judges.
+// Whether fewer bytes came than the answer's length announced: a connection that closes mid-body
+// can end a reply without an error. Only a plain body is counted (Qt unpacks a compressed one, so
+// its length is another's), and answers that never carry one are left alone.
+bool cutShort(const QNetworkReply *reply, qint64 received, const QByteArray &method, int status)
+{
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200))
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0)
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && received < announced;
+}
+
 bool brokeTheTransfer(QNetworkReply::NetworkError error)
 {
     return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
@@ -63,6 +78,7 @@ struct HttpBodyReader
 {
     std::function<bool(QByteArrayView)> sink;
     QByteArray kept;
+    qint64 received = 0;
     bool refused = false;
 
     // Past this, an announced length is not trusted for reserving memory up front.
@@ -79,6 +95,7 @@ struct HttpBodyReader
         }
         while (reply->bytesAvailable() > 0) {
             const QByteArray chunk = reply->read(HttpRequest::sinkChunk);
+            received += chunk.size();
             if (!sink(chunk)) {
                 refused = true;
                 reply->abort();
@@ -95,6 +112,7 @@ private:
             return;
         // Reading exactly what arrived hands over Qt's own buffer without a copy.
         QByteArray chunk = reply->read(available);
+        received += chunk.size();
         if (kept.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (announced <= chunk.size() || announced > maxReserve) {
@@ -177,6 +195,9 @@ QCoro::Task<HttpCall::Result> perform(
     if (answer->refused)
         co_return std::unexpected(transportFailure(
             QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
+    if (cutShort(reply, answer->received, call.method, status.toInt()))
+        co_return std::unexpected(transportFailure(QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed before the whole answer came")));
     QByteArray kept = std::move(answer->kept);
     co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
 }
