@@ -17,6 +17,18 @@ UrlPath path(const char *a, const char *b = nullptr)
         segments.append(QString::fromLatin1(b));
     return UrlPath::segments(segments);
 }
+// Empties the lists and the count when the runner is not ready; whether it was not.
+bool clearActivityUnlessReady(AppModel &model)
+{
+    if (model.isRunnerReady())
+        return false;
+    model.setActiveWorkflowRuns({});
+    model.setActiveAppTestRuns({});
+    model.setActiveBetaTestRuns({});
+    model.setUnreadNotifications(0);
+    return true;
+}
+
 } // namespace
 
 QCoro::Task<> AppModel::refreshActivity()
@@ -81,13 +93,8 @@ QCoro::Task<> AppModel::refreshUnread()
 
 QCoro::Task<> AppModel::activityPass()
 {
-    if (!isRunnerReady()) {
-        setActiveWorkflowRuns({});
-        setActiveAppTestRuns({});
-        setActiveBetaTestRuns({});
-        setUnreadNotifications(0);
+    if (clearActivityUnlessReady(*this))
         co_return;
-    }
     QPointer self(this);
     // The three requests are in flight together.
     auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
@@ -100,13 +107,8 @@ QCoro::Task<> AppModel::activityPass()
         co_return;
     // Answers that land after the runner stopped being ready would show its runs to a signed-out
     // window.
-    if (!isRunnerReady()) {
-        setActiveWorkflowRuns({});
-        setActiveAppTestRuns({});
-        setActiveBetaTestRuns({});
-        setUnreadNotifications(0);
+    if (clearActivityUnlessReady(*this))
         co_return;
-    }
     // A failed request is neither logged nor reported. It leaves its list empty, except the
     // workflow runs': the approval queue keeps only items of listed runs, so one failed poll
     // while the runner stays ready keeps the last known list.
