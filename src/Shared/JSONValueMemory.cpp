@@ -1,5 +1,7 @@
 #include "Shared/JSONValueMemory.h"
 
+#include "Shared/FreshPages.h"
+
 #include <simdjson.h>
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <new>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Pelorin::Internal {
@@ -60,45 +61,15 @@ size_t &blockSize(void *block)
     return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Header);
 }
 
-// Blocks from this size on are laid on huge pages where the system grants them: a fresh page
-// costs a fault each, and on a virtual machine a fault costs more than the parse of the bytes it
-// holds, so one fault for 2 MiB beats 512.
-constexpr size_t HugeFrom = 1024 * 1024;
-constexpr size_t HugePage = 2 * 1024 * 1024;
-
-size_t mappedSize(size_t bytes)
-{
-    static const auto page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t unit = bytes >= HugeFrom ? HugePage : page;
-    return (bytes + Header + unit - 1) / unit * unit;
-}
-
+// Large blocks are fresh mappings (on huge pages from 1 MiB on), each led by its size.
 void unmapBlock(void *block) noexcept
 {
-    ::munmap(static_cast<char *>(block) - Header, mappedSize(blockSize(block)));
+    FreshPages::unmap(static_cast<char *>(block) - Header, blockSize(block) + Header);
 }
 
-// A fresh mapping of mappedSize(bytes), aligned to a huge page when it spans whole ones.
 void *mapBlock(size_t bytes)
 {
-    const size_t size = mappedSize(bytes);
-    if (bytes < HugeFrom) {
-        void *raw = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return raw == MAP_FAILED ? nullptr : raw;
-    }
-    void *raw = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
-    if (aligned > start)
-        ::munmap(raw, aligned - start);
-    if (const uintptr_t end = start + size + HugePage; end > aligned + size)
-        ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<void *>(aligned);
+    return FreshPages::map(bytes + Header);
 }
 
 bool holdsAnything(const Kept &k)

@@ -1,5 +1,6 @@
 #include "Settings/System/MCPClientConfig.h"
 
+#include "Shared/FreshPages.h"
 #include "Shared/JSONValue.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Pelorin {
@@ -104,8 +104,8 @@ bool mcpNumberSurvives(QByteArrayView token)
     return mcpCanonical(token) == mcpCanonical(shortest);
 }
 
-// A file's bytes in memory mapped for them alone, on huge pages where the system grants them: a
-// fresh 4 KiB page costs a fault each, which on a virtual machine outweighs reading the bytes.
+// A file's bytes in memory mapped for them alone (FreshPages), placed for the parser to read in
+// place.
 class McpBytes
 {
 public:
@@ -118,11 +118,7 @@ public:
         , m_room(std::exchange(other.m_room, 0))
     { }
     McpBytes &operator=(McpBytes &&) = delete;
-    ~McpBytes()
-    {
-        if (m_map)
-            ::munmap(m_map, m_mapped);
-    }
+    ~McpBytes() { FreshPages::unmap(m_map, m_mapped); }
 
     QByteArrayView view() const { return { m_data, m_size }; }
 
@@ -176,32 +172,15 @@ private:
     bool reserve(size_t bytes, size_t expected)
     {
         static const auto page = size_t(::sysconf(_SC_PAGESIZE));
-        constexpr size_t huge = 2 * 1024 * 1024;
         constexpr size_t padding = 64;
         const size_t offset = (expected % page == 0 || expected % page > page - padding) ? 2 * padding : 0;
-        const size_t unit = bytes >= huge / 2 ? huge : page;
-        const size_t size = (offset + bytes + padding + unit - 1) / unit * unit;
-        // A huge page must start on a huge page's boundary: map one more and trim the ends.
-        const size_t slack = unit == huge ? huge : 0;
-        void *raw = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
+        const size_t size = offset + bytes + padding;
+        auto *start = static_cast<char *>(FreshPages::map(size));
+        if (!start)
             return false;
-        auto *start = static_cast<char *>(raw);
-        if (slack) {
-            const auto at = reinterpret_cast<uintptr_t>(raw);
-            start = reinterpret_cast<char *>((at + huge - 1) / huge * huge);
-            if (start > raw)
-                ::munmap(raw, size_t(start - static_cast<char *>(raw)));
-            if (const size_t after = slack - size_t(start - static_cast<char *>(raw)))
-                ::munmap(start + size, after);
-#ifdef MADV_HUGEPAGE
-            ::madvise(start, size, MADV_HUGEPAGE);
-#endif
-        }
         if (m_size)
             std::memcpy(start + offset, m_data, size_t(m_size));
-        if (m_map)
-            ::munmap(m_map, m_mapped);
+        FreshPages::unmap(m_map, m_mapped);
         m_map = start;
         m_mapped = size;
         m_data = start + offset;
@@ -210,7 +189,7 @@ private:
     }
 
     void *m_map = nullptr;
-    size_t m_mapped = 0;
+    size_t m_mapped = 0; // as given to FreshPages::map
     char *m_data = nullptr;
     qsizetype m_size = 0;
     size_t m_room = 0; // bytes that fit at m_data
