@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -255,7 +256,8 @@ private:
 
 // A row's height follows its kind, and rows changed in place keep theirs (a change of kind
 // removes and inserts rows), so a change of data repaints the rows concerned without the full
-// layout of every row that QListView runs for it.
+// layout of every row that QListView runs for it. An insertion or a removal moves only the rows
+// from it down: the rows above keep their place and their pixels, so they are not painted again.
 class OutlineListView : public QListView
 {
 public:
@@ -265,8 +267,60 @@ protected:
     void dataChanged(
         const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
     {
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        const QRect first = visualRect(topLeft);
+        const QRect last = visualRect(bottomRight);
+        const QRect rows(0, first.top(), viewport()->width(), last.bottom() - first.top() + 1);
+        viewport()->update(rows & viewport()->rect());
     }
+
+    void rowsInserted(const QModelIndex &parent, int start, int end) override
+    {
+        noteShift(start);
+        QListView::rowsInserted(parent, start, end);
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
+    {
+        noteShift(start);
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+    }
+
+    // QListView lays every row out again after an insertion or a removal, then repaints the whole
+    // viewport; the rows that moved are repainted, from the first of them to the bottom.
+    void doItemsLayout() override
+    {
+        const int from = std::exchange(m_shiftedFrom, -1);
+        QWidget *port = viewport();
+        if (from < 0 || !isVisible() || !port->updatesEnabled()) {
+            QListView::doItemsLayout();
+            return;
+        }
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        port->setAttribute(Qt::WA_UpdatesDisabled, true);
+        QListView::doItemsLayout();
+        port->setAttribute(Qt::WA_UpdatesDisabled, false);
+        // A layout that scrolled the list moved every row on screen.
+        if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())) {
+            port->update();
+            return;
+        }
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        int top = 0;
+        if (from < rows)
+            top = visualRect(model()->index(from, 0, rootIndex())).top();
+        else if (rows > 0)
+            top = visualRect(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
+        port->update(QRect(0, top, port->width(), port->height() - top) & port->rect());
+    }
+
+private:
+    void noteShift(int row) { m_shiftedFrom = m_shiftedFrom < 0 ? row : std::min(m_shiftedFrom, row); }
+
+    int m_shiftedFrom = -1; // the first row an insertion or removal since the last layout moved
 };
 
 } // namespace

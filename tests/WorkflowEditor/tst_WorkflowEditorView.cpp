@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void outlineFollowsEditsInPlace_data();
     void outlineFollowsEditsInPlace();
     void outlineDropsAndMenu();
+    void outlineRepaintsWhatMoved_data();
+    void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
     void look();
 };
@@ -713,6 +716,95 @@ void tst_WorkflowEditorView::outlineDropsAndMenu()
     for (QAction *action : one->actions())
         titles.append(action->text());
     QVERIFY(titles.contains(QStringLiteral("Insert Before")) && titles.contains(QStringLiteral("Move Up")));
+}
+
+void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : { "insert", "delete", "duplicate", "wrap", "move", "undo", "redo", "badge" })
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+// After an edit, the list on screen (the window's backing store) is what a full repaint draws,
+// and the rows above the edited one were not painted again.
+void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
+{
+    QFETCH(QString, edit);
+    QList<JSONValue> steps;
+    for (int i = 0; i < 60; ++i) {
+        steps.append(i % 7 == 3
+                ? json(R"({"type":"ifCondition","condition":"x","thenSteps":[{"type":"wait","ms":1}]})")
+                : i % 2 ? json(R"({"type":"click","selector":"#buy"})")
+                        : json(QStringLiteral(R"({"type":"wait","ms":%1})").arg(i + 1).toUtf8()));
+    }
+    const JSONValue doc = wfSetting(json(R"({"id":"demo","name":"Long"})"), "steps", JSONValue::array(steps));
+    ViewHost host(WFEditorSeed { QStringLiteral("demo"), doc, false, std::nullopt });
+    auto &model = host.view->model();
+    QListView *list = host.view->findChild<WFStepOutline *>()->list();
+    QWidget *port = list->viewport();
+    const auto settled = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(model.issuesCurrent(), 5000);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    model.setSelection({ QStringLiteral("30") });
+    const QModelIndex target
+        = list->model()->index(host.view->findChild<WFStepOutline *>()->rowsModel()->rowOf("30"), 0);
+    list->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    if (edit == u"undo" || edit == u"redo") {
+        model.insertAfterSelection(QStringLiteral("wait"));
+        settled();
+        model.undoStack()->undo();
+        if (edit == u"undo")
+            model.undoStack()->redo();
+        model.setSelection({ QStringLiteral("30") });
+    }
+    settled();
+    const int top = list->visualRect(target).top();
+    QVERIFY(top > 100 && top < port->height() - 100);
+    QRegion painted;
+    struct PaintSpy : QObject
+    {
+        QRegion *painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } spy;
+    spy.painted = &painted;
+    port->installEventFilter(&spy);
+    if (edit == u"insert")
+        model.insertAfterSelection(QStringLiteral("wait"));
+    else if (edit == u"delete")
+        model.deleteSelected();
+    else if (edit == u"duplicate")
+        model.duplicateSelected();
+    else if (edit == u"wrap")
+        model.wrapSelected(QStringLiteral("forEach"));
+    else if (edit == u"move")
+        model.shiftSelected(1);
+    else if (edit == u"undo")
+        model.undoStack()->undo();
+    else if (edit == u"redo")
+        model.undoStack()->redo();
+    else
+        model.setStep(WFStepPath::top(30), json(R"({"type":"wait","ms":"no"})"));
+    settled();
+    port->removeEventFilter(&spy);
+    QVERIFY(!painted.isEmpty());
+    QVERIFY2(!painted.intersects(QRect(0, 0, port->width(), top)), "rows above the edit were repainted");
+    const QPoint at = port->mapTo(&host.window, QPoint(0, 0));
+    const QImage shown = host.window.screen()
+                             ->grabWindow(host.window.winId(), at.x(), at.y(), port->width(), port->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY2(shown == fresh, "the list on screen differs from a full repaint");
 }
 
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
