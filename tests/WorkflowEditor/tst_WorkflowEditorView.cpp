@@ -134,6 +134,7 @@ private Q_SLOTS:
     void outlineRepaintsWhatMoved_data();
     void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
+    void formLabelsFollowTheirText();
     void look();
 };
 
@@ -850,6 +851,40 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QCOMPARE(inspector->form(), form);
     QCOMPARE(ms->text(), QStringLiteral("7"));
     QVERIFY(form->isVisible());
+}
+
+// The form's wrapped labels keep their heights per width: a new text or font takes a new height.
+void tst_WorkflowEditorView::formLabelsFollowTheirText()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    model.setSelection({ QStringLiteral("3") });
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+    QLabel *label = nullptr;
+    for (QLabel *candidate : inspector->form()->findChildren<QLabel *>()) {
+        if (candidate->wordWrap() && candidate->isVisible() && !candidate->text().isEmpty())
+            label = candidate;
+    }
+    QVERIFY(label);
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    const auto laidOut = [&] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return label->height();
+    };
+    label->setText(QStringLiteral("one"));
+    QVERIFY(laidOut() < 2 * lineHeight);
+    label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    QVERIFY(laidOut() >= 4 * lineHeight);
+    label->setText(QStringLiteral("one"));
+    QVERIFY(laidOut() < 2 * lineHeight);
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    label->setFont(big);
+    QVERIFY(laidOut() >= QFontMetrics(big).lineSpacing());
 }
 
 void tst_WorkflowEditorView::look()
