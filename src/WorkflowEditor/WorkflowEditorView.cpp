@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -84,6 +86,81 @@ QPushButton *editorToolButton(const QString &text, const QString &symbol, QWidge
 }
 
 } // namespace
+
+WFElidedLabel::WFElidedLabel(QWidget *parent)
+    : QWidget(parent)
+{
+    measure();
+}
+
+void WFElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    const int before = m_textWidth;
+    measure();
+    if (m_textWidth != before)
+        updateGeometry();
+    followWidth();
+    update();
+}
+
+QString WFElidedLabel::shownText() const
+{
+    return m_textWidth <= contentsRect().width()
+        ? m_text
+        : fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize WFElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return { m_textWidth + margins.left() + margins.right(),
+        fontMetrics().height() + margins.top() + margins.bottom() };
+}
+
+QSize WFElidedLabel::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int least = std::min(m_textWidth, fontMetrics().averageCharWidth() * 8);
+    return { least + margins.left() + margins.right(), sizeHint().height() };
+}
+
+void WFElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+        shownText(), foregroundRole());
+}
+
+void WFElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followWidth();
+}
+
+void WFElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measure();
+        updateGeometry();
+        followWidth();
+    }
+}
+
+void WFElidedLabel::measure()
+{
+    m_textWidth = fontMetrics().horizontalAdvance(m_text);
+}
+
+void WFElidedLabel::followWidth()
+{
+    const QString tip = shownText() == m_text ? QString() : m_text;
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
 
 WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
     WorkflowEditorModel::Callbacks callbacks, SheetPresenter &sheets, QWidget *parent)
@@ -191,11 +268,11 @@ QWidget *WorkflowEditorView::buildToolbar()
     row->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(bar);
+    m_title = new WFElidedLabel(bar);
     QFont f = m_title->font();
     f.setWeight(QFont::DemiBold);
     m_title->setFont(f);
-    m_subtitle = new QLabel(bar);
+    m_subtitle = new WFElidedLabel(bar);
     QFont small = m_subtitle->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_subtitle->setFont(small);

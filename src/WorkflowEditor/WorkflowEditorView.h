@@ -26,6 +26,33 @@ class SheetPresenter;
 class WFStepOutline;
 class WFInspector;
 
+// One line of text elided in its middle to the width it gets, the whole text as its tooltip when
+// cut. It asks for its text's width but makes do with a few characters, so a long workflow name
+// never widens the toolbar (nor the window), and a new text of the same width lays nothing out.
+class WFElidedLabel : public QWidget
+{
+public:
+    explicit WFElidedLabel(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    // The text as painted at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void measure();
+    void followWidth();
+
+    QString m_text;
+    int m_textWidth = 0;
+};
+
 // The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then
 // "No problems found." or one row per issue; a row opens its issue. A popup window: a click
 // outside closes it, and closing it clears the editor's showIssues.
@@ -69,6 +96,7 @@ public:
     WFIssuesPopover *issuesPopover() const { return m_popover; }
     QString bannerTexts() const; // the strips shown, one a line (tests)
     QString windowTitleText() const;
+    WFElidedLabel *titleLabel() const { return m_title; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,8 +118,8 @@ private:
     QWidget *m_body = nullptr;
     QStackedWidget *m_pages;
     QLabel *m_loadError;
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    WFElidedLabel *m_title;
+    WFElidedLabel *m_subtitle;
     SegmentedControl *m_tabs;
     QWidget *m_addStep;
     QPushButton *m_issues;

@@ -117,6 +117,7 @@ class tst_WorkflowEditorView : public QObject
 
 private Q_SLOTS:
     void toolbarFollowsTheState();
+    void longTitleKeepsTheWindowWidth();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
     void approvalsGoBeforeTheEditorsSheets();
@@ -165,6 +166,37 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
     QVERIFY(!empty.view->runButton()->isEnabled());
     QVERIFY(empty.view->saveButton()->isEnabled()); // never saved
+}
+
+// A name wider than the toolbar is cut in its middle, " — Edited" included, with the whole title as
+// the tooltip; the window keeps its width.
+void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
+{
+    const QString name = QStringLiteral("Nightly checkout of every storefront ").repeated(8).trimmed();
+    ViewHost host(
+        QStringLiteral(R"({"id":"demo","name":"%1","steps":[{"type":"wait","ms":1}]})").arg(name).toUtf8());
+    auto &model = host.view->model();
+    WFElidedLabel *title = host.view->titleLabel();
+    QCOMPARE(host.window.width(), 1280);
+    QCOMPARE(title->text(), name);
+    QVERIFY(title->shownText().contains(u'…'));
+    QCOMPARE(title->toolTip(), name);
+    model.setSelection({ QStringLiteral("0") });
+    model.duplicateSelected();
+    QTRY_VERIFY(model.issuesCurrent());
+    QCoreApplication::processEvents();
+    QCOMPARE(host.window.width(), 1280);
+    QCOMPARE(title->text(), name + QStringLiteral(" — Edited"));
+    QVERIFY(title->shownText().endsWith(QStringLiteral(" — Edited")));
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->width());
+    QCOMPARE(title->toolTip(), title->text());
+    // A short name is shown whole, without a tooltip.
+    model.setDocument(QStringLiteral("Rename"), std::nullopt,
+        wfSetting(model.doc(), QStringLiteral("name"), JSONValue(QStringLiteral("Short"))));
+    QCoreApplication::processEvents();
+    QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
+    QVERIFY(title->toolTip().isEmpty());
+    QCOMPARE(host.window.width(), 1280);
 }
 
 void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
