@@ -44,6 +44,22 @@ void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColo
     button->setIcon(Icons::get(symbol, tint));
 }
 
+// The issues button keeps one width from "Validate" to "99 Issues" (a width per digit count beyond):
+// a new count repaints the button, not the toolbar laid out again around it.
+void editorHoldIssuesWidth(QPushButton *button, int errors)
+{
+    // Measured as QPushButton measures its text.
+    const QFontMetrics metrics = button->fontMetrics();
+    const auto advance
+        = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+    const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
+    const int room = std::max(
+        advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
+    const int width = button->sizeHint().width() - advance(button->text()) + room;
+    if (button->minimumWidth() != width)
+        button->setMinimumWidth(width);
+}
+
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -337,6 +353,7 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
+    editorHoldIssuesWidth(m_issues, errors);
     editorSetSymbol(m_issues,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
         errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -162,6 +163,20 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QTest::keyClick(host.view->tabContent(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(model.tab(), WFEditorTab::JSON);
     QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
+
+    // From "Validate" to "1 Issues" and back, the issues button keeps its width, so the toolbar is
+    // not laid out again.
+    ViewHost clean(R"({"id":"c","name":"C","steps":[{"type":"wait","ms":1}]})");
+    QCOMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
+    const QRect issuesAt = clean.view->issuesButton()->geometry();
+    clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
+    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
+    QCoreApplication::processEvents();
+    QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
+    clean.view->model().undoStack()->undo();
+    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
+    QCoreApplication::processEvents();
+    QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
 
     ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
     QVERIFY(!empty.view->runButton()->isEnabled());
@@ -830,14 +845,18 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     port->removeEventFilter(&spy);
     QVERIFY(!painted.isEmpty());
     QVERIFY2(!painted.intersects(QRect(0, 0, port->width(), top)), "rows above the edit were repainted");
-    const QPoint at = port->mapTo(&host.window, QPoint(0, 0));
-    const QImage shown = host.window.screen()
-                             ->grabWindow(host.window.winId(), at.x(), at.y(), port->width(), port->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = port->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), fresh.size());
-    QVERIFY2(shown == fresh, "the list on screen differs from a full repaint");
+    // The list and its scroll bar on screen are what full repaints draw.
+    for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
+        const QPoint at = part->mapTo(&host.window, QPoint(0, 0));
+        const QImage shown
+            = host.window.screen()
+                  ->grabWindow(host.window.winId(), at.x(), at.y(), part->width(), part->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY2(shown == fresh, part->metaObject()->className());
+    }
 }
 
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
