@@ -146,8 +146,11 @@ QSize WFElidedLabel::minimumSizeHint() const
 void WFElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
-        shownText(), foregroundRole());
+    painter.setFont(font());
+    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+    const QRect room = contentsRect();
+    painter.drawStaticText(
+        QPointF(room.left(), room.top() + (room.height() - m_shown.size().height()) / 2), m_shown);
 }
 
 void WFElidedLabel::resizeEvent(QResizeEvent *event)
@@ -162,6 +165,7 @@ void WFElidedLabel::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         measure();
         updateGeometry();
+        m_shown = QStaticText();
         followWidth();
     }
 }
@@ -173,7 +177,13 @@ void WFElidedLabel::measure()
 
 void WFElidedLabel::followWidth()
 {
-    const QString tip = shownText() == m_text ? QString() : m_text;
+    const QString shown = shownText();
+    if (m_shown.text() != shown || m_shown.size().isEmpty()) {
+        m_shown.setText(shown);
+        m_shown.setTextFormat(Qt::PlainText);
+        m_shown.prepare(QTransform(), font());
+    }
+    const QString tip = shown == m_text ? QString() : m_text;
     if (toolTip() != tip)
         setToolTip(tip);
 }

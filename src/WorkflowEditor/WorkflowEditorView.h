@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 class QLabel;
@@ -29,6 +30,7 @@ class WFInspector;
 // One line of text elided in its middle to the width it gets, the whole text as its tooltip when
 // cut. It asks for its text's width but makes do with a few characters, so a long workflow name
 // never widens the toolbar (nor the window), and a new text of the same width lays nothing out.
+// The text is laid out once per change, not on every repaint.
 class WFElidedLabel : public QWidget
 {
 public:
@@ -51,6 +53,7 @@ private:
 
     QString m_text;
     int m_textWidth = 0;
+    QStaticText m_shown; // shownText(), laid out in the widget's font
 };
 
 // The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then
