@@ -734,6 +734,16 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     lagging.setIssues(issues);
     QCOMPARE(lagging.rows(), rows.rows());
     QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(rows));
+    // A second edit before any issues land: the badges move again, and the issues that land then
+    // give the badges of a fresh build.
+    JSONValue again = doc;
+    WFTree::insert(again, json(R"({"type":"wait"})"), std::nullopt, WFSlot::steps(), 1);
+    const QList<WFIssue> late = WFValidator::validate(again);
+    lagging.setDocument(again, issues);
+    lagging.setIssues(late);
+    WFOutlineModel freshAgain;
+    freshAgain.setDocument(again, late);
+    QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(freshAgain));
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
