@@ -109,14 +109,15 @@ WFElidedLabel::WFElidedLabel(QWidget *parent)
     measure();
 }
 
-void WFElidedLabel::setText(const QString &text)
+void WFElidedLabel::setText(const QString &text, const QString &roomFor)
 {
-    if (text == m_text)
+    if (text == m_text && roomFor == m_roomFor)
         return;
     m_text = text;
-    const int before = m_textWidth;
+    m_roomFor = roomFor;
+    const int before = m_hintWidth;
     measure();
-    if (m_textWidth != before)
+    if (m_hintWidth != before)
         updateGeometry();
     followWidth();
     update();
@@ -132,14 +133,14 @@ QString WFElidedLabel::shownText() const
 QSize WFElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return { m_textWidth + margins.left() + margins.right(),
+    return { m_hintWidth + margins.left() + margins.right(),
         fontMetrics().height() + margins.top() + margins.bottom() };
 }
 
 QSize WFElidedLabel::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int least = std::min(m_textWidth, fontMetrics().averageCharWidth() * 8);
+    const int least = std::min(m_hintWidth, fontMetrics().averageCharWidth() * 8);
     return { least + margins.left() + margins.right(), sizeHint().height() };
 }
 
@@ -173,6 +174,7 @@ void WFElidedLabel::changeEvent(QEvent *event)
 void WFElidedLabel::measure()
 {
     m_textWidth = fontMetrics().horizontalAdvance(m_text);
+    m_hintWidth = std::max(m_textWidth, m_roomFor.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_roomFor));
 }
 
 void WFElidedLabel::followWidth()
@@ -353,7 +355,9 @@ void WorkflowEditorView::syncState()
     m_pages->setCurrentIndex(loaded ? 2 : (m_model->loadError() ? 1 : 0));
     if (m_model->loadError())
         m_loadError->setText(*m_model->loadError());
-    m_title->setText(m_model->title() + (m_model->dirty() ? QStringLiteral(" — Edited") : QString()));
+    // Room for " — Edited" from the start: the first edit does not move the tabs.
+    const QString edited = m_model->title() + QStringLiteral(" — Edited");
+    m_title->setText(m_model->dirty() ? edited : m_model->title(), edited);
     m_subtitle->setText(m_model->subtitle());
     const bool steps = m_model->tab() == WFEditorTab::Steps;
     m_tabs->setEnabled(loaded);

@@ -35,7 +35,9 @@ class WFElidedLabel : public QWidget
 {
 public:
     explicit WFElidedLabel(QWidget *parent = nullptr);
-    void setText(const QString &text);
+    // `roomFor`, when longer, is the width asked for: a text that comes and goes (" — Edited")
+    // then lays nothing out.
+    void setText(const QString &text, const QString &roomFor = {});
     QString text() const { return m_text; }
     // The text as painted at the current width.
     QString shownText() const;
@@ -52,7 +54,9 @@ private:
     void followWidth();
 
     QString m_text;
+    QString m_roomFor;
     int m_textWidth = 0;
+    int m_hintWidth = 0; // of the text or roomFor, the wider
     QStaticText m_shown; // shownText(), laid out in the widget's font
 };
 

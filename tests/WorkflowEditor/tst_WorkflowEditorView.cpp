@@ -1,6 +1,7 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
@@ -164,15 +165,19 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QCOMPARE(model.tab(), WFEditorTab::JSON);
     QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
 
-    // From "Validate" to "1 Issues" and back, the issues button keeps its width, so the toolbar is
-    // not laid out again.
+    // From "Validate" to "1 Issues" and back, the issues button keeps its width, and the title has
+    // room for " — Edited" from the start, so the toolbar is not laid out again.
     ViewHost clean(R"({"id":"c","name":"C","steps":[{"type":"wait","ms":1}]})");
     QCOMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
     const QRect issuesAt = clean.view->issuesButton()->geometry();
+    auto *tabs = clean.view->findChild<SegmentedControl *>();
+    const QRect tabsAt = tabs->geometry();
     clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
     QCoreApplication::processEvents();
     QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
+    QCOMPARE(clean.view->windowTitleText(), QStringLiteral("C — Edited"));
+    QCOMPARE(tabs->geometry(), tabsAt);
     clean.view->model().undoStack()->undo();
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
     QCoreApplication::processEvents();
