@@ -1,6 +1,7 @@
 #include "WFOutlineModel.h"
 
 #include <QMimeData>
+#include <QSet>
 
 namespace Pelorin {
 
@@ -8,12 +9,13 @@ namespace {
 
 using OutlineBadges = QHash<WFStepPath, WFOutlineModel::Badge>;
 
-// The badge of every step with issues: the worst of its errors and warnings, and every message.
-OutlineBadges outlineBadges(const QList<WFIssue> &issues)
+// The badge of every step with issues (of the steps in `only`, when given): the worst of its errors
+// and warnings, and every message.
+OutlineBadges outlineBadges(const QList<WFIssue> &issues, const QSet<WFStepPath> *only = nullptr)
 {
     OutlineBadges badges;
     for (const WFIssue &issue : issues) {
-        if (!issue.path)
+        if (!issue.path || (only && !only->contains(*issue.path)))
             continue;
         WFOutlineModel::Badge &badge = badges[*issue.path];
         if (!badge.text.isEmpty())
@@ -99,6 +101,7 @@ void WFOutlineModel::reset(const JSONValue &document, const QList<WFIssue> &issu
     m_started = true;
     m_doc = document;
     m_issues = issues;
+    m_placed = issues;
     m_badges = outlineBadges(m_issues);
     m_rows.clear();
     outlineWalk(m_rows, document, std::nullopt, WFSlot::steps(), 0);
@@ -126,23 +129,42 @@ void WFOutlineModel::renumber(int first, int count, qsizetype by)
 }
 
 // Until the issues of the new document land, a badge stays with its step: the steps from `oldEnd`
-// on moved by `shift`, and the ones removed take theirs along.
+// on moved by `shift`, and the ones removed take theirs along. The issues move the same way, so the
+// issues that land can be compared with them.
 void WFOutlineModel::shiftBadges(qsizetype same, qsizetype oldEnd, qsizetype newEnd, qsizetype shift)
 {
-    OutlineBadges moved;
-    moved.reserve(m_badges.size());
-    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
-        WFStepPath path = it.key();
+    const auto moved = [&](WFStepPath path) -> std::optional<WFStepPath> {
         if (!path.isEmpty()) {
             qsizetype &top = path.hops[0].index;
             if (top >= oldEnd)
                 top += shift;
             else if (top >= same && top >= newEnd)
-                continue;
+                return std::nullopt;
         }
-        moved.insert(path, *it);
+        return path;
+    };
+    OutlineBadges badges;
+    badges.reserve(m_badges.size());
+    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
+        if (const std::optional<WFStepPath> path = moved(it.key()))
+            badges.insert(*path, *it);
     }
-    m_badges = std::move(moved);
+    m_badges = std::move(badges);
+    bool dropped = false;
+    for (WFIssue &issue : m_placed) {
+        if (!issue.path || issue.path->isEmpty() || issue.path->hops.at(0).index < same)
+            continue;
+        if (const std::optional<WFStepPath> path = moved(*issue.path))
+            issue.path = path;
+        else {
+            issue.path->hops[0].index = -1; // a removed step's: dropped below
+            dropped = true;
+        }
+    }
+    if (dropped)
+        m_placed.removeIf([](const WFIssue &issue) {
+            return issue.path && !issue.path->isEmpty() && issue.path->hops.at(0).index < 0;
+        });
 }
 
 // The top-level steps that compare equal at the front and at the back keep their rows; only the
@@ -226,38 +248,74 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
 }
 
 // The rows are as they were; the steps whose badge differs are repainted, one by one when they
-// are few (a view repaints all it shows for a range).
+// are few (a view repaints all it shows for a range). The new issues are compared with the ones
+// shown, moved with their steps: only the steps of issues between the runs both lists share at
+// their front and back can have another badge.
 void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
 {
     if (issues == m_issues)
         return;
+    qsizetype head = 0;
+    while (head < m_placed.size() && head < issues.size() && m_placed.at(head) == issues.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < m_placed.size() - head && tail < issues.size() - head
+        && m_placed.at(m_placed.size() - 1 - tail) == issues.at(issues.size() - 1 - tail))
+        ++tail;
+    QSet<WFStepPath> touched;
+    for (qsizetype i = head; i < m_placed.size() - tail; ++i) {
+        if (m_placed.at(i).path)
+            touched.insert(*m_placed.at(i).path);
+    }
+    for (qsizetype i = head; i < issues.size() - tail; ++i) {
+        if (issues.at(i).path)
+            touched.insert(*issues.at(i).path);
+    }
     m_issues = issues;
-    OutlineBadges next = outlineBadges(m_issues);
+    m_placed = issues;
+    constexpr qsizetype FewSteps = 64;
+    const bool few = touched.size() <= FewSteps;
+    OutlineBadges next = outlineBadges(m_issues, few ? &touched : nullptr);
     QList<int> changed;
     const auto touch = [&](const WFStepPath &path) {
         if (const int i = stepRowOf(path); i >= 0)
             changed.append(i);
     };
-    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
-        const auto found = next.constFind(it.key());
-        if (found == next.cend() || *found != *it)
-            touch(it.key());
+    if (few) {
+        for (const WFStepPath &path : std::as_const(touched)) {
+            const auto old = m_badges.constFind(path);
+            const auto now = next.constFind(path);
+            const bool had = old != m_badges.cend();
+            const bool has = now != next.cend();
+            if (had != has || (had && *old != *now))
+                touch(path);
+            if (has)
+                m_badges.insert(path, *now);
+            else if (had)
+                m_badges.remove(path);
+        }
+    } else {
+        for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
+            const auto found = next.constFind(it.key());
+            if (found == next.cend() || *found != *it)
+                touch(it.key());
+        }
+        for (auto it = next.cbegin(); it != next.cend(); ++it) {
+            if (!m_badges.contains(it.key()))
+                touch(it.key());
+        }
+        m_badges = std::move(next);
     }
-    for (auto it = next.cbegin(); it != next.cend(); ++it) {
-        if (!m_badges.contains(it.key()))
-            touch(it.key());
-    }
-    m_badges = std::move(next);
     if (changed.isEmpty())
         return;
+    std::sort(changed.begin(), changed.end());
     constexpr qsizetype OneByOne = 16;
     if (changed.size() <= OneByOne) {
         for (int i : std::as_const(changed))
             Q_EMIT dataChanged(index(i), index(i));
         return;
     }
-    const auto [from, to] = std::minmax_element(changed.cbegin(), changed.cend());
-    Q_EMIT dataChanged(index(*from), index(*to));
+    Q_EMIT dataChanged(index(changed.first()), index(changed.last()));
 }
 
 int WFOutlineModel::stepRowOf(const WFStepPath &path) const

@@ -91,8 +91,9 @@ private:
     QList<Row> m_rows;
     QList<int> m_topRows; // the row of each top-level step
     JSONValue m_doc;
-    QList<WFIssue> m_issues;
-    QHash<WFStepPath, Badge> m_badges; // of m_issues
+    QList<WFIssue> m_issues; // as given
+    QList<WFIssue> m_placed; // m_issues, their paths moved with their steps since
+    QHash<WFStepPath, Badge> m_badges; // of m_placed
     bool m_started = false;
     bool m_hasSteps = false;
     MoveHandler m_onMove;

@@ -34,10 +34,53 @@ using FieldType = WFStepField::Kind::Type;
 
 namespace {
 
+// A word-wrapped label that keeps its height for the last few widths: every layout of the form asks
+// each label for it (twice per pass, as its height and as its minimum), and QLabel shapes its whole
+// text again on each call.
+class FormWrapLabel : public QLabel
+{
+public:
+    explicit FormWrapLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        if (m_measured != text() || m_measuredFont != font()) {
+            m_heights.clear();
+            m_measured = text();
+            m_measuredFont = font();
+        }
+        for (const auto &[w, h] : m_heights) {
+            if (w == width)
+                return h;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 4)
+            m_heights.removeFirst();
+        m_heights.append({ width, height });
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString m_measured;
+    mutable QFont m_measuredFont;
+    mutable QList<std::pair<int, int>> m_heights; // (width, height), oldest first
+};
+
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new FormWrapLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     if (caption) {
         QFont f = label->font();
@@ -201,7 +244,7 @@ WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write,
     : QWidget(parent)
     , m_write(std::move(write))
     , m_text(new QPlainTextEdit(this))
-    , m_error(new QLabel(this))
+    , m_error(new FormWrapLabel(QString(), this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +255,6 @@ WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write,
     m_text->setMinimumHeight(140);
     m_text->setMaximumHeight(320);
     m_error->setStyleSheet(QStringLiteral("color: #E03E3E"));
-    m_error->setWordWrap(true);
     m_error->hide();
     auto *buttons = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Apply"), this);
@@ -366,8 +408,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
 
 QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
 {
-    auto *label = new QLabel(this);
-    label->setWordWrap(true);
+    auto *label = new FormWrapLabel(QString(), this);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);

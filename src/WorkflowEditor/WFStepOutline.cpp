@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -255,7 +257,8 @@ private:
 
 // A row's height follows its kind, and rows changed in place keep theirs (a change of kind
 // removes and inserts rows), so a change of data repaints the rows concerned without the full
-// layout of every row that QListView runs for it.
+// layout of every row that QListView runs for it. An insertion or a removal moves only the rows
+// from it down: the rows above keep their place and their pixels, so they are not painted again.
 class OutlineListView : public QListView
 {
 public:
@@ -265,8 +268,106 @@ protected:
     void dataChanged(
         const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
     {
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        const QRect first = visualRect(topLeft);
+        const QRect last = visualRect(bottomRight);
+        const QRect rows(0, first.top(), viewport()->width(), last.bottom() - first.top() + 1);
+        viewport()->update(rows & viewport()->rect());
     }
+
+    void rowsInserted(const QModelIndex &parent, int start, int end) override
+    {
+        noteShift(start);
+        QListView::rowsInserted(parent, start, end);
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
+    {
+        noteShift(start);
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+    }
+
+    // QListView lays every row out again after an insertion or a removal, then repaints the whole
+    // viewport; the rows that moved are repainted, from the first of them to the bottom.
+    void doItemsLayout() override
+    {
+        const int from = std::exchange(m_shiftedFrom, -1);
+        QWidget *port = viewport();
+        if (from < 0 || !isVisible() || !port->updatesEnabled()) {
+            QListView::doItemsLayout();
+            return;
+        }
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        port->setAttribute(Qt::WA_UpdatesDisabled, true);
+        QListView::doItemsLayout();
+        port->setAttribute(Qt::WA_UpdatesDisabled, false);
+        // A layout that scrolled the list moved every row on screen.
+        if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())) {
+            port->update();
+            return;
+        }
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        int top = 0;
+        if (from < rows)
+            top = visualRect(model()->index(from, 0, rootIndex())).top();
+        else if (rows > 0)
+            top = visualRect(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
+        port->update(QRect(0, top, port->width(), port->height() - top) & port->rect());
+    }
+
+private:
+    void noteShift(int row) { m_shiftedFrom = m_shiftedFrom < 0 ? row : std::min(m_shiftedFrom, row); }
+
+    int m_shiftedFrom = -1; // the first row an insertion or removal since the last layout moved
+};
+
+// An insertion or a removal changes the scroll range by a row, which on a long list moves the
+// slider by a pixel at most: the bar repaints where the slider was and is, not its whole length.
+class OutlineScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const Drawn drawn { style()->subControlRect(
+                                QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            minimum() == maximum(), value() == minimum(), value() == maximum() };
+        const std::optional<Drawn> before = std::exchange(m_drawn, drawn);
+        const bool onlySlider = (change == SliderRangeChange || change == SliderValueChange) && before
+            && before->empty == drawn.empty && before->atStart == drawn.atStart
+            && before->atEnd == drawn.atEnd && option.activeSubControls == QStyle::SC_None
+            && !style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this);
+        if (!onlySlider) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // The style draws the slider's edge a pixel outside its rect.
+        if (before->slider != drawn.slider)
+            update(before->slider.united(drawn.slider).adjusted(-2, -2, 2, 2));
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_drawn.reset();
+        QScrollBar::resizeEvent(event);
+    }
+
+private:
+    struct Drawn
+    {
+        QRect slider;
+        bool empty = false;
+        bool atStart = false;
+        bool atEnd = false;
+    };
+    std::optional<Drawn> m_drawn; // as last drawn
 };
 
 } // namespace
@@ -290,6 +391,7 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     m_list->setUniformItemSizes(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollBar(new OutlineScrollBar(Qt::Vertical, m_list));
     m_list->viewport()->installEventFilter(this);
     m_model->setMoveHandler([this](const WFStepPath &moved, const std::optional<WFStepPath> &before,
                                 const std::optional<WFStepPath> &parent,

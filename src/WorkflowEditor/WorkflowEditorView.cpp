@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -40,6 +42,22 @@ void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColo
         return;
     button->setProperty("editorSymbol", key);
     button->setIcon(Icons::get(symbol, tint));
+}
+
+// The issues button keeps one width from "Validate" to "99 Issues" (a width per digit count beyond):
+// a new count repaints the button, not the toolbar laid out again around it.
+void editorHoldIssuesWidth(QPushButton *button, int errors)
+{
+    // Measured as QPushButton measures its text.
+    const QFontMetrics metrics = button->fontMetrics();
+    const auto advance
+        = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+    const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
+    const int room = std::max(
+        advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
+    const int width = button->sizeHint().width() - advance(button->text()) + room;
+    if (button->minimumWidth() != width)
+        button->setMinimumWidth(width);
 }
 
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
@@ -84,6 +102,93 @@ QPushButton *editorToolButton(const QString &text, const QString &symbol, QWidge
 }
 
 } // namespace
+
+WFElidedLabel::WFElidedLabel(QWidget *parent)
+    : QWidget(parent)
+{
+    measure();
+}
+
+void WFElidedLabel::setText(const QString &text, const QString &roomFor)
+{
+    if (text == m_text && roomFor == m_roomFor)
+        return;
+    m_text = text;
+    m_roomFor = roomFor;
+    const int before = m_hintWidth;
+    measure();
+    if (m_hintWidth != before)
+        updateGeometry();
+    followWidth();
+    update();
+}
+
+QString WFElidedLabel::shownText() const
+{
+    return m_textWidth <= contentsRect().width()
+        ? m_text
+        : fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize WFElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return { m_hintWidth + margins.left() + margins.right(),
+        fontMetrics().height() + margins.top() + margins.bottom() };
+}
+
+QSize WFElidedLabel::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int least = std::min(m_hintWidth, fontMetrics().averageCharWidth() * 8);
+    return { least + margins.left() + margins.right(), sizeHint().height() };
+}
+
+void WFElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+    const QRect room = contentsRect();
+    painter.drawStaticText(
+        QPointF(room.left(), room.top() + (room.height() - m_shown.size().height()) / 2), m_shown);
+}
+
+void WFElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followWidth();
+}
+
+void WFElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measure();
+        updateGeometry();
+        m_shown = QStaticText();
+        followWidth();
+    }
+}
+
+void WFElidedLabel::measure()
+{
+    m_textWidth = fontMetrics().horizontalAdvance(m_text);
+    m_hintWidth = std::max(m_textWidth, m_roomFor.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_roomFor));
+}
+
+void WFElidedLabel::followWidth()
+{
+    const QString shown = shownText();
+    if (m_shown.text() != shown || m_shown.size().isEmpty()) {
+        m_shown.setText(shown);
+        m_shown.setTextFormat(Qt::PlainText);
+        m_shown.prepare(QTransform(), font());
+    }
+    const QString tip = shown == m_text ? QString() : m_text;
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
 
 WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink runner, WFEditorSeed seed,
     WorkflowEditorModel::Callbacks callbacks, SheetPresenter &sheets, QWidget *parent)
@@ -191,11 +296,11 @@ QWidget *WorkflowEditorView::buildToolbar()
     row->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(bar);
+    m_title = new WFElidedLabel(bar);
     QFont f = m_title->font();
     f.setWeight(QFont::DemiBold);
     m_title->setFont(f);
-    m_subtitle = new QLabel(bar);
+    m_subtitle = new WFElidedLabel(bar);
     QFont small = m_subtitle->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_subtitle->setFont(small);
@@ -250,7 +355,9 @@ void WorkflowEditorView::syncState()
     m_pages->setCurrentIndex(loaded ? 2 : (m_model->loadError() ? 1 : 0));
     if (m_model->loadError())
         m_loadError->setText(*m_model->loadError());
-    m_title->setText(m_model->title() + (m_model->dirty() ? QStringLiteral(" — Edited") : QString()));
+    // Room for " — Edited" from the start: the first edit does not move the tabs.
+    const QString edited = m_model->title() + QStringLiteral(" — Edited");
+    m_title->setText(m_model->dirty() ? edited : m_model->title(), edited);
     m_subtitle->setText(m_model->subtitle());
     const bool steps = m_model->tab() == WFEditorTab::Steps;
     m_tabs->setEnabled(loaded);
@@ -260,6 +367,7 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
+    editorHoldIssuesWidth(m_issues, errors);
     editorSetSymbol(m_issues,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
         errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 class QLabel;
@@ -25,6 +26,39 @@ class SegmentedControl;
 class SheetPresenter;
 class WFStepOutline;
 class WFInspector;
+
+// One line of text elided in its middle to the width it gets, the whole text as its tooltip when
+// cut. It asks for its text's width but makes do with a few characters, so a long workflow name
+// never widens the toolbar (nor the window), and a new text of the same width lays nothing out.
+// The text is laid out once per change, not on every repaint.
+class WFElidedLabel : public QWidget
+{
+public:
+    explicit WFElidedLabel(QWidget *parent = nullptr);
+    // `roomFor`, when longer, is the width asked for: a text that comes and goes (" — Edited")
+    // then lays nothing out.
+    void setText(const QString &text, const QString &roomFor = {});
+    QString text() const { return m_text; }
+    // The text as painted at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void measure();
+    void followWidth();
+
+    QString m_text;
+    QString m_roomFor;
+    int m_textWidth = 0;
+    int m_hintWidth = 0; // of the text or roomFor, the wider
+    QStaticText m_shown; // shownText(), laid out in the widget's font
+};
 
 // The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then
 // "No problems found." or one row per issue; a row opens its issue. A popup window: a click
@@ -69,6 +103,7 @@ public:
     WFIssuesPopover *issuesPopover() const { return m_popover; }
     QString bannerTexts() const; // the strips shown, one a line (tests)
     QString windowTitleText() const;
+    WFElidedLabel *titleLabel() const { return m_title; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,8 +125,8 @@ private:
     QWidget *m_body = nullptr;
     QStackedWidget *m_pages;
     QLabel *m_loadError;
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    WFElidedLabel *m_title;
+    WFElidedLabel *m_subtitle;
     SegmentedControl *m_tabs;
     QWidget *m_addStep;
     QPushButton *m_issues;

@@ -1,6 +1,7 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
@@ -19,10 +20,12 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -116,6 +119,7 @@ class tst_WorkflowEditorView : public QObject
 
 private Q_SLOTS:
     void toolbarFollowsTheState();
+    void longTitleKeepsTheWindowWidth();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
     void approvalsGoBeforeTheEditorsSheets();
@@ -130,7 +134,10 @@ private Q_SLOTS:
     void outlineFollowsEditsInPlace_data();
     void outlineFollowsEditsInPlace();
     void outlineDropsAndMenu();
+    void outlineRepaintsWhatMoved_data();
+    void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
+    void formLabelsFollowTheirText();
     void look();
 };
 
@@ -158,9 +165,58 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QCOMPARE(model.tab(), WFEditorTab::JSON);
     QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
 
+    // From "Validate" to "1 Issues" and back, the issues button keeps its width, and the title has
+    // room for " — Edited" from the start, so the toolbar is not laid out again.
+    ViewHost clean(R"({"id":"c","name":"C","steps":[{"type":"wait","ms":1}]})");
+    QCOMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
+    const QRect issuesAt = clean.view->issuesButton()->geometry();
+    auto *tabs = clean.view->findChild<SegmentedControl *>();
+    const QRect tabsAt = tabs->geometry();
+    clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
+    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
+    QCoreApplication::processEvents();
+    QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
+    QCOMPARE(clean.view->windowTitleText(), QStringLiteral("C — Edited"));
+    QCOMPARE(tabs->geometry(), tabsAt);
+    clean.view->model().undoStack()->undo();
+    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
+    QCoreApplication::processEvents();
+    QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
+
     ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
     QVERIFY(!empty.view->runButton()->isEnabled());
     QVERIFY(empty.view->saveButton()->isEnabled()); // never saved
+}
+
+// A name wider than the toolbar is cut in its middle, " — Edited" included, with the whole title as
+// the tooltip; the window keeps its width.
+void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
+{
+    const QString name = QStringLiteral("Nightly checkout of every storefront ").repeated(8).trimmed();
+    ViewHost host(
+        QStringLiteral(R"({"id":"demo","name":"%1","steps":[{"type":"wait","ms":1}]})").arg(name).toUtf8());
+    auto &model = host.view->model();
+    WFElidedLabel *title = host.view->titleLabel();
+    QCOMPARE(host.window.width(), 1280);
+    QCOMPARE(title->text(), name);
+    QVERIFY(title->shownText().contains(u'…'));
+    QCOMPARE(title->toolTip(), name);
+    model.setSelection({ QStringLiteral("0") });
+    model.duplicateSelected();
+    QTRY_VERIFY(model.issuesCurrent());
+    QCoreApplication::processEvents();
+    QCOMPARE(host.window.width(), 1280);
+    QCOMPARE(title->text(), name + QStringLiteral(" — Edited"));
+    QVERIFY(title->shownText().endsWith(QStringLiteral(" — Edited")));
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->width());
+    QCOMPARE(title->toolTip(), title->text());
+    // A short name is shown whole, without a tooltip.
+    model.setDocument(QStringLiteral("Rename"), std::nullopt,
+        wfSetting(model.doc(), QStringLiteral("name"), JSONValue(QStringLiteral("Short"))));
+    QCoreApplication::processEvents();
+    QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
+    QVERIFY(title->toolTip().isEmpty());
+    QCOMPARE(host.window.width(), 1280);
 }
 
 void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
@@ -683,6 +739,16 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     lagging.setIssues(issues);
     QCOMPARE(lagging.rows(), rows.rows());
     QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(rows));
+    // A second edit before any issues land: the badges move again, and the issues that land then
+    // give the badges of a fresh build.
+    JSONValue again = doc;
+    WFTree::insert(again, json(R"({"type":"wait"})"), std::nullopt, WFSlot::steps(), 1);
+    const QList<WFIssue> late = WFValidator::validate(again);
+    lagging.setDocument(again, issues);
+    lagging.setIssues(late);
+    WFOutlineModel freshAgain;
+    freshAgain.setDocument(again, late);
+    QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(freshAgain));
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
@@ -713,6 +779,99 @@ void tst_WorkflowEditorView::outlineDropsAndMenu()
     for (QAction *action : one->actions())
         titles.append(action->text());
     QVERIFY(titles.contains(QStringLiteral("Insert Before")) && titles.contains(QStringLiteral("Move Up")));
+}
+
+void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : { "insert", "delete", "duplicate", "wrap", "move", "undo", "redo", "badge" })
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+// After an edit, the list on screen (the window's backing store) is what a full repaint draws,
+// and the rows above the edited one were not painted again.
+void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
+{
+    QFETCH(QString, edit);
+    QList<JSONValue> steps;
+    for (int i = 0; i < 60; ++i) {
+        steps.append(i % 7 == 3
+                ? json(R"({"type":"ifCondition","condition":"x","thenSteps":[{"type":"wait","ms":1}]})")
+                : i % 2 ? json(R"({"type":"click","selector":"#buy"})")
+                        : json(QStringLiteral(R"({"type":"wait","ms":%1})").arg(i + 1).toUtf8()));
+    }
+    const JSONValue doc = wfSetting(json(R"({"id":"demo","name":"Long"})"), "steps", JSONValue::array(steps));
+    ViewHost host(WFEditorSeed { QStringLiteral("demo"), doc, false, std::nullopt });
+    auto &model = host.view->model();
+    QListView *list = host.view->findChild<WFStepOutline *>()->list();
+    QWidget *port = list->viewport();
+    const auto settled = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(model.issuesCurrent(), 5000);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    model.setSelection({ QStringLiteral("30") });
+    const QModelIndex target
+        = list->model()->index(host.view->findChild<WFStepOutline *>()->rowsModel()->rowOf("30"), 0);
+    list->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    if (edit == u"undo" || edit == u"redo") {
+        model.insertAfterSelection(QStringLiteral("wait"));
+        settled();
+        model.undoStack()->undo();
+        if (edit == u"undo")
+            model.undoStack()->redo();
+        model.setSelection({ QStringLiteral("30") });
+    }
+    settled();
+    const int top = list->visualRect(target).top();
+    QVERIFY(top > 100 && top < port->height() - 100);
+    QRegion painted;
+    struct PaintSpy : QObject
+    {
+        QRegion *painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } spy;
+    spy.painted = &painted;
+    port->installEventFilter(&spy);
+    if (edit == u"insert")
+        model.insertAfterSelection(QStringLiteral("wait"));
+    else if (edit == u"delete")
+        model.deleteSelected();
+    else if (edit == u"duplicate")
+        model.duplicateSelected();
+    else if (edit == u"wrap")
+        model.wrapSelected(QStringLiteral("forEach"));
+    else if (edit == u"move")
+        model.shiftSelected(1);
+    else if (edit == u"undo")
+        model.undoStack()->undo();
+    else if (edit == u"redo")
+        model.undoStack()->redo();
+    else
+        model.setStep(WFStepPath::top(30), json(R"({"type":"wait","ms":"no"})"));
+    settled();
+    port->removeEventFilter(&spy);
+    QVERIFY(!painted.isEmpty());
+    QVERIFY2(!painted.intersects(QRect(0, 0, port->width(), top)), "rows above the edit were repainted");
+    // The list and its scroll bar on screen are what full repaints draw.
+    for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
+        const QPoint at = part->mapTo(&host.window, QPoint(0, 0));
+        const QImage shown
+            = host.window.screen()
+                  ->grabWindow(host.window.winId(), at.x(), at.y(), part->width(), part->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY2(shown == fresh, part->metaObject()->className());
+    }
 }
 
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
@@ -758,6 +917,40 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QCOMPARE(inspector->form(), form);
     QCOMPARE(ms->text(), QStringLiteral("7"));
     QVERIFY(form->isVisible());
+}
+
+// The form's wrapped labels keep their heights per width: a new text or font takes a new height.
+void tst_WorkflowEditorView::formLabelsFollowTheirText()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    model.setSelection({ QStringLiteral("3") });
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+    QLabel *label = nullptr;
+    for (QLabel *candidate : inspector->form()->findChildren<QLabel *>()) {
+        if (candidate->wordWrap() && candidate->isVisible() && !candidate->text().isEmpty())
+            label = candidate;
+    }
+    QVERIFY(label);
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    const auto laidOut = [&] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return label->height();
+    };
+    label->setText(QStringLiteral("one"));
+    QVERIFY(laidOut() < 2 * lineHeight);
+    label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    QVERIFY(laidOut() >= 4 * lineHeight);
+    label->setText(QStringLiteral("one"));
+    QVERIFY(laidOut() < 2 * lineHeight);
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    label->setFont(big);
+    QVERIFY(laidOut() >= QFontMetrics(big).lineSpacing());
 }
 
 void tst_WorkflowEditorView::look()
