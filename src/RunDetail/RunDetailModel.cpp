@@ -405,9 +405,9 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     const QString &type = detailStepType(event.type());
     WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
         type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
-    // The row has read the step's index, its payload and the payload's step type already.
+    // The row has read the step's index and the payload's step type already; it keeps its payload
+    // as text, the event still holds it parsed.
     const std::optional<qint64> index = row.stepIndex;
-    const JSONValue inner = row.payload;
     std::optional<QString> stepType = row.stepType;
     appendEvent(std::move(row));
     if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
@@ -421,13 +421,15 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("completed"), std::nullopt,
-            inner[WorkflowEvents::Payload::DurationMs].doubleValue(), std::nullopt);
+            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::DurationMs]
+                .doubleValue(),
+            std::nullopt);
         setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt,
-            inner[WorkflowEvents::Payload::Error].string());
+            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string());
     } else if (WorkflowEvents::isRunEvent(type)) {
         return true;
     }

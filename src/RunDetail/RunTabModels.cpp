@@ -33,12 +33,15 @@ QList<RunVariableRow> snapshot(const QList<WorkflowEventRow> &events)
 {
     const auto latest = std::find_if(events.crbegin(), events.crend(),
         [](const WorkflowEventRow &event) { return event.type == u"variable_snapshot"; });
-    if (latest == events.crend() || !latest->payload.isObject() || latest->payload.count() == 0)
+    if (latest == events.crend())
         return {};
-    std::optional<qint64> step = latest->payload["afterStep"].intValue();
+    const JSONValue payload = latest->payload.value();
+    if (!payload.isObject() || payload.count() == 0)
+        return {};
+    std::optional<qint64> step = payload["afterStep"].intValue();
     if (!step)
         step = latest->stepIndex;
-    const JSONValue variables = latest->payload["variables"];
+    const JSONValue variables = payload["variables"];
     if (!variables.isObject())
         return {};
     QList<JSONValue::Member> members = variables.members();
