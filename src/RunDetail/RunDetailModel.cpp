@@ -20,6 +20,9 @@ namespace Pelorin {
 
 namespace {
 
+// At most this many steps beyond the loaded ones are made room for ahead of time.
+constexpr qint64 maxStepRoom = 20'000;
+
 constexpr auto detailStepsByIndex
     = [](const RunStepItem &a, const RunStepItem &b) { return a.stepIndex < b.stepIndex; };
 
@@ -345,6 +348,12 @@ void RunDetailModel::apply(Snapshot snapshot)
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
     releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
+    // Room for the steps the run announces (within reason): a live run's new steps then arrive
+    // without moving the whole list in the middle of a burst.
+    if (const qsizetype announced
+        = qsizetype(std::min<qint64>(m_run->totalSteps, m_steps.size() + maxStepRoom));
+        announced > m_steps.size())
+        m_steps.reserve(announced);
     m_newStepRows.clear();
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();

@@ -67,3 +67,6 @@ struct WorkflowEventRow
 };
 
 } // namespace Pelorin
+
+// Moved as bytes: a run's thousands of event rows shift by one copy when the oldest give way.
+Q_DECLARE_TYPEINFO(Pelorin::WorkflowEventRow, Q_RELOCATABLE_TYPE);
