@@ -358,7 +358,7 @@ void RunDetailModel::apply(Snapshot snapshot)
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
     Q_EMIT stepsReset();
-    releaseInSlices(std::exchange(m_events, std::move(snapshot.events)));
+    releaseInSlices(std::exchange(m_events, LargeList<WorkflowEventRow>(std::move(snapshot.events))));
     m_loadedEvents = m_events.size();
     Q_EMIT eventsReset();
     setState(LoadState::loaded());

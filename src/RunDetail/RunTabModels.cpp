@@ -29,11 +29,11 @@ QList<RunVariableRow> extracted(const JSONValue &reply)
     return out;
 }
 
-QList<RunVariableRow> snapshot(const QList<WorkflowEventRow> &events)
+QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events)
 {
-    const auto latest = std::find_if(events.crbegin(), events.crend(),
+    const auto latest = std::find_if(events.rbegin(), events.rend(),
         [](const WorkflowEventRow &event) { return event.type == u"variable_snapshot"; });
-    if (latest == events.crend())
+    if (latest == events.rend())
         return {};
     const JSONValue payload = latest->payload.value();
     if (!payload.isObject() || payload.count() == 0)
