@@ -1,14 +1,15 @@
 #pragma once
-// A list for rows by the ten thousand, filled one row at a time: storage of a megabyte or more is
-// mapped on huge pages (FreshPages), so writing it costs a fault per 2 MiB rather than one per
-// 4 KiB page, and on a virtual machine a fresh small page costs far more than the row written into
-// it. Smaller storage comes from the heap. Growing moves the rows (as bytes when Qt may relocate
-// them). Not copyable; main-thread rows are its use, nothing in it is shared.
-#include "Shared/FreshPages.h"
+// A list for rows by the ten thousand, filled one row at a time. Its storage is a block of the
+// memory the JSON values reuse (JSONValueMemory.h): from a megabyte on, mapped on huge pages and
+// kept for a while after the list goes, so the next list of that size writes into pages already
+// there. On a virtual machine a fresh small page costs far more than the row written into it.
+// Growing moves the rows (as bytes when Qt may relocate them). Not copyable.
+#include "Shared/JSONValueMemory.h"
 
 #include <QList>
 #include <QTypeInfo>
 #include <QtGlobal>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,8 @@ namespace Pelorin {
 
 template<typename T> class LargeList
 {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "blocks are aligned for any scalar, no more");
+
 public:
     LargeList() = default;
     // Takes the rows of a list.
@@ -104,25 +107,11 @@ public:
     }
 
 private:
-    static constexpr size_t hugeFrom = 1024 * 1024;
-
     static T *allocate(qsizetype count)
     {
-        const size_t bytes = size_t(count) * sizeof(T);
-        void *storage = bytes >= hugeFrom ? FreshPages::map(bytes) : ::operator new(bytes, std::nothrow);
-        if (!storage)
-            qBadAlloc();
-        return static_cast<T *>(storage);
+        return static_cast<T *>(Internal::allocateBlock(size_t(count) * sizeof(T)));
     }
-    static void deallocate(T *storage, qsizetype count) noexcept
-    {
-        if (!storage)
-            return;
-        if (const size_t bytes = size_t(count) * sizeof(T); bytes >= hugeFrom)
-            FreshPages::unmap(storage, bytes);
-        else
-            ::operator delete(storage);
-    }
+    static void deallocate(T *storage) noexcept { Internal::freeBlock(storage); }
     void reallocate(qsizetype capacity)
     {
         T *fresh = allocate(capacity);
@@ -134,14 +123,14 @@ private:
             std::uninitialized_move(m_data, m_data + m_size, fresh);
             std::destroy(m_data, m_data + m_size);
         }
-        deallocate(m_data, m_capacity);
+        deallocate(m_data);
         m_data = fresh;
         m_capacity = capacity;
     }
     void release() noexcept
     {
         std::destroy(m_data, m_data + m_size);
-        deallocate(m_data, m_capacity);
+        deallocate(m_data);
         m_data = nullptr;
         m_size = 0;
         m_capacity = 0;
