@@ -1,8 +1,8 @@
 #pragma once
-// A JSON value kept as its compact text: one block of memory however many nodes the document has,
-// read back when asked for. For values held by the thousand and seldom read, like the payloads of a
-// run's live event rows; a parsed document costs several blocks and keeps its whole source alive.
-// A value JSON text cannot carry (a number that is not finite) is kept as it is.
+// A JSON value kept as its compact text: one block of memory however many nodes the document has
+// (none for a short one), read back when asked for. For values held by the thousand and seldom read, like the
+// payloads of a run's live event rows; a parsed document costs several blocks and keeps its whole source
+// alive. A value JSON text cannot carry (a number that is not finite) is kept as it is.
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
@@ -25,8 +25,14 @@ public:
     friend size_t qHash(const JSONText &text, size_t seed = 0) noexcept { return qHash(text.value(), seed); }
 
 private:
+    // A short text sits in place, no block of its own: most payloads of step events are that short.
+    struct Short
+    {
+        char bytes[22];
+        quint8 size;
+    };
     // Empty text stands for null.
-    std::variant<QByteArray, JSONValue> m_kept;
+    std::variant<QByteArray, Short, JSONValue> m_kept;
 };
 
 } // namespace Pelorin
