@@ -20,6 +20,9 @@ namespace Pelorin {
 
 namespace {
 
+// At most this many steps beyond the loaded ones are made room for ahead of time.
+constexpr qint64 maxStepRoom = 20'000;
+
 constexpr auto detailStepsByIndex
     = [](const RunStepItem &a, const RunStepItem &b) { return a.stepIndex < b.stepIndex; };
 
@@ -345,11 +348,17 @@ void RunDetailModel::apply(Snapshot snapshot)
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
     releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
+    // Room for the steps the run announces (within reason): a live run's new steps then arrive
+    // without moving the whole list in the middle of a burst.
+    if (const qsizetype announced
+        = qsizetype(std::min<qint64>(m_run->totalSteps, m_steps.size() + maxStepRoom));
+        announced > m_steps.size())
+        m_steps.reserve(announced);
     m_newStepRows.clear();
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
     Q_EMIT stepsReset();
-    releaseInSlices(std::exchange(m_events, std::move(snapshot.events)));
+    releaseInSlices(std::exchange(m_events, LargeList<WorkflowEventRow>(std::move(snapshot.events))));
     m_loadedEvents = m_events.size();
     Q_EMIT eventsReset();
     setState(LoadState::loaded());
@@ -405,9 +414,9 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     const QString &type = detailStepType(event.type());
     WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
         type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
-    // The row has read the step's index, its payload and the payload's step type already.
+    // The row has read the step's index and the payload's step type already; it keeps its payload
+    // as text, the event still holds it parsed.
     const std::optional<qint64> index = row.stepIndex;
-    const JSONValue inner = row.payload;
     std::optional<QString> stepType = row.stepType;
     appendEvent(std::move(row));
     if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
@@ -421,13 +430,15 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("completed"), std::nullopt,
-            inner[WorkflowEvents::Payload::DurationMs].doubleValue(), std::nullopt);
+            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::DurationMs]
+                .doubleValue(),
+            std::nullopt);
         setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt,
-            inner[WorkflowEvents::Payload::Error].string());
+            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string());
     } else if (WorkflowEvents::isRunEvent(type)) {
         return true;
     }

@@ -25,6 +25,7 @@
 #include "Runs/RunsModels.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/LargeList.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
@@ -98,7 +99,7 @@ public:
             mergeNewSteps();
         return m_steps;
     }
-    const QList<WorkflowEventRow> &events() const { return m_events; }
+    const LargeList<WorkflowEventRow> &events() const { return m_events; }
     const QStringList &artifacts() const { return m_artifacts; }
     const std::optional<JSONValue> &checkpoint() const { return m_checkpoint; }
     const LoadState &state() const { return m_state; }
@@ -196,7 +197,8 @@ private:
     mutable QHash<qint64, int> m_stepRows; // first row of each index while unsorted
     mutable QList<qint64> m_stepKeys; // each row's index once sorted: searched without touching the steps
     mutable QHash<qint64, int> m_newStepRows; // the rows at the end not merged yet
-    QList<WorkflowEventRow> m_events;
+    // Live rows fill their storage by the thousand: huge pages, not a fresh small page per 20 rows.
+    LargeList<WorkflowEventRow> m_events;
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     QStringList m_artifacts;
     std::optional<JSONValue> m_checkpoint;

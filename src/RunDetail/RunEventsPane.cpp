@@ -207,7 +207,7 @@ void RunEventsPane::syncPayload()
     m_selecting = selecting;
     m_payloadBox->setVisible(shown != nullptr);
     if (shown)
-        m_payload->setValue(shown->payload);
+        m_payload->setValue(shown->payload.value());
 }
 
 } // namespace Pelorin

@@ -29,16 +29,19 @@ QList<RunVariableRow> extracted(const JSONValue &reply)
     return out;
 }
 
-QList<RunVariableRow> snapshot(const QList<WorkflowEventRow> &events)
+QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events)
 {
-    const auto latest = std::find_if(events.crbegin(), events.crend(),
+    const auto latest = std::find_if(events.rbegin(), events.rend(),
         [](const WorkflowEventRow &event) { return event.type == u"variable_snapshot"; });
-    if (latest == events.crend() || !latest->payload.isObject() || latest->payload.count() == 0)
+    if (latest == events.rend())
         return {};
-    std::optional<qint64> step = latest->payload["afterStep"].intValue();
+    const JSONValue payload = latest->payload.value();
+    if (!payload.isObject() || payload.count() == 0)
+        return {};
+    std::optional<qint64> step = payload["afterStep"].intValue();
     if (!step)
         step = latest->stepIndex;
-    const JSONValue variables = latest->payload["variables"];
+    const JSONValue variables = payload["variables"];
     if (!variables.isObject())
         return {};
     QList<JSONValue::Member> members = variables.members();

@@ -10,6 +10,7 @@
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
+#include <span>
 
 namespace Pelorin {
 
@@ -26,7 +27,7 @@ struct RunVariableRow
 namespace RunVariables {
 QList<RunVariableRow> extracted(const JSONValue &reply);
 // The latest "variable_snapshot" event's variables, sorted by name.
-QList<RunVariableRow> snapshot(const QList<WorkflowEventRow> &events);
+QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events);
 // The extracted rows, then the snapshot rows whose name no extracted row has.
 QList<RunVariableRow> rows(const QList<RunVariableRow> &extracted, const QList<RunVariableRow> &snapshot);
 // "—" or the step number from 1.

@@ -54,7 +54,7 @@ RunVariablesPane::RunVariablesPane(
         menu.exec(m_table->viewport()->mapToGlobal(pos));
     });
     connect(&m_loader, &RunTabLoader::changed, this, &RunVariablesPane::sync);
-    connect(&page, &RunDetailModel::eventsAppended, this, &RunVariablesPane::sync);
+    connect(&page, &RunDetailModel::eventsAppended, this, [this] { m_syncPacer.request(); });
     connect(&page, &RunDetailModel::eventsReset, this, &RunVariablesPane::sync);
     m_loader.load();
     sync();

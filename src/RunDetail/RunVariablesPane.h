@@ -2,6 +2,7 @@
 // The Variables tab: the run's extracted values merged with its latest variable snapshot (which
 // follows live events), with Copy Value and Copy Name, and a loading, empty or error overlay while
 // there are no rows. Main thread.
+#include "RunDetail/RunRefreshPacer.h"
 #include "RunDetail/RunTabModels.h"
 
 #include <QWidget>
@@ -42,6 +43,8 @@ private:
     QStandardItemModel *m_items;
     QTableView *m_table;
     LoadingOverlay *m_overlay;
+    // Live events come by the thousand and each sync reads every row: a few syncs a second.
+    RunRefreshPacer m_syncPacer { this, [this] { sync(); } };
 };
 
 } // namespace Pelorin

@@ -5,7 +5,7 @@
 // large block was taken or given back, the application's event loop gives everything kept back
 // to the system, so a process that parsed a large reply and dropped it returns to the memory it
 // had before (without a QCoreApplication it is kept for the next document). Private to the
-// JSONValue sources and their tests; every function is thread-safe.
+// JSONValue sources, LargeList and their tests; every function is thread-safe.
 #include <cstddef>
 #include <memory>
 

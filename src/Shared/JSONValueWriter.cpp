@@ -20,7 +20,10 @@ public:
         , m_pretty(pretty)
         , m_sorted(sorted)
         , m_document(document)
-    { }
+    {
+        // Most documents written are small: one block to start with rather than a few regrowths.
+        m_out.reserve(64);
+    }
 
     // False when a number cannot be written.
     bool write(quint32 slot, int depth)
@@ -136,22 +139,25 @@ private:
 
     bool writeObject(const Node &node, int depth)
     {
-        std::vector<quint32> order(node.size);
-        for (quint32 i = 0; i < node.size; ++i)
-            order[i] = i;
+        // Members in their own order need no list of it: small objects are written by the thousand.
+        std::vector<quint32> order;
         if (m_sorted) {
+            order.resize(node.size);
+            for (quint32 i = 0; i < node.size; ++i)
+                order[i] = i;
             // Byte order of UTF-8 is code point order.
             std::sort(order.begin(), order.end(),
                 [&](quint32 a, quint32 b) { return m_storage->keyAt(node, a) < m_storage->keyAt(node, b); });
         }
         m_out.append('{');
         for (quint32 i = 0; i < node.size; ++i) {
+            const quint32 member = m_sorted ? order[i] : i;
             if (i > 0)
                 m_out.append(',');
             newline(depth + 1);
-            writeString(m_storage->keyAt(node, order[i]));
+            writeString(m_storage->keyAt(node, member));
             m_out.append(m_pretty ? (m_document ? " : " : ": ") : ":");
-            if (!write(node.ref.first + order[i], depth + 1))
+            if (!write(node.ref.first + member, depth + 1))
                 return false;
         }
         if (node.size > 0)

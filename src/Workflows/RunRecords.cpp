@@ -55,17 +55,18 @@ WorkflowEventRow WorkflowEventRow::fromJSON(
     row.stepIndex = json["stepIndex"].intValue();
     row.level = json["level"].string().value_or(row.level);
     row.at = json["timestamp"].date();
-    row.payload = json["payload"];
-    if (!row.payload.isObject())
+    const JSONValue payload = json["payload"];
+    row.payload = payload;
+    if (!payload.isObject())
         return row;
-    row.stepType = row.payload["stepType"].string();
+    row.stepType = payload["stepType"].string();
     for (const char *key : { "error", "message", "reasoning", "description", "workflowName" }) {
-        if (std::optional<QString> text = row.payload[key].string()) {
+        if (std::optional<QString> text = payload[key].string()) {
             row.message = std::move(text);
             return row;
         }
     }
-    if (const std::optional<double> ms = row.payload["durationMs"].doubleValue())
+    if (const std::optional<double> ms = payload["durationMs"].doubleValue())
         row.message = Fmt::duration(ms);
     return row;
 }

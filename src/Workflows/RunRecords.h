@@ -3,6 +3,7 @@
 // for every missing key, so an odd reply still gives a full record. Plain values; equality and
 // hashing take every field (callers compare a reloaded run with the one they hold).
 #include "RecordHash.h"
+#include "Shared/JSONText.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -50,7 +51,8 @@ struct WorkflowEventRow
     std::optional<QString> message; // error, message, reasoning, description, workflow name or duration
     QString level = QStringLiteral("info");
     std::optional<QDateTime> at;
-    JSONValue payload;
+    // Kept as text: a run holds thousands of rows and shows one payload at a time.
+    JSONText payload;
 
     static WorkflowEventRow fromJSON(const JSONValue &json, const QString &fallbackID);
     // Same, with the event's "type" as string() reads it already at hand (a live event has it).
@@ -65,3 +67,6 @@ struct WorkflowEventRow
 };
 
 } // namespace Pelorin
+
+// Moved as bytes: a run's thousands of event rows shift by one copy when the oldest give way.
+Q_DECLARE_TYPEINFO(Pelorin::WorkflowEventRow, Q_RELOCATABLE_TYPE);

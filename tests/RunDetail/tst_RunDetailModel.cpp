@@ -378,8 +378,12 @@ void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()
     f.runner.server.route("GET", "/api/runs/r1/timeline",
         FakeResponse::json(
             R"({"timeline":[{"stepIndex":5},{"stepIndex":2},{"stepIndex":5,"status":"x"},{"stepIndex":0}]})"));
+    // An absurd step count announced (the later key wins) makes room for a sane number only.
+    f.route(
+        Test::detailRun(QStringLiteral("running"), QStringLiteral(R"("totalSteps":9000000000000000000)")));
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
+    QVERIFY(model.steps().capacity() < 100'000);
     QVERIFY(model.isConsistent());
     model.upsertStep(5, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
     QCOMPARE(

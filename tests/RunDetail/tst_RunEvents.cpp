@@ -48,6 +48,8 @@ private Q_SLOTS:
     void visible();
     void paneCountsPlaceholderAndPayload();
     void liveRowsArriveOncePerTurn();
+    void liveRowDetailShowsItsPayload_data();
+    void liveRowDetailShowsItsPayload();
 };
 
 void tst_RunEvents::visible_data()
@@ -150,6 +152,42 @@ void tst_RunEvents::liveRowsArriveOncePerTurn()
     QTRY_COMPARE(pane.source().rowCount(), 52);
     QCOMPARE(inserted.count(), 1);
     QTRY_COMPARE(pane.countLabel()->text(), QStringLiteral("52 of 52"));
+}
+
+void tst_RunEvents::liveRowDetailShowsItsPayload_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("nested, escapes, numbers")
+        << QByteArray(R"({"z":1,"a":{"list":[1.5,-0,1e300,0.1,12345678901234567890,true,null]},)"
+                      R"("text":"line\nbreak \"quoted\" \\ / \u0001 é ✓ 😀","empty":{},"none":[]})");
+    QTest::newRow("repeated key, the later wins") << QByteArray(R"({"k":1,"k":{"deep":"x"}})");
+    QTest::newRow("array") << QByteArray(R"([{"a":1},"b",2])");
+    QTest::newRow("string") << QByteArray(R"("just text")");
+    QTest::newRow("number") << QByteArray("-2.5e-7");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("null") << QByteArray("null");
+}
+
+void tst_RunEvents::liveRowDetailShowsItsPayload()
+{
+    QFETCH(QByteArray, payload);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    pane.resize(900, 600);
+    pane.show();
+    const JSONValue event
+        = Test::json(QByteArray(R"({"type":"log","runId":"r1","id":"live","payload":)") + payload + '}');
+    model.accept(RunnerEvent::fromPayload(event, {}));
+    QTRY_COMPARE(pane.source().rowCount(), 3);
+    pane.table()->selectRow(2);
+    QCOMPARE(pane.selection(), QStringLiteral("live"));
+    QVERIFY(pane.payloadBox()->isVisible());
+    // What the detail showed while rows held the parsed event.
+    QCOMPARE(pane.payload()->text(), WFJSONBlock(event["payload"]).text());
+    QCOMPARE(model.events().last().payload.value(), event["payload"]);
 }
 
 PELORIN_TEST(tst_RunEvents)

@@ -113,6 +113,19 @@ void tst_RunTabs::variablesPaneStates()
     pane->copyName(0);
     QCOMPARE(f.copied, (QStringList { R"({"a":1})", "name" }));
     QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/variables")), 1);
+    // A burst: the pane settles on the newest snapshot, however many rows came after it.
+    for (int i = 0; i < 500; ++i)
+        model.accept(RunnerEvent::fromPayload(Test::json(R"({"type":"log","runId":"r1"})"), {}));
+    model.accept(RunnerEvent::fromPayload(
+        Test::json(
+            R"({"type":"variable_snapshot","runId":"r1","payload":{"variables":{"b":2,"a":{"x":[1]}}}})"),
+        {}));
+    for (int i = 0; i < 500; ++i)
+        model.accept(RunnerEvent::fromPayload(Test::json(R"({"type":"log","runId":"r1"})"), {}));
+    QTRY_COMPARE(pane->rows().size(), 2);
+    QCOMPARE(tabsRows(pane->rows()), tabsRows(RunVariables::snapshot(model.events())));
+    QCOMPARE(pane->rows().first().key, QStringLiteral("a"));
+    QCOMPARE(pane->rows().first().value, Test::json(R"({"x":[1]})"));
 
     // A failure with rows shows no error; without rows it offers Try Again.
     f.runner.server.route("GET", "/api/runs/r1/variables", FakeResponse::json(R"({"error":"boom"})", 500));

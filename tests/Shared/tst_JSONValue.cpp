@@ -1,3 +1,4 @@
+#include "Shared/JSONText.h"
 #include "Shared/JSONValue.h"
 #include "Shared/JSONValueEdits.h"
 #include "Shared/JSONValueMemory.h"
@@ -734,6 +735,26 @@ private Q_SLOTS:
         QFETCH(JSONValue, value);
         QVERIFY(!value.serialize());
         QVERIFY(!value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted));
+    }
+
+    // Kept as text, or as it is where JSON text cannot carry it: the value reads back equal.
+    void keptTextReadsBackTheValue_data() { notFiniteNumberCannotBeWritten_data(); }
+    void keptTextReadsBackTheValue()
+    {
+        QFETCH(JSONValue, value);
+        const QList<JSONValue> values { value, JSONValue(), JSONValue("x"), JSONValue::array({}),
+            parsed(R"({"b":[1,{"c":"\u00e9\n"}],"a":-0.5,"b":true})"),
+            // Written in 22 bytes, kept in place, and in 23, kept in a block of its own.
+            parsed(R"({"a":"12345678901234"})"), parsed(R"({"a":"123456789012345"})"), JSONValue(0) };
+        for (const JSONValue &original : values) {
+            const JSONText text(original);
+            QVERIFY(text.value() == original);
+            QCOMPARE(text.isNull(), original.isNull());
+            QVERIFY(text == JSONText(original));
+        }
+        QVERIFY(JSONText(parsed("[1]")) != JSONText(parsed("[2]")));
+        QVERIFY(
+            JSONText(parsed(R"({"a":"12345678901234"})")) != JSONText(parsed(R"({"a":"12345678901235"})")));
     }
 
     void writingThenParsingGivesAnEqualValue()

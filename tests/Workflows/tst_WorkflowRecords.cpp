@@ -287,10 +287,10 @@ private Q_SLOTS:
         const WorkflowEventRow bare = WorkflowEventRow::fromJSON(json("[1]"), "f");
         QCOMPARE(bare.type, "event");
         QCOMPARE(bare.level, "info");
-        QCOMPARE(bare.payload, JSONValue());
+        QCOMPARE(bare.payload.value(), JSONValue());
         QCOMPARE(bare.stepType, std::nullopt);
         const WorkflowEventRow stringPayload = WorkflowEventRow::fromJSON(json(R"({"payload":"hi"})"), "f");
-        QCOMPARE(stringPayload.payload, JSONValue("hi"));
+        QCOMPARE(stringPayload.payload.value(), JSONValue("hi"));
         QCOMPARE(stringPayload.message, std::nullopt);
     }
 
