@@ -94,8 +94,10 @@ public:
 
     // Grows the document's last block, `from`, into `to` when `to` only adds to its end what its
     // text and styles allow (more text in the last run, more runs, more items); false, writing
-    // nothing, otherwise. Returns the block's text block count in `count`.
-    bool extend(const AgentMarkdown::Block &from, const AgentMarkdown::Block &to, int &count)
+    // nothing, otherwise. `shown` are the runs of the block's last line as written. Returns the
+    // block's text block count in `count`.
+    bool extend(const AgentMarkdown::Block &from, const AgentMarkdown::Block &to,
+        const QList<InlineRun> &shown, int &count)
     {
         if (from.kind != to.kind)
             return false;
@@ -106,7 +108,6 @@ public:
             || !std::equal(old.cbegin(), old.cend() - 1, lines.cbegin()))
             return false;
         QList<InlineRun> added = AgentMarkdown::inlineRuns(lines[last]);
-        const QList<InlineRun> shown = AgentMarkdown::inlineRuns(old[last]);
         if (shown.size() > added.size())
             return false;
         for (qsizetype index = 0; index < shown.size(); ++index) {
@@ -119,6 +120,7 @@ public:
         }
         const int before = m_document.blockCount();
         m_first = false;
+        lastRuns = added;
         if (!shown.isEmpty()) {
             added.remove(0, shown.size() - 1);
             added.first().text.remove(0, shown.last().text.size());
@@ -132,6 +134,9 @@ public:
         count += m_document.blockCount() - before;
         return true;
     }
+
+    // The runs of the last line written, once one is.
+    std::optional<QList<InlineRun>> lastRuns;
 
 private:
     const QTextCharFormat &lineFormat(AgentMarkdown::Block::Kind kind) const
@@ -156,6 +161,7 @@ private:
         if (kind == AgentMarkdown::Block::Kind::Bullets)
             m_cursor.insertText(u"•  "_s, m_mark);
         InlineText::insertRuns(m_cursor, runs, lineFormat(kind), m_palette);
+        lastRuns = runs;
     }
 
     QTextDocument &m_document;
@@ -208,7 +214,7 @@ void AgentMarkdownText::setMarkdown(const QString &text)
         AgentBlockWriter writer(*document(), palette(), font());
         const qsizetype at = settled + same;
         if (shown && same < tail.size() && at == m_blocks.size() - 1
-            && writer.extend(m_blocks[at], tail[same], m_written[at])) {
+            && writer.extend(m_blocks[at], tail[same], m_lastRuns, m_written[at])) {
             m_blocks[at] = tail[same++];
         } else {
             m_blocks.resize(at);
@@ -219,6 +225,12 @@ void AgentMarkdownText::setMarkdown(const QString &text)
             m_blocks.append(tail[same]);
             m_written.append(writer.write(tail[same]));
         }
+        if (writer.lastRuns)
+            m_lastRuns = std::move(*writer.lastRuns);
+        else if (m_blocks.isEmpty())
+            m_lastRuns.clear();
+        else
+            m_lastRuns = AgentMarkdown::inlineRuns(agentBlockLines(m_blocks.last()).constLast());
     }
     m_text = text;
     m_resume = resume;

@@ -124,6 +124,15 @@ private Q_SLOTS:
         fresh.setMarkdown(u"Other\n- x"_s);
         grown.setMarkdown(u"Other\n- x"_s);
         QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+        // Cut back to fewer blocks, then grown on: the last line is written on from what it shows.
+        for (const QString &next :
+            { u"x\nx y"_s, u"x"_s, u"x y z"_s, u"Other\n- x\nz **b"_s, u"Other\n- x"_s, u"Other\n- x y"_s,
+                u"Other\n- x y **b"_s, u"Other\n- x y **b**"_s, u"Other\n- x y **b** [l](/a)\n- w"_s }) {
+            grown.setMarkdown(next);
+            AgentMarkdownText again;
+            again.setMarkdown(next);
+            QCOMPARE(grown.document()->toHtml(), again.document()->toHtml());
+        }
     }
 
     void approvalCardAnswers()
