@@ -9,9 +9,9 @@ namespace {
 using ChunkKind = AgentChunk::Kind;
 
 // Members are read straight from the parsed text: only the members a chunk keeps become AgentJSON.
-std::optional<QString> chunkText(const JSONValue &object, QStringView key)
+std::optional<QString> chunkText(const JSONValue &object, std::string_view key)
 {
-    const JSONValue value = object[key];
+    const JSONValue value = object.member(key);
     if (!value.isString())
         return std::nullopt;
     return value.string();
@@ -91,7 +91,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     if (!json || !json->isObject())
         return std::nullopt;
     const JSONValue &object = *json;
-    const std::optional<QString> type = chunkText(object, u"type");
+    const std::optional<QString> type = chunkText(object, "type");
     if (!type)
         return std::nullopt;
 
@@ -110,7 +110,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     }
 
     chunk.kind = *known;
-    const auto required = [&](QStringView key, QString &into) {
+    const auto required = [&](std::string_view key, QString &into) {
         const std::optional<QString> text = chunkText(object, key);
         if (text)
             into = *text;
@@ -118,85 +118,85 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     };
     switch (chunk.kind) {
     case Kind::Start:
-        chunk.text = chunkText(object, u"messageId");
+        chunk.text = chunkText(object, "messageId");
         chunk.value = chunkValue(object, u"messageMetadata");
         return chunk;
     case Kind::TextStart:
     case Kind::TextEnd:
     case Kind::ReasoningStart:
     case Kind::ReasoningEnd:
-        if (!required(u"id", chunk.id))
+        if (!required("id", chunk.id))
             return std::nullopt;
         chunk.value = chunkValue(object, u"providerMetadata");
         return chunk;
     case Kind::TextDelta:
     case Kind::ReasoningDelta:
-        chunk.text = chunkText(object, u"delta");
-        if (!required(u"id", chunk.id) || !chunk.text)
+        chunk.text = chunkText(object, "delta");
+        if (!required("id", chunk.id) || !chunk.text)
             return std::nullopt;
         return chunk;
     case Kind::ToolInputStart:
-        if (!required(u"toolCallId", chunk.id) || !required(u"toolName", chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolInputDelta:
-        chunk.text = chunkText(object, u"inputTextDelta");
-        if (!required(u"toolCallId", chunk.id) || !chunk.text)
+        chunk.text = chunkText(object, "inputTextDelta");
+        if (!required("toolCallId", chunk.id) || !chunk.text)
             return std::nullopt;
         return chunk;
     case Kind::ToolInputAvailable:
-        if (!required(u"toolCallId", chunk.id) || !required(u"toolName", chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
         chunk.value = chunkValue(object, u"input").value_or(AgentJSON(AgentJSON::Object()));
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolInputError:
-        if (!required(u"toolCallId", chunk.id) || !required(u"toolName", chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
         chunk.value = chunkValue(object, u"input");
-        chunk.text = chunkText(object, u"errorText").value_or(u"Invalid tool input"_s);
+        chunk.text = chunkText(object, "errorText").value_or(u"Invalid tool input"_s);
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolApprovalRequest:
-        if (!required(u"approvalId", chunk.approvalId) || !required(u"toolCallId", chunk.id))
+        if (!required("approvalId", chunk.approvalId) || !required("toolCallId", chunk.id))
             return std::nullopt;
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolApprovalResponse: {
         const std::optional<AgentJSON> approved = chunkValue(object, u"approved");
         const std::optional<bool> answer = approved ? approved->boolean() : std::nullopt;
-        if (!required(u"approvalId", chunk.approvalId) || !answer)
+        if (!required("approvalId", chunk.approvalId) || !answer)
             return std::nullopt;
         chunk.approved = *answer;
-        chunk.reason = chunkText(object, u"reason");
+        chunk.reason = chunkText(object, "reason");
         return chunk;
     }
     case Kind::ToolOutputAvailable:
-        if (!required(u"toolCallId", chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
         chunk.value = chunkValue(object, u"output").value_or(AgentJSON());
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolOutputError:
-        if (!required(u"toolCallId", chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
-        chunk.text = chunkText(object, u"errorText").value_or(u"Tool failed"_s);
+        chunk.text = chunkText(object, "errorText").value_or(u"Tool failed"_s);
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolOutputDenied:
-        if (!required(u"toolCallId", chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
         return chunk;
     case Kind::Part:
         chunk.value = AgentJSON::fromJSONValue(object);
         return chunk;
     case Kind::Finish:
-        chunk.reason = chunkText(object, u"finishReason");
+        chunk.reason = chunkText(object, "finishReason");
         chunk.value = chunkValue(object, u"messageMetadata");
         return chunk;
     case Kind::Abort:
-        chunk.reason = chunkText(object, u"reason");
+        chunk.reason = chunkText(object, "reason");
         return chunk;
     case Kind::MessageMetadata:
         chunk.value = chunkValue(object, u"messageMetadata");
@@ -204,7 +204,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
             return std::nullopt;
         return chunk;
     case Kind::Error:
-        chunk.text = chunkText(object, u"errorText").value_or(u"The agent hit an error."_s);
+        chunk.text = chunkText(object, "errorText").value_or(u"The agent hit an error."_s);
         return chunk;
     case Kind::StartStep:
     case Kind::FinishStep:
