@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +119,14 @@ private Q_SLOTS:
             AgentMarkdownText fresh;
             fresh.setMarkdown(text.first(cut));
             QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+        }
+        // And it draws the same.
+        {
+            AgentMarkdownText fresh;
+            fresh.setMarkdown(text);
+            for (AgentMarkdownText *view : { &grown, &fresh })
+                view->resize(260, view->heightForWidth(260));
+            QCOMPARE(grown.grab().toImage(), fresh.grab().toImage());
         }
         // A text that does not grow from the shown one is written anew.
         AgentMarkdownText fresh;
