@@ -382,9 +382,9 @@ QStringList replyTokens()
 }
 
 // The reference: the same tokens appended to a bare document.
-double referenceMs(const QStringList &tokens)
+Took reference(const QStringList &tokens)
 {
-    return timedMs([&] {
+    return took([&] {
         QTextDocument document;
         QTextCursor cursor(&document);
         for (const QString &token : tokens)
@@ -402,11 +402,15 @@ struct StreamRun
     double view = 0;
     double theirs = 0;
     double longest = 0;
+    // Main-thread CPU time of the same: on a busy machine wall time also holds other processes' turns.
+    double cpu = 0;
+    double theirsCpu = 0;
 
     void report(benchmark::State &state) const
     {
         const double runs = double(state.iterations());
         state.counters["ratio"] = (store + view) / theirs;
+        state.counters["cpu_ratio"] = cpu / theirsCpu;
         state.counters["view_ratio"] = view / theirs;
         state.counters["store_ms"] = store / runs;
         state.counters["view_ms"] = view / runs;
@@ -426,7 +430,9 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
     const QStringList &tokens = run.tokens;
     const QString &full = run.full;
     for (auto _ : state) {
-        run.theirs += referenceMs(tokens);
+        const Took document = reference(tokens);
+        run.theirs += document.ms;
+        run.theirsCpu += document.cpuMs;
 
         Runner runner;
         std::unique_ptr<RunnerChatView> chat = openChat(runner);
@@ -446,9 +452,10 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
         const QDateTime at = runner.clock.now();
         // The clock's timers fire inside advance, outside any event: each call counts as a step.
         const auto turn = [&](qint64 ms) {
-            const double call = timedMs([&] { runner.clock.advance(ms); });
-            run.view += call;
-            run.longest = std::max(run.longest, call);
+            const Took call = took([&] { runner.clock.advance(ms); });
+            run.view += call.ms;
+            run.cpu += call.cpuMs;
+            run.longest = std::max(run.longest, call.ms);
         };
         app().startRecording();
         qsizetype end = 0;
@@ -459,7 +466,9 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
                     { QStringLiteral("conversationId"), "c" },
                     { QStringLiteral("content"), QStringView(full).first(end) } }),
                 at);
-            run.store += timedMs([&] { agent.receive(event); });
+            const Took step = took([&] { agent.receive(event); });
+            run.store += step.ms;
+            run.cpu += step.cpuMs;
             turn(1);
         }
         while (shown->text().size() != full.size())
@@ -550,7 +559,9 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
     const QString &full = run.full;
     const int count = int(tokens.size());
     for (auto _ : state) {
-        run.theirs += referenceMs(tokens);
+        const Took document = reference(tokens);
+        run.theirs += document.ms;
+        run.theirsCpu += document.cpuMs;
 
         Runner runner;
         AgentChatStore &agent = runner.model->agent();
@@ -563,14 +574,16 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
         }
         QCoreApplication::processEvents();
         const auto turn = [&] {
-            const double call = timedMs([] { QCoreApplication::processEvents(); });
-            run.view += call;
+            const Took call = took([] { QCoreApplication::processEvents(); });
+            run.view += call.ms;
+            run.cpu += call.cpuMs;
         };
         app().startRecording();
         for (int i = 0; i <= count; ++i) {
-            const double call = timedMs([&] { cloud->step(); });
-            run.store += call;
-            run.longest = std::max(run.longest, call);
+            const Took call = took([&] { cloud->step(); });
+            run.store += call.ms;
+            run.cpu += call.cpuMs;
+            run.longest = std::max(run.longest, call.ms);
             runner.clock.advance(1);
             if (i % 10 == 9)
                 turn();

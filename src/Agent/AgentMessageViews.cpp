@@ -36,67 +36,143 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
     return label;
 }
 
-// Writes `blocks` from `from` on over a document holding the text blocks of the first `from`
-// (`kept` text blocks); returns how many text blocks each written block took.
-QList<int> agentWriteBlocks(QTextDocument &document, const QList<AgentMarkdown::Block> &blocks,
-    qsizetype from, int kept, const QPalette &palette, const QFont &font)
+// The lines of one block as the document holds them: one text block per bullet item.
+QStringList agentBlockLines(const AgentMarkdown::Block &block)
 {
-    QTextCursor cursor(&document);
-    // One edit: the layout hears of the change once, not after every run.
-    cursor.beginEditBlock();
-    if (from == 0) {
-        document.clear();
-        document.setDefaultFont(font);
-        document.setDocumentMargin(0);
-    } else {
-        // The kept blocks stay laid out: only what follows them is removed and written.
-        const QTextBlock last = document.findBlockByNumber(kept - 1);
-        cursor.setPosition(last.position() + last.length() - 1);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    QTextCharFormat base;
-    base.setFont(font);
-    base.setForeground(palette.color(QPalette::Text));
-    bool first = from == 0;
-    QTextBlockFormat spaced;
-    spaced.setTopMargin(6);
-    QList<int> written;
-    // A CR LF inside a line breaks the text block as well: the count is the document's.
-    int before = from == 0 ? 0 : kept;
-    for (qsizetype at = from; at < blocks.size(); ++at) {
-        const AgentMarkdown::Block &block = blocks[at];
-        const QStringList lines
-            = block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
-        for (qsizetype index = 0; index < lines.size(); ++index) {
-            QTextBlockFormat format = first ? QTextBlockFormat() : spaced;
-            if (block.kind == AgentMarkdown::Block::Kind::Bullets) {
-                format.setIndent(1);
-                format.setTextIndent(-12);
-                if (index > 0)
-                    format.setTopMargin(3);
-            }
-            if (first)
-                cursor.setBlockFormat(format);
-            else
-                cursor.insertBlock(format);
-            first = false;
-            QTextCharFormat lineBase = base;
-            if (block.kind == AgentMarkdown::Block::Kind::Heading)
-                lineBase.setFontWeight(QFont::DemiBold);
-            if (block.kind == AgentMarkdown::Block::Kind::Bullets) {
-                QTextCharFormat mark = base;
-                mark.setForeground(Theme::secondaryLabel());
-                cursor.insertText(u"•  "_s, mark);
-            }
-            InlineText::insertRuns(cursor, AgentMarkdown::inlineRuns(lines[index]), lineBase, palette);
-        }
-        written.append(document.blockCount() - before);
-        before = document.blockCount();
-    }
-    cursor.endEditBlock();
-    return written;
+    return block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
 }
+
+// Writes reply blocks into a document with the reply's formats.
+class AgentBlockWriter
+{
+public:
+    AgentBlockWriter(QTextDocument &document, const QPalette &palette, const QFont &font)
+        : m_document(document)
+        , m_cursor(&document)
+        , m_palette(palette)
+    {
+        m_base.setFont(font);
+        m_base.setForeground(palette.color(QPalette::Text));
+        m_heading = m_base;
+        m_heading.setFontWeight(QFont::DemiBold);
+        m_mark = m_base;
+        m_mark.setForeground(Theme::secondaryLabel());
+        m_spaced.setTopMargin(6);
+        // One edit: the layout hears of the change once, not after every run.
+        m_cursor.beginEditBlock();
+    }
+    ~AgentBlockWriter() { m_cursor.endEditBlock(); }
+
+    // Empties the document, or removes what follows its first `kept` text blocks.
+    void keep(int kept, const QFont &font)
+    {
+        if (kept == 0) {
+            m_document.clear();
+            m_document.setDefaultFont(font);
+            m_document.setDocumentMargin(0);
+            m_first = true;
+            return;
+        }
+        // The kept blocks stay laid out: only what follows them is removed and written.
+        const QTextBlock last = m_document.findBlockByNumber(kept - 1);
+        m_cursor.setPosition(last.position() + last.length() - 1);
+        m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        m_cursor.removeSelectedText();
+        m_first = false;
+    }
+
+    // Writes `block`; returns how many text blocks it took (a CR inside a line breaks the text block
+    // as well: the count is the document's).
+    int write(const AgentMarkdown::Block &block)
+    {
+        const int before = m_first ? 0 : m_document.blockCount();
+        const QStringList lines = agentBlockLines(block);
+        for (qsizetype index = 0; index < lines.size(); ++index)
+            writeLine(block.kind, index, AgentMarkdown::inlineRuns(lines[index]));
+        return m_document.blockCount() - before;
+    }
+
+    // Grows the document's last block, `from`, into `to` when `to` only adds to its end what its
+    // text and styles allow (more text in the last run, more runs, more items); false, writing
+    // nothing, otherwise. `shown` are the runs of the block's last line as written. Returns the
+    // block's text block count in `count`.
+    bool extend(const AgentMarkdown::Block &from, const AgentMarkdown::Block &to,
+        const QList<InlineRun> &shown, int &count)
+    {
+        if (from.kind != to.kind)
+            return false;
+        const QStringList old = agentBlockLines(from);
+        const QStringList lines = agentBlockLines(to);
+        const qsizetype last = old.size() - 1;
+        if (last < 0 || lines.size() < old.size()
+            || !std::equal(old.cbegin(), old.cend() - 1, lines.cbegin()))
+            return false;
+        QList<InlineRun> added = AgentMarkdown::inlineRuns(lines[last]);
+        if (shown.size() > added.size())
+            return false;
+        for (qsizetype index = 0; index < shown.size(); ++index) {
+            const InlineRun &was = shown[index];
+            const InlineRun &now = added[index];
+            const bool lastShown = index == shown.size() - 1;
+            if (was.styles != now.styles || was.href != now.href
+                || (lastShown ? !now.text.startsWith(was.text) : now.text != was.text))
+                return false;
+        }
+        const int before = m_document.blockCount();
+        m_first = false;
+        lastRuns = added;
+        if (!shown.isEmpty()) {
+            added.remove(0, shown.size() - 1);
+            added.first().text.remove(0, shown.last().text.size());
+            if (added.first().text.isEmpty())
+                added.removeFirst();
+        }
+        m_cursor.movePosition(QTextCursor::End);
+        InlineText::insertRuns(m_cursor, added, lineFormat(to.kind), m_palette);
+        for (qsizetype index = old.size(); index < lines.size(); ++index)
+            writeLine(to.kind, index, AgentMarkdown::inlineRuns(lines[index]));
+        count += m_document.blockCount() - before;
+        return true;
+    }
+
+    // The runs of the last line written, once one is.
+    std::optional<QList<InlineRun>> lastRuns;
+
+private:
+    const QTextCharFormat &lineFormat(AgentMarkdown::Block::Kind kind) const
+    {
+        return kind == AgentMarkdown::Block::Kind::Heading ? m_heading : m_base;
+    }
+
+    void writeLine(AgentMarkdown::Block::Kind kind, qsizetype index, const QList<InlineRun> &runs)
+    {
+        QTextBlockFormat format = m_first ? QTextBlockFormat() : m_spaced;
+        if (kind == AgentMarkdown::Block::Kind::Bullets) {
+            format.setIndent(1);
+            format.setTextIndent(-12);
+            if (index > 0)
+                format.setTopMargin(3);
+        }
+        if (m_first)
+            m_cursor.setBlockFormat(format);
+        else
+            m_cursor.insertBlock(format);
+        m_first = false;
+        if (kind == AgentMarkdown::Block::Kind::Bullets)
+            m_cursor.insertText(u"•  "_s, m_mark);
+        InlineText::insertRuns(m_cursor, runs, lineFormat(kind), m_palette);
+        lastRuns = runs;
+    }
+
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    const QPalette &m_palette;
+    QTextCharFormat m_base;
+    QTextCharFormat m_heading;
+    QTextCharFormat m_mark;
+    QTextBlockFormat m_spaced;
+    bool m_first = true;
+};
 
 } // namespace
 
@@ -125,7 +201,8 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     } else {
         tail = AgentMarkdown::blocks(text, resume);
     }
-    // Only the blocks from the first one that changed are written again.
+    // Only the blocks from the first one that changed are written again; a last block that only
+    // grew at its end is written on where it stands.
     int kept = 0;
     for (qsizetype index = 0; index < settled; ++index)
         kept += m_written[index];
@@ -133,10 +210,28 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     while (shown && same < tail.size() && settled + same < m_blocks.size()
         && tail[same] == m_blocks[settled + same])
         kept += m_written[settled + same++];
-    m_blocks.resize(settled + same);
-    m_blocks.append(tail.sliced(same));
-    m_written.resize(settled + same);
-    m_written.append(agentWriteBlocks(*document(), m_blocks, settled + same, kept, palette(), font()));
+    {
+        AgentBlockWriter writer(*document(), palette(), font());
+        const qsizetype at = settled + same;
+        if (shown && same < tail.size() && at == m_blocks.size() - 1
+            && writer.extend(m_blocks[at], tail[same], m_lastRuns, m_written[at])) {
+            m_blocks[at] = tail[same++];
+        } else {
+            m_blocks.resize(at);
+            m_written.resize(at);
+            writer.keep(kept, font());
+        }
+        for (; same < tail.size(); ++same) {
+            m_blocks.append(tail[same]);
+            m_written.append(writer.write(tail[same]));
+        }
+        if (writer.lastRuns)
+            m_lastRuns = std::move(*writer.lastRuns);
+        else if (m_blocks.isEmpty())
+            m_lastRuns.clear();
+        else
+            m_lastRuns = AgentMarkdown::inlineRuns(agentBlockLines(m_blocks.last()).constLast());
+    }
     m_text = text;
     m_resume = resume;
     documentWritten();

@@ -31,6 +31,8 @@ private:
     AgentMarkdown::Resume m_resume;
     // How many text blocks of the document each block took.
     QList<int> m_written;
+    // The runs of the document's last line.
+    QList<InlineRun> m_lastRuns;
 };
 
 struct AgentRowActions

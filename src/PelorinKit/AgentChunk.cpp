@@ -8,20 +8,25 @@ namespace {
 
 using ChunkKind = AgentChunk::Kind;
 
-std::optional<QString> chunkText(const AgentJSON::Object &object, const QString &key)
+// Members are read straight from the parsed text: only the members a chunk keeps become AgentJSON.
+std::optional<QString> chunkText(const JSONValue &object, std::string_view key)
 {
-    const auto it = object.constFind(key);
-    if (it == object.cend())
+    const JSONValue value = object.member(key);
+    if (!value.isString())
         return std::nullopt;
-    return it->string();
+    return value.string();
 }
 
-std::optional<AgentJSON> chunkValue(const AgentJSON::Object &object, const QString &key)
+std::optional<AgentJSON> chunkValue(const JSONValue &object, QStringView key)
 {
-    const auto it = object.constFind(key);
-    if (it == object.cend())
+    if (!object.contains(key))
         return std::nullopt;
-    return *it;
+    return AgentJSON::fromJSONValue(object[key]);
+}
+
+AgentJSON::Object chunkObject(const JSONValue &object)
+{
+    return AgentJSON::fromJSONValue(object).object().value_or(AgentJSON::Object());
 }
 
 struct ChunkKindName
@@ -82,21 +87,21 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         chunk.kind = Kind::Done;
         return chunk;
     }
-    const std::optional<AgentJSON> json = AgentJSON::parse(trimmed.toUtf8());
-    const std::optional<AgentJSON::Object> object = json ? json->object() : std::nullopt;
-    if (!object)
+    const std::optional<JSONValue> json = JSONValue::parse(trimmed.toUtf8());
+    if (!json || !json->isObject())
         return std::nullopt;
-    const std::optional<QString> type = chunkText(*object, u"type"_s);
+    const JSONValue &object = *json;
+    const std::optional<QString> type = chunkText(object, "type");
     if (!type)
         return std::nullopt;
 
     const std::optional<ChunkKind> known = chunkKindOf(*type);
     if (!known) {
         if (type->startsWith(u"data-"_s)) {
-            if (!object->contains(u"data"_s))
+            if (!object.contains(u"data"))
                 return std::nullopt;
             chunk.kind = Kind::Part;
-            chunk.value = *json;
+            chunk.value = AgentJSON::fromJSONValue(object);
             return chunk;
         }
         chunk.kind = Kind::Unknown;
@@ -105,101 +110,101 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     }
 
     chunk.kind = *known;
-    const auto required = [&](const QString &key, QString &into) {
-        const std::optional<QString> text = chunkText(*object, key);
+    const auto required = [&](std::string_view key, QString &into) {
+        const std::optional<QString> text = chunkText(object, key);
         if (text)
             into = *text;
         return text.has_value();
     };
     switch (chunk.kind) {
     case Kind::Start:
-        chunk.text = chunkText(*object, u"messageId"_s);
-        chunk.value = chunkValue(*object, u"messageMetadata"_s);
+        chunk.text = chunkText(object, "messageId");
+        chunk.value = chunkValue(object, u"messageMetadata");
         return chunk;
     case Kind::TextStart:
     case Kind::TextEnd:
     case Kind::ReasoningStart:
     case Kind::ReasoningEnd:
-        if (!required(u"id"_s, chunk.id))
+        if (!required("id", chunk.id))
             return std::nullopt;
-        chunk.value = chunkValue(*object, u"providerMetadata"_s);
+        chunk.value = chunkValue(object, u"providerMetadata");
         return chunk;
     case Kind::TextDelta:
     case Kind::ReasoningDelta:
-        chunk.text = chunkText(*object, u"delta"_s);
-        if (!required(u"id"_s, chunk.id) || !chunk.text)
+        chunk.text = chunkText(object, "delta");
+        if (!required("id", chunk.id) || !chunk.text)
             return std::nullopt;
         return chunk;
     case Kind::ToolInputStart:
-        if (!required(u"toolCallId"_s, chunk.id) || !required(u"toolName"_s, chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
-        chunk.raw = *object;
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolInputDelta:
-        chunk.text = chunkText(*object, u"inputTextDelta"_s);
-        if (!required(u"toolCallId"_s, chunk.id) || !chunk.text)
+        chunk.text = chunkText(object, "inputTextDelta");
+        if (!required("toolCallId", chunk.id) || !chunk.text)
             return std::nullopt;
         return chunk;
     case Kind::ToolInputAvailable:
-        if (!required(u"toolCallId"_s, chunk.id) || !required(u"toolName"_s, chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
-        chunk.value = chunkValue(*object, u"input"_s).value_or(AgentJSON(AgentJSON::Object()));
-        chunk.raw = *object;
+        chunk.value = chunkValue(object, u"input").value_or(AgentJSON(AgentJSON::Object()));
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolInputError:
-        if (!required(u"toolCallId"_s, chunk.id) || !required(u"toolName"_s, chunk.toolName))
+        if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
-        chunk.value = chunkValue(*object, u"input"_s);
-        chunk.text = chunkText(*object, u"errorText"_s).value_or(u"Invalid tool input"_s);
-        chunk.raw = *object;
+        chunk.value = chunkValue(object, u"input");
+        chunk.text = chunkText(object, "errorText").value_or(u"Invalid tool input"_s);
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolApprovalRequest:
-        if (!required(u"approvalId"_s, chunk.approvalId) || !required(u"toolCallId"_s, chunk.id))
+        if (!required("approvalId", chunk.approvalId) || !required("toolCallId", chunk.id))
             return std::nullopt;
-        chunk.raw = *object;
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolApprovalResponse: {
-        const std::optional<AgentJSON> approved = chunkValue(*object, u"approved"_s);
+        const std::optional<AgentJSON> approved = chunkValue(object, u"approved");
         const std::optional<bool> answer = approved ? approved->boolean() : std::nullopt;
-        if (!required(u"approvalId"_s, chunk.approvalId) || !answer)
+        if (!required("approvalId", chunk.approvalId) || !answer)
             return std::nullopt;
         chunk.approved = *answer;
-        chunk.reason = chunkText(*object, u"reason"_s);
+        chunk.reason = chunkText(object, "reason");
         return chunk;
     }
     case Kind::ToolOutputAvailable:
-        if (!required(u"toolCallId"_s, chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
-        chunk.value = chunkValue(*object, u"output"_s).value_or(AgentJSON());
-        chunk.raw = *object;
+        chunk.value = chunkValue(object, u"output").value_or(AgentJSON());
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolOutputError:
-        if (!required(u"toolCallId"_s, chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
-        chunk.text = chunkText(*object, u"errorText"_s).value_or(u"Tool failed"_s);
-        chunk.raw = *object;
+        chunk.text = chunkText(object, "errorText").value_or(u"Tool failed"_s);
+        chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolOutputDenied:
-        if (!required(u"toolCallId"_s, chunk.id))
+        if (!required("toolCallId", chunk.id))
             return std::nullopt;
         return chunk;
     case Kind::Part:
-        chunk.value = *json;
+        chunk.value = AgentJSON::fromJSONValue(object);
         return chunk;
     case Kind::Finish:
-        chunk.reason = chunkText(*object, u"finishReason"_s);
-        chunk.value = chunkValue(*object, u"messageMetadata"_s);
+        chunk.reason = chunkText(object, "finishReason");
+        chunk.value = chunkValue(object, u"messageMetadata");
         return chunk;
     case Kind::Abort:
-        chunk.reason = chunkText(*object, u"reason"_s);
+        chunk.reason = chunkText(object, "reason");
         return chunk;
     case Kind::MessageMetadata:
-        chunk.value = chunkValue(*object, u"messageMetadata"_s);
+        chunk.value = chunkValue(object, u"messageMetadata");
         if (!chunk.value)
             return std::nullopt;
         return chunk;
     case Kind::Error:
-        chunk.text = chunkText(*object, u"errorText"_s).value_or(u"The agent hit an error."_s);
+        chunk.text = chunkText(object, "errorText").value_or(u"The agent hit an error."_s);
         return chunk;
     case Kind::StartStep:
     case Kind::FinishStep:

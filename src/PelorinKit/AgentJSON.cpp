@@ -245,6 +245,11 @@ std::optional<QString> SSEDecoder::flush()
 {
     if (data.isEmpty())
         return std::nullopt;
+    if (data.size() == 1) {
+        QString only = std::move(data.first());
+        data.clear();
+        return only;
+    }
     QString joined = data.join(u'\n');
     data.clear();
     return joined;

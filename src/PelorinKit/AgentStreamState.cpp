@@ -100,8 +100,20 @@ void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, cons
     if (!active.contains(id))
         openText(kind, id, std::nullopt);
     const qsizetype index = active.value(id);
-    if (AgentTextPart *part = message.parts[index].textPart())
+    AgentTextPart *part = message.parts[index].textPart();
+    if (!part)
+        return;
+    if (part->text.isDetached()) {
         part->text += delta;
+        return;
+    }
+    // The text is shared with the published message: it is copied into the spare buffer, whose
+    // memory the last copy left behind once its readers let it go, rather than into fresh memory.
+    if (!m_spare.isDetached())
+        m_spare = QString();
+    m_spare.truncate(0);
+    m_spare.append(part->text).append(delta);
+    std::swap(part->text, m_spare);
 }
 
 void AgentStreamState::endText(

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,11 +120,28 @@ private Q_SLOTS:
             fresh.setMarkdown(text.first(cut));
             QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
         }
+        // And it draws the same.
+        {
+            AgentMarkdownText fresh;
+            fresh.setMarkdown(text);
+            for (AgentMarkdownText *view : { &grown, &fresh })
+                view->resize(260, view->heightForWidth(260));
+            QCOMPARE(grown.grab().toImage(), fresh.grab().toImage());
+        }
         // A text that does not grow from the shown one is written anew.
         AgentMarkdownText fresh;
         fresh.setMarkdown(u"Other\n- x"_s);
         grown.setMarkdown(u"Other\n- x"_s);
         QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+        // Cut back to fewer blocks, then grown on: the last line is written on from what it shows.
+        for (const QString &next :
+            { u"x\nx y"_s, u"x"_s, u"x y z"_s, u"Other\n- x\nz **b"_s, u"Other\n- x"_s, u"Other\n- x y"_s,
+                u"Other\n- x y **b"_s, u"Other\n- x y **b**"_s, u"Other\n- x y **b** [l](/a)\n- w"_s }) {
+            grown.setMarkdown(next);
+            AgentMarkdownText again;
+            again.setMarkdown(next);
+            QCOMPARE(grown.document()->toHtml(), again.document()->toHtml());
+        }
     }
 
     void approvalCardAnswers()
