@@ -41,6 +41,8 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace Pelorin;
 
@@ -56,8 +58,34 @@ qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Times each step's main-thread CPU as well: on a busy machine a step's wall time also holds the
-// time other processes ran.
+// What the main thread spent of a slow step: user and system CPU, page faults and forced switches.
+struct ThreadUsage
+{
+    rusage at {};
+    timespec started {};
+    ThreadUsage()
+    {
+        getrusage(RUSAGE_THREAD, &at);
+        clock_gettime(CLOCK_MONOTONIC, &started);
+    }
+    static double ms(const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; }
+    void describe(const char *what, double cpuMs) const
+    {
+        rusage now {};
+        getrusage(RUSAGE_THREAD, &now);
+        // The monotonic start matches `perf record -k CLOCK_MONOTONIC`'s times.
+        fprintf(stderr,
+            "slow step at %ld.%09ld: %.1f ms of CPU (user %.1f, system %.1f, faults %ld/%ld): %s\n",
+            long(started.tv_sec), started.tv_nsec, cpuMs, ms(now.ru_utime) - ms(at.ru_utime),
+            ms(now.ru_stime) - ms(at.ru_stime), now.ru_minflt - at.ru_minflt, now.ru_majflt - at.ru_majflt,
+            what);
+    }
+};
+
+// Times each step: an event the main thread handles from its event loop, or a call the benchmark
+// makes outside any event. The events sent inside a step are part of it and are not timed on their
+// own: reading the thread's CPU clock is a system call, and hundreds of them per step would weigh
+// on the step they time.
 class StepTimingApp : public Bench::StepTimingApp<QApplication>
 {
 public:
@@ -67,17 +95,24 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!recording || QThread::currentThread() != thread())
-            return Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        const qint64 start = threadCpuNs();
+        if (!recording || depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         const int type = event->type();
         const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
+        std::optional<ThreadUsage> usage;
+        if (traceSlowSteps)
+            usage.emplace();
+        const double before = maxStepCpuMs;
+        maxStepCpuMs = 0;
+        ++depth;
         const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        const double ms = double(threadCpuNs() - start) / 1e6;
-        maxStepCpuMs = std::max(maxStepCpuMs, ms);
-        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well.
-        if (ms > 16 && traceSlowSteps)
-            fprintf(stderr, "slow step %.1f ms of CPU: %s, event %d\n", ms, className, type);
+        --depth;
+        const double ms = maxStepCpuMs;
+        maxStepCpuMs = std::max(before, ms);
+        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well, with where the time went.
+        if (ms > 16 && usage)
+            usage->describe(
+                qPrintable(QStringLiteral("%1, event %2").arg(QLatin1String(className)).arg(type)), ms);
         return result;
     }
 
@@ -88,7 +123,8 @@ public:
         recording = true;
     }
 
-    double maxStepCpuMs = 0;
+    // Inside a step: the events sent meanwhile are part of it.
+    int depth = 0;
 };
 
 StepTimingApp &app()
@@ -108,8 +144,16 @@ Took took(const std::function<void()> &run)
     QElapsedTimer timer;
     timer.start();
     const qint64 cpu = threadCpuNs();
+    std::optional<ThreadUsage> usage;
+    if (app().traceSlowSteps)
+        usage.emplace();
+    ++app().depth;
     run();
-    return { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
+    --app().depth;
+    const Took out { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
+    if (out.cpuMs > 16 && usage)
+        usage->describe("a call outside any event", out.cpuMs);
+    return out;
 }
 
 QByteArray chatMessage(int i, QStringList &texts)
