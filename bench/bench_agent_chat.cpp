@@ -109,8 +109,8 @@ public:
         --depth;
         const double ms = maxStepCpuMs;
         maxStepCpuMs = std::max(before, ms);
-        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well, with where the time went.
-        if (ms > 16 && usage)
+        // Where a slow step's time went.
+        if (ms > slowStepMs && usage)
             usage->describe(
                 qPrintable(QStringLiteral("%1, event %2").arg(QLatin1String(className)).arg(type)), ms);
         return result;
@@ -125,6 +125,9 @@ public:
 
     // Inside a step: the events sent meanwhile are part of it.
     int depth = 0;
+    // BENCH_SLOW=n names the steps over n ms of CPU (1: over 16 ms).
+    const int slowStepMs
+        = qEnvironmentVariableIntValue("BENCH_SLOW") > 1 ? qEnvironmentVariableIntValue("BENCH_SLOW") : 16;
 };
 
 StepTimingApp &app()
@@ -151,7 +154,7 @@ Took took(const std::function<void()> &run)
     run();
     --app().depth;
     const Took out { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
-    if (out.cpuMs > 16 && usage)
+    if (out.cpuMs > app().slowStepMs && usage)
         usage->describe("a call outside any event", out.cpuMs);
     return out;
 }
@@ -304,10 +307,11 @@ void scrollEndToTop(benchmark::State &state, QWidget &view, LazyRowList &list)
         app().startRecording();
         while (bar->value() > 0) {
             const Took call = took([&] { bar->setValue(bar->value() - bar->pageStep()); });
-            view.repaint();
+            // The page painted, as one step: in the application it is one update request.
+            const Took painted = took([&] { view.repaint(); });
             QCoreApplication::processEvents();
-            longest = std::max(longest, call.ms);
-            longestCpu = std::max(longestCpu, call.cpuMs);
+            longest = std::max({ longest, call.ms, painted.ms });
+            longestCpu = std::max({ longestCpu, call.cpuMs, painted.cpuMs });
             ++pages;
         }
         app().recording = false;

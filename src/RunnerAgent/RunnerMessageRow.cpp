@@ -92,6 +92,11 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks, qsizetype fr
     view.documentWritten();
 }
 
+QString runnerRowTime(const RunnerAgentMessage &message)
+{
+    return QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+}
+
 QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
 {
     QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
@@ -482,6 +487,9 @@ void RunnerMessageRow::setMessage(const RunnerAgentMessage &message)
     m_message = message;
     if (sameForm && reply && m_reply) {
         m_reply->setText(message.content);
+        const QString time = runnerRowTime(message);
+        if (m_time->text() != time)
+            m_time->setText(time);
         return;
     }
     if (m_card)
@@ -501,6 +509,7 @@ void RunnerMessageRow::rebuild()
     m_reply = nullptr;
     m_copy = nullptr;
     m_retry = nullptr;
+    m_time = nullptr;
     m_card = nullptr;
 
     switch (RunnerChat::formOf(m_message)) {
@@ -564,8 +573,8 @@ void RunnerMessageRow::rebuild()
         stack->addWidget(m_reply);
         auto *meta = new QHBoxLayout;
         meta->setSpacing(10);
-        meta->addWidget(runnerRowCaption(
-            QLocale().toString(m_message.createdAt.toLocalTime().time(), QLocale::ShortFormat), 0.8));
+        m_time = runnerRowCaption(runnerRowTime(m_message), 0.8);
+        meta->addWidget(m_time);
         m_copy = RunnerRows::linkButton(u"Copy"_s);
         m_retry = RunnerRows::linkButton(u"Retry"_s);
         for (QPushButton *button : { m_copy, m_retry }) {

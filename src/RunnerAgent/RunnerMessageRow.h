@@ -169,6 +169,7 @@ private:
     RunnerMarkdownView *m_reply = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_retry = nullptr;
+    QLabel *m_time = nullptr;
     RunnerToolCard *m_card = nullptr;
 };
 

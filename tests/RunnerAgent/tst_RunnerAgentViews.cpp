@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -529,6 +530,89 @@ private Q_SLOTS:
         list.layoutNow();
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
+    }
+
+    void rowsOutOfReachAreRecycledForRowsComingIntoView()
+    {
+        QStringListModel model(lazyRowTexts());
+        LazyRowList list;
+        int made = 0;
+        showLabels(list, model, [&made](int) {
+            ++made;
+            return 30;
+        });
+        // Odd rows only take over a widget: the others are built anew.
+        list.setRecycler([&model](QWidget *widget, int row) {
+            if (row % 2)
+                static_cast<QLabel *>(widget)->setText(model.index(row).data().toString());
+            return row % 2 == 1;
+        });
+        list.layoutNow();
+        QScrollBar *bar = list.verticalScrollBar();
+        const auto check = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (const auto *label = qobject_cast<QLabel *>(list.widgetAt(row)))
+                    QCOMPARE(label->text(), model.index(row).data().toString());
+            }
+        };
+        while (bar->value() > 0) {
+            bar->setValue(bar->value() - bar->pageStep());
+            list.layoutNow();
+            check();
+        }
+        QVERIFY2(made > 1000 && made < 1100, qPrintable(QString::number(made)));
+        QVERIFY(list.widgetAt(0) && list.widgetAt(0)->isVisible());
+        // A new model's rows never take over the old one's widgets.
+        QStringListModel other(QStringList { u"Other"_s });
+        showLabels(list, other, [](int) { return 30; });
+        list.setRecycler([](QWidget *, int) { return true; });
+        list.layoutNow();
+        QCOMPARE(static_cast<QLabel *>(list.widgetAt(0))->text(), u"Other"_s);
+    }
+
+    void aRecycledReplyShowsAndRetriesItsOwnMessage()
+    {
+        AgentPageFixture f;
+        QByteArray messages;
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray at = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC)
+                                      .addSecs(i * 60)
+                                      .toString(Qt::ISODate)
+                                      .toUtf8();
+            messages += (i ? "," : "")
+                + viewsMessage(QByteArray("u" + n).constData(), "user", "Question " + n, at.constData()) + ","
+                + viewsMessage(
+                    QByteArray("a" + n).constData(), "assistant", "Answer **" + n + "**", at.constData());
+        }
+        f.transcripts[u"c1"_s] = "{\"messages\":[" + messages + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(1100, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 300);
+        chat.list()->layoutNow();
+        QScrollBar *bar = chat.list()->verticalScrollBar();
+        while (bar->value() > 0) {
+            bar->setValue(bar->value() - bar->pageStep());
+            chat.list()->layoutNow();
+        }
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(3));
+        QVERIFY(reply && reply->reply());
+        QCOMPARE(reply->message().id, u"a1"_s);
+        QCOMPARE(reply->reply()->shownText(), u"Answer 1"_s);
+        const QString time
+            = QLocale().toString(reply->message().createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        const QList<QLabel *> labels = reply->findChildren<QLabel *>();
+        QVERIFY(std::any_of(
+            labels.cbegin(), labels.cend(), [&](const QLabel *label) { return label->text() == time; }));
+        f.runner.clearRequests();
+        reply->retryButton()->click();
+        QTRY_COMPARE(f.sent("POST").size(), 1);
+        QVERIFY2(
+            f.sent("POST").constFirst().contains(u"Question 1\""_s), qPrintable(f.sent("POST").constFirst()));
     }
 
     void scrollingMovesTheRowsInViewByWhatWasScrolled()
