@@ -1,3 +1,4 @@
+#include "Agent/AgentMessageViews.h"
 #include "Agent/AgentPanel.h"
 #include "Agent/AgentTranscriptModel.h"
 #include "AppFixture.h"
@@ -5,7 +6,9 @@
 #include "TestRegistry.h"
 #include "Widgets/LazyRowList.h"
 
+#include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 using namespace Pelorin;
@@ -54,6 +57,47 @@ private Q_SLOTS:
         QCOMPARE(panel.transcript().rowCount(), 1);
         QCOMPARE(panel.transcript().kind(0), AgentTranscriptModel::Kind::Intro);
         QVERIFY(list->widgetAt(0));
+    }
+
+    // Rows scrolled out of reach are taken over by the rows coming into view, each showing its own
+    // message.
+    void scrolledRowsShowTheirOwnMessages()
+    {
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        QVERIFY(Test::InstantAgent::fill(store, 200));
+        AgentPanel panel(*f.model);
+        panel.resize(420, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        LazyRowList *list = panel.list();
+        list->layoutNow();
+        QSet<QWidget *> widgets;
+        QScrollBar *bar = list->verticalScrollBar();
+        do {
+            bar->setValue(bar->value() - bar->pageStep());
+            list->layoutNow();
+            for (int row = 0; row < panel.transcript().rowCount(); ++row) {
+                QWidget *widget = list->widgetAt(row);
+                if (!widget || panel.transcript().kind(row) != AgentTranscriptModel::Kind::Message)
+                    continue;
+                widgets.insert(widget);
+                const AgentMessage &message = store.messages().at(panel.transcript().messageIndex(row));
+                if (message.role == AgentMessage::Role::User) {
+                    const QLabel *bubble = widget->findChild<QLabel *>();
+                    QVERIFY(bubble);
+                    QCOMPARE(bubble->text(), message.text());
+                    continue;
+                }
+                const QList<AgentMarkdownText *> texts = widget->findChildren<AgentMarkdownText *>();
+                QCOMPARE(texts.size(), 1);
+                QCOMPARE(texts.constFirst()->markdown(), message.text());
+                QCOMPARE(texts.constFirst()->toPlainText().section(u'\n', 0, 0),
+                    message.text().section(u'\n', 0, 0).mid(3));
+            }
+        } while (bar->value() > 0);
+        QVERIFY(list->widgetAt(1));
+        QVERIFY2(widgets.size() < 120, qPrintable(QString::number(widgets.size())));
     }
 };
 
