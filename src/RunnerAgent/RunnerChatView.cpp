@@ -312,16 +312,11 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
 
 bool RunnerChatView::recycleRow(QWidget *widget, int row)
 {
-    // Replies are the costly rows to build, and one shows another's text in the same widgets.
     auto *shown = qobject_cast<RunnerMessageRow *>(widget);
     if (!shown || m_transcript->kind(row) != RunnerTranscriptModel::Kind::Message)
         return false;
     const RunnerAgentMessage &message = m_transcript->message(row);
-    if (RunnerChat::formOf(message) != RunnerChat::RowForm::Reply
-        || RunnerChat::formOf(shown->message()) != RunnerChat::RowForm::Reply)
-        return false;
-    shown->setMessage(message);
-    return true;
+    return shown->showInPlace(message, m_expandedCards.contains(message.id));
 }
 
 bool RunnerChatView::updateRow(QWidget *widget, int row)

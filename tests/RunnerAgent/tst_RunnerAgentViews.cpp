@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
@@ -570,20 +571,43 @@ private Q_SLOTS:
         QCOMPARE(static_cast<QLabel *>(list.widgetAt(0))->text(), u"Other"_s);
     }
 
-    void aRecycledReplyShowsAndRetriesItsOwnMessage()
+    // Rows scrolled out of reach are taken over by rows of the same form coming into view: each shows
+    // and acts on its own message.
+    void recycledRowsShowAndActOnTheirOwnMessages()
     {
         AgentPageFixture f;
         QByteArray messages;
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 300; ++i) {
             const QByteArray n = QByteArray::number(i);
             const QByteArray at = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC)
                                       .addSecs(i * 60)
                                       .toString(Qt::ISODate)
                                       .toUtf8();
-            messages += (i ? "," : "")
-                + viewsMessage(QByteArray("u" + n).constData(), "user", "Question " + n, at.constData()) + ","
-                + viewsMessage(
-                    QByteArray("a" + n).constData(), "assistant", "Answer **" + n + "**", at.constData());
+            const QByteArray head
+                = (i ? ",{" : "{") + QByteArray("\"id\":\"m") + n + "\",\"createdAt\":\"" + at + "\",";
+            switch (i % 4) {
+            case 0:
+                messages += head + "\"role\":\"user\",\"content\":\"Question " + n + "\"}";
+                break;
+            case 1:
+                messages += head + "\"role\":\"assistant\",\"content\":\"\",\"toolCall\":{\"tool\":\"tool_"
+                    + n + "\",\"args\":{\"n\":" + n + "}}}";
+                break;
+            case 2: {
+                // Results that fail, open the runs or the workflows, or open nothing.
+                const QByteArray navigate = i % 3 == 0 ? ""
+                    : i % 3 == 1                       ? ",\"navigate\":\"/runs\""
+                                                       : ",\"navigate\":\"/workflows\"";
+                const QByteArray error
+                    = i % 5 == 0 ? QByteArray(",\"error\":\"failed " + n + "\"") : QByteArray();
+                messages += head
+                    + "\"role\":\"tool_result\",\"content\":\"{}\",\"toolResult\":{\"tool\":\"result_" + n
+                    + "\",\"result\":{\"n\":" + n + navigate + "}" + error + "}}";
+                break;
+            }
+            default:
+                messages += head + "\"role\":\"assistant\",\"content\":\"Answer **" + n + "**\"}";
+            }
         }
         f.transcripts[u"c1"_s] = "{\"messages\":[" + messages + "]}";
         f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
@@ -595,14 +619,56 @@ private Q_SLOTS:
         QTRY_COMPARE(chat.transcript().rowCount(), 300);
         chat.list()->layoutNow();
         QScrollBar *bar = chat.list()->verticalScrollBar();
-        while (bar->value() > 0) {
+        QSet<QWidget *> widgets;
+        int checked = 0;
+        do {
             bar->setValue(bar->value() - bar->pageStep());
             chat.list()->layoutNow();
-        }
+            for (int row = 0; row < 300; ++row) {
+                auto *shown = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(row));
+                if (!shown)
+                    continue;
+                widgets.insert(shown);
+                ++checked;
+                const RunnerAgentMessage &message = chat.transcript().message(row);
+                QCOMPARE(shown->message().id, message.id);
+                switch (row % 4) {
+                case 0:
+                    QCOMPARE(shown->bubble()->text(), message.content);
+                    break;
+                case 1: {
+                    QCOMPARE(shown->toolCallLine()->toolTip(),
+                        RunnerChat::argumentsTooltip(message.toolCall->args));
+                    const QList<QLabel *> labels = shown->toolCallLine()->findChildren<QLabel *>();
+                    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [&](const QLabel *label) { return label->text() == message.toolCall->tool; }));
+                    break;
+                }
+                case 2: {
+                    RunnerToolCard *card = shown->card();
+                    QCOMPARE(card->header()->accessibleName(), message.toolResult->tool);
+                    QCOMPARE(card->isError(), message.toolResult->error.has_value());
+                    QCOMPARE(card->subtitle(), message.toolResult->error.value_or(u"Completed"_s));
+                    const std::optional<SidebarItem> page = RunnerChat::openTarget(message);
+                    QCOMPARE(bool(card->openButton()), page.has_value());
+                    if (page)
+                        QCOMPARE(card->openButton()->text(), u"Open "_s + SidebarItems::title(*page));
+                    break;
+                }
+                default:
+                    QCOMPARE(shown->reply()->shownText(), u"Answer "_s + QString::number(row));
+                }
+            }
+        } while (bar->value() > 0);
+        QVERIFY2(widgets.size() < checked / 4, qPrintable(u"%1 of %2"_s.arg(widgets.size()).arg(checked)));
+
+        // Near the top every row was taken over: Open and Retry act on the messages shown.
+        auto *card = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
+        QVERIFY(card && card->card()->openButton());
+        card->card()->openButton()->click();
+        QCOMPARE(f.model->selection(), SidebarItem::Workflows);
         auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(3));
         QVERIFY(reply && reply->reply());
-        QCOMPARE(reply->message().id, u"a1"_s);
-        QCOMPARE(reply->reply()->shownText(), u"Answer 1"_s);
         const QString time
             = QLocale().toString(reply->message().createdAt.toLocalTime().time(), QLocale::ShortFormat);
         const QList<QLabel *> labels = reply->findChildren<QLabel *>();
@@ -612,7 +678,7 @@ private Q_SLOTS:
         reply->retryButton()->click();
         QTRY_COMPARE(f.sent("POST").size(), 1);
         QVERIFY2(
-            f.sent("POST").constFirst().contains(u"Question 1\""_s), qPrintable(f.sent("POST").constFirst()));
+            f.sent("POST").constFirst().contains(u"Question 0\""_s), qPrintable(f.sent("POST").constFirst()));
     }
 
     void scrollingMovesTheRowsInViewByWhatWasScrolled()
