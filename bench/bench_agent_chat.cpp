@@ -39,6 +39,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <optional>
@@ -282,6 +283,59 @@ void BM_ReferenceListViewOf2000(benchmark::State &state)
     }
 }
 
+// The chat opened inside a window already on screen, as the application opens it in its main
+// window: what opening costs without a new window's first paint (its backing store is fresh memory,
+// every page of it faulted in by the first fill).
+template<typename View>
+void openInWindow(benchmark::State &state, const std::function<View *(QWidget &)> &open)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(900, 760);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    double longest = 0, longestCpu = 0;
+    for (auto _ : state) {
+        app().startRecording();
+        View *view = nullptr;
+        const double ms = timedMs([&] {
+            // Built and shown in one step, as a click on the chat would; laid out and painted in the
+            // events that sets off.
+            const Took built = took([&] {
+                view = open(window);
+                column->addWidget(view);
+                view->show();
+            });
+            longest = std::max(longest, built.ms);
+            longestCpu = std::max(longestCpu, built.cpuMs);
+            for (int round = 0; round < 4; ++round)
+                QCoreApplication::processEvents();
+            const Took rest = took([&] { view->list()->layoutNow(); });
+            longest = std::max(longest, rest.ms);
+            longestCpu = std::max(longestCpu, rest.cpuMs);
+            QCoreApplication::processEvents();
+        });
+        app().recording = false;
+        state.counters["open_ms"] = ms;
+        state.counters["built_rows"] = view->list()->builtCount();
+        longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
+        delete view;
+        QCoreApplication::processEvents();
+    }
+    state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
+}
+
+void BM_OpenChatInWindowOf2000(benchmark::State &state)
+{
+    Runner runner;
+    openInWindow<RunnerChatView>(state, [&](QWidget &window) {
+        return new RunnerChatView(*runner.model, QStringLiteral("c"), runner.model->runnerAgent(), &window);
+    });
+}
+
 // Both back to back in each iteration: the chat's open time over the plain list's.
 void BM_OpenOverReferenceRatio(benchmark::State &state)
 {
@@ -375,6 +429,12 @@ void BM_OpenPanelOf2000(benchmark::State &state)
     state.counters["max_step_ms"] = longest;
     state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["messages"] = double(runner.model->agent().messages().size());
+}
+
+void BM_OpenPanelInWindowOf2000(benchmark::State &state)
+{
+    Runner &runner = panelRunner();
+    openInWindow<AgentPanel>(state, [&](QWidget &window) { return new AgentPanel(*runner.model, &window); });
 }
 
 // Both back to back in each iteration: the panel's open time over the plain list's.
@@ -644,6 +704,9 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Before the others: the first chat opened in the process pays for its fonts and symbols.
+BENCHMARK(BM_OpenChatInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPanelInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
