@@ -14,6 +14,21 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The panel shown and laid out; its list, or null when it never showed.
+LazyRowList *panelShown(AgentPanel &panel)
+{
+    panel.resize(420, 700);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return nullptr;
+    panel.list()->layoutNow();
+    return panel.list();
+}
+
+} // namespace
+
 class tst_AgentPanel : public QObject
 {
     Q_OBJECT
@@ -25,13 +40,9 @@ private Q_SLOTS:
         Test::AppFixture f;
         AgentChatStore &store = f.model->agent();
         QVERIFY(Test::InstantAgent::fill(store, 120));
-
         AgentPanel panel(*f.model);
-        panel.resize(420, 700);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        LazyRowList *list = panel.list();
-        list->layoutNow();
+        LazyRowList *list = panelShown(panel);
+        QVERIFY(list);
         QCOMPARE(panel.transcript().rowCount(), 120);
         QVERIFY(list->builtCount() < 60);
         QVERIFY(list->widgetAt(119));
@@ -67,11 +78,8 @@ private Q_SLOTS:
         AgentChatStore &store = f.model->agent();
         QVERIFY(Test::InstantAgent::fill(store, 200));
         AgentPanel panel(*f.model);
-        panel.resize(420, 700);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        LazyRowList *list = panel.list();
-        list->layoutNow();
+        LazyRowList *list = panelShown(panel);
+        QVERIFY(list);
         QSet<QWidget *> widgets;
         QScrollBar *bar = list->verticalScrollBar();
         do {
