@@ -104,6 +104,7 @@ private Q_SLOTS:
                     message.text().section(u'\n', 0, 0).mid(3));
             }
         } while (bar->value() > 0);
+        Test::saveShot(panel, u"agent-panel-scrolled-to-top"_s);
         QVERIFY(list->widgetAt(1));
         QVERIFY2(widgets.size() < 120, qPrintable(QString::number(widgets.size())));
     }
