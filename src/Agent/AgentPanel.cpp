@@ -65,7 +65,8 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
-    m_list->setRecycler([this](QWidget *widget, int row) { return recycleRow(widget, row); });
+    m_list->setRecycler([](QWidget *widget) { return qobject_cast<AgentMessageRow *>(widget) != nullptr; },
+        [this](QWidget *widget, int row) { return recycleRow(widget, row); });
     column->addWidget(m_list, 1);
     column->addWidget(agentDivider());
     column->addWidget(buildComposer());

@@ -167,7 +167,8 @@ RunnerChatView::RunnerChatView(
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
-    m_list->setRecycler([this](QWidget *widget, int row) { return recycleRow(widget, row); });
+    m_list->setRecycler([](QWidget *widget) { return qobject_cast<RunnerMessageRow *>(widget) != nullptr; },
+        [this](QWidget *widget, int row) { return recycleRow(widget, row); });
     m_loading = new BusyIndicator(32, this);
 
     auto *transcript = new QWidget(this);

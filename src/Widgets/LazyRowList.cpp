@@ -112,7 +112,7 @@ void LazyRowList::drop(Slot &slot, bool keep)
 {
     if (QWidget *widget = slot.widget) {
         widget->hide();
-        if (keep && m_recycle) {
+        if (keep && m_keep && m_keep(widget)) {
             // The oldest goes first: the rows out of reach the longest are the least likely back.
             if (m_spares.size() >= lazyRowsSpares) {
                 if (QWidget *oldest = m_spares.takeFirst())

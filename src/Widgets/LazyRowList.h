@@ -26,14 +26,20 @@ public:
     using Make = std::function<QWidget *(int row, QWidget *parent)>;
     // Brings a built widget up to date after its row changed; false: build it anew.
     using Update = std::function<bool(QWidget *widget, int row)>;
-    // Makes a widget that showed another row show `row`, when that is cheap; false: not this one.
+    // Whether a widget out of reach is worth keeping for another row.
+    using Keep = std::function<bool(QWidget *widget)>;
+    // Makes a kept widget that showed another row show `row`, when that is cheap; false: not this one.
     using Recycle = std::function<bool(QWidget *widget, int row)>;
 
     explicit LazyRowList(QWidget *parent = nullptr);
     ~LazyRowList() override;
 
     void setModel(QAbstractItemModel *model, Make make, Update update = {});
-    void setRecycler(Recycle recycle) { m_recycle = std::move(recycle); }
+    void setRecycler(Keep keep, Recycle recycle)
+    {
+        m_keep = std::move(keep);
+        m_recycle = std::move(recycle);
+    }
     void setContentMargins(int margin) { m_margin = margin; }
     void setSpacing(int spacing) { m_spacing = spacing; }
     void setMaximumContentWidth(int width) { m_maxWidth = width; }
@@ -81,6 +87,7 @@ private:
     QAbstractItemModel *m_model = nullptr;
     Make m_make;
     Update m_update;
+    Keep m_keep;
     Recycle m_recycle;
     QList<Slot> m_slots;
     // Hidden widgets of rows that went out of reach, the latest last.

@@ -543,11 +543,12 @@ private Q_SLOTS:
             return 30;
         });
         // Odd rows only take over a widget: the others are built anew.
-        list.setRecycler([&model](QWidget *widget, int row) {
-            if (row % 2)
-                static_cast<QLabel *>(widget)->setText(model.index(row).data().toString());
-            return row % 2 == 1;
-        });
+        list.setRecycler([](QWidget *) { return true; },
+            [&model](QWidget *widget, int row) {
+                if (row % 2)
+                    static_cast<QLabel *>(widget)->setText(model.index(row).data().toString());
+                return row % 2 == 1;
+            });
         list.layoutNow();
         QScrollBar *bar = list.verticalScrollBar();
         const auto check = [&] {
@@ -566,7 +567,7 @@ private Q_SLOTS:
         // A new model's rows never take over the old one's widgets.
         QStringListModel other(QStringList { u"Other"_s });
         showLabels(list, other, [](int) { return 30; });
-        list.setRecycler([](QWidget *, int) { return true; });
+        list.setRecycler([](QWidget *) { return true; }, [](QWidget *, int) { return true; });
         list.layoutNow();
         QCOMPARE(static_cast<QLabel *>(list.widgetAt(0))->text(), u"Other"_s);
     }
