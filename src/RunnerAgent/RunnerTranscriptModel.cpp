@@ -41,8 +41,6 @@ QList<RunnerTranscriptModel::Row> RunnerTranscriptModel::rows() const
     QList<Row> list;
     const QList<RunnerAgentMessage> messages = m_store.messages(m_id);
     const bool sending = m_store.isSending(m_id);
-    // Rows are large: growing the list one by one moves them all again and again.
-    list.reserve(messages.size() + 2);
     if (messages.isEmpty() && !m_store.isLoadingMessages(m_id) && !sending)
         list.append(Row { Kind::Suggestions, {}, {}, {} });
     for (const RunnerAgentMessage &message : messages)
