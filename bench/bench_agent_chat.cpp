@@ -39,8 +39,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace Pelorin;
 
@@ -56,8 +59,34 @@ qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Times each step's main-thread CPU as well: on a busy machine a step's wall time also holds the
-// time other processes ran.
+// What the main thread spent of a slow step: user and system CPU, page faults and forced switches.
+struct ThreadUsage
+{
+    rusage at {};
+    timespec started {};
+    ThreadUsage()
+    {
+        getrusage(RUSAGE_THREAD, &at);
+        clock_gettime(CLOCK_MONOTONIC, &started);
+    }
+    static double ms(const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; }
+    void describe(const char *what, double cpuMs) const
+    {
+        rusage now {};
+        getrusage(RUSAGE_THREAD, &now);
+        // The monotonic start matches `perf record -k CLOCK_MONOTONIC`'s times.
+        fprintf(stderr,
+            "slow step at %ld.%09ld: %.1f ms of CPU (user %.1f, system %.1f, faults %ld/%ld): %s\n",
+            long(started.tv_sec), started.tv_nsec, cpuMs, ms(now.ru_utime) - ms(at.ru_utime),
+            ms(now.ru_stime) - ms(at.ru_stime), now.ru_minflt - at.ru_minflt, now.ru_majflt - at.ru_majflt,
+            what);
+    }
+};
+
+// Times each step: an event the main thread handles from its event loop, or a call the benchmark
+// makes outside any event. The events sent inside a step are part of it and are not timed on their
+// own: reading the thread's CPU clock is a system call, and hundreds of them per step would weigh
+// on the step they time.
 class StepTimingApp : public Bench::StepTimingApp<QApplication>
 {
 public:
@@ -67,17 +96,24 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!recording || QThread::currentThread() != thread())
-            return Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        const qint64 start = threadCpuNs();
+        if (!recording || depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         const int type = event->type();
         const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
+        std::optional<ThreadUsage> usage;
+        if (traceSlowSteps)
+            usage.emplace();
+        const double before = maxStepCpuMs;
+        maxStepCpuMs = 0;
+        ++depth;
         const bool result = Bench::StepTimingApp<QApplication>::notify(receiver, event);
-        const double ms = double(threadCpuNs() - start) / 1e6;
-        maxStepCpuMs = std::max(maxStepCpuMs, ms);
-        // BENCH_SLOW=1 names the steps over 16 ms of CPU as well.
-        if (ms > 16 && traceSlowSteps)
-            fprintf(stderr, "slow step %.1f ms of CPU: %s, event %d\n", ms, className, type);
+        --depth;
+        const double ms = maxStepCpuMs;
+        maxStepCpuMs = std::max(before, ms);
+        // Where a slow step's time went.
+        if (ms > slowStepMs && usage)
+            usage->describe(
+                qPrintable(QStringLiteral("%1, event %2").arg(QLatin1String(className)).arg(type)), ms);
         return result;
     }
 
@@ -88,7 +124,11 @@ public:
         recording = true;
     }
 
-    double maxStepCpuMs = 0;
+    // Inside a step: the events sent meanwhile are part of it.
+    int depth = 0;
+    // BENCH_SLOW=n names the steps over n ms of CPU (1: over 16 ms).
+    const int slowStepMs
+        = qEnvironmentVariableIntValue("BENCH_SLOW") > 1 ? qEnvironmentVariableIntValue("BENCH_SLOW") : 16;
 };
 
 StepTimingApp &app()
@@ -108,8 +148,16 @@ Took took(const std::function<void()> &run)
     QElapsedTimer timer;
     timer.start();
     const qint64 cpu = threadCpuNs();
+    std::optional<ThreadUsage> usage;
+    if (app().traceSlowSteps)
+        usage.emplace();
+    ++app().depth;
     run();
-    return { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
+    --app().depth;
+    const Took out { double(timer.nsecsElapsed()) / 1e6, double(threadCpuNs() - cpu) / 1e6 };
+    if (out.cpuMs > app().slowStepMs && usage)
+        usage->describe("a call outside any event", out.cpuMs);
+    return out;
 }
 
 QByteArray chatMessage(int i, QStringList &texts)
@@ -235,6 +283,59 @@ void BM_ReferenceListViewOf2000(benchmark::State &state)
     }
 }
 
+// The chat opened inside a window already on screen, as the application opens it in its main
+// window: what opening costs without a new window's first paint (its backing store is fresh memory,
+// every page of it faulted in by the first fill).
+template<typename View>
+void openInWindow(benchmark::State &state, const std::function<View *(QWidget &)> &open)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(900, 760);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    double longest = 0, longestCpu = 0;
+    for (auto _ : state) {
+        app().startRecording();
+        View *view = nullptr;
+        const double ms = timedMs([&] {
+            // Built and shown in one step, as a click on the chat would; laid out and painted in the
+            // events that sets off.
+            const Took built = took([&] {
+                view = open(window);
+                column->addWidget(view);
+                view->show();
+            });
+            longest = std::max(longest, built.ms);
+            longestCpu = std::max(longestCpu, built.cpuMs);
+            for (int round = 0; round < 4; ++round)
+                QCoreApplication::processEvents();
+            const Took rest = took([&] { view->list()->layoutNow(); });
+            longest = std::max(longest, rest.ms);
+            longestCpu = std::max(longestCpu, rest.cpuMs);
+            QCoreApplication::processEvents();
+        });
+        app().recording = false;
+        state.counters["open_ms"] = ms;
+        state.counters["built_rows"] = view->list()->builtCount();
+        longest = std::max(longest, app().maxStepMs);
+        longestCpu = std::max(longestCpu, app().maxStepCpuMs);
+        delete view;
+        QCoreApplication::processEvents();
+    }
+    state.counters["max_step_ms"] = longest;
+    state.counters["max_step_cpu_ms"] = longestCpu;
+}
+
+void BM_OpenChatInWindowOf2000(benchmark::State &state)
+{
+    Runner runner;
+    openInWindow<RunnerChatView>(state, [&](QWidget &window) {
+        return new RunnerChatView(*runner.model, QStringLiteral("c"), runner.model->runnerAgent(), &window);
+    });
+}
+
 // Both back to back in each iteration: the chat's open time over the plain list's.
 void BM_OpenOverReferenceRatio(benchmark::State &state)
 {
@@ -260,10 +361,11 @@ void scrollEndToTop(benchmark::State &state, QWidget &view, LazyRowList &list)
         app().startRecording();
         while (bar->value() > 0) {
             const Took call = took([&] { bar->setValue(bar->value() - bar->pageStep()); });
-            view.repaint();
+            // The page painted, as one step: in the application it is one update request.
+            const Took painted = took([&] { view.repaint(); });
             QCoreApplication::processEvents();
-            longest = std::max(longest, call.ms);
-            longestCpu = std::max(longestCpu, call.cpuMs);
+            longest = std::max({ longest, call.ms, painted.ms });
+            longestCpu = std::max({ longestCpu, call.cpuMs, painted.cpuMs });
             ++pages;
         }
         app().recording = false;
@@ -327,6 +429,12 @@ void BM_OpenPanelOf2000(benchmark::State &state)
     state.counters["max_step_ms"] = longest;
     state.counters["max_step_cpu_ms"] = longestCpu;
     state.counters["messages"] = double(runner.model->agent().messages().size());
+}
+
+void BM_OpenPanelInWindowOf2000(benchmark::State &state)
+{
+    Runner &runner = panelRunner();
+    openInWindow<AgentPanel>(state, [&](QWidget &window) { return new AgentPanel(*runner.model, &window); });
 }
 
 // Both back to back in each iteration: the panel's open time over the plain list's.
@@ -609,6 +717,9 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Before the others: the first chat opened in the process pays for its fonts and symbols.
+BENCHMARK(BM_OpenChatInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPanelInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);

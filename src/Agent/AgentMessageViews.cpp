@@ -349,6 +349,62 @@ void AgentMessageRow::setMessage(const AgentMessage &message, bool live)
     rebuild();
 }
 
+bool AgentMessageRow::showInPlace(const AgentMessage &message, bool live)
+{
+    if (message.role != m_message.role || message.interruption || m_message.interruption)
+        return false;
+    if (message.role == AgentMessage::Role::User) {
+        if (!m_bubble)
+            return false;
+        m_bubble->setText(message.text());
+        m_message = message;
+        m_live = live;
+        return true;
+    }
+    // The widgets the parts are drawn in, in order: a text view or a chip; anything else is built.
+    const auto shape = [](const AgentMessage &shown) {
+        QList<bool> texts;
+        for (const AgentPart &part : shown.parts) {
+            switch (part.kind()) {
+            case AgentPart::Kind::Text:
+                if (!part.textPart()->text.isEmpty())
+                    texts.append(true);
+                break;
+            case AgentPart::Kind::Tool:
+                if (part.toolPart()->needsUserApproval())
+                    return std::optional<QList<bool>>();
+                texts.append(false);
+                break;
+            case AgentPart::Kind::Reasoning:
+                if (!part.textPart()->text.isEmpty())
+                    return std::optional<QList<bool>>();
+                break;
+            case AgentPart::Kind::Other:
+            case AgentPart::Kind::StepStart:
+                break;
+            }
+        }
+        return std::optional(texts);
+    };
+    const std::optional<QList<bool>> next = shape(message);
+    if (!next || next != shape(m_message) || layout()->count() != next->size())
+        return false;
+    m_message = message;
+    m_live = live;
+    int index = 0;
+    for (const AgentPart &part : std::as_const(m_message.parts)) {
+        QWidget *widget = nullptr;
+        if ((part.kind() == AgentPart::Kind::Text && !part.textPart()->text.isEmpty())
+            || part.kind() == AgentPart::Kind::Tool)
+            widget = layout()->itemAt(index++)->widget();
+        if (part.kind() == AgentPart::Kind::Text && widget)
+            static_cast<AgentMarkdownText *>(widget)->setMarkdown(part.textPart()->text);
+        else if (part.kind() == AgentPart::Kind::Tool)
+            fillChip(widget, *part.toolPart());
+    }
+    return true;
+}
+
 void AgentMessageRow::rebuild()
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
@@ -356,6 +412,7 @@ void AgentMessageRow::rebuild()
         delete item->widget();
         delete item;
     }
+    m_bubble = nullptr;
     if (m_message.role == AgentMessage::Role::User) {
         column->addWidget(userBubble());
         return;
@@ -423,6 +480,7 @@ QWidget *AgentMessageRow::userBubble()
     row->setContentsMargins(40, 0, 0, 0);
     row->addStretch();
     auto *bubble = new QLabel(m_message.text(), box);
+    m_bubble = bubble;
     bubble->setWordWrap(true);
     bubble->setTextFormat(Qt::PlainText);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -445,23 +503,37 @@ QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    // A call spins only while its reply streams or waits for its re-post; a stop or failure leaves a cross.
-    const bool spinning = tool.isRunning() && m_live;
-    const bool bad = tool.isFailed() || tool.isDenied() || tool.superseded || (tool.isRunning() && !m_live);
-    if (spinning)
-        row->addWidget(ChatPieces::symbol(u"arrow.triangle.2.circlepath"_s, Theme::secondaryLabel(), 12));
-    else
-        row->addWidget(ChatPieces::symbol(bad ? u"xmark.circle.fill"_s : u"checkmark.circle.fill"_s,
-            Theme::color(bad ? NamedColor::Red : NamedColor::Green), 12));
-    const QString summary = AgentViews::chipSummary(tool);
-    QLabel *text = agentCaption(summary);
+    auto *symbol = new QLabel;
+    symbol->setFixedSize(12, 12);
+    row->addWidget(symbol);
+    QLabel *text = agentCaption(QString());
     text->setTextFormat(Qt::PlainText);
-    text->setToolTip(summary);
     text->setMinimumWidth(40);
     row->addWidget(text);
     outer->addWidget(chip);
     outer->addStretch();
+    fillChip(box, tool);
     return box;
+}
+
+void AgentMessageRow::fillChip(QWidget *box, const AgentToolPart &tool) const
+{
+    QLayout *row = box->findChild<QFrame *>(u"agentChip"_s)->layout();
+    auto *symbol = static_cast<QLabel *>(row->itemAt(0)->widget());
+    auto *text = static_cast<QLabel *>(row->itemAt(1)->widget());
+    // A call spins only while its reply streams or waits for its re-post; a stop or failure leaves a cross.
+    const bool spinning = tool.isRunning() && m_live;
+    const bool bad = tool.isFailed() || tool.isDenied() || tool.superseded || (tool.isRunning() && !m_live);
+    const qreal ratio = symbol->devicePixelRatioF();
+    if (spinning)
+        symbol->setPixmap(
+            Icons::pixmap(u"arrow.triangle.2.circlepath"_s, 12, Theme::secondaryLabel(), ratio));
+    else
+        symbol->setPixmap(Icons::pixmap(bad ? u"xmark.circle.fill"_s : u"checkmark.circle.fill"_s, 12,
+            Theme::color(bad ? NamedColor::Red : NamedColor::Green), ratio));
+    const QString summary = AgentViews::chipSummary(tool);
+    text->setText(summary);
+    text->setToolTip(summary);
 }
 
 QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)

@@ -8,6 +8,8 @@
 #include "Widgets/ChatText.h"
 #include <QFrame>
 
+class QLabel;
+
 #include <functional>
 
 namespace Pelorin {
@@ -50,16 +52,22 @@ public:
     AgentMessageRow(
         const AgentMessage &message, bool live, AgentRowActions actions, QWidget *parent = nullptr);
     void setMessage(const AgentMessage &message, bool live);
+    // Shows another message in the widgets it has, when they are the ones that message needs (a user
+    // bubble; text and chips in the same order); false: nothing changed.
+    bool showInPlace(const AgentMessage &message, bool live);
 
 private:
     void rebuild();
     QWidget *userBubble();
     QWidget *toolChip(const AgentToolPart &tool);
+    // Writes the call's state and summary into a chip.
+    void fillChip(QWidget *chip, const AgentToolPart &tool) const;
     QWidget *approvalCard(const AgentToolPart &tool);
 
     AgentMessage m_message;
     bool m_live = false;
     AgentRowActions m_actions;
+    QLabel *m_bubble = nullptr;
 };
 
 namespace AgentViews {

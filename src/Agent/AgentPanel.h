@@ -39,6 +39,7 @@ private:
     QWidget *buildComposer();
     QWidget *makeRow(int row, QWidget *parent);
     bool updateRow(QWidget *widget, int row);
+    bool recycleRow(QWidget *widget, int row);
     QWidget *intro(QWidget *parent);
     QWidget *errorCard(QWidget *parent);
     void syncStatus();

@@ -167,6 +167,8 @@ RunnerChatView::RunnerChatView(
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
+    m_list->setRecycler([](QWidget *widget) { return qobject_cast<RunnerMessageRow *>(widget) != nullptr; },
+        [this](QWidget *widget, int row) { return recycleRow(widget, row); });
     m_loading = new BusyIndicator(32, this);
 
     auto *transcript = new QWidget(this);
@@ -279,7 +281,9 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
     case RunnerTranscriptModel::Kind::Message: {
         const RunnerAgentMessage &message = m_transcript->message(row);
         RunnerRowActions actions;
-        actions.retry = [this, id = message.id] { detach(m_store.retry(id, m_id)); };
+        // The row may come to show another message: Retry asks for the one it shows when clicked.
+        auto shown = std::make_shared<RunnerMessageRow *>(nullptr);
+        actions.retry = [this, shown] { detach(m_store.retry((*shown)->message().id, m_id)); };
         actions.open = [app = &m_app](SidebarItem item) { app->setSelection(item); };
         actions.openLink = [app = &m_app](const QString &href) { app->openInBrowser(QUrl(href)); };
         actions.expandedChanged = [this](const QString &id, bool expanded) {
@@ -290,6 +294,7 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
         };
         auto *widget
             = new RunnerMessageRow(message, std::move(actions), m_expandedCards.contains(message.id), parent);
+        *shown = widget;
         return widget;
     }
     case RunnerTranscriptModel::Kind::Live: {
@@ -304,6 +309,15 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
     }
     }
     return new QWidget(parent);
+}
+
+bool RunnerChatView::recycleRow(QWidget *widget, int row)
+{
+    auto *shown = qobject_cast<RunnerMessageRow *>(widget);
+    if (!shown || m_transcript->kind(row) != RunnerTranscriptModel::Kind::Message)
+        return false;
+    const RunnerAgentMessage &message = m_transcript->message(row);
+    return shown->showInPlace(message, m_expandedCards.contains(message.id));
 }
 
 bool RunnerChatView::updateRow(QWidget *widget, int row)

@@ -51,6 +51,7 @@ private:
     QWidget *buildComposer();
     QWidget *makeRow(int row, QWidget *parent);
     bool updateRow(QWidget *widget, int row);
+    bool recycleRow(QWidget *widget, int row);
     QWidget *suggestions(QWidget *parent);
     void sync();
 

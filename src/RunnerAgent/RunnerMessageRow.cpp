@@ -92,6 +92,21 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks, qsizetype fr
     view.documentWritten();
 }
 
+// A short message stays on one line; a long one wraps.
+int runnerRowBubbleWidth(const QLabel &bubble, const QString &text)
+{
+    const QFontMetrics metrics(bubble.font());
+    int natural = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
+    return std::min(natural + 26, 360);
+}
+
+QString runnerRowTime(const RunnerAgentMessage &message)
+{
+    return QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+}
+
 QLabel *runnerRowCaption(const QString &text, double scale = 0.85)
 {
     QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
@@ -325,26 +340,20 @@ RunnerToolCard::RunnerToolCard(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(message);
-    m_error = head.error.has_value();
     m_header = new RunnerCardHeader(this);
-    m_header->setAccessibleName(head.name);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
-    row->addWidget(m_error
-            ? ChatPieces::symbol(u"xmark.octagon.fill"_s, Theme::color(NamedColor::Red), 14)
-            : ChatPieces::symbol(u"checkmark.circle.fill"_s, Theme::color(NamedColor::Green), 14));
-    auto *name = new QLabel(head.name);
-    name->setTextFormat(Qt::PlainText);
+    m_symbol = new QLabel;
+    m_symbol->setFixedSize(14, 14);
+    row->addWidget(m_symbol);
+    m_name = new QLabel;
+    m_name->setTextFormat(Qt::PlainText);
     QFont mono = Theme::callout(font(), true);
     mono.setWeight(QFont::Medium);
-    name->setFont(mono);
-    row->addWidget(name);
-    // One line: the header keeps its height whatever the error says.
-    const QString subtitle = m_error ? *head.error : u"Completed"_s;
-    m_subtitle = runnerRowCaption(subtitle.section(u'\n', 0, 0));
-    m_subtitle->setToolTip(subtitle);
+    m_name->setFont(mono);
+    row->addWidget(m_name);
+    m_subtitle = runnerRowCaption(QString());
     m_subtitle->setMinimumWidth(20);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_subtitle, 1);
@@ -358,21 +367,21 @@ RunnerToolCard::RunnerToolCard(
     m_body->hide();
     column->addWidget(m_body);
 
-    if (const std::optional<SidebarItem> page = RunnerChat::openTarget(message)) {
+    if (RunnerChat::openTarget(message)) {
         column->addWidget(separatorLine());
-        m_open = RunnerRows::linkButton(u"Open "_s + SidebarItems::title(*page));
-        m_open->setIcon(Icons::get(SidebarItems::symbol(*page), palette().color(QPalette::Link)));
+        m_open = RunnerRows::linkButton(QString());
         m_open->setFont(Theme::callout(font()));
         auto *openRow = new QHBoxLayout;
         openRow->setContentsMargins(10, 6, 10, 6);
         openRow->addWidget(m_open);
         openRow->addStretch();
         column->addLayout(openRow);
-        connect(m_open, &QPushButton::clicked, this, [this, item = *page] {
-            if (m_actions.open)
-                m_actions.open(item);
+        connect(m_open, &QPushButton::clicked, this, [this] {
+            if (m_actions.open && m_openItem)
+                m_actions.open(*m_openItem);
         });
     }
+    fill();
     connect(m_header, &QAbstractButton::clicked, this, [this] {
         setExpanded(!m_expanded);
         if (m_actions.expandedChanged)
@@ -380,6 +389,34 @@ RunnerToolCard::RunnerToolCard(
     });
     m_expanded = !expanded;
     setExpanded(expanded);
+}
+
+void RunnerToolCard::fill()
+{
+    const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(m_message);
+    m_error = head.error.has_value();
+    m_header->setAccessibleName(head.name);
+    m_symbol->setPixmap(Icons::pixmap(m_error ? u"xmark.octagon.fill"_s : u"checkmark.circle.fill"_s, 14,
+        Theme::color(m_error ? NamedColor::Red : NamedColor::Green), m_symbol->devicePixelRatioF()));
+    m_name->setText(head.name);
+    // One line: the header keeps its height whatever the error says.
+    const QString subtitle = m_error ? *head.error : u"Completed"_s;
+    m_subtitle->setText(subtitle.section(u'\n', 0, 0));
+    m_subtitle->setToolTip(subtitle);
+    m_openItem = RunnerChat::openTarget(m_message);
+    if (m_open && m_openItem) {
+        m_open->setText(u"Open "_s + SidebarItems::title(*m_openItem));
+        m_open->setIcon(Icons::get(SidebarItems::symbol(*m_openItem), palette().color(QPalette::Link)));
+    }
+}
+
+bool RunnerToolCard::showInPlace(const RunnerAgentMessage &message)
+{
+    if (m_expanded || m_copy || bool(m_open) != RunnerChat::openTarget(message).has_value())
+        return false;
+    m_message = message;
+    fill();
+    return true;
 }
 
 void RunnerToolCard::buildBody()
@@ -482,11 +519,46 @@ void RunnerMessageRow::setMessage(const RunnerAgentMessage &message)
     m_message = message;
     if (sameForm && reply && m_reply) {
         m_reply->setText(message.content);
+        const QString time = runnerRowTime(message);
+        if (m_time->text() != time)
+            m_time->setText(time);
         return;
     }
     if (m_card)
         m_expanded = m_card->isExpanded();
     rebuild();
+}
+
+bool RunnerMessageRow::showInPlace(const RunnerAgentMessage &message, bool expanded)
+{
+    const RunnerChat::RowForm form = RunnerChat::formOf(message);
+    if (form != RunnerChat::formOf(m_message))
+        return false;
+    switch (form) {
+    case RunnerChat::RowForm::Nothing:
+        break;
+    case RunnerChat::RowForm::UserBubble:
+        // The bubble's colour says whether it is still being posted.
+        if (message.isPending != m_message.isPending)
+            return false;
+        m_bubble->setText(message.content);
+        m_bubble->setMinimumWidth(runnerRowBubbleWidth(*m_bubble, message.content));
+        break;
+    case RunnerChat::RowForm::ToolCall:
+        m_toolCallName->setText(message.toolCall->tool);
+        m_toolCall->setToolTip(RunnerChat::argumentsTooltip(message.toolCall->args));
+        break;
+    case RunnerChat::RowForm::Reply:
+        setMessage(message);
+        return true;
+    case RunnerChat::RowForm::ToolCard:
+        if (expanded || !m_card->showInPlace(message))
+            return false;
+        m_expanded = false;
+        break;
+    }
+    m_message = message;
+    return true;
 }
 
 void RunnerMessageRow::rebuild()
@@ -498,9 +570,11 @@ void RunnerMessageRow::rebuild()
     }
     m_bubble = nullptr;
     m_toolCall = nullptr;
+    m_toolCallName = nullptr;
     m_reply = nullptr;
     m_copy = nullptr;
     m_retry = nullptr;
+    m_time = nullptr;
     m_card = nullptr;
 
     switch (RunnerChat::formOf(m_message)) {
@@ -520,12 +594,7 @@ void RunnerMessageRow::rebuild()
         m_bubble->setObjectName(u"runnerBubble"_s);
         m_bubble->setStyleSheet(u"#runnerBubble { background: %1; color: white; border-radius: 14px; }"_s.arg(
             Theme::withAlpha(Theme::accent(), m_message.isPending ? 0.6 : 1.0).name(QColor::HexArgb)));
-        // A short message stays on one line; a long one wraps.
-        const QFontMetrics metrics(m_bubble->font());
-        int natural = 0;
-        for (const QStringView line : QStringView(m_message.content).split(u'\n'))
-            natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
-        m_bubble->setMinimumWidth(std::min(natural + 26, 360));
+        m_bubble->setMinimumWidth(runnerRowBubbleWidth(*m_bubble, m_message.content));
         row->addWidget(m_bubble);
         column->addWidget(box);
         return;
@@ -538,10 +607,10 @@ void RunnerMessageRow::rebuild()
         row->addWidget(ChatPieces::symbol(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
         QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
         row->addWidget(calling);
-        auto *tool = new QLabel(m_message.toolCall->tool);
-        tool->setTextFormat(Qt::PlainText);
-        tool->setFont(Theme::callout(font(), true));
-        row->addWidget(tool);
+        m_toolCallName = new QLabel(m_message.toolCall->tool);
+        m_toolCallName->setTextFormat(Qt::PlainText);
+        m_toolCallName->setFont(Theme::callout(font(), true));
+        row->addWidget(m_toolCallName);
         row->addStretch();
         m_toolCall->setToolTip(RunnerChat::argumentsTooltip(m_message.toolCall->args));
         column->addWidget(m_toolCall);
@@ -564,8 +633,8 @@ void RunnerMessageRow::rebuild()
         stack->addWidget(m_reply);
         auto *meta = new QHBoxLayout;
         meta->setSpacing(10);
-        meta->addWidget(runnerRowCaption(
-            QLocale().toString(m_message.createdAt.toLocalTime().time(), QLocale::ShortFormat), 0.8));
+        m_time = runnerRowCaption(runnerRowTime(m_message), 0.8);
+        meta->addWidget(m_time);
         m_copy = RunnerRows::linkButton(u"Copy"_s);
         m_retry = RunnerRows::linkButton(u"Retry"_s);
         for (QPushButton *button : { m_copy, m_retry }) {

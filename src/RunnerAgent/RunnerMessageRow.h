@@ -120,23 +120,31 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QString subtitle() const;
     bool isError() const { return m_error; }
+    // Shows another result, closed, in the same widgets when neither was ever opened and both have
+    // an Open row or neither has; false: nothing changed.
+    bool showInPlace(const RunnerAgentMessage &message);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildBody();
+    // Writes the header and the Open row of m_message.
+    void fill();
 
     RunnerAgentMessage m_message;
     RunnerRowActions m_actions;
     bool m_expanded = false;
     bool m_error = false;
     QAbstractButton *m_header = nullptr;
+    QLabel *m_symbol = nullptr;
+    QLabel *m_name = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_chevron = nullptr;
     QWidget *m_body = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_open = nullptr;
+    std::optional<SidebarItem> m_openItem;
 };
 
 class RunnerMessageRow : public QWidget
@@ -149,6 +157,9 @@ public:
     const RunnerAgentMessage &message() const { return m_message; }
     // Redraws for a changed message; a reply keeps its text view and rewrites what changed.
     void setMessage(const RunnerAgentMessage &message);
+    // Shows another message of the same form in the widgets it has (a tool card closed, as
+    // `expanded` says it is); false when they do not fit and nothing changed.
+    bool showInPlace(const RunnerAgentMessage &message, bool expanded);
 
     // The parts a form has, null when the form has none (tests and accessibility).
     QLabel *bubble() const { return m_bubble; }
@@ -166,9 +177,11 @@ private:
     bool m_expanded;
     QLabel *m_bubble = nullptr;
     QWidget *m_toolCall = nullptr;
+    QLabel *m_toolCallName = nullptr;
     RunnerMarkdownView *m_reply = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_retry = nullptr;
+    QLabel *m_time = nullptr;
     RunnerToolCard *m_card = nullptr;
 };
 

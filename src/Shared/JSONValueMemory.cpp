@@ -13,7 +13,6 @@
 #include <mutex>
 #include <new>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace Pelorin::Internal {
@@ -109,12 +108,11 @@ void releaseWhenIdle()
         if (block)
             unmapBlock(block);
     }
+    // The parsers' large buffers are mapped by the heap and go back as they are freed. No
+    // malloc_trim: it walks every free chunk of the whole heap, and on a heap that widgets came and
+    // went on it held the event loop for 150-560 ms, to give back some 24 KiB more.
     for (auto &parser : parsers)
         parser.reset();
-#ifdef __GLIBC__
-    // The parsers' buffers come from the heap, which may keep freed pages for itself.
-    malloc_trim(0);
-#endif
 }
 
 // Called with the mutex held, whenever something is taken or given back. The release runs on the

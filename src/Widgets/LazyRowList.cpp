@@ -20,6 +20,8 @@ constexpr int lazyRowsEndSlack = 4;
 // What one step may spend building rows that are not in view yet; the rest waits for the next turn
 // of the event loop, so no single step freezes the window for long.
 constexpr qint64 lazyRowsBudgetNs = 5'000'000;
+// Widgets kept aside for other rows: about what a few viewports hold.
+constexpr qsizetype lazyRowsSpares = 32;
 
 } // namespace
 
@@ -75,6 +77,8 @@ void LazyRowList::rebuildAll()
 {
     for (Slot &slot : m_slots)
         drop(slot);
+    // They showed rows of a model that is gone.
+    clearSpares();
     m_slots.clear();
     if (m_model)
         m_slots.resize(m_model->rowCount());
@@ -104,14 +108,48 @@ void LazyRowList::layoutNow()
     while (m_scheduled);
 }
 
-void LazyRowList::drop(Slot &slot)
+void LazyRowList::drop(Slot &slot, bool keep)
 {
     if (QWidget *widget = slot.widget) {
-        // Later: the widget may be the one whose click brought us here.
         widget->hide();
-        widget->deleteLater();
+        if (keep && m_keep && m_keep(widget)) {
+            // The oldest goes first: the rows out of reach the longest are the least likely back.
+            if (m_spares.size() >= lazyRowsSpares) {
+                if (QWidget *oldest = m_spares.takeFirst())
+                    oldest->deleteLater();
+            }
+            m_spares.append(widget);
+        } else {
+            // Later: the widget may be the one whose click brought us here.
+            widget->deleteLater();
+        }
     }
     slot.widget = nullptr;
+}
+
+QWidget *LazyRowList::takeSpare(int row)
+{
+    for (qsizetype index = m_spares.size() - 1; index >= 0; --index) {
+        QWidget *widget = m_spares[index];
+        if (!widget) {
+            m_spares.removeAt(index);
+            continue;
+        }
+        if (m_recycle(widget, row)) {
+            m_spares.removeAt(index);
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void LazyRowList::clearSpares()
+{
+    for (const QPointer<QWidget> &widget : std::as_const(m_spares)) {
+        if (widget)
+            widget->deleteLater();
+    }
+    m_spares.clear();
 }
 
 void LazyRowList::scheduleLayout()
@@ -206,7 +244,8 @@ void LazyRowList::relayout()
     bool deferred = false;
     bool builtAhead = false;
     const auto build = [&](Slot &slot, int row) {
-        slot.widget = m_make(row, viewport());
+        QWidget *spare = m_recycle ? takeSpare(row) : nullptr;
+        slot.widget = spare ? spare : m_make(row, viewport());
         slot.dirty = true;
     };
     // Measure what is in reach, twice at most: new heights move the window.
@@ -272,7 +311,7 @@ void LazyRowList::relayout()
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         Slot &slot = m_slots[row];
         if (tops[row + 1] < near.top || tops[row] > near.bottom) {
-            drop(slot);
+            drop(slot, true);
             continue;
         }
         if (!slot.widget)

@@ -20,10 +20,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
@@ -529,6 +531,155 @@ private Q_SLOTS:
         list.layoutNow();
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
+    }
+
+    void rowsOutOfReachAreRecycledForRowsComingIntoView()
+    {
+        QStringListModel model(lazyRowTexts());
+        LazyRowList list;
+        int made = 0;
+        showLabels(list, model, [&made](int) {
+            ++made;
+            return 30;
+        });
+        // Odd rows only take over a widget: the others are built anew.
+        list.setRecycler([](QWidget *) { return true; },
+            [&model](QWidget *widget, int row) {
+                if (row % 2)
+                    static_cast<QLabel *>(widget)->setText(model.index(row).data().toString());
+                return row % 2 == 1;
+            });
+        list.layoutNow();
+        QScrollBar *bar = list.verticalScrollBar();
+        const auto check = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (const auto *label = qobject_cast<QLabel *>(list.widgetAt(row)))
+                    QCOMPARE(label->text(), model.index(row).data().toString());
+            }
+        };
+        while (bar->value() > 0) {
+            bar->setValue(bar->value() - bar->pageStep());
+            list.layoutNow();
+            check();
+        }
+        QVERIFY2(made > 1000 && made < 1100, qPrintable(QString::number(made)));
+        QVERIFY(list.widgetAt(0) && list.widgetAt(0)->isVisible());
+        // A new model's rows never take over the old one's widgets.
+        QStringListModel other(QStringList { u"Other"_s });
+        showLabels(list, other, [](int) { return 30; });
+        list.setRecycler([](QWidget *) { return true; }, [](QWidget *, int) { return true; });
+        list.layoutNow();
+        QCOMPARE(static_cast<QLabel *>(list.widgetAt(0))->text(), u"Other"_s);
+    }
+
+    // Rows scrolled out of reach are taken over by rows of the same form coming into view: each shows
+    // and acts on its own message.
+    void recycledRowsShowAndActOnTheirOwnMessages()
+    {
+        AgentPageFixture f;
+        QByteArray messages;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray at = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC)
+                                      .addSecs(i * 60)
+                                      .toString(Qt::ISODate)
+                                      .toUtf8();
+            const QByteArray head
+                = (i ? ",{" : "{") + QByteArray("\"id\":\"m") + n + "\",\"createdAt\":\"" + at + "\",";
+            switch (i % 4) {
+            case 0:
+                messages += head + "\"role\":\"user\",\"content\":\"Question " + n + "\"}";
+                break;
+            case 1:
+                messages += head + "\"role\":\"assistant\",\"content\":\"\",\"toolCall\":{\"tool\":\"tool_"
+                    + n + "\",\"args\":{\"n\":" + n + "}}}";
+                break;
+            case 2: {
+                // Results that fail, open the runs or the workflows, or open nothing.
+                const QByteArray navigate = i % 3 == 0 ? ""
+                    : i % 3 == 1                       ? ",\"navigate\":\"/runs\""
+                                                       : ",\"navigate\":\"/workflows\"";
+                const QByteArray error
+                    = i % 5 == 0 ? QByteArray(",\"error\":\"failed " + n + "\"") : QByteArray();
+                messages += head
+                    + "\"role\":\"tool_result\",\"content\":\"{}\",\"toolResult\":{\"tool\":\"result_" + n
+                    + "\",\"result\":{\"n\":" + n + navigate + "}" + error + "}}";
+                break;
+            }
+            default:
+                messages += head + "\"role\":\"assistant\",\"content\":\"Answer **" + n + "**\"}";
+            }
+        }
+        f.transcripts[u"c1"_s] = "{\"messages\":[" + messages + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(1100, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 300);
+        chat.list()->layoutNow();
+        QScrollBar *bar = chat.list()->verticalScrollBar();
+        QSet<QWidget *> widgets;
+        int checked = 0;
+        do {
+            bar->setValue(bar->value() - bar->pageStep());
+            chat.list()->layoutNow();
+            for (int row = 0; row < 300; ++row) {
+                auto *shown = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(row));
+                if (!shown)
+                    continue;
+                widgets.insert(shown);
+                ++checked;
+                const RunnerAgentMessage &message = chat.transcript().message(row);
+                QCOMPARE(shown->message().id, message.id);
+                switch (row % 4) {
+                case 0:
+                    QCOMPARE(shown->bubble()->text(), message.content);
+                    break;
+                case 1: {
+                    QCOMPARE(shown->toolCallLine()->toolTip(),
+                        RunnerChat::argumentsTooltip(message.toolCall->args));
+                    const QList<QLabel *> labels = shown->toolCallLine()->findChildren<QLabel *>();
+                    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [&](const QLabel *label) { return label->text() == message.toolCall->tool; }));
+                    break;
+                }
+                case 2: {
+                    RunnerToolCard *card = shown->card();
+                    QCOMPARE(card->header()->accessibleName(), message.toolResult->tool);
+                    QCOMPARE(card->isError(), message.toolResult->error.has_value());
+                    QCOMPARE(card->subtitle(), message.toolResult->error.value_or(u"Completed"_s));
+                    const std::optional<SidebarItem> page = RunnerChat::openTarget(message);
+                    QCOMPARE(bool(card->openButton()), page.has_value());
+                    if (page)
+                        QCOMPARE(card->openButton()->text(), u"Open "_s + SidebarItems::title(*page));
+                    break;
+                }
+                default:
+                    QCOMPARE(shown->reply()->shownText(), u"Answer "_s + QString::number(row));
+                }
+            }
+        } while (bar->value() > 0);
+        QVERIFY2(widgets.size() < checked / 4, qPrintable(u"%1 of %2"_s.arg(widgets.size()).arg(checked)));
+
+        // Near the top every row was taken over: Open and Retry act on the messages shown.
+        auto *card = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
+        QVERIFY(card && card->card()->openButton());
+        card->card()->openButton()->click();
+        QCOMPARE(f.model->selection(), SidebarItem::Workflows);
+        auto *reply = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(3));
+        QVERIFY(reply && reply->reply());
+        const QString time
+            = QLocale().toString(reply->message().createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        const QList<QLabel *> labels = reply->findChildren<QLabel *>();
+        QVERIFY(std::any_of(
+            labels.cbegin(), labels.cend(), [&](const QLabel *label) { return label->text() == time; }));
+        f.runner.clearRequests();
+        reply->retryButton()->click();
+        QTRY_COMPARE(f.sent("POST").size(), 1);
+        QVERIFY2(
+            f.sent("POST").constFirst().contains(u"Question 0\""_s), qPrintable(f.sent("POST").constFirst()));
     }
 
     void scrollingMovesTheRowsInViewByWhatWasScrolled()
