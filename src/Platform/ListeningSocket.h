@@ -1,6 +1,6 @@
 #pragma once
-// Who owns the TCP listener behind 127.0.0.1:<port>, read from the kernel's socket tables
-// (/proc/net/tcp and /proc/net/tcp6).
+// Who owns the TCP listener behind 127.0.0.1:<port>, asked of the kernel's socket diagnostics, or
+// read from its socket tables (/proc/net/tcp and /proc/net/tcp6) where those cannot be asked.
 //
 // We send session tokens and passwords to the runner we attach to, so a listener owned by another
 // user of this computer must never be mistaken for our runner. Every listener that could take a
@@ -38,7 +38,10 @@ struct Check
 // Decides from the two tables' texts (either may be absent when it could not be read).
 Check check(quint16 port, uid_t self, std::optional<QByteArrayView> tcp, std::optional<QByteArrayView> tcp6);
 
-// Reads the live tables for the current user.
+// The live listeners for the current user: from the socket diagnostics, else from the tables.
 Check checkLoopbackPort(quint16 port);
+
+// The same from the live tables alone.
+Check checkLoopbackPortInTables(quint16 port);
 
 } // namespace Pelorin::ListeningSocket

@@ -86,6 +86,29 @@ private Q_SLOTS:
         server.close();
         QCOMPARE(checkLoopbackPort(port).owner, Owner::Nobody);
     }
+
+    // The socket diagnostics and the text tables see the same listeners of either family.
+    void diagnosticsAgreeWithTheTables_data()
+    {
+        QTest::addColumn<QHostAddress>("address");
+        QTest::addColumn<int>("owner");
+        QTest::newRow("127.0.0.1") << QHostAddress(QHostAddress::LocalHost) << int(Owner::CurrentUser);
+        QTest::newRow("0.0.0.0") << QHostAddress(QHostAddress::AnyIPv4) << int(Owner::CurrentUser);
+        QTest::newRow("dual-stack ::") << QHostAddress(QHostAddress::Any) << int(Owner::CurrentUser);
+        QTest::newRow("::1 only") << QHostAddress(QHostAddress::LocalHostIPv6) << int(Owner::Nobody);
+    }
+    void diagnosticsAgreeWithTheTables()
+    {
+        QFETCH(QHostAddress, address);
+        QFETCH(int, owner);
+        QTcpServer server;
+        if (!server.listen(address))
+            QSKIP("this address cannot be listened on here");
+        const auto live = checkLoopbackPort(server.serverPort());
+        QCOMPARE(int(live.owner), owner);
+        QCOMPARE(live.reason, checkLoopbackPortInTables(server.serverPort()).reason);
+        QCOMPARE(live.owner, checkLoopbackPortInTables(server.serverPort()).owner);
+    }
 };
 
 PELORIN_TEST(tst_ListeningSocket)
