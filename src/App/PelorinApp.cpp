@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <csignal>
@@ -281,6 +282,9 @@ bool PelorinApp::eventFilter(QObject *watched, QEvent *event)
     // The type first: the window's own teardown sends events while it is no longer a MainWindow.
     if (event->type() == QEvent::Close && watched == m_main)
         m_mainGeometry = m_main->saveGeometry();
+    if (event->type() == QEvent::Paint && watched == m_main && !std::exchange(m_mainPainted, true))
+        // Its children paint in this same pass: tell on the next turn.
+        QTimer::singleShot(0, this, &PelorinApp::mainWindowPainted);
     return QObject::eventFilter(watched, event);
 }
 

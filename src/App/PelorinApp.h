@@ -109,6 +109,9 @@ protected:
 Q_SIGNALS:
     // The shutdown finished (runner stopped, events disconnected) and the application exits.
     void exiting();
+    // Once, on the turn after the main window's first paint: work that the first frame does not show
+    // can start.
+    void mainWindowPainted();
 
 private:
     void beginShutdown();
@@ -127,6 +130,7 @@ private:
     bool m_terminating = false;
     CancellationSource m_delayedStarts; // the delayed install and crash report end with the application
     bool m_exited = false;
+    bool m_mainPainted = false;
     PelorinCommands *m_commands = nullptr;
     MenuBarLabel *m_label = nullptr;
     TrayPanel *m_panel = nullptr;

@@ -6,13 +6,19 @@
 #include "PelorinKit/ClientErrorReporter.h"
 #include "Platform/CrashRecorder.h"
 #include "Platform/QuitSignals.h"
+#include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
 #include "Shared/UserDefaults.h"
 
 #include <QDesktopServices>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace Pelorin {
+
+namespace {
+constexpr std::chrono::seconds keychainHoldLimit { 1 };
+} // namespace
 
 int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launched)
 {
@@ -26,6 +32,11 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
         [] { return UserDefaults::standard().get(errorReportsEnabled); }, ClientErrorReporter::shared());
     QuitSignals quitSignals;
 
+    // The secret store's libraries load with its first job: after the first window is on screen,
+    // or a little later when that window is never painted.
+    SecretServiceKeychain::hold();
+    QTimer::singleShot(keychainHoldLimit, &SecretServiceKeychain::release);
+
     AppModel::Dependencies deps = AppModel::configured();
     deps.applyAppearance = PelorinApp::applyAppearance;
     deps.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -38,6 +49,7 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
         else
             shell.model().open(url);
     };
+    QObject::connect(&shell, &PelorinApp::mainWindowPainted, &SecretServiceKeychain::release);
     QObject::connect(&instance, &SingleInstance::urlReceived, &shell, open);
     QObject::connect(
         &instance, &SingleInstance::activationRequested, &shell, [&shell] { shell.showMainWindow(true); });

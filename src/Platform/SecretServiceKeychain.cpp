@@ -12,6 +12,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,25 @@ struct SecretServiceKeychain::Turns
 };
 
 namespace {
+
+struct SecretStoreHold
+{
+    bool held = false;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+SecretStoreHold &secretStoreHold()
+{
+    static SecretStoreHold hold;
+    return hold;
+}
+
+struct SecretStoreReleased
+{
+    bool await_ready() const noexcept { return !secretStoreHold().held; }
+    void await_suspend(std::coroutine_handle<> waiter) { secretStoreHold().waiters.push_back(waiter); }
+    void await_resume() const noexcept { }
+};
 
 struct DeleteLater
 {
@@ -145,6 +165,19 @@ bool SecretServiceKeychain::storeReachable()
     return false;
 }
 
+void SecretServiceKeychain::hold()
+{
+    secretStoreHold().held = true;
+}
+
+void SecretServiceKeychain::release()
+{
+    auto &hold = secretStoreHold();
+    hold.held = false;
+    for (const auto waiter : std::exchange(hold.waiters, {}))
+        runOnNextTurn([waiter] { waiter.resume(); });
+}
+
 SecretServiceKeychain::SecretServiceKeychain(QString service)
     : Keychain(std::move(service))
     , m_turns(std::make_shared<Turns>())
@@ -156,6 +189,8 @@ QCoro::Task<std::optional<QString>> SecretServiceKeychain::read(QString account)
 {
     const auto turns = m_turns;
     const QString service = this->service();
+    SecretStoreReleased released;
+    co_await released;
     co_await turns->take();
     auto value = co_await readItem(service, account);
     turns->release();
@@ -166,6 +201,8 @@ QCoro::Task<std::expected<void, KeychainError>> SecretServiceKeychain::write(QSt
 {
     const auto turns = m_turns;
     const QString service = this->service();
+    SecretStoreReleased released;
+    co_await released;
     co_await turns->take();
     auto result = co_await writeItem(service, value, account);
     turns->release();
@@ -176,6 +213,8 @@ QCoro::Task<std::expected<void, KeychainError>> SecretServiceKeychain::remove(QS
 {
     const auto turns = m_turns;
     const QString service = this->service();
+    SecretStoreReleased released;
+    co_await released;
     co_await turns->take();
     auto result = co_await removeItem(service, account);
     turns->release();

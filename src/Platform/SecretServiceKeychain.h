@@ -21,6 +21,12 @@ public:
     // startable. Without one, reads give nothing and writes fail: sign-ins last for this launch.
     static bool storeReachable();
 
+    // While held, operations of every SecretServiceKeychain wait; release() lets them start in the
+    // order they were asked. The application holds the store until its first window has painted:
+    // qtkeychain loads the secret store's libraries on its first job. Not held unless asked.
+    static void hold();
+    static void release();
+
     QCoro::Task<std::optional<QString>> read(QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;

@@ -66,6 +66,27 @@ private Q_SLOTS:
         QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
     }
 
+    // Work held for after the first frame starts once that frame is painted, and only once.
+    void mainWindowPaintedFollowsTheFirstPaintOnce()
+    {
+        Test::ShellHarness h;
+        auto &app = h.make();
+        QSignalSpy painted(&app, &PelorinApp::mainWindowPainted);
+        app.launch();
+        QPointer<MainWindow> main = app.mainWindowWidget();
+        QCOMPARE(painted.count(), 0);
+        QTRY_COMPARE(painted.count(), 1);
+
+        main->repaint();
+        main->close();
+        QTRY_VERIFY(!main);
+        app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindowWidget()));
+        app.mainWindowWidget()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.count(), 1);
+    }
+
     // Closed and opened again (the tray's "Open Pelorin"), the window is where and as it was.
     void reopenedMainWindowKeepsItsPlaceSizeAndPage()
     {

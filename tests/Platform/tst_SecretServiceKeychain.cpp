@@ -75,6 +75,29 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(cloud.remove(account)).has_value());
     }
 
+    void cleanup()
+    {
+        // A failed check below must not leave the store held for the next test.
+        SecretServiceKeychain::release();
+    }
+
+    void heldStoreStartsNothingUntilReleased()
+    {
+        SecretServiceKeychain keychain(testService);
+        SecretServiceKeychain::hold();
+        auto write = keychain.write(u"held"_s, u"pat"_s);
+        auto read = keychain.read(u"pat"_s);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!write.isReady());
+        QVERIFY(!read.isReady());
+        QCOMPARE(storedItemCount(testService, u"pat"_s), 0);
+
+        SecretServiceKeychain::release();
+        QVERIFY(QCoro::waitFor(std::move(write)).has_value());
+        QCOMPARE(QCoro::waitFor(std::move(read)), std::optional(u"held"_s));
+    }
+
     void restartRestoresTheSessionAndSignOutLeavesNothingBehind()
     {
         const auto service = CloudSession::keychainService;
