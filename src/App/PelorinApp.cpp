@@ -82,36 +82,6 @@ PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
         *m_model, [this] { openMainWindow(); }, m_trayAvailable, this);
     connect(m_label, &MenuBarLabel::clicked, this, &PelorinApp::showPanel);
 
-    const bool popup = m_trayAvailable;
-    m_panel = new TrayPanel(popup, [this, popup] {
-        // The popup just hides; the window stands for the whole application, so closing it quits.
-        if (popup || m_terminating)
-            return true;
-        return requestQuit(QuitSource::User) != QuitReply::Cancel;
-    });
-    MenuBarContent::Actions actions;
-    actions.goTo = [this](SidebarItem item) { goTo(item); };
-    actions.openMain = [this] {
-        // A window the user closed comes back on its page; a first or open one goes to the overview.
-        if (!m_main && !m_mainGeometry.isEmpty()) {
-            openMainWindow();
-            activateApplication();
-        } else {
-            goTo(SidebarItem::Overview);
-        }
-    };
-    actions.askAgent = [this] {
-        m_model->setAgentOpen(true);
-        openMainWindow();
-        activateApplication();
-    };
-    actions.openSettings = [this] { openSettings(); };
-    actions.quit = [this] { quit(); };
-    m_content = new MenuBarContent(*m_model, std::move(actions), m_panel);
-    m_panel->layout()->addWidget(m_content);
-    if (popup)
-        connect(m_content, &MenuBarContent::commandTriggered, m_panel, &QWidget::hide);
-
     connect(&m_model->updater(), &AppUpdater::checkFinished, this, [](const UpdateCheckResult &result) {
         if (!result.userInitiated && result.outcome != UpdateCheckResult::Outcome::Available)
             return;
@@ -172,6 +142,44 @@ void PelorinApp::applyAppearance(Appearance appearance)
     }
 }
 
+// Built when first shown: most launches never open it, and the first paint need not wait for it.
+TrayPanel *PelorinApp::ensurePanel()
+{
+    if (m_panel)
+        return m_panel;
+    const bool popup = m_trayAvailable;
+    m_panel = new TrayPanel(popup, [this, popup] {
+        // The popup just hides; the window stands for the whole application, so closing it quits.
+        if (popup || m_terminating)
+            return true;
+        return requestQuit(QuitSource::User) != QuitReply::Cancel;
+    });
+    MenuBarContent::Actions actions;
+    actions.goTo = [this](SidebarItem item) { goTo(item); };
+    actions.openMain = [this] {
+        // A window the user closed comes back on its page; a first or open one goes to the overview.
+        if (!m_main && !m_mainGeometry.isEmpty()) {
+            openMainWindow();
+            activateApplication();
+        } else {
+            goTo(SidebarItem::Overview);
+        }
+    };
+    actions.askAgent = [this] {
+        m_model->setAgentOpen(true);
+        openMainWindow();
+        activateApplication();
+    };
+    actions.openSettings = [this] { openSettings(); };
+    actions.quit = [this] { quit(); };
+    m_content = new MenuBarContent(*m_model, std::move(actions), m_panel);
+    m_panel->layout()->addWidget(m_content);
+    if (popup)
+        connect(m_content, &MenuBarContent::commandTriggered, m_panel, &QWidget::hide);
+
+    return m_panel;
+}
+
 MainWindow *PelorinApp::mainWindowWidget() const
 {
     return m_main;
@@ -182,9 +190,9 @@ SettingsWindow *PelorinApp::settingsWindow() const
     return m_settings;
 }
 
-QWidget *PelorinApp::panel() const
+QWidget *PelorinApp::panel()
 {
-    return m_panel;
+    return ensurePanel();
 }
 
 QString PelorinApp::crashRecordFolder()
@@ -340,6 +348,7 @@ void PelorinApp::goTo(SidebarItem item)
 
 void PelorinApp::showPanel(QPoint anchor)
 {
+    ensurePanel();
     m_panel->adjustSize();
     const QSize size = m_panel->sizeHint();
     QScreen *screen = QGuiApplication::screenAt(anchor);
@@ -361,10 +370,10 @@ void PelorinApp::syncNoTrayPanel()
 {
     if (m_trayAvailable || m_terminating)
         return;
-    if (m_main)
+    if (!m_main)
+        ensurePanel()->show();
+    else if (m_panel)
         m_panel->hide();
-    else
-        m_panel->show();
 }
 
 // ---- quit ----

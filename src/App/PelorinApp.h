@@ -68,9 +68,13 @@ public:
     PelorinCommands &commands() const { return *m_commands; }
     MenuBarLabel &label() const { return *m_label; }
     // The tray's panel (a popup at the tray, or the window shown while "main" is closed without a
-    // tray host).
-    QWidget *panel() const;
-    MenuBarContent *panelContent() const { return m_content; }
+    // tray host), built on first use.
+    QWidget *panel();
+    MenuBarContent *panelContent()
+    {
+        ensurePanel();
+        return m_content;
+    }
     Pelorin::MainWindow *mainWindowWidget() const;
     SettingsWindow *settingsWindow() const;
     bool isTerminating() const { return m_terminating; }
@@ -121,6 +125,7 @@ private:
     void exitNow();
     void goTo(SidebarItem item);
     void syncNoTrayPanel();
+    TrayPanel *ensurePanel();
     void reportEarlierCrashesLater();
 
     std::unique_ptr<AppModel> m_model;
