@@ -61,7 +61,6 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_lastExit->setAlignment(Qt::AlignHCenter);
     m_lastExit->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lastExit->setFixedWidth(520);
-    m_lastExit->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3 + 2); // at most 3 lines
     layout->addWidget(m_lastExit, 0, Qt::AlignHCenter);
 
     auto *actions = new QHBoxLayout;
@@ -100,10 +99,16 @@ void RunnerDownView::update()
         m_retry->setText(RunnerGateModel::retryText(*content.retryAt, m_model.auth().clock().now()));
     m_lastExit->setVisible(bool(content.lastExit));
     m_lastExit->setText(content.lastExit.value_or(QString()));
-    // A centred label keeps one line's height in the column; wrapped texts need theirs.
-    for (QLabel *label : { m_description, m_lastExit })
-        label->setMinimumHeight(
-            qBound(0, label->heightForWidth(label->maximumWidth()), label->maximumHeight()));
+    // At most 3 lines. Measured when first shown: the monospaced font loads only once a runner exited.
+    if (content.lastExit && m_lastExit->maximumHeight() == QWIDGETSIZE_MAX)
+        m_lastExit->setMaximumHeight(m_lastExit->fontMetrics().lineSpacing() * 3 + 2);
+    // A centred label keeps one line's height in the column; wrapped texts need theirs. A hidden
+    // one takes no room.
+    for (QLabel *label : { m_description, m_lastExit }) {
+        if (!label->isHidden())
+            label->setMinimumHeight(
+                qBound(0, label->heightForWidth(label->maximumWidth()), label->maximumHeight()));
+    }
     m_start->setEnabled(content.startEnabled);
     if (content.retryAt && !m_countdown->isActive())
         m_countdown->start();
