@@ -109,8 +109,13 @@ std::optional<std::vector<Listener>> diagnosedListeners(int family)
     bool failed = ::send(fd, &ask, sizeof ask, 0) != ssize_t(sizeof ask);
     alignas(nlmsghdr) char buffer[16384];
     while (!failed && !complete) {
-        const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
-        if (received <= 0) {
+        sockaddr_nl sender {};
+        socklen_t senderSize = sizeof sender;
+        const ssize_t received
+            = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sender), &senderSize);
+        // Only the kernel's answer decides who owns the port.
+        if (received <= 0 || senderSize != sizeof sender || sender.nl_family != AF_NETLINK
+            || sender.nl_pid != 0) {
             failed = true;
             break;
         }
