@@ -161,6 +161,20 @@ size_t hashNode(const Storage *s, quint32 slot, size_t seed)
 
 JSONValue::JSONValue() noexcept = default;
 
+namespace {
+struct KeyHint
+{
+    const char *key = nullptr;
+    quint32 index = 0;
+};
+
+KeyHint &keyHint(std::string_view key) noexcept
+{
+    thread_local KeyHint hints[32];
+    return hints[(reinterpret_cast<uintptr_t>(key.data()) >> 2) % std::size(hints)];
+}
+} // namespace
+
 quint32 JSONValue::Storage::findKeyAnywhere(const Node &object, std::string_view key) const
 {
     if (object.flags & Indexed) {
@@ -182,16 +196,26 @@ quint32 JSONValue::Storage::findKeyAnywhere(const Node &object, std::string_view
         return k[i].size == key.size()
             && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
     };
+    // Readers that step into a nested object and back, or on to the next object of a list, ask
+    // again for a key they asked for before, mostly with the same text: where it was found last
+    // time is tried before a scan. A hint is only a guess, checked like any other.
+    KeyHint &hint = keyHint(key);
+    if (hint.key == key.data() && hint.index < n && matches(hint.index)) {
+        nextGuess = hint.index + 1;
+        return hint.index;
+    }
     const quint32 start = nextGuess < n ? nextGuess : 0;
     for (quint32 i = start; i < n; ++i) {
         if (matches(i)) {
             nextGuess = i + 1;
+            hint = { key.data(), i };
             return i;
         }
     }
     for (quint32 i = 0; i < start; ++i) {
         if (matches(i)) {
             nextGuess = i + 1;
+            hint = { key.data(), i };
             return i;
         }
     }
@@ -310,14 +334,55 @@ JSONValue::Type JSONValue::type() const noexcept
     return m_storage ? m_storage->nodes[m_node].type : Type::Null;
 }
 
+namespace {
+[[gnu::noinline]] JSONValue memberSlowly(const JSONValue &value, std::string_view utf8Key)
+{
+    const Storage *storage = JSONValueAccess::storage(value);
+    if (!storage)
+        return JSONValue();
+    const Node &node = storage->nodes[JSONValueAccess::node(value)];
+    if (node.type != JSONValue::Type::Object)
+        return JSONValue();
+    const quint32 index = storage->findEquivalentKey(node, utf8Key);
+    if (index == Storage::NotFound)
+        return JSONValue();
+    return JSONValueAccess::child(value, node.ref.first + index);
+}
+} // namespace
+
 JSONValue JSONValue::member(std::string_view utf8Key) const
 {
-    const Node &node = nodeOf(*this);
-    if (node.type != Type::Object)
-        return {};
-    const quint32 index = m_storage->findEquivalentKey(node, utf8Key);
-    return index == Storage::NotFound ? JSONValue()
-                                      : JSONValueAccess::child(m_storage, node.ref.first + index);
+    // Readers mostly ask for members in the order they were written, or for a key they asked
+    // for before: the member after the last one found, then the one found for this key text
+    // last time, are checked here with no more than that takes. Anything else goes the long way.
+    if (const Storage *storage = m_storage.get()) [[likely]] {
+        const Node &node = storage->nodes[m_node];
+        if (node.type == Type::Object && !(node.flags & Storage::Indexed) && utf8Key.size() <= 16) {
+            const auto holds = [&](quint32 i) {
+                if (i >= node.size)
+                    return false;
+                const Storage::Key &k = storage->keys[node.ref.keys + i];
+                return k.size == utf8Key.size()
+                    && Internal::sameBytes(storage->text.data() + k.offset, utf8Key.data(), utf8Key.size())
+                    && !(storage->nodes[node.ref.first + i].flags & Storage::Shared);
+            };
+            quint32 &guess = Storage::lookupGuess();
+            quint32 i = guess;
+            bool found = holds(i);
+            if (!found) {
+                const KeyHint &hint = keyHint(utf8Key);
+                i = hint.index;
+                found = hint.key == utf8Key.data() && holds(i);
+            }
+            if (found) {
+                guess = i + 1;
+                JSONValue value(*this);
+                value.m_node = node.ref.first + i;
+                return value;
+            }
+        }
+    }
+    return memberSlowly(*this, utf8Key);
 }
 
 JSONValue JSONValue::operator[](QStringView key) const
@@ -350,7 +415,7 @@ JSONValue JSONValue::at(qsizetype index) const
     const Node &node = nodeOf(*this);
     if (node.type != Type::Array || index < 0 || index >= qsizetype(node.size))
         return {};
-    return JSONValueAccess::child(m_storage, node.ref.first + quint32(index));
+    return JSONValueAccess::child(*this, node.ref.first + quint32(index));
 }
 
 QList<JSONValue> JSONValue::elements() const

@@ -99,6 +99,8 @@ struct ReaderScratch
         quint32 parse = 0; // the parse that read it
         quint32 offset = 0;
         quint32 size = 0;
+        quint32 needed = 0; // bytes the text must hold from the opening quote on to compare
+        quint32 filter = 0; // its hash for an object's filter of keys
         bool ascii = true;
 
         static quint64 load(const char *p)
@@ -107,7 +109,8 @@ struct ReaderScratch
             std::memcpy(&v, p, 8);
             return v;
         }
-        void set(std::string_view key, quint32 parseNumber, quint32 keyOffset, bool keyAscii)
+        void set(
+            std::string_view key, quint32 parseNumber, quint32 keyOffset, bool keyAscii, quint32 keyFilter)
         {
             const size_t n = key.size();
             mask = n >= 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
@@ -119,6 +122,8 @@ struct ReaderScratch
             parse = parseNumber;
             offset = keyOffset;
             size = quint32(n);
+            needed = std::max<quint32>(size + 2, 18);
+            filter = keyFilter;
             ascii = keyAscii;
         }
         // Whether the text at s, with at least 17 bytes, starts with this key and its closing quote.
@@ -169,7 +174,9 @@ inline bool isJSONSpace(char c)
 
 inline const char *skipSpace(const char *p, const char *end)
 {
-    while (p < end && isJSONSpace(*p))
+    // Every JSON space is at most ' ' and most texts have none between tokens: one compare
+    // tells almost every byte apart.
+    while (p < end && static_cast<unsigned char>(*p) <= ' ' && isJSONSpace(*p))
         ++p;
     return p;
 }
@@ -571,33 +578,34 @@ private:
         ReaderScratch::KnownKey &known
             = m_scratch.known[(depth % ReaderScratch::KnownDepths) * ReaderScratch::KnownPositions
                 + position % ReaderScratch::KnownPositions];
-        std::string_view text;
         Key key;
         bool ascii;
-        if (known.parse == m_parse && size_t(m_end - p) > std::max<size_t>(known.size + 1, 17)
+        quint32 hash;
+        if (known.parse == m_parse && size_t(m_end - p) >= known.needed
             && known.startsWithKey(p + 1, m_storage.text.data())) [[likely]] {
             // The known key holds no quote, backslash or control character, so the text
             // between these quotes is exactly that key.
-            text = std::string_view(p + 1, known.size);
             key = { known.offset, known.size };
             ascii = known.ascii;
+            hash = known.filter;
             p += known.size + 2;
         } else {
+            std::string_view text;
             bool plain;
             if (!readString(p, text, ascii, plain))
                 return false;
             key = { m_builder.internKey(text, position, depth, ascii), quint32(text.size()) };
+            // Interned keys are equal when their offsets are; a filter from the offset tells
+            // them apart better than one from a few of their bytes.
+            const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
+            hash = interned ? key.offset ^ (key.offset >> 8)
+                            : quint32(std::countr_zero(Internal::keyFilterBit(text)));
             if (plain)
-                known.set(text, m_parse, key.offset, ascii);
+                known.set(text, m_parse, key.offset, ascii, hash);
         }
         f.nonAscii |= !ascii;
         // Within the first members a repeat is looked for at once; the index of a larger
         // object finds the rest when it closes.
-        // Interned keys are equal when their offsets are; a filter from the offset tells them
-        // apart better than one from a few of their bytes.
-        const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
-        const quint32 hash = interned ? key.offset ^ (key.offset >> 8)
-                                      : quint32(std::countr_zero(Internal::keyFilterBit(text)));
         quint64 &seen = f.seen[(hash >> 6) & 3];
         const quint64 bit = quint64(1) << (hash & 63);
         if ((seen & bit) && position < Storage::LinearLimit) [[unlikely]] {

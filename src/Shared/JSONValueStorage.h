@@ -115,7 +115,7 @@ namespace Internal {
 size_t hashKeyBytes(std::string_view key) noexcept;
 
 // Keys are short: two overlapping loads per side beat a call to memcmp.
-inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
+[[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
 {
     const auto load64 = [](const char *p) {
         quint64 v;
@@ -387,6 +387,18 @@ struct JSONValueAccess
         if (n.flags & JSONValue::Storage::Shared) [[unlikely]]
             return JSONValue(storage->bases[n.ref.keys], n.ref.first);
         return JSONValue(storage, slot);
+    }
+    // The same for a child slot of `parent`'s storage: a copy of `parent` (inline, unlike the
+    // constructors) that points at the slot.
+    [[gnu::always_inline]] static JSONValue child(const JSONValue &parent, quint32 slot)
+    {
+        const JSONValue::Storage &storage = *parent.m_storage;
+        const JSONValue::Storage::Node &n = storage.nodes[slot];
+        if (n.flags & JSONValue::Storage::Shared) [[unlikely]]
+            return JSONValue(storage.bases[n.ref.keys], n.ref.first);
+        JSONValue value(parent);
+        value.m_node = slot;
+        return value;
     }
 };
 
