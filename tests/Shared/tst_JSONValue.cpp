@@ -420,6 +420,33 @@ private Q_SLOTS:
         }
     }
 
+    // A lookup tries where the same key text was found last time; the same buffer holding
+    // another key, or an object that has the key elsewhere or not at all, must not mislead it.
+    void lookupThroughAReusedKeyBuffer()
+    {
+        const JSONValue list = parsed(R"([{"id":1,"name":"a","kind":"x"},{"kind":"y","id":2,"name":"b"},
+            {"name":"c","code":"3"},{"deep":{"id":4,"kind":"z"},"id":5}])");
+        const struct
+        {
+            int object;
+            const char *key;
+            std::optional<QString> expected;
+        } reads[] = { { 0, "id", u"1"_s }, { 0, "kind", u"x"_s }, { 1, "id", u"2"_s }, { 1, "kind", u"y"_s },
+            { 0, "name", u"a"_s }, { 2, "kind", std::nullopt }, { 2, "code", u"3"_s }, { 1, "name", u"b"_s },
+            { 2, "id", std::nullopt }, { 3, "id", u"5"_s }, { 0, "id", u"1"_s }, { 2, "name", u"c"_s } };
+        char key[8];
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &read : reads) {
+                std::strcpy(key, read.key);
+                QCOMPARE(list.at(read.object)[key].string(), read.expected);
+                QCOMPARE(list.at(3)["deep"][key].string(),
+                    std::strcmp(key, "id") == 0         ? std::optional(u"4"_s)
+                        : std::strcmp(key, "kind") == 0 ? std::optional(u"z"_s)
+                                                        : std::nullopt);
+            }
+        }
+    }
+
     void parsingKeepsBooleansAndNumbersApart()
     {
         const JSONValue value = parsed(R"({"flag": true, "one": 1, "zero": 0, "no": false})");
