@@ -350,6 +350,19 @@ namespace {
 }
 } // namespace
 
+namespace {
+// Whether member i of the object is there, has exactly this key and lives in this storage.
+[[gnu::always_inline]] inline bool holdsPlainMember(
+    const Storage &storage, const Node &object, quint32 i, std::string_view key)
+{
+    if (i >= object.size)
+        return false;
+    const Storage::Key &k = storage.keys[object.ref.keys + i];
+    return k.size == key.size() && Internal::sameBytes(storage.text.data() + k.offset, key.data(), key.size())
+        && !(storage.nodes[object.ref.first + i].flags & Storage::Shared);
+}
+} // namespace
+
 JSONValue JSONValue::member(std::string_view utf8Key) const
 {
     // Readers mostly ask for members in the order they were written, or for a key they asked
@@ -358,21 +371,13 @@ JSONValue JSONValue::member(std::string_view utf8Key) const
     if (const Storage *storage = m_storage.get()) [[likely]] {
         const Node &node = storage->nodes[m_node];
         if (node.type == Type::Object && !(node.flags & Storage::Indexed) && utf8Key.size() <= 16) {
-            const auto holds = [&](quint32 i) {
-                if (i >= node.size)
-                    return false;
-                const Storage::Key &k = storage->keys[node.ref.keys + i];
-                return k.size == utf8Key.size()
-                    && Internal::sameBytes(storage->text.data() + k.offset, utf8Key.data(), utf8Key.size())
-                    && !(storage->nodes[node.ref.first + i].flags & Storage::Shared);
-            };
             quint32 &guess = Storage::lookupGuess();
             quint32 i = guess;
-            bool found = holds(i);
+            bool found = holdsPlainMember(*storage, node, i, utf8Key);
             if (!found) {
                 const KeyHint &hint = keyHint(utf8Key);
                 i = hint.index;
-                found = hint.key == utf8Key.data() && holds(i);
+                found = hint.key == utf8Key.data() && holdsPlainMember(*storage, node, i, utf8Key);
             }
             if (found) {
                 guess = i + 1;
@@ -482,7 +487,12 @@ std::optional<QString> stringOf(const Storage *storage, const Node &node)
 
 std::optional<QString> JSONValue::string() const
 {
-    return stringOf(m_storage.get(), nodeOf(*this));
+    const Node &node = nodeOf(*this);
+    if (node.type == Type::String && !(node.flags & Storage::NonAscii)) [[likely]] {
+        const std::string_view text = m_storage->textOf(node);
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
+    return stringOf(m_storage.get(), node);
 }
 
 std::optional<bool> JSONValue::boolValue() const
@@ -522,12 +532,10 @@ std::optional<qint64> JSONValue::intValue() const
     const Node &node = nodeOf(*this);
     const std::optional<double> value
         = node.type == Type::Number ? std::optional(node.number) : doubleValue();
-    if (!value || !std::isfinite(*value))
+    // The conversion rounds toward zero, as trunc() does; NaN and infinities fail the range check.
+    if (!value || !(*value >= -9223372036854775808.0 && *value < 9223372036854775808.0))
         return std::nullopt;
-    const double truncated = std::trunc(*value);
-    if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(truncated);
+    return qint64(*value);
 }
 
 std::optional<QDateTime> JSONValue::date() const

@@ -204,6 +204,11 @@ private Q_SLOTS:
         QTest::newRow("-2^63") << JSONValue::number(-9223372036854775808.0)
                                << QVariant(std::numeric_limits<qint64>::min());
         QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant();
+        QTest::newRow("-1e300") << JSONValue::number(-1e300) << QVariant();
+        QTest::newRow("NaN") << JSONValue::number(std::nan("")) << QVariant();
+        QTest::newRow("-0.9") << JSONValue::number(-0.9) << QVariant(qint64(0));
+        QTest::newRow("below 2^63") << JSONValue::number(9223372036854774784.0)
+                                    << QVariant(qint64(9223372036854774784));
         QTest::newRow("abc") << JSONValue("abc") << QVariant();
         QTest::newRow("array") << arrayValue() << QVariant();
         QTest::newRow("null") << JSONValue() << QVariant();
