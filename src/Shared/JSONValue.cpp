@@ -170,7 +170,7 @@ struct KeyHint
 
 KeyHint &keyHint(std::string_view key) noexcept
 {
-    thread_local KeyHint hints[32];
+    thread_local KeyHint hints[32] PELORIN_LOOKUP_TLS;
     return hints[(reinterpret_cast<uintptr_t>(key.data()) >> 2) % std::size(hints)];
 }
 } // namespace

@@ -331,9 +331,13 @@ bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector
 
 } // namespace Internal
 
+// Lookup hints are read on every member lookup. The library is only ever linked into
+// executables, so they can take the static TLS model: no call to find them.
+#define PELORIN_LOOKUP_TLS __attribute__((tls_model("initial-exec")))
+
 inline quint32 &JSONValue::Storage::lookupGuess() noexcept
 {
-    thread_local quint32 next = 0;
+    thread_local quint32 next PELORIN_LOOKUP_TLS = 0;
     return next;
 }
 
