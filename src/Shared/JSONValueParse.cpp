@@ -213,6 +213,26 @@ inline const char *skipSpace(const char *p, const char *end)
     return p;
 }
 
+// Most containers hold a few children: moved sixteen bytes at a time rather than by a call.
+template<typename T> inline void copySmall(T *to, const T *from, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 8 == 0);
+    size_t bytes = count * sizeof(T);
+    if (bytes > 512) {
+        std::memcpy(static_cast<void *>(to), from, bytes);
+        return;
+    }
+    auto *out = reinterpret_cast<char *>(to);
+    const auto *in = reinterpret_cast<const char *>(from);
+#if defined(__SSE2__)
+    for (; bytes >= 16; bytes -= 16, in += 16, out += 16)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(out), _mm_loadu_si128(reinterpret_cast<const __m128i *>(in)));
+#endif
+    for (; bytes; bytes -= 8, in += 8, out += 8)
+        std::memcpy(out, in, 8);
+}
+
 inline bool validUtf8(const char *begin, const char *end)
 {
     return simdjson::validate_utf8(begin, size_t(end - begin));
@@ -496,10 +516,8 @@ private:
     quint32 moveChildren(const ReaderFrame &f, quint32 count)
     {
         auto &nodes = m_storage.nodes;
-        const auto first = quint32(nodes.size());
-        nodes.resize(nodes.size() + count);
-        if (count)
-            std::memcpy(nodes.data() + first, m_scratch.nodes.data() + f.firstNode, count * sizeof(Node));
+        const auto first = quint32(nodes.grow(count));
+        copySmall(nodes.data() + first, m_scratch.nodes.data() + f.firstNode, count);
         m_scratch.nodes.truncate(f.firstNode);
         return first;
     }
@@ -565,10 +583,8 @@ private:
             m_storage.keys.push_back({ table, slotCount });
         }
         auto &keys = m_storage.keys;
-        const auto firstKey = quint32(keys.size());
-        keys.resize(keys.size() + count);
-        if (count)
-            std::memcpy(keys.data() + firstKey, childKeys, count * sizeof(Key));
+        const auto firstKey = quint32(keys.grow(count));
+        copySmall(keys.data() + firstKey, childKeys, count);
         m_scratch.keys.truncate(f.firstKey);
         setContainer(Type::Object, flags, count, moveChildren(f, count), firstKey);
     }
