@@ -161,6 +161,20 @@ size_t hashNode(const Storage *s, quint32 slot, size_t seed)
 
 JSONValue::JSONValue() noexcept = default;
 
+namespace {
+struct KeyHint
+{
+    const char *key = nullptr;
+    quint32 index = 0;
+};
+
+KeyHint &keyHint(std::string_view key) noexcept
+{
+    thread_local KeyHint hints[32] PELORIN_LOOKUP_TLS;
+    return hints[(reinterpret_cast<uintptr_t>(key.data()) >> 2) % std::size(hints)];
+}
+} // namespace
+
 quint32 JSONValue::Storage::findKeyAnywhere(const Node &object, std::string_view key) const
 {
     if (object.flags & Indexed) {
@@ -182,16 +196,26 @@ quint32 JSONValue::Storage::findKeyAnywhere(const Node &object, std::string_view
         return k[i].size == key.size()
             && Internal::sameBytes(text.data() + k[i].offset, key.data(), key.size());
     };
+    // Readers that step into a nested object and back, or on to the next object of a list, ask
+    // again for a key they asked for before, mostly with the same text: where it was found last
+    // time is tried before a scan. A hint is only a guess, checked like any other.
+    KeyHint &hint = keyHint(key);
+    if (hint.key == key.data() && hint.index < n && matches(hint.index)) {
+        nextGuess = hint.index + 1;
+        return hint.index;
+    }
     const quint32 start = nextGuess < n ? nextGuess : 0;
     for (quint32 i = start; i < n; ++i) {
         if (matches(i)) {
             nextGuess = i + 1;
+            hint = { key.data(), i };
             return i;
         }
     }
     for (quint32 i = 0; i < start; ++i) {
         if (matches(i)) {
             nextGuess = i + 1;
+            hint = { key.data(), i };
             return i;
         }
     }
@@ -310,14 +334,60 @@ JSONValue::Type JSONValue::type() const noexcept
     return m_storage ? m_storage->nodes[m_node].type : Type::Null;
 }
 
+namespace {
+[[gnu::noinline]] JSONValue memberSlowly(const JSONValue &value, std::string_view utf8Key)
+{
+    const Storage *storage = JSONValueAccess::storage(value);
+    if (!storage)
+        return JSONValue();
+    const Node &node = storage->nodes[JSONValueAccess::node(value)];
+    if (node.type != JSONValue::Type::Object)
+        return JSONValue();
+    const quint32 index = storage->findEquivalentKey(node, utf8Key);
+    if (index == Storage::NotFound)
+        return JSONValue();
+    return JSONValueAccess::child(value, node.ref.first + index);
+}
+} // namespace
+
+namespace {
+// Whether member i of the object is there, has exactly this key and lives in this storage.
+[[gnu::always_inline]] inline bool holdsPlainMember(
+    const Storage &storage, const Node &object, quint32 i, std::string_view key)
+{
+    if (i >= object.size)
+        return false;
+    const Storage::Key &k = storage.keys[object.ref.keys + i];
+    return k.size == key.size() && Internal::sameBytes(storage.text.data() + k.offset, key.data(), key.size())
+        && !(storage.nodes[object.ref.first + i].flags & Storage::Shared);
+}
+} // namespace
+
 JSONValue JSONValue::member(std::string_view utf8Key) const
 {
-    const Node &node = nodeOf(*this);
-    if (node.type != Type::Object)
-        return {};
-    const quint32 index = m_storage->findEquivalentKey(node, utf8Key);
-    return index == Storage::NotFound ? JSONValue()
-                                      : JSONValueAccess::child(m_storage, node.ref.first + index);
+    // Readers mostly ask for members in the order they were written, or for a key they asked
+    // for before: the member after the last one found, then the one found for this key text
+    // last time, are checked here with no more than that takes. Anything else goes the long way.
+    if (const Storage *storage = m_storage.get()) [[likely]] {
+        const Node &node = storage->nodes[m_node];
+        if (node.type == Type::Object && !(node.flags & Storage::Indexed) && utf8Key.size() <= 16) {
+            quint32 &guess = Storage::lookupGuess();
+            quint32 i = guess;
+            bool found = holdsPlainMember(*storage, node, i, utf8Key);
+            if (!found) {
+                const KeyHint &hint = keyHint(utf8Key);
+                i = hint.index;
+                found = hint.key == utf8Key.data() && holdsPlainMember(*storage, node, i, utf8Key);
+            }
+            if (found) {
+                guess = i + 1;
+                JSONValue value(*this);
+                value.m_node = node.ref.first + i;
+                return value;
+            }
+        }
+    }
+    return memberSlowly(*this, utf8Key);
 }
 
 JSONValue JSONValue::operator[](QStringView key) const
@@ -350,7 +420,7 @@ JSONValue JSONValue::at(qsizetype index) const
     const Node &node = nodeOf(*this);
     if (node.type != Type::Array || index < 0 || index >= qsizetype(node.size))
         return {};
-    return JSONValueAccess::child(m_storage, node.ref.first + quint32(index));
+    return JSONValueAccess::child(*this, node.ref.first + quint32(index));
 }
 
 QList<JSONValue> JSONValue::elements() const
@@ -417,7 +487,12 @@ std::optional<QString> stringOf(const Storage *storage, const Node &node)
 
 std::optional<QString> JSONValue::string() const
 {
-    return stringOf(m_storage.get(), nodeOf(*this));
+    const Node &node = nodeOf(*this);
+    if (node.type == Type::String && !(node.flags & Storage::NonAscii)) [[likely]] {
+        const std::string_view text = m_storage->textOf(node);
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
+    return stringOf(m_storage.get(), node);
 }
 
 std::optional<bool> JSONValue::boolValue() const
@@ -457,12 +532,10 @@ std::optional<qint64> JSONValue::intValue() const
     const Node &node = nodeOf(*this);
     const std::optional<double> value
         = node.type == Type::Number ? std::optional(node.number) : doubleValue();
-    if (!value || !std::isfinite(*value))
+    // The conversion rounds toward zero, as trunc() does; NaN and infinities fail the range check.
+    if (!value || !(*value >= -9223372036854775808.0 && *value < 9223372036854775808.0))
         return std::nullopt;
-    const double truncated = std::trunc(*value);
-    if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(truncated);
+    return qint64(*value);
 }
 
 std::optional<QDateTime> JSONValue::date() const

@@ -99,6 +99,8 @@ struct ReaderScratch
         quint32 parse = 0; // the parse that read it
         quint32 offset = 0;
         quint32 size = 0;
+        quint32 needed = 0; // bytes the text must hold from the opening quote on to compare
+        quint32 filter = 0; // its hash for an object's filter of keys
         bool ascii = true;
 
         static quint64 load(const char *p)
@@ -107,7 +109,8 @@ struct ReaderScratch
             std::memcpy(&v, p, 8);
             return v;
         }
-        void set(std::string_view key, quint32 parseNumber, quint32 keyOffset, bool keyAscii)
+        void set(
+            std::string_view key, quint32 parseNumber, quint32 keyOffset, bool keyAscii, quint32 keyFilter)
         {
             const size_t n = key.size();
             mask = n >= 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
@@ -119,6 +122,8 @@ struct ReaderScratch
             parse = parseNumber;
             offset = keyOffset;
             size = quint32(n);
+            needed = std::max<quint32>(size + 2, 18);
+            filter = keyFilter;
             ascii = keyAscii;
         }
         // Whether the text at s, with at least 17 bytes, starts with this key and its closing quote.
@@ -169,7 +174,9 @@ inline bool isJSONSpace(char c)
 
 inline const char *skipSpace(const char *p, const char *end)
 {
-    while (p < end && isJSONSpace(*p))
+    // Every JSON space is at most ' ' and most texts have none between tokens: one compare
+    // tells almost every byte apart.
+    while (p < end && static_cast<unsigned char>(*p) <= ' ' && isJSONSpace(*p))
         ++p;
     return p;
 }
@@ -204,6 +211,26 @@ inline const char *skipSpace(const char *p, const char *end)
         high |= c >= 0x80;
     }
     return p;
+}
+
+// Most containers hold a few children: moved sixteen bytes at a time rather than by a call.
+template<typename T> inline void copySmall(T *to, const T *from, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 8 == 0);
+    size_t bytes = count * sizeof(T);
+    if (bytes > 512) {
+        std::memcpy(static_cast<void *>(to), from, bytes);
+        return;
+    }
+    auto *out = reinterpret_cast<char *>(to);
+    const auto *in = reinterpret_cast<const char *>(from);
+#if defined(__SSE2__)
+    for (; bytes >= 16; bytes -= 16, in += 16, out += 16)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(out), _mm_loadu_si128(reinterpret_cast<const __m128i *>(in)));
+#endif
+    for (; bytes; bytes -= 8, in += 8, out += 8)
+        std::memcpy(out, in, 8);
 }
 
 inline bool validUtf8(const char *begin, const char *end)
@@ -299,21 +326,28 @@ int hex4(const char *p)
 
 void appendCodePoint(std::string &out, char32_t c)
 {
+    char bytes[4];
+    size_t n;
     if (c < 0x80) {
-        out.push_back(char(c));
+        bytes[0] = char(c);
+        n = 1;
     } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        bytes[0] = char(0xC0 | (c >> 6));
+        bytes[1] = char(0x80 | (c & 0x3F));
+        n = 2;
     } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        bytes[0] = char(0xE0 | (c >> 12));
+        bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = char(0x80 | (c & 0x3F));
+        n = 3;
     } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        bytes[0] = char(0xF0 | (c >> 18));
+        bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = char(0x80 | (c & 0x3F));
+        n = 4;
     }
+    out.append(bytes, n);
 }
 
 constexpr double ExactPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
@@ -482,10 +516,8 @@ private:
     quint32 moveChildren(const ReaderFrame &f, quint32 count)
     {
         auto &nodes = m_storage.nodes;
-        const auto first = quint32(nodes.size());
-        nodes.resize(nodes.size() + count);
-        if (count)
-            std::memcpy(nodes.data() + first, m_scratch.nodes.data() + f.firstNode, count * sizeof(Node));
+        const auto first = quint32(nodes.grow(count));
+        copySmall(nodes.data() + first, m_scratch.nodes.data() + f.firstNode, count);
         m_scratch.nodes.truncate(f.firstNode);
         return first;
     }
@@ -551,10 +583,8 @@ private:
             m_storage.keys.push_back({ table, slotCount });
         }
         auto &keys = m_storage.keys;
-        const auto firstKey = quint32(keys.size());
-        keys.resize(keys.size() + count);
-        if (count)
-            std::memcpy(keys.data() + firstKey, childKeys, count * sizeof(Key));
+        const auto firstKey = quint32(keys.grow(count));
+        copySmall(keys.data() + firstKey, childKeys, count);
         m_scratch.keys.truncate(f.firstKey);
         setContainer(Type::Object, flags, count, moveChildren(f, count), firstKey);
     }
@@ -571,33 +601,34 @@ private:
         ReaderScratch::KnownKey &known
             = m_scratch.known[(depth % ReaderScratch::KnownDepths) * ReaderScratch::KnownPositions
                 + position % ReaderScratch::KnownPositions];
-        std::string_view text;
         Key key;
         bool ascii;
-        if (known.parse == m_parse && size_t(m_end - p) > std::max<size_t>(known.size + 1, 17)
+        quint32 hash;
+        if (known.parse == m_parse && size_t(m_end - p) >= known.needed
             && known.startsWithKey(p + 1, m_storage.text.data())) [[likely]] {
             // The known key holds no quote, backslash or control character, so the text
             // between these quotes is exactly that key.
-            text = std::string_view(p + 1, known.size);
             key = { known.offset, known.size };
             ascii = known.ascii;
+            hash = known.filter;
             p += known.size + 2;
         } else {
+            std::string_view text;
             bool plain;
             if (!readString(p, text, ascii, plain))
                 return false;
             key = { m_builder.internKey(text, position, depth, ascii), quint32(text.size()) };
+            // Interned keys are equal when their offsets are; a filter from the offset tells
+            // them apart better than one from a few of their bytes.
+            const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
+            hash = interned ? key.offset ^ (key.offset >> 8)
+                            : quint32(std::countr_zero(Internal::keyFilterBit(text)));
             if (plain)
-                known.set(text, m_parse, key.offset, ascii);
+                known.set(text, m_parse, key.offset, ascii, hash);
         }
         f.nonAscii |= !ascii;
         // Within the first members a repeat is looked for at once; the index of a larger
         // object finds the rest when it closes.
-        // Interned keys are equal when their offsets are; a filter from the offset tells them
-        // apart better than one from a few of their bytes.
-        const bool interned = key.size && key.size <= JSONBuilder::MaxInterned;
-        const quint32 hash = interned ? key.offset ^ (key.offset >> 8)
-                                      : quint32(std::countr_zero(Internal::keyFilterBit(text)));
         quint64 &seen = f.seen[(hash >> 6) & 3];
         const quint64 bit = quint64(1) << (hash & 63);
         if ((seen & bit) && position < Storage::LinearLimit) [[unlikely]] {

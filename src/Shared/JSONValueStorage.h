@@ -6,6 +6,7 @@
 #include "Shared/JSONValue.h"
 #include "Shared/JSONValueMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,30 +17,85 @@ namespace Pelorin {
 
 namespace Internal {
 
-// Arena buffers: large ones are reused across documents (see JSONValueMemory.h).
-template<typename T> struct RecyclingAllocator
+// A block of trivial values: the nodes, keys and text of a document, in arena blocks (large ones
+// are reused across documents, see JSONValueMemory.h). A parse appends to them for every value
+// it reads: growing is a size bump, with no per-element construction and no call while there is
+// room. Slots added by grow() or resize() are left for the caller to write, so pages about to
+// be written are not zero-filled first.
+template<typename T> class ArenaBuffer
 {
-    using value_type = T;
-    RecyclingAllocator() noexcept = default;
-    template<typename U> RecyclingAllocator(const RecyclingAllocator<U> &) noexcept { }
-    T *allocate(size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T))); }
-    void deallocate(T *p, size_t) noexcept { freeBlock(p); }
-    // A builder writes every slot it reserves before anything reads it: growing by resize()
-    // leaves trivial elements as they are rather than zero-filling pages about to be written.
-    template<typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
-    template<typename U, typename... Args> void construct(U *p, Args &&...args)
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ArenaBuffer() noexcept = default;
+    ~ArenaBuffer()
     {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        if (m_data)
+            freeBlock(m_data);
     }
-    friend bool operator==(RecyclingAllocator, RecyclingAllocator) noexcept { return true; }
+    ArenaBuffer(const ArenaBuffer &) = delete;
+    ArenaBuffer &operator=(const ArenaBuffer &) = delete;
+
+    T *data() noexcept { return m_data; }
+    const T *data() const noexcept { return m_data; }
+    size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    size_t capacity() const noexcept { return m_capacity; }
+    T &operator[](size_t i) noexcept { return m_data[i]; }
+    const T &operator[](size_t i) const noexcept { return m_data[i]; }
+    void reserve(size_t count)
+    {
+        if (count > m_capacity)
+            reallocate(count);
+    }
+    // Room for `count` more at the end; the index where it starts.
+    [[gnu::always_inline]] size_t grow(size_t count)
+    {
+        if (m_capacity - m_size < count) [[unlikely]]
+            reallocate(std::max(m_size + count, m_capacity * 2));
+        return std::exchange(m_size, m_size + count);
+    }
+    void resize(size_t count)
+    {
+        if (count > m_size)
+            grow(count - m_size);
+        else
+            m_size = count;
+    }
+    void resize(size_t count, const T &value)
+    {
+        const size_t old = m_size;
+        resize(count);
+        for (size_t i = old; i < count; ++i)
+            m_data[i] = value;
+    }
+    void push_back(const T &value)
+    {
+        const T copy = value; // may live in this buffer
+        const size_t at = grow(1); // may move m_data
+        m_data[at] = copy;
+    }
+
+private:
+    void reallocate(size_t count)
+    {
+        auto *data = static_cast<T *>(allocateBlock(count * sizeof(T)));
+        if (m_size)
+            std::memcpy(static_cast<void *>(data), m_data, m_size * sizeof(T));
+        if (m_data)
+            freeBlock(m_data);
+        m_data = data;
+        m_capacity = count;
+    }
+    T *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 } // namespace Internal
 
 struct JSONValue::Storage
 {
-    template<typename T> using Vector = std::vector<T, Internal::RecyclingAllocator<T>>;
-
     // Trivial, so that reserved slots are not filled twice; null() is the value of an empty slot.
     struct Node
     {
@@ -79,10 +135,11 @@ struct JSONValue::Storage
     static constexpr quint32 LinearLimit = 32;
     static constexpr quint32 NotFound = 0xFFFFFFFFu;
 
-    Vector<Node> nodes;
-    Vector<Key> keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
-    Vector<quint32> buckets; // member index + 1, 0 for an empty bucket
-    Vector<char> text;
+    Internal::ArenaBuffer<Node> nodes;
+    Internal::ArenaBuffer<Key>
+        keys; // an indexed object has one extra entry before its keys: {bucket offset, bucket count}
+    Internal::ArenaBuffer<quint32> buckets; // member index + 1, 0 for an empty bucket
+    Internal::ArenaBuffer<char> text;
     // The storages whose containers this one shares; a shared slot never leads to another one.
     std::vector<std::shared_ptr<const Storage>> bases;
     // 0 without bases, else one more than the deepest base: bounds how long a chain of storages
@@ -115,7 +172,7 @@ namespace Internal {
 size_t hashKeyBytes(std::string_view key) noexcept;
 
 // Keys are short: two overlapping loads per side beat a call to memcmp.
-inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
+[[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t n) noexcept
 {
     const auto load64 = [](const char *p) {
         quint64 v;
@@ -270,8 +327,7 @@ public:
     [[gnu::always_inline]] quint32 addText(std::string_view utf8)
     {
         auto &text = m_storage->text;
-        const auto offset = quint32(text.size());
-        text.resize(text.size() + utf8.size());
+        const auto offset = quint32(text.grow(utf8.size()));
         copyBytes(text.data() + offset, utf8.data(), utf8.size());
         return offset;
     }
@@ -331,9 +387,13 @@ bool holdsKey(const JSONValue::Storage &storage, quint32 node, const std::vector
 
 } // namespace Internal
 
+// Lookup hints are read on every member lookup. The library is only ever linked into
+// executables, so they can take the static TLS model: no call to find them.
+#define PELORIN_LOOKUP_TLS __attribute__((tls_model("initial-exec")))
+
 inline quint32 &JSONValue::Storage::lookupGuess() noexcept
 {
-    thread_local quint32 next = 0;
+    thread_local quint32 next PELORIN_LOOKUP_TLS = 0;
     return next;
 }
 
@@ -387,6 +447,18 @@ struct JSONValueAccess
         if (n.flags & JSONValue::Storage::Shared) [[unlikely]]
             return JSONValue(storage->bases[n.ref.keys], n.ref.first);
         return JSONValue(storage, slot);
+    }
+    // The same for a child slot of `parent`'s storage: a copy of `parent` (inline, unlike the
+    // constructors) that points at the slot.
+    [[gnu::always_inline]] static JSONValue child(const JSONValue &parent, quint32 slot)
+    {
+        const JSONValue::Storage &storage = *parent.m_storage;
+        const JSONValue::Storage::Node &n = storage.nodes[slot];
+        if (n.flags & JSONValue::Storage::Shared) [[unlikely]]
+            return JSONValue(storage.bases[n.ref.keys], n.ref.first);
+        JSONValue value(parent);
+        value.m_node = slot;
+        return value;
     }
 };
 

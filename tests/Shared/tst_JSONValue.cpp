@@ -205,6 +205,11 @@ private Q_SLOTS:
         QTest::newRow("-2^63") << JSONValue::number(-9223372036854775808.0)
                                << QVariant(std::numeric_limits<qint64>::min());
         QTest::newRow("infinity") << JSONValue::number(std::numeric_limits<double>::infinity()) << QVariant();
+        QTest::newRow("-1e300") << JSONValue::number(-1e300) << QVariant();
+        QTest::newRow("NaN") << JSONValue::number(std::nan("")) << QVariant();
+        QTest::newRow("-0.9") << JSONValue::number(-0.9) << QVariant(qint64(0));
+        QTest::newRow("below 2^63") << JSONValue::number(9223372036854774784.0)
+                                    << QVariant(qint64(9223372036854774784));
         QTest::newRow("abc") << JSONValue("abc") << QVariant();
         QTest::newRow("array") << arrayValue() << QVariant();
         QTest::newRow("null") << JSONValue() << QVariant();
@@ -417,6 +422,33 @@ private Q_SLOTS:
                 QVERIFY(wide["0123456Z89abcdef"].isNull());
                 QCOMPARE(small["x"].intValue(), std::optional<qint64>(1));
                 QVERIFY(!small.contains(u"z"));
+            }
+        }
+    }
+
+    // A lookup tries where the same key text was found last time; the same buffer holding
+    // another key, or an object that has the key elsewhere or not at all, must not mislead it.
+    void lookupThroughAReusedKeyBuffer()
+    {
+        const JSONValue list = parsed(R"([{"id":1,"name":"a","kind":"x"},{"kind":"y","id":2,"name":"b"},
+            {"name":"c","code":"3"},{"deep":{"id":4,"kind":"z"},"id":5}])");
+        const struct
+        {
+            int object;
+            const char *key;
+            std::optional<QString> expected;
+        } reads[] = { { 0, "id", u"1"_s }, { 0, "kind", u"x"_s }, { 1, "id", u"2"_s }, { 1, "kind", u"y"_s },
+            { 0, "name", u"a"_s }, { 2, "kind", std::nullopt }, { 2, "code", u"3"_s }, { 1, "name", u"b"_s },
+            { 2, "id", std::nullopt }, { 3, "id", u"5"_s }, { 0, "id", u"1"_s }, { 2, "name", u"c"_s } };
+        char key[8];
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &read : reads) {
+                std::strcpy(key, read.key);
+                QCOMPARE(list.at(read.object)[key].string(), read.expected);
+                QCOMPARE(list.at(3)["deep"][key].string(),
+                    std::strcmp(key, "id") == 0         ? std::optional(u"4"_s)
+                        : std::strcmp(key, "kind") == 0 ? std::optional(u"z"_s)
+                                                        : std::nullopt);
             }
         }
     }
