@@ -13,12 +13,16 @@ namespace Pelorin {
 
 namespace Internal {
 
-// What one socket reports to the receive loop, in the order it happened.
+// What one socket reports to the receive loop, in the order it happened. A text frame is kept as
+// the socket made it (shared, not copied); the loop converts it when it decodes it.
 struct SocketEvent
 {
-    enum class Kind { opened, frame, ended };
+    enum class Kind { opened, text, binary, ended };
     Kind kind = Kind::ended;
+    QString text;
     QByteArray bytes;
+
+    qint64 size() const { return kind == Kind::text ? text.size() * qint64(sizeof(QChar)) : bytes.size(); }
 };
 
 // Turns one QWebSocket's signals into an awaitable sequence. The loop is always resumed from the
@@ -31,11 +35,14 @@ public:
         , m_writer(m_queue.writer())
     {
         QObject::connect(
-            socket, &QWebSocket::connected, &m_context, [this] { push(SocketEvent::Kind::opened); });
-        QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context,
-            [this](const QString &text) { pushFrame(text.toUtf8()); });
-        QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context,
-            [this](const QByteArray &bytes) { pushFrame(bytes); });
+            socket, &QWebSocket::connected, &m_context, [this] { push({ SocketEvent::Kind::opened }); });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [this](const QString &text) {
+            pushFrame({ SocketEvent::Kind::text, text, {} });
+        });
+        QObject::connect(
+            socket, &QWebSocket::binaryMessageReceived, &m_context, [this](const QByteArray &bytes) {
+                pushFrame({ SocketEvent::Kind::binary, {}, bytes });
+            });
         QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] { end(); });
         QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &m_context,
             [this] { end(); });
@@ -53,25 +60,27 @@ public:
 
     // A frame already received, without waiting; nothing when none is buffered or the socket has
     // ended (then nextFrame() says which).
-    std::optional<QByteArray> takeFrame()
+    std::optional<SocketEvent> takeFrame()
     {
         if (m_queue.size() == 0 || m_queue.isClosed())
             return std::nullopt;
         auto event = m_queue.tryNext();
-        if (event->kind != SocketEvent::Kind::frame) {
+        if (!isFrame(*event)) {
             m_queue.close(); // the end, seen: nextFrame() now says nothing at once
             return std::nullopt;
         }
-        return frameBytes(std::move(*event));
+        m_pendingBytes -= event->size();
+        return event;
     }
 
-    // The next frame's bytes, waiting for it; nothing when the socket ended or `token` is cancelled.
-    QCoro::Task<std::optional<QByteArray>> nextFrame(CancellationToken token)
+    // The next frame, waiting for it; nothing when the socket ended or `token` is cancelled.
+    QCoro::Task<std::optional<SocketEvent>> nextFrame(CancellationToken token)
     {
         auto event = co_await m_queue.next(token);
-        if (!event || event->kind != SocketEvent::Kind::frame)
+        if (!event || !isFrame(*event))
             co_return std::nullopt;
-        co_return frameBytes(std::move(*event));
+        m_pendingBytes -= event->size();
+        co_return event;
     }
 
 private:
@@ -81,28 +90,28 @@ private:
     static constexpr qsizetype maxPendingFrames = 100'000;
     static constexpr qint64 maxPendingBytes = 2 * qint64(EventStream::maxIncomingMessageBytes);
 
-    QByteArray frameBytes(SocketEvent event)
+    static bool isFrame(const SocketEvent &event)
     {
-        m_pendingBytes -= event.bytes.size();
-        return std::move(event.bytes);
+        return event.kind == SocketEvent::Kind::text || event.kind == SocketEvent::Kind::binary;
     }
-    void push(SocketEvent::Kind kind, QByteArray bytes = {})
+    void push(SocketEvent event)
     {
         if (!m_ended)
-            m_writer.push(SocketEvent { kind, std::move(bytes) });
+            m_writer.push(std::move(event));
     }
-    void pushFrame(QByteArray bytes)
+    void pushFrame(SocketEvent frame)
     {
-        if (m_queue.size() + 1 >= maxPendingFrames || m_pendingBytes + bytes.size() > maxPendingBytes) {
+        const qint64 size = frame.size();
+        if (m_queue.size() + 1 >= maxPendingFrames || m_pendingBytes + size > maxPendingBytes) {
             end();
             return;
         }
-        m_pendingBytes += bytes.size();
-        push(SocketEvent::Kind::frame, std::move(bytes));
+        m_pendingBytes += size;
+        push(std::move(frame));
     }
     void end()
     {
-        push(SocketEvent::Kind::ended);
+        push({ SocketEvent::Kind::ended });
         m_ended = true;
     }
 
@@ -159,14 +168,40 @@ void abortAbnormally(QWebSocket *socket)
 
 } // namespace
 
+// Lets deliver() learn that code it called destroyed the stream, without a reference count per
+// event. Guards nest when that code runs an event loop in which another delivery happens.
+struct EventStream::DeliveryGuard
+{
+    explicit DeliveryGuard(EventStream *stream)
+        : stream(stream)
+        , outer(stream->m_delivering)
+    {
+        stream->m_delivering = this;
+    }
+    ~DeliveryGuard()
+    {
+        if (!gone)
+            stream->m_delivering = outer;
+    }
+    DeliveryGuard(const DeliveryGuard &) = delete;
+    DeliveryGuard &operator=(const DeliveryGuard &) = delete;
+
+    EventStream *stream;
+    DeliveryGuard *outer;
+    bool gone = false;
+};
+
 EventStream::EventStream(Clock &clock, RandomSource &random, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_random(random)
+    , m_log(std::make_shared<Internal::EventLog>(subscriberCapacity))
 { }
 
 EventStream::~EventStream()
 {
+    for (DeliveryGuard *guard = m_delivering; guard; guard = guard->outer)
+        guard->gone = true;
     // No state signal from a destructor; the loop sees the cancellation and its guard.
     stopLoop();
 }
@@ -203,14 +238,15 @@ void EventStream::setOnEvent(std::function<void(const RunnerEvent &)> handler)
 
 EventStream::Subscription EventStream::events()
 {
-    Subscription subscription(subscriberCapacity);
-    const quint64 id = ++m_nextSubscriberId;
-    m_subscribers.emplace_back(id, subscription.writer());
-    subscription.setOnClose([self = QPointer(this), id] {
+    auto reader = std::make_shared<Internal::EventReader>();
+    reader->log = m_log;
+    reader->position = m_log->head;
+    reader->onClose = [self = QPointer(this), reader = std::weak_ptr(reader)] {
         if (self)
-            std::erase_if(self->m_subscribers, [id](const auto &entry) { return entry.first == id; });
-    });
-    return subscription;
+            std::erase_if(self->m_subscribers, [&](const auto &entry) { return entry == reader.lock(); });
+    };
+    m_subscribers.push_back(reader);
+    return Subscription(std::move(reader));
 }
 
 void EventStream::setState(State state)
@@ -224,7 +260,7 @@ void EventStream::setState(State state)
 //    destroying the owner (or stopping the loop) ends every wait at once;
 //  - `self` is checked after every co_await before `this` is touched: a wait may end after the
 //    owner is gone.
-// Calls that run user code (handle() runs onEvent and signals) count as a co_await too.
+// Calls that run user code (deliver() runs onEvent and signals) count as a co_await too.
 QCoro::Task<> EventStream::run(CancellationToken token)
 {
     QPointer self(this);
@@ -266,6 +302,9 @@ QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationT
 {
     QPointer self(this);
     int handledThisTurn = 0;
+    // The frames handled in one turn of the event loop arrived together: the clock is read once
+    // for them.
+    std::optional<QDateTime> receivedAt;
     while (!token.isCancelled()) {
         // A burst is read without a suspension per frame; only an empty buffer waits.
         auto frame = events.takeFrame();
@@ -273,59 +312,71 @@ QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationT
             frame = co_await events.nextFrame(token);
             if (!self || !frame)
                 co_return;
+            receivedAt.reset();
         }
-        handle(*frame);
-        if (!self)
-            co_return;
+        const QByteArray utf8 = frame->kind == Internal::SocketEvent::Kind::text ? frame->text.toUtf8()
+                                                                                 : std::move(frame->bytes);
+        frame.reset(); // the socket's text, no longer needed
+        if (const auto event = decode(utf8, receivedAt)) {
+            deliver(*event);
+            if (!self)
+                co_return;
+        }
         // Within a burst, give subscribers a turn now and then, so one that keeps up never loses
-        // events to its queue bound (and the interface stays responsive).
+        // events to its bound (and the interface stays responsive).
         if (++handledThisTurn == framesPerTurn) {
             handledThisTurn = 0;
             ResumeOnNextTurn turn;
             co_await turn;
             if (!self)
                 co_return;
+            receivedAt.reset();
         }
     }
 }
 
-void EventStream::handle(const QByteArray &frame)
+std::optional<RunnerEvent> EventStream::decode(QByteArrayView frame, std::optional<QDateTime> &receivedAt)
 {
     const auto envelope = JSONValue::parse(frame);
     // Equal to the string "event": the only value whose lenient text is "event", without
     // building a string per frame.
-    if (!envelope || (*envelope)["type"] != eventEnvelopeType)
-        return;
-    JSONValue payload = (*envelope)["event"];
+    if (!envelope || envelope->member("type") != eventEnvelopeType)
+        return std::nullopt;
+    JSONValue payload = envelope->member("event");
     if (payload.isNull())
-        return;
-    deliver(RunnerEvent::fromPayload(std::move(payload), m_clock.now()));
+        return std::nullopt;
+    if (!receivedAt)
+        receivedAt = m_clock.now();
+    return RunnerEvent::fromPayload(std::move(payload), *receivedAt);
 }
 
 void EventStream::deliver(const RunnerEvent &event)
 {
-    QPointer self(this);
+    DeliveryGuard guard(this);
     if (isKept(event.type())) {
         m_recent.prepend(event);
         if (m_recent.size() > recentLimit)
             m_recent.removeLast();
         Q_EMIT recentChanged();
-        if (!self)
+        if (guard.gone)
             return;
     }
     ++m_eventCount;
     Q_EMIT eventCountChanged(m_eventCount);
-    if (!self)
+    if (guard.gone)
         return;
     if (m_onEvent) {
         const auto handler = m_onEvent; // the handler may replace itself or destroy the stream
         (*handler)(event);
-        if (!self)
+        if (guard.gone)
             return;
     }
-    // push() runs no consumer code, so the map cannot change under this loop.
-    for (const auto &[id, writer] : m_subscribers)
-        writer.push(event);
+    // Recorded once for every subscriber; only those waiting are woken, all on one later turn.
+    m_log->append(event);
+    for (const auto &reader : m_subscribers) {
+        if (reader->waiter && !reader->wakeQueued)
+            Internal::EventLog::wake(m_log, reader);
+    }
     Q_EMIT eventReceived(event);
 }
 

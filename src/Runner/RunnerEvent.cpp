@@ -1,24 +1,50 @@
 #include "RunnerEvent.h"
 
 #include <QRandomGenerator>
+#include <atomic>
 
 namespace Pelorin {
 
 namespace {
 
-// A version 4 UUID, unique within this process: random bits drawn once from the system, then a
-// counter in the low half. A frame costs an increment, not two draws from a generator. Events
-// are decoded on the main thread only.
-QUuid newEventId()
+// Event ids are version 4 UUIDs, unique within this process: random bits drawn once from the
+// system, then a counter in the low half. A frame costs an increment, not two draws from a
+// generator, and the UUID is only put together when someone asks for it.
+quint64 eventIdHigh()
 {
     static const quint64 high = [] {
         const quint64 bits = QRandomGenerator::system()->generate64();
         return (bits & ~quint64(0xf000)) | 0x4000; // version 4
     }();
-    static quint64 counter = QRandomGenerator::system()->generate64();
-    const quint64 low = (++counter & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
+    return high;
+}
+
+quint64 nextEventSerial()
+{
+    static std::atomic<quint64> counter = [] {
+        quint64 start = 0;
+        while (start == 0)
+            start = QRandomGenerator::system()->generate64();
+        return start;
+    }();
+    quint64 serial = 0;
+    while (serial == 0) // 0 stands for "no id"
+        serial = ++counter;
+    return serial;
+}
+
+QUuid eventIdFrom(quint64 serial)
+{
+    const quint64 high = eventIdHigh();
+    const quint64 low = (serial & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
         uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
+
+const QString &unknownType()
+{
+    static const QString unknown = QStringLiteral("unknown");
+    return unknown;
 }
 
 } // namespace
@@ -31,29 +57,41 @@ const QSet<QString> RunnerEvent::terminalStatuses = {
 
 RunnerEvent::RunnerEvent()
 {
-    static const auto empty
-        = std::make_shared<const Data>(Data { {}, QStringLiteral("unknown"), {}, {}, {}, {} });
+    static const auto empty = std::make_shared<const Data>(0, unknownType(), QDateTime(), JSONValue());
     d = empty;
 }
 
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
-    auto type = payload["type"].string();
-    auto runId = payload["runId"].string();
-    auto projectId = payload["projectId"].string();
-    return RunnerEvent(std::make_shared<const Data>(Data {
-        newEventId(),
-        type ? std::move(*type) : QStringLiteral("unknown"),
-        std::move(runId),
-        std::move(projectId),
-        std::move(receivedAt),
-        std::move(payload),
-    }));
+    auto type = payload.member("type").string();
+    return RunnerEvent(std::make_shared<const Data>(nextEventSerial(),
+        type ? std::move(*type) : unknownType(), std::move(receivedAt), std::move(payload)));
+}
+
+QUuid RunnerEvent::id() const
+{
+    return d->serial ? eventIdFrom(d->serial) : QUuid();
+}
+
+const std::optional<QString> &RunnerEvent::member(LazyText &field, const char *key) const
+{
+    std::call_once(field.once, [&] { field.value = d->payload.member(key).string(); });
+    return field.value;
+}
+
+const std::optional<QString> &RunnerEvent::runId() const
+{
+    return member(d->runId, "runId");
+}
+
+const std::optional<QString> &RunnerEvent::projectId() const
+{
+    return member(d->projectId, "projectId");
 }
 
 std::optional<QString> RunnerEvent::status() const
 {
-    return d->payload["status"].string();
+    return d->payload.member("status").string();
 }
 
 } // namespace Pelorin
