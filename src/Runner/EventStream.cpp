@@ -4,6 +4,7 @@
 #include "Shared/NextTurn.h"
 
 #include <QCoreApplication>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -13,20 +14,21 @@ namespace Pelorin {
 
 namespace Internal {
 
-// What one socket reports to the receive loop, in the order it happened. A text frame is kept as
-// the socket made it (shared, not copied); the loop converts it when it decodes it.
+// What one socket reports to the receive loop, in the order it happened. A frame's bytes wait in
+// the reader's buffer.
 struct SocketEvent
 {
-    enum class Kind { opened, text, binary, ended };
+    enum class Kind { opened, frame, ended };
     Kind kind = Kind::ended;
-    QString text;
-    QByteArray bytes;
-
-    qint64 size() const { return kind == Kind::text ? text.size() * qint64(sizeof(QChar)) : bytes.size(); }
+    qsizetype size = 0; // of a frame's UTF-8
 };
 
 // Turns one QWebSocket's signals into an awaitable sequence. The loop is always resumed from the
 // event loop, never inside a QWebSocket signal, so it may close or abort the socket freely.
+//
+// The UTF-8 of the frames waiting for the loop sits back to back in one buffer that is reused
+// from turn to turn: a frame costs no allocation of its own, and the socket's text is released as
+// soon as it has been converted.
 class SocketEvents
 {
 public:
@@ -36,13 +38,10 @@ public:
     {
         QObject::connect(
             socket, &QWebSocket::connected, &m_context, [this] { push({ SocketEvent::Kind::opened }); });
-        QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [this](const QString &text) {
-            pushFrame({ SocketEvent::Kind::text, text, {} });
-        });
-        QObject::connect(
-            socket, &QWebSocket::binaryMessageReceived, &m_context, [this](const QByteArray &bytes) {
-                pushFrame({ SocketEvent::Kind::binary, {}, bytes });
-            });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context,
+            [this](const QString &text) { append(text); });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context,
+            [this](const QByteArray &bytes) { append(bytes); });
         QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] { end(); });
         QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &m_context,
             [this] { end(); });
@@ -59,28 +58,30 @@ public:
     }
 
     // A frame already received, without waiting; nothing when none is buffered or the socket has
-    // ended (then nextFrame() says which).
-    std::optional<SocketEvent> takeFrame()
+    // ended (then nextFrame() says which). The bytes stay valid until the next call of takeFrame()
+    // or nextFrame(), and only while the caller does not wait.
+    std::optional<QByteArrayView> takeFrame()
     {
+        release();
         if (m_queue.size() == 0 || m_queue.isClosed())
             return std::nullopt;
         auto event = m_queue.tryNext();
-        if (!isFrame(*event)) {
+        if (event->kind != SocketEvent::Kind::frame) {
             m_queue.close(); // the end, seen: nextFrame() now says nothing at once
             return std::nullopt;
         }
-        m_pendingBytes -= event->size();
-        return event;
+        return taken(*event);
     }
 
-    // The next frame, waiting for it; nothing when the socket ended or `token` is cancelled.
-    QCoro::Task<std::optional<SocketEvent>> nextFrame(CancellationToken token)
+    // The next frame, waiting for it; nothing when the socket ended or `token` is cancelled. The
+    // bytes are valid as for takeFrame().
+    QCoro::Task<std::optional<QByteArrayView>> nextFrame(CancellationToken token)
     {
+        release();
         auto event = co_await m_queue.next(token);
-        if (!event || !isFrame(*event))
+        if (!event || event->kind != SocketEvent::Kind::frame)
             co_return std::nullopt;
-        m_pendingBytes -= event->size();
-        co_return event;
+        co_return taken(*event);
     }
 
 private:
@@ -89,25 +90,63 @@ private:
     // is then treated as failed rather than dropping events silently.
     static constexpr qsizetype maxPendingFrames = 100'000;
     static constexpr qint64 maxPendingBytes = 2 * qint64(EventStream::maxIncomingMessageBytes);
+    // An emptied buffer larger than this (after a large message) goes back to the system.
+    static constexpr qsizetype keptBufferBytes = 1024 * 1024;
 
-    static bool isFrame(const SocketEvent &event)
+    QByteArrayView taken(const SocketEvent &event)
     {
-        return event.kind == SocketEvent::Kind::text || event.kind == SocketEvent::Kind::binary;
+        m_takenSize = event.size;
+        return QByteArrayView(m_frames.constData() + m_consumed, event.size);
+    }
+    // The frame handed out last is done with.
+    void release()
+    {
+        m_consumed += std::exchange(m_takenSize, 0);
+        if (m_consumed == m_frames.size()) {
+            m_consumed = 0;
+            if (m_frames.capacity() > keptBufferBytes)
+                m_frames = QByteArray();
+            else
+                m_frames.resize(0); // keeps the capacity
+        } else if (m_consumed > keptBufferBytes && m_consumed > m_frames.size() / 2) {
+            m_frames.remove(0, m_consumed);
+            m_consumed = 0;
+        }
+    }
+    bool admits(qsizetype bytes)
+    {
+        if (m_ended)
+            return false;
+        if (m_queue.size() + 1 >= maxPendingFrames
+            || m_frames.size() - m_consumed + bytes > maxPendingBytes) {
+            end();
+            return false;
+        }
+        return true;
+    }
+    void append(QStringView text)
+    {
+        if (!admits(text.size()))
+            return;
+        // Stateless: each message is whole, nothing carries over to the next one.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const qsizetype start = m_frames.size();
+        m_frames.resize(start + utf8.requiredSpace(text.size()));
+        const char *end = utf8.appendToBuffer(m_frames.data() + start, text);
+        m_frames.resize(end - m_frames.constData());
+        push({ SocketEvent::Kind::frame, m_frames.size() - start });
+    }
+    void append(QByteArrayView bytes)
+    {
+        if (!admits(bytes.size()))
+            return;
+        m_frames.append(bytes);
+        push({ SocketEvent::Kind::frame, bytes.size() });
     }
     void push(SocketEvent event)
     {
         if (!m_ended)
-            m_writer.push(std::move(event));
-    }
-    void pushFrame(SocketEvent frame)
-    {
-        const qint64 size = frame.size();
-        if (m_queue.size() + 1 >= maxPendingFrames || m_pendingBytes + size > maxPendingBytes) {
-            end();
-            return;
-        }
-        m_pendingBytes += size;
-        push(std::move(frame));
+            m_writer.push(event);
     }
     void end()
     {
@@ -118,7 +157,9 @@ private:
     QObject m_context; // scopes the connections to this object's life
     AsyncQueue<SocketEvent> m_queue;
     AsyncQueue<SocketEvent>::Writer m_writer;
-    qint64 m_pendingBytes = 0;
+    QByteArray m_frames;
+    qsizetype m_consumed = 0; // bytes of m_frames already done with
+    qsizetype m_takenSize = 0; // of the frame handed out last
     bool m_ended = false;
 };
 
@@ -314,10 +355,7 @@ QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationT
                 co_return;
             receivedAt.reset();
         }
-        const QByteArray utf8 = frame->kind == Internal::SocketEvent::Kind::text ? frame->text.toUtf8()
-                                                                                 : std::move(frame->bytes);
-        frame.reset(); // the socket's text, no longer needed
-        if (const auto event = decode(utf8, receivedAt)) {
+        if (const auto event = decode(*frame, receivedAt)) {
             deliver(*event);
             if (!self)
                 co_return;
