@@ -301,6 +301,35 @@ private Q_SLOTS:
         QCOMPARE(seqOf(reader.received().last()), 2000);
     }
 
+    // Megabytes of large text and binary frames in one burst: the stream reads them while more
+    // arrive behind them, and each event keeps exactly its own text, non-ASCII included.
+    void largeFramesInABurstKeepTheirOwnText()
+    {
+        Fixture f;
+        Subscriber reader(f.stream.events());
+        QVERIFY(f.connectAndSubscribe());
+        const auto noteOf
+            = [](int seq) { return QStringLiteral("é€😀-%1-").arg(seq).repeated(8000 + seq % 7); };
+        const auto frameOf = [&](int seq) {
+            return QStringLiteral(R"({"type":"event","event":{"type":"log","seq":%1,"note":"%2"}})")
+                .arg(seq)
+                .arg(noteOf(seq));
+        };
+        constexpr int count = 40;
+        for (int seq = 1; seq <= count; ++seq) {
+            if (seq % 3 == 0)
+                f.server.sendBinary(frameOf(seq).toUtf8());
+            else
+                f.server.sendText(frameOf(seq));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(reader.received().size(), count, 20'000);
+        for (int seq = 1; seq <= count; ++seq) {
+            const RunnerEvent &event = reader.received().at(seq - 1);
+            QCOMPARE(seqOf(event), seq);
+            QCOMPARE(event.payload()["note"].string(), noteOf(seq));
+        }
+    }
+
     void aDroppedSubscriptionIsUnregisteredOnALaterTurn()
     {
         Fixture f;
