@@ -288,6 +288,51 @@ private Q_SLOTS:
         QCOMPARE(seqs.last(), 300);
         QVERIFY(std::is_sorted(seqs.begin(), seqs.end()));
         QCOMPARE(idle.size(), 0);
+        QCOMPARE(idle.takeDropped(), 44);
+        QCOMPARE(idle.takeDropped(), 0);
+    }
+
+    // Cancelling a wait ends that wait only; closing ends the subscription and its registration.
+    void aCancelledWaitEndsAloneAndClosingEndsTheSubscription()
+    {
+        Fixture f;
+        EventStream::Subscription subscription = f.stream.events();
+        QVERIFY(f.connectAndSubscribe());
+        struct Outcome
+        {
+            bool done = false;
+            std::optional<RunnerEvent> event;
+        };
+        const auto waitFor = [](EventStream::Subscription *subscription, CancellationToken token,
+                                 std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
+            auto next = subscription->next(std::move(token));
+            outcome->event = co_await next;
+            outcome->done = true;
+        };
+
+        CancellationSource cancel;
+        auto cancelled = std::make_shared<Outcome>();
+        waitFor(&subscription, cancel.token(), cancelled);
+        QVERIFY(!cancelled->done);
+        cancel.cancel();
+        QTRY_VERIFY(cancelled->done);
+        QVERIFY(!cancelled->event);
+
+        auto next = std::make_shared<Outcome>();
+        waitFor(&subscription, {}, next);
+        QVERIFY(f.send(numberedEvents(1), 1));
+        QTRY_VERIFY(next->done);
+        QCOMPARE(seqOf(*next->event), 1);
+
+        auto closed = std::make_shared<Outcome>();
+        waitFor(&subscription, {}, closed);
+        subscription.close();
+        QTRY_VERIFY(closed->done);
+        QVERIFY(!closed->event);
+        QTRY_COMPARE(f.stream.subscriberCount(), 0);
+        QVERIFY(f.send(numberedEvents(2), 2));
+        QCOMPARE(subscription.size(), 0);
+        QVERIFY(!subscription.tryNext());
     }
 
     void aSubscriberThatKeepsUpLosesNothingInABurstLargerThanItsBound()
