@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 #include <QWebSocket>
+#include <cstring>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -90,26 +92,30 @@ private:
     // is then treated as failed rather than dropping events silently.
     static constexpr qsizetype maxPendingFrames = 100'000;
     static constexpr qint64 maxPendingBytes = 2 * qint64(EventStream::maxIncomingMessageBytes);
-    // An emptied buffer larger than this (after a large message) goes back to the system.
-    static constexpr qsizetype keptBufferBytes = 1024 * 1024;
+    // An emptied buffer larger than this (after a large message) goes back to the system; a burst
+    // of ordinary events stays well within it.
+    static constexpr qsizetype keptBufferBytes = 4 * 1024 * 1024;
+    // Frames read while older ones still wait are moved to the front once that frees this much.
+    static constexpr qsizetype compactFromBytes = 64 * 1024;
 
     QByteArrayView taken(const SocketEvent &event)
     {
         m_takenSize = event.size;
-        return QByteArrayView(m_frames.constData() + m_consumed, event.size);
+        return QByteArrayView(m_frames.get() + m_consumed, event.size);
     }
     // The frame handed out last is done with.
     void release()
     {
         m_consumed += std::exchange(m_takenSize, 0);
-        if (m_consumed == m_frames.size()) {
-            m_consumed = 0;
-            if (m_frames.capacity() > keptBufferBytes)
-                m_frames = QByteArray();
-            else
-                m_frames.resize(0); // keeps the capacity
-        } else if (m_consumed > keptBufferBytes && m_consumed > m_frames.size() / 2) {
-            m_frames.remove(0, m_consumed);
+        if (m_consumed == m_size) {
+            m_consumed = m_size = 0;
+            if (m_capacity > keptBufferBytes) {
+                m_frames.reset();
+                m_capacity = 0;
+            }
+        } else if (m_consumed > m_size / 2 && m_consumed > compactFromBytes) {
+            std::memmove(m_frames.get(), m_frames.get() + m_consumed, size_t(m_size - m_consumed));
+            m_size -= m_consumed;
             m_consumed = 0;
         }
     }
@@ -117,12 +123,24 @@ private:
     {
         if (m_ended)
             return false;
-        if (m_queue.size() + 1 >= maxPendingFrames
-            || m_frames.size() - m_consumed + bytes > maxPendingBytes) {
+        if (m_queue.size() + 1 >= maxPendingFrames || m_size - m_consumed + bytes > maxPendingBytes) {
             end();
             return false;
         }
         return true;
+    }
+    // Room for `bytes` more at the end; growing keeps what is waiting.
+    char *makeRoom(qsizetype bytes)
+    {
+        if (m_size + bytes > m_capacity) {
+            const qsizetype capacity = std::max(m_size + bytes, 2 * m_capacity);
+            auto grown = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+            if (m_size)
+                std::memcpy(grown.get(), m_frames.get(), size_t(m_size));
+            m_frames = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_frames.get() + m_size;
     }
     void append(QStringView text)
     {
@@ -130,17 +148,18 @@ private:
             return;
         // Stateless: each message is whole, nothing carries over to the next one.
         QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        const qsizetype start = m_frames.size();
-        m_frames.resize(start + utf8.requiredSpace(text.size()));
-        const char *end = utf8.appendToBuffer(m_frames.data() + start, text);
-        m_frames.resize(end - m_frames.constData());
-        push({ SocketEvent::Kind::frame, m_frames.size() - start });
+        char *start = makeRoom(utf8.requiredSpace(text.size()));
+        const qsizetype size = utf8.appendToBuffer(start, text) - start;
+        m_size += size;
+        push({ SocketEvent::Kind::frame, size });
     }
     void append(QByteArrayView bytes)
     {
         if (!admits(bytes.size()))
             return;
-        m_frames.append(bytes);
+        if (!bytes.isEmpty())
+            std::memcpy(makeRoom(bytes.size()), bytes.data(), size_t(bytes.size()));
+        m_size += bytes.size();
         push({ SocketEvent::Kind::frame, bytes.size() });
     }
     void push(SocketEvent event)
@@ -157,7 +176,9 @@ private:
     QObject m_context; // scopes the connections to this object's life
     AsyncQueue<SocketEvent> m_queue;
     AsyncQueue<SocketEvent>::Writer m_writer;
-    QByteArray m_frames;
+    std::unique_ptr<char[]> m_frames;
+    qsizetype m_capacity = 0;
+    qsizetype m_size = 0;
     qsizetype m_consumed = 0; // bytes of m_frames already done with
     qsizetype m_takenSize = 0; // of the frame handed out last
     bool m_ended = false;

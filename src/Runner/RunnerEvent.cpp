@@ -1,7 +1,6 @@
 #include "RunnerEvent.h"
 
 #include <QRandomGenerator>
-#include <atomic>
 
 namespace Pelorin {
 
@@ -9,7 +8,8 @@ namespace {
 
 // Event ids are version 4 UUIDs, unique within this process: random bits drawn once from the
 // system, then a counter in the low half. A frame costs an increment, not two draws from a
-// generator, and the UUID is only put together when someone asks for it.
+// generator, and the UUID is only put together when someone asks for it. Each thread counts from
+// its own random start, so the counter needs no atomic operation.
 quint64 eventIdHigh()
 {
     static const quint64 high = [] {
@@ -21,7 +21,7 @@ quint64 eventIdHigh()
 
 quint64 nextEventSerial()
 {
-    static std::atomic<quint64> counter = [] {
+    thread_local quint64 counter = [] {
         quint64 start = 0;
         while (start == 0)
             start = QRandomGenerator::system()->generate64();
@@ -64,8 +64,10 @@ RunnerEvent::RunnerEvent()
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
     auto type = payload.member("type").string();
-    return RunnerEvent(std::make_shared<const Data>(nextEventSerial(),
-        type ? std::move(*type) : unknownType(), std::move(receivedAt), std::move(payload)));
+    if (!type)
+        type = unknownType();
+    return RunnerEvent(std::make_shared<const Data>(
+        nextEventSerial(), std::move(*type), std::move(receivedAt), std::move(payload)));
 }
 
 QUuid RunnerEvent::id() const
