@@ -385,7 +385,7 @@ QCoro::Task<> EventStream::receive(Internal::SocketEvents &events, CancellationT
         // events to its bound (and the interface stays responsive).
         if (++handledThisTurn == framesPerTurn) {
             handledThisTurn = 0;
-            ResumeOnNextTurn turn;
+            Internal::EventLog::AfterReaders turn { *m_log };
             co_await turn;
             if (!self)
                 co_return;

@@ -24,15 +24,25 @@ void EventLog::wake(const std::shared_ptr<EventLog> &log, const std::shared_ptr<
     log->wakeQueued = true;
     runOnNextTurn([log] {
         // Consumers resumed here may wake others: those go to the next turn.
-        const auto readers = std::move(log->toWake);
-        log->toWake = {};
+        const auto readers = std::exchange(log->toWake, {});
+        const auto then = std::exchange(log->afterWake, {});
         log->wakeQueued = false;
         for (const auto &woken : readers) {
             woken->wakeQueued = false;
             if (const auto handle = std::exchange(woken->waiter, {}))
                 handle.resume();
         }
+        for (const auto handle : then)
+            handle.resume();
     });
+}
+
+void EventLog::AfterReaders::await_suspend(std::coroutine_handle<> handle)
+{
+    if (log.wakeQueued)
+        log.afterWake.push_back(handle);
+    else
+        runOnNextTurn([handle] { handle.resume(); });
 }
 
 void EventReader::skipOverwritten()

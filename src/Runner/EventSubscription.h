@@ -38,10 +38,23 @@ struct EventLog
     std::vector<std::shared_ptr<EventReader>> toWake;
     bool wakeQueued = false;
 
+    // Resumed after the woken readers, in the same job.
+    std::vector<std::coroutine_handle<>> afterWake;
+
     void append(const RunnerEvent &event) { ring[head++ & quint64(capacity - 1)] = event; }
     // Resumes `reader`'s waiting consumer on a later turn, together with every other one woken
     // before that turn.
     static void wake(const std::shared_ptr<EventLog> &log, const std::shared_ptr<EventReader> &reader);
+
+    // Awaited by the producer to let the readers have a turn: it resumes right after the readers
+    // woken so far (one job for all of them), or on the next turn when none is.
+    struct AfterReaders
+    {
+        EventLog &log;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle);
+        void await_resume() const noexcept { }
+    };
 };
 
 struct EventReader : std::enable_shared_from_this<EventReader>
