@@ -47,6 +47,38 @@ const QString &unknownType()
     return unknown;
 }
 
+// A text whose only canonical equivalent is itself: ASCII without the three characters that have
+// non-ASCII equivalents (KELVIN SIGN, GREEK QUESTION MARK, GREEK VARIA). JSON values compare
+// strings canonically, so a value equal to such a text has exactly its characters.
+bool hasOneSpelling(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c == u'K' || c == u';' || c == u'`')
+            return false;
+    }
+    return true;
+}
+
+// Events come in runs of one type (progress, log lines): the type of the previous event is kept
+// per thread, and an event of the same type shares its text instead of making its own.
+QString typeText(const JSONValue &type)
+{
+    struct Last
+    {
+        JSONValue value; // a value of its own: keeps no event's document alive
+        QString text;
+    };
+    thread_local Last last;
+    if (!last.text.isNull() && type == last.value)
+        return last.text;
+    auto text = type.string(); // a number or boolean as its text
+    if (!text)
+        return unknownType();
+    if (type.isString() && hasOneSpelling(*text))
+        last = { JSONValue(*text), *text };
+    return std::move(*text);
+}
+
 } // namespace
 
 const QSet<QString> RunnerEvent::terminalStatuses = {
@@ -63,11 +95,9 @@ RunnerEvent::RunnerEvent()
 
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
-    auto type = payload.member("type").string();
-    if (!type)
-        type = unknownType();
+    QString type = typeText(payload.member("type"));
     return RunnerEvent(std::make_shared<const Data>(
-        nextEventSerial(), std::move(*type), std::move(receivedAt), std::move(payload)));
+        nextEventSerial(), std::move(type), std::move(receivedAt), std::move(payload)));
 }
 
 QUuid RunnerEvent::id() const

@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 using Text = std::optional<QString>;
@@ -67,6 +68,32 @@ private Q_SLOTS:
         QTEST(event.status(), "status");
         QCOMPARE(event.payload(), *JSONValue::parse(payload));
         QCOMPARE(event.receivedAt(), QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    }
+
+    // Runs of one type share its text; each event still reports exactly the type it carried,
+    // also when it only equals the previous one canonically.
+    void consecutiveEventsKeepTheirOwnType()
+    {
+        const QList<std::pair<QByteArray, QString>> sequence = {
+            { R"("run_progress")", u"run_progress"_s },
+            { R"("run_progress")", u"run_progress"_s },
+            { R"("run_completed")", u"run_completed"_s },
+            { "42", u"42"_s },
+            { R"("42")", u"42"_s },
+            { "42", u"42"_s },
+            { R"("x;")", u"x;"_s },
+            { R"("x\u037e")", u"x\u037e"_s },
+            { R"("Kelvin")", u"Kelvin"_s },
+            { R"("\u212aelvin")", u"\u212aelvin"_s },
+            { R"("caf\u00e9")", u"caf\u00e9"_s },
+            { R"("cafe\u0301")", u"cafe\u0301"_s },
+            { "null", u"unknown"_s },
+            { R"("run_progress")", u"run_progress"_s },
+        };
+        for (const auto &[type, expected] : sequence) {
+            const RunnerEvent event = eventFrom(QByteArray(R"({"type":)" + type + "}"));
+            QCOMPARE(event.type(), expected);
+        }
     }
 
     void everyDecodedEventGetsItsOwnId()
