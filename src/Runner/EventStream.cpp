@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QTimer>
 #include <QWebSocket>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -97,6 +98,7 @@ private:
     static constexpr qsizetype keptBufferBytes = 4 * 1024 * 1024;
     // Frames read while older ones still wait are moved to the front once that frees this much.
     static constexpr qsizetype compactFromBytes = 64 * 1024;
+    static constexpr qsizetype minBufferBytes = 64 * 1024;
 
     QByteArrayView taken(const SocketEvent &event)
     {
@@ -133,7 +135,9 @@ private:
     char *makeRoom(qsizetype bytes)
     {
         if (m_size + bytes > m_capacity) {
-            const qsizetype capacity = std::max(m_size + bytes, 2 * m_capacity);
+            // Powers of two from 64 KiB: a buffer that reaches the kept size stays at it.
+            const qsizetype capacity
+                = qsizetype(std::bit_ceil(quint64(std::max(m_size + bytes, minBufferBytes))));
             auto grown = std::make_unique_for_overwrite<char[]>(size_t(capacity));
             if (m_size)
                 std::memcpy(grown.get(), m_frames.get(), size_t(m_size));
