@@ -1,6 +1,7 @@
 #include "RunnerEvent.h"
 
 #include <QRandomGenerator>
+#include <thread>
 
 namespace Pelorin {
 
@@ -59,24 +60,24 @@ bool hasOneSpelling(QStringView text)
     return true;
 }
 
-// Events come in runs of one type (progress, log lines): the type of the previous event is kept
-// per thread, and an event of the same type shares its text instead of making its own.
-QString typeText(const JSONValue &type)
+// Events come in runs: of one type (progress, log lines), of one run. The text of a member of the
+// previous event is kept per thread, and an event whose member equals it shares that text
+// instead of making its own.
+struct LastText
 {
-    struct Last
-    {
-        JSONValue value; // a value of its own: keeps no event's document alive
-        QString text;
-    };
-    thread_local Last last;
-    if (!last.text.isNull() && type == last.value)
+    JSONValue value; // a value of its own: keeps no event's document alive
+    QString text;
+};
+
+// The member's lenient text (a number or boolean as its text).
+std::optional<QString> sharedText(const JSONValue &value, LastText &last)
+{
+    if (!last.text.isNull() && value == last.value)
         return last.text;
-    auto text = type.string(); // a number or boolean as its text
-    if (!text)
-        return unknownType();
-    if (type.isString() && hasOneSpelling(*text))
+    auto text = value.string();
+    if (text && value.isString() && hasOneSpelling(*text))
         last = { JSONValue(*text), *text };
-    return std::move(*text);
+    return text;
 }
 
 } // namespace
@@ -89,15 +90,21 @@ const QSet<QString> RunnerEvent::terminalStatuses = {
 
 RunnerEvent::RunnerEvent()
 {
-    static const auto empty = std::make_shared<const Data>(0, unknownType(), QDateTime(), JSONValue());
+    static const auto empty
+        = std::make_shared<const Data>(0, unknownType(), std::nullopt, QDateTime(), JSONValue());
     d = empty;
 }
 
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
-    QString type = typeText(payload.member("type"));
+    thread_local LastText lastType;
+    thread_local LastText lastRunId;
+    auto type = sharedText(payload.member("type"), lastType);
+    if (!type)
+        type = unknownType();
+    auto runId = sharedText(payload.member("runId"), lastRunId);
     return RunnerEvent(std::make_shared<const Data>(
-        nextEventSerial(), std::move(type), std::move(receivedAt), std::move(payload)));
+        nextEventSerial(), std::move(*type), std::move(runId), std::move(receivedAt), std::move(payload)));
 }
 
 QUuid RunnerEvent::id() const
@@ -107,13 +114,18 @@ QUuid RunnerEvent::id() const
 
 const std::optional<QString> &RunnerEvent::member(LazyText &field, const char *key) const
 {
-    std::call_once(field.once, [&] { field.value = d->payload.member(key).string(); });
+    if (field.state.load(std::memory_order_acquire) == LazyText::ready)
+        return field.value;
+    auto text = d->payload.member(key).string();
+    quint8 expected = LazyText::empty;
+    if (field.state.compare_exchange_strong(expected, LazyText::filling, std::memory_order_acquire)) {
+        field.value = std::move(text);
+        field.state.store(LazyText::ready, std::memory_order_release);
+    } else {
+        while (field.state.load(std::memory_order_acquire) != LazyText::ready)
+            std::this_thread::yield(); // another thread is storing the same text
+    }
     return field.value;
-}
-
-const std::optional<QString> &RunnerEvent::runId() const
-{
-    return member(d->runId, "runId");
 }
 
 const std::optional<QString> &RunnerEvent::projectId() const

@@ -3,16 +3,16 @@
 // member of each accepted frame. Immutable, and shared: a copy costs one reference count, so the
 // stream hands the same decoded event to its recent list, the model and every subscriber.
 //
-// Only the type is read when the event is built (the stream itself needs it); the run and project
-// ids are read from the payload the first time someone asks, then kept.
+// The type and run id are read when the event is built (the stream and the approval centers read
+// them for every event); the project id, which few read, the first time someone asks.
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace Pelorin {
@@ -29,7 +29,7 @@ public:
     // The event's "type" (a number or boolean as its text); "unknown" when absent, null, an array
     // or an object.
     const QString &type() const { return d->type; }
-    const std::optional<QString> &runId() const; // "runId" when a scalar
+    const std::optional<QString> &runId() const { return d->runId; } // "runId" when a scalar
     const std::optional<QString> &projectId() const; // "projectId" when a scalar
     QDateTime receivedAt() const { return d->receivedAt; }
     // The whole "event" member, unchanged; may be a non-object.
@@ -42,25 +42,29 @@ public:
     static const QSet<QString> terminalStatuses;
 
 private:
-    // A member of the payload read on first use. Events may be read from any thread.
+    // A member of the payload read on first use. Events may be read from any thread; the first
+    // reader fills it in (without a lock: std::call_once costs a system call per first use).
     struct LazyText
     {
-        std::once_flag once;
+        enum State : quint8 { empty, filling, ready };
+        std::atomic<quint8> state { empty };
         std::optional<QString> value;
     };
     struct Data
     {
-        Data(quint64 serial, QString type, QDateTime receivedAt, JSONValue payload)
+        Data(quint64 serial, QString type, std::optional<QString> runId, QDateTime receivedAt,
+            JSONValue payload)
             : serial(serial)
             , type(std::move(type))
+            , runId(std::move(runId))
             , receivedAt(std::move(receivedAt))
             , payload(std::move(payload))
         { }
         quint64 serial; // 0 for the empty event; the id is made from it when asked
         QString type;
+        std::optional<QString> runId;
         QDateTime receivedAt;
         JSONValue payload;
-        mutable LazyText runId;
         mutable LazyText projectId;
     };
     explicit RunnerEvent(std::shared_ptr<const Data> data)

@@ -70,11 +70,11 @@ private Q_SLOTS:
         QCOMPARE(event.receivedAt(), QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     }
 
-    // Runs of one type share its text; each event still reports exactly the type it carried,
-    // also when it only equals the previous one canonically.
-    void consecutiveEventsKeepTheirOwnType()
+    // Runs of one type or one run share the text; each event still reports exactly the type and
+    // run id it carried, also when they only equal the previous event's canonically.
+    void consecutiveEventsKeepTheirOwnTypeAndRunId()
     {
-        const QList<std::pair<QByteArray, QString>> sequence = {
+        const QList<std::pair<QByteArray, Text>> sequence = {
             { R"("run_progress")", u"run_progress"_s },
             { R"("run_progress")", u"run_progress"_s },
             { R"("run_completed")", u"run_completed"_s },
@@ -87,12 +87,14 @@ private Q_SLOTS:
             { R"("\u212aelvin")", u"\u212aelvin"_s },
             { R"("caf\u00e9")", u"caf\u00e9"_s },
             { R"("cafe\u0301")", u"cafe\u0301"_s },
-            { "null", u"unknown"_s },
+            { "null", Text() },
             { R"("run_progress")", u"run_progress"_s },
         };
-        for (const auto &[type, expected] : sequence) {
-            const RunnerEvent event = eventFrom(QByteArray(R"({"type":)" + type + "}"));
-            QCOMPARE(event.type(), expected);
+        for (const auto &[value, expected] : sequence) {
+            const RunnerEvent event
+                = eventFrom(QByteArray(R"({"type":)" + value + R"(,"runId":)" + value + "}"));
+            QCOMPARE(event.type(), expected.value_or(u"unknown"_s));
+            QCOMPARE(event.runId(), expected);
         }
     }
 
