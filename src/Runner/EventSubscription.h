@@ -1,6 +1,5 @@
 #pragma once
 // One events() subscriber's end of the event stream, used like an AsyncQueue of RunnerEvent:
-//
 //   EventStream::Subscription events = stream.events();   // registered now
 //   while (auto event = co_await events.next(m_tasks.token())) {
 //       if (!self) co_return;
@@ -10,8 +9,9 @@
 // Every subscriber reads the same log: the stream records each event once, and a subscription is
 // only a read position in it. A subscriber keeps at most the newest `capacity` events it has not
 // read; when it falls further behind, the oldest are dropped (takeDropped() counts them). A waiting
-// next() resumes on a later turn of the event loop, never inside the stream's delivery, and one
-// turn resumes every subscriber that was waiting. Main thread only.
+// next() resumes on a later turn, never inside the stream's delivery; one turn resumes every
+// subscriber that was waiting, then the stream's loop: a subscriber that runs a nested event loop
+// (a modal dialog) while it handles an event holds those up until it returns. Main thread only.
 #include "Runner/RunnerEvent.h"
 #include "Shared/Cancellation.h"
 
