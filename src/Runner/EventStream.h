@@ -11,6 +11,7 @@
 // recent(), eventCount(), onEvent and the subscribers survive every disconnect, reconnect and
 // endpoint change; nothing clears them. Main thread only. The stream keeps no error: failures show
 // only as state changes.
+#include "Runner/EventSubscription.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/AsyncQueue.h"
@@ -46,7 +47,7 @@ public:
     Q_ENUM(State)
 
     // A subscriber's end: see events().
-    using Subscription = AsyncQueue<RunnerEvent>;
+    using Subscription = EventSubscription;
 
     static constexpr qsizetype recentLimit = 200;
     static constexpr qsizetype subscriberCapacity = 256;
@@ -97,7 +98,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> run(CancellationToken token);
     QCoro::Task<> receive(Internal::SocketEvents &events, CancellationToken token);
-    void handle(const QByteArray &frame);
+    // The event of one frame, received at `receivedAt` (the clock is read when that is empty);
+    // nothing for a frame that is not an event envelope.
+    std::optional<RunnerEvent> decode(QByteArrayView frame, std::optional<QDateTime> &receivedAt);
     void deliver(const RunnerEvent &event);
     void setState(State state);
     void stopLoop();
@@ -115,9 +118,13 @@ private:
     Backoff m_backoff {
         { .firstSeconds = 0.5, .capSeconds = 30, .floorSeconds = 0.25, .jitterFromSeconds = 0.25 }
     };
+    // Every event is recorded here once; each subscriber reads it from there.
+    std::shared_ptr<Internal::EventLog> m_log;
     // Few, walked for every event: a vector, not a hash (whose walk visits every empty slot).
-    std::vector<std::pair<quint64, Subscription::Writer>> m_subscribers;
-    quint64 m_nextSubscriberId = 0;
+    std::vector<std::shared_ptr<Internal::EventReader>> m_subscribers;
+    // Set by deliver() while it runs code of others, which may destroy the stream.
+    struct DeliveryGuard;
+    DeliveryGuard *m_delivering = nullptr;
 };
 
 } // namespace Pelorin

@@ -1,24 +1,83 @@
 #include "RunnerEvent.h"
 
 #include <QRandomGenerator>
+#include <thread>
 
 namespace Pelorin {
 
 namespace {
 
-// A version 4 UUID, unique within this process: random bits drawn once from the system, then a
-// counter in the low half. A frame costs an increment, not two draws from a generator. Events
-// are decoded on the main thread only.
-QUuid newEventId()
+// Event ids are version 4 UUIDs, unique within this process: random bits drawn once from the
+// system, then a counter in the low half. A frame costs an increment, not two draws from a
+// generator, and the UUID is only put together when someone asks for it. Each thread counts from
+// its own random start, so the counter needs no atomic operation.
+quint64 eventIdHigh()
 {
     static const quint64 high = [] {
         const quint64 bits = QRandomGenerator::system()->generate64();
         return (bits & ~quint64(0xf000)) | 0x4000; // version 4
     }();
-    static quint64 counter = QRandomGenerator::system()->generate64();
-    const quint64 low = (++counter & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
+    return high;
+}
+
+quint64 nextEventSerial()
+{
+    thread_local quint64 counter = [] {
+        quint64 start = 0;
+        while (start == 0)
+            start = QRandomGenerator::system()->generate64();
+        return start;
+    }();
+    quint64 serial = 0;
+    while (serial == 0) // 0 stands for "no id"
+        serial = ++counter;
+    return serial;
+}
+
+QUuid eventIdFrom(quint64 serial)
+{
+    const quint64 high = eventIdHigh();
+    const quint64 low = (serial & ~(quint64(0xc0) << 56)) | (quint64(0x80) << 56); // RFC 4122 variant
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
         uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
+
+const QString &unknownType()
+{
+    static const QString unknown = QStringLiteral("unknown");
+    return unknown;
+}
+
+// A text whose only canonical equivalent is itself: ASCII without the three characters that have
+// non-ASCII equivalents (KELVIN SIGN, GREEK QUESTION MARK, GREEK VARIA). JSON values compare
+// strings canonically, so a value equal to such a text has exactly its characters.
+bool hasOneSpelling(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c == u'K' || c == u';' || c == u'`')
+            return false;
+    }
+    return true;
+}
+
+// Events come in runs: of one type (progress, log lines), of one run. The text of a member of the
+// previous event is kept per thread, and an event whose member equals it shares that text
+// instead of making its own.
+struct LastText
+{
+    JSONValue value; // a value of its own: keeps no event's document alive
+    QString text;
+};
+
+// The member's lenient text (a number or boolean as its text).
+std::optional<QString> sharedText(const JSONValue &value, LastText &last)
+{
+    if (!last.text.isNull() && value == last.value)
+        return last.text;
+    auto text = value.string();
+    if (text && value.isString() && hasOneSpelling(*text))
+        last = { JSONValue(*text), *text };
+    return text;
 }
 
 } // namespace
@@ -32,28 +91,51 @@ const QSet<QString> RunnerEvent::terminalStatuses = {
 RunnerEvent::RunnerEvent()
 {
     static const auto empty
-        = std::make_shared<const Data>(Data { {}, QStringLiteral("unknown"), {}, {}, {}, {} });
+        = std::make_shared<const Data>(0, unknownType(), std::nullopt, QDateTime(), JSONValue());
     d = empty;
 }
 
 RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
-    auto type = payload["type"].string();
-    auto runId = payload["runId"].string();
-    auto projectId = payload["projectId"].string();
-    return RunnerEvent(std::make_shared<const Data>(Data {
-        newEventId(),
-        type ? std::move(*type) : QStringLiteral("unknown"),
-        std::move(runId),
-        std::move(projectId),
-        std::move(receivedAt),
-        std::move(payload),
-    }));
+    thread_local LastText lastType;
+    thread_local LastText lastRunId;
+    auto type = sharedText(payload.member("type"), lastType);
+    if (!type)
+        type = unknownType();
+    auto runId = sharedText(payload.member("runId"), lastRunId);
+    return RunnerEvent(std::make_shared<const Data>(
+        nextEventSerial(), std::move(*type), std::move(runId), std::move(receivedAt), std::move(payload)));
+}
+
+QUuid RunnerEvent::id() const
+{
+    return d->serial ? eventIdFrom(d->serial) : QUuid();
+}
+
+const std::optional<QString> &RunnerEvent::member(LazyText &field, const char *key) const
+{
+    if (field.state.load(std::memory_order_acquire) == LazyText::ready)
+        return field.value;
+    auto text = d->payload.member(key).string();
+    quint8 expected = LazyText::empty;
+    if (field.state.compare_exchange_strong(expected, LazyText::filling, std::memory_order_acquire)) {
+        field.value = std::move(text);
+        field.state.store(LazyText::ready, std::memory_order_release);
+    } else {
+        while (field.state.load(std::memory_order_acquire) != LazyText::ready)
+            std::this_thread::yield(); // another thread is storing the same text
+    }
+    return field.value;
+}
+
+const std::optional<QString> &RunnerEvent::projectId() const
+{
+    return member(d->projectId, "projectId");
 }
 
 std::optional<QString> RunnerEvent::status() const
 {
-    return d->payload["status"].string();
+    return d->payload.member("status").string();
 }
 
 } // namespace Pelorin

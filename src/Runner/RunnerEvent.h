@@ -2,12 +2,16 @@
 // One live event of the runner as the client sees it. Built by the event stream from the "event"
 // member of each accepted frame. Immutable, and shared: a copy costs one reference count, so the
 // stream hands the same decoded event to its recent list, the model and every subscriber.
+//
+// The type and run id are read when the event is built (the stream and the approval centers read
+// them for every event); the project id, which few read, the first time someone asks.
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -21,12 +25,12 @@ public:
 
     // Made fresh for every decoded frame, never read from it: two deliveries of the same runner
     // event are two events.
-    QUuid id() const { return d->id; }
+    QUuid id() const;
     // The event's "type" (a number or boolean as its text); "unknown" when absent, null, an array
     // or an object.
     const QString &type() const { return d->type; }
     const std::optional<QString> &runId() const { return d->runId; } // "runId" when a scalar
-    const std::optional<QString> &projectId() const { return d->projectId; } // "projectId" when a scalar
+    const std::optional<QString> &projectId() const; // "projectId" when a scalar
     QDateTime receivedAt() const { return d->receivedAt; }
     // The whole "event" member, unchanged; may be a non-object.
     const JSONValue &payload() const { return d->payload; }
@@ -38,18 +42,35 @@ public:
     static const QSet<QString> terminalStatuses;
 
 private:
+    // A member of the payload read on first use. Events may be read from any thread; the first
+    // reader fills it in (without a lock: std::call_once costs a system call per first use).
+    struct LazyText
+    {
+        enum State : quint8 { empty, filling, ready };
+        std::atomic<quint8> state { empty };
+        std::optional<QString> value;
+    };
     struct Data
     {
-        QUuid id;
+        Data(quint64 serial, QString type, std::optional<QString> runId, QDateTime receivedAt,
+            JSONValue payload)
+            : serial(serial)
+            , type(std::move(type))
+            , runId(std::move(runId))
+            , receivedAt(std::move(receivedAt))
+            , payload(std::move(payload))
+        { }
+        quint64 serial; // 0 for the empty event; the id is made from it when asked
         QString type;
         std::optional<QString> runId;
-        std::optional<QString> projectId;
         QDateTime receivedAt;
         JSONValue payload;
+        mutable LazyText projectId;
     };
     explicit RunnerEvent(std::shared_ptr<const Data> data)
         : d(std::move(data))
     { }
+    const std::optional<QString> &member(LazyText &field, const char *key) const;
     std::shared_ptr<const Data> d;
 };
 

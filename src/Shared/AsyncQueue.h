@@ -1,8 +1,10 @@
 #pragma once
 // A bounded single-consumer queue with an awaitable next(): the channel between a producer that
-// must never wait (the event stream) and one consumer coroutine (a page, a store).
+// must never wait (a socket's signals, a relay) and one consumer coroutine (a loop, a page, a
+// store). The event stream's subscriptions (EventSubscription) read the same way.
 //
-//   AsyncQueue<RunnerEvent> events = stream.events();   // the consumer's handle; registered now
+//   AsyncQueue<Event> events(256);                       // the consumer's handle
+//   auto writer = events.writer();                        // the producer's end
 //   while (auto event = co_await events.next(m_tasks.token())) {
 //       if (!self) co_return;                             // owner gone while waiting
 //       ...

@@ -288,6 +288,51 @@ private Q_SLOTS:
         QCOMPARE(seqs.last(), 300);
         QVERIFY(std::is_sorted(seqs.begin(), seqs.end()));
         QCOMPARE(idle.size(), 0);
+        QCOMPARE(idle.takeDropped(), 44);
+        QCOMPARE(idle.takeDropped(), 0);
+    }
+
+    // Cancelling a wait ends that wait only; closing ends the subscription and its registration.
+    void aCancelledWaitEndsAloneAndClosingEndsTheSubscription()
+    {
+        Fixture f;
+        EventStream::Subscription subscription = f.stream.events();
+        QVERIFY(f.connectAndSubscribe());
+        struct Outcome
+        {
+            bool done = false;
+            std::optional<RunnerEvent> event;
+        };
+        const auto waitFor = [](EventStream::Subscription *subscription, CancellationToken token,
+                                 std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
+            auto next = subscription->next(std::move(token));
+            outcome->event = co_await next;
+            outcome->done = true;
+        };
+
+        CancellationSource cancel;
+        auto cancelled = std::make_shared<Outcome>();
+        waitFor(&subscription, cancel.token(), cancelled);
+        QVERIFY(!cancelled->done);
+        cancel.cancel();
+        QTRY_VERIFY(cancelled->done);
+        QVERIFY(!cancelled->event);
+
+        auto next = std::make_shared<Outcome>();
+        waitFor(&subscription, {}, next);
+        QVERIFY(f.send(numberedEvents(1), 1));
+        QTRY_VERIFY(next->done);
+        QCOMPARE(seqOf(*next->event), 1);
+
+        auto closed = std::make_shared<Outcome>();
+        waitFor(&subscription, {}, closed);
+        subscription.close();
+        QTRY_VERIFY(closed->done);
+        QVERIFY(!closed->event);
+        QTRY_COMPARE(f.stream.subscriberCount(), 0);
+        QVERIFY(f.send(numberedEvents(2), 2));
+        QCOMPARE(subscription.size(), 0);
+        QVERIFY(!subscription.tryNext());
     }
 
     void aSubscriberThatKeepsUpLosesNothingInABurstLargerThanItsBound()
@@ -299,6 +344,35 @@ private Q_SLOTS:
         QTRY_COMPARE(reader.received().size(), 2000);
         QCOMPARE(seqOf(reader.received().first()), 1);
         QCOMPARE(seqOf(reader.received().last()), 2000);
+    }
+
+    // Megabytes of large text and binary frames in one burst: the stream reads them while more
+    // arrive behind them, and each event keeps exactly its own text, non-ASCII included.
+    void largeFramesInABurstKeepTheirOwnText()
+    {
+        Fixture f;
+        Subscriber reader(f.stream.events());
+        QVERIFY(f.connectAndSubscribe());
+        const auto noteOf
+            = [](int seq) { return QStringLiteral("é€😀-%1-").arg(seq).repeated(8000 + seq % 7); };
+        const auto frameOf = [&](int seq) {
+            return QStringLiteral(R"({"type":"event","event":{"type":"log","seq":%1,"note":"%2"}})")
+                .arg(seq)
+                .arg(noteOf(seq));
+        };
+        constexpr int count = 40;
+        for (int seq = 1; seq <= count; ++seq) {
+            if (seq % 3 == 0)
+                f.server.sendBinary(frameOf(seq).toUtf8());
+            else
+                f.server.sendText(frameOf(seq));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(reader.received().size(), count, 20'000);
+        for (int seq = 1; seq <= count; ++seq) {
+            const RunnerEvent &event = reader.received().at(seq - 1);
+            QCOMPARE(seqOf(event), seq);
+            QCOMPARE(event.payload()["note"].string(), noteOf(seq));
+        }
     }
 
     void aDroppedSubscriptionIsUnregisteredOnALaterTurn()

@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 using Text = std::optional<QString>;
@@ -67,6 +68,34 @@ private Q_SLOTS:
         QTEST(event.status(), "status");
         QCOMPARE(event.payload(), *JSONValue::parse(payload));
         QCOMPARE(event.receivedAt(), QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    }
+
+    // Runs of one type or one run share the text; each event still reports exactly the type and
+    // run id it carried, also when they only equal the previous event's canonically.
+    void consecutiveEventsKeepTheirOwnTypeAndRunId()
+    {
+        const QList<std::pair<QByteArray, Text>> sequence = {
+            { R"("run_progress")", u"run_progress"_s },
+            { R"("run_progress")", u"run_progress"_s },
+            { R"("run_completed")", u"run_completed"_s },
+            { "42", u"42"_s },
+            { R"("42")", u"42"_s },
+            { "42", u"42"_s },
+            { R"("x;")", u"x;"_s },
+            { R"("x\u037e")", u"x\u037e"_s },
+            { R"("Kelvin")", u"Kelvin"_s },
+            { R"("\u212aelvin")", u"\u212aelvin"_s },
+            { R"("caf\u00e9")", u"caf\u00e9"_s },
+            { R"("cafe\u0301")", u"cafe\u0301"_s },
+            { "null", Text() },
+            { R"("run_progress")", u"run_progress"_s },
+        };
+        for (const auto &[value, expected] : sequence) {
+            const RunnerEvent event
+                = eventFrom(QByteArray(R"({"type":)" + value + R"(,"runId":)" + value + "}"));
+            QCOMPARE(event.type(), expected.value_or(u"unknown"_s));
+            QCOMPARE(event.runId(), expected);
+        }
     }
 
     void everyDecodedEventGetsItsOwnId()
