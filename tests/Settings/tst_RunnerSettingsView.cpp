@@ -108,8 +108,10 @@ private Q_SLOTS:
         QVERIFY(!pane.shown(QStringLiteral("launched")));
         QVERIFY(pane.button(QStringLiteral("Stop"))->isEnabled());
         QCOMPARE(pane.text(QStringLiteral("executable")), *f.supervisor().executableDescription());
-        // Until the event stream is connected, live events read as disconnected.
-        QCOMPARE(pane.text(QStringLiteral("liveEvents")), QStringLiteral("Disconnected"));
+        // The stream connects on its own once the runner is healthy, which may already have
+        // happened; a disconnected stream reads as such.
+        f.model->events().disconnect();
+        QTRY_COMPARE(pane.text(QStringLiteral("liveEvents")), QStringLiteral("Disconnected"));
         f.model->events().connect(f.supervisor().endpoint());
         QTRY_COMPARE(pane.text(QStringLiteral("liveEvents")), QStringLiteral("Connected (0 received)"));
         QTRY_VERIFY(!f.runner.receivedTextFrames().isEmpty()); // subscribed
