@@ -78,8 +78,10 @@ struct ShellHarness
     // The runner attached and its account signed in, the shell launched.
     PelorinApp &running(PelorinApp::Options options = {})
     {
-        if (!runner.listen(quint16(port)))
+        // Listening on a port picked earlier could race another process for it.
+        if (!runner.listen())
             qFatal("fake runner cannot listen");
+        port = runner.port();
         auto &app = make(std::move(options));
         app.model().auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
         app.launch();

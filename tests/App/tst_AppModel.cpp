@@ -103,8 +103,10 @@ struct Harness
     // The runner attached and its account signed in; `cloudUser` signed in to the cloud first.
     AppModel &ready(const QString &cloudUser = {})
     {
-        if (!runner.listen(quint16(port)))
+        // Listening on a port picked earlier could race another process for it.
+        if (!runner.listen())
             qFatal("fake runner cannot listen");
+        port = runner.port();
         auto &m = make();
         if (!cloudUser.isEmpty())
             signInToCloud(cloudUser);

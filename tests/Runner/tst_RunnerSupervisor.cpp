@@ -306,7 +306,8 @@ private Q_SLOTS:
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"),
             Test::FakeResponse::json(R"({"status":"ok","activeRuns":2})"));
-        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        QVERIFY(runner.listen());
+        h.defaultPort = runner.port();
         auto &s = h.make();
         s.boot();
         s.boot(); // a second boot does nothing
@@ -330,7 +331,8 @@ private Q_SLOTS:
         Harness h;
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}", 503));
-        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        QVERIFY(runner.listen());
+        h.defaultPort = runner.port();
         auto &s = h.make();
         finish(s.start());
         QCOMPARE(s.phase().kind(), Kind::Running);
@@ -347,7 +349,8 @@ private Q_SLOTS:
         };
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
-        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        QVERIFY(runner.listen());
+        h.defaultPort = runner.port();
         auto &s = h.make();
         finish(s.start());
         QCOMPARE(s.phase(),
@@ -376,7 +379,8 @@ private Q_SLOTS:
         h.runnerPath = QStringLiteral("/nonexistent/runner"); // automatic mode then finds no binary
         auto runner = std::make_unique<Test::FakeServer>();
         runner->route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
-        QVERIFY(runner->listen(quint16(h.defaultPort)));
+        QVERIFY(runner->listen());
+        h.defaultPort = runner->port();
         auto &s = h.make();
         s.boot();
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
@@ -418,7 +422,8 @@ private Q_SLOTS:
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
         runner.route("POST", QStringLiteral("/api/shutdown"), Test::FakeResponse::json("{}", 401));
-        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        QVERIFY(runner.listen());
+        h.defaultPort = runner.port();
         auto &s = h.make();
         if (withToken)
             s.setTokenProvider([] { return std::optional(QStringLiteral("secret-token")); });
@@ -942,7 +947,8 @@ private Q_SLOTS:
         Test::FakeServer runner;
         runner.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
         runner.route("POST", QStringLiteral("/api/shutdown"), Test::FakeResponse::neverAnswer());
-        QVERIFY(runner.listen(quint16(h.defaultPort)));
+        QVERIFY(runner.listen());
+        h.defaultPort = runner.port();
         auto &s = h.make();
         s.setTokenProvider([] { return std::optional(QStringLiteral("secret-token")); });
         finish(s.start());
