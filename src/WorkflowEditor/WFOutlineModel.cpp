@@ -127,10 +127,9 @@ void WFOutlineModel::indexTopRows()
 
 void WFOutlineModel::renumber(int first, int count, qsizetype by)
 {
-    for (int i = first; i < first + count; ++i) {
-        Row &row = m_rows[i];
-        if (row.kind != Row::Kind::End && !row.path.isEmpty())
-            row.path.hops[0].index += by;
+    for (auto row = m_rows.begin() + first; row != m_rows.begin() + first + count; ++row) {
+        if (row->kind != Row::Kind::End && !row->path.isEmpty())
+            row->path.hops[0].index += by;
     }
 }
 
@@ -294,8 +293,8 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     m_topRows.insert(same, freshTops.size(), 0);
     std::copy(freshTops.cbegin(), freshTops.cend(), m_topRows.begin() + same);
     if (const int moved = newCount - oldCount; moved != 0) {
-        for (qsizetype i = newEnd; i < m_topRows.size(); ++i)
-            m_topRows[i] += moved;
+        for (auto it = m_topRows.begin() + newEnd; it != m_topRows.end(); ++it)
+            *it += moved;
     }
     const int changedFrom = kindsAgree && inPlace > 0 ? first : after0;
     const int changedTo = shift != 0 && afterCount > 0 ? after0 + afterCount - 1

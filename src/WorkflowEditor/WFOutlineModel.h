@@ -65,6 +65,12 @@ public:
     JSONValue stepAt(int index) const;
     int rowOf(const QString &id) const;
 
+    // Asked twice per row whenever the list lays its rows out: no virtual calls to check bounds.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override
+    {
+        return row >= 0 && row < m_rows.size() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                                   : QModelIndex();
+    }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
