@@ -206,13 +206,7 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     }
     const qsizetype oldSteps = before.count();
     const qsizetype newSteps = after.count();
-    qsizetype same = 0;
-    while (same < oldSteps && same < newSteps && before.at(same) == after.at(same))
-        ++same;
-    qsizetype tail = 0;
-    while (tail < oldSteps - same && tail < newSteps - same
-        && before.at(oldSteps - 1 - tail) == after.at(newSteps - 1 - tail))
-        ++tail;
+    const auto [same, tail] = JSONValue::commonEnds(before, after);
     m_doc = document;
     m_hasSteps = hasSteps(document);
     if (same == oldSteps && same == newSteps) {
