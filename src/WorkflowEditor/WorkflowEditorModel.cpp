@@ -304,6 +304,7 @@ void WorkflowEditorModel::store(const JSONValue &old, const JSONValue &next, con
     m_serverIssues.clear();
     m_shown.reset();
     m_inPlace.reset();
+    scheduleCheck();
     const bool selects = selection && *selection != m_selection;
     if (selects)
         m_selection = *selection;
@@ -313,20 +314,17 @@ void WorkflowEditorModel::store(const JSONValue &old, const JSONValue &next, con
     if (selects)
         Q_EMIT selectionChanged();
     Q_EMIT stateChanged();
-    // Once the views have followed: a check walking the same document on the pool meanwhile
-    // would contend with them for its shared counts.
-    scheduleCheck();
 }
 
 void WorkflowEditorModel::applyDocument(const JSONValue &document)
 {
     m_doc = document;
     ++m_docSerial;
+    scheduleCheck();
     followTitle();
     Q_EMIT documentChanged();
     Q_EMIT issuesChanged();
     Q_EMIT stateChanged();
-    scheduleCheck();
 }
 
 void WorkflowEditorModel::followTitle()
