@@ -575,6 +575,24 @@ bool operator==(const JSONValue &a, const JSONValue &b)
     return equalNodes(a.m_storage.get(), a.m_node, b.m_storage.get(), b.m_node);
 }
 
+std::pair<qsizetype, qsizetype> JSONValue::commonEnds(const JSONValue &a, const JSONValue &b)
+{
+    const Node &na = nodeOf(a);
+    const Node &nb = nodeOf(b);
+    if (na.type != Type::Array || nb.type != Type::Array)
+        return { 0, 0 };
+    const Storage *sa = a.m_storage.get();
+    const Storage *sb = b.m_storage.get();
+    quint32 head = 0;
+    while (head < na.size && head < nb.size && equalNodes(sa, na.ref.first + head, sb, nb.ref.first + head))
+        ++head;
+    quint32 tail = 0;
+    while (tail < na.size - head && tail < nb.size - head
+        && equalNodes(sa, na.ref.first + na.size - 1 - tail, sb, nb.ref.first + nb.size - 1 - tail))
+        ++tail;
+    return { head, tail };
+}
+
 size_t JSONValue::hash(const JSONValue &value, size_t seed) noexcept
 {
     if (!value.m_storage)

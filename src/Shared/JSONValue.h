@@ -97,6 +97,11 @@ public:
     std::optional<QDateTime> date() const; // UTC
     QStringList stringArray() const;
 
+    // How many elements two arrays share at their front, then at their back (the two runs never
+    // overlap), compared as operator== does but without copying an element: what an edit of a long
+    // list left alone. (0, 0) unless both are arrays.
+    static std::pair<qsizetype, qsizetype> commonEnds(const JSONValue &a, const JSONValue &b);
+
     friend bool operator==(const JSONValue &a, const JSONValue &b);
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
     friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept { return hash(value, seed); }

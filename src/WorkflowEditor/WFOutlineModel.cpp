@@ -102,9 +102,15 @@ void WFOutlineModel::reset(const JSONValue &document, const QList<WFIssue> &issu
     m_doc = document;
     m_issues = issues;
     m_placed = issues;
-    m_badges = outlineBadges(m_issues);
+    m_shifts.clear();
     m_rows.clear();
     outlineWalk(m_rows, document, std::nullopt, WFSlot::steps(), 0);
+    const OutlineBadges badges = outlineBadges(m_issues);
+    m_rowBadges = QList<Badge>(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).kind == Row::Kind::Step)
+            m_rowBadges[i] = badges.value(m_rows.at(i).path);
+    }
     m_hasSteps = hasSteps(document);
     indexTopRows();
     endResetModel();
@@ -121,54 +127,75 @@ void WFOutlineModel::indexTopRows()
 
 void WFOutlineModel::renumber(int first, int count, qsizetype by)
 {
-    for (int i = first; i < first + count; ++i) {
-        Row &row = m_rows[i];
-        if (row.kind != Row::Kind::End && !row.path.isEmpty())
-            row.path.hops[0].index += by;
+    for (auto row = m_rows.begin() + first; row != m_rows.begin() + first + count; ++row) {
+        if (row->kind != Row::Kind::End && !row->path.isEmpty())
+            row->path.hops[0].index += by;
     }
 }
 
-// Until the issues of the new document land, a badge stays with its step: the steps from `oldEnd`
-// on moved by `shift`, and the ones removed take theirs along. The issues move the same way, so the
-// issues that land can be compared with them.
-void WFOutlineModel::shiftBadges(qsizetype same, qsizetype oldEnd, qsizetype newEnd, qsizetype shift)
+std::optional<WFStepPath> WFOutlineModel::placedPath(const WFStepPath &path) const
 {
-    const auto moved = [&](WFStepPath path) -> std::optional<WFStepPath> {
-        if (!path.isEmpty()) {
-            qsizetype &top = path.hops[0].index;
-            if (top >= oldEnd)
-                top += shift;
-            else if (top >= same && top >= newEnd)
-                return std::nullopt;
-        }
+    if (path.isEmpty() || m_shifts.isEmpty())
         return path;
-    };
-    OutlineBadges badges;
-    badges.reserve(m_badges.size());
-    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
-        if (const std::optional<WFStepPath> path = moved(it.key()))
-            badges.insert(*path, *it);
+    qsizetype top = path.hops.at(0).index;
+    for (const Shift &shift : m_shifts) {
+        if (top >= shift.oldEnd)
+            top += shift.by;
+        else if (top >= shift.same && top >= shift.newEnd)
+            return std::nullopt;
     }
-    m_badges = std::move(badges);
-    bool dropped = false;
-    for (WFIssue &issue : m_placed) {
-        if (!issue.path || issue.path->isEmpty() || issue.path->hops.at(0).index < same)
-            continue;
-        if (const std::optional<WFStepPath> path = moved(*issue.path))
-            issue.path = path;
-        else {
-            issue.path->hops[0].index = -1; // a removed step's: dropped below
-            dropped = true;
+    if (top == path.hops.at(0).index)
+        return path;
+    WFStepPath moved = path;
+    moved.hops[0].index = top;
+    return moved;
+}
+
+bool WFOutlineModel::samePlaced(const WFIssue &placed, const WFIssue &issue) const
+{
+    if (m_shifts.isEmpty())
+        return placed == issue;
+    if (placed.severity != issue.severity || placed.message != issue.message || placed.field != issue.field
+        || placed.code != issue.code || placed.path.has_value() != issue.path.has_value())
+        return false;
+    if (!placed.path || placed.path->hops.size() != issue.path->hops.size())
+        return !placed.path;
+    const QList<WFStepPath::Hop> &a = placed.path->hops;
+    const QList<WFStepPath::Hop> &b = issue.path->hops;
+    if (a.isEmpty())
+        return true;
+    qsizetype top = a.at(0).index;
+    for (const Shift &shift : m_shifts) {
+        if (top >= shift.oldEnd)
+            top += shift.by;
+        else if (top >= shift.same && top >= shift.newEnd)
+            return false;
+    }
+    return top == b.at(0).index && a.at(0).slot == b.at(0).slot
+        && std::equal(a.cbegin() + 1, a.cend(), b.cbegin() + 1);
+}
+
+// Many edits before any issues land: the issues move now, and the removed steps' go.
+void WFOutlineModel::settleShifts()
+{
+    QList<WFIssue> placed;
+    placed.reserve(m_placed.size());
+    for (const WFIssue &issue : std::as_const(m_placed)) {
+        if (!issue.path) {
+            placed.append(issue);
+        } else if (std::optional<WFStepPath> path = placedPath(*issue.path)) {
+            placed.append(issue);
+            placed.last().path = std::move(path);
         }
     }
-    if (dropped)
-        m_placed.removeIf([](const WFIssue &issue) {
-            return issue.path && !issue.path->isEmpty() && issue.path->hops.at(0).index < 0;
-        });
+    m_placed = std::move(placed);
+    m_shifts.clear();
 }
 
 // The top-level steps that compare equal at the front and at the back keep their rows; only the
-// rows of the ones between are replaced, in place where the row kinds (so the heights) agree.
+// rows of the ones between are replaced, in place where the row kinds (so the heights) agree. Until
+// the issues of the new document land, a badge stays with its step: the rows after the change take
+// theirs along, the replaced rows keep the badges of the paths that remain.
 void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue> &issues)
 {
     const JSONValue before = m_doc["steps"];
@@ -179,64 +206,90 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     }
     const qsizetype oldSteps = before.count();
     const qsizetype newSteps = after.count();
-    qsizetype same = 0;
-    while (same < oldSteps && same < newSteps && before.at(same) == after.at(same))
-        ++same;
-    qsizetype tail = 0;
-    while (tail < oldSteps - same && tail < newSteps - same
-        && before.at(oldSteps - 1 - tail) == after.at(newSteps - 1 - tail))
-        ++tail;
+    const auto [same, tail] = JSONValue::commonEnds(before, after);
     m_doc = document;
     m_hasSteps = hasSteps(document);
     if (same == oldSteps && same == newSteps) {
         setIssues(issues);
         return;
     }
+    const qsizetype oldEnd = oldSteps - tail;
+    const qsizetype newEnd = newSteps - tail;
     const int endRow = int(m_rows.size()) - 1;
     const int first = same < oldSteps ? m_topRows.at(same) : endRow;
-    const int last = oldSteps - tail < oldSteps ? m_topRows.at(oldSteps - tail) : endRow;
+    const int last = oldEnd < oldSteps ? m_topRows.at(oldEnd) : endRow;
+    OutlineBadges kept;
+    for (int i = first; i < last; ++i) {
+        if (m_rowBadges.at(i) != Badge() && m_rows.at(i).path.hops.at(0).index < newEnd)
+            kept.insert(m_rows.at(i).path, m_rowBadges.at(i));
+    }
     QList<Row> fresh;
-    outlineWalk(fresh, document, std::nullopt, WFSlot::steps(), 0, same, newSteps - tail);
+    outlineWalk(fresh, document, std::nullopt, WFSlot::steps(), 0, same, newEnd);
+    QList<Badge> freshBadges(fresh.size());
+    if (!kept.isEmpty()) {
+        for (qsizetype i = 0; i < fresh.size(); ++i) {
+            if (fresh.at(i).kind == Row::Kind::Step)
+                freshBadges[i] = kept.value(fresh.at(i).path);
+        }
+    }
     const int oldCount = last - first;
     const int newCount = int(fresh.size());
     const int inPlace = std::min(oldCount, newCount);
     bool kindsAgree = true;
     for (int i = 0; i < inPlace && kindsAgree; ++i)
         kindsAgree = m_rows.at(first + i).kind == fresh.at(i).kind;
+    // The rows and their badges change together, before the view hears of it.
+    const auto insertRows = [&](int at, int from, int count) {
+        beginInsertRows({}, at, at + count - 1);
+        m_rows.insert(at, count, Row());
+        std::move(fresh.begin() + from, fresh.begin() + from + count, m_rows.begin() + at);
+        m_rowBadges.insert(at, count, Badge());
+        std::move(freshBadges.begin() + from, freshBadges.begin() + from + count, m_rowBadges.begin() + at);
+        endInsertRows();
+    };
+    const auto removeRows = [&](int at, int count) {
+        beginRemoveRows({}, at, at + count - 1);
+        m_rows.remove(at, count);
+        m_rowBadges.remove(at, count);
+        endRemoveRows();
+    };
     if (kindsAgree) {
         std::move(fresh.begin(), fresh.begin() + inPlace, m_rows.begin() + first);
-        if (newCount > oldCount) {
-            beginInsertRows({}, first + inPlace, first + newCount - 1);
-            m_rows.insert(first + inPlace, newCount - oldCount, Row());
-            std::move(fresh.begin() + inPlace, fresh.end(), m_rows.begin() + first + inPlace);
-            endInsertRows();
-        } else if (oldCount > newCount) {
-            beginRemoveRows({}, first + inPlace, first + oldCount - 1);
-            m_rows.remove(first + inPlace, oldCount - newCount);
-            endRemoveRows();
-        }
+        std::move(freshBadges.begin(), freshBadges.begin() + inPlace, m_rowBadges.begin() + first);
+        if (newCount > oldCount)
+            insertRows(first + inPlace, inPlace, newCount - oldCount);
+        else if (oldCount > newCount)
+            removeRows(first + inPlace, oldCount - newCount);
     } else {
-        if (oldCount > 0) {
-            beginRemoveRows({}, first, last - 1);
-            m_rows.remove(first, oldCount);
-            endRemoveRows();
-        }
-        if (newCount > 0) {
-            beginInsertRows({}, first, first + newCount - 1);
-            m_rows.insert(first, newCount, Row());
-            std::move(fresh.begin(), fresh.end(), m_rows.begin() + first);
-            endInsertRows();
-        }
+        if (oldCount > 0)
+            removeRows(first, oldCount);
+        if (newCount > 0)
+            insertRows(first, 0, newCount);
     }
-    // The steps after the change move by as many places as the list grew.
+    // The steps after the change move by as many places as the list grew, their rows by as many
+    // rows.
     const int after0 = first + newCount;
     const int afterCount = int(m_rows.size()) - 1 - after0;
     const qsizetype shift = newSteps - oldSteps;
-    if (shift != 0)
+    if (shift != 0) {
         renumber(after0, afterCount, shift);
-    if (shift != 0 && issues == m_issues)
-        shiftBadges(same, oldSteps - tail, newSteps - tail, shift);
-    indexTopRows();
+        m_shifts.append({ same, oldEnd, newEnd, shift });
+        constexpr qsizetype KeptShifts = 8;
+        if (m_shifts.size() > KeptShifts)
+            settleShifts();
+    }
+    QList<int> freshTops;
+    for (int i = 0; i < newCount; ++i) {
+        if (m_rows.at(first + i).kind == Row::Kind::Step && m_rows.at(first + i).path.hops.size() == 1)
+            freshTops.append(first + i);
+    }
+    m_topRows.remove(same, oldEnd - same);
+    m_topRows.insert(same, freshTops.size(), 0);
+    std::copy(freshTops.cbegin(), freshTops.cend(), m_topRows.begin() + same);
+    if (const int moved = newCount - oldCount; moved != 0) {
+        for (auto it = m_topRows.begin() + newEnd; it != m_topRows.end(); ++it)
+            *it += moved;
+    }
     const int changedFrom = kindsAgree && inPlace > 0 ? first : after0;
     const int changedTo = shift != 0 && afterCount > 0 ? after0 + afterCount - 1
         : kindsAgree                                   ? first + inPlace - 1
@@ -256,16 +309,18 @@ void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
     if (issues == m_issues)
         return;
     qsizetype head = 0;
-    while (head < m_placed.size() && head < issues.size() && m_placed.at(head) == issues.at(head))
+    while (head < m_placed.size() && head < issues.size() && samePlaced(m_placed.at(head), issues.at(head)))
         ++head;
     qsizetype tail = 0;
     while (tail < m_placed.size() - head && tail < issues.size() - head
-        && m_placed.at(m_placed.size() - 1 - tail) == issues.at(issues.size() - 1 - tail))
+        && samePlaced(m_placed.at(m_placed.size() - 1 - tail), issues.at(issues.size() - 1 - tail)))
         ++tail;
     QSet<WFStepPath> touched;
     for (qsizetype i = head; i < m_placed.size() - tail; ++i) {
-        if (m_placed.at(i).path)
-            touched.insert(*m_placed.at(i).path);
+        if (!m_placed.at(i).path)
+            continue;
+        if (const std::optional<WFStepPath> path = placedPath(*m_placed.at(i).path))
+            touched.insert(*path);
     }
     for (qsizetype i = head; i < issues.size() - tail; ++i) {
         if (issues.at(i).path)
@@ -273,38 +328,28 @@ void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
     }
     m_issues = issues;
     m_placed = issues;
+    m_shifts.clear();
     constexpr qsizetype FewSteps = 64;
     const bool few = touched.size() <= FewSteps;
-    OutlineBadges next = outlineBadges(m_issues, few ? &touched : nullptr);
+    const OutlineBadges next = outlineBadges(m_issues, few ? &touched : nullptr);
     QList<int> changed;
-    const auto touch = [&](const WFStepPath &path) {
-        if (const int i = stepRowOf(path); i >= 0)
-            changed.append(i);
+    const auto follow = [&](int row) {
+        const Badge badge = next.value(m_rows.at(row).path);
+        if (badge == m_rowBadges.at(row))
+            return;
+        m_rowBadges[row] = badge;
+        changed.append(row);
     };
     if (few) {
         for (const WFStepPath &path : std::as_const(touched)) {
-            const auto old = m_badges.constFind(path);
-            const auto now = next.constFind(path);
-            const bool had = old != m_badges.cend();
-            const bool has = now != next.cend();
-            if (had != has || (had && *old != *now))
-                touch(path);
-            if (has)
-                m_badges.insert(path, *now);
-            else if (had)
-                m_badges.remove(path);
+            if (const int row = stepRowOf(path); row >= 0)
+                follow(row);
         }
     } else {
-        for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
-            const auto found = next.constFind(it.key());
-            if (found == next.cend() || *found != *it)
-                touch(it.key());
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).kind == Row::Kind::Step)
+                follow(row);
         }
-        for (auto it = next.cbegin(); it != next.cend(); ++it) {
-            if (!m_badges.contains(it.key()))
-                touch(it.key());
-        }
-        m_badges = std::move(next);
     }
     if (changed.isEmpty())
         return;
@@ -386,7 +431,7 @@ const WFOutlineModel::Row *WFOutlineModel::row(int index) const
 WFOutlineModel::Badge WFOutlineModel::badge(int index) const
 {
     const Row *r = row(index);
-    return r && r->kind == Row::Kind::Step ? m_badges.value(r->path) : Badge();
+    return r && r->kind == Row::Kind::Step ? m_rowBadges.at(index) : Badge();
 }
 
 int WFOutlineModel::rowCount(const QModelIndex &parent) const

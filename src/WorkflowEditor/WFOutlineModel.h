@@ -65,6 +65,12 @@ public:
     JSONValue stepAt(int index) const;
     int rowOf(const QString &id) const;
 
+    // Asked twice per row whenever the list lays its rows out: no virtual calls to check bounds.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override
+    {
+        return row >= 0 && row < m_rows.size() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                                   : QModelIndex();
+    }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -80,20 +86,37 @@ public:
     bool drop(const QString &text, int target);
 
 private:
+    // How the top-level steps moved in one change: those from `oldEnd` on by `by` places, those in
+    // [same, oldEnd) from `newEnd` on were removed.
+    struct Shift
+    {
+        qsizetype same = 0;
+        qsizetype oldEnd = 0;
+        qsizetype newEnd = 0;
+        qsizetype by = 0;
+    };
+
     void reset(const JSONValue &document, const QList<WFIssue> &issues);
     int stepRowOf(const WFStepPath &path) const;
     int slotRowOf(const WFStepPath &path, const WFSlot &slot) const;
     void indexTopRows();
     // Rows [first, first + count) now show the step list shifted by `by` top-level places.
     void renumber(int first, int count, qsizetype by);
-    void shiftBadges(qsizetype same, qsizetype oldEnd, qsizetype newEnd, qsizetype shift);
+    // Where the step a path of m_placed names is now; nothing when it was removed since.
+    std::optional<WFStepPath> placedPath(const WFStepPath &path) const;
+    // `placed` (of m_placed) describes the same finding as `issue`, its step moved as it moved since.
+    bool samePlaced(const WFIssue &placed, const WFIssue &issue) const;
+    void settleShifts();
 
     QList<Row> m_rows;
+    QList<Badge> m_rowBadges; // of each row (empty for rows that are not steps); they move together
     QList<int> m_topRows; // the row of each top-level step
     JSONValue m_doc;
     QList<WFIssue> m_issues; // as given
-    QList<WFIssue> m_placed; // m_issues, their paths moved with their steps since
-    QHash<WFStepPath, Badge> m_badges; // of m_placed
+    // The issues the badges were last computed from, as given then; m_shifts says how their steps
+    // moved since (applied when the issues that land are compared with them, not on every edit).
+    QList<WFIssue> m_placed;
+    QList<Shift> m_shifts;
     bool m_started = false;
     bool m_hasSteps = false;
     MoveHandler m_onMove;

@@ -857,6 +857,43 @@ private Q_SLOTS:
         }
     }
 
+    void commonEnds_data()
+    {
+        QTest::addColumn<JSONValue>("a");
+        QTest::addColumn<JSONValue>("b");
+        QTest::addColumn<qsizetype>("head");
+        QTest::addColumn<qsizetype>("tail");
+        const JSONValue step = parsed(R"({"t": "a", "in": [1]})");
+        const JSONValue other = parsed(R"({"t": "b"})");
+        QTest::newRow("one inserted")
+            << parsed("[1, 2, 3]") << parsed("[1, 9, 2, 3]") << qsizetype(1) << qsizetype(2);
+        QTest::newRow("one removed") << parsed("[1, 2, 3]") << parsed("[1, 3]") << qsizetype(1)
+                                     << qsizetype(1);
+        QTest::newRow("the same") << parsed("[1, 2]") << parsed("[1, 2]") << qsizetype(2) << qsizetype(0);
+        QTest::newRow("runs never overlap")
+            << parsed("[1, 1]") << parsed("[1]") << qsizetype(1) << qsizetype(0);
+        QTest::newRow("nothing shared") << parsed("[1]") << parsed("[2]") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("equal values of other documents")
+            << JSONValue::array({ step, 2, other }) << parsed(R"([{"in": [1], "t": "a"}, 3, {"t": "b"}])")
+            << qsizetype(1) << qsizetype(1);
+        QTest::newRow("shared parts") << sharingArray({ step, other, step }) << sharingArray({ step, step })
+                                      << qsizetype(1) << qsizetype(1);
+        QTest::newRow("element order matters")
+            << parsed("[1, 2]") << parsed("[2, 1]") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("not arrays") << parsed(R"({"a": 1})") << parsed(R"({"a": 1})") << qsizetype(0)
+                                    << qsizetype(0);
+        QTest::newRow("null and an array") << JSONValue() << parsed("[]") << qsizetype(0) << qsizetype(0);
+    }
+    void commonEnds()
+    {
+        QFETCH(JSONValue, a);
+        QFETCH(JSONValue, b);
+        QFETCH(qsizetype, head);
+        QFETCH(qsizetype, tail);
+        QCOMPARE(JSONValue::commonEnds(a, b), std::pair(head, tail));
+        QCOMPARE(JSONValue::commonEnds(b, a), std::pair(head, tail));
+    }
+
     void valuesServeAsSetKeys()
     {
         QSet<JSONValue> set;

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void outlineRowsUnderTheTester();
     void outlineFollowsEditsInPlace_data();
     void outlineFollowsEditsInPlace();
+    void outlineBadgesFollowTheirSteps_data();
+    void outlineBadgesFollowTheirSteps();
     void outlineDropsAndMenu();
     void outlineRepaintsWhatMoved_data();
     void outlineRepaintsWhatMoved();
@@ -749,6 +751,92 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     WFOutlineModel freshAgain;
     freshAgain.setDocument(again, late);
     QCOMPARE(viewOutlineBadges(lagging), viewOutlineBadges(freshAgain));
+}
+
+// One issue per step, named after its step id, errors before warnings, each in document order (as
+// the local check sorts them), and one about the document first.
+QList<WFIssue> viewTaggedIssues(const JSONValue &doc)
+{
+    QList<WFIssue> errors { { WFIssue::Severity::Error, "document", std::nullopt, std::nullopt,
+        std::nullopt } };
+    QList<WFIssue> warnings;
+    for (const WFStepPath &path : WFTree::allPaths(doc)) {
+        const QString id = WFTree::step(doc, path)->operator[]("stepId").string().value_or(QString());
+        if (id.isEmpty())
+            continue;
+        const bool warning = id.back().digitValue() % 3 == 0;
+        (warning ? warnings : errors)
+            .append({ warning ? WFIssue::Severity::Warning : WFIssue::Severity::Error, id, path, std::nullopt,
+                std::nullopt });
+    }
+    return errors + warnings;
+}
+
+void tst_WorkflowEditorView::outlineBadgesFollowTheirSteps_data()
+{
+    QTest::addColumn<int>("edits");
+    QTest::newRow("a step added, then another's issue gone") << 2;
+    QTest::newRow("a few edits") << 5;
+    QTest::newRow("more edits than the model keeps apart") << 14;
+}
+
+// Edits made before their issues land: every step keeps its own badge as the rows around it come
+// and go, a new step has none, and the issues that land give the badges of a fresh build.
+void tst_WorkflowEditorView::outlineBadgesFollowTheirSteps()
+{
+    QFETCH(int, edits);
+    QList<JSONValue> steps;
+    for (int i = 0; i < 24; ++i) {
+        steps.append(i == 6
+                ? json(R"({"type":"ifCondition","condition":"x","stepId":"s6",
+                          "thenSteps":[{"type":"wait","ms":1,"stepId":"n1"},{"type":"wait","ms":2,"stepId":"n2"}]})")
+                : wfSetting(json(R"({"type":"wait","ms":1})"), "stepId", QStringLiteral("s%1").arg(i)));
+    }
+    JSONValue doc = wfSetting(json(R"({"id":"tags"})"), "steps", JSONValue::array(steps));
+    const QList<WFIssue> shown = viewTaggedIssues(doc);
+    WFOutlineModel rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    rows.setDocument(doc, shown);
+    QSet<QString> replaced;
+    for (int edit = 0; edit < edits; ++edit) {
+        const qsizetype count = doc["steps"].count();
+        switch (edit % 3) {
+        case 0: // a new step, with no issue
+            WFTree::insert(
+                doc, json(R"({"type":"wait","ms":77})"), std::nullopt, WFSlot::steps(), (edit * 5) % count);
+            break;
+        case 1: { // no id: its issue goes
+            const WFStepPath path = WFStepPath::top((edit * 3 + 1) % count);
+            replaced.insert(WFTree::step(doc, path)->operator[]("stepId").string().value_or(QString()));
+            WFTree::setStep(doc, path, json(R"({"type":"wait","ms":9})"));
+            break;
+        }
+        case 2:
+            WFTree::remove(doc, WFStepPath::top((edit * 7 + 3) % count));
+            break;
+        }
+        rows.setDocument(doc, shown);
+        QCOMPARE(rows.rows(), WFOutlineModel::rowsOf(doc));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            if (rows.row(i)->kind != WFOutlineModel::Row::Kind::Step)
+                continue;
+            const QString id = rows.stepAt(i)["stepId"].string().value_or(QString());
+            const QString text = rows.badge(i).text;
+            if (rows.stepAt(i)["ms"].intValue() == 77)
+                QVERIFY2(text.isEmpty(), qPrintable(id + u" shows " + text));
+            else if (!id.isEmpty() && !replaced.contains(id))
+                QVERIFY2(text == id, qPrintable(id + u" shows " + text));
+        }
+    }
+    const QList<WFIssue> landed = viewTaggedIssues(doc);
+    rows.setIssues(landed);
+    WFOutlineModel fresh;
+    fresh.setDocument(doc, landed);
+    QCOMPARE(viewOutlineBadges(rows), viewOutlineBadges(fresh));
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.row(i)->kind == WFOutlineModel::Row::Kind::Step)
+            QCOMPARE(rows.badge(i).text, rows.stepAt(i)["stepId"].string().value_or(QString()));
+    }
 }
 
 void tst_WorkflowEditorView::outlineDropsAndMenu()
