@@ -10,6 +10,7 @@
 #include "Widgets/ChatPieces.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/IdleWarmUp.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,7 +73,63 @@ QToolButton *runnerChatIconButton(const QString &symbol, const QString &name, co
     return button;
 }
 
+// A row of each form as the transcript draws it: built, measured and drawn off screen, so the fonts,
+// shaping, symbols and glyphs they use are loaded before a chat opens.
+QList<IdleWarmUp::Step> runnerChatWarmUpRows()
+{
+    const QDateTime at(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+    const auto message = [at](QByteArrayView json) {
+        return RunnerAgentMessage::fromJSON(JSONValue::parse(json).value_or(JSONValue()), at);
+    };
+    const QList<RunnerAgentMessage> messages {
+        message(
+            R"({"id":"w1","role":"assistant","content":"## Run 4\n- **Checkout** passed in 12 s, *Search* failed at `step 4`\n\n```\nnpx pelorin run 4 --retry\n```\nAll other steps were green."})"),
+        message(R"({"id":"w2","role":"user","content":"How did run 4 go?"})"),
+        message(
+            R"({"id":"w3","role":"assistant","content":"","toolCall":{"tool":"list_runs","args":{"limit":5}}})"),
+        message(
+            R"({"id":"w4","role":"tool_result","content":"{}","toolResult":{"tool":"list_runs","result":{"navigate":"/runs"}}})"),
+    };
+    QList<IdleWarmUp::Step> steps;
+    for (const RunnerAgentMessage &shown : messages) {
+        steps.append([shown] {
+            RunnerMessageRow row(shown, {}, false);
+            const int width = runnerChatColumn - 32;
+            row.resize(width, row.heightForWidth(width));
+            QImage image(row.size() * row.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(row.devicePixelRatioF());
+            image.fill(Qt::transparent);
+            row.render(&image);
+        });
+    }
+    return steps;
+}
+
 } // namespace
+
+void RunnerChatView::warmUp()
+{
+    QList<IdleWarmUp::Step> steps;
+    // One font a step: loading one is the costly part. The body font, its bold and italic, the
+    // headings, then the fixed-pitch font of code.
+    const auto shape = [](const QFont &font) {
+        return [font] {
+            QFontMetricsF(font).horizontalAdvance(
+                u"The quick brown fox jumps over the lazy dog 0123456789 •…⏎ -–—!?()[]{}<>/\\|@#$%^&*_+=:;'\",."_s);
+        };
+    };
+    const QFont body = QApplication::font();
+    QFont bold = body;
+    bold.setWeight(QFont::Bold);
+    QFont italic = body;
+    italic.setItalic(true);
+    QFont heading = body;
+    heading.setWeight(QFont::DemiBold);
+    for (const QFont &font : { body, bold, italic, heading, Theme::callout(body, true) })
+        steps.append(shape(font));
+    steps.append(runnerChatWarmUpRows());
+    IdleWarmUp::schedule(std::move(steps));
+}
 
 // ---- live row ----
 
