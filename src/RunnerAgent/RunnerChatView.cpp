@@ -8,6 +8,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
+#include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/IdleWarmUp.h"
@@ -91,15 +92,26 @@ QList<IdleWarmUp::Step> runnerChatWarmUpRows()
             R"({"id":"w4","role":"tool_result","content":"{}","toolResult":{"tool":"list_runs","result":{"navigate":"/runs"}}})"),
     };
     QList<IdleWarmUp::Step> steps;
+    const auto draw = [](QWidget &widget) {
+        const int width = runnerChatColumn - 32;
+        const int height
+            = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+        widget.resize(width, std::max(1, height));
+        QImage image(widget.size() * widget.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(widget.devicePixelRatioF());
+        image.fill(Qt::transparent);
+        widget.render(&image);
+    };
+    // The text view alone first: its first one costs a good part of a reply.
+    steps.append([draw] {
+        ChatText text;
+        text.setHtml(u"<p>Run <b>4</b> <i>passed</i></p>"_s);
+        draw(text);
+    });
     for (const RunnerAgentMessage &shown : messages) {
-        steps.append([shown] {
+        steps.append([shown, draw] {
             RunnerMessageRow row(shown, {}, false);
-            const int width = runnerChatColumn - 32;
-            row.resize(width, row.heightForWidth(width));
-            QImage image(row.size() * row.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(row.devicePixelRatioF());
-            image.fill(Qt::transparent);
-            row.render(&image);
+            draw(row);
         });
     }
     return steps;
@@ -109,9 +121,9 @@ QList<IdleWarmUp::Step> runnerChatWarmUpRows()
 
 void RunnerChatView::warmUp()
 {
-    QList<IdleWarmUp::Step> steps;
-    // One font a step: loading one is the costly part. The body font, its bold and italic, the
-    // headings, then the fixed-pitch font of code.
+    // The font list first: the main window's text has read it already, unless it showed none.
+    QList<IdleWarmUp::Step> steps { [] { (void)QFontDatabase::families(); } };
+    // One font a step, as the rows set them: loading one is the costly part.
     const auto shape = [](const QFont &font) {
         return [font] {
             QFontMetricsF(font).horizontalAdvance(
@@ -119,13 +131,22 @@ void RunnerChatView::warmUp()
         };
     };
     const QFont body = QApplication::font();
-    QFont bold = body;
-    bold.setWeight(QFont::Bold);
+    const auto scaled = [&body](double scale, QFont::Weight weight = QFont::Normal) {
+        QFont font = body;
+        font.setPointSizeF(body.pointSizeF() * scale);
+        font.setWeight(weight);
+        return font;
+    };
     QFont italic = body;
     italic.setItalic(true);
-    QFont heading = body;
-    heading.setWeight(QFont::DemiBold);
-    for (const QFont &font : { body, bold, italic, heading, Theme::callout(body, true) })
+    QFont inlineCode = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    inlineCode.setPointSizeF(body.pointSizeF() * 0.95);
+    inlineCode.setWeight(body.weight());
+    QFont toolName = Theme::callout(body, true);
+    toolName.setWeight(QFont::Medium);
+    for (const QFont &font :
+        { body, scaled(1.0, QFont::Bold), italic, scaled(1.08, QFont::DemiBold), inlineCode,
+            Theme::callout(body, true), toolName, Theme::callout(body), scaled(0.85), scaled(0.8) })
         steps.append(shape(font));
     steps.append(runnerChatWarmUpRows());
     IdleWarmUp::schedule(std::move(steps));
