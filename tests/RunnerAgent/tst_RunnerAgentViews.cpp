@@ -10,6 +10,7 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/IdleWarmUp.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringListModel>
@@ -531,6 +533,15 @@ private Q_SLOTS:
         list.layoutNow();
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
+    }
+
+    void warmUpDrawsEachRowFormWithoutComplaint()
+    {
+        // Each form is built, measured and drawn off screen: none may be drawn at no size.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        RunnerChatView::warmUp();
+        QVERIFY(!IdleWarmUp::isIdle());
+        QTRY_VERIFY(IdleWarmUp::isIdle());
     }
 
     void openingBuildsOnlyTheRowsInViewInItsFirstTurn()
