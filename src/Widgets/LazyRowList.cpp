@@ -19,7 +19,7 @@ constexpr double lazyRowsAhead = 2.0;
 constexpr int lazyRowsEndSlack = 4;
 // What one step may spend building rows that are not in view yet; the rest waits for the next turn
 // of the event loop, so no single step freezes the window for long.
-constexpr qint64 lazyRowsBudgetNs = 3'000'000;
+constexpr qint64 lazyRowsBudgetNs = 2'500'000;
 // Widgets kept aside for other rows: about what a few viewports hold.
 constexpr qsizetype lazyRowsSpares = 32;
 
