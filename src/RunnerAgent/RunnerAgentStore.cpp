@@ -34,14 +34,21 @@ qsizetype runnerAgentGraphemes(const QString &text)
 
 void runnerAgentSort(QList<RunnerAgentMessage> &messages)
 {
-    std::stable_sort(messages.begin(), messages.end(),
-        [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) { return a.createdAt < b.createdAt; });
+    const auto earlier
+        = [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) { return a.createdAt < b.createdAt; };
+    // The runner lists them in order: sorting would copy thousands of messages for nothing.
+    if (!std::is_sorted(messages.cbegin(), messages.cend(), earlier))
+        std::stable_sort(messages.begin(), messages.end(), earlier);
 }
 
 QList<RunnerAgentMessage> runnerAgentParse(const JSONValue &array, const QDateTime &now)
 {
+    // One block for the lot: growing it step by step would leave the heap strewn with the blocks
+    // it outgrew, which slows every allocation of the chat that opens next.
+    const QList<JSONValue> elements = array.elements();
     QList<RunnerAgentMessage> messages;
-    for (const JSONValue &element : array.elements())
+    messages.reserve(elements.size());
+    for (const JSONValue &element : elements)
         messages.append(RunnerAgentMessage::fromJSON(element, now));
     return messages;
 }
@@ -282,10 +289,13 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
         co_return;
     }
     QList<RunnerAgentMessage> fetched = runnerAgentParse((*reply)["messages"], m_clock.now());
+    const QList<RunnerAgentMessage> before = m_messages.value(id);
     QSet<QString> fetchedIds;
-    for (const RunnerAgentMessage &message : fetched)
-        fetchedIds.insert(message.id);
-    for (const RunnerAgentMessage &held : m_messages.value(id)) {
+    if (!before.isEmpty()) {
+        for (const RunnerAgentMessage &message : std::as_const(fetched))
+            fetchedIds.insert(message.id);
+    }
+    for (const RunnerAgentMessage &held : before) {
         if (fetchedIds.contains(held.id))
             continue;
         if (!held.isPending || m_sending.contains(id))

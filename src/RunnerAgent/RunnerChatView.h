@@ -31,6 +31,11 @@ public:
     RunnerChatView(AppModel &app, QString conversationId, RunnerAgentStore &store, QWidget *parent = nullptr);
     ~RunnerChatView() override;
 
+    // Fills at idle, a step per turn, what the first chat opened in the process would otherwise load
+    // on its open: its fonts and their shaping, its symbols, and a row of each form drawn once. The
+    // application calls it once its main window has painted.
+    static void warmUp();
+
     const QString &conversationId() const { return m_id; }
     // Whether Send is enabled for `draft` in this conversation's state.
     bool canSend(const QString &draft) const;

@@ -8,60 +8,57 @@ RunnerTranscriptModel::RunnerTranscriptModel(RunnerAgentStore &store, QString co
     : QAbstractListModel(parent)
     , m_store(store)
     , m_id(std::move(conversationId))
-    , m_rows(rows())
 {
+    Rows listed = rows();
+    m_messages = std::move(listed.messages);
+    m_rows = std::move(listed.rows);
     connect(&m_store, &RunnerAgentStore::conversationChanged, this, [this](const QString &id) {
         if (id == m_id)
             sync();
     });
 }
 
-QString RunnerTranscriptModel::Row::key() const
+bool RunnerTranscriptModel::Row::sameKey(const Row &other) const
 {
-    switch (kind) {
-    case Kind::Suggestions:
-        return u"suggestions"_s;
-    case Kind::Live:
-        return u"live"_s;
-    case Kind::Error:
-        return u"error"_s;
-    case Kind::Message:
-        break;
-    }
-    return u"m:"_s + message.id;
+    return kind == other.kind && (kind != Kind::Message || message->id == other.message->id);
 }
 
 bool RunnerTranscriptModel::Row::sameContent(const Row &other) const
 {
-    return message == other.message && text == other.text && progress == other.progress;
+    const bool sameMessage = kind != Kind::Message || *message == *other.message;
+    return sameMessage && text == other.text && progress == other.progress;
 }
 
-QList<RunnerTranscriptModel::Row> RunnerTranscriptModel::rows() const
+RunnerTranscriptModel::Rows RunnerTranscriptModel::rows() const
 {
-    QList<Row> list;
-    const QList<RunnerAgentMessage> messages = m_store.messages(m_id);
+    Rows list { m_store.messages(m_id), {} };
+    const QList<RunnerAgentMessage> &messages = list.messages;
     const bool sending = m_store.isSending(m_id);
+    const std::optional<QString> error = m_store.error(m_id);
+    list.rows.reserve(messages.size() + 2);
     if (messages.isEmpty() && !m_store.isLoadingMessages(m_id) && !sending)
-        list.append(Row { Kind::Suggestions, {}, {}, {} });
+        list.rows.append(Row { Kind::Suggestions, nullptr, {}, {} });
     for (const RunnerAgentMessage &message : messages)
-        list.append(Row { Kind::Message, message, {}, {} });
+        list.rows.append(Row { Kind::Message, &message, {}, {} });
     if (sending)
-        list.append(Row { Kind::Live, {}, {}, m_store.progress(m_id) });
-    if (const std::optional<QString> error = m_store.error(m_id))
-        list.append(Row { Kind::Error, {}, *error, {} });
+        list.rows.append(Row { Kind::Live, nullptr, {}, m_store.progress(m_id) });
+    if (error)
+        list.rows.append(Row { Kind::Error, nullptr, *error, {} });
     return list;
 }
 
 void RunnerTranscriptModel::sync()
 {
-    QList<Row> next = rows();
+    // The rows of before point into m_messages until the end: both lists stay alive meanwhile.
+    Rows listed = rows();
+    const QList<Row> &next = listed.rows;
     // The rows that stay are a common head and tail; whatever lies between is replaced.
     qsizetype head = 0;
-    while (head < m_rows.size() && head < next.size() && m_rows[head].key() == next[head].key())
+    while (head < m_rows.size() && head < next.size() && m_rows[head].sameKey(next[head]))
         ++head;
     qsizetype tail = 0;
     while (tail < m_rows.size() - head && tail < next.size() - head
-        && m_rows[m_rows.size() - 1 - tail].key() == next[next.size() - 1 - tail].key())
+        && m_rows[m_rows.size() - 1 - tail].sameKey(next[next.size() - 1 - tail]))
         ++tail;
     QList<int> changed;
     for (qsizetype i = 0; i < head; ++i) {
@@ -85,16 +82,17 @@ void RunnerTranscriptModel::sync()
             m_rows.insert(head + i, next[head + i]);
         endInsertRows();
     }
-    for (const int row : std::as_const(changed)) {
-        m_rows[row] = next[row];
+    // Every row now points into the new list, the changed ones with their new content.
+    m_rows = std::move(listed.rows);
+    m_messages = std::move(listed.messages);
+    for (const int row : std::as_const(changed))
         Q_EMIT dataChanged(index(row), index(row));
-    }
 }
 
 int RunnerTranscriptModel::rowOf(const QString &messageId) const
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].kind == Kind::Message && m_rows[row].message.id == messageId)
+        if (m_rows[row].kind == Kind::Message && m_rows[row].message->id == messageId)
             return int(row);
     }
     return -1;
@@ -114,11 +112,21 @@ QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
     case KindRole:
         return int(row.kind);
     case IdRole:
-        return row.key();
+        switch (row.kind) {
+        case Kind::Suggestions:
+            return u"suggestions"_s;
+        case Kind::Live:
+            return u"live"_s;
+        case Kind::Error:
+            return u"error"_s;
+        case Kind::Message:
+            break;
+        }
+        return QString(u"m:"_s + row.message->id);
     case Qt::DisplayRole:
         if (row.kind == Kind::Live)
             return m_store.streaming(m_id).value_or(QString());
-        return row.kind == Kind::Message ? row.message.content : row.text;
+        return row.kind == Kind::Message ? row.message->content : row.text;
     default:
         return {};
     }

@@ -24,7 +24,7 @@ public:
     const QString &conversationId() const { return m_id; }
     Kind kind(int row) const { return m_rows.at(row).kind; }
     // The message of a Message row.
-    const RunnerAgentMessage &message(int row) const { return m_rows.at(row).message; }
+    const RunnerAgentMessage &message(int row) const { return *m_rows.at(row).message; }
     // The row of a message id; -1 when it is not listed.
     int rowOf(const QString &messageId) const;
 
@@ -32,21 +32,30 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    // A message row points into the store's list of messages, which the model holds a share of:
+    // a transcript of thousands of messages is listed without copying one of them.
     struct Row
     {
         Kind kind = Kind::Message;
-        RunnerAgentMessage message;
+        const RunnerAgentMessage *message = nullptr;
         // What an Error row shows; a change of it is a change of the row.
         QString text;
         std::optional<RunnerAgentStore::Progress> progress;
-        QString key() const;
+        bool sameKey(const Row &other) const;
         bool sameContent(const Row &other) const;
     };
-    QList<Row> rows() const;
+    struct Rows
+    {
+        QList<RunnerAgentMessage> messages;
+        QList<Row> rows;
+    };
+    Rows rows() const;
     void sync();
 
     RunnerAgentStore &m_store;
     QString m_id;
+    // What m_rows' messages point into; never detached while it is shared.
+    QList<RunnerAgentMessage> m_messages;
     QList<Row> m_rows;
 };
 

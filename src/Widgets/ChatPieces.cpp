@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QToolButton>
 
 namespace Pelorin {
@@ -12,20 +13,28 @@ QWidget *ChatPieces::avatar(int size, const QString &symbol, const QGradientStop
 {
     auto *label = new QLabel;
     const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, size, size);
-    gradient.setStops(stops);
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    const int glyph = size / 2;
-    p.drawPixmap(
-        QPointF((size - glyph) / 2.0, (size - glyph) / 2.0), Icons::pixmap(symbol, glyph, Qt::white, ratio));
-    p.end();
+    // Drawn once for each look, then shared: a transcript shows one avatar per reply.
+    QString key = u"chatAvatar:" + symbol + u':' + QString::number(size) + u':' + QString::number(ratio);
+    for (const QGradientStop &stop : stops)
+        key += u':' + QString::number(stop.first) + u'=' + QString::number(stop.second.rgba(), 16);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, size, size);
+        gradient.setStops(stops);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(QRectF(0, 0, size, size));
+        const int glyph = size / 2;
+        p.drawPixmap(QPointF((size - glyph) / 2.0, (size - glyph) / 2.0),
+            Icons::pixmap(symbol, glyph, Qt::white, ratio));
+        p.end();
+        QPixmapCache::insert(key, pixmap);
+    }
     label->setPixmap(pixmap);
     label->setFixedSize(size, size);
     label->setAccessibleName(QString());

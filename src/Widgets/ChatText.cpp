@@ -51,15 +51,23 @@ int ChatText::hintWidth() const
     return laid > 0 ? int(laid) : std::max(100, viewport()->width());
 }
 
+int ChatText::hintHeight() const
+{
+    // Before it is given a width, a layout asks for hints it replaces with the height for the
+    // width it then gives: laying the whole document out at a guessed width would be wasted.
+    if (document()->textWidth() <= 0)
+        return fontMetrics().lineSpacing() * document()->blockCount();
+    return heightForWidth(hintWidth());
+}
+
 QSize ChatText::sizeHint() const
 {
-    const int width = hintWidth();
-    return { width, heightForWidth(width) };
+    return { hintWidth(), hintHeight() };
 }
 
 QSize ChatText::minimumSizeHint() const
 {
-    return { 60, heightForWidth(hintWidth()) };
+    return { 60, hintHeight() };
 }
 
 void ChatText::paintEvent(QPaintEvent *event)

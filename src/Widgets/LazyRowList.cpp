@@ -19,7 +19,7 @@ constexpr double lazyRowsAhead = 2.0;
 constexpr int lazyRowsEndSlack = 4;
 // What one step may spend building rows that are not in view yet; the rest waits for the next turn
 // of the event loop, so no single step freezes the window for long.
-constexpr qint64 lazyRowsBudgetNs = 5'000'000;
+constexpr qint64 lazyRowsBudgetNs = 2'500'000;
 // Widgets kept aside for other rows: about what a few viewports hold.
 constexpr qsizetype lazyRowsSpares = 32;
 
@@ -243,6 +243,7 @@ void LazyRowList::relayout()
     // the other, while the step's budget lasts.
     bool deferred = false;
     bool builtAhead = false;
+    bool builtInView = false;
     const auto build = [&](Slot &slot, int row) {
         QWidget *spare = m_recycle ? takeSpare(row) : nullptr;
         slot.widget = spare ? spare : m_make(row, viewport());
@@ -279,13 +280,15 @@ void LazyRowList::relayout()
                     continue;
                 }
                 build(slot, int(row));
+                builtInView = true;
             }
             measureSlot(slot);
         }
         std::sort(waiting.begin(), waiting.end());
         for (const auto &[distance, row] : std::as_const(waiting)) {
-            // One at least, so every turn gets on.
-            if (builtAhead && started.nsecsElapsed() > lazyRowsBudgetNs) {
+            // None in a turn that built rows in view: those are what it owes the user. Else one
+            // at least, so every turn gets on.
+            if (builtInView || (builtAhead && started.nsecsElapsed() > lazyRowsBudgetNs)) {
                 deferred = true;
                 break;
             }

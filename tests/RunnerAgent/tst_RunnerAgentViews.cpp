@@ -10,6 +10,7 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/IdleWarmUp.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringListModel>
@@ -531,6 +533,55 @@ private Q_SLOTS:
         list.layoutNow();
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.widgetAt(0));
+    }
+
+    void warmUpDrawsEachRowFormWithoutComplaint()
+    {
+        // Each form is built, measured and drawn off screen: none may be drawn at no size.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        RunnerChatView::warmUp();
+        QVERIFY(!IdleWarmUp::isIdle());
+        QTRY_VERIFY(IdleWarmUp::isIdle());
+    }
+
+    void openingBuildsOnlyTheRowsInViewInItsFirstTurn()
+    {
+        // Each turn of the list's layout is one queued call to it.
+        struct Turns : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::MetaCall;
+                return false;
+            }
+        } turns;
+        QList<int> firstTurn;
+        QStringListModel model(lazyRowTexts());
+        LazyRowList list;
+        list.installEventFilter(&turns);
+        // The height rows never measured are first taken at: the rows in view are known at once.
+        showLabels(list, model, [&](int row) {
+            if (turns.count == 1)
+                firstTurn.append(row);
+            return 60;
+        });
+        QTRY_VERIFY(list.builtCount() > firstTurn.size());
+        // The first turn laid out what the user sees (a row whose gap below shows counts) and
+        // nothing ahead of it.
+        const int viewHeight = list.viewport()->height();
+        const auto inView = [&](const QWidget *widget) {
+            return widget->y() <= viewHeight && widget->geometry().bottom() + 12 >= -1;
+        };
+        int shown = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QWidget *widget = list.widgetAt(row);
+            shown += widget && inView(widget);
+            QVERIFY2(
+                !firstTurn.contains(row) || (widget && inView(widget)), qPrintable(QString::number(row)));
+        }
+        QCOMPARE(firstTurn.size(), shown);
+        QVERIFY(firstTurn.contains(1999));
     }
 
     void rowsOutOfReachAreRecycledForRowsComingIntoView()
