@@ -182,7 +182,7 @@ AgentMarkdownText::AgentMarkdownText(QWidget *parent)
     setStyleSheet(u"background: transparent"_s);
 }
 
-void AgentMarkdownText::setMarkdown(const QString &text)
+void AgentMarkdownText::setMarkdown(const AgentText &text)
 {
     if (text == m_text && !document()->isEmpty())
         return;
@@ -191,15 +191,14 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     AgentMarkdown::Resume resume;
     qsizetype settled = 0;
     QList<AgentMarkdown::Block> tail;
-    if (shown && m_resume.offset > 0
-        && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
-        tail = AgentMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume);
+    if (shown && m_resume.offset > 0 && text.startsWith(m_text, m_resume.offset)) {
+        tail = AgentMarkdown::blocks(text.view().sliced(m_resume.offset), resume);
         resume = resume.offset > 0
             ? AgentMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
             : m_resume;
         settled = m_resume.blocks;
     } else {
-        tail = AgentMarkdown::blocks(text, resume);
+        tail = AgentMarkdown::blocks(text.view(), resume);
     }
     // Only the blocks from the first one that changed are written again; a last block that only
     // grew at its end is written on where it stands.
@@ -438,7 +437,7 @@ void AgentMessageRow::rebuild()
                 toggle->setAutoRaise(true);
                 toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 toggle->setArrowType(Qt::RightArrow);
-                QLabel *body = agentCaption(part.textPart()->text);
+                QLabel *body = agentCaption(part.textPart()->text.toString());
                 body->setWordWrap(true);
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 body->hide();

@@ -1,5 +1,7 @@
 #include "PelorinKit/AgentChunk.h"
 
+#include <QVarLengthArray>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -77,6 +79,207 @@ std::optional<ChunkKind> chunkKindOf(const QString &type)
     return std::nullopt;
 }
 
+// The code of a \u escape's four hex digits; nothing when they are not that.
+std::optional<char16_t> chunkHexCode(QStringView digits)
+{
+    char16_t code = 0;
+    for (const QChar c : digits) {
+        const char16_t d = c.unicode();
+        const int value = d >= u'0' && d <= u'9' ? d - u'0'
+            : d >= u'a' && d <= u'f'             ? d - u'a' + 10
+            : d >= u'A' && d <= u'F'             ? d - u'A' + 10
+                                                 : -1;
+        if (value < 0)
+            return std::nullopt;
+        code = char16_t(code * 16 + value);
+    }
+    return code;
+}
+
+// One string member of a flat chunk, as it stands in the text between its quotes.
+struct ChunkFlatString
+{
+    QStringView raw;
+    bool escaped = false;
+
+    QString text() const
+    {
+        if (!escaped)
+            return raw.toString();
+        QString out;
+        out.reserve(raw.size());
+        for (qsizetype index = 0; index < raw.size(); ++index) {
+            const QChar c = raw[index];
+            if (c != u'\\') {
+                out.append(c);
+                continue;
+            }
+            const char16_t code = raw[++index].unicode();
+            switch (code) {
+            case u'b':
+                out.append(u'\b');
+                break;
+            case u'f':
+                out.append(u'\f');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
+            case u'u':
+                out.append(QChar(chunkHexCode(raw.sliced(index + 1, 4)).value_or(0)));
+                index += 4;
+                break;
+            default: // " \ /
+                out.append(QChar(code));
+                break;
+            }
+        }
+        return out;
+    }
+};
+
+// A chunk object whose members are all strings, read straight from the event's text: the shape of
+// every delta, the chunks that come by the thousand. Anything else (other values, escapes of
+// surrogates or NUL, a lone surrogate, text after the object) is left to the full reader.
+class ChunkFlatObject
+{
+public:
+    static std::optional<ChunkFlatObject> read(QStringView text)
+    {
+        ChunkFlatObject object;
+        qsizetype at = 0;
+        const auto space = [&] {
+            while (at < text.size()
+                && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\n' || text[at] == u'\r'))
+                ++at;
+        };
+        const auto string = [&](ChunkFlatString &out) {
+            if (at >= text.size() || text[at] != u'"')
+                return false;
+            const qsizetype start = ++at;
+            while (at < text.size()) {
+                const char16_t c = text[at].unicode();
+                if (c == u'"') {
+                    out.raw = text.sliced(start, at++ - start);
+                    return true;
+                }
+                if (c < 0x20)
+                    return false;
+                if (QChar::isHighSurrogate(c)) {
+                    if (at + 1 >= text.size() || !QChar::isLowSurrogate(text[at + 1].unicode()))
+                        return false;
+                    at += 2;
+                    continue;
+                }
+                if (QChar::isLowSurrogate(c))
+                    return false;
+                if (c != u'\\') {
+                    ++at;
+                    continue;
+                }
+                out.escaped = true;
+                if (++at >= text.size())
+                    return false;
+                const char16_t escape = text[at].unicode();
+                if (escape == u'u') {
+                    if (at + 4 >= text.size())
+                        return false;
+                    const std::optional<char16_t> code = chunkHexCode(text.sliced(at + 1, 4));
+                    if (!code || *code == 0 || QChar::isSurrogate(*code))
+                        return false;
+                    at += 5;
+                    continue;
+                }
+                if (!QStringView(u"\"\\/bfnrt").contains(QChar(escape)))
+                    return false;
+                ++at;
+            }
+            return false;
+        };
+        space();
+        if (at >= text.size() || text[at] != u'{')
+            return std::nullopt;
+        ++at;
+        while (true) {
+            space();
+            ChunkFlatString key;
+            ChunkFlatString value;
+            if (!string(key) || key.escaped)
+                return std::nullopt;
+            space();
+            if (at >= text.size() || text[at] != u':')
+                return std::nullopt;
+            ++at;
+            space();
+            if (!string(value))
+                return std::nullopt;
+            object.m_members.append({ key.raw, value });
+            space();
+            if (at < text.size() && text[at] == u',') {
+                ++at;
+                continue;
+            }
+            if (at < text.size() && text[at] == u'}')
+                break;
+            return std::nullopt;
+        }
+        ++at;
+        space();
+        if (at != text.size())
+            return std::nullopt;
+        return object;
+    }
+
+    // The member's last value, as the full reader keeps repeated keys.
+    const ChunkFlatString *find(QLatin1StringView key) const
+    {
+        for (auto it = m_members.crbegin(); it != m_members.crend(); ++it) {
+            if (it->first == key)
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+private:
+    QVarLengthArray<std::pair<QStringView, ChunkFlatString>, 4> m_members;
+};
+
+// The delta chunks of a flat object; nothing when it is not one, for the full reader to decide.
+std::optional<std::optional<AgentChunk>> chunkFlatDelta(QStringView text)
+{
+    const std::optional<ChunkFlatObject> object = ChunkFlatObject::read(text);
+    const ChunkFlatString *type = object ? object->find("type"_L1) : nullptr;
+    if (!type || type->escaped)
+        return std::nullopt;
+    AgentChunk chunk;
+    QLatin1StringView idKey;
+    QLatin1StringView textKey;
+    if (type->raw == "text-delta"_L1 || type->raw == "reasoning-delta"_L1) {
+        chunk.kind = type->raw == "text-delta"_L1 ? ChunkKind::TextDelta : ChunkKind::ReasoningDelta;
+        idKey = "id"_L1;
+        textKey = "delta"_L1;
+    } else if (type->raw == "tool-input-delta"_L1) {
+        chunk.kind = ChunkKind::ToolInputDelta;
+        idKey = "toolCallId"_L1;
+        textKey = "inputTextDelta"_L1;
+    } else {
+        return std::nullopt;
+    }
+    const ChunkFlatString *id = object->find(idKey);
+    const ChunkFlatString *delta = object->find(textKey);
+    if (!id || !delta)
+        return std::optional<AgentChunk>();
+    chunk.id = id->text();
+    chunk.text = delta->text();
+    return std::optional<AgentChunk>(std::move(chunk));
+}
+
 } // namespace
 
 std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
@@ -87,6 +290,8 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         chunk.kind = Kind::Done;
         return chunk;
     }
+    if (std::optional<std::optional<AgentChunk>> delta = chunkFlatDelta(trimmed))
+        return std::move(*delta);
     const std::optional<JSONValue> json = JSONValue::parse(trimmed.toUtf8());
     if (!json || !json->isObject())
         return std::nullopt;

@@ -103,17 +103,8 @@ void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, cons
     AgentTextPart *part = message.parts[index].textPart();
     if (!part)
         return;
-    if (part->text.isDetached()) {
-        part->text += delta;
-        return;
-    }
-    // The text is shared with the published message: it is copied into the spare buffer, whose
-    // memory the last copy left behind once its readers let it go, rather than into fresh memory.
-    if (!m_spare.isDetached())
-        m_spare = QString();
-    m_spare.truncate(0);
-    m_spare.append(part->text).append(delta);
-    std::swap(part->text, m_spare);
+    // Written on past the end of the published copies: publishing never copies the text.
+    part->text.append(delta);
 }
 
 void AgentStreamState::endText(
