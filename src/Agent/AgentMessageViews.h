@@ -11,8 +11,11 @@
 class QLabel;
 
 #include <functional>
+#include <memory>
 
 namespace Pelorin {
+
+struct AgentTextFormats;
 
 // A reply's text by blocks, read-only and selectable, as tall as its text. Links are reported, never
 // opened here.
@@ -37,6 +40,8 @@ private:
     QList<int> m_written;
     // The runs of the document's last line.
     QList<InlineRun> m_lastRuns;
+    // Kept while the font and palette stay.
+    std::shared_ptr<AgentTextFormats> m_formats;
 };
 
 struct AgentRowActions
