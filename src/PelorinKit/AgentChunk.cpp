@@ -1,6 +1,6 @@
 #include "PelorinKit/AgentChunk.h"
 
-#include <QVarLengthArray>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -153,57 +153,55 @@ public:
     static std::optional<ChunkFlatObject> read(QStringView text)
     {
         ChunkFlatObject object;
-        qsizetype at = 0;
+        const char16_t *at = text.utf16();
+        const char16_t *const end = at + text.size();
         const auto space = [&] {
-            while (at < text.size()
-                && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\n' || text[at] == u'\r'))
+            while (at < end && (*at == u' ' || *at == u'\t' || *at == u'\n' || *at == u'\r'))
                 ++at;
         };
         const auto string = [&](ChunkFlatString &out) {
-            if (at >= text.size() || text[at] != u'"')
+            if (at == end || *at != u'"')
                 return false;
-            const qsizetype start = ++at;
-            while (at < text.size()) {
-                const char16_t c = text[at].unicode();
+            const char16_t *const start = ++at;
+            while (at < end) {
+                const char16_t c = *at;
+                // The common case first: a plain character.
+                if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c)) {
+                    ++at;
+                    continue;
+                }
                 if (c == u'"') {
-                    out.raw = text.sliced(start, at++ - start);
+                    out.raw = QStringView(start, at++);
                     return true;
                 }
-                if (c < 0x20)
+                if (c < 0x20 || QChar::isLowSurrogate(c))
                     return false;
                 if (QChar::isHighSurrogate(c)) {
-                    if (at + 1 >= text.size() || !QChar::isLowSurrogate(text[at + 1].unicode()))
+                    if (at + 1 == end || !QChar::isLowSurrogate(at[1]))
                         return false;
                     at += 2;
                     continue;
                 }
-                if (QChar::isLowSurrogate(c))
-                    return false;
-                if (c != u'\\') {
-                    ++at;
-                    continue;
-                }
                 out.escaped = true;
-                if (++at >= text.size())
+                if (++at == end)
                     return false;
-                const char16_t escape = text[at].unicode();
-                if (escape == u'u') {
-                    if (at + 4 >= text.size())
+                if (*at == u'u') {
+                    if (end - at <= 4)
                         return false;
-                    const std::optional<char16_t> code = chunkHexCode(text.sliced(at + 1, 4));
+                    const std::optional<char16_t> code = chunkHexCode(QStringView(at + 1, 4));
                     if (!code || *code == 0 || QChar::isSurrogate(*code))
                         return false;
                     at += 5;
                     continue;
                 }
-                if (!QStringView(u"\"\\/bfnrt").contains(QChar(escape)))
+                if (!QStringView(u"\"\\/bfnrt").contains(QChar(*at)))
                     return false;
                 ++at;
             }
             return false;
         };
         space();
-        if (at >= text.size() || text[at] != u'{')
+        if (at == end || *at != u'{')
             return std::nullopt;
         ++at;
         while (true) {
@@ -213,25 +211,27 @@ public:
             if (!string(key) || key.escaped)
                 return std::nullopt;
             space();
-            if (at >= text.size() || text[at] != u':')
+            if (at == end || *at != u':')
                 return std::nullopt;
             ++at;
             space();
             if (!string(value))
                 return std::nullopt;
-            object.m_members.append({ key.raw, value });
+            if (object.m_count == MaxMembers)
+                return std::nullopt;
+            object.m_members[object.m_count++] = { key.raw, value };
             space();
-            if (at < text.size() && text[at] == u',') {
+            if (at != end && *at == u',') {
                 ++at;
                 continue;
             }
-            if (at < text.size() && text[at] == u'}')
+            if (at != end && *at == u'}')
                 break;
             return std::nullopt;
         }
         ++at;
         space();
-        if (at != text.size())
+        if (at != end)
             return std::nullopt;
         return object;
     }
@@ -239,25 +239,30 @@ public:
     // The member's last value, as the full reader keeps repeated keys.
     const ChunkFlatString *find(QLatin1StringView key) const
     {
-        for (auto it = m_members.crbegin(); it != m_members.crend(); ++it) {
-            if (it->first == key)
-                return &it->second;
+        for (qsizetype index = m_count - 1; index >= 0; --index) {
+            const QStringView name = m_members[index].first;
+            if (name.size() == key.size() && name == key)
+                return &m_members[index].second;
         }
         return nullptr;
     }
 
 private:
-    QVarLengthArray<std::pair<QStringView, ChunkFlatString>, 4> m_members;
+    // Deltas have three members; a chunk with many more is not one.
+    static constexpr qsizetype MaxMembers = 8;
+    std::array<std::pair<QStringView, ChunkFlatString>, MaxMembers> m_members;
+    qsizetype m_count = 0;
 };
 
-// The delta chunks of a flat object; nothing when it is not one, for the full reader to decide.
-std::optional<std::optional<AgentChunk>> chunkFlatDelta(QStringView text)
+enum class ChunkFlatRead { NotFlat, Invalid, Read };
+
+// A delta chunk read from a flat object; NotFlat leaves the text to the full reader.
+ChunkFlatRead chunkFlatDelta(QStringView text, AgentChunk &chunk)
 {
     const std::optional<ChunkFlatObject> object = ChunkFlatObject::read(text);
     const ChunkFlatString *type = object ? object->find("type"_L1) : nullptr;
     if (!type || type->escaped)
-        return std::nullopt;
-    AgentChunk chunk;
+        return ChunkFlatRead::NotFlat;
     QLatin1StringView idKey;
     QLatin1StringView textKey;
     if (type->raw == "text-delta"_L1 || type->raw == "reasoning-delta"_L1) {
@@ -269,15 +274,15 @@ std::optional<std::optional<AgentChunk>> chunkFlatDelta(QStringView text)
         idKey = "toolCallId"_L1;
         textKey = "inputTextDelta"_L1;
     } else {
-        return std::nullopt;
+        return ChunkFlatRead::NotFlat;
     }
     const ChunkFlatString *id = object->find(idKey);
     const ChunkFlatString *delta = object->find(textKey);
     if (!id || !delta)
-        return std::optional<AgentChunk>();
+        return ChunkFlatRead::Invalid;
     chunk.id = id->text();
     chunk.text = delta->text();
-    return std::optional<AgentChunk>(std::move(chunk));
+    return ChunkFlatRead::Read;
 }
 
 } // namespace
@@ -290,8 +295,14 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         chunk.kind = Kind::Done;
         return chunk;
     }
-    if (std::optional<std::optional<AgentChunk>> delta = chunkFlatDelta(trimmed))
-        return std::move(*delta);
+    switch (chunkFlatDelta(trimmed, chunk)) {
+    case ChunkFlatRead::Read:
+        return chunk;
+    case ChunkFlatRead::Invalid:
+        return std::nullopt;
+    case ChunkFlatRead::NotFlat:
+        break;
+    }
     const std::optional<JSONValue> json = JSONValue::parse(trimmed.toUtf8());
     if (!json || !json->isObject())
         return std::nullopt;

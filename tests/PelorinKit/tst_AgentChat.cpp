@@ -121,6 +121,9 @@ private Q_SLOTS:
             << " { \"type\" : \"text-delta\" ,\t\"id\":\"a\",\r\n\"delta\":\"b\" } " << delta << "b";
         QTest::newRow("delta with a nested member")
             << R"({"type":"text-delta","id":"a","delta":"b","m":{"k":[1]}})" << delta << "b";
+        QTest::newRow("delta with many members")
+            << R"({"a":"1","b":"2","c":"3","d":"4","e":"5","f":"6","type":"text-delta","id":"a","delta":"b"})"
+            << delta << "b";
         QTest::newRow("delta without id") << R"({"type":"text-delta","delta":"b"})" << -1 << "";
         QTest::newRow("delta unknown escape")
             << R"({"type":"text-delta","id":"a","delta":"\x41"})" << -1 << "";
