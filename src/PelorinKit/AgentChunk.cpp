@@ -115,30 +115,14 @@ struct ChunkFlatString
                 continue;
             }
             const char16_t code = raw[++index].unicode();
-            switch (code) {
-            case u'b':
-                out.append(u'\b');
-                break;
-            case u'f':
-                out.append(u'\f');
-                break;
-            case u'n':
-                out.append(u'\n');
-                break;
-            case u'r':
-                out.append(u'\r');
-                break;
-            case u't':
-                out.append(u'\t');
-                break;
-            case u'u':
+            if (code == u'u') {
                 out.append(QChar(chunkHexCode(raw.sliced(index + 1, 4)).value_or(0)));
                 index += 4;
-                break;
-            default: // " \ /
-                out.append(QChar(code));
-                break;
+                continue;
             }
+            // b f n r t stand for control characters; " \ / for themselves.
+            const qsizetype control = QStringView(u"bfnrt").indexOf(QChar(code));
+            out.append(control >= 0 ? QChar(u"\b\f\n\r\t"[control]) : QChar(code));
         }
         return out;
     }
