@@ -225,7 +225,9 @@ public:
     {
         for (qsizetype index = m_count - 1; index >= 0; --index) {
             const QStringView name = m_members[index].first;
-            if (name.size() == key.size() && name == key)
+            if (name.size() == key.size()
+                && std::equal(name.utf16(), name.utf16() + name.size(), key.data(),
+                    [](char16_t a, char b) { return a == char16_t(uchar(b)); }))
                 return &m_members[index].second;
         }
         return nullptr;

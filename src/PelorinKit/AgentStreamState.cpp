@@ -97,10 +97,12 @@ void AgentStreamState::openText(
 void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, const QString &delta)
 {
     QHash<QString, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
-    if (!active.contains(id))
+    auto open = active.constFind(id);
+    if (open == active.cend()) {
         openText(kind, id, std::nullopt);
-    const qsizetype index = active.value(id);
-    AgentTextPart *part = message.parts[index].textPart();
+        open = active.constFind(id);
+    }
+    AgentTextPart *part = message.parts[*open].textPart();
     if (!part)
         return;
     // Written on past the end of the published copies: publishing never copies the text.

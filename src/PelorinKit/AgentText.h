@@ -35,7 +35,6 @@ public:
     bool startsWith(const AgentText &other, qsizetype length) const;
 
     friend bool operator==(const AgentText &a, const AgentText &b);
-    friend bool operator==(const AgentText &a, QStringView b) { return a.view() == b; }
 
 private:
     struct Buffer
