@@ -42,33 +42,66 @@ QStringList agentBlockLines(const AgentMarkdown::Block &block)
     return block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
 }
 
+} // namespace
+
+// The formats a reply is written with, made once for a font and palette.
+struct AgentTextFormats
+{
+    AgentTextFormats(const QPalette &palette, const QFont &font)
+        : palette(palette)
+        , font(font)
+        , body(bodyFormat(palette, font), palette)
+        , heading(headingFormat(palette, font), palette)
+    {
+        mark = body.base();
+        mark.setForeground(Theme::secondaryLabel());
+        spaced.setTopMargin(6);
+    }
+
+    static QTextCharFormat bodyFormat(const QPalette &palette, const QFont &font)
+    {
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(palette.color(QPalette::Text));
+        return format;
+    }
+    static QTextCharFormat headingFormat(const QPalette &palette, const QFont &font)
+    {
+        QTextCharFormat format = bodyFormat(palette, font);
+        format.setFontWeight(QFont::DemiBold);
+        return format;
+    }
+
+    const QPalette palette;
+    const QFont font;
+    InlineText::RunFormats body;
+    InlineText::RunFormats heading;
+    QTextCharFormat mark;
+    QTextBlockFormat spaced;
+};
+
+namespace {
+
 // Writes reply blocks into a document with the reply's formats.
 class AgentBlockWriter
 {
 public:
-    AgentBlockWriter(QTextDocument &document, const QPalette &palette, const QFont &font)
+    AgentBlockWriter(QTextDocument &document, AgentTextFormats &formats)
         : m_document(document)
         , m_cursor(&document)
-        , m_palette(palette)
+        , m_formats(formats)
     {
-        m_base.setFont(font);
-        m_base.setForeground(palette.color(QPalette::Text));
-        m_heading = m_base;
-        m_heading.setFontWeight(QFont::DemiBold);
-        m_mark = m_base;
-        m_mark.setForeground(Theme::secondaryLabel());
-        m_spaced.setTopMargin(6);
         // One edit: the layout hears of the change once, not after every run.
         m_cursor.beginEditBlock();
     }
     ~AgentBlockWriter() { m_cursor.endEditBlock(); }
 
     // Empties the document, or removes what follows its first `kept` text blocks.
-    void keep(int kept, const QFont &font)
+    void keep(int kept)
     {
         if (kept == 0) {
             m_document.clear();
-            m_document.setDefaultFont(font);
+            m_document.setDefaultFont(m_formats.font);
             m_document.setDocumentMargin(0);
             m_first = true;
             return;
@@ -128,7 +161,7 @@ public:
                 added.removeFirst();
         }
         m_cursor.movePosition(QTextCursor::End);
-        InlineText::insertRuns(m_cursor, added, lineFormat(to.kind), m_palette);
+        InlineText::insertRuns(m_cursor, added, lineFormats(to.kind));
         for (qsizetype index = old.size(); index < lines.size(); ++index)
             writeLine(to.kind, index, AgentMarkdown::inlineRuns(lines[index]));
         count += m_document.blockCount() - before;
@@ -139,14 +172,14 @@ public:
     std::optional<QList<InlineRun>> lastRuns;
 
 private:
-    const QTextCharFormat &lineFormat(AgentMarkdown::Block::Kind kind) const
+    InlineText::RunFormats &lineFormats(AgentMarkdown::Block::Kind kind)
     {
-        return kind == AgentMarkdown::Block::Kind::Heading ? m_heading : m_base;
+        return kind == AgentMarkdown::Block::Kind::Heading ? m_formats.heading : m_formats.body;
     }
 
     void writeLine(AgentMarkdown::Block::Kind kind, qsizetype index, const QList<InlineRun> &runs)
     {
-        QTextBlockFormat format = m_first ? QTextBlockFormat() : m_spaced;
+        QTextBlockFormat format = m_first ? QTextBlockFormat() : m_formats.spaced;
         if (kind == AgentMarkdown::Block::Kind::Bullets) {
             format.setIndent(1);
             format.setTextIndent(-12);
@@ -159,18 +192,14 @@ private:
             m_cursor.insertBlock(format);
         m_first = false;
         if (kind == AgentMarkdown::Block::Kind::Bullets)
-            m_cursor.insertText(u"•  "_s, m_mark);
-        InlineText::insertRuns(m_cursor, runs, lineFormat(kind), m_palette);
+            m_cursor.insertText(u"•  "_s, m_formats.mark);
+        InlineText::insertRuns(m_cursor, runs, lineFormats(kind));
         lastRuns = runs;
     }
 
     QTextDocument &m_document;
     QTextCursor m_cursor;
-    const QPalette &m_palette;
-    QTextCharFormat m_base;
-    QTextCharFormat m_heading;
-    QTextCharFormat m_mark;
-    QTextBlockFormat m_spaced;
+    AgentTextFormats &m_formats;
     bool m_first = true;
 };
 
@@ -182,7 +211,7 @@ AgentMarkdownText::AgentMarkdownText(QWidget *parent)
     setStyleSheet(u"background: transparent"_s);
 }
 
-void AgentMarkdownText::setMarkdown(const QString &text)
+void AgentMarkdownText::setMarkdown(const AgentText &text)
 {
     if (text == m_text && !document()->isEmpty())
         return;
@@ -191,15 +220,14 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     AgentMarkdown::Resume resume;
     qsizetype settled = 0;
     QList<AgentMarkdown::Block> tail;
-    if (shown && m_resume.offset > 0
-        && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
-        tail = AgentMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume);
+    if (shown && m_resume.offset > 0 && text.startsWith(m_text, m_resume.offset)) {
+        tail = AgentMarkdown::blocks(text.view().sliced(m_resume.offset), resume);
         resume = resume.offset > 0
             ? AgentMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
             : m_resume;
         settled = m_resume.blocks;
     } else {
-        tail = AgentMarkdown::blocks(text, resume);
+        tail = AgentMarkdown::blocks(text.view(), resume);
     }
     // Only the blocks from the first one that changed are written again; a last block that only
     // grew at its end is written on where it stands.
@@ -210,8 +238,10 @@ void AgentMarkdownText::setMarkdown(const QString &text)
     while (shown && same < tail.size() && settled + same < m_blocks.size()
         && tail[same] == m_blocks[settled + same])
         kept += m_written[settled + same++];
+    if (!m_formats || m_formats->font != font() || m_formats->palette != palette())
+        m_formats = std::make_shared<AgentTextFormats>(palette(), font());
     {
-        AgentBlockWriter writer(*document(), palette(), font());
+        AgentBlockWriter writer(*document(), *m_formats);
         const qsizetype at = settled + same;
         if (shown && same < tail.size() && at == m_blocks.size() - 1
             && writer.extend(m_blocks[at], tail[same], m_lastRuns, m_written[at])) {
@@ -219,7 +249,7 @@ void AgentMarkdownText::setMarkdown(const QString &text)
         } else {
             m_blocks.resize(at);
             m_written.resize(at);
-            writer.keep(kept, font());
+            writer.keep(kept);
         }
         for (; same < tail.size(); ++same) {
             m_blocks.append(tail[same]);
@@ -438,7 +468,7 @@ void AgentMessageRow::rebuild()
                 toggle->setAutoRaise(true);
                 toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 toggle->setArrowType(Qt::RightArrow);
-                QLabel *body = agentCaption(part.textPart()->text);
+                QLabel *body = agentCaption(part.textPart()->text.toString());
                 body->setWordWrap(true);
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 body->hide();

@@ -11,8 +11,11 @@
 class QLabel;
 
 #include <functional>
+#include <memory>
 
 namespace Pelorin {
+
+struct AgentTextFormats;
 
 // A reply's text by blocks, read-only and selectable, as tall as its text. Links are reported, never
 // opened here.
@@ -21,20 +24,24 @@ class AgentMarkdownText : public ChatText
     Q_OBJECT
 public:
     explicit AgentMarkdownText(QWidget *parent = nullptr);
-    void setMarkdown(const QString &text);
-    const QString &markdown() const { return m_text; }
+    // A text that goes on from the one shown (a copy of the same growing reply) is known to without
+    // reading it again: only its tail is read and written.
+    void setMarkdown(const AgentText &text);
+    QString markdown() const { return m_text.toString(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString m_text;
+    AgentText m_text;
     QList<AgentMarkdown::Block> m_blocks;
     AgentMarkdown::Resume m_resume;
     // How many text blocks of the document each block took.
     QList<int> m_written;
     // The runs of the document's last line.
     QList<InlineRun> m_lastRuns;
+    // Kept while the font and palette stay.
+    std::shared_ptr<AgentTextFormats> m_formats;
 };
 
 struct AgentRowActions

@@ -179,7 +179,7 @@ QString AgentMessage::text() const
     QStringList texts;
     for (const AgentPart &part : parts) {
         if (part.kind() == AgentPart::Kind::Text)
-            texts.append(part.textPart()->text);
+            texts.append(part.textPart()->text.toString());
     }
     return texts.join(u"\n\n"_s);
 }
@@ -222,7 +222,7 @@ std::optional<AgentJSON> AgentMessage::wireJSON() const
             const bool reasoning = part.kind() == AgentPart::Kind::Reasoning;
             AgentJSON::Object object;
             object.insert(u"type"_s, agentText(reasoning ? u"reasoning"_s : u"text"_s));
-            object.insert(u"text"_s, agentText(textPart.text));
+            object.insert(u"text"_s, agentText(textPart.text.toString()));
             object.insert(u"state"_s, agentText(u"done"_s));
             if (reasoning && textPart.id)
                 object.insert(u"id"_s, agentText(*textPart.id));

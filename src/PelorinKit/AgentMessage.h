@@ -5,6 +5,7 @@
 // from that a stored message changes only through answerApproval() and the chat store's marks.
 // Any thread.
 #include "PelorinKit/AgentJSON.h"
+#include "PelorinKit/AgentText.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +20,7 @@ struct AgentTextPart
 {
     // A reasoning part's stream id; text parts never carry one.
     std::optional<QString> id;
-    QString text;
+    AgentText text;
     // From its start chunk until its end chunk, or until the stream state closes it.
     bool isStreaming = false;
     std::optional<AgentJSON> providerMetadata;

@@ -97,23 +97,16 @@ void AgentStreamState::openText(
 void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, const QString &delta)
 {
     QHash<QString, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
-    if (!active.contains(id))
+    auto open = active.constFind(id);
+    if (open == active.cend()) {
         openText(kind, id, std::nullopt);
-    const qsizetype index = active.value(id);
-    AgentTextPart *part = message.parts[index].textPart();
+        open = active.constFind(id);
+    }
+    AgentTextPart *part = message.parts[*open].textPart();
     if (!part)
         return;
-    if (part->text.isDetached()) {
-        part->text += delta;
-        return;
-    }
-    // The text is shared with the published message: it is copied into the spare buffer, whose
-    // memory the last copy left behind once its readers let it go, rather than into fresh memory.
-    if (!m_spare.isDetached())
-        m_spare = QString();
-    m_spare.truncate(0);
-    m_spare.append(part->text).append(delta);
-    std::swap(part->text, m_spare);
+    // Written on past the end of the published copies: publishing never copies the text.
+    part->text.append(delta);
 }
 
 void AgentStreamState::endText(

@@ -45,8 +45,6 @@ private:
     QHash<QString, qsizetype> m_activeText;
     QHash<QString, qsizetype> m_activeReasoning;
     QHash<QString, QString> m_partialInput;
-    // A streaming text's previous buffer, reused for its next copy.
-    QString m_spare;
 };
 
 } // namespace Pelorin

@@ -4,44 +4,64 @@
 
 #include <QFontDatabase>
 
-#include <optional>
-
 namespace Pelorin {
+
+InlineText::RunFormats::RunFormats(const QTextCharFormat &base, const QPalette &palette)
+    : m_base(base)
+    , m_palette(palette)
+{ }
+
+const QTextCharFormat &InlineText::RunFormats::styled(int styles)
+{
+    // Only the styles a format shows; the others share the plain format.
+    styles &= InlineRun::Bold | InlineRun::Italic | InlineRun::Code | InlineRun::Strike | InlineRun::Link;
+    if (styles == InlineRun::Plain)
+        return m_base;
+    std::optional<QTextCharFormat> &kept = m_styled[size_t(styles)];
+    if (kept)
+        return *kept;
+    QTextCharFormat format = m_base;
+    if (styles & InlineRun::Bold)
+        format.setFontWeight(QFont::Bold);
+    if (styles & InlineRun::Italic)
+        format.setFontItalic(true);
+    if (styles & InlineRun::Strike)
+        format.setFontStrikeOut(true);
+    if (styles & InlineRun::Code) {
+        const QFont font = m_base.font();
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(font.pointSizeF() * 0.95);
+        mono.setWeight(font.weight());
+        format.setFont(mono);
+        format.setBackground(Theme::withAlpha(m_palette.color(QPalette::Text), 0.07));
+    }
+    if (styles & InlineRun::Link) {
+        format.setAnchor(true);
+        format.setForeground(m_palette.color(QPalette::Link));
+        format.setFontUnderline(true);
+    }
+    kept = std::move(format);
+    return *kept;
+}
 
 void InlineText::insertRuns(
     QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base, const QPalette &palette)
 {
-    // The code font is looked up once per call, only when a run needs it.
-    std::optional<QFont> mono;
+    RunFormats formats(base, palette);
+    insertRuns(cursor, runs, formats);
+}
+
+void InlineText::insertRuns(QTextCursor &cursor, const QList<InlineRun> &runs, RunFormats &formats)
+{
     for (const InlineRun &run : runs) {
-        if (run.styles == InlineRun::Plain) {
-            cursor.insertText(run.text, base);
+        const QTextCharFormat &format = formats.styled(run.styles);
+        if (!(run.styles & InlineRun::Link)) {
+            cursor.insertText(run.text, format);
             continue;
         }
-        QTextCharFormat format = base;
-        if (run.styles & InlineRun::Bold)
-            format.setFontWeight(QFont::Bold);
-        if (run.styles & InlineRun::Italic)
-            format.setFontItalic(true);
-        if (run.styles & InlineRun::Strike)
-            format.setFontStrikeOut(true);
-        if (run.styles & InlineRun::Code) {
-            if (!mono) {
-                const QFont font = base.font();
-                mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-                mono->setPointSizeF(font.pointSizeF() * 0.95);
-                mono->setWeight(font.weight());
-            }
-            format.setFont(*mono);
-            format.setBackground(Theme::withAlpha(palette.color(QPalette::Text), 0.07));
-        }
-        if (run.styles & InlineRun::Link) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.href);
-            format.setForeground(palette.color(QPalette::Link));
-            format.setFontUnderline(true);
-        }
-        cursor.insertText(run.text, format);
+        QTextCharFormat link = format;
+        link.setAnchorHref(run.href);
+        cursor.insertText(run.text, link);
     }
 }
 

@@ -128,6 +128,26 @@ private Q_SLOTS:
                 view->resize(260, view->heightForWidth(260));
             QCOMPARE(grown.grab().toImage(), fresh.grab().toImage());
         }
+        // Copies of one growing text, as the store publishes them, are known to go on from the shown
+        // one without being read again; an older copy shown after a newer one is written anew.
+        {
+            AgentText live;
+            AgentText early;
+            AgentMarkdownText shared;
+            for (qsizetype cut = 1; cut <= text.size(); ++cut) {
+                live.append(QStringView(text).sliced(cut - 1, 1));
+                if (cut == 40)
+                    early = live;
+                shared.setMarkdown(live);
+                AgentMarkdownText fresh;
+                fresh.setMarkdown(text.first(cut));
+                QCOMPARE(shared.document()->toHtml(), fresh.document()->toHtml());
+            }
+            shared.setMarkdown(early);
+            AgentMarkdownText fresh;
+            fresh.setMarkdown(text.first(40));
+            QCOMPARE(shared.document()->toHtml(), fresh.document()->toHtml());
+        }
         // A text that does not grow from the shown one is written anew.
         AgentMarkdownText fresh;
         fresh.setMarkdown(u"Other\n- x"_s);

@@ -104,6 +104,42 @@ private Q_SLOTS:
             << R"({"type":"start","messageId":4})" << int(ChunkKind::Start) << "";
         QTest::newRow("type case matters") << R"({"type":"Start"})" << int(ChunkKind::Unknown) << "Start";
         QTest::newRow("missing tool name") << R"({"type":"tool-input-start","toolCallId":"c"})" << -1 << "";
+
+        // Flat deltas skip the full reader: they must read exactly as it reads them.
+        const int delta = int(ChunkKind::TextDelta);
+        QTest::newRow("delta escapes")
+            << "{\"type\":\"text-delta\",\"id\":\"a\",\"delta\":\"a\\n\\\"b\\\\\\/\\t\\u00e9\\u00E9\"}"
+            << delta << u"a\n\"b\\/\t\u00e9\u00e9"_s;
+        QTest::newRow("delta escaped pair")
+            << R"({"type":"text-delta","id":"a","delta":"\ud83d\ude00"})" << delta << u"\U0001F600"_s;
+        QTest::newRow("delta raw pair")
+            << u"{\"type\":\"text-delta\",\"id\":\"a\",\"delta\":\"\U0001F600!\"}"_s << delta
+            << u"\U0001F600!"_s;
+        QTest::newRow("delta repeated keys: the last one")
+            << R"({"delta":"x","type":"text-delta","id":"a","delta":"y"})" << delta << "y";
+        QTest::newRow("delta with spaces")
+            << " { \"type\" : \"text-delta\" ,\t\"id\":\"a\",\r\n\"delta\":\"b\" } " << delta << "b";
+        QTest::newRow("delta with a nested member")
+            << R"({"type":"text-delta","id":"a","delta":"b","m":{"k":[1]}})" << delta << "b";
+        QTest::newRow("delta with many members")
+            << R"({"a":"1","b":"2","c":"3","d":"4","e":"5","f":"6","type":"text-delta","id":"a","delta":"b"})"
+            << delta << "b";
+        QTest::newRow("delta without id") << R"({"type":"text-delta","delta":"b"})" << -1 << "";
+        QTest::newRow("delta unknown escape")
+            << R"({"type":"text-delta","id":"a","delta":"\x41"})" << -1 << "";
+        QTest::newRow("delta short unicode escape")
+            << R"({"type":"text-delta","id":"a","delta":"\u0x1f"})" << -1 << "";
+        QTest::newRow("delta raw control character")
+            << QString::fromUtf8("{\"type\":\"text-delta\",\"id\":\"a\",\"delta\":\"a\tb\"}") << -1 << "";
+        QTest::newRow("delta and more text") << R"({"type":"text-delta","id":"a","delta":"b"} x)" << -1 << "";
+        QTest::newRow("delta unterminated")
+            << "{\"type\":\"text-delta\",\"id\":\"a\",\"delta\":\"b" << -1 << "";
+        QTest::newRow("delta trailing comma") << R"({"type":"text-delta","id":"a","delta":"b",})" << -1 << "";
+        QTest::newRow("reasoning delta") << R"({"type":"reasoning-delta","id":"r","delta":"why"})"
+                                         << int(ChunkKind::ReasoningDelta) << "why";
+        QTest::newRow("tool input delta")
+            << "{\"type\":\"tool-input-delta\",\"toolCallId\":\"c\",\"inputTextDelta\":\"{\\\"a\\\"\"}"
+            << int(ChunkKind::ToolInputDelta) << "{\"a\"";
     }
 
     void chunksParse()
@@ -117,6 +153,43 @@ private Q_SLOTS:
             return;
         QCOMPARE(int(parsed->kind), kind);
         QCOMPARE(parsed->text.value_or(QString()), text);
+        if (kind == int(ChunkKind::TextDelta) || kind == int(ChunkKind::ReasoningDelta)
+            || kind == int(ChunkKind::ToolInputDelta))
+            QVERIFY(!parsed->id.isEmpty());
+    }
+
+    void textCopiesKeepTheirCharacters()
+    {
+        AgentText live(u"ab"_s);
+        const AgentText published = live;
+        live.append(u"c");
+        AgentText other = published;
+        other.append(u"x"); // the buffer's end is taken: this copy writes elsewhere
+        QCOMPARE(published.toString(), u"ab"_s);
+        QCOMPARE(live.toString(), u"abc"_s);
+        QCOMPARE(other.toString(), u"abx"_s);
+        QVERIFY(live.startsWith(published, 2));
+        QVERIFY(!live.startsWith(other, 3));
+        QVERIFY(!published.startsWith(live, 3)); // longer than this text
+        QVERIFY(live == AgentText(u"abc"_s));
+        QVERIFY(!(live == published));
+        QVERIFY(AgentText() == AgentText(u""_s));
+
+        // Across the buffer's growth, every copy keeps what it had.
+        QList<AgentText> copies;
+        QString expected;
+        for (int index = 0; index < 2000; ++index) {
+            const QString token = QString::number(index) + u' ';
+            live.append(token);
+            expected += token;
+            if (index % 97 == 0)
+                copies.append(live);
+        }
+        QCOMPARE(live.toString(), u"abc"_s + expected);
+        for (const AgentText &copy : copies) {
+            QVERIFY(live.startsWith(copy, copy.size()));
+            QCOMPARE(copy.view(), live.view().first(copy.size()));
+        }
     }
 
     void chunkDefaultsAndRaw()
@@ -146,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(state.message.id, u"m1"_s);
         QCOMPARE(state.message.parts.size(), 2);
         const AgentTextPart &text = *state.message.parts[0].textPart();
-        QCOMPARE(text.text, u"Hello"_s);
+        QCOMPARE(text.text.toString(), u"Hello"_s);
         QVERIFY(!text.id);
         QVERIFY(text.isStreaming); // a finish closes nothing by itself
         QCOMPARE(state.message.parts[1].textPart()->id, u"r"_s);
@@ -170,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(state.message.id, u"a1"_s);
         QVERIFY(!state.message.interruption);
         QCOMPARE(state.message.parts.size(), 3); // old text, step marker, the new part after the reset
-        QCOMPARE(state.message.parts[2].textPart()->text, u"c"_s);
+        QCOMPARE(state.message.parts[2].textPart()->text.toString(), u"c"_s);
 
         const AgentStreamState fresh = chatFold({}, chatUser(u"hi"_s));
         QCOMPARE(fresh.message.id, u"new"_s);

@@ -107,6 +107,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.store.messages().size(), 2);
         QCOMPARE(f.lastText(), u"Hel"_s);
         QVERIFY(f.store.isStreaming(1));
+        // The stream writes on into the text it shares with what it published: a published copy
+        // keeps what it had.
+        const AgentMessage published = f.store.messages().last();
 
         // Deltas within the interval wait for a later publish; none is lost.
         QVERIFY(f.push(agentDelta("lo ")));
@@ -116,6 +119,7 @@ private Q_SLOTS:
         f.clock.advance(50);
         QVERIFY(f.push(agentDelta("!")));
         QTRY_COMPARE(f.lastText(), u"Hello there!"_s);
+        QCOMPARE(published.text(), u"Hel"_s);
 
         QVERIFY(f.push(agentEvent(R"({"type":"finish"})") + "data: [DONE]\n\n" + agentDelta("ignored")));
         QTRY_COMPARE(f.store.status(), AgentStatus::Ready);
