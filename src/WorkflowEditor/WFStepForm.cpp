@@ -768,6 +768,9 @@ WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
     m_formColumn->setSpacing(0);
     scroll->setWidget(m_forms);
     m_stack->addWidget(scroll);
+    m_checkWait.setSingleShot(true);
+    m_checkWait.setInterval(CheckWaitMs);
+    connect(&m_checkWait, &QTimer::timeout, this, &WFInspector::endWait);
     connect(&m_editor, &WorkflowEditorModel::selectionChanged, this, &WFInspector::sync);
     connect(&m_editor, &WorkflowEditorModel::documentChanged, this, &WFInspector::sync);
     connect(&m_editor, &WorkflowEditorModel::issuesChanged, this, &WFInspector::sync);
@@ -804,13 +807,50 @@ WFStepForm *WFInspector::takeSpare(const QString &kindType)
     return nullptr;
 }
 
+// The shown form is put aside until it can follow the selection: a turn of its own when a form is
+// to be built, so the edit that moved the selection and the new form are two short steps, not one
+// long one; and after an edit, the check of it, so the form is laid out and painted once with its
+// step's issues, not again when they land (a frame at most). Meanwhile it writes nothing: its path
+// may name another step now.
+void WFInspector::wait(bool turn)
+{
+    m_form->markStale();
+    m_shown.reset();
+    m_waiting = true;
+    m_turnPassed = !turn;
+    if (!turn) {
+        m_checkWait.start();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        m_turnPassed = true;
+        if (m_editor.issuesCurrent())
+            endWait();
+        else
+            m_checkWait.start();
+    });
+}
+
+void WFInspector::endWait()
+{
+    m_checkWait.stop();
+    m_waiting = false;
+    m_waited = true;
+    sync();
+}
+
 void WFInspector::sync()
 {
-    if (m_rebuildPending)
+    if (m_waiting) {
+        if (m_turnPassed && m_editor.issuesCurrent())
+            endWait();
         return;
+    }
+    const bool waited = std::exchange(m_waited, false);
     if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
         && m_shown->issues == m_editor.shownIssues())
         return;
+    const bool edited = !m_shown || m_shown->serial != m_editor.docSerial();
     m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.shownIssues() };
     const std::optional<WFStepPath> path = m_editor.selectedPath();
     const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
@@ -818,13 +858,24 @@ void WFInspector::sync()
         const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
         const QString kindType = kind ? kind->type : QString();
         if (m_form && m_form->path() == *path && m_form->kindType() == kindType) {
-            m_form->refresh();
+            if (waited)
+                m_form->retarget(*path); // writes again
+            else
+                m_form->refresh();
             m_stack->setCurrentIndex(1);
             return;
         }
         // Another step of the same kind (a move, a duplicate, the next step clicked) keeps the
         // form, or takes a recent form of its kind: the editors follow the step at the new path.
-        WFStepForm *reused = m_form && m_form->kindType() == kindType ? m_form : takeSpare(kindType);
+        const bool keeps = m_form && m_form->kindType() == kindType;
+        const bool builds = !keeps
+            && std::none_of(m_spares.cbegin(), m_spares.cend(),
+                [&](const WFStepForm *spare) { return spare->kindType() == kindType; });
+        if (m_form && !waited && (builds || (edited && !m_editor.issuesCurrent()))) {
+            wait(builds);
+            return;
+        }
+        WFStepForm *reused = keeps ? m_form : takeSpare(kindType);
         if (reused) {
             if (reused != m_form)
                 park(std::exchange(m_form, reused));
@@ -833,22 +884,7 @@ void WFInspector::sync()
             m_stack->setCurrentIndex(1);
             return;
         }
-        if (m_form) {
-            // Another form replaces this one in a turn of its own, so the edit that moved the
-            // selection and the new form are two short steps, not one long one. Meanwhile the old
-            // form writes nothing: its path may name another step now.
-            m_form->markStale();
-            m_shown.reset();
-            if (!m_rebuildPending) {
-                m_rebuildPending = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_rebuildPending = false;
-                    park(std::exchange(m_form, nullptr));
-                    sync();
-                });
-            }
-            return;
-        }
+        park(std::exchange(m_form, nullptr));
         m_form = new WFStepForm(m_editor, *path, m_forms);
         m_formColumn->addWidget(m_form);
         m_form->show();

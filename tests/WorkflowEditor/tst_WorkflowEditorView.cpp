@@ -24,8 +24,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void outlineRepaintsWhatMoved_data();
     void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
+    void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void look();
 };
@@ -917,6 +920,56 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QCOMPARE(inspector->form(), form);
     QCOMPARE(ms->text(), QStringLiteral("7"));
     QVERIFY(form->isVisible());
+}
+
+// The issues shown under a field of the form, one text.
+QString viewFormIssues(WFStepForm *form)
+{
+    QStringList texts;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(form) && label->text().startsWith(u"⛔"))
+            texts.append(label->text());
+    }
+    return texts.join(u'\n');
+}
+
+// An edit that selects another step: the form follows it once the check of the edit has landed,
+// with that step's issues; a form that waited writes again, also when the selection came back to
+// its own step meanwhile.
+void tst_WorkflowEditorView::inspectorFollowsAnEditOnceChecked()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    auto *inspector = host.view->findChild<WFInspector *>();
+    const auto shows = [&](int index, const char *kind) {
+        return inspector->form() && inspector->form()->path() == WFStepPath::top(index)
+            && inspector->form()->kindType() == QLatin1String(kind);
+    };
+
+    // Inserted, then the step clicked again before the check landed: the same form stays on it
+    // and writes to it.
+    model.setSelection({ QStringLiteral("3") });
+    QTRY_VERIFY(shows(3, "wait"));
+    WFStepForm *waitForm = inspector->form();
+    model.insertAfterSelection(QStringLiteral("wait"));
+    model.setSelection({ QStringLiteral("3") });
+    QTRY_VERIFY(model.issuesCurrent());
+    QTRY_VERIFY(shows(3, "wait"));
+    QCOMPARE(inspector->form(), waitForm);
+    auto *ms = qobject_cast<QLineEdit *>(waitForm->field(QStringLiteral("ms")));
+    QVERIFY(ms);
+    QTest::keyClicks(ms, "42");
+    QCOMPARE(model.doc()["steps"].at(3)["ms"], JSONValue(42));
+
+    // Wrapped: the new If / Else shows its own issue and its condition writes to it.
+    model.wrapSelected(QStringLiteral("ifCondition"));
+    QTRY_VERIFY(shows(3, "ifCondition"));
+    QTRY_COMPARE(viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+    auto *condition = qobject_cast<QPlainTextEdit *>(inspector->form()->field(QStringLiteral("condition")));
+    QVERIFY(condition);
+    condition->setPlainText(QStringLiteral("vars.ready"));
+    QCOMPARE(model.doc()["steps"].at(3)["condition"], JSONValue(QStringLiteral("vars.ready")));
+    QTRY_COMPARE(viewFormIssues(inspector->form()), QString());
 }
 
 // The form's wrapped labels keep their heights per width: a new text or font takes a new height.
