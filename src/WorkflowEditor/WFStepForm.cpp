@@ -18,11 +18,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,6 +80,71 @@ private:
     mutable QString m_measured;
     mutable QFont m_measuredFont;
     mutable QList<std::pair<int, int>> m_heights; // (width, height), oldest first
+};
+
+// Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits
+// over the thread pool for a tall box and waits on, at each paint of the form: the frame is drawn
+// once per size over the form's plain ground into a pixmap the forms share, and copied (the same
+// pixels). The title is drawn as the style does.
+class FormGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const std::optional<QColor> ground = plainGround();
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(option.fontMetrics.height())
+                                .arg(int(title().isEmpty()) | int(isCheckable()) << 1 | int(isFlat()) << 2)
+                                .arg(option.palette.cacheKey())
+                                .arg(quintptr(style()))
+                                .arg(ground ? ground->rgba() : 0);
+        QPixmap frame;
+        if (!ground) {
+            // Over a ground of another kind the box is drawn as the style draws it.
+            painter.drawComplexControl(QStyle::CC_GroupBox, option);
+            return;
+        }
+        if (!QPixmapCache::find(key, &frame)) {
+            frame = QPixmap((QSizeF(size()) * ratio).toSize());
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(*ground);
+            QPainter into(&frame);
+            QStyleOptionGroupBox frameOnly = option;
+            frameOnly.subControls = QStyle::SC_GroupBoxFrame;
+            style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &into, this);
+            into.end();
+            QPixmapCache::insert(key, frame);
+        }
+        painter.drawPixmap(0, 0, frame);
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+
+private:
+    // The colour the box is painted over, when the widget filling the ground under it (the form
+    // between paints nothing) fills it with one opaque colour.
+    std::optional<QColor> plainGround() const
+    {
+        for (const QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+            if (!widget->autoFillBackground() && !widget->isWindow())
+                continue;
+            const QBrush brush = widget->palette().brush(widget->backgroundRole());
+            if (brush.style() != Qt::SolidPattern || !brush.isOpaque())
+                return std::nullopt;
+            return brush.color();
+        }
+        return std::nullopt;
+    }
 };
 
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
@@ -373,7 +442,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
 
     // The kind's fields.
     if (kind && !kind->fields.isEmpty()) {
-        auto *group = new QGroupBox(kind->label, this);
+        auto *group = new FormGroupBox(kind->label, this);
         auto *form = new QVBoxLayout(group);
         form->setSpacing(8);
         for (const WFStepField &field : kind->fields) {
@@ -664,7 +733,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
 
 QWidget *WFStepForm::nestedSection()
 {
-    auto *group = new QGroupBox(QStringLiteral("Nested steps"), this);
+    auto *group = new FormGroupBox(QStringLiteral("Nested steps"), this);
     auto *column = new QVBoxLayout(group);
     const WFStepKind *kind = Rules::kindOf(m_editor.step(m_path));
     if (kind->hasBranches) {
