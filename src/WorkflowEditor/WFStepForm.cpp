@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace Pelorin {
 
 namespace Rules = WFStepFormRules;
@@ -84,8 +86,8 @@ private:
 
 // Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits
 // over the thread pool for a tall box and waits on, at each paint of the form: the frame is drawn
-// once per size over the form's plain ground into a pixmap the forms share, and copied (the same
-// pixels). The title is drawn as the style does.
+// once per size over the form's plain ground into a pixmap the forms share, and copied in bands
+// short enough for the engine to copy on this thread. The title is drawn as the style does.
 class FormGroupBox : public QGroupBox
 {
 public:
@@ -125,12 +127,22 @@ protected:
             into.end();
             QPixmapCache::insert(key, frame);
         }
-        painter.drawPixmap(0, 0, frame);
+        const int band = int(BandRows / ratio);
+        if (ratio != std::floor(ratio) || band < 1) {
+            painter.drawPixmap(0, 0, frame);
+        } else {
+            for (int y = 0; y < height(); y += band) {
+                const int rows = std::min(band, height() - y);
+                painter.drawPixmap(QPointF(0, y), frame, QRectF(0, y * ratio, frame.width(), rows * ratio));
+            }
+        }
         option.subControls &= ~QStyle::SC_GroupBoxFrame;
         painter.drawComplexControl(QStyle::CC_GroupBox, option);
     }
 
 private:
+    static constexpr int BandRows = 32;
+
     // The colour the box is painted over, when the widget filling the ground under it (the form
     // between paints nothing) fills it with one opaque colour.
     std::optional<QColor> plainGround() const
