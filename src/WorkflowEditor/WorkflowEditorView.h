@@ -52,6 +52,13 @@ protected:
 private:
     void measure();
     void followWidth();
+    int advance(const QString &text);
+
+    // The last few texts laid out, newest first: a title or count that goes back and forth (an
+    // edit and its undo) is not shaped again. Cleared when the font changes.
+    static constexpr qsizetype LaidOutTexts = 4;
+    QList<std::pair<QString, int>> m_widths;
+    QList<QStaticText> m_laidOut;
 
     QString m_text;
     QString m_roomFor;
