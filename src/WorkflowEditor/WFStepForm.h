@@ -122,7 +122,9 @@ public:
     QString emptyTitle() const;
 
 private:
-    static constexpr qsizetype MaxSpareForms = 3;
+    // Forms of the kinds last shown, one each: an edit, a wrap and their undo go between four or
+    // five kinds (the step, its neighbour, the wrapper, an inserted one) and an empty selection.
+    static constexpr qsizetype MaxSpareForms = 8;
     static constexpr int CheckWaitMs = 32;
     void sync();
     void wait(bool turn);
