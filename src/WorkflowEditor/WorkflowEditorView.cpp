@@ -53,7 +53,8 @@ void editorHoldIssuesWidth(QPushButton *button, int errors)
     const QString held = QStringLiteral("%1|%2|%3|%4")
                              .arg(digits)
                              .arg(button->icon().cacheKey())
-                             .arg(button->font().key(), button->text());
+                             .arg(qHash(button->font()))
+                             .arg(button->text());
     if (button->property("editorIssuesHeld").toString() == held)
         return;
     button->setProperty("editorIssuesHeld", held);
@@ -133,9 +134,18 @@ void WFElidedLabel::setText(const QString &text, const QString &roomFor)
 
 QString WFElidedLabel::shownText() const
 {
-    return m_textWidth <= contentsRect().width()
-        ? m_text
-        : fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+    const int room = contentsRect().width();
+    if (m_textWidth <= room)
+        return m_text;
+    for (const Elided &elided : std::as_const(m_elided)) {
+        if (elided.room == room && elided.text == m_text)
+            return elided.shown;
+    }
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
+    m_elided.prepend({ m_text, room, shown });
+    if (m_elided.size() > LaidOutTexts)
+        m_elided.removeLast();
+    return shown;
 }
 
 QSize WFElidedLabel::sizeHint() const
@@ -173,6 +183,7 @@ void WFElidedLabel::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_widths.clear();
+        m_elided.clear();
         m_laidOut.clear();
         measure();
         updateGeometry();

@@ -58,6 +58,13 @@ private:
     // edit and its undo) is not shaped again. Cleared when the font changes.
     static constexpr qsizetype LaidOutTexts = 4;
     QList<std::pair<QString, int>> m_widths;
+    struct Elided
+    {
+        QString text;
+        int room = 0;
+        QString shown;
+    };
+    mutable QList<Elided> m_elided;
     QList<QStaticText> m_laidOut;
 
     QString m_text;

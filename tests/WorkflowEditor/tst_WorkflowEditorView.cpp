@@ -251,6 +251,12 @@ void tst_WorkflowEditorView::elidedLabelKeepsRecentTexts()
     label.setText(longText);
     QVERIFY(label.shownText().contains(u'…'));
     QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
+    const QString half = label.shownText();
+    label.resize(label.width() / 2, 30);
+    QVERIFY(label.shownText().size() < half.size());
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
+    label.resize(label.width() * 2, 30);
+    QCOMPARE(label.shownText(), half);
 }
 
 void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
