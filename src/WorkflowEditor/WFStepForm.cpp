@@ -18,14 +18,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace Pelorin {
 
@@ -76,6 +82,81 @@ private:
     mutable QString m_measured;
     mutable QFont m_measuredFont;
     mutable QList<std::pair<int, int>> m_heights; // (width, height), oldest first
+};
+
+// Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits
+// over the thread pool for a tall box and waits on, at each paint of the form: the frame is drawn
+// once per size over the form's plain ground into a pixmap the forms share, and copied in bands
+// short enough for the engine to copy on this thread. The title is drawn as the style does.
+class FormGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const std::optional<QColor> ground = plainGround();
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(option.fontMetrics.height())
+                                .arg(int(title().isEmpty()) | int(isCheckable()) << 1 | int(isFlat()) << 2)
+                                .arg(option.palette.cacheKey())
+                                .arg(quintptr(style()))
+                                .arg(ground ? ground->rgba() : 0);
+        QPixmap frame;
+        if (!ground) {
+            // Over a ground of another kind the box is drawn as the style draws it.
+            painter.drawComplexControl(QStyle::CC_GroupBox, option);
+            return;
+        }
+        if (!QPixmapCache::find(key, &frame)) {
+            frame = QPixmap((QSizeF(size()) * ratio).toSize());
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(*ground);
+            QPainter into(&frame);
+            QStyleOptionGroupBox frameOnly = option;
+            frameOnly.subControls = QStyle::SC_GroupBoxFrame;
+            style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &into, this);
+            into.end();
+            QPixmapCache::insert(key, frame);
+        }
+        const int band = int(BandRows / ratio);
+        if (ratio != std::floor(ratio) || band < 1) {
+            painter.drawPixmap(0, 0, frame);
+        } else {
+            for (int y = 0; y < height(); y += band) {
+                const int rows = std::min(band, height() - y);
+                painter.drawPixmap(QPointF(0, y), frame, QRectF(0, y * ratio, frame.width(), rows * ratio));
+            }
+        }
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+
+private:
+    static constexpr int BandRows = 32;
+
+    // The colour the box is painted over, when the widget filling the ground under it (the form
+    // between paints nothing) fills it with one opaque colour.
+    std::optional<QColor> plainGround() const
+    {
+        for (const QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+            if (!widget->autoFillBackground() && !widget->isWindow())
+                continue;
+            const QBrush brush = widget->palette().brush(widget->backgroundRole());
+            if (brush.style() != Qt::SolidPattern || !brush.isOpaque())
+                return std::nullopt;
+            return brush.color();
+        }
+        return std::nullopt;
+    }
 };
 
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
@@ -373,7 +454,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
 
     // The kind's fields.
     if (kind && !kind->fields.isEmpty()) {
-        auto *group = new QGroupBox(kind->label, this);
+        auto *group = new FormGroupBox(kind->label, this);
         auto *form = new QVBoxLayout(group);
         form->setSpacing(8);
         for (const WFStepField &field : kind->fields) {
@@ -664,7 +745,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
 
 QWidget *WFStepForm::nestedSection()
 {
-    auto *group = new QGroupBox(QStringLiteral("Nested steps"), this);
+    auto *group = new FormGroupBox(QStringLiteral("Nested steps"), this);
     auto *column = new QVBoxLayout(group);
     const WFStepKind *kind = Rules::kindOf(m_editor.step(m_path));
     if (kind->hasBranches) {
@@ -768,6 +849,9 @@ WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
     m_formColumn->setSpacing(0);
     scroll->setWidget(m_forms);
     m_stack->addWidget(scroll);
+    m_checkWait.setSingleShot(true);
+    m_checkWait.setInterval(CheckWaitMs);
+    connect(&m_checkWait, &QTimer::timeout, this, &WFInspector::endWait);
     connect(&m_editor, &WorkflowEditorModel::selectionChanged, this, &WFInspector::sync);
     connect(&m_editor, &WorkflowEditorModel::documentChanged, this, &WFInspector::sync);
     connect(&m_editor, &WorkflowEditorModel::issuesChanged, this, &WFInspector::sync);
@@ -804,13 +888,50 @@ WFStepForm *WFInspector::takeSpare(const QString &kindType)
     return nullptr;
 }
 
+// The shown form is put aside until it can follow the selection: a turn of its own when a form is
+// to be built, so the edit that moved the selection and the new form are two short steps, not one
+// long one; and after an edit, the check of it, so the form is laid out and painted once with its
+// step's issues, not again when they land (a frame at most). Meanwhile it writes nothing: its path
+// may name another step now.
+void WFInspector::wait(bool turn)
+{
+    m_form->markStale();
+    m_shown.reset();
+    m_waiting = true;
+    m_turnPassed = !turn;
+    if (!turn) {
+        m_checkWait.start();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        m_turnPassed = true;
+        if (m_editor.issuesCurrent())
+            endWait();
+        else
+            m_checkWait.start();
+    });
+}
+
+void WFInspector::endWait()
+{
+    m_checkWait.stop();
+    m_waiting = false;
+    m_waited = true;
+    sync();
+}
+
 void WFInspector::sync()
 {
-    if (m_rebuildPending)
+    if (m_waiting) {
+        if (m_turnPassed && m_editor.issuesCurrent())
+            endWait();
         return;
+    }
+    const bool waited = std::exchange(m_waited, false);
     if (m_shown && m_shown->serial == m_editor.docSerial() && m_shown->selection == m_editor.selection()
         && m_shown->issues == m_editor.shownIssues())
         return;
+    const bool edited = !m_shown || m_shown->serial != m_editor.docSerial();
     m_shown = Shown { m_editor.docSerial(), m_editor.selection(), m_editor.shownIssues() };
     const std::optional<WFStepPath> path = m_editor.selectedPath();
     const bool hasStep = path && WFTree::step(m_editor.doc(), *path);
@@ -818,13 +939,24 @@ void WFInspector::sync()
         const WFStepKind *kind = WFStepFormRules::kindOf(m_editor.step(*path));
         const QString kindType = kind ? kind->type : QString();
         if (m_form && m_form->path() == *path && m_form->kindType() == kindType) {
-            m_form->refresh();
+            if (waited)
+                m_form->retarget(*path); // writes again
+            else
+                m_form->refresh();
             m_stack->setCurrentIndex(1);
             return;
         }
         // Another step of the same kind (a move, a duplicate, the next step clicked) keeps the
         // form, or takes a recent form of its kind: the editors follow the step at the new path.
-        WFStepForm *reused = m_form && m_form->kindType() == kindType ? m_form : takeSpare(kindType);
+        const bool keeps = m_form && m_form->kindType() == kindType;
+        const bool builds = !keeps
+            && std::none_of(m_spares.cbegin(), m_spares.cend(),
+                [&](const WFStepForm *spare) { return spare->kindType() == kindType; });
+        if (m_form && !waited && (builds || (edited && !m_editor.issuesCurrent()))) {
+            wait(builds);
+            return;
+        }
+        WFStepForm *reused = keeps ? m_form : takeSpare(kindType);
         if (reused) {
             if (reused != m_form)
                 park(std::exchange(m_form, reused));
@@ -833,22 +965,7 @@ void WFInspector::sync()
             m_stack->setCurrentIndex(1);
             return;
         }
-        if (m_form) {
-            // Another form replaces this one in a turn of its own, so the edit that moved the
-            // selection and the new form are two short steps, not one long one. Meanwhile the old
-            // form writes nothing: its path may name another step now.
-            m_form->markStale();
-            m_shown.reset();
-            if (!m_rebuildPending) {
-                m_rebuildPending = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_rebuildPending = false;
-                    park(std::exchange(m_form, nullptr));
-                    sync();
-                });
-            }
-            return;
-        }
+        park(std::exchange(m_form, nullptr));
         m_form = new WFStepForm(m_editor, *path, m_forms);
         m_formColumn->addWidget(m_form);
         m_form->show();

@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -121,8 +122,13 @@ public:
     QString emptyTitle() const;
 
 private:
-    static constexpr qsizetype MaxSpareForms = 3;
+    // Forms of the kinds last shown, one each: an edit, a wrap and their undo go between four or
+    // five kinds (the step, its neighbour, the wrapper, an inserted one) and an empty selection.
+    static constexpr qsizetype MaxSpareForms = 8;
+    static constexpr int CheckWaitMs = 32;
     void sync();
+    void wait(bool turn);
+    void endWait();
     void park(WFStepForm *form);
     WFStepForm *takeSpare(const QString &kindType);
     WorkflowEditorModel &m_editor;
@@ -143,7 +149,11 @@ private:
         QList<WFIssue> issues;
     };
     std::optional<Shown> m_shown;
-    bool m_rebuildPending = false;
+    // The form follows another step once the turn has passed and the check of the edit landed.
+    bool m_waiting = false;
+    bool m_turnPassed = false;
+    bool m_waited = false;
+    QTimer m_checkWait; // the longest the form waits for the check
 };
 
 } // namespace Pelorin

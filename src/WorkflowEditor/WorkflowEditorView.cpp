@@ -48,11 +48,20 @@ void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColo
 // a new count repaints the button, not the toolbar laid out again around it.
 void editorHoldIssuesWidth(QPushButton *button, int errors)
 {
+    const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
+    // Measured once per text, digits, icon and font: each measure shapes three texts.
+    const QString held = QStringLiteral("%1|%2|%3|%4")
+                             .arg(digits)
+                             .arg(button->icon().cacheKey())
+                             .arg(qHash(button->font()))
+                             .arg(button->text());
+    if (button->property("editorIssuesHeld").toString() == held)
+        return;
+    button->setProperty("editorIssuesHeld", held);
     // Measured as QPushButton measures its text.
     const QFontMetrics metrics = button->fontMetrics();
     const auto advance
         = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
-    const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
     const int room = std::max(
         advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
     const int width = button->sizeHint().width() - advance(button->text()) + room;
@@ -125,9 +134,18 @@ void WFElidedLabel::setText(const QString &text, const QString &roomFor)
 
 QString WFElidedLabel::shownText() const
 {
-    return m_textWidth <= contentsRect().width()
-        ? m_text
-        : fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+    const int room = contentsRect().width();
+    if (m_textWidth <= room)
+        return m_text;
+    for (const Elided &elided : std::as_const(m_elided)) {
+        if (elided.room == room && elided.text == m_text)
+            return elided.shown;
+    }
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
+    m_elided.prepend({ m_text, room, shown });
+    if (m_elided.size() > LaidOutTexts)
+        m_elided.removeLast();
+    return shown;
 }
 
 QSize WFElidedLabel::sizeHint() const
@@ -164,6 +182,9 @@ void WFElidedLabel::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_widths.clear();
+        m_elided.clear();
+        m_laidOut.clear();
         measure();
         updateGeometry();
         m_shown = QStaticText();
@@ -171,19 +192,41 @@ void WFElidedLabel::changeEvent(QEvent *event)
     }
 }
 
+int WFElidedLabel::advance(const QString &text)
+{
+    for (const auto &[known, width] : std::as_const(m_widths)) {
+        if (known == text)
+            return width;
+    }
+    const int width = fontMetrics().horizontalAdvance(text);
+    m_widths.prepend({ text, width });
+    if (m_widths.size() > LaidOutTexts)
+        m_widths.removeLast();
+    return width;
+}
+
 void WFElidedLabel::measure()
 {
-    m_textWidth = fontMetrics().horizontalAdvance(m_text);
-    m_hintWidth = std::max(m_textWidth, m_roomFor.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_roomFor));
+    m_textWidth = advance(m_text);
+    m_hintWidth = std::max(m_textWidth, m_roomFor.isEmpty() ? 0 : advance(m_roomFor));
 }
 
 void WFElidedLabel::followWidth()
 {
     const QString shown = shownText();
     if (m_shown.text() != shown || m_shown.size().isEmpty()) {
-        m_shown.setText(shown);
-        m_shown.setTextFormat(Qt::PlainText);
-        m_shown.prepare(QTransform(), font());
+        const auto laidOut = std::find_if(m_laidOut.cbegin(), m_laidOut.cend(),
+            [&](const QStaticText &text) { return text.text() == shown && !text.size().isEmpty(); });
+        if (laidOut != m_laidOut.cend()) {
+            m_shown = *laidOut;
+        } else {
+            m_shown = QStaticText(shown);
+            m_shown.setTextFormat(Qt::PlainText);
+            m_shown.prepare(QTransform(), font());
+            m_laidOut.prepend(m_shown);
+            if (m_laidOut.size() > LaidOutTexts)
+                m_laidOut.removeLast();
+        }
     }
     const QString tip = shown == m_text ? QString() : m_text;
     if (toolTip() != tip)

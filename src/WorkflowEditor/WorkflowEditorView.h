@@ -52,6 +52,20 @@ protected:
 private:
     void measure();
     void followWidth();
+    int advance(const QString &text);
+
+    // The last few texts laid out, newest first: a title or count that goes back and forth (an
+    // edit and its undo) is not shaped again. Cleared when the font changes.
+    static constexpr qsizetype LaidOutTexts = 4;
+    QList<std::pair<QString, int>> m_widths;
+    struct Elided
+    {
+        QString text;
+        int room = 0;
+        QString shown;
+    };
+    mutable QList<Elided> m_elided;
+    QList<QStaticText> m_laidOut;
 
     QString m_text;
     QString m_roomFor;

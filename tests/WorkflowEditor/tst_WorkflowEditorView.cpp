@@ -24,8 +24,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -120,6 +122,7 @@ class tst_WorkflowEditorView : public QObject
 private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
+    void elidedLabelKeepsRecentTexts();
     void undoGroupFollowsTheEditorOnScreen();
     void closeConfirmation();
     void approvalsGoBeforeTheEditorsSheets();
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void outlineRepaintsWhatMoved_data();
     void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
+    void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void look();
 };
@@ -219,6 +223,42 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
     QVERIFY(title->toolTip().isEmpty());
     QCOMPARE(host.window.width(), 1280);
+}
+
+// Texts laid out before are shown again without shaping; a new font lays them out anew.
+void tst_WorkflowEditorView::elidedLabelKeepsRecentTexts()
+{
+    WFElidedLabel label;
+    label.resize(400, 30);
+    const auto hintFor = [](const QString &text, const QFont &font) {
+        WFElidedLabel fresh;
+        fresh.setFont(font);
+        fresh.setText(text);
+        return fresh.sizeHint();
+    };
+    const QString shortText = QStringLiteral("Short");
+    const QString longText = QStringLiteral("A somewhat longer title — Edited");
+    for (const QString &text : { shortText, longText, shortText, longText }) {
+        label.setText(text);
+        QCOMPARE(label.sizeHint(), hintFor(text, label.font()));
+        QCOMPARE(label.shownText(), text);
+    }
+    QFont big = label.font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    label.setFont(big);
+    QCOMPARE(label.sizeHint(), hintFor(longText, big));
+    label.setText(shortText);
+    QCOMPARE(label.sizeHint(), hintFor(shortText, big));
+    label.resize(label.fontMetrics().horizontalAdvance(longText) / 2, 30);
+    label.setText(longText);
+    QVERIFY(label.shownText().contains(u'…'));
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
+    const QString half = label.shownText();
+    label.resize(label.width() / 2, 30);
+    QVERIFY(label.shownText().size() < half.size());
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
+    label.resize(label.width() * 2, 30);
+    QCOMPARE(label.shownText(), half);
 }
 
 void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
@@ -1005,6 +1045,56 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QCOMPARE(inspector->form(), form);
     QCOMPARE(ms->text(), QStringLiteral("7"));
     QVERIFY(form->isVisible());
+}
+
+// The issues shown under a field of the form, one text.
+QString viewFormIssues(WFStepForm *form)
+{
+    QStringList texts;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(form) && label->text().startsWith(u"⛔"))
+            texts.append(label->text());
+    }
+    return texts.join(u'\n');
+}
+
+// An edit that selects another step: the form follows it once the check of the edit has landed,
+// with that step's issues; a form that waited writes again, also when the selection came back to
+// its own step meanwhile.
+void tst_WorkflowEditorView::inspectorFollowsAnEditOnceChecked()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    auto *inspector = host.view->findChild<WFInspector *>();
+    const auto shows = [&](int index, const char *kind) {
+        return inspector->form() && inspector->form()->path() == WFStepPath::top(index)
+            && inspector->form()->kindType() == QLatin1String(kind);
+    };
+
+    // Inserted, then the step clicked again before the check landed: the same form stays on it
+    // and writes to it.
+    model.setSelection({ QStringLiteral("3") });
+    QTRY_VERIFY(shows(3, "wait"));
+    WFStepForm *waitForm = inspector->form();
+    model.insertAfterSelection(QStringLiteral("wait"));
+    model.setSelection({ QStringLiteral("3") });
+    QTRY_VERIFY(model.issuesCurrent());
+    QTRY_VERIFY(shows(3, "wait"));
+    QCOMPARE(inspector->form(), waitForm);
+    auto *ms = qobject_cast<QLineEdit *>(waitForm->field(QStringLiteral("ms")));
+    QVERIFY(ms);
+    QTest::keyClicks(ms, "42");
+    QCOMPARE(model.doc()["steps"].at(3)["ms"], JSONValue(42));
+
+    // Wrapped: the new If / Else shows its own issue and its condition writes to it.
+    model.wrapSelected(QStringLiteral("ifCondition"));
+    QTRY_VERIFY(shows(3, "ifCondition"));
+    QTRY_COMPARE(viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+    auto *condition = qobject_cast<QPlainTextEdit *>(inspector->form()->field(QStringLiteral("condition")));
+    QVERIFY(condition);
+    condition->setPlainText(QStringLiteral("vars.ready"));
+    QCOMPARE(model.doc()["steps"].at(3)["condition"], JSONValue(QStringLiteral("vars.ready")));
+    QTRY_COMPARE(viewFormIssues(inspector->form()), QString());
 }
 
 // The form's wrapped labels keep their heights per width: a new text or font takes a new height.
