@@ -99,6 +99,15 @@ public:
     {
         if (!recording || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
+        if (wallOnly) {
+            QElapsedTimer timer;
+            timer.start();
+            ++depth;
+            const bool result = QApplication::notify(receiver, event);
+            --depth;
+            maxStepMs = std::max(maxStepMs, timer.nsecsElapsed() / 1e6);
+            return result;
+        }
         const int type = event->type();
         const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
         std::optional<ThreadUsage> usage;
@@ -127,6 +136,9 @@ public:
 
     // Inside a step: the events sent meanwhile are part of it.
     int depth = 0;
+    // Steps timed by the monotonic clock alone, which costs no system call: where a run has a
+    // hundred thousand small steps, reading the CPU clock at each would weigh on what it measures.
+    bool wallOnly = false;
     // BENCH_SLOW=n names the steps over n ms of CPU (1: over 16 ms).
     const int slowStepMs
         = qEnvironmentVariableIntValue("BENCH_SLOW") > 1 ? qEnvironmentVariableIntValue("BENCH_SLOW") : 16;
@@ -159,6 +171,17 @@ Took took(const std::function<void()> &run)
     if (out.cpuMs > app().slowStepMs && usage)
         usage->describe("a call outside any event", out.cpuMs);
     return out;
+}
+
+// The wall time of a call counted as one step, read from the monotonic clock alone.
+double tookWall(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ++app().depth;
+    run();
+    --app().depth;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 QByteArray chatMessage(int i, QStringList &texts)
@@ -685,30 +708,43 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
             return;
         }
         QCoreApplication::processEvents();
+        // Each step is timed by the monotonic clock only and the CPU time once around them all:
+        // the reference pays for no clock reads either.
         const auto turn = [&] {
-            const Took call = took([] { QCoreApplication::processEvents(); });
-            run.view += call.ms;
-            run.cpu += call.cpuMs;
+            const double ms = tookWall([] { QCoreApplication::processEvents(); });
+            run.view += ms;
+            run.longest = std::max(run.longest, ms);
         };
         app().startRecording();
+        app().wallOnly = true;
+        const qint64 cpu = threadCpuNs();
         for (int i = 0; i <= count; ++i) {
-            const Took call = took([&] { cloud->step(); });
-            run.store += call.ms;
-            run.cpu += call.cpuMs;
-            run.longest = std::max(run.longest, call.ms);
-            runner.clock.advance(1);
+            // A token and the timers due meanwhile; the events they post wait for the next turn.
+            const double ms = tookWall([&] {
+                cloud->step();
+                runner.clock.advanceWithoutEvents(1);
+            });
+            run.store += ms;
+            run.longest = std::max(run.longest, ms);
             if (i % 10 == 9)
                 turn();
         }
+        run.cpu += double(threadCpuNs() - cpu) / 1e6;
         const auto shown = [&] {
             const QList<AgentMarkdownText *> texts = panel->findChildren<AgentMarkdownText *>();
             return std::any_of(texts.cbegin(), texts.cend(),
                 [&](const AgentMarkdownText *text) { return text->markdown().size() == full.size(); });
         };
-        for (int round = 0; round < 100 && (agent.isBusy() || !shown()); ++round)
+        for (int round = 0; round < 100 && (agent.isBusy() || !shown()); ++round) {
+            const qint64 before = threadCpuNs();
             turn();
+            run.cpu += double(threadCpuNs() - before) / 1e6;
+        }
+        const qint64 before = threadCpuNs();
         turn();
+        run.cpu += double(threadCpuNs() - before) / 1e6;
         app().recording = false;
+        app().wallOnly = false;
         run.longest = std::max(run.longest, app().maxStepMs);
         if (!shown()) {
             state.SkipWithError("the panel did not show the whole reply");

@@ -43,6 +43,19 @@ public:
         processEvents();
     }
 
+    // Moves time forward by `ms`, firing due timers, without turning the event loop: for a caller
+    // that turns it itself and times each turn.
+    void advanceWithoutEvents(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
+            auto node = m_timers.extract(m_timers.begin());
+            m_now = node.key().first;
+            node.mapped()();
+        }
+        m_now = target;
+    }
+
     // Waits for `done` in real time (a tenth of a second a step) while moving the clock `stepMs` a
     // step, at most `maxVirtualMs` in all: work that needs both replies and timers finishes.
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10'000, qint64 stepMs = 100)
