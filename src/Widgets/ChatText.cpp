@@ -23,6 +23,13 @@ ChatText::ChatText(QWidget *parent)
     document()->setDocumentMargin(0);
     // Written by the program only: an undo history would keep every write of a growing reply.
     document()->setUndoRedoEnabled(false);
+    // The widget is as tall as its document and never scrolls, yet the text edit sets its hidden
+    // scroll bars' ranges again (measuring them through the style) on every change of the
+    // document's size: each write of a growing reply. A resize still sets them.
+    for (QObject *control : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->inherits("QWidgetTextControl"))
+            disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), this, nullptr);
+    }
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
