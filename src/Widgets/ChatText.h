@@ -27,6 +27,7 @@ protected:
 
 private:
     int hintWidth() const;
+    void keepShapedTail();
 
     mutable int m_heightWidth = -1;
     mutable int m_heightRevision = -1;
