@@ -58,6 +58,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    class Bar;
     struct Slot
     {
         QPointer<QWidget> widget;
@@ -84,6 +85,7 @@ private:
     void clearSpares();
     void rebuildAll();
 
+    Bar *m_bar = nullptr;
     QAbstractItemModel *m_model = nullptr;
     Make m_make;
     Update m_update;
