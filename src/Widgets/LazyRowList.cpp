@@ -1,11 +1,11 @@
 #include "Widgets/LazyRowList.h"
 
+#include "Widgets/SliderScrollBar.h"
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,61 +28,12 @@ constexpr qsizetype lazyRowsSpares = 32;
 
 } // namespace
 
-// The list's scroll bar: placed in one go after each layout, and repainted only when its thumb or
-// the ends its arrows show as reached change. Held at the end under a growing row, its range and
-// value change after every write while the thumb of a long list stays where it is; repainting it
-// fills its whole height each time.
-class LazyRowList::Bar : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-    void place(int maximum, int page, std::optional<int> value)
-    {
-        const Drawn before = drawn();
-        m_placing = true;
-        setRange(0, maximum);
-        setPageStep(page);
-        if (value)
-            setValue(*value);
-        m_placing = false;
-        if (drawn() != before)
-            update();
-    }
-
-protected:
-    void sliderChange(SliderChange change) override
-    {
-        if (!m_placing)
-            QScrollBar::sliderChange(change);
-    }
-
-private:
-    struct Drawn
-    {
-        QRect thumb;
-        bool atStart = false;
-        bool atEnd = false;
-        bool operator==(const Drawn &) const = default;
-    };
-
-    Drawn drawn() const
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return { style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-            value() <= minimum(), value() >= maximum() };
-    }
-
-    bool m_placing = false;
-};
-
 LazyRowList::LazyRowList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bar = new Bar(Qt::Vertical, this);
+    m_bar = new SliderScrollBar(Qt::Vertical, this);
     setVerticalScrollBar(m_bar);
     m_bar->setSingleStep(24);
 }

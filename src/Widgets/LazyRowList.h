@@ -18,6 +18,8 @@ class QAbstractItemModel;
 
 namespace Pelorin {
 
+class SliderScrollBar;
+
 class LazyRowList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -58,7 +60,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    class Bar;
     struct Slot
     {
         QPointer<QWidget> widget;
@@ -85,7 +86,7 @@ private:
     void clearSpares();
     void rebuildAll();
 
-    Bar *m_bar = nullptr;
+    SliderScrollBar *m_bar = nullptr;
     QAbstractItemModel *m_model = nullptr;
     Make m_make;
     Update m_update;
