@@ -1,10 +1,21 @@
 #include "Widgets/ChatText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cmath>
 
 namespace Pelorin {
+
+namespace {
+
+// How much of a text's end keeps its shaped glyphs: more than a panel shows, bounded because the
+// glyphs cost memory per character.
+constexpr int chatTextShapedBlocks = 64;
+constexpr int chatTextShapedChars = 32 * 1024;
+
+} // namespace
 
 ChatText::ChatText(QWidget *parent)
     : QTextBrowser(parent)
@@ -23,6 +34,13 @@ ChatText::ChatText(QWidget *parent)
     document()->setDocumentMargin(0);
     // Written by the program only: an undo history would keep every write of a growing reply.
     document()->setUndoRedoEnabled(false);
+    // The widget is as tall as its document and never scrolls, yet the text edit sets its hidden
+    // scroll bars' ranges again (measuring them through the style) on every change of the
+    // document's size: each write of a growing reply. A resize still sets them.
+    for (QObject *control : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->inherits("QWidgetTextControl"))
+            disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), this, nullptr);
+    }
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
@@ -80,8 +98,27 @@ void ChatText::paintEvent(QPaintEvent *event)
 
 void ChatText::documentWritten()
 {
+    keepShapedTail();
     m_heightWidth = -1;
     updateGeometry();
+}
+
+void ChatText::keepShapedTail()
+{
+    // A paint shapes the lines it draws again unless their block keeps its glyphs, and a growing
+    // text repaints its last lines after every write: its last blocks keep them. Blocks that fall
+    // behind free theirs at their next paint.
+    QTextBlock block = document()->lastBlock();
+    int blocks = 0;
+    int chars = 0;
+    for (; block.isValid() && blocks < chatTextShapedBlocks; block = block.previous(), ++blocks) {
+        chars += block.length();
+        if (chars > chatTextShapedChars)
+            break;
+        block.layout()->setCacheEnabled(true);
+    }
+    for (; block.isValid() && block.layout()->cacheEnabled(); block = block.previous())
+        block.layout()->setCacheEnabled(false);
 }
 
 } // namespace Pelorin

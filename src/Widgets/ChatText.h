@@ -28,6 +28,7 @@ protected:
 private:
     int hintWidth() const;
     int hintHeight() const;
+    void keepShapedTail();
 
     mutable int m_heightWidth = -1;
     mutable int m_heightRevision = -1;

@@ -1,5 +1,7 @@
 #include "Widgets/LazyRowList.h"
 
+#include "Widgets/SliderScrollBar.h"
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -7,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace Pelorin {
 
@@ -30,7 +33,9 @@ LazyRowList::LazyRowList(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
+    m_bar = new SliderScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(m_bar);
+    m_bar->setSingleStep(24);
 }
 
 LazyRowList::~LazyRowList() = default;
@@ -302,12 +307,11 @@ void LazyRowList::relayout()
     }
 
     const int total = tops.last();
-    bar->setRange(0, std::max(0, total - viewHeight));
-    bar->setPageStep(viewHeight);
-    if (m_atEnd)
-        bar->setValue(bar->maximum());
-    else if (anchorRow >= 0)
-        bar->setValue(tops[anchorRow] + anchorDelta);
+    const int maximum = std::max(0, total - viewHeight);
+    m_bar->place(maximum, viewHeight,
+        m_atEnd              ? std::optional(maximum)
+            : anchorRow >= 0 ? std::optional(tops[anchorRow] + anchorDelta)
+                             : std::nullopt);
     const int top = bar->value();
     const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;

@@ -18,6 +18,8 @@ class QAbstractItemModel;
 
 namespace Pelorin {
 
+class SliderScrollBar;
+
 class LazyRowList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -84,6 +86,7 @@ private:
     void clearSpares();
     void rebuildAll();
 
+    SliderScrollBar *m_bar = nullptr;
     QAbstractItemModel *m_model = nullptr;
     Make m_make;
     Update m_update;

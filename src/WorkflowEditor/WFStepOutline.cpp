@@ -3,6 +3,7 @@
 #include "WFAddStepMenu.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
+#include "Widgets/SliderScrollBar.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFStepCatalog.h"
@@ -18,7 +19,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
-#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -324,52 +324,6 @@ private:
     int m_shiftedFrom = -1; // the first row an insertion or removal since the last layout moved
 };
 
-// An insertion or a removal changes the scroll range by a row, which on a long list moves the
-// slider by a pixel at most: the bar repaints where the slider was and is, not its whole length.
-class OutlineScrollBar : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void sliderChange(SliderChange change) override
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const Drawn drawn { style()->subControlRect(
-                                QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-            minimum() == maximum(), value() == minimum(), value() == maximum() };
-        const std::optional<Drawn> before = std::exchange(m_drawn, drawn);
-        const bool onlySlider = (change == SliderRangeChange || change == SliderValueChange) && before
-            && before->empty == drawn.empty && before->atStart == drawn.atStart
-            && before->atEnd == drawn.atEnd && option.activeSubControls == QStyle::SC_None
-            && !style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this);
-        if (!onlySlider) {
-            QScrollBar::sliderChange(change);
-            return;
-        }
-        // The style draws the slider's edge a pixel outside its rect.
-        if (before->slider != drawn.slider)
-            update(before->slider.united(drawn.slider).adjusted(-2, -2, 2, 2));
-    }
-
-    void resizeEvent(QResizeEvent *event) override
-    {
-        m_drawn.reset();
-        QScrollBar::resizeEvent(event);
-    }
-
-private:
-    struct Drawn
-    {
-        QRect slider;
-        bool empty = false;
-        bool atStart = false;
-        bool atEnd = false;
-    };
-    std::optional<Drawn> m_drawn; // as last drawn
-};
-
 } // namespace
 
 WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
@@ -391,7 +345,7 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     m_list->setUniformItemSizes(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBar(new OutlineScrollBar(Qt::Vertical, m_list));
+    m_list->setVerticalScrollBar(new SliderScrollBar(Qt::Vertical, m_list));
     m_list->viewport()->installEventFilter(this);
     m_model->setMoveHandler([this](const WFStepPath &moved, const std::optional<WFStepPath> &before,
                                 const std::optional<WFStepPath> &parent,

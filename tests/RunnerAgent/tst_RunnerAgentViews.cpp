@@ -584,6 +584,61 @@ private Q_SLOTS:
         QVERIFY(firstTurn.contains(1999));
     }
 
+    // Held at the end under a growing last row, the list repaints its scroll bar only when the
+    // thumb moves: in a long list it stays where it is.
+    void growingLastRowRepaintsTheScrollBarOnlyWhenItsThumbMoves()
+    {
+        // A row as tall as it is told.
+        struct Row : QWidget
+        {
+            using QWidget::QWidget;
+            int height = 30;
+            QSize sizeHint() const override { return { 100, height }; }
+        };
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        QStringListModel model(lazyRowTexts());
+        LazyRowList list;
+        list.resize(400, 300);
+        list.setModel(&model, [](int, QWidget *parent) { return new Row(parent); });
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.layoutNow();
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->installEventFilter(&counter);
+        // Whatever paint is due comes with this one.
+        bar->update();
+        QTRY_VERIFY(counter.paints > 0);
+        counter.paints = 0;
+        auto *last = static_cast<Row *>(list.widgetAt(1999));
+        QVERIFY(last);
+        for (int grown = 1; grown <= 5; ++grown) {
+            const int maximum = bar->maximum();
+            last->height = 30 + grown;
+            last->updateGeometry();
+            QTRY_COMPARE(bar->maximum(), maximum + 1);
+            QCOMPARE(bar->value(), bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(counter.paints, 0);
+        bar->setValue(bar->value() - bar->pageStep());
+        QTRY_VERIFY(counter.paints > 0);
+        // A few rows only: the thumb grows, and is painted so.
+        counter.paints = 0;
+        model.setStringList(
+            { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s, u"i"_s, u"j"_s });
+        list.layoutNow();
+        QVERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(counter.paints > 0);
+    }
+
     void rowsOutOfReachAreRecycledForRowsComingIntoView()
     {
         QStringListModel model(lazyRowTexts());
