@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(kept(document), tail);
         QCOMPARE(text.verticalScrollBar()->maximum(), 0);
         // Written anew as one long paragraph: only its last block, within the character bound.
-        text.setMarkdown(u"word "_s.repeated(10000) + u"\n\nend"_s);
+        text.setMarkdown(QString(u"word "_s.repeated(10000) + u"\n\nend"_s));
         QCOMPARE(kept(document), QList<int> { 1 });
         QCOMPARE(text.verticalScrollBar()->value(), 0);
     }
