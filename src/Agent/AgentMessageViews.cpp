@@ -347,6 +347,8 @@ AgentMessageRow::AgentMessageRow(
     , m_live(live)
     , m_actions(std::move(actions))
 {
+    // Laid out from the top: a reply that grows paints only what it gained at the bottom.
+    setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

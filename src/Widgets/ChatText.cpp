@@ -30,6 +30,9 @@ ChatText::ChatText(QWidget *parent)
     setSizePolicy(policy);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     viewport()->setAutoFillBackground(false);
+    // A text that grows at its end keeps its top left: a taller widget paints only what it gained.
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     // Written by the program only: an undo history would keep every write of a growing reply.

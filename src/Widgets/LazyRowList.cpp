@@ -315,6 +315,7 @@ void LazyRowList::relayout()
     const int top = bar->value();
     const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;
+    scrollPlacedRows(tops, top, near, x, width);
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         Slot &slot = m_slots[row];
         if (tops[row + 1] < near.top || tops[row] > near.bottom) {
@@ -331,6 +332,29 @@ void LazyRowList::relayout()
     m_inLayout = false;
     if (deferred)
         scheduleLayout();
+}
+
+void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width)
+{
+    // When every row on screen moves by the same distance (a row at the end grew while the end is
+    // held), the viewport's pixels are moved rather than every row painted again: only the strip
+    // that comes into view and what changed in a row are painted.
+    std::optional<int> dy;
+    for (qsizetype row = 0; row < m_slots.size(); ++row) {
+        const Slot &slot = m_slots[row];
+        if (!slot.widget || slot.widget->isHidden())
+            continue;
+        const bool staying = tops[row + 1] >= near.top && tops[row] <= near.bottom;
+        const QRect was = slot.widget->geometry();
+        if (!staying || was.x() != x || was.width() != width)
+            return;
+        const int move = tops[row] - top - was.y();
+        if (dy && *dy != move)
+            return;
+        dy = move;
+    }
+    if (dy && *dy != 0)
+        viewport()->scroll(0, *dy);
 }
 
 LazyRowList::Reach LazyRowList::reachAt(int top, int viewHeight) const

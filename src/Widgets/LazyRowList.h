@@ -75,6 +75,7 @@ private:
         int bottom = 0;
     };
     Reach reachAt(int top, int viewHeight) const;
+    void scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width);
     void scheduleLayout();
     void relayout();
     int contentWidth() const;
