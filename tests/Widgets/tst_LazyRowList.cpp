@@ -139,6 +139,12 @@ private Q_SLOTS:
             QCOMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
             paints.painted.clear();
         }
+        // A new width wraps every text anew: rows that keep their top left still paint it all.
+        for (const int width : { 260, 380 }) {
+            list.resize(width, 300);
+            list.layoutNow();
+            QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+        }
     }
 };
 
