@@ -1,5 +1,6 @@
 #include "WFStepForm.h"
 
+#include "WFFormLabel.h"
 #include "WFStepFormRules.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -43,11 +44,11 @@ namespace {
 // A word-wrapped label that keeps its height for the last few widths: every layout of the form asks
 // each label for it (twice per pass, as its height and as its minimum), and QLabel shapes its whole
 // text again on each call.
-class FormWrapLabel : public QLabel
+class FormWrapLabel : public WFFormLabel
 {
 public:
     explicit FormWrapLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
+        : WFFormLabel(text, parent)
     {
         setWordWrap(true);
     }
@@ -414,7 +415,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     icon->setFixedWidth(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(this);
+    auto *title = new WFFormLabel(this);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
@@ -582,7 +583,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     case FieldType::Text:
     case FieldType::StringList: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(new WFFormLabel(label, box));
         auto *edit = new QLineEdit(box);
         edit->setPlaceholderText(field.placeholder.value_or(QString()));
         row->addWidget(edit, 1);
@@ -674,7 +675,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     }
     case FieldType::Multiline:
     case FieldType::Code: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(new WFFormLabel(label, box));
         auto *edit = new QPlainTextEdit(box);
         const bool code = field.kind.type == FieldType::Code;
         if (code)
@@ -703,7 +704,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     }
     case FieldType::Choice: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(new WFFormLabel(label, box));
         auto *combo = new QComboBox(box);
         row->addWidget(combo, 1);
         connect(combo, &QComboBox::activated, this, [this, combo, field, current](int index) {
@@ -725,7 +726,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
         break;
     }
     case FieldType::StringMap: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(new WFFormLabel(label, box));
         auto *map = new WFKeyValueEditor(
             field.key == u"fields" ? QStringLiteral("Selector") : QStringLiteral("Name"),
             [this, field, current](
@@ -749,7 +750,7 @@ QWidget *WFStepForm::nestedSection()
     auto *column = new QVBoxLayout(group);
     const WFStepKind *kind = Rules::kindOf(m_editor.step(m_path));
     if (kind->hasBranches) {
-        auto *count = new QLabel(group);
+        auto *count = new WFFormLabel(group);
         auto *row = new QHBoxLayout;
         auto *add = new QPushButton(QStringLiteral("Add Branch"), group);
         auto *removeLast = new QPushButton(QStringLiteral("Remove Last Branch"), group);
@@ -780,7 +781,7 @@ QWidget *WFStepForm::nestedSection()
     for (const QString &key : kind->slots) {
         auto *row = new QHBoxLayout;
         const QString slotLabel = WFStepCatalog::slotLabel(key);
-        row->addWidget(new QLabel(slotLabel, group));
+        row->addWidget(new WFFormLabel(slotLabel, group));
         auto *count = formSecondary(QString(), group, false);
         auto *remove = new QPushButton(QStringLiteral("Remove"), group);
         remove->setFlat(true);
@@ -826,7 +827,7 @@ WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
     auto *empty = new QWidget(m_stack);
     auto *emptyColumn = new QVBoxLayout(empty);
     m_emptyIcon = new QLabel(empty);
-    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle = new WFFormLabel(empty);
     QFont f = m_emptyTitle->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
     f.setWeight(QFont::DemiBold);

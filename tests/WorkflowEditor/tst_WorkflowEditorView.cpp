@@ -6,6 +6,7 @@
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
 #include "WorkflowEditor/WFEditorPanes.h"
+#include "WorkflowEditor/WFFormLabel.h"
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void inspectorShowsTheSelection();
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
+    void formLabelPaintsAsQLabel();
     void look();
 };
 
@@ -1129,6 +1131,71 @@ void tst_WorkflowEditorView::formLabelsFollowTheirText()
     big.setPointSizeF(big.pointSizeF() * 3);
     label->setFont(big);
     QVERIFY(laidOut() >= QFontMetrics(big).lineSpacing());
+}
+
+// The form's labels keep their laid-out lines between paints; what they draw is what QLabel draws.
+void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
+{
+    struct Case
+    {
+        const char *text;
+        bool wrap;
+        Qt::Alignment align;
+        QSize size;
+        bool secondary; // the form's captions: a smaller font and a colour from a style sheet
+    };
+    const QString longText = QStringLiteral(
+        "Edit nested steps in the outline. Drag steps onto a branch to move them in, or out again.");
+    const QList<Case> cases {
+        { "Selector", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+        { "Step 12.then.3", false, Qt::AlignLeft | Qt::AlignVCenter, { 200, 17 }, true },
+        { "No Step Selected", false, Qt::AlignCenter, { 161, 40 }, false },
+        { "clipped by a narrow label", false, Qt::AlignLeft | Qt::AlignVCenter, { 40, 11 }, false },
+        { "line one\nline two", false, Qt::AlignRight | Qt::AlignBottom, { 150, 60 }, false },
+        { nullptr, true, Qt::AlignLeft | Qt::AlignVCenter, { 180, 95 }, true },
+        { nullptr, true, Qt::AlignCenter, { 233, 80 }, false },
+        { nullptr, true, Qt::AlignLeft | Qt::AlignTop, { 180, 30 }, true }, // fewer lines than the text
+        { "<b>rich</b> text", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+    };
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        for (const Case &c : cases) {
+            const QString text = c.text ? QString::fromUtf8(c.text) : longText;
+            QWidget host;
+            host.resize(400, 200);
+            QLabel reference(text, &host);
+            WFFormLabel label(text, &host);
+            for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+                l->setWordWrap(c.wrap);
+                l->setAlignment(c.align);
+                if (c.secondary) {
+                    QFont f = l->font();
+                    f.setPointSizeF(f.pointSizeF() * 0.85);
+                    l->setFont(f);
+                    l->setStyleSheet(
+                        QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+                }
+                l->resize(c.size);
+            }
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            // Twice: the second paint draws the kept lines.
+            for (int pass = 0; pass < 2; ++pass) {
+                const QImage expected = reference.grab().toImage();
+                const QImage drawn = label.grab().toImage();
+                QVERIFY2(drawn == expected, qPrintable(text + (dark ? u" dark" : u" light")));
+            }
+            // A changed text or font is laid out again.
+            for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+                l->setText(text + QStringLiteral(" more"));
+                QFont f = l->font();
+                f.setBold(true);
+                l->setFont(f);
+            }
+            QVERIFY2(label.grab().toImage() == reference.grab().toImage(), qPrintable(text));
+        }
+    }
+    Theme::apply(false);
 }
 
 void tst_WorkflowEditorView::look()
