@@ -86,9 +86,10 @@ private:
 };
 
 // Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits
-// over the thread pool for a tall box and waits on, at each paint of the form: the frame is drawn
-// once per size over the form's plain ground into a pixmap the forms share, and copied in bands
-// short enough for the engine to copy on this thread. The title is drawn as the style does.
+// over the thread pool for a tall box and waits on, and measures and shapes its title again, at each
+// paint of the form: the box is drawn once per size, title and state over the form's plain ground
+// into a pixmap the forms share, and copied in bands short enough for the engine to copy on this
+// thread.
 class FormGroupBox : public QGroupBox
 {
 public:
@@ -101,44 +102,50 @@ protected:
         QStyleOptionGroupBox option;
         initStyleOption(&option);
         const std::optional<QColor> ground = plainGround();
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8")
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(option.fontMetrics.height())
-                                .arg(int(title().isEmpty()) | int(isCheckable()) << 1 | int(isFlat()) << 2)
-                                .arg(option.palette.cacheKey())
-                                .arg(quintptr(style()))
-                                .arg(ground ? ground->rgba() : 0);
-        QPixmap frame;
         if (!ground) {
             // Over a ground of another kind the box is drawn as the style draws it.
             painter.drawComplexControl(QStyle::CC_GroupBox, option);
             return;
         }
-        if (!QPixmapCache::find(key, &frame)) {
-            frame = QPixmap((QSizeF(size()) * ratio).toSize());
-            frame.setDevicePixelRatio(ratio);
-            frame.fill(*ground);
-            QPainter into(&frame);
-            QStyleOptionGroupBox frameOnly = option;
-            frameOnly.subControls = QStyle::SC_GroupBoxFrame;
-            style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &into, this);
+        const qreal ratio = devicePixelRatioF();
+        const QString key
+            = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8:%9")
+                  .arg(width())
+                  .arg(height())
+                  .arg(ratio)
+                  .arg(font().key())
+                  .arg(QString::number(int(option.state)) + u'/' + QString::number(int(option.subControls))
+                      + u'/' + QString::number(int(option.features)) + u'/'
+                      + QString::number(int(option.textAlignment)) + u'/'
+                      + QString::number(option.textColor.rgba()) + u'/' + QString::number(option.lineWidth)
+                      + u'/' + QString::number(option.midLineWidth) + u'/'
+                      + QString::number(int(option.direction)))
+                  .arg(option.palette.cacheKey())
+                  .arg(quintptr(style()))
+                  .arg(ground->rgba())
+                  .arg(option.text);
+        QPixmap box;
+        if (!QPixmapCache::find(key, &box)) {
+            box = QPixmap((QSizeF(size()) * ratio).toSize());
+            box.setDevicePixelRatio(ratio);
+            box.fill(*ground);
+            QPainter into(&box);
+            into.setFont(font());
+            into.setPen(painter.pen());
+            into.setBrush(painter.brush());
+            style()->drawComplexControl(QStyle::CC_GroupBox, &option, &into, this);
             into.end();
-            QPixmapCache::insert(key, frame);
+            QPixmapCache::insert(key, box);
         }
         const int band = int(BandRows / ratio);
         if (ratio != std::floor(ratio) || band < 1) {
-            painter.drawPixmap(0, 0, frame);
-        } else {
-            for (int y = 0; y < height(); y += band) {
-                const int rows = std::min(band, height() - y);
-                painter.drawPixmap(QPointF(0, y), frame, QRectF(0, y * ratio, frame.width(), rows * ratio));
-            }
+            painter.drawPixmap(0, 0, box);
+            return;
         }
-        option.subControls &= ~QStyle::SC_GroupBoxFrame;
-        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        for (int y = 0; y < height(); y += band) {
+            const int rows = std::min(band, height() - y);
+            painter.drawPixmap(QPointF(0, y), box, QRectF(0, y * ratio, box.width(), rows * ratio));
+        }
     }
 
 private:

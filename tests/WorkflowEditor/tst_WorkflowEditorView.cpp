@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,23 @@ QList<WFOutlineModel::Badge> viewOutlineBadges(const WFOutlineModel &rows)
     for (int i = 0; i < rows.rowCount(); ++i)
         badges.append(rows.badge(i));
     return badges;
+}
+
+// Equal but for the frame's scaled tint, which the kept copy of the box gets a level off in places.
+bool viewSameImage(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 void viewGrab(QWidget &widget, const QString &name)
@@ -146,6 +164,7 @@ private Q_SLOTS:
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
+    void formGroupBoxesPaintAsTheStyle();
     void look();
 };
 
@@ -1193,6 +1212,51 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
                 l->setFont(f);
             }
             QVERIFY2(label.grab().toImage() == reference.grab().toImage(), qPrintable(text));
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's group boxes draw their frame and title once per size and state; a box differing in
+// any of them is drawn again, as the style draws it.
+void tst_WorkflowEditorView::formGroupBoxesPaintAsTheStyle()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        ViewHost host(viewFixture);
+        auto &model = host.view->model();
+        auto *inspector = host.view->findChild<WFInspector *>();
+        model.setSelection({ QStringLiteral("1") });
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(1));
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        const QList<QGroupBox *> boxes = inspector->form()->findChildren<QGroupBox *>();
+        QVERIFY(boxes.size() >= 2);
+        const auto drawn = [](QWidget *box, const QColor &ground) {
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            box->render(&image, {}, {}, {});
+            return image;
+        };
+        for (QGroupBox *box : boxes) {
+            QColor ground;
+            for (QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
+                if (w->autoFillBackground() || w->isWindow()) {
+                    ground = w->palette().color(w->backgroundRole());
+                    break;
+                }
+            }
+            for (const QString &title : { box->title(), QStringLiteral("Another title") }) {
+                box->setTitle(title);
+                QGroupBox reference(title);
+                reference.setPalette(box->palette());
+                reference.setFont(box->font());
+                reference.setAttribute(Qt::WA_DontShowOnScreen);
+                reference.resize(box->size());
+                reference.show();
+                // Twice: the second paint copies the kept box.
+                for (int pass = 0; pass < 2; ++pass)
+                    QVERIFY2(viewSameImage(drawn(box, ground), drawn(&reference, ground)), qPrintable(title));
+            }
         }
     }
     Theme::apply(false);
