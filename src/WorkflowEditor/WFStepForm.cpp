@@ -1,6 +1,7 @@
 #include "WFStepForm.h"
 
 #include "WFFormLabel.h"
+#include "WFFormStyle.h"
 #include "WFStepFormRules.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -290,9 +291,11 @@ void WFKeyValueEditor::appendRow(const QString &key, const QString &value)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     auto *keyField = new QLineEdit(key, row);
+    keyField->setStyle(WFFormStyle::instance());
     keyField->setPlaceholderText(m_keyPlaceholder);
     auto *equals = formSecondary(QStringLiteral("="), row, false);
     auto *valueField = new QLineEdit(value, row);
+    valueField->setStyle(WFFormStyle::instance());
     valueField->setPlaceholderText(QStringLiteral("Value"));
     auto *remove = new QToolButton(row);
     remove->setIcon(Icons::get(QStringLiteral("minus.circle")));
@@ -592,6 +595,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
         auto *row = new QHBoxLayout;
         row->addWidget(new WFFormLabel(label, box));
         auto *edit = new QLineEdit(box);
+        edit->setStyle(WFFormStyle::instance());
         edit->setPlaceholderText(field.placeholder.value_or(QString()));
         row->addWidget(edit, 1);
         control = edit;

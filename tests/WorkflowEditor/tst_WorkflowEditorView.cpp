@@ -7,6 +7,7 @@
 #include "WorkflowEditor/WFAddStepMenu.h"
 #include "WorkflowEditor/WFEditorPanes.h"
 #include "WorkflowEditor/WFFormLabel.h"
+#include "WorkflowEditor/WFFormStyle.h"
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
     void formGroupBoxesPaintAsTheStyle();
+    void formFieldsPaintAsTheStyle();
     void look();
 };
 
@@ -1256,6 +1258,54 @@ void tst_WorkflowEditorView::formGroupBoxesPaintAsTheStyle()
                 // Twice: the second paint copies the kept box.
                 for (int pass = 0; pass < 2; ++pass)
                     QVERIFY2(viewSameImage(drawn(box, ground), drawn(&reference, ground)), qPrintable(title));
+            }
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's line edits copy their panel once drawn; over any ground, focused or not, enabled or
+// not, they are drawn pixel for pixel as the application's style draws them.
+void tst_WorkflowEditorView::formFieldsPaintAsTheStyle()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        QWidget host;
+        host.resize(400, 120);
+        QLineEdit reference(QStringLiteral("https://shop.example.com"), &host);
+        QLineEdit field(QStringLiteral("https://shop.example.com"), &host);
+        field.setStyle(WFFormStyle::instance());
+        reference.setGeometry(0, 0, 300, 24);
+        field.setGeometry(0, 40, 300, 24);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto drawn = [](QWidget &edit, const QColor &ground) {
+            QImage image(edit.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            edit.render(&image, {}, {}, {});
+            return image;
+        };
+        for (const QColor &ground : { host.palette().color(QPalette::Window), QColor(0xE8, 0xE2, 0xD0) }) {
+            for (const int state : { 0, 1, 2, 3 }) { // plain, focused, disabled, another size
+                for (QLineEdit *edit : { &reference, &field }) {
+                    edit->setEnabled(state != 2);
+                    edit->resize(state == 3 ? QSize(180, 30) : QSize(300, 24));
+                }
+                const auto focus = [&](QLineEdit &edit) {
+                    if (state == 1) {
+                        edit.setFocus();
+                        QTRY_VERIFY(edit.hasFocus());
+                    } else {
+                        host.setFocus();
+                    }
+                };
+                focus(reference);
+                const QImage expected = drawn(reference, ground);
+                focus(field);
+                for (int pass = 0; pass < 2; ++pass) // the second copies the kept panel
+                    QVERIFY2(
+                        viewSameImage(drawn(field, ground), expected), qPrintable(QString::number(state)));
             }
         }
     }
