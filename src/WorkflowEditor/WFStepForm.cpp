@@ -42,9 +42,10 @@ using FieldType = WFStepField::Kind::Type;
 
 namespace {
 
-// A word-wrapped label that keeps its height for the last few widths: every layout of the form asks
-// each label for it (twice per pass, as its height and as its minimum), and QLabel shapes its whole
-// text again on each call.
+// A word-wrapped label that keeps its measures for its last few texts (an issue line comes and goes
+// as the form follows steps) and, for each, its height for the last few widths: every layout of the
+// form asks each label for them (the height twice per pass, as its height and as its minimum), and
+// QLabel shapes its whole text again on each call, and on each new text.
 class FormWrapLabel : public WFFormLabel
 {
 public:
@@ -56,34 +57,72 @@ public:
 
     int heightForWidth(int width) const override
     {
-        if (m_measured != text() || m_measuredFont != font()) {
-            m_heights.clear();
-            m_measured = text();
-            m_measuredFont = font();
-        }
-        for (const auto &[w, h] : m_heights) {
+        Measures &m = measures();
+        for (const auto &[w, h] : m.heights) {
             if (w == width)
                 return h;
         }
         const int height = QLabel::heightForWidth(width);
-        if (m_heights.size() >= 4)
-            m_heights.removeFirst();
-        m_heights.append({ width, height });
+        if (m.heights.size() >= 4)
+            m.heights.removeFirst();
+        m.heights.append({ width, height });
         return height;
+    }
+
+    QSize sizeHint() const override
+    {
+        Measures &m = measures();
+        if (!m.hint.isValid())
+            m.hint = QLabel::sizeHint();
+        return m.hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        Measures &m = measures();
+        if (!m.minimum.isValid())
+            m.minimum = QLabel::minimumSizeHint();
+        return m.minimum;
     }
 
 protected:
     void changeEvent(QEvent *event) override
     {
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
-            m_heights.clear();
+            m_measures.clear();
         QLabel::changeEvent(event);
     }
 
 private:
-    mutable QString m_measured;
+    struct Measures
+    {
+        QString text;
+        QSize hint;
+        QSize minimum;
+        QList<std::pair<int, int>> heights; // (width, height), oldest first
+    };
+
+    Measures &measures() const
+    {
+        if (m_measuredFont != font() || m_measuredAlignment != alignment()) {
+            m_measures.clear();
+            m_measuredFont = font();
+            m_measuredAlignment = alignment();
+        }
+        const QString shown = text();
+        for (Measures &m : m_measures) {
+            if (m.text == shown)
+                return m;
+        }
+        if (m_measures.size() >= 4)
+            m_measures.removeFirst();
+        m_measures.append({ shown, {}, {}, {} });
+        return m_measures.last();
+    }
+
     mutable QFont m_measuredFont;
-    mutable QList<std::pair<int, int>> m_heights; // (width, height), oldest first
+    mutable Qt::Alignment m_measuredAlignment;
+    mutable QList<Measures> m_measures; // oldest first
 };
 
 // Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits

@@ -1142,16 +1142,33 @@ void tst_WorkflowEditorView::formLabelsFollowTheirText()
         }
         return label->height();
     };
+    // Its kept measures are QLabel's for the text and font it has now.
+    const auto measuredAsQLabel = [&] {
+        QLabel reference(label->text());
+        reference.setWordWrap(true);
+        reference.setFont(label->font());
+        reference.setAlignment(label->alignment());
+        return label->sizeHint() == reference.sizeHint()
+            && label->minimumSizeHint() == reference.minimumSizeHint()
+            && label->heightForWidth(150) == reference.heightForWidth(150);
+    };
     label->setText(QStringLiteral("one"));
     QVERIFY(laidOut() < 2 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
     QVERIFY(laidOut() >= 4 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     label->setText(QStringLiteral("one"));
     QVERIFY(laidOut() < 2 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     QFont big = label->font();
     big.setPointSizeF(big.pointSizeF() * 3);
     label->setFont(big);
     QVERIFY(laidOut() >= QFontMetrics(big).lineSpacing());
+    QVERIFY(measuredAsQLabel());
+    label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    QVERIFY(laidOut() >= 4 * QFontMetrics(big).lineSpacing());
+    QVERIFY(measuredAsQLabel());
 }
 
 // The form's labels keep their laid-out lines between paints; what they draw is what QLabel draws.
