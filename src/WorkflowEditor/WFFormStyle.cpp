@@ -1,5 +1,7 @@
 #include "WFFormStyle.h"
 
+#include "WFFormLabel.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
@@ -62,6 +64,31 @@ void WFFormStyle::drawPrimitive(
         QPixmapCache::insert(key, panel);
     }
     painter->drawPixmap(option->rect.topLeft(), panel);
+}
+
+// Drawn as the style underneath draws it (the pen of the role, drawText's lines), from lines kept per
+// text, font, size and flags.
+void WFFormStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+    bool enabled, const QString &text, QPalette::ColorRole textRole) const
+{
+    if (!WFTextLines::plain(text, flags) || painter->layoutDirection() == Qt::RightToLeft) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    const QFont font = painter->font();
+    const QString key = font.key() + u'|' + QString::number(rect.width()) + u'x'
+        + QString::number(rect.height()) + u'|' + QString::number(flags) + u'|' + text;
+    const WFTextLines *lines = m_texts.object(key);
+    if (!lines) {
+        auto *made = new WFTextLines(text, font, rect.size(), flags);
+        lines = made;
+        m_texts.insert(key, made);
+    }
+    const QPen saved = painter->pen();
+    if (textRole != QPalette::NoRole)
+        painter->setPen(QPen(palette.brush(textRole), saved.widthF()));
+    lines->draw(*painter, rect);
+    painter->setPen(saved);
 }
 
 } // namespace Pelorin

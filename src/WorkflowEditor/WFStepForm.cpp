@@ -268,6 +268,7 @@ WFKeyValueEditor::WFKeyValueEditor(
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     auto *add = new QToolButton(this);
+    add->setStyle(WFFormStyle::instance());
     add->setText(QStringLiteral("Add Row"));
     add->setIcon(Icons::get(QStringLiteral("plus")));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -337,6 +338,7 @@ void WFKeyValueEditor::appendRow(const QString &key, const QString &value)
     valueField->setStyle(WFFormStyle::instance());
     valueField->setPlaceholderText(QStringLiteral("Value"));
     auto *remove = new QToolButton(row);
+    remove->setStyle(WFFormStyle::instance());
     remove->setIcon(Icons::get(QStringLiteral("minus.circle")));
     remove->setAutoRaise(true);
     setPointer(remove);
@@ -389,7 +391,9 @@ WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write,
     m_error->hide();
     auto *buttons = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Apply"), this);
+    apply->setStyle(WFFormStyle::instance());
     auto *reset = new QPushButton(QStringLiteral("Reset"), this);
+    reset->setStyle(WFFormStyle::instance());
     buttons->addWidget(apply);
     buttons->addWidget(reset);
     buttons->addStretch();
@@ -472,6 +476,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     titles->addWidget(title);
     titles->addWidget(m_location);
     auto *typeMenu = new QToolButton(this);
+    typeMenu->setStyle(WFFormStyle::instance());
     typeMenu->setText(QStringLiteral("Change Type"));
     typeMenu->setToolTip(QStringLiteral("Convert this step, keeping fields both types share"));
     typeMenu->setPopupMode(QToolButton::InstantPopup);
@@ -558,6 +563,7 @@ QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *o
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto *toggle = new QToolButton(box);
+    toggle->setStyle(WFFormStyle::instance());
     toggle->setText(title);
     toggle->setCheckable(true);
     toggle->setChecked(*open);
@@ -702,6 +708,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
                 }
                 if (!others.isEmpty()) {
                     auto *pick = new QToolButton(box);
+                    pick->setStyle(WFFormStyle::instance());
                     pick->setText(QStringLiteral("Pick"));
                     pick->setPopupMode(QToolButton::InstantPopup);
                     auto *menu = new QMenu(pick);
@@ -803,7 +810,9 @@ QWidget *WFStepForm::nestedSection()
         auto *count = new WFFormLabel(group);
         auto *row = new QHBoxLayout;
         auto *add = new QPushButton(QStringLiteral("Add Branch"), group);
+        add->setStyle(WFFormStyle::instance());
         auto *removeLast = new QPushButton(QStringLiteral("Remove Last Branch"), group);
+        removeLast->setStyle(WFFormStyle::instance());
         row->addWidget(add);
         row->addWidget(removeLast);
         row->addStretch();
@@ -834,9 +843,11 @@ QWidget *WFStepForm::nestedSection()
         row->addWidget(new WFFormLabel(slotLabel, group));
         auto *count = formSecondary(QString(), group, false);
         auto *remove = new QPushButton(QStringLiteral("Remove"), group);
+        remove->setStyle(WFFormStyle::instance());
         remove->setFlat(true);
         setPointer(remove);
         auto *add = new QPushButton(QStringLiteral("Add ") + slotLabel + QStringLiteral(" Branch"), group);
+        add->setStyle(WFFormStyle::instance());
         row->addWidget(count);
         row->addWidget(remove);
         row->addWidget(add);

@@ -33,6 +33,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoGroup>
 
 using namespace Pelorin;
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void formLabelPaintsAsQLabel();
     void formGroupBoxesPaintAsTheStyle();
     void formFieldsPaintAsTheStyle();
+    void formButtonsPaintAsTheStyle();
     void look();
 };
 
@@ -1324,6 +1326,80 @@ void tst_WorkflowEditorView::formFieldsPaintAsTheStyle()
                     QVERIFY2(
                         viewSameImage(drawn(field, ground), expected), qPrintable(QString::number(state)));
             }
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's buttons keep their texts' lines; each is drawn pixel for pixel as the application's
+// style draws it, as its text, size and state change.
+void tst_WorkflowEditorView::formButtonsPaintAsTheStyle()
+{
+    const auto make = [](int which, QWidget *parent) -> QAbstractButton * {
+        switch (which) {
+        case 0:
+            return new QPushButton(QStringLiteral("Add Branch"), parent);
+        case 1: {
+            auto *toggle = new QToolButton(parent);
+            toggle->setText(QStringLiteral("Execution options"));
+            toggle->setCheckable(true);
+            toggle->setArrowType(Qt::RightArrow);
+            toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            toggle->setAutoRaise(true);
+            QFont f = toggle->font();
+            f.setWeight(QFont::DemiBold);
+            toggle->setFont(f);
+            return toggle;
+        }
+        case 2: {
+            auto *menu = new QToolButton(parent);
+            menu->setText(QStringLiteral("Change Type"));
+            menu->setPopupMode(QToolButton::InstantPopup);
+            menu->setMenu(new QMenu(menu));
+            return menu;
+        }
+        default:
+            return new QPushButton(QStringLiteral("Remove &Last Branch"), parent); // a mnemonic
+        }
+    };
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        for (int which = 0; which < 4; ++which) {
+            QWidget host;
+            host.resize(400, 120);
+            QAbstractButton *reference = make(which, &host);
+            QAbstractButton *button = make(which, &host);
+            button->setStyle(WFFormStyle::instance());
+            reference->move(20, 10);
+            button->move(20, 60);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            QTest::mouseMove(&host, QPoint(390, 110)); // over neither
+            const auto drawn = [&](QAbstractButton *b) {
+                QImage image(b->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(host.palette().color(QPalette::Window));
+                b->render(&image, {}, {}, {});
+                return image;
+            };
+            const auto same = [&] {
+                for (int pass = 0; pass < 2; ++pass) { // the second draws the kept lines
+                    if (drawn(button) != drawn(reference))
+                        return false;
+                }
+                return true;
+            };
+            for (QAbstractButton *b : { reference, button })
+                b->resize(b->sizeHint());
+            QVERIFY2(same(), qPrintable(button->text()));
+            for (QAbstractButton *b : { reference, button }) {
+                b->setText(b->text() + QStringLiteral(" and more"));
+                b->resize(70, 28); // narrower than its text
+                b->setChecked(true);
+            }
+            QVERIFY2(same(), qPrintable(button->text()));
+            for (QAbstractButton *b : { reference, button })
+                b->setEnabled(false);
+            QVERIFY2(same(), qPrintable(button->text()));
         }
     }
     Theme::apply(false);
