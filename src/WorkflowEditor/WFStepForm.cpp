@@ -1,5 +1,7 @@
 #include "WFStepForm.h"
 
+#include "WFFormLabel.h"
+#include "WFFormStyle.h"
 #include "WFStepFormRules.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -40,54 +42,94 @@ using FieldType = WFStepField::Kind::Type;
 
 namespace {
 
-// A word-wrapped label that keeps its height for the last few widths: every layout of the form asks
-// each label for it (twice per pass, as its height and as its minimum), and QLabel shapes its whole
-// text again on each call.
-class FormWrapLabel : public QLabel
+// A word-wrapped label that keeps its measures for its last few texts (an issue line comes and goes
+// as the form follows steps) and, for each, its height for the last few widths: every layout of the
+// form asks each label for them (the height twice per pass, as its height and as its minimum), and
+// QLabel shapes its whole text again on each call, and on each new text.
+class FormWrapLabel : public WFFormLabel
 {
 public:
     explicit FormWrapLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
+        : WFFormLabel(text, parent)
     {
         setWordWrap(true);
     }
 
     int heightForWidth(int width) const override
     {
-        if (m_measured != text() || m_measuredFont != font()) {
-            m_heights.clear();
-            m_measured = text();
-            m_measuredFont = font();
-        }
-        for (const auto &[w, h] : m_heights) {
+        Measures &m = measures();
+        for (const auto &[w, h] : m.heights) {
             if (w == width)
                 return h;
         }
         const int height = QLabel::heightForWidth(width);
-        if (m_heights.size() >= 4)
-            m_heights.removeFirst();
-        m_heights.append({ width, height });
+        if (m.heights.size() >= 4)
+            m.heights.removeFirst();
+        m.heights.append({ width, height });
         return height;
+    }
+
+    QSize sizeHint() const override
+    {
+        Measures &m = measures();
+        if (!m.hint.isValid())
+            m.hint = QLabel::sizeHint();
+        return m.hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        Measures &m = measures();
+        if (!m.minimum.isValid())
+            m.minimum = QLabel::minimumSizeHint();
+        return m.minimum;
     }
 
 protected:
     void changeEvent(QEvent *event) override
     {
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
-            m_heights.clear();
+            m_measures.clear();
         QLabel::changeEvent(event);
     }
 
 private:
-    mutable QString m_measured;
+    struct Measures
+    {
+        QString text;
+        QSize hint;
+        QSize minimum;
+        QList<std::pair<int, int>> heights; // (width, height), oldest first
+    };
+
+    Measures &measures() const
+    {
+        if (m_measuredFont != font() || m_measuredAlignment != alignment()) {
+            m_measures.clear();
+            m_measuredFont = font();
+            m_measuredAlignment = alignment();
+        }
+        const QString shown = text();
+        for (Measures &m : m_measures) {
+            if (m.text == shown)
+                return m;
+        }
+        if (m_measures.size() >= 4)
+            m_measures.removeFirst();
+        m_measures.append({ shown, {}, {}, {} });
+        return m_measures.last();
+    }
+
     mutable QFont m_measuredFont;
-    mutable QList<std::pair<int, int>> m_heights; // (width, height), oldest first
+    mutable Qt::Alignment m_measuredAlignment;
+    mutable QList<Measures> m_measures; // oldest first
 };
 
 // Fusion draws a group box's frame and tint by scaling a small image, which the raster engine splits
-// over the thread pool for a tall box and waits on, at each paint of the form: the frame is drawn
-// once per size over the form's plain ground into a pixmap the forms share, and copied in bands
-// short enough for the engine to copy on this thread. The title is drawn as the style does.
+// over the thread pool for a tall box and waits on, and measures and shapes its title again, at each
+// paint of the form: the box is drawn once per size, title and state over the form's plain ground
+// into a pixmap the forms share, and copied in bands short enough for the engine to copy on this
+// thread.
 class FormGroupBox : public QGroupBox
 {
 public:
@@ -100,44 +142,50 @@ protected:
         QStyleOptionGroupBox option;
         initStyleOption(&option);
         const std::optional<QColor> ground = plainGround();
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8")
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(option.fontMetrics.height())
-                                .arg(int(title().isEmpty()) | int(isCheckable()) << 1 | int(isFlat()) << 2)
-                                .arg(option.palette.cacheKey())
-                                .arg(quintptr(style()))
-                                .arg(ground ? ground->rgba() : 0);
-        QPixmap frame;
         if (!ground) {
             // Over a ground of another kind the box is drawn as the style draws it.
             painter.drawComplexControl(QStyle::CC_GroupBox, option);
             return;
         }
-        if (!QPixmapCache::find(key, &frame)) {
-            frame = QPixmap((QSizeF(size()) * ratio).toSize());
-            frame.setDevicePixelRatio(ratio);
-            frame.fill(*ground);
-            QPainter into(&frame);
-            QStyleOptionGroupBox frameOnly = option;
-            frameOnly.subControls = QStyle::SC_GroupBoxFrame;
-            style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &into, this);
+        const qreal ratio = devicePixelRatioF();
+        const QString key
+            = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8:%9")
+                  .arg(width())
+                  .arg(height())
+                  .arg(ratio)
+                  .arg(font().key())
+                  .arg(QString::number(int(option.state)) + u'/' + QString::number(int(option.subControls))
+                      + u'/' + QString::number(int(option.features)) + u'/'
+                      + QString::number(int(option.textAlignment)) + u'/'
+                      + QString::number(option.textColor.rgba()) + u'/' + QString::number(option.lineWidth)
+                      + u'/' + QString::number(option.midLineWidth) + u'/'
+                      + QString::number(int(option.direction)))
+                  .arg(option.palette.cacheKey())
+                  .arg(quintptr(style()))
+                  .arg(ground->rgba())
+                  .arg(option.text);
+        QPixmap box;
+        if (!QPixmapCache::find(key, &box)) {
+            box = QPixmap((QSizeF(size()) * ratio).toSize());
+            box.setDevicePixelRatio(ratio);
+            box.fill(*ground);
+            QPainter into(&box);
+            into.setFont(font());
+            into.setPen(painter.pen());
+            into.setBrush(painter.brush());
+            style()->drawComplexControl(QStyle::CC_GroupBox, &option, &into, this);
             into.end();
-            QPixmapCache::insert(key, frame);
+            QPixmapCache::insert(key, box);
         }
         const int band = int(BandRows / ratio);
         if (ratio != std::floor(ratio) || band < 1) {
-            painter.drawPixmap(0, 0, frame);
-        } else {
-            for (int y = 0; y < height(); y += band) {
-                const int rows = std::min(band, height() - y);
-                painter.drawPixmap(QPointF(0, y), frame, QRectF(0, y * ratio, frame.width(), rows * ratio));
-            }
+            painter.drawPixmap(0, 0, box);
+            return;
         }
-        option.subControls &= ~QStyle::SC_GroupBoxFrame;
-        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        for (int y = 0; y < height(); y += band) {
+            const int rows = std::min(band, height() - y);
+            painter.drawPixmap(QPointF(0, y), box, QRectF(0, y * ratio, box.width(), rows * ratio));
+        }
     }
 
 private:
@@ -220,6 +268,7 @@ WFKeyValueEditor::WFKeyValueEditor(
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     auto *add = new QToolButton(this);
+    add->setStyle(WFFormStyle::instance());
     add->setText(QStringLiteral("Add Row"));
     add->setIcon(Icons::get(QStringLiteral("plus")));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -282,11 +331,14 @@ void WFKeyValueEditor::appendRow(const QString &key, const QString &value)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     auto *keyField = new QLineEdit(key, row);
+    keyField->setStyle(WFFormStyle::instance());
     keyField->setPlaceholderText(m_keyPlaceholder);
     auto *equals = formSecondary(QStringLiteral("="), row, false);
     auto *valueField = new QLineEdit(value, row);
+    valueField->setStyle(WFFormStyle::instance());
     valueField->setPlaceholderText(QStringLiteral("Value"));
     auto *remove = new QToolButton(row);
+    remove->setStyle(WFFormStyle::instance());
     remove->setIcon(Icons::get(QStringLiteral("minus.circle")));
     remove->setAutoRaise(true);
     setPointer(remove);
@@ -339,7 +391,9 @@ WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write,
     m_error->hide();
     auto *buttons = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Apply"), this);
+    apply->setStyle(WFFormStyle::instance());
     auto *reset = new QPushButton(QStringLiteral("Reset"), this);
+    reset->setStyle(WFFormStyle::instance());
     buttons->addWidget(apply);
     buttons->addWidget(reset);
     buttons->addStretch();
@@ -414,7 +468,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     icon->setFixedWidth(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(this);
+    auto *title = new WFFormLabel(this);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
@@ -422,6 +476,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     titles->addWidget(title);
     titles->addWidget(m_location);
     auto *typeMenu = new QToolButton(this);
+    typeMenu->setStyle(WFFormStyle::instance());
     typeMenu->setText(QStringLiteral("Change Type"));
     typeMenu->setToolTip(QStringLiteral("Convert this step, keeping fields both types share"));
     typeMenu->setPopupMode(QToolButton::InstantPopup);
@@ -508,6 +563,7 @@ QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *o
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto *toggle = new QToolButton(box);
+    toggle->setStyle(WFFormStyle::instance());
     toggle->setText(title);
     toggle->setCheckable(true);
     toggle->setChecked(*open);
@@ -582,8 +638,9 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     case FieldType::Text:
     case FieldType::StringList: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(new WFFormLabel(label, box));
         auto *edit = new QLineEdit(box);
+        edit->setStyle(WFFormStyle::instance());
         edit->setPlaceholderText(field.placeholder.value_or(QString()));
         row->addWidget(edit, 1);
         control = edit;
@@ -651,6 +708,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
                 }
                 if (!others.isEmpty()) {
                     auto *pick = new QToolButton(box);
+                    pick->setStyle(WFFormStyle::instance());
                     pick->setText(QStringLiteral("Pick"));
                     pick->setPopupMode(QToolButton::InstantPopup);
                     auto *menu = new QMenu(pick);
@@ -674,7 +732,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     }
     case FieldType::Multiline:
     case FieldType::Code: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(new WFFormLabel(label, box));
         auto *edit = new QPlainTextEdit(box);
         const bool code = field.kind.type == FieldType::Code;
         if (code)
@@ -703,7 +761,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
     }
     case FieldType::Choice: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(new WFFormLabel(label, box));
         auto *combo = new QComboBox(box);
         row->addWidget(combo, 1);
         connect(combo, &QComboBox::activated, this, [this, combo, field, current](int index) {
@@ -725,7 +783,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
         break;
     }
     case FieldType::StringMap: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(new WFFormLabel(label, box));
         auto *map = new WFKeyValueEditor(
             field.key == u"fields" ? QStringLiteral("Selector") : QStringLiteral("Name"),
             [this, field, current](
@@ -749,10 +807,12 @@ QWidget *WFStepForm::nestedSection()
     auto *column = new QVBoxLayout(group);
     const WFStepKind *kind = Rules::kindOf(m_editor.step(m_path));
     if (kind->hasBranches) {
-        auto *count = new QLabel(group);
+        auto *count = new WFFormLabel(group);
         auto *row = new QHBoxLayout;
         auto *add = new QPushButton(QStringLiteral("Add Branch"), group);
+        add->setStyle(WFFormStyle::instance());
         auto *removeLast = new QPushButton(QStringLiteral("Remove Last Branch"), group);
+        removeLast->setStyle(WFFormStyle::instance());
         row->addWidget(add);
         row->addWidget(removeLast);
         row->addStretch();
@@ -780,12 +840,14 @@ QWidget *WFStepForm::nestedSection()
     for (const QString &key : kind->slots) {
         auto *row = new QHBoxLayout;
         const QString slotLabel = WFStepCatalog::slotLabel(key);
-        row->addWidget(new QLabel(slotLabel, group));
+        row->addWidget(new WFFormLabel(slotLabel, group));
         auto *count = formSecondary(QString(), group, false);
         auto *remove = new QPushButton(QStringLiteral("Remove"), group);
+        remove->setStyle(WFFormStyle::instance());
         remove->setFlat(true);
         setPointer(remove);
         auto *add = new QPushButton(QStringLiteral("Add ") + slotLabel + QStringLiteral(" Branch"), group);
+        add->setStyle(WFFormStyle::instance());
         row->addWidget(count);
         row->addWidget(remove);
         row->addWidget(add);
@@ -826,7 +888,7 @@ WFInspector::WFInspector(WorkflowEditorModel &editor, QWidget *parent)
     auto *empty = new QWidget(m_stack);
     auto *emptyColumn = new QVBoxLayout(empty);
     m_emptyIcon = new QLabel(empty);
-    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle = new WFFormLabel(empty);
     QFont f = m_emptyTitle->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
     f.setWeight(QFont::DemiBold);

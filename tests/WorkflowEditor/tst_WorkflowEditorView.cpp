@@ -6,6 +6,8 @@
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFAddStepMenu.h"
 #include "WorkflowEditor/WFEditorPanes.h"
+#include "WorkflowEditor/WFFormLabel.h"
+#include "WorkflowEditor/WFFormStyle.h"
 #include "WorkflowEditor/WFStepForm.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
@@ -14,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoGroup>
 
 using namespace Pelorin;
@@ -52,6 +56,23 @@ QList<WFOutlineModel::Badge> viewOutlineBadges(const WFOutlineModel &rows)
     for (int i = 0; i < rows.rowCount(); ++i)
         badges.append(rows.badge(i));
     return badges;
+}
+
+// Equal but for the frame's scaled tint, which the kept copy of the box gets a level off in places.
+bool viewSameImage(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 void viewGrab(QWidget &widget, const QString &name)
@@ -144,6 +165,10 @@ private Q_SLOTS:
     void inspectorShowsTheSelection();
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
+    void formLabelPaintsAsQLabel();
+    void formGroupBoxesPaintAsTheStyle();
+    void formFieldsPaintAsTheStyle();
+    void formButtonsPaintAsTheStyle();
     void look();
 };
 
@@ -1119,16 +1144,265 @@ void tst_WorkflowEditorView::formLabelsFollowTheirText()
         }
         return label->height();
     };
+    // Its kept measures are QLabel's for the text and font it has now.
+    const auto measuredAsQLabel = [&] {
+        QLabel reference(label->text());
+        reference.setWordWrap(true);
+        reference.setFont(label->font());
+        reference.setAlignment(label->alignment());
+        return label->sizeHint() == reference.sizeHint()
+            && label->minimumSizeHint() == reference.minimumSizeHint()
+            && label->heightForWidth(150) == reference.heightForWidth(150);
+    };
     label->setText(QStringLiteral("one"));
     QVERIFY(laidOut() < 2 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
     QVERIFY(laidOut() >= 4 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     label->setText(QStringLiteral("one"));
     QVERIFY(laidOut() < 2 * lineHeight);
+    QVERIFY(measuredAsQLabel());
     QFont big = label->font();
     big.setPointSizeF(big.pointSizeF() * 3);
     label->setFont(big);
     QVERIFY(laidOut() >= QFontMetrics(big).lineSpacing());
+    QVERIFY(measuredAsQLabel());
+    label->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    QVERIFY(laidOut() >= 4 * QFontMetrics(big).lineSpacing());
+    QVERIFY(measuredAsQLabel());
+}
+
+// The form's labels keep their laid-out lines between paints; what they draw is what QLabel draws.
+void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
+{
+    struct Case
+    {
+        const char *text;
+        bool wrap;
+        Qt::Alignment align;
+        QSize size;
+        bool secondary; // the form's captions: a smaller font and a colour from a style sheet
+    };
+    const QString longText = QStringLiteral(
+        "Edit nested steps in the outline. Drag steps onto a branch to move them in, or out again.");
+    const QList<Case> cases {
+        { "Selector", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+        { "Step 12.then.3", false, Qt::AlignLeft | Qt::AlignVCenter, { 200, 17 }, true },
+        { "No Step Selected", false, Qt::AlignCenter, { 161, 40 }, false },
+        { "clipped by a narrow label", false, Qt::AlignLeft | Qt::AlignVCenter, { 40, 11 }, false },
+        { "line one\nline two", false, Qt::AlignRight | Qt::AlignBottom, { 150, 60 }, false },
+        { nullptr, true, Qt::AlignLeft | Qt::AlignVCenter, { 180, 95 }, true },
+        { nullptr, true, Qt::AlignCenter, { 233, 80 }, false },
+        { nullptr, true, Qt::AlignLeft | Qt::AlignTop, { 180, 30 }, true }, // fewer lines than the text
+        { "<b>rich</b> text", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+    };
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        for (const Case &c : cases) {
+            const QString text = c.text ? QString::fromUtf8(c.text) : longText;
+            QWidget host;
+            host.resize(400, 200);
+            QLabel reference(text, &host);
+            WFFormLabel label(text, &host);
+            for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+                l->setWordWrap(c.wrap);
+                l->setAlignment(c.align);
+                if (c.secondary) {
+                    QFont f = l->font();
+                    f.setPointSizeF(f.pointSizeF() * 0.85);
+                    l->setFont(f);
+                    l->setStyleSheet(
+                        QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+                }
+                l->resize(c.size);
+            }
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            // Twice: the second paint draws the kept lines.
+            for (int pass = 0; pass < 2; ++pass) {
+                const QImage expected = reference.grab().toImage();
+                const QImage drawn = label.grab().toImage();
+                QVERIFY2(drawn == expected, qPrintable(text + (dark ? u" dark" : u" light")));
+            }
+            // A changed text or font is laid out again.
+            for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+                l->setText(text + QStringLiteral(" more"));
+                QFont f = l->font();
+                f.setBold(true);
+                l->setFont(f);
+            }
+            QVERIFY2(label.grab().toImage() == reference.grab().toImage(), qPrintable(text));
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's group boxes draw their frame and title once per size and state; a box differing in
+// any of them is drawn again, as the style draws it.
+void tst_WorkflowEditorView::formGroupBoxesPaintAsTheStyle()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        ViewHost host(viewFixture);
+        auto &model = host.view->model();
+        auto *inspector = host.view->findChild<WFInspector *>();
+        model.setSelection({ QStringLiteral("1") });
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(1));
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        const QList<QGroupBox *> boxes = inspector->form()->findChildren<QGroupBox *>();
+        QVERIFY(boxes.size() >= 2);
+        const auto drawn = [](QWidget *box, const QColor &ground) {
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            box->render(&image, {}, {}, {});
+            return image;
+        };
+        for (QGroupBox *box : boxes) {
+            QColor ground;
+            for (QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
+                if (w->autoFillBackground() || w->isWindow()) {
+                    ground = w->palette().color(w->backgroundRole());
+                    break;
+                }
+            }
+            for (const QString &title : { box->title(), QStringLiteral("Another title") }) {
+                box->setTitle(title);
+                QGroupBox reference(title);
+                reference.setPalette(box->palette());
+                reference.setFont(box->font());
+                reference.setAttribute(Qt::WA_DontShowOnScreen);
+                reference.resize(box->size());
+                reference.show();
+                // Twice: the second paint copies the kept box.
+                for (int pass = 0; pass < 2; ++pass)
+                    QVERIFY2(viewSameImage(drawn(box, ground), drawn(&reference, ground)), qPrintable(title));
+            }
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's line edits copy their panel once drawn; over any ground, focused or not, enabled or
+// not, they are drawn pixel for pixel as the application's style draws them.
+void tst_WorkflowEditorView::formFieldsPaintAsTheStyle()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        QWidget host;
+        host.resize(400, 120);
+        QLineEdit reference(QStringLiteral("https://shop.example.com"), &host);
+        QLineEdit field(QStringLiteral("https://shop.example.com"), &host);
+        field.setStyle(WFFormStyle::instance());
+        reference.setGeometry(0, 0, 300, 24);
+        field.setGeometry(0, 40, 300, 24);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto drawn = [](QWidget &edit, const QColor &ground) {
+            QImage image(edit.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            edit.render(&image, {}, {}, {});
+            return image;
+        };
+        for (const QColor &ground : { host.palette().color(QPalette::Window), QColor(0xE8, 0xE2, 0xD0) }) {
+            for (const int state : { 0, 1, 2, 3 }) { // plain, focused, disabled, another size
+                for (QLineEdit *edit : { &reference, &field }) {
+                    edit->setEnabled(state != 2);
+                    edit->resize(state == 3 ? QSize(180, 30) : QSize(300, 24));
+                }
+                const auto focus = [&](QLineEdit &edit) {
+                    if (state == 1) {
+                        edit.setFocus();
+                        QTRY_VERIFY(edit.hasFocus());
+                    } else {
+                        host.setFocus();
+                    }
+                };
+                focus(reference);
+                const QImage expected = drawn(reference, ground);
+                focus(field);
+                for (int pass = 0; pass < 2; ++pass) // the second copies the kept panel
+                    QVERIFY2(
+                        viewSameImage(drawn(field, ground), expected), qPrintable(QString::number(state)));
+            }
+        }
+    }
+    Theme::apply(false);
+}
+
+// The form's buttons keep their texts' lines; each is drawn pixel for pixel as the application's
+// style draws it, as its text, size and state change.
+void tst_WorkflowEditorView::formButtonsPaintAsTheStyle()
+{
+    const auto make = [](int which, QWidget *parent) -> QAbstractButton * {
+        switch (which) {
+        case 0:
+            return new QPushButton(QStringLiteral("Add Branch"), parent);
+        case 1: {
+            auto *toggle = new QToolButton(parent);
+            toggle->setText(QStringLiteral("Execution options"));
+            toggle->setCheckable(true);
+            toggle->setArrowType(Qt::RightArrow);
+            toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            toggle->setAutoRaise(true);
+            QFont f = toggle->font();
+            f.setWeight(QFont::DemiBold);
+            toggle->setFont(f);
+            return toggle;
+        }
+        case 2: {
+            auto *menu = new QToolButton(parent);
+            menu->setText(QStringLiteral("Change Type"));
+            menu->setPopupMode(QToolButton::InstantPopup);
+            menu->setMenu(new QMenu(menu));
+            return menu;
+        }
+        default:
+            return new QPushButton(QStringLiteral("Remove &Last Branch"), parent); // a mnemonic
+        }
+    };
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        for (int which = 0; which < 4; ++which) {
+            QWidget host;
+            host.resize(400, 120);
+            QAbstractButton *reference = make(which, &host);
+            QAbstractButton *button = make(which, &host);
+            button->setStyle(WFFormStyle::instance());
+            reference->move(20, 10);
+            button->move(20, 60);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            QTest::mouseMove(&host, QPoint(390, 110)); // over neither
+            const auto drawn = [&](QAbstractButton *b) {
+                QImage image(b->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(host.palette().color(QPalette::Window));
+                b->render(&image, {}, {}, {});
+                return image;
+            };
+            const auto same = [&] {
+                for (int pass = 0; pass < 2; ++pass) { // the second draws the kept lines
+                    if (drawn(button) != drawn(reference))
+                        return false;
+                }
+                return true;
+            };
+            for (QAbstractButton *b : { reference, button })
+                b->resize(b->sizeHint());
+            QVERIFY2(same(), qPrintable(button->text()));
+            for (QAbstractButton *b : { reference, button }) {
+                b->setText(b->text() + QStringLiteral(" and more"));
+                b->resize(70, 28); // narrower than its text
+                b->setChecked(true);
+            }
+            QVERIFY2(same(), qPrintable(button->text()));
+            for (QAbstractButton *b : { reference, button })
+                b->setEnabled(false);
+            QVERIFY2(same(), qPrintable(button->text()));
+        }
+    }
+    Theme::apply(false);
 }
 
 void tst_WorkflowEditorView::look()

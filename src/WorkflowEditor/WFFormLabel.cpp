@@ -1,0 +1,136 @@
+#include "WFFormLabel.h"
+
+#include <QPainter>
+#include <QStyleOption>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace Pelorin {
+
+bool WFTextLines::plain(const QString &text, int flags)
+{
+    constexpr int handled = (int(Qt::AlignHorizontal_Mask) & ~int(Qt::AlignJustify))
+        | int(Qt::AlignVertical_Mask) | int(Qt::TextWordWrap) | int(Qt::TextShowMnemonic)
+        | int(Qt::TextHideMnemonic) | int(Qt::TextForceLeftToRight);
+    if (text.isEmpty() || (flags & ~handled) || text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'&' || c == QChar(0x9c))
+            return false;
+    }
+    return true;
+}
+
+WFTextLines::WFTextLines(const QString &text, const QFont &font, QSize size, int flags)
+    : m_flags(flags)
+{
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    m_layout.setText(shown);
+    m_layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    m_layout.setTextOption(option);
+    m_layout.setCacheEnabled(true);
+    const bool wrap = flags & Qt::TextWordWrap;
+    const qreal lineWidth = wrap ? std::max<qreal>(0, size.width()) : qreal(0x01000000);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    m_layout.beginLayout();
+    for (;;) {
+        QTextLine line = m_layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= size.height())
+            break;
+    }
+    m_layout.endLayout();
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = size.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (size.height() - height) / 2;
+    qreal x = 0;
+    if (flags & Qt::AlignRight)
+        x = size.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        x = (size.width() - width) / 2;
+    m_bounds = QRectF(x, y, width, height);
+}
+
+void WFTextLines::draw(QPainter &painter, const QRect &rect) const
+{
+    if (painter.pen().style() == Qt::NoPen)
+        return;
+    const bool clip = !QRectF(rect).contains(m_bounds.translated(rect.topLeft()));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        qreal x = 0;
+        if (m_flags & Qt::AlignRight)
+            x = rect.width() - line.horizontalAdvance();
+        else if (m_flags & Qt::AlignHCenter)
+            x = (rect.width() - line.horizontalAdvance()) / 2;
+        line.draw(&painter, QPointF(rect.x() + x, rect.y() + m_bounds.y()));
+    }
+    if (clip)
+        painter.restore();
+}
+
+WFFormLabel::WFFormLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{ }
+
+WFFormLabel::~WFFormLabel() = default;
+
+// What QLabel draws as one call of the style's drawItemText: its text in its font, nothing else.
+bool WFFormLabel::plain() const
+{
+    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0 || buddy()
+        || layoutDirection() != Qt::LeftToRight
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return false;
+    if (textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
+        || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())))
+        return false;
+    return WFTextLines::plain(text(), wordWrap() ? int(Qt::TextWordWrap) : 0);
+}
+
+const WFTextLines &WFFormLabel::lines(const QRect &rect, int flags)
+{
+    if (!m_lines || m_lines->size != rect.size() || m_lines->flags != flags || m_lines->text != text()
+        || m_lines->font != font())
+        m_lines.reset(new Lines { text(), font(), rect.size(), flags,
+            WFTextLines(text(), QFont(font(), this), rect.size(), flags) });
+    return m_lines->lines;
+}
+
+void WFFormLabel::paintEvent(QPaintEvent *event)
+{
+    if (!plain()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect rect = contentsRect();
+    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()))
+        | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const WFTextLines &l = lines(rect, flags);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    l.draw(painter, rect);
+}
+
+} // namespace Pelorin

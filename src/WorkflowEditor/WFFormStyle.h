@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCache>
+#include <QProxyStyle>
+
+namespace Pelorin {
+
+class WFTextLines;
+
+// The style of the step form's line edits and buttons: the application's, but a field's panel (its
+// rounded, anti-aliased outline and fill, stroked again at each paint of the form) is drawn once per
+// size, state and palette and then copied, and a button's text keeps its laid-out lines.
+class WFFormStyle : public QProxyStyle
+{
+public:
+    // One for the application, made on first use from the application's style.
+    static WFFormStyle *instance();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget = nullptr) const override;
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+        const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
+private:
+    mutable QCache<QString, WFTextLines> m_texts { 256 };
+    explicit WFFormStyle(QStyle *base);
+};
+
+} // namespace Pelorin
