@@ -114,6 +114,21 @@ void showLabels(LazyRowList &list, QStringListModel &model, const std::function<
     list.show();
 }
 
+// Counts the events of one type sent to what it filters.
+struct RunnerViewEvents : QObject
+{
+    explicit RunnerViewEvents(QEvent::Type type)
+        : type(type)
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == type;
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
+};
+
 } // namespace
 
 class tst_RunnerAgentViews : public QObject
@@ -547,15 +562,7 @@ private Q_SLOTS:
     void openingBuildsOnlyTheRowsInViewInItsFirstTurn()
     {
         // Each turn of the list's layout is one queued call to it.
-        struct Turns : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                count += event->type() == QEvent::MetaCall;
-                return false;
-            }
-        } turns;
+        RunnerViewEvents turns(QEvent::MetaCall);
         QList<int> firstTurn;
         QStringListModel model(lazyRowTexts());
         LazyRowList list;
@@ -595,15 +602,7 @@ private Q_SLOTS:
             int height = 30;
             QSize sizeHint() const override { return { 100, height }; }
         };
-        struct PaintCounter : QObject
-        {
-            int paints = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                paints += event->type() == QEvent::Paint;
-                return false;
-            }
-        } counter;
+        RunnerViewEvents counter(QEvent::Paint);
         QStringListModel model(lazyRowTexts());
         LazyRowList list;
         list.resize(400, 300);
@@ -615,8 +614,8 @@ private Q_SLOTS:
         bar->installEventFilter(&counter);
         // Whatever paint is due comes with this one.
         bar->update();
-        QTRY_VERIFY(counter.paints > 0);
-        counter.paints = 0;
+        QTRY_VERIFY(counter.count > 0);
+        counter.count = 0;
         auto *last = static_cast<Row *>(list.widgetAt(1999));
         QVERIFY(last);
         for (int grown = 1; grown <= 5; ++grown) {
@@ -627,16 +626,16 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), bar->maximum());
             QCoreApplication::processEvents();
         }
-        QCOMPARE(counter.paints, 0);
+        QCOMPARE(counter.count, 0);
         bar->setValue(bar->value() - bar->pageStep());
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(counter.count > 0);
         // A few rows only: the thumb grows, and is painted so.
-        counter.paints = 0;
+        counter.count = 0;
         model.setStringList(
             { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s, u"i"_s, u"j"_s });
         list.layoutNow();
         QVERIFY(bar->maximum() > 0);
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(counter.count > 0);
     }
 
     void rowsOutOfReachAreRecycledForRowsComingIntoView()
