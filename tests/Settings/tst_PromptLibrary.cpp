@@ -385,6 +385,8 @@ private Q_SLOTS:
         QVERIFY(p.f.runner.release(0, FakeResponse::json("{}")));
         QTRY_VERIFY(saved.has_value());
         QTRY_COMPARE(model.active(), u"7"_s);
+        // The reload already names "7" as active: the activation's own write may still be on its way.
+        QTRY_VERIFY(p.log().contains(u"PUT /prompt-library/environments/active"_s));
         const QStringList log = p.log();
         QCOMPARE(log.at(1), u"GET /prompt-library/environments"_s);
         QCOMPARE(p.lastBody("PUT", u"/api/prompt-library/environments"_s)["environments"].count(), 1);
