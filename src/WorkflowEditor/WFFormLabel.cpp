@@ -1,7 +1,8 @@
 #include "WFFormLabel.h"
 
+#include "WFFormStyle.h"
+
 #include <QPainter>
-#include <QStyleOption>
 #include <QTextDocument>
 
 #include <cmath>
@@ -90,47 +91,8 @@ void WFTextLines::draw(QPainter &painter, const QRect &rect) const
 
 WFFormLabel::WFFormLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
-{ }
-
-WFFormLabel::~WFFormLabel() = default;
-
-// What QLabel draws as one call of the style's drawItemText: its text in its font, nothing else.
-bool WFFormLabel::plain() const
 {
-    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0 || buddy()
-        || layoutDirection() != Qt::LeftToRight
-        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
-        return false;
-    if (textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
-        || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())))
-        return false;
-    return WFTextLines::plain(text(), wordWrap() ? int(Qt::TextWordWrap) : 0);
-}
-
-const WFTextLines &WFFormLabel::lines(const QRect &rect, int flags)
-{
-    if (!m_lines || m_lines->size != rect.size() || m_lines->flags != flags || m_lines->text != text()
-        || m_lines->font != font())
-        m_lines.reset(new Lines { text(), font(), rect.size(), flags,
-            WFTextLines(text(), QFont(font(), this), rect.size(), flags) });
-    return m_lines->lines;
-}
-
-void WFFormLabel::paintEvent(QPaintEvent *event)
-{
-    if (!plain()) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    const QRect rect = contentsRect();
-    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()))
-        | (wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const WFTextLines &l = lines(rect, flags);
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-    l.draw(painter, rect);
+    setStyle(WFFormStyle::instance());
 }
 
 } // namespace Pelorin

@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QTextLayout>
 
-#include <memory>
-
 class QPainter;
 
 namespace Pelorin {
@@ -30,10 +28,8 @@ private:
 };
 
 // A label of the step form. The form is painted whole each time it is shown (a selection, a wrap, an
-// undo), and QLabel shapes its text again at each paint: this one keeps the laid-out lines for its
-// text, font and size and draws them where QLabel would, so the pixels are the same. Labels showing
-// rich text, a pixmap, a frame, a margin or an indent, selectable text or a mnemonic are painted by
-// QLabel.
+// undo), and QLabel shapes its text again at each paint: this one draws its text through the form's
+// style, which keeps the laid-out lines, so the pixels are QLabel's.
 class WFFormLabel : public QLabel
 {
 public:
@@ -41,23 +37,6 @@ public:
     explicit WFFormLabel(QWidget *parent = nullptr)
         : WFFormLabel(QString(), parent)
     { }
-    ~WFFormLabel() override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    struct Lines
-    {
-        QString text;
-        QFont font;
-        QSize size;
-        int flags = 0;
-        WFTextLines lines;
-    };
-    bool plain() const;
-    const WFTextLines &lines(const QRect &rect, int flags);
-    std::unique_ptr<Lines> m_lines;
 };
 
 } // namespace Pelorin
