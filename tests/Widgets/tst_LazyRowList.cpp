@@ -118,7 +118,8 @@ private Q_SLOTS:
             widget->installEventFilter(&paints);
         growing->viewport()->installEventFilter(&paints);
 
-        for (int step = 1; step <= 6; ++step) {
+        // Long enough that the first rows go out of reach above while the others move up.
+        for (int step = 1; step <= 16; ++step) {
             const int before = growing->height();
             texts[last] += u"\nline %1 of the growing reply, long enough to wrap at this width"_s.arg(step);
             model.setData(model.index(last), texts[last]);
