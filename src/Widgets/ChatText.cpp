@@ -44,6 +44,9 @@ ChatText::ChatText(QWidget *parent)
         if (control->inherits("QWidgetTextControl"))
             disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), this, nullptr);
     }
+    // Before the layout hears of a change: the blocks written keep their glyphs from their first
+    // layout on, not from their first paint.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { keepShapedTail(); });
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
@@ -101,7 +104,6 @@ void ChatText::paintEvent(QPaintEvent *event)
 
 void ChatText::documentWritten()
 {
-    keepShapedTail();
     m_heightWidth = -1;
     updateGeometry();
 }
