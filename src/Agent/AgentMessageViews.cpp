@@ -94,7 +94,15 @@ public:
         // One edit: the layout hears of the change once, not after every run.
         m_cursor.beginEditBlock();
     }
-    ~AgentBlockWriter() { m_cursor.endEditBlock(); }
+    ~AgentBlockWriter()
+    {
+        // Nothing came after the kept blocks.
+        if (m_emptyLast) {
+            m_cursor.movePosition(QTextCursor::End);
+            m_cursor.deletePreviousChar();
+        }
+        m_cursor.endEditBlock();
+    }
 
     // Empties the document, or removes what follows its first `kept` text blocks.
     void keep(int kept)
@@ -106,19 +114,25 @@ public:
             m_first = true;
             return;
         }
-        // The kept blocks stay laid out: only what follows them is removed and written.
-        const QTextBlock last = m_document.findBlockByNumber(kept - 1);
-        m_cursor.setPosition(last.position() + last.length() - 1);
+        // The kept blocks stay as laid out and painted: the text of the blocks after them is removed,
+        // and the first of those, left empty, takes the next line written.
+        m_first = false;
+        const QTextBlock next = m_document.findBlockByNumber(kept);
+        if (!next.isValid()) {
+            m_cursor.movePosition(QTextCursor::End);
+            return;
+        }
+        m_cursor.setPosition(next.position());
         m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         m_cursor.removeSelectedText();
-        m_first = false;
+        m_emptyLast = true;
     }
 
     // Writes `block`; returns how many text blocks it took (a CR inside a line breaks the text block
     // as well: the count is the document's).
     int write(const AgentMarkdown::Block &block)
     {
-        const int before = m_first ? 0 : m_document.blockCount();
+        const int before = m_first ? 0 : m_document.blockCount() - (m_emptyLast ? 1 : 0);
         const QStringList lines = agentBlockLines(block);
         for (qsizetype index = 0; index < lines.size(); ++index)
             writeLine(block.kind, index, AgentMarkdown::inlineRuns(lines[index]));
@@ -186,11 +200,12 @@ private:
             if (index > 0)
                 format.setTopMargin(3);
         }
-        if (m_first)
+        if (m_first || m_emptyLast)
             m_cursor.setBlockFormat(format);
         else
             m_cursor.insertBlock(format);
         m_first = false;
+        m_emptyLast = false;
         if (kind == AgentMarkdown::Block::Kind::Bullets)
             m_cursor.insertText(u"•  "_s, m_formats.mark);
         InlineText::insertRuns(m_cursor, runs, lineFormats(kind));
@@ -201,6 +216,8 @@ private:
     QTextCursor m_cursor;
     AgentTextFormats &m_formats;
     bool m_first = true;
+    // The document's last block is an empty one kept for the next line.
+    bool m_emptyLast = false;
 };
 
 } // namespace

@@ -41,8 +41,21 @@ ChatText::ChatText(QWidget *parent)
     // scroll bars' ranges again (measuring them through the style) on every change of the
     // document's size: each write of a growing reply. A resize still sets them.
     for (QObject *control : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control->inherits("QWidgetTextControl"))
+        if (control->inherits("QWidgetTextControl")) {
             disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), this, nullptr);
+            m_control = control;
+        }
+    }
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from) { noteChange(from); });
+    // The layout asks to repaint a changed block from its top, or from the text's top when one of
+    // its checkpoints falls on the block; the lines above the change look as they did. Its requests
+    // go through the text control from the first line that changed.
+    const int repaint = m_control ? m_control->metaObject()->indexOfSignal("updateRequest(QRectF)") : -1;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    if (repaint >= 0 && disconnect(layout, SIGNAL(update(QRectF)), m_control, nullptr)) {
+        m_repaint = m_control->metaObject()->method(repaint);
+        connect(layout, &QAbstractTextDocumentLayout::update, this, &ChatText::repaintLaidOut);
+        connect(document(), &QTextDocument::contentsChanged, this, [this] { m_change.reset(); });
     }
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
@@ -101,9 +114,57 @@ void ChatText::paintEvent(QPaintEvent *event)
 
 void ChatText::documentWritten()
 {
-    keepShapedTail();
     m_heightWidth = -1;
     updateGeometry();
+}
+
+ChatText::LaidLine ChatText::laidLine(const QTextLayout &layout, int index)
+{
+    const QTextLine line = layout.lineAt(index);
+    return { line.textStart(), line.textLength(), layout.position() + line.position() };
+}
+
+void ChatText::noteChange(int from)
+{
+    // Before the layout hears of the change: the blocks written keep their glyphs from their first
+    // layout on, and the changed block's lines are still those laid out before.
+    keepShapedTail();
+    m_change.reset();
+    const QTextBlock block = document()->findBlock(from);
+    if (!block.isValid())
+        return;
+    Change change { block.position(), {} };
+    const QTextLayout &layout = *block.layout();
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const LaidLine line = laidLine(layout, index);
+        if (line.start > from - block.position())
+            break;
+        change.lines.append(line);
+    }
+    if (!change.lines.isEmpty())
+        m_change = std::move(change);
+}
+
+void ChatText::repaintLaidOut(const QRectF &rect)
+{
+    QRectF dirty = rect;
+    const std::optional<Change> change = std::exchange(m_change, std::nullopt);
+    const QTextBlock block = change ? document()->findBlock(change->blockPosition) : QTextBlock();
+    // In a plain flow of blocks only: a table's other cells or a float may move with the block.
+    if (rect.isValid() && block.isValid() && block.position() == change->blockPosition
+        && document()->rootFrame()->childFrames().isEmpty()) {
+        const QTextLayout &layout = *block.layout();
+        const int count = std::min(layout.lineCount(), int(change->lines.size()));
+        // The line before the one the change starts in may take words of it or give its own; a
+        // line that kept its text and place looks as it did.
+        int first = 0;
+        while (first < count - 1 && laidLine(layout, first) == change->lines[first])
+            ++first;
+        const qreal top = first < layout.lineCount() ? laidLine(layout, first).at.y() : rect.top();
+        if (top > rect.top() && top < rect.bottom())
+            dirty.setTop(top);
+    }
+    m_repaint.invoke(m_control, Qt::DirectConnection, Q_ARG(QRectF, dirty));
 }
 
 void ChatText::keepShapedTail()

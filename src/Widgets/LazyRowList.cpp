@@ -338,15 +338,17 @@ void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, 
 {
     // When every row on screen moves by the same distance (a row at the end grew while the end is
     // held), the viewport's pixels are moved rather than every row painted again: only the strip
-    // that comes into view and what changed in a row are painted.
+    // that comes into view and what changed in a row are painted. A row that goes out of reach is
+    // hidden where it lands, out of view.
     std::optional<int> dy;
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         const Slot &slot = m_slots[row];
         if (!slot.widget || slot.widget->isHidden())
             continue;
-        const bool staying = tops[row + 1] >= near.top && tops[row] <= near.bottom;
+        if (tops[row + 1] < near.top || tops[row] > near.bottom)
+            continue;
         const QRect was = slot.widget->geometry();
-        if (!staying || was.x() != x || was.width() != width)
+        if (was.x() != x || was.width() != width)
             return;
         const int move = tops[row] - top - was.y();
         if (dy && *dy != move)

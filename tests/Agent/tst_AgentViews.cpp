@@ -116,12 +116,19 @@ private Q_SLOTS:
     {
         const QString text
             = u"## Head\nintro **bold** and `code`\n- a\n- b [link](/errors/1)\n\n1. one\r\nsame\ntail"_s;
+        // Marks that restyle what a line showed so far, anywhere on it (closed late, nested, run
+        // together, never closed): the line is written again, the blocks before it kept.
+        const QString restyled
+            = u"a **b c** d `e` f *g **h** i* j [k **l**](/m) n ~~o~~ p **q*r** s* `t\r\nu`"
+              u" **v `w` x** y\nx **a\r\nb** c\nend"_s;
         AgentMarkdownText grown;
-        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
-            grown.setMarkdown(text.first(cut));
-            AgentMarkdownText fresh;
-            fresh.setMarkdown(text.first(cut));
-            QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+        for (const QString &written : { restyled, text }) {
+            for (qsizetype cut = 0; cut <= written.size(); ++cut) {
+                grown.setMarkdown(written.first(cut));
+                AgentMarkdownText fresh;
+                fresh.setMarkdown(written.first(cut));
+                QCOMPARE(grown.document()->toHtml(), fresh.document()->toHtml());
+            }
         }
         // And it draws the same.
         {
@@ -165,6 +172,13 @@ private Q_SLOTS:
             again.setMarkdown(next);
             QCOMPARE(grown.document()->toHtml(), again.document()->toHtml());
         }
+        // A block written again (a paragraph that turns into a list) changes the text from its own
+        // start: the blocks before it are neither laid out nor painted again.
+        grown.setMarkdown(u"First paragraph\n-"_s);
+        QSignalSpy changes(grown.document(), &QTextDocument::contentsChange);
+        grown.setMarkdown(u"First paragraph\n- item"_s);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().toInt(), grown.document()->findBlockByNumber(1).position());
     }
 
     // A growing reply repaints its end after every write: the end's blocks keep their shaped glyphs

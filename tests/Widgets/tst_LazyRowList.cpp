@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -118,7 +120,8 @@ private Q_SLOTS:
             widget->installEventFilter(&paints);
         growing->viewport()->installEventFilter(&paints);
 
-        for (int step = 1; step <= 6; ++step) {
+        // Long enough that the first rows go out of reach above while the others move up.
+        for (int step = 1; step <= 16; ++step) {
             const int before = growing->height();
             texts[last] += u"\nline %1 of the growing reply, long enough to wrap at this width"_s.arg(step);
             model.setData(model.index(last), texts[last]);
@@ -144,6 +147,124 @@ private Q_SLOTS:
             list.resize(width, 300);
             list.layoutNow();
             QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+        }
+    }
+
+    // A text written on in place at the held end (more words on its last line, a word that no
+    // longer fits, a new paragraph, restyled or rewritten words, past the layout's checkpoints)
+    // repaints from the first line that changed, and the screen matches a full repaint each time.
+    void textChangedInPlaceRepaintsFromItsFirstChangedLine()
+    {
+        QStringListModel model({ u"Row 0"_s, u"Row 1"_s, u"Row 2"_s, u"reply"_s });
+        const int last = model.rowCount() - 1;
+        std::function<void(QTextCursor &)> edit;
+        LazyRowList list;
+        list.setModel(
+            &model,
+            [&](int row, QWidget *parent) {
+                auto *view = new ChatText(parent);
+                view->setPlainText(model.index(row).data().toString());
+                view->documentWritten();
+                return view;
+            },
+            [&](QWidget *widget, int row) {
+                if (row != last)
+                    return false;
+                auto *view = static_cast<ChatText *>(widget);
+                QTextCursor cursor(view->document());
+                cursor.beginEditBlock();
+                edit(cursor);
+                cursor.endEditBlock();
+                view->documentWritten();
+                return true;
+            });
+        list.resize(320, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.layoutNow();
+        auto *growing = qobject_cast<ChatText *>(list.widgetAt(last));
+        QVERIFY(growing);
+        const QTextDocument &document = *growing->document();
+        const auto lastLine = [&] {
+            const QTextLayout &layout = *document.lastBlock().layout();
+            return layout.lineAt(layout.lineCount() - 1);
+        };
+        const auto lastLineTop
+            = [&] { return int(document.lastBlock().layout()->position().y() + lastLine().y()); };
+        const auto append = [&](const QString &text) {
+            return [text](QTextCursor &cursor) {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(text);
+            };
+        };
+        // The last line's first word, in a font small enough to fit on the line above.
+        const auto shrinkLastLineStart = [&](QTextCursor &cursor) {
+            const int start = document.lastBlock().position() + lastLine().textStart();
+            cursor.setPosition(start);
+            cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+            QTextCharFormat small;
+            small.setFontPointSize(2);
+            cursor.mergeCharFormat(small);
+        };
+        const auto boldEnd = [](QTextCursor &cursor) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            cursor.mergeCharFormat(bold);
+        };
+        const auto rewriteLastBlocks = [](QTextCursor &cursor) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.movePosition(QTextCursor::PreviousBlock);
+            cursor.movePosition(QTextCursor::PreviousBlock);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.insertText(u"\nrewritten paragraph with other words\nand a last one"_s);
+        };
+        struct Step
+        {
+            QString name;
+            std::function<void(QTextCursor &)> edit;
+            // Painted from the last line as it stood: the lines above it kept their text and place.
+            bool fromLastLine = false;
+        };
+        const QList<Step> steps {
+            { u"words on the last line"_s, append(u" and some more words"_s), true },
+            { u"words that wrap"_s, append(u" that go on past the width of the row, and on"_s), true },
+            { u"a word that no longer fits"_s, append(u"wardsandonwardsandonwards"_s), true },
+            { u"a new paragraph"_s, append(u"\nA new paragraph begins here"_s), true },
+            { u"a restyled word"_s, boldEnd },
+            { u"a word moved up a line"_s, shrinkLastLineStart },
+            { u"rewritten paragraphs"_s, rewriteLastBlocks },
+            // The layout keeps a checkpoint at the first block more than 2,000 pixels below the last one.
+            { u"a paragraph taller than the layout's checkpoints"_s,
+                append(u"\n"_s + u"word "_s.repeated(2000)) },
+            { u"a paragraph at a checkpoint"_s, append(u"\nA paragraph after it"_s), true },
+            { u"words after them"_s, append(u" with more words on its end, long enough to wrap once"_s),
+                true },
+            { u"another paragraph after them"_s, append(u"\nand one more paragraph"_s), true },
+        };
+        LazyRowPaints paints;
+        growing->viewport()->installEventFilter(&paints);
+        QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+        for (const Step &step : steps) {
+            paints.painted.clear();
+            const int was = lastLineTop();
+            const int revision = document.revision();
+            edit = step.edit;
+            model.setData(model.index(last), step.name);
+            QCOMPARE_NE(document.revision(), revision);
+            QTRY_VERIFY2(!paints.painted.value(growing->viewport()).isEmpty(), qPrintable(step.name));
+            QVERIFY2(list.isAtEnd(), qPrintable(step.name));
+            // Grabbing paints every widget afresh: what it paints is not counted.
+            const QRect painted = paints.painted.value(growing->viewport()).boundingRect();
+            QTRY_VERIFY2(lazyRowOnScreen(list) == lazyRowRepainted(list), qPrintable(step.name));
+            if (step.fromLastLine) {
+                QVERIFY2(painted.top() >= was,
+                    qPrintable(u"%1: painted from %2, the last line was at %3"_s.arg(step.name)
+                                   .arg(painted.top())
+                                   .arg(was)));
+            }
         }
     }
 };
