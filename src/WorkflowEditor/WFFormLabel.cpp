@@ -11,9 +11,10 @@ namespace Pelorin {
 
 bool WFTextLines::plain(const QString &text, int flags)
 {
+    // Expanding tabs changes nothing in a text without tabs (QLabel asks for it by default).
     constexpr int handled = (int(Qt::AlignHorizontal_Mask) & ~int(Qt::AlignJustify))
         | int(Qt::AlignVertical_Mask) | int(Qt::TextWordWrap) | int(Qt::TextShowMnemonic)
-        | int(Qt::TextHideMnemonic) | int(Qt::TextForceLeftToRight);
+        | int(Qt::TextHideMnemonic) | int(Qt::TextForceLeftToRight) | int(Qt::TextExpandTabs);
     if (text.isEmpty() || (flags & ~handled) || text.back().isSpace())
         return false;
     for (const QChar c : text) {

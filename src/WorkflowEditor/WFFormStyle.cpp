@@ -81,6 +81,7 @@ void WFFormStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, 
     const WFTextLines *lines = m_texts.object(key);
     if (!lines) {
         auto *made = new WFTextLines(text, font, rect.size(), flags);
+        ++m_textsLaidOut;
         lines = made;
         m_texts.insert(key, made);
     }

@@ -20,9 +20,13 @@ public:
         const QWidget *widget = nullptr) const override;
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
         const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+    // How many texts it has laid out to keep: one drawn again in the same font, size and flags is
+    // not laid out again.
+    int textsLaidOut() const { return m_textsLaidOut; }
 
 private:
     mutable QCache<QString, WFTextLines> m_texts { 256 };
+    mutable int m_textsLaidOut = 0;
     explicit WFFormStyle(QStyle *base);
 };
 

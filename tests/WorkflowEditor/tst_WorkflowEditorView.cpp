@@ -1196,6 +1196,7 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         { nullptr, true, Qt::AlignCenter, { 233, 80 }, false },
         { nullptr, true, Qt::AlignLeft | Qt::AlignTop, { 180, 30 }, true }, // fewer lines than the text
         { "<b>rich</b> text", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+        { "Name\tValue", false, Qt::AlignLeft | Qt::AlignVCenter, { 160, 23 }, false }, // expanded
     };
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
@@ -1219,11 +1220,21 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
             }
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
+            // A plain text is laid out once, by the form's style; in the other scheme, it is drawn
+            // from the same lines.
+            const bool plain = !Qt::mightBeRichText(text) && !text.contains(u'\t');
+            const auto laidOutBy = [](const std::function<void()> &paint) {
+                const int before = WFFormStyle::instance()->textsLaidOut();
+                paint();
+                return WFFormStyle::instance()->textsLaidOut() - before;
+            };
             // Twice: the second paint draws the kept lines.
             for (int pass = 0; pass < 2; ++pass) {
                 const QImage expected = reference.grab().toImage();
-                const QImage drawn = label.grab().toImage();
+                QImage drawn;
+                const int laidOut = laidOutBy([&] { drawn = label.grab().toImage(); });
                 QVERIFY2(drawn == expected, qPrintable(text + (dark ? u" dark" : u" light")));
+                QVERIFY(laidOut <= (pass == 0 && plain && !dark ? 1 : 0));
             }
             // A changed text or font is laid out again.
             for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
@@ -1232,7 +1243,10 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
                 f.setBold(true);
                 l->setFont(f);
             }
-            QVERIFY2(label.grab().toImage() == reference.grab().toImage(), qPrintable(text));
+            const QImage expected = reference.grab().toImage();
+            QImage drawn;
+            QCOMPARE(laidOutBy([&] { drawn = label.grab().toImage(); }), plain && !dark ? 1 : 0);
+            QVERIFY2(drawn == expected, qPrintable(text));
         }
     }
     Theme::apply(false);
