@@ -75,15 +75,13 @@ void WFFormStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, 
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
         return;
     }
-    const QFont font = painter->font();
-    const QString key = font.key() + u'|' + QString::number(rect.width()) + u'x'
-        + QString::number(rect.height()) + u'|' + QString::number(flags) + u'|' + text;
+    TextKey key { text, painter->font(), painter->device()->logicalDpiY(), rect.size(), flags };
     const WFTextLines *lines = m_texts.object(key);
     if (!lines) {
-        auto *made = new WFTextLines(text, font, rect.size(), flags);
+        auto *made = new WFTextLines(text, key.font, rect.size(), flags);
         ++m_textsLaidOut;
         lines = made;
-        m_texts.insert(key, made);
+        m_texts.insert(std::move(key), made);
     }
     const QPen saved = painter->pen();
     if (textRole != QPalette::NoRole)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
 #include <QProxyStyle>
 
 namespace Pelorin {
@@ -25,7 +26,21 @@ public:
     int textsLaidOut() const { return m_textsLaidOut; }
 
 private:
-    mutable QCache<QString, WFTextLines> m_texts { 256 };
+    struct TextKey
+    {
+        QString text;
+        QFont font; // as the painter holds it
+        int dpi = 0; // of the device the font is resolved for
+        QSize size;
+        int flags = 0;
+        friend bool operator==(const TextKey &, const TextKey &) = default;
+        friend size_t qHash(const TextKey &key, size_t seed)
+        {
+            return qHashMulti(
+                seed, key.text, key.font, key.dpi, key.size.width(), key.size.height(), key.flags);
+        }
+    };
+    mutable QCache<TextKey, WFTextLines> m_texts { 256 };
     mutable int m_textsLaidOut = 0;
     explicit WFFormStyle(QStyle *base);
 };

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
+    void formStyleTextFollowsTheDevice();
     void formGroupBoxesPaintAsTheStyle();
     void formFieldsPaintAsTheStyle();
     void formButtonsPaintAsTheStyle();
@@ -1250,6 +1251,29 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         }
     }
     Theme::apply(false);
+}
+
+// The style's kept lines are laid out for the device the painter's font is resolved for: the same
+// text in an image of another resolution is laid out anew, as the style underneath lays it out.
+void tst_WorkflowEditorView::formStyleTextFollowsTheDevice()
+{
+    QStyle *base = WFFormStyle::instance()->baseStyle();
+    const QString text = QStringLiteral("Verify after the page settles");
+    const QRect rect(4, 4, 150, 40);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    const auto drawn = [&](const QStyle *style, int dotsPerMeter) {
+        QImage image(160, 48, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style->drawItemText(&painter, rect, flags, QPalette(), true, text, QPalette::WindowText);
+        return image;
+    };
+    for (const int dotsPerMeter : { 3780, 7560, 3780 }) {
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(drawn(WFFormStyle::instance(), dotsPerMeter), drawn(base, dotsPerMeter));
+    }
 }
 
 // The form's group boxes draw their frame and title once per size and state; a box differing in
