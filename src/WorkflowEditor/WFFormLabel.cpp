@@ -2,6 +2,7 @@
 
 #include "WFFormStyle.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -66,6 +67,22 @@ WFTextLines::WFTextLines(const QString &text, const QFont &font, QSize size, int
     else if (flags & Qt::AlignHCenter)
         x = (size.width() - width) / 2;
     m_bounds = QRectF(x, y, width, height);
+    // The glyphs' own boxes, and a margin for their antialiased edges; lines that do not fit are
+    // clipped to the rectangle.
+    QRectF ink;
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        qreal lineX = 0;
+        if (flags & Qt::AlignRight)
+            lineX = size.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            lineX = (size.width() - line.horizontalAdvance()) / 2;
+        for (const QGlyphRun &run : line.glyphRuns())
+            ink |= run.boundingRect().translated(lineX, y);
+    }
+    m_ink = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!QRectF(QPointF(), QSizeF(size)).contains(m_bounds))
+        m_ink &= QRect(QPoint(), size);
 }
 
 void WFTextLines::draw(QPainter &painter, const QRect &rect) const

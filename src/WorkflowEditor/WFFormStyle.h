@@ -2,15 +2,17 @@
 
 #include <QCache>
 #include <QFont>
+#include <QImage>
 #include <QProxyStyle>
 
 namespace Pelorin {
 
 class WFTextLines;
 
-// The style of the step form's line edits and buttons: the application's, but a field's panel (its
-// rounded, anti-aliased outline and fill, stroked again at each paint of the form) is drawn once per
-// size, state and palette and then copied, and a button's text keeps its laid-out lines.
+// The style of the step form's line edits, buttons and labels: the application's, but a field's
+// panel (its rounded, anti-aliased outline and fill, stroked again at each paint of the form) is
+// drawn once per size, state and palette and then copied, and a text keeps its laid-out lines and,
+// drawn straight into an image, the pixels it made there, to copy over the same pixels again.
 class WFFormStyle : public QProxyStyle
 {
 public:
@@ -24,6 +26,8 @@ public:
     // How many texts it has laid out to keep: one drawn again in the same font, size and flags is
     // not laid out again.
     int textsLaidOut() const { return m_textsLaidOut; }
+    // How many texts it has copied from the pixels it kept, instead of drawing them.
+    int textsCopied() const { return m_textsCopied; }
 
 private:
     struct TextKey
@@ -34,14 +38,37 @@ private:
         QSize size;
         int flags = 0;
         friend bool operator==(const TextKey &, const TextKey &) = default;
-        friend size_t qHash(const TextKey &key, size_t seed)
+        friend size_t qHash(const TextKey &key, size_t seed = 0)
         {
             return qHashMulti(
                 seed, key.text, key.font, key.dpi, key.size.width(), key.size.height(), key.flags);
         }
     };
+    // A text drawn over pixels of the image the painter draws into.
+    struct DrawnKey
+    {
+        TextKey text;
+        QRgba64 pen;
+        int hints = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        QRect place; // of the pixels kept, relative to the text's rectangle
+        friend bool operator==(const DrawnKey &, const DrawnKey &) = default;
+        friend size_t qHash(const DrawnKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, quint64(key.pen), key.hints, int(key.format), key.place.x(),
+                key.place.y(), key.place.width(), key.place.height());
+        }
+    };
+    struct Drawn
+    {
+        QImage ground; // before the text
+        QImage drawn; // after it
+    };
+    void drawLines(QPainter *painter, const QRect &rect, const TextKey &key, const WFTextLines &lines) const;
     mutable QCache<TextKey, WFTextLines> m_texts { 256 };
+    mutable QCache<DrawnKey, Drawn> m_drawn { 4 << 20 }; // bytes
     mutable int m_textsLaidOut = 0;
+    mutable int m_textsCopied = 0;
     explicit WFFormStyle(QStyle *base);
 };
 

@@ -166,7 +166,8 @@ private Q_SLOTS:
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
-    void formStyleTextFollowsTheDevice();
+    void formStyleTextFollowsItsTarget();
+    void formLabelsCopiedInTheWindowMatchQLabel();
     void formGroupBoxesPaintAsTheStyle();
     void formFieldsPaintAsTheStyle();
     void formButtonsPaintAsTheStyle();
@@ -1184,6 +1185,7 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         Qt::Alignment align;
         QSize size;
         bool secondary; // the form's captions: a smaller font and a colour from a style sheet
+        bool italic = false; // glyphs reaching out of their boxes
     };
     const QString longText = QStringLiteral(
         "Edit nested steps in the outline. Drag steps onto a branch to move them in, or out again.");
@@ -1198,6 +1200,8 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         { nullptr, true, Qt::AlignLeft | Qt::AlignTop, { 180, 30 }, true }, // fewer lines than the text
         { "<b>rich</b> text", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
         { "Name\tValue", false, Qt::AlignLeft | Qt::AlignVCenter, { 160, 23 }, false }, // expanded
+        { "fjord ƒ jolly", false, Qt::AlignRight | Qt::AlignVCenter, { 90, 15 }, false, true },
+        { "fjord ƒ jolly", true, Qt::AlignLeft | Qt::AlignTop, { 40, 40 }, true, true },
     };
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
@@ -1217,25 +1221,34 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
                     l->setStyleSheet(
                         QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
                 }
+                if (c.italic) {
+                    QFont f = l->font();
+                    f.setItalic(true);
+                    l->setFont(f);
+                }
                 l->resize(c.size);
             }
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
             // A plain text is laid out once, by the form's style; in the other scheme, it is drawn
-            // from the same lines.
+            // from the same lines. Drawn again over the same ground, it is copied.
             const bool plain = !Qt::mightBeRichText(text) && !text.contains(u'\t');
-            const auto laidOutBy = [](const std::function<void()> &paint) {
-                const int before = WFFormStyle::instance()->textsLaidOut();
+            const WFFormStyle *style = WFFormStyle::instance();
+            const auto laidOutBy = [style](const std::function<void()> &paint) {
+                const int before = style->textsLaidOut();
                 paint();
-                return WFFormStyle::instance()->textsLaidOut() - before;
+                return style->textsLaidOut() - before;
             };
-            // Twice: the second paint draws the kept lines.
+            // Twice: the second paint copies what the first drew.
             for (int pass = 0; pass < 2; ++pass) {
                 const QImage expected = reference.grab().toImage();
                 QImage drawn;
+                const int copied = style->textsCopied();
                 const int laidOut = laidOutBy([&] { drawn = label.grab().toImage(); });
                 QVERIFY2(drawn == expected, qPrintable(text + (dark ? u" dark" : u" light")));
                 QVERIFY(laidOut <= (pass == 0 && plain && !dark ? 1 : 0));
+                if (pass == 1)
+                    QCOMPARE(style->textsCopied() - copied, plain ? 1 : 0);
             }
             // A changed text or font is laid out again.
             for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
@@ -1253,27 +1266,88 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
     Theme::apply(false);
 }
 
-// The style's kept lines are laid out for the device the painter's font is resolved for: the same
-// text in an image of another resolution is laid out anew, as the style underneath lays it out.
-void tst_WorkflowEditorView::formStyleTextFollowsTheDevice()
+// The form's style draws a text as the style underneath does, on any target: its kept lines are
+// laid out for the resolution the painter's font is resolved for, and it copies the pixels it drew
+// only over the same ground, at the same whole-pixel place, unclipped by the painter.
+void tst_WorkflowEditorView::formStyleTextFollowsItsTarget()
 {
-    QStyle *base = WFFormStyle::instance()->baseStyle();
+    struct Case
+    {
+        int dotsPerMeter;
+        QColor ground;
+        QPointF shift;
+        QRect clip;
+        bool copies;
+    };
+    const QList<Case> cases {
+        { 3780, Qt::white, {}, {}, true },
+        { 7560, Qt::white, {}, {}, true }, // another resolution
+        { 3780, QColor(0xE8, 0xE2, 0xD0), {}, {}, true }, // another ground
+        { 3780, Qt::white, { 7, 3 }, {}, true },
+        { 3780, Qt::white, { 0.5, 0 }, {}, false }, // half a pixel over
+        { 3780, Qt::white, {}, { 0, 0, 60, 48 }, false },
+    };
+    const WFFormStyle *style = WFFormStyle::instance();
     const QString text = QStringLiteral("Verify after the page settles");
     const QRect rect(4, 4, 150, 40);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-    const auto drawn = [&](const QStyle *style, int dotsPerMeter) {
-        QImage image(160, 48, QImage::Format_ARGB32_Premultiplied);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        style->drawItemText(&painter, rect, flags, QPalette(), true, text, QPalette::WindowText);
-        return image;
-    };
-    for (const int dotsPerMeter : { 3780, 7560, 3780 }) {
-        for (int pass = 0; pass < 2; ++pass)
-            QCOMPARE(drawn(WFFormStyle::instance(), dotsPerMeter), drawn(base, dotsPerMeter));
+    for (const Case &c : cases) {
+        const auto drawn = [&](const QStyle *by) {
+            QImage image(170, 56, QImage::Format_ARGB32_Premultiplied);
+            image.setDotsPerMeterX(c.dotsPerMeter);
+            image.setDotsPerMeterY(c.dotsPerMeter);
+            image.fill(c.ground);
+            QPainter painter(&image);
+            painter.translate(c.shift);
+            if (!c.clip.isNull())
+                painter.setClipRect(c.clip);
+            by->drawItemText(&painter, rect, flags, QPalette(), true, text, QPalette::WindowText);
+            return image;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const int copied = style->textsCopied();
+            QCOMPARE(drawn(style), drawn(style->baseStyle()));
+            if (pass == 1 || !c.copies)
+                QCOMPARE(style->textsCopied() - copied, c.copies ? 1 : 0);
+        }
     }
+}
+
+// A ground of stripes that repeat every 50 pixels down.
+class ViewStripes : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 5)
+            painter.fillRect(0, y, width(), 5, QColor::fromHsv((y % 50) * 7, 60, 240));
+    }
+};
+
+// In a window, the form's labels draw into the window's backing store: repainted over the same
+// ground, they copy their texts, and the window shows what QLabel draws.
+void tst_WorkflowEditorView::formLabelsCopiedInTheWindowMatchQLabel()
+{
+    ViewStripes host;
+    host.resize(260, 110);
+    QLabel reference(QStringLiteral("Use vars.name or {{name}} to read variables."), &host);
+    WFFormLabel label(reference.text(), &host);
+    for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+        l->setWordWrap(true);
+        l->resize(200, 40);
+    }
+    reference.move(10, 5);
+    label.move(10, 55);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int copied = WFFormStyle::instance()->textsCopied();
+    host.repaint();
+    host.repaint();
+    QVERIFY(WFFormStyle::instance()->textsCopied() > copied);
+    const QImage shown = host.screen()->grabWindow(host.winId()).toImage();
+    QCOMPARE(
+        shown.copy(QRect(label.pos(), label.size())), shown.copy(QRect(reference.pos(), reference.size())));
 }
 
 // The form's group boxes draw their frame and title once per size and state; a box differing in
