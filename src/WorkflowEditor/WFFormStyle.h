@@ -12,7 +12,9 @@ class WFTextLines;
 // The style of the step form's line edits, buttons and labels: the application's, but a field's
 // panel (its rounded, anti-aliased outline and fill, stroked again at each paint of the form) is
 // drawn once per size, state and palette and then copied, and a text keeps its laid-out lines and,
-// drawn straight into an image, the pixels it made there, to copy over the same pixels again.
+// drawn straight into an image, the pixels it made there, to copy over the same pixels again. It
+// wraps the style under the application's own proxy, so check boxes and choice boxes (whose
+// indicators the application's proxy draws its own way) keep the application's style.
 class WFFormStyle : public QProxyStyle
 {
 public:

@@ -535,6 +535,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
 
     auto *remove = new QPushButton(QStringLiteral("Delete Step"), this);
+    remove->setStyle(WFFormStyle::instance());
     remove->setStyleSheet(QStringLiteral("color: #E03E3E"));
     connect(remove, &QPushButton::clicked, this, [this] { m_editor.deleteSelected(); });
     column->addWidget(remove, 0, Qt::AlignLeft);

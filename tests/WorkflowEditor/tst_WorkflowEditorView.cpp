@@ -1470,13 +1470,18 @@ void tst_WorkflowEditorView::formButtonsPaintAsTheStyle()
             menu->setMenu(new QMenu(menu));
             return menu;
         }
+        case 3: {
+            auto *remove = new QPushButton(QStringLiteral("Delete Step"), parent);
+            remove->setStyleSheet(QStringLiteral("color: #E03E3E"));
+            return remove;
+        }
         default:
             return new QPushButton(QStringLiteral("Remove &Last Branch"), parent); // a mnemonic
         }
     };
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
-        for (int which = 0; which < 4; ++which) {
+        for (int which = 0; which < 5; ++which) {
             QWidget host;
             host.resize(400, 120);
             QAbstractButton *reference = make(which, &host);
