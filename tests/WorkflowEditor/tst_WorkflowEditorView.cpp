@@ -168,6 +168,7 @@ private Q_SLOTS:
     void formLabelPaintsAsQLabel();
     void formStyleTextFollowsItsTarget();
     void formLabelsCopiedInTheWindowMatchQLabel();
+    void formColouredTextsPaintAsStyleSheets();
     void formGroupBoxesPaintAsTheStyle();
     void formFieldsPaintAsTheStyle();
     void formButtonsPaintAsTheStyle();
@@ -1348,6 +1349,60 @@ void tst_WorkflowEditorView::formLabelsCopiedInTheWindowMatchQLabel()
     const QImage shown = host.screen()->grabWindow(host.winId()).toImage();
     QCOMPARE(
         shown.copy(QRect(label.pos(), label.size())), shown.copy(QRect(reference.pos(), reference.size())));
+}
+
+// The form's captions, issues and Delete Step take their colour from their palette: they paint as
+// the same widgets coloured by a style sheet.
+void tst_WorkflowEditorView::formColouredTextsPaintAsStyleSheets()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        ViewHost host(viewFixture);
+        auto &model = host.view->model();
+        auto *inspector = host.view->findChild<WFInspector *>();
+        model.setSelection({ QStringLiteral("3") });
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+        model.wrapSelected(QStringLiteral("ifCondition")); // a step with an issue
+        QTRY_COMPARE(
+            viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+        const auto drawn = [](QWidget &widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(widget.palette().color(QPalette::Window));
+            widget.render(&image, {}, {}, {});
+            return image;
+        };
+        const auto sheetOf = [](const QColor &colour) {
+            return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
+        };
+        int compared = 0;
+        for (QLabel *label : inspector->form()->findChildren<QLabel *>()) {
+            const QColor colour = label->palette().color(QPalette::WindowText);
+            if (!label->isVisibleTo(inspector->form()) || label->text().isEmpty()
+                || (colour != Theme::secondaryLabel() && colour != QColor(0xE0, 0x3E, 0x3E)))
+                continue;
+            QLabel reference(label->text());
+            reference.setTextFormat(label->textFormat());
+            reference.setWordWrap(label->wordWrap());
+            reference.setAlignment(label->alignment());
+            reference.setFont(label->font());
+            reference.setStyleSheet(sheetOf(colour));
+            reference.resize(label->size());
+            QVERIFY2(drawn(*label) == drawn(reference), qPrintable(label->text()));
+            ++compared;
+        }
+        QVERIFY(compared >= 4); // the location, summary, help, nested-steps hint and the issue
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : inspector->form()->findChildren<QPushButton *>()) {
+            if (button->text() == u"Delete Step")
+                remove = button;
+        }
+        QVERIFY(remove);
+        QPushButton reference(remove->text());
+        reference.setStyleSheet(sheetOf(QColor(0xE0, 0x3E, 0x3E)));
+        reference.resize(remove->size());
+        QVERIFY(drawn(*remove) == drawn(reference));
+    }
+    Theme::apply(false);
 }
 
 // The form's group boxes draw their frame and title once per size and state; a box differing in
