@@ -701,8 +701,9 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
                 write(Rules::withListText(current(), field, text));
             });
             m_refreshers.append({ [edit, field](const JSONValue &s) {
-                // Typing "a, " must not be rewritten to "a" under the cursor.
-                if (Rules::withListText(s, field, edit->text()) != s || !edit->hasFocus())
+                // Typing "a, " must not be rewritten to "a" under the cursor (and a field not
+                // typed in shows the list as it is, without reading its text back).
+                if (!edit->hasFocus() || Rules::withListText(s, field, edit->text()) != s)
                     formSetText(edit, Rules::listText(s, field));
             } });
         } else {
