@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -46,28 +45,23 @@ void WFFormStyle::drawPrimitive(
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const QString key = QStringLiteral("pelorin-form-field:%1x%2@%3:%4:%5:%6:%7:%8")
-                            .arg(option->rect.width())
-                            .arg(option->rect.height())
-                            .arg(ratio)
-                            .arg(int(option->state))
-                            .arg(option->palette.cacheKey())
-                            .arg(frame->lineWidth)
-                            .arg(frame->midLineWidth)
-                            .arg(int(frame->features));
-    QPixmap panel;
-    if (!QPixmapCache::find(key, &panel)) {
-        panel = QPixmap((QSizeF(option->rect.size()) * ratio).toSize());
-        panel.setDevicePixelRatio(ratio);
-        panel.fill(Qt::transparent);
-        QPainter into(&panel);
+    PanelKey key { option->rect.size(), ratio, int(option->state), option->palette.cacheKey(),
+        frame->lineWidth, frame->midLineWidth, int(frame->features) };
+    const QPixmap *kept = m_panels.object(key);
+    if (!kept) {
+        auto *panel = new QPixmap((QSizeF(option->rect.size()) * ratio).toSize());
+        panel->setDevicePixelRatio(ratio);
+        panel->fill(Qt::transparent);
+        QPainter into(panel);
         QStyleOptionFrame moved(*frame);
         moved.rect.moveTo(0, 0);
         QProxyStyle::drawPrimitive(element, &moved, &into, widget);
         into.end();
-        QPixmapCache::insert(key, panel);
+        kept = panel;
+        const qsizetype bytes = qsizetype(panel->width()) * panel->height() * panel->depth() / 8;
+        m_panels.insert(std::move(key), panel, bytes);
     }
-    painter->drawPixmap(option->rect.topLeft(), panel);
+    painter->drawPixmap(option->rect.topLeft(), *kept);
 }
 
 // Drawn as the style underneath draws it (the pen of the role, drawText's lines), from lines kept per

@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QProxyStyle>
 
 namespace Pelorin {
@@ -46,6 +47,23 @@ private:
                 seed, key.text, key.font, key.dpi, key.size.width(), key.size.height(), key.flags);
         }
     };
+    // A field's panel, as the style underneath draws it.
+    struct PanelKey
+    {
+        QSize size;
+        qreal ratio = 1;
+        int state = 0;
+        qint64 palette = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        int features = 0;
+        friend bool operator==(const PanelKey &, const PanelKey &) = default;
+        friend size_t qHash(const PanelKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.state, key.palette,
+                key.lineWidth, key.midLineWidth, key.features);
+        }
+    };
     // A text drawn over pixels of the image the painter draws into.
     struct DrawnKey
     {
@@ -67,6 +85,7 @@ private:
         QImage drawn; // after it
     };
     void drawLines(QPainter *painter, const QRect &rect, const TextKey &key, const WFTextLines &lines) const;
+    mutable QCache<PanelKey, QPixmap> m_panels { 2 << 20 }; // bytes
     mutable QCache<TextKey, WFTextLines> m_texts { 256 };
     mutable QCache<DrawnKey, Drawn> m_drawn { 4 << 20 }; // bytes
     mutable int m_textsLaidOut = 0;
