@@ -2,6 +2,7 @@
 
 #include "WFFormStyle.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -11,9 +12,10 @@ namespace Pelorin {
 
 bool WFTextLines::plain(const QString &text, int flags)
 {
+    // Expanding tabs changes nothing in a text without tabs (QLabel asks for it by default).
     constexpr int handled = (int(Qt::AlignHorizontal_Mask) & ~int(Qt::AlignJustify))
         | int(Qt::AlignVertical_Mask) | int(Qt::TextWordWrap) | int(Qt::TextShowMnemonic)
-        | int(Qt::TextHideMnemonic) | int(Qt::TextForceLeftToRight);
+        | int(Qt::TextHideMnemonic) | int(Qt::TextForceLeftToRight) | int(Qt::TextExpandTabs);
     if (text.isEmpty() || (flags & ~handled) || text.back().isSpace())
         return false;
     for (const QChar c : text) {
@@ -65,6 +67,22 @@ WFTextLines::WFTextLines(const QString &text, const QFont &font, QSize size, int
     else if (flags & Qt::AlignHCenter)
         x = (size.width() - width) / 2;
     m_bounds = QRectF(x, y, width, height);
+    // The glyphs' own boxes, and a margin for their antialiased edges; lines that do not fit are
+    // clipped to the rectangle.
+    QRectF ink;
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        qreal lineX = 0;
+        if (flags & Qt::AlignRight)
+            lineX = size.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            lineX = (size.width() - line.horizontalAdvance()) / 2;
+        for (const QGlyphRun &run : line.glyphRuns())
+            ink |= run.boundingRect().translated(lineX, y);
+    }
+    m_ink = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!QRectF(QPointF(), QSizeF(size)).contains(m_bounds))
+        m_ink &= QRect(QPoint(), size);
 }
 
 void WFTextLines::draw(QPainter &painter, const QRect &rect) const

@@ -20,10 +20,13 @@ public:
     WFTextLines(const QString &text, const QFont &font, QSize size, int flags);
     // With the painter's pen, in a rectangle of the size given.
     void draw(QPainter &painter, const QRect &rect) const;
+    // The pixels the lines can touch, relative to the rectangle.
+    QRect ink() const { return m_ink; }
 
 private:
     QTextLayout m_layout;
     QRectF m_bounds; // of the lines, relative to the rectangle
+    QRect m_ink;
     int m_flags;
 };
 

@@ -42,6 +42,8 @@ using FieldType = WFStepField::Kind::Type;
 
 namespace {
 
+constexpr QColor FormErrorColor(0xE0, 0x3E, 0x3E);
+
 // A word-wrapped label that keeps its measures for its last few texts (an issue line comes and goes
 // as the form follows steps) and, for each, its height for the last few widths: every layout of the
 // form asks each label for them (the height twice per pass, as its height and as its minimum), and
@@ -207,6 +209,15 @@ private:
     }
 };
 
+// Text of one colour: the palette's, not a style sheet's, which would be parsed and matched for each
+// widget as the form is built and again at each paint.
+void formTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
 {
     auto *label = new FormWrapLabel(text, parent);
@@ -216,7 +227,7 @@ QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true)
         f.setPointSizeF(f.pointSizeF() * 0.85);
         label->setFont(f);
     }
-    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    formTextColor(label, QPalette::WindowText, Theme::secondaryLabel());
     return label;
 }
 
@@ -387,7 +398,7 @@ WFStepJSONEditor::WFStepJSONEditor(std::function<void(const JSONValue &)> write,
     m_text->setFont(mono);
     m_text->setMinimumHeight(140);
     m_text->setMaximumHeight(320);
-    m_error->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    formTextColor(m_error, QPalette::WindowText, FormErrorColor);
     m_error->hide();
     auto *buttons = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Apply"), this);
@@ -535,7 +546,8 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
 
     auto *remove = new QPushButton(QStringLiteral("Delete Step"), this);
-    remove->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    remove->setStyle(WFFormStyle::instance());
+    formTextColor(remove, QPalette::ButtonText, FormErrorColor);
     connect(remove, &QPushButton::clicked, this, [this] { m_editor.deleteSelected(); });
     column->addWidget(remove, 0, Qt::AlignLeft);
     column->addStretch();
@@ -548,7 +560,7 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #E03E3E"));
+    formTextColor(label, QPalette::WindowText, FormErrorColor);
     m_refreshers.append({ [this, label, field](const JSONValue &) {
         const QString text = formIssueText(m_issues, m_path, field);
         label->setText(text);
@@ -689,8 +701,9 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field)
                 write(Rules::withListText(current(), field, text));
             });
             m_refreshers.append({ [edit, field](const JSONValue &s) {
-                // Typing "a, " must not be rewritten to "a" under the cursor.
-                if (Rules::withListText(s, field, edit->text()) != s || !edit->hasFocus())
+                // Typing "a, " must not be rewritten to "a" under the cursor (and a field not
+                // typed in shows the list as it is, without reading its text back).
+                if (!edit->hasFocus() || Rules::withListText(s, field, edit->text()) != s)
                     formSetText(edit, Rules::listText(s, field));
             } });
         } else {

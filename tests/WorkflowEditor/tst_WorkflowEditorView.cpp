@@ -166,6 +166,9 @@ private Q_SLOTS:
     void inspectorFollowsAnEditOnceChecked();
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
+    void formStyleTextFollowsItsTarget();
+    void formLabelsCopiedInTheWindowMatchQLabel();
+    void formColouredTextsPaintAsStyleSheets();
     void formGroupBoxesPaintAsTheStyle();
     void formFieldsPaintAsTheStyle();
     void formButtonsPaintAsTheStyle();
@@ -1183,6 +1186,7 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         Qt::Alignment align;
         QSize size;
         bool secondary; // the form's captions: a smaller font and a colour from a style sheet
+        bool italic = false; // glyphs reaching out of their boxes
     };
     const QString longText = QStringLiteral(
         "Edit nested steps in the outline. Drag steps onto a branch to move them in, or out again.");
@@ -1196,6 +1200,9 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
         { nullptr, true, Qt::AlignCenter, { 233, 80 }, false },
         { nullptr, true, Qt::AlignLeft | Qt::AlignTop, { 180, 30 }, true }, // fewer lines than the text
         { "<b>rich</b> text", false, Qt::AlignLeft | Qt::AlignVCenter, { 120, 23 }, false },
+        { "Name\tValue", false, Qt::AlignLeft | Qt::AlignVCenter, { 160, 23 }, false }, // expanded
+        { "fjord ƒ jolly", false, Qt::AlignRight | Qt::AlignVCenter, { 90, 15 }, false, true },
+        { "fjord ƒ jolly", true, Qt::AlignLeft | Qt::AlignTop, { 40, 40 }, true, true },
     };
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
@@ -1215,15 +1222,34 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
                     l->setStyleSheet(
                         QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
                 }
+                if (c.italic) {
+                    QFont f = l->font();
+                    f.setItalic(true);
+                    l->setFont(f);
+                }
                 l->resize(c.size);
             }
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
-            // Twice: the second paint draws the kept lines.
+            // A plain text is laid out once, by the form's style; in the other scheme, it is drawn
+            // from the same lines. Drawn again over the same ground, it is copied.
+            const bool plain = !Qt::mightBeRichText(text) && !text.contains(u'\t');
+            const WFFormStyle *style = WFFormStyle::instance();
+            const auto laidOutBy = [style](const std::function<void()> &paint) {
+                const int before = style->textsLaidOut();
+                paint();
+                return style->textsLaidOut() - before;
+            };
+            // Twice: the second paint copies what the first drew.
             for (int pass = 0; pass < 2; ++pass) {
                 const QImage expected = reference.grab().toImage();
-                const QImage drawn = label.grab().toImage();
+                QImage drawn;
+                const int copied = style->textsCopied();
+                const int laidOut = laidOutBy([&] { drawn = label.grab().toImage(); });
                 QVERIFY2(drawn == expected, qPrintable(text + (dark ? u" dark" : u" light")));
+                QVERIFY(laidOut <= (pass == 0 && plain && !dark ? 1 : 0));
+                if (pass == 1)
+                    QCOMPARE(style->textsCopied() - copied, plain ? 1 : 0);
             }
             // A changed text or font is laid out again.
             for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
@@ -1232,8 +1258,149 @@ void tst_WorkflowEditorView::formLabelPaintsAsQLabel()
                 f.setBold(true);
                 l->setFont(f);
             }
-            QVERIFY2(label.grab().toImage() == reference.grab().toImage(), qPrintable(text));
+            const QImage expected = reference.grab().toImage();
+            QImage drawn;
+            QCOMPARE(laidOutBy([&] { drawn = label.grab().toImage(); }), plain && !dark ? 1 : 0);
+            QVERIFY2(drawn == expected, qPrintable(text));
         }
+    }
+    Theme::apply(false);
+}
+
+// The form's style draws a text as the style underneath does, on any target: its kept lines are
+// laid out for the resolution the painter's font is resolved for, and it copies the pixels it drew
+// only over the same ground, at the same whole-pixel place, unclipped by the painter.
+void tst_WorkflowEditorView::formStyleTextFollowsItsTarget()
+{
+    struct Case
+    {
+        int dotsPerMeter;
+        QColor ground;
+        QPointF shift;
+        QRect clip;
+        bool copies;
+    };
+    const QList<Case> cases {
+        { 3780, Qt::white, {}, {}, true },
+        { 7560, Qt::white, {}, {}, true }, // another resolution
+        { 3780, QColor(0xE8, 0xE2, 0xD0), {}, {}, true }, // another ground
+        { 3780, Qt::white, { 7, 3 }, {}, true },
+        { 3780, Qt::white, { 0.5, 0 }, {}, false }, // half a pixel over
+        { 3780, Qt::white, {}, { 0, 0, 60, 48 }, false },
+    };
+    const WFFormStyle *style = WFFormStyle::instance();
+    const QString text = QStringLiteral("Verify after the page settles");
+    const QRect rect(4, 4, 150, 40);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    for (const Case &c : cases) {
+        const auto drawn = [&](const QStyle *by) {
+            QImage image(170, 56, QImage::Format_ARGB32_Premultiplied);
+            image.setDotsPerMeterX(c.dotsPerMeter);
+            image.setDotsPerMeterY(c.dotsPerMeter);
+            image.fill(c.ground);
+            QPainter painter(&image);
+            painter.translate(c.shift);
+            if (!c.clip.isNull())
+                painter.setClipRect(c.clip);
+            by->drawItemText(&painter, rect, flags, QPalette(), true, text, QPalette::WindowText);
+            return image;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const int copied = style->textsCopied();
+            QCOMPARE(drawn(style), drawn(style->baseStyle()));
+            if (pass == 1 || !c.copies)
+                QCOMPARE(style->textsCopied() - copied, c.copies ? 1 : 0);
+        }
+    }
+}
+
+// A ground of stripes that repeat every 50 pixels down.
+class ViewStripes : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 5)
+            painter.fillRect(0, y, width(), 5, QColor::fromHsv((y % 50) * 7, 60, 240));
+    }
+};
+
+// In a window, the form's labels draw into the window's backing store: repainted over the same
+// ground, they copy their texts, and the window shows what QLabel draws.
+void tst_WorkflowEditorView::formLabelsCopiedInTheWindowMatchQLabel()
+{
+    ViewStripes host;
+    host.resize(260, 110);
+    QLabel reference(QStringLiteral("Use vars.name or {{name}} to read variables."), &host);
+    WFFormLabel label(reference.text(), &host);
+    for (QLabel *l : { &reference, static_cast<QLabel *>(&label) }) {
+        l->setWordWrap(true);
+        l->resize(200, 40);
+    }
+    reference.move(10, 5);
+    label.move(10, 55);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int copied = WFFormStyle::instance()->textsCopied();
+    host.repaint();
+    host.repaint();
+    QVERIFY(WFFormStyle::instance()->textsCopied() > copied);
+    const QImage shown = host.screen()->grabWindow(host.winId()).toImage();
+    QCOMPARE(
+        shown.copy(QRect(label.pos(), label.size())), shown.copy(QRect(reference.pos(), reference.size())));
+}
+
+// The form's captions, issues and Delete Step take their colour from their palette: they paint as
+// the same widgets coloured by a style sheet.
+void tst_WorkflowEditorView::formColouredTextsPaintAsStyleSheets()
+{
+    for (const bool dark : { false, true }) {
+        Theme::apply(dark);
+        ViewHost host(viewFixture);
+        auto &model = host.view->model();
+        auto *inspector = host.view->findChild<WFInspector *>();
+        model.setSelection({ QStringLiteral("3") });
+        QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+        model.wrapSelected(QStringLiteral("ifCondition")); // a step with an issue
+        QTRY_COMPARE(
+            viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+        const auto drawn = [](QWidget &widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(widget.palette().color(QPalette::Window));
+            widget.render(&image, {}, {}, {});
+            return image;
+        };
+        const auto sheetOf = [](const QColor &colour) {
+            return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
+        };
+        int compared = 0;
+        for (QLabel *label : inspector->form()->findChildren<QLabel *>()) {
+            const QColor colour = label->palette().color(QPalette::WindowText);
+            if (!label->isVisibleTo(inspector->form()) || label->text().isEmpty()
+                || (colour != Theme::secondaryLabel() && colour != QColor(0xE0, 0x3E, 0x3E)))
+                continue;
+            QLabel reference(label->text());
+            reference.setTextFormat(label->textFormat());
+            reference.setWordWrap(label->wordWrap());
+            reference.setAlignment(label->alignment());
+            reference.setFont(label->font());
+            reference.setStyleSheet(sheetOf(colour));
+            reference.resize(label->size());
+            QVERIFY2(drawn(*label) == drawn(reference), qPrintable(label->text()));
+            ++compared;
+        }
+        QVERIFY(compared >= 4); // the location, summary, help, nested-steps hint and the issue
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : inspector->form()->findChildren<QPushButton *>()) {
+            if (button->text() == u"Delete Step")
+                remove = button;
+        }
+        QVERIFY(remove);
+        QPushButton reference(remove->text());
+        reference.setStyleSheet(sheetOf(QColor(0xE0, 0x3E, 0x3E)));
+        reference.resize(remove->size());
+        QVERIFY(drawn(*remove) == drawn(reference));
     }
     Theme::apply(false);
 }
@@ -1358,13 +1525,18 @@ void tst_WorkflowEditorView::formButtonsPaintAsTheStyle()
             menu->setMenu(new QMenu(menu));
             return menu;
         }
+        case 3: {
+            auto *remove = new QPushButton(QStringLiteral("Delete Step"), parent);
+            remove->setStyleSheet(QStringLiteral("color: #E03E3E"));
+            return remove;
+        }
         default:
             return new QPushButton(QStringLiteral("Remove &Last Branch"), parent); // a mnemonic
         }
     };
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
-        for (int which = 0; which < 4; ++which) {
+        for (int which = 0; which < 5; ++which) {
             QWidget host;
             host.resize(400, 120);
             QAbstractButton *reference = make(which, &host);
