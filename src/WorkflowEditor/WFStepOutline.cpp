@@ -419,9 +419,9 @@ void WFStepOutline::rebuild()
     m_built = std::pair(m_editor.docSerial(), m_editor.shownIssues());
     m_syncing = true;
     if (sameDoc)
-        m_model->setIssues(m_editor.shownIssues());
+        m_model->setIssues(m_editor.shownIssues(), m_editor.shownIssueKeys());
     else
-        m_model->setDocument(m_editor.doc(), m_editor.shownIssues());
+        m_model->setDocument(m_editor.doc(), m_editor.shownIssues(), m_editor.shownIssueKeys());
     m_syncing = false;
     if (!m_list->selectionModel()->property("wired").toBool()) {
         m_list->selectionModel()->setProperty("wired", true);
