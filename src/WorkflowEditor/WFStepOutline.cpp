@@ -439,6 +439,10 @@ void WFStepOutline::rebuild()
 // they concern changed (a keystroke in the inspector neither reselects nor scrolls the list).
 void WFStepOutline::restoreSelection()
 {
+    std::pair restored(m_built ? m_built->first : 0, m_editor.selection());
+    if (restored == m_restored)
+        return;
+    m_restored = std::move(restored);
     m_syncing = true;
     QItemSelection selection;
     QList<int> rows;
