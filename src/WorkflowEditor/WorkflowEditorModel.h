@@ -170,7 +170,7 @@ public:
     void openIssue(const WFIssue &issue);
 
 Q_SIGNALS:
-    void documentChanged();
+    void documentChanged(); // always followed by issuesChanged
     void selectionChanged();
     void stateChanged(); // any flag, the tab, the message, the drafts or load state
     void issuesChanged();

@@ -312,8 +312,8 @@ WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink ru
             m_model->setShowInspector(!m_model->showInspector());
     });
 
+    // A new document is always followed by its issues: the toolbar follows both at once.
     connect(m_model, &WorkflowEditorModel::stateChanged, this, &WorkflowEditorView::syncState);
-    connect(m_model, &WorkflowEditorModel::documentChanged, this, &WorkflowEditorView::syncState);
     connect(m_model, &WorkflowEditorModel::issuesChanged, this, &WorkflowEditorView::syncState);
     connect(m_model, &WorkflowEditorModel::closeConfirmationRequested, this, &WorkflowEditorView::askToClose);
     connect(m_model, &WorkflowEditorModel::conflictChanged, this, &WorkflowEditorView::showConflict);
@@ -491,11 +491,8 @@ void WorkflowEditorView::syncBanners()
 {
     // The strips are rebuilt only when what they say changes, not on every edit.
     const auto message = m_model->message();
-    const QString shown = QStringLiteral("%1|%2|%3|%4")
-                              .arg(m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
-                              .arg(m_model->restoredDraft())
-                              .arg(message ? int(message->isError) : -1)
-                              .arg(message ? message->text : QString());
+    const BannersShown shown { m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON,
+        m_model->restoredDraft(), message };
     if (shown == m_bannersShown)
         return;
     m_bannersShown = shown;
