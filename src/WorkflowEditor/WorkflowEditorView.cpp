@@ -58,13 +58,21 @@ void editorHoldIssuesWidth(QPushButton *button, int errors)
     if (button->property("editorIssuesHeld").toString() == held)
         return;
     button->setProperty("editorIssuesHeld", held);
-    // Measured as QPushButton measures its text.
-    const QFontMetrics metrics = button->fontMetrics();
-    const auto advance
-        = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
-    const int room = std::max(
-        advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
-    const int width = button->sizeHint().width() - advance(button->text()) + room;
+    // An edit and its undo toggle the count: the widths of the last few are kept.
+    static QHash<QString, int> widths;
+    auto found = widths.constFind(held);
+    if (found == widths.cend()) {
+        // Measured as QPushButton measures its text.
+        const QFontMetrics metrics = button->fontMetrics();
+        const auto advance
+            = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+        const int room = std::max(
+            advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
+        if (widths.size() >= 64)
+            widths.clear();
+        found = widths.insert(held, button->sizeHint().width() - advance(button->text()) + room);
+    }
+    const int width = *found;
     if (button->minimumWidth() != width)
         button->setMinimumWidth(width);
 }
