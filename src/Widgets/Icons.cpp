@@ -92,9 +92,16 @@ private:
 
 } // namespace
 
+// Asked for every list row and form header painted; a resource lookup builds a locale and walks
+// the resource tree, and the compiled-in symbols never change.
 bool has(const QString &symbol)
 {
-    return !symbol.isEmpty() && QFile::exists(resourcePath(symbol));
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(symbol); found != known.cend())
+        return *found;
+    const bool exists = !symbol.isEmpty() && QFile::exists(resourcePath(symbol));
+    known.insert(symbol, exists);
+    return exists;
 }
 
 QIcon get(const QString &symbol, const QColor &tint)

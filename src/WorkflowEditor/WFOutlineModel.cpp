@@ -95,13 +95,15 @@ QList<WFOutlineModel::Row> WFOutlineModel::rowsOf(const JSONValue &document)
     return rows;
 }
 
-void WFOutlineModel::reset(const JSONValue &document, const QList<WFIssue> &issues)
+void WFOutlineModel::reset(
+    const JSONValue &document, const QList<WFIssue> &issues, const QList<IssueKey> &keys)
 {
     beginResetModel();
     m_started = true;
     m_doc = document;
     m_issues = issues;
     m_placed = issues;
+    m_placedKeys = keys.size() == issues.size() ? keys : keysOf(issues);
     m_shifts.clear();
     m_rows.clear();
     outlineWalk(m_rows, document, std::nullopt, WFSlot::steps(), 0);
@@ -133,62 +135,86 @@ void WFOutlineModel::renumber(int first, int count, qsizetype by)
     }
 }
 
-std::optional<WFStepPath> WFOutlineModel::placedPath(const WFStepPath &path) const
+QList<WFOutlineModel::IssueKey> WFOutlineModel::keysOf(const QList<WFIssue> &issues)
 {
-    if (path.isEmpty() || m_shifts.isEmpty())
-        return path;
-    qsizetype top = path.hops.at(0).index;
+    QList<IssueKey> keys;
+    keys.reserve(issues.size());
+    for (const WFIssue &issue : issues) {
+        IssueKey key;
+        key.digest = Internal::hashFields(
+            0, int(issue.severity), issue.message, issue.field, issue.code, issue.path.has_value());
+        if (issue.path) {
+            const QList<WFStepPath::Hop> &hops = issue.path->hops;
+            key.digest = Internal::hashFields(key.digest, hops.size());
+            for (qsizetype i = 0; i < hops.size(); ++i) {
+                key.digest = Internal::hashFields(key.digest, hops.at(i).slot);
+                if (i > 0)
+                    key.digest = Internal::hashFields(key.digest, hops.at(i).index);
+            }
+            if (!hops.isEmpty())
+                key.top = hops.at(0).index;
+        }
+        keys.append(key);
+    }
+    return keys;
+}
+
+std::optional<qsizetype> WFOutlineModel::placedTop(qsizetype top) const
+{
     for (const Shift &shift : m_shifts) {
         if (top >= shift.oldEnd)
             top += shift.by;
         else if (top >= shift.same && top >= shift.newEnd)
             return std::nullopt;
     }
-    if (top == path.hops.at(0).index)
+    return top;
+}
+
+std::optional<WFStepPath> WFOutlineModel::placedPath(const WFStepPath &path) const
+{
+    if (path.isEmpty() || m_shifts.isEmpty())
+        return path;
+    const std::optional<qsizetype> top = placedTop(path.hops.at(0).index);
+    if (!top)
+        return std::nullopt;
+    if (*top == path.hops.at(0).index)
         return path;
     WFStepPath moved = path;
-    moved.hops[0].index = top;
+    moved.hops[0].index = *top;
     return moved;
 }
 
-bool WFOutlineModel::samePlaced(const WFIssue &placed, const WFIssue &issue) const
+bool WFOutlineModel::samePlaced(const IssueKey &placed, const IssueKey &issue) const
 {
-    if (m_shifts.isEmpty())
-        return placed == issue;
-    if (placed.severity != issue.severity || placed.message != issue.message || placed.field != issue.field
-        || placed.code != issue.code || placed.path.has_value() != issue.path.has_value())
+    if (placed.digest != issue.digest)
         return false;
-    if (!placed.path || placed.path->hops.size() != issue.path->hops.size())
-        return !placed.path;
-    const QList<WFStepPath::Hop> &a = placed.path->hops;
-    const QList<WFStepPath::Hop> &b = issue.path->hops;
-    if (a.isEmpty())
-        return true;
-    qsizetype top = a.at(0).index;
-    for (const Shift &shift : m_shifts) {
-        if (top >= shift.oldEnd)
-            top += shift.by;
-        else if (top >= shift.same && top >= shift.newEnd)
-            return false;
-    }
-    return top == b.at(0).index && a.at(0).slot == b.at(0).slot
-        && std::equal(a.cbegin() + 1, a.cend(), b.cbegin() + 1);
+    if (placed.top < 0)
+        return issue.top < 0;
+    return placedTop(placed.top) == issue.top;
 }
 
 // Many edits before any issues land: the issues move now, and the removed steps' go.
 void WFOutlineModel::settleShifts()
 {
     QList<WFIssue> placed;
+    QList<IssueKey> keys;
     placed.reserve(m_placed.size());
-    for (const WFIssue &issue : std::as_const(m_placed)) {
+    keys.reserve(m_placed.size());
+    for (qsizetype i = 0; i < m_placed.size(); ++i) {
+        const WFIssue &issue = m_placed.at(i);
         if (!issue.path) {
             placed.append(issue);
+            keys.append(m_placedKeys.at(i));
         } else if (std::optional<WFStepPath> path = placedPath(*issue.path)) {
             placed.append(issue);
             placed.last().path = std::move(path);
+            keys.append(m_placedKeys.at(i));
+            if (!placed.last().path->isEmpty())
+                keys.last().top = placed.last().path->hops.at(0).index;
         }
     }
     m_placed = std::move(placed);
+    m_placedKeys = std::move(keys);
     m_shifts.clear();
 }
 
@@ -196,12 +222,13 @@ void WFOutlineModel::settleShifts()
 // rows of the ones between are replaced, in place where the row kinds (so the heights) agree. Until
 // the issues of the new document land, a badge stays with its step: the rows after the change take
 // theirs along, the replaced rows keep the badges of the paths that remain.
-void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue> &issues)
+void WFOutlineModel::setDocument(
+    const JSONValue &document, const QList<WFIssue> &issues, const QList<IssueKey> &keys)
 {
     const JSONValue before = m_doc["steps"];
     const JSONValue after = document["steps"];
     if (!m_started || !before.isArray() || !after.isArray() || m_topRows.size() != before.count()) {
-        reset(document, issues);
+        reset(document, issues, keys);
         return;
     }
     const qsizetype oldSteps = before.count();
@@ -210,7 +237,7 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     m_doc = document;
     m_hasSteps = hasSteps(document);
     if (same == oldSteps && same == newSteps) {
-        setIssues(issues);
+        setIssues(issues, keys);
         return;
     }
     const qsizetype oldEnd = oldSteps - tail;
@@ -297,23 +324,25 @@ void WFOutlineModel::setDocument(const JSONValue &document, const QList<WFIssue>
     if (changedTo >= changedFrom)
         Q_EMIT dataChanged(index(changedFrom), index(changedTo));
     if (issues != m_issues)
-        setIssues(issues);
+        setIssues(issues, keys);
 }
 
 // The rows are as they were; the steps whose badge differs are repainted, one by one when they
 // are few (a view repaints all it shows for a range). The new issues are compared with the ones
 // shown, moved with their steps: only the steps of issues between the runs both lists share at
 // their front and back can have another badge.
-void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
+void WFOutlineModel::setIssues(const QList<WFIssue> &issues, const QList<IssueKey> &given)
 {
     if (issues == m_issues)
         return;
+    QList<IssueKey> keys = given.size() == issues.size() ? given : keysOf(issues);
+    const qsizetype placedCount = m_placedKeys.size();
     qsizetype head = 0;
-    while (head < m_placed.size() && head < issues.size() && samePlaced(m_placed.at(head), issues.at(head)))
+    while (head < placedCount && head < keys.size() && samePlaced(m_placedKeys.at(head), keys.at(head)))
         ++head;
     qsizetype tail = 0;
-    while (tail < m_placed.size() - head && tail < issues.size() - head
-        && samePlaced(m_placed.at(m_placed.size() - 1 - tail), issues.at(issues.size() - 1 - tail)))
+    while (tail < placedCount - head && tail < keys.size() - head
+        && samePlaced(m_placedKeys.at(placedCount - 1 - tail), keys.at(keys.size() - 1 - tail)))
         ++tail;
     QSet<WFStepPath> touched;
     for (qsizetype i = head; i < m_placed.size() - tail; ++i) {
@@ -328,6 +357,7 @@ void WFOutlineModel::setIssues(const QList<WFIssue> &issues)
     }
     m_issues = issues;
     m_placed = issues;
+    m_placedKeys = std::move(keys);
     m_shifts.clear();
     constexpr qsizetype FewSteps = 64;
     const bool few = touched.size() <= FewSteps;

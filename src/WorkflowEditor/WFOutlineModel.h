@@ -41,6 +41,17 @@ public:
         friend bool operator==(const Badge &, const Badge &) = default;
     };
     enum Roles { IdRole = Qt::UserRole + 1, KindRole };
+    // An issue as landed lists are compared: a digest of what it says and of its path below the
+    // top-level step, and that step's index (-1 without a path). Lists of a few hundred issues are
+    // compared without reading their texts (64 bits: equal digests are taken for the same issue).
+    struct IssueKey
+    {
+        size_t digest = 0;
+        qsizetype top = -1;
+        friend bool operator==(const IssueKey &, const IssueKey &) = default;
+    };
+    // Pure; any thread.
+    static QList<IssueKey> keysOf(const QList<WFIssue> &issues);
 
     // Called with (moved, before, parent, slot) for a drop.
     using MoveHandler = std::function<void(const WFStepPath &, const std::optional<WFStepPath> &,
@@ -49,10 +60,11 @@ public:
     explicit WFOutlineModel(QObject *parent = nullptr);
 
     // Follows a new document and its issues: the first document resets the model, later ones
-    // change the rows that differ.
-    void setDocument(const JSONValue &document, const QList<WFIssue> &issues);
+    // change the rows that differ. `keys`, when given, are keysOf(issues).
+    void setDocument(
+        const JSONValue &document, const QList<WFIssue> &issues, const QList<IssueKey> &keys = {});
     // New issues: the badges that change.
-    void setIssues(const QList<WFIssue> &issues);
+    void setIssues(const QList<WFIssue> &issues, const QList<IssueKey> &keys = {});
     void setMoveHandler(MoveHandler handler) { m_onMove = std::move(handler); }
 
     static QList<Row> rowsOf(const JSONValue &document);
@@ -96,16 +108,20 @@ private:
         qsizetype by = 0;
     };
 
-    void reset(const JSONValue &document, const QList<WFIssue> &issues);
+    void reset(const JSONValue &document, const QList<WFIssue> &issues, const QList<IssueKey> &keys);
     int stepRowOf(const WFStepPath &path) const;
     int slotRowOf(const WFStepPath &path, const WFSlot &slot) const;
     void indexTopRows();
     // Rows [first, first + count) now show the step list shifted by `by` top-level places.
     void renumber(int first, int count, qsizetype by);
+    // Where the top-level step at `top` when m_placed was given is now; nothing when it was
+    // removed since.
+    std::optional<qsizetype> placedTop(qsizetype top) const;
     // Where the step a path of m_placed names is now; nothing when it was removed since.
     std::optional<WFStepPath> placedPath(const WFStepPath &path) const;
-    // `placed` (of m_placed) describes the same finding as `issue`, its step moved as it moved since.
-    bool samePlaced(const WFIssue &placed, const WFIssue &issue) const;
+    // `placed` (of m_placedKeys) describes the same finding as `issue`, its step moved as it moved
+    // since.
+    bool samePlaced(const IssueKey &placed, const IssueKey &issue) const;
     void settleShifts();
 
     QList<Row> m_rows;
@@ -116,6 +132,7 @@ private:
     // The issues the badges were last computed from, as given then; m_shifts says how their steps
     // moved since (applied when the issues that land are compared with them, not on every edit).
     QList<WFIssue> m_placed;
+    QList<IssueKey> m_placedKeys; // of m_placed, their tops as given then
     QList<Shift> m_shifts;
     bool m_started = false;
     bool m_hasSteps = false;

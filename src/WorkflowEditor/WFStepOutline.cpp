@@ -419,9 +419,9 @@ void WFStepOutline::rebuild()
     m_built = std::pair(m_editor.docSerial(), m_editor.shownIssues());
     m_syncing = true;
     if (sameDoc)
-        m_model->setIssues(m_editor.shownIssues());
+        m_model->setIssues(m_editor.shownIssues(), m_editor.shownIssueKeys());
     else
-        m_model->setDocument(m_editor.doc(), m_editor.shownIssues());
+        m_model->setDocument(m_editor.doc(), m_editor.shownIssues(), m_editor.shownIssueKeys());
     m_syncing = false;
     if (!m_list->selectionModel()->property("wired").toBool()) {
         m_list->selectionModel()->setProperty("wired", true);
@@ -439,6 +439,10 @@ void WFStepOutline::rebuild()
 // they concern changed (a keystroke in the inspector neither reselects nor scrolls the list).
 void WFStepOutline::restoreSelection()
 {
+    std::pair restored(m_built ? m_built->first : 0, m_editor.selection());
+    if (restored == m_restored)
+        return;
+    m_restored = std::move(restored);
     m_syncing = true;
     QItemSelection selection;
     QList<int> rows;

@@ -40,6 +40,9 @@ private:
     std::pair<int, int> m_scrolledTo { -1, -1 }; // (row, row count) last scrolled to
     // What the rows were last built from: a change signal that leaves both alone rebuilds nothing.
     std::optional<std::pair<quint64, QList<WFIssue>>> m_built; // (document serial, issues)
+    // The rows and the selection the list's selection last followed: of the calls one edit makes
+    // (the document, the issues, the selection), only the first finds anything to do.
+    std::optional<std::pair<quint64, QSet<QString>>> m_restored; // (document serial, selection)
 };
 
 } // namespace Pelorin

@@ -19,6 +19,7 @@
 #include "Shared/TaskRunner.h"
 #include "WFEditorSeed.h"
 #include "WFEditorUndo.h"
+#include "WFOutlineModel.h"
 #include "Workflows/WFValidator.h"
 #include "Workflows/WorkflowLibrary.h"
 
@@ -160,13 +161,16 @@ public:
     // The latest landed local check with the runner issues: what the views show. It may describe
     // the document of an edit ago until the pool's check of this one lands.
     const QList<WFIssue> &shownIssues() const;
+    // Of shownIssues(), one each: what the outline compares landed issues by, made with the check
+    // on its thread.
+    const QList<WFOutlineModel::IssueKey> &shownIssueKeys() const;
     int shownErrorCount() const;
     bool issuesCurrent() const { return m_local.serial == m_docSerial; }
     QCoro::Task<> validateOnServer();
     void openIssue(const WFIssue &issue);
 
 Q_SIGNALS:
-    void documentChanged();
+    void documentChanged(); // always followed by issuesChanged
     void selectionChanged();
     void stateChanged(); // any flag, the tab, the message, the drafts or load state
     void issuesChanged();
@@ -226,13 +230,20 @@ private:
         quint64 serial = 0; // of the document checked
         QList<WFIssue> issues;
         qsizetype steps = 0;
+        QList<WFOutlineModel::IssueKey> keys; // of the issues, when made on the pool
     };
     static LocalCheck check(const JSONValue &document, quint64 serial);
     void scheduleCheck();
     void landCheck(LocalCheck result);
     QList<WFIssue> merged(const QList<WFIssue> &local) const;
     LocalCheck m_local; // the latest landed, shown
-    mutable std::optional<QList<WFIssue>> m_shown; // m_local merged with the runner issues
+    struct Shown
+    {
+        QList<WFIssue> issues; // m_local's merged with the runner issues
+        QList<WFOutlineModel::IssueKey> keys;
+    };
+    const Shown &shown() const;
+    mutable std::optional<Shown> m_shown;
     // issues() of a document the pool has not caught up with: (serial, merged issues).
     mutable std::optional<std::pair<quint64, QList<WFIssue>>> m_inPlace;
     bool m_checkRunning = false;

@@ -90,7 +90,18 @@ void WorkflowEditorModel::scheduleCheck()
         landCheck(watcher->result());
         scheduleCheck();
     });
-    watcher->setFuture(QtConcurrent::run(&WorkflowEditorModel::check, m_doc, m_docSerial));
+    // A check that finds what the last one found lands the list already shown: the views then see
+    // at once that nothing changed, and the main thread neither compares nor frees the new one.
+    watcher->setFuture(QtConcurrent::run([document = m_doc, serial = m_docSerial, shown = m_local] {
+        LocalCheck result = check(document, serial);
+        if (result.issues == shown.issues && shown.keys.size() == shown.issues.size()) {
+            result.issues = shown.issues;
+            result.keys = shown.keys;
+        } else {
+            result.keys = WFOutlineModel::keysOf(result.issues);
+        }
+        return result;
+    }));
 }
 
 // A check of a document edited since describes nothing on screen and is dropped.
@@ -124,11 +135,27 @@ const QList<WFIssue> &WorkflowEditorModel::issues() const
     return m_inPlace->second;
 }
 
+const WorkflowEditorModel::Shown &WorkflowEditorModel::shown() const
+{
+    if (!m_shown) {
+        Shown shown { merged(m_local.issues), m_local.keys };
+        if (shown.keys.size() != m_local.issues.size())
+            shown.keys = WFOutlineModel::keysOf(m_local.issues);
+        if (shown.issues.size() > shown.keys.size())
+            shown.keys += WFOutlineModel::keysOf(shown.issues.mid(shown.keys.size()));
+        m_shown = std::move(shown);
+    }
+    return *m_shown;
+}
+
 const QList<WFIssue> &WorkflowEditorModel::shownIssues() const
 {
-    if (!m_shown)
-        m_shown = merged(m_local.issues);
-    return *m_shown;
+    return shown().issues;
+}
+
+const QList<WFOutlineModel::IssueKey> &WorkflowEditorModel::shownIssueKeys() const
+{
+    return shown().keys;
 }
 
 namespace {

@@ -58,13 +58,21 @@ void editorHoldIssuesWidth(QPushButton *button, int errors)
     if (button->property("editorIssuesHeld").toString() == held)
         return;
     button->setProperty("editorIssuesHeld", held);
-    // Measured as QPushButton measures its text.
-    const QFontMetrics metrics = button->fontMetrics();
-    const auto advance
-        = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
-    const int room = std::max(
-        advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
-    const int width = button->sizeHint().width() - advance(button->text()) + room;
+    // An edit and its undo toggle the count: the widths of the last few are kept.
+    static QHash<QString, int> widths;
+    auto found = widths.constFind(held);
+    if (found == widths.cend()) {
+        // Measured as QPushButton measures its text.
+        const QFontMetrics metrics = button->fontMetrics();
+        const auto advance
+            = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+        const int room = std::max(
+            advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
+        if (widths.size() >= 64)
+            widths.clear();
+        found = widths.insert(held, button->sizeHint().width() - advance(button->text()) + room);
+    }
+    const int width = *found;
     if (button->minimumWidth() != width)
         button->setMinimumWidth(width);
 }
@@ -312,8 +320,8 @@ WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink ru
             m_model->setShowInspector(!m_model->showInspector());
     });
 
+    // A new document is always followed by its issues: the toolbar follows both at once.
     connect(m_model, &WorkflowEditorModel::stateChanged, this, &WorkflowEditorView::syncState);
-    connect(m_model, &WorkflowEditorModel::documentChanged, this, &WorkflowEditorView::syncState);
     connect(m_model, &WorkflowEditorModel::issuesChanged, this, &WorkflowEditorView::syncState);
     connect(m_model, &WorkflowEditorModel::closeConfirmationRequested, this, &WorkflowEditorView::askToClose);
     connect(m_model, &WorkflowEditorModel::conflictChanged, this, &WorkflowEditorView::showConflict);
@@ -491,11 +499,8 @@ void WorkflowEditorView::syncBanners()
 {
     // The strips are rebuilt only when what they say changes, not on every edit.
     const auto message = m_model->message();
-    const QString shown = QStringLiteral("%1|%2|%3|%4")
-                              .arg(m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
-                              .arg(m_model->restoredDraft())
-                              .arg(message ? int(message->isError) : -1)
-                              .arg(message ? message->text : QString());
+    const BannersShown shown { m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON,
+        m_model->restoredDraft(), message };
     if (shown == m_bannersShown)
         return;
     m_bannersShown = shown;

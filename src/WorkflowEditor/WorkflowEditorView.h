@@ -153,7 +153,14 @@ private:
     WFEditorTab m_shownTab = WFEditorTab::Steps;
     bool m_tabBuilt = false;
     QWidget *m_inspectorColumn = nullptr;
-    QString m_bannersShown;
+    struct BannersShown
+    {
+        bool jsonDraft = false;
+        bool restoredDraft = false;
+        std::optional<WorkflowEditorModel::Message> message;
+        friend bool operator==(const BannersShown &, const BannersShown &) = default;
+    };
+    std::optional<BannersShown> m_bannersShown;
     QPointer<WFIssuesPopover> m_popover;
 };
 

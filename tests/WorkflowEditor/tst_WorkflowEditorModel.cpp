@@ -44,6 +44,12 @@ QString editorUndoText(const WorkflowEditorModel &editor)
     return editor.undoStack()->undoText();
 }
 
+// The keys the outline compares the shown issues by are theirs, the runner's included.
+bool editorKeysFollowTheIssues(const WorkflowEditorModel &editor)
+{
+    return editor.shownIssueKeys() == WFOutlineModel::keysOf(editor.shownIssues());
+}
+
 } // namespace
 
 class tst_WorkflowEditorModel : public QObject
@@ -687,6 +693,7 @@ void tst_WorkflowEditorModel::issuesFollowEveryEdit()
     auto &editor = f.openDoc(R"({"id":"wf1","name":"Flow","steps":[{"type":"wait"}]})");
     QVERIFY(f.waitLoaded());
     QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
+    QVERIFY(editorKeysFollowTheIssues(editor));
     QCOMPARE(editor.subtitle(), QStringLiteral("1 steps · wf1"));
     QSignalSpy landed(&editor, &WorkflowEditorModel::issuesChanged);
     for (int ms = 1; ms <= 5; ++ms) {
@@ -700,13 +707,21 @@ void tst_WorkflowEditorModel::issuesFollowEveryEdit()
     QCOMPARE(editor.issues(), now);
     QTRY_VERIFY(editor.issuesCurrent());
     QCOMPARE(editor.shownIssues(), now);
+    QVERIFY(editorKeysFollowTheIssues(editor));
     QCOMPARE(editor.shownErrorCount(), editor.errorCount());
     QCOMPARE(editor.subtitle(), QStringLiteral("6 steps · wf1"));
     QVERIFY(!landed.isEmpty());
+    // An edit whose check finds the same issues lands the list already shown.
+    const QList<WFIssue> shown = editor.shownIssues();
+    editor.setStep(WFStepPath::top(0), json(R"({"type":"wait","ms":9})"));
+    QTRY_VERIFY(editor.issuesCurrent());
+    QVERIFY(editor.shownIssues().isSharedWith(shown));
+    QVERIFY(editorKeysFollowTheIssues(editor));
     // Undo lands the check of the restored document as well.
     editor.undoStack()->undo();
     QTRY_VERIFY(editor.issuesCurrent());
     QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
+    QVERIFY(editorKeysFollowTheIssues(editor));
 }
 
 void tst_WorkflowEditorModel::issuesMergeAndServerCheck()
@@ -724,6 +739,7 @@ void tst_WorkflowEditorModel::issuesMergeAndServerCheck()
     QCOMPARE(editor.issues().size(), local.size() + 2); // the duplicate on step 0 is dropped
     QCOMPARE(editor.issues().at(0).severity, local.first().severity);
     QCOMPARE(editor.errorCount(), local.size() + 1);
+    QVERIFY(editorKeysFollowTheIssues(editor));
     QVERIFY(!editor.message());
 
     // An edit empties the runner's issues; a check that finds nothing says so.
