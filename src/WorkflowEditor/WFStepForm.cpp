@@ -262,6 +262,24 @@ QString formIssueText(
     return lines.join(u'\n');
 }
 
+// Widgets made after the form go last in the window's focus chain: those under `content` are put back
+// before `next`, after the focusable widget that comes before it.
+void formChainBefore(QWidget *next, QWidget *content)
+{
+    QWidget *after = next->previousInFocusChain();
+    while (after != next && after->focusPolicy() == Qt::NoFocus)
+        after = after->previousInFocusChain();
+    QList<QWidget *> made;
+    for (QWidget *w = content->nextInFocusChain(); content->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            made.append(w);
+    }
+    for (QWidget *w : made) {
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+}
+
 } // namespace
 
 // ---- key-value rows ----
@@ -533,17 +551,21 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
         column->addWidget(nestedSection());
 
     // Execution options, then the JSON, both collapsed at first.
-    auto *common = new QWidget(this);
-    auto *commonColumn = new QVBoxLayout(common);
-    commonColumn->setContentsMargins(0, 0, 0, 0);
-    for (const WFStepField &field : WFStepCatalog::commonFields()) {
-        commonColumn->addWidget(fieldEditor(field));
-        commonColumn->addWidget(issueLabel(field.key));
-    }
-    column->addWidget(collapsible(QStringLiteral("Execution options"), common, &m_showCommon));
-    m_json = new WFStepJSONEditor([this](const JSONValue &s) { write(s); }, this);
-    column->addWidget(collapsible(QStringLiteral("JSON"), m_json, &m_showJSON));
-    m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
+    column->addWidget(collapsible(QStringLiteral("Execution options"), &m_showCommon, [this](QWidget *box) {
+        auto *common = new QWidget(box);
+        auto *commonColumn = new QVBoxLayout(common);
+        commonColumn->setContentsMargins(0, 0, 0, 0);
+        for (const WFStepField &field : WFStepCatalog::commonFields()) {
+            commonColumn->addWidget(fieldEditor(field, common));
+            commonColumn->addWidget(issueLabel(field.key, common));
+        }
+        return common;
+    }));
+    column->addWidget(collapsible(QStringLiteral("JSON"), &m_showJSON, [this](QWidget *box) {
+        m_json = new WFStepJSONEditor([this](const JSONValue &s) { write(s); }, box);
+        m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
+        return m_json;
+    }));
 
     auto *remove = new QPushButton(QStringLiteral("Delete Step"), this);
     remove->setStyle(WFFormStyle::instance());
@@ -554,9 +576,9 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     refresh();
 }
 
-QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
+QLabel *WFStepForm::issueLabel(const std::optional<QString> &field, QWidget *parent)
 {
-    auto *label = new FormWrapLabel(QString(), this);
+    auto *label = new FormWrapLabel(QString(), parent ? parent : this);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
@@ -569,7 +591,9 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field)
     return label;
 }
 
-QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *open)
+// Most forms are never opened past their fields: a section is made when first opened, and Tab takes
+// its fields where it would have had they been made with the form.
+QWidget *WFStepForm::collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make)
 {
     auto *box = new QWidget(this);
     auto *column = new QVBoxLayout(box);
@@ -585,15 +609,27 @@ QWidget *WFStepForm::collapsible(const QString &title, QWidget *content, bool *o
     QFont f = toggle->font();
     f.setWeight(QFont::DemiBold);
     toggle->setFont(f);
-    content->setParent(box);
-    content->setVisible(*open);
     column->addWidget(toggle);
-    column->addWidget(content);
-    connect(toggle, &QToolButton::toggled, box, [toggle, content, open](bool on) {
+    auto show = [this, box, column, toggle, open, make = std::move(make), content = (QWidget *)nullptr](
+                    bool on) mutable {
         *open = on;
         toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        content->setVisible(on);
-    });
+        if (on && !content) {
+            const qsizetype made = m_refreshers.size();
+            content = make(box);
+            content->setVisible(false);
+            column->addWidget(content);
+            formChainBefore(toggle, content);
+            const JSONValue step = m_editor.step(m_path);
+            for (qsizetype i = made; i < m_refreshers.size(); ++i)
+                m_refreshers.at(i).apply(step);
+        }
+        if (content)
+            content->setVisible(on);
+    };
+    if (*open)
+        show(true);
+    connect(toggle, &QToolButton::toggled, box, show);
     return box;
 }
 
@@ -635,9 +671,9 @@ void WFStepForm::convertTo(const QString &type)
         write(*next);
 }
 
-QWidget *WFStepForm::fieldEditor(const WFStepField &field)
+QWidget *WFStepForm::fieldEditor(const WFStepField &field, QWidget *parent)
 {
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(parent ? parent : this);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

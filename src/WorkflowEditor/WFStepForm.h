@@ -81,6 +81,7 @@ public:
     // Reads the step again into every editor.
     void refresh();
     QWidget *field(const QString &key) const { return m_fields.value(key); }
+    // Made when the JSON section is first opened.
     WFStepJSONEditor *jsonEditor() const { return m_json; }
     void convertTo(const QString &type);
     // About to be replaced: its edits are no longer written.
@@ -93,11 +94,12 @@ private:
     {
         std::function<void(const JSONValue &)> apply;
     };
-    QWidget *fieldEditor(const WFStepField &field);
+    QWidget *fieldEditor(const WFStepField &field, QWidget *parent = nullptr);
     QWidget *nestedSection();
-    QWidget *collapsible(const QString &title, QWidget *content, bool *open);
+    // A section under a toggle, made by `make` (in the box it is given) when first opened.
+    QWidget *collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make);
     void write(const JSONValue &step);
-    QLabel *issueLabel(const std::optional<QString> &field);
+    QLabel *issueLabel(const std::optional<QString> &field, QWidget *parent = nullptr);
 
     WorkflowEditorModel &m_editor;
     WFStepPath m_path;

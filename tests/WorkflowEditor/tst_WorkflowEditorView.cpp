@@ -12,6 +12,7 @@
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
 #include "Workflows/WFInputsSheet.h"
+#include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QAbstractItemModelTester>
@@ -164,6 +165,7 @@ private Q_SLOTS:
     void outlineRepaintsWhatMoved();
     void inspectorShowsTheSelection();
     void inspectorFollowsAnEditOnceChecked();
+    void formSectionsOpenInPlace();
     void formLabelsFollowTheirText();
     void formLabelPaintsAsQLabel();
     void formStyleTextFollowsItsTarget();
@@ -1123,6 +1125,110 @@ void tst_WorkflowEditorView::inspectorFollowsAnEditOnceChecked()
     condition->setPlainText(QStringLiteral("vars.ready"));
     QCOMPARE(model.doc()["steps"].at(3)["condition"], JSONValue(QStringLiteral("vars.ready")));
     QTRY_COMPARE(viewFormIssues(inspector->form()), QString());
+}
+
+// The form's tab-focusable widgets, in the order Tab takes them from its first one: a field by its
+// key, the JSON text as "json", a button by its text.
+QStringList viewFormTabChain(WFStepForm *form)
+{
+    QList<WFStepField> fields = WFStepCatalog::commonFields();
+    if (const WFStepKind *kind = WFStepCatalog::kind(form->kindType()))
+        fields += kind->fields;
+    const auto named = [&](QWidget *w) -> QString {
+        for (const WFStepField &field : fields) {
+            if (form->field(field.key) == w)
+                return field.key;
+        }
+        if (form->jsonEditor() && w == form->jsonEditor()->editor())
+            return QStringLiteral("json");
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            return button->text();
+        return QString::fromLatin1(w->metaObject()->className());
+    };
+    QStringList chain;
+    QWidget *first = nullptr;
+    for (QWidget *w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain()) {
+        if (w == first)
+            break;
+        if (!form->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(form)
+            || !w->isEnabled())
+            continue;
+        if (!first)
+            first = w;
+        chain.append(named(w));
+    }
+    return chain;
+}
+
+// The collapsed sections open where they are: Tab goes through their fields where it did when they
+// were built with the form (the options before their toggle, the JSON before its own); their fields
+// show and write the step, and each form keeps its sections open or closed as it follows other steps.
+void tst_WorkflowEditorView::formSectionsOpenInPlace()
+{
+    ViewHost host(viewFixture);
+    auto &model = host.view->model();
+    auto *inspector = host.view->findChild<WFInspector *>();
+    model.setSelection({ QStringLiteral("3") });
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
+    WFStepForm *form = inspector->form();
+    const auto toggle = [&](const QString &title) -> QToolButton * {
+        for (QToolButton *button : form->findChildren<QToolButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    };
+    const QStringList options { "timeoutMs", "optional", "stepId", "dependsOn", "idempotencyKey",
+        "transactionGroup", "heartbeatIntervalMs" };
+    const QStringList json { "json", "Apply", "Reset" };
+    const auto chain = [&](bool showOptions, bool showJSON) {
+        return QStringList { "Change Type", "ms" } + (showOptions ? options : QStringList())
+            + QStringList { "Execution options" } + (showJSON ? json : QStringList())
+            + QStringList { "JSON", "Delete Step" };
+    };
+    QCOMPARE(viewFormTabChain(form), chain(false, false));
+    toggle(QStringLiteral("JSON"))->click();
+    QCOMPARE(viewFormTabChain(form), chain(false, true));
+    toggle(QStringLiteral("Execution options"))->click();
+    QCOMPARE(viewFormTabChain(form), chain(true, true));
+    // Tab from the type menu takes the field, then the options.
+    form->field(QStringLiteral("ms"))->setFocus();
+    QTRY_VERIFY(form->field(QStringLiteral("ms"))->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->field(QStringLiteral("timeoutMs")));
+    // The options show the step and write it.
+    auto *stepId = qobject_cast<QLineEdit *>(form->field(QStringLiteral("stepId")));
+    QVERIFY(stepId && stepId->isVisible());
+    QTest::keyClicks(stepId, "s1");
+    QCOMPARE(model.doc()["steps"].at(3)["stepId"], JSONValue(QStringLiteral("s1")));
+    QPlainTextEdit *text = form->jsonEditor()->editor();
+    QVERIFY(text->isVisible());
+    QVERIFY(text->toPlainText().contains(u"\"s1\""));
+    // Closed again, the chain is as it was; a form following another step keeps them as they are.
+    toggle(QStringLiteral("JSON"))->click();
+    QCOMPARE(viewFormTabChain(form), chain(true, false));
+    model.setSelection({ QStringLiteral("1/thenSteps:1") });
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::fromKey(u"1/thenSteps:1"));
+    QCOMPARE(inspector->form(), form);
+    QVERIFY(stepId->isVisible() && stepId->text().isEmpty());
+    QVERIFY(!text->isVisible());
+    QVERIFY(text->toPlainText().contains(u"500"));
+    QCOMPARE(viewFormTabChain(form), chain(true, false));
+
+    // An If / Else, its code field before the options, opened the other way round.
+    model.setSelection({ QStringLiteral("1") });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"ifCondition");
+    form = inspector->form();
+    QStringList expected = viewFormTabChain(form);
+    QCOMPARE(expected.mid(0, 2), QStringList({ "Change Type", "condition" }));
+    toggle(QStringLiteral("Execution options"))->click();
+    for (const QString &key : options)
+        expected.insert(expected.indexOf(u"Execution options"), key);
+    QCOMPARE(viewFormTabChain(form), expected);
+    toggle(QStringLiteral("JSON"))->click();
+    for (const QString &key : json)
+        expected.insert(expected.indexOf(u"JSON"), key);
+    QCOMPARE(viewFormTabChain(form), expected);
 }
 
 // The form's wrapped labels keep their heights per width: a new text or font takes a new height.
