@@ -159,6 +159,8 @@ RunnerLiveRow::RunnerLiveRow(Clock &clock, QWidget *parent)
     , m_clock(clock)
     , m_text(new RunnerMarkdownView(this))
 {
+    // Laid out from the top: a reply that grows paints only what it gained at the bottom.
+    setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

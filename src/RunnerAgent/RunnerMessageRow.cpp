@@ -32,6 +32,34 @@ namespace {
 
 using Block = RunnerMarkdown::Block;
 
+// A reply's blocks top-down, each at its own height for the width. A block that grew asks its
+// column for a new layout before the row is given its new height: a box layout would squeeze the
+// biggest block into the old height meanwhile, moving and repainting every block below it, and a
+// widget resized then keeps the list from moving the row's pixels when it scrolls. Here the last
+// blocks are cut at the bottom until the new height comes, and the blocks above stay where they are.
+class RunnerBlockColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QRect area = contentsRect();
+        int y = area.top();
+        for (int index = 0; index < count(); ++index) {
+            QLayoutItem *item = itemAt(index);
+            if (item->isEmpty())
+                continue;
+            const int height
+                = item->hasHeightForWidth() ? item->heightForWidth(area.width()) : item->sizeHint().height();
+            const int room = std::max(0, area.bottom() + 1 - y);
+            item->setGeometry(QRect(area.left(), y, area.width(), std::min(height, room)));
+            y += height + spacing();
+        }
+    }
+};
+
 // A line feed inside a block breaks the line, not the block.
 QList<InlineRun> runnerRowRuns(const QString &text)
 {
@@ -206,8 +234,10 @@ void RunnerCardHeader::paintEvent(QPaintEvent *)
 
 RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
     : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    , m_column(new RunnerBlockColumn(this))
 {
+    // Its blocks are laid out from the top: a text that grows paints only what it gained.
+    setAttribute(Qt::WA_StaticContents);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
 }
