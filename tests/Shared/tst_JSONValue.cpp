@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -124,6 +125,20 @@ private Q_SLOTS:
         QFETCH(JSONValue, value);
         QFETCH(QVariant, expected);
         QCOMPARE(opt(value.string()), expected);
+    }
+
+    // A string's own bytes, shared by every copy of the value; no other type has any.
+    void utf8ViewsTheStringAsTheDocumentHoldsIt()
+    {
+        const JSONValue value = parsed(R"({"text": "r\u00e9sum\u00e9 \ud83d\ude00", "empty": "", "n": 3})");
+        const std::optional<std::string_view> text = value["text"].utf8();
+        QVERIFY(text);
+        QCOMPARE(QString::fromUtf8(text->data(), qsizetype(text->size())), u"résumé 😀"_s);
+        QCOMPARE(value["text"].utf8()->data(), text->data());
+        QCOMPARE(value["empty"].utf8(), std::optional<std::string_view>(std::string_view()));
+        QCOMPARE(JSONValue(u"abc"_s).utf8(), std::optional<std::string_view>("abc"));
+        for (const JSONValue &other : { value["n"], value, JSONValue(), JSONValue(true), arrayValue() })
+            QVERIFY(!other.utf8());
     }
 
     void boolAccessor_data()
