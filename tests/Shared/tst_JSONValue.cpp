@@ -376,6 +376,40 @@ private Q_SLOTS:
         }
     }
 
+    // A large block given back is taken again for a request a little larger (a document that each
+    // update sends whole again): no fresh mapping for every one.
+    void largeBlockServesTheNextSlightlyLargerRequest()
+    {
+        for (const size_t bytes : { size_t(100'000), size_t(700'000), size_t(3'000'000) }) {
+            void *first = Internal::allocateBlock(bytes);
+            std::memset(first, 1, bytes);
+            Internal::freeBlock(first);
+            const size_t kept = Internal::keptMemory().blockBytes;
+            QVERIFY(kept >= bytes);
+            void *next = Internal::allocateBlock(bytes + 64);
+            QVERIFY2(Internal::keptMemory().blockBytes < kept, qPrintable(QString::number(bytes)));
+            std::memset(next, 2, bytes + 64);
+            Internal::freeBlock(next);
+        }
+    }
+
+    // Blocks kept from smaller documents make room for a larger one given back, rather than have it
+    // unmapped: a document that keeps growing reuses its blocks once the small ones fill every slot.
+    void largerBlockGivenBackTakesTheSlotOfASmallerOne()
+    {
+        std::vector<void *> small;
+        for (int i = 0; i < 16; ++i)
+            small.push_back(Internal::allocateBlock(70'000));
+        for (void *block : small)
+            Internal::freeBlock(block);
+        void *large = Internal::allocateBlock(10'000'000);
+        Internal::freeBlock(large);
+        const size_t kept = Internal::keptMemory().blockBytes;
+        void *again = Internal::allocateBlock(10'000'064);
+        QVERIFY(Internal::keptMemory().blockBytes < kept);
+        Internal::freeBlock(again);
+    }
+
     // A process that parsed a large reply and dropped it returns to the memory it had before.
     void memoryKeptForReuseGoesBackOnceParsingIsIdle()
     {
