@@ -660,6 +660,67 @@ private Q_SLOTS:
         QVERIFY(live->height() > viewport->height());
     }
 
+    // A reply streamed as the runner sends it, each text whole, draws what a view given that text
+    // at once draws: while it grows, when it shrinks and when it is replaced.
+    void streamedReplyDrawsWhatTheWholeTextDraws_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString reply
+            = u"## Plan\nStep *one* and `two`\n\n- a\n- b [x](https://x.y)\n\n```\nrun --now\n```\nDone.\n\n1. last"_s;
+        QStringList grown;
+        for (qsizetype end = 1; end <= reply.size(); ++end)
+            grown.append(reply.first(end));
+        QTest::newRow("grows a character at a time") << grown;
+        QTest::newRow("shrinks") << QStringList { reply, reply.first(40), reply.first(12), reply.first(3) };
+        QTest::newRow("replaced") << QStringList { reply, u"Nothing to do.\n\n```\nls\n```"_s,
+            u"# Other\n- x"_s };
+        QTest::newRow("changed in the middle")
+            << QStringList { reply, QString(reply).replace(u"Step *one*"_s, u"Step **1**"_s), reply };
+        QTest::newRow("changed just before the paragraph it reads on from")
+            << QStringList { u"First part\n\nSecond"_s, u"First parT\n\nSecond"_s,
+                   u"First parT\n\nSecond on"_s };
+        QTest::newRow("a fence opens late, then goes") << QStringList { u"Text\nmore"_s, u"Text\n```\nmore"_s,
+            u"Text\n```\nmore\n```\nend"_s, u"Text\nmore"_s };
+        QTest::newRow("accents and emoji")
+            << QStringList { u"café 😀"_s, u"café 😀 ok\n\n- è"_s, u"cafè 😁\n\n- è"_s };
+    }
+    void streamedReplyDrawsWhatTheWholeTextDraws()
+    {
+        QFETCH(QStringList, texts);
+        const auto blocks = [](const RunnerMarkdownView &view) {
+            QStringList out;
+            for (const QWidget *widget :
+                view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (const auto *text = qobject_cast<const ChatText *>(widget))
+                    out.append(text->document()->toHtml());
+                else
+                    out.append(u"code: "_s + static_cast<const QLabel *>(widget)->text());
+            }
+            return out;
+        };
+        // Shown, as in the chat: a hidden view's blocks do not tell it their sizes, and blocks
+        // added to a shown one show at the next turn of the event loop.
+        const auto drawn = [](RunnerMarkdownView &view) {
+            QCoreApplication::processEvents();
+            view.resize(400, view.heightForWidth(400));
+            return view.grab().toImage();
+        };
+        RunnerMarkdownView streamed;
+        streamed.show();
+        RunnerChat::StreamReader reader;
+        for (const QString &text : std::as_const(texts)) {
+            const RunnerChat::StreamChange change = reader.read(JSONValue(text));
+            streamed.replaceTail(change.kept, change.tail);
+            RunnerMarkdownView whole;
+            whole.setText(text);
+            whole.show();
+            QCOMPARE(streamed.text(), text);
+            QCOMPARE(streamed.shownText(), whole.shownText());
+            QCOMPARE(blocks(streamed), blocks(whole));
+            QCOMPARE(drawn(streamed), drawn(whole));
+        }
+    }
+
     void longTranscriptBuildsOnlyWhatIsInView()
     {
         QStringListModel model(lazyRowTexts());
