@@ -282,9 +282,17 @@ void RunnerMarkdownView::reread(qsizetype kept)
     m_rebuilt = 0;
     if (changed == m_blocks.size() && changed - from.blocks == read.size() && !m_segments.isEmpty())
         return;
-    m_blocks.remove(changed, m_blocks.size() - changed);
+    // The blocks replaced, for the segments that show some of them again further on.
+    QList<Block> replaced;
+    replaced.reserve(m_blocks.size() - changed);
+    for (qsizetype index = changed; index < m_blocks.size(); ++index)
+        replaced.append(std::move(m_blocks[index]));
+    m_blocks.resize(changed);
     for (qsizetype index = changed - from.blocks; index < read.size(); ++index)
         m_blocks.append(std::move(read[index]));
+    const auto shownBlock = [&](qsizetype index) -> const Block & {
+        return index < changed ? m_blocks[index] : replaced[index - changed];
+    };
 
     // The segments from the one holding the block before the change are cut anew (a text segment
     // takes in the text blocks that follow it); those before it keep their widgets as they are.
@@ -307,9 +315,13 @@ void RunnerMarkdownView::reread(qsizetype kept)
             break;
         }
         const Segment &next = m_segments[index];
-        // Its blocks before the change stay, when it still starts where it did.
-        const qsizetype same
+        // The blocks it shows first stay: those before the change, when it still starts where it
+        // did, and those it shows again.
+        qsizetype same
             = next.first == was.first ? std::clamp(changed - next.first, qsizetype(0), was.count) : 0;
+        while (same < next.count && same < was.count
+            && m_blocks[next.first + same] == shownBlock(was.first + same))
+            ++same;
         if (same == next.count && same == was.count)
             continue;
         // The document holds one text block per block shown, unless a text brought its own breaks.

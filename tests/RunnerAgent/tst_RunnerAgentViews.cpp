@@ -540,6 +540,17 @@ private Q_SLOTS:
         fresh.setText(head + u"First line\n```\ncode"_s);
         QCOMPARE(grown.shownText(), fresh.shownText());
 
+        // A text that changes at its start leaves the views of the blocks it shows again alone (a
+        // row taken over for another message).
+        RunnerMarkdownView other;
+        other.setText(u"# Run 1\n\n```\nnpx pelorin run 1\n```\nAll other steps were green."_s);
+        const QList<ChatText *> texts = other.findChildren<ChatText *>();
+        QCOMPARE(texts.size(), 2);
+        const int revision = texts.last()->document()->revision();
+        other.setText(u"# Run 2\n\n```\nnpx pelorin run 2\n```\nAll other steps were green."_s);
+        QCOMPARE(texts.last()->document()->revision(), revision);
+        QCOMPARE(other.shownText(), u"Run 2\nnpx pelorin run 2\nAll other steps were green."_s);
+
         // Grown a character at a time, it draws what a view given the whole text draws.
         const QString reply
             = u"## Plan\nStep *one*\n\n- a\n- b [x](https://x.y)\n```\nrun\n```\nDone.\n\nNext"_s;
