@@ -92,7 +92,7 @@ void RunnerAgentStore::setPendingLoad(const std::optional<QString> &id)
 std::optional<QString> RunnerAgentStore::streaming(const QString &id) const
 {
     const auto it = m_streaming.constFind(id);
-    return it == m_streaming.cend() ? std::nullopt : std::optional<QString>(*it);
+    return it == m_streaming.cend() ? std::nullopt : it->string();
 }
 
 std::optional<RunnerAgentStore::Progress> RunnerAgentStore::progress(const QString &id) const
@@ -192,11 +192,14 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
     if (!id)
         return;
     if (type == u"agent_stream_delta") {
-        const QString content = payload["content"].string().value_or(QString());
-        if (content.isEmpty())
+        // The text stays in the event's document: reading it would copy the whole reply each time.
+        JSONValue content = payload["content"];
+        if (!content.isString()) // a number or a flag is taken as its text
+            content = JSONValue(content.string().value_or(QString()));
+        if (content.utf8()->empty())
             m_streaming.remove(*id);
         else
-            m_streaming.insert(*id, content);
+            m_streaming.insert(*id, std::move(content));
         Q_EMIT streamChanged(*id);
         return;
     }

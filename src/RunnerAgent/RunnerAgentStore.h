@@ -65,6 +65,9 @@ public:
     bool isSending(const QString &id) const { return m_sending.contains(id); }
     bool isCancelling(const QString &id) const { return m_cancelling.contains(id); }
     std::optional<QString> streaming(const QString &id) const;
+    // The same as the last event holds it, a JSON string read without a copy (null when none): the
+    // whole reply so far, which a view reads only past what it read before.
+    JSONValue streamedContent(const QString &id) const { return m_streaming.value(id); }
     std::optional<Progress> progress(const QString &id) const;
     QString draft(const QString &id) const { return m_drafts.value(id); }
     void setDraft(const QString &id, const QString &text);
@@ -119,7 +122,8 @@ private:
     QSet<QString> m_loadingMessages;
     QSet<QString> m_sending;
     QSet<QString> m_cancelling;
-    QHash<QString, QString> m_streaming;
+    // Each event carries the whole reply so far: it is kept as the event holds it, not read.
+    QHash<QString, JSONValue> m_streaming;
     QHash<QString, Progress> m_progress;
     QHash<QString, QString> m_drafts;
     QHash<QString, QString> m_errors;

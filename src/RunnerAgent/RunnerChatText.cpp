@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -97,6 +100,33 @@ std::optional<SidebarItem> RunnerChat::openTarget(const RunnerAgentMessage &mess
     if (!path)
         return std::nullopt;
     return RunnerAgentRoutes::section(*path);
+}
+
+RunnerChat::StreamChange RunnerChat::StreamReader::read(const JSONValue &content)
+{
+    const std::string_view was = m_read.utf8().value_or(std::string_view());
+    const std::string_view now = content.utf8().value_or(std::string_view());
+    StreamChange change;
+    size_t same = 0;
+    if (now.size() >= was.size() && (was.empty() || std::memcmp(now.data(), was.data(), was.size()) == 0)) {
+        // The usual step: the reply went on from the text read before.
+        same = was.size();
+        change.kept = m_length;
+    } else {
+        same = size_t(std::mismatch(was.cbegin(), was.cend(), now.cbegin(), now.cend()).first - was.cbegin());
+        // Back to the start of the character the two differ in.
+        while (same > 0 && (static_cast<unsigned char>(was[same]) & 0xC0) == 0x80)
+            --same;
+        // Every byte but a continuation starts a character; four-byte ones take two code units.
+        for (size_t i = 0; i < same; ++i) {
+            const auto byte = static_cast<unsigned char>(was[i]);
+            change.kept += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+        }
+    }
+    change.tail = QString::fromUtf8(now.data() + same, qsizetype(now.size() - same));
+    m_read = content;
+    m_length = change.kept + change.tail.size();
+    return change;
 }
 
 } // namespace Pelorin

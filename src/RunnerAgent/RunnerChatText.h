@@ -51,4 +51,24 @@ ToolCardHeader toolCardHeader(const RunnerAgentMessage &message);
 // The page a tool result names with its "navigate" member, when the mapping knows it.
 std::optional<SidebarItem> openTarget(const RunnerAgentMessage &message);
 
+// What a streamed text changed: its first `kept` characters stay, and `tail` follows them.
+struct StreamChange
+{
+    qsizetype kept = 0;
+    QString tail;
+};
+
+// Reads the live reply from events that each carry it whole, as a JSON string: a newer text is
+// compared with the one read before by their UTF-8, and only what follows the start they share
+// is read.
+class StreamReader
+{
+public:
+    StreamChange read(const JSONValue &content);
+
+private:
+    JSONValue m_read;
+    qsizetype m_length = 0; // m_read's text in UTF-16 code units
+};
+
 } // namespace Pelorin::RunnerChat

@@ -154,11 +154,14 @@ void RunnerChatView::warmUp()
 
 // ---- live row ----
 
-RunnerLiveRow::RunnerLiveRow(Clock &clock, QWidget *parent)
+RunnerLiveRow::RunnerLiveRow(Clock &clock, std::function<State()> state, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
+    , m_state(std::move(state))
     , m_text(new RunnerMarkdownView(this))
 {
+    // Laid out from the top: a reply that grows paints only what it gained at the bottom.
+    setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -192,10 +195,8 @@ void RunnerLiveRow::changeEvent(QEvent *event)
         fade();
 }
 
-void RunnerLiveRow::setState(const QString &streamed, const QString &status)
+void RunnerLiveRow::changed()
 {
-    m_streamed = streamed;
-    m_status = status;
     if (m_timer)
         return;
     const qint64 now = m_clock.monotonicMs();
@@ -213,10 +214,15 @@ void RunnerLiveRow::setState(const QString &streamed, const QString &status)
 void RunnerLiveRow::draw()
 {
     m_lastDraw = m_clock.monotonicMs();
-    m_statusLabel->setText(m_status);
-    m_text->setVisible(!m_streamed.isEmpty());
-    if (!m_streamed.isEmpty())
-        m_text->setText(m_streamed);
+    const State state = m_state();
+    m_statusLabel->setText(state.status);
+    const bool streamed = !state.streamed.utf8().value_or(std::string_view()).empty();
+    m_text->setVisible(streamed);
+    if (streamed) {
+        // Only what the reply gained (or changed) since the last draw is read and written.
+        const RunnerChat::StreamChange change = m_reader.read(state.streamed);
+        m_text->replaceTail(change.kept, change.tail);
+    }
     updateGeometry();
 }
 
@@ -378,8 +384,14 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
         return widget;
     }
     case RunnerTranscriptModel::Kind::Live: {
-        auto *live = new RunnerLiveRow(m_app.clock(), parent);
-        updateRow(live, row);
+        auto *live = new RunnerLiveRow(
+            m_app.clock(),
+            [this] {
+                return RunnerLiveRow::State { m_store.streamedContent(m_id),
+                    RunnerChat::statusText(m_store.progress(m_id)) };
+            },
+            parent);
+        live->changed();
         return live;
     }
     case RunnerTranscriptModel::Kind::Error: {
@@ -413,8 +425,7 @@ bool RunnerChatView::updateRow(QWidget *widget, int row)
         return false;
     case RunnerTranscriptModel::Kind::Live:
         if (auto *live = qobject_cast<RunnerLiveRow *>(widget)) {
-            live->setState(
-                m_store.streaming(m_id).value_or(QString()), RunnerChat::statusText(m_store.progress(m_id)));
+            live->changed();
             return true;
         }
         return false;

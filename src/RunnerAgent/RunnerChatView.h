@@ -4,11 +4,14 @@
 // composer. Built anew for each selected conversation; all its state is the store's (the draft
 // included) but the focus. Every action is one store call it does not wait for. The live row
 // redraws its streamed text at most every 50 ms on the application's clock.
+#include "RunnerAgent/RunnerChatText.h"
 #include "Shared/Clock.h"
+#include "Shared/JSONValue.h"
 
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -76,15 +79,22 @@ private:
 };
 
 // The running turn's row: the streamed reply (faded) above a spinner and the status text. Text
-// arriving faster than every 50 ms is drawn at the next 50 ms mark, the latest text only.
+// arriving faster than every 50 ms is drawn at the next 50 ms mark, the latest text only: the row
+// reads its state only when it draws.
 class RunnerLiveRow : public QWidget
 {
     Q_OBJECT
 public:
-    RunnerLiveRow(Clock &clock, QWidget *parent = nullptr);
+    struct State
+    {
+        JSONValue streamed; // the reply so far, as the last event holds it (null: none)
+        QString status;
+    };
+    RunnerLiveRow(Clock &clock, std::function<State()> state, QWidget *parent = nullptr);
     ~RunnerLiveRow() override;
 
-    void setState(const QString &streamed, const QString &status);
+    // The state changed: drawn now, or at the next mark.
+    void changed();
     QString shownText() const;
     QString status() const;
 
@@ -96,8 +106,8 @@ private:
     void fade();
 
     Clock &m_clock;
-    QString m_streamed;
-    QString m_status;
+    std::function<State()> m_state;
+    RunnerChat::StreamReader m_reader;
     qint64 m_lastDraw = -1;
     std::unique_ptr<Clock::Timer> m_timer;
     RunnerMarkdownView *m_text;

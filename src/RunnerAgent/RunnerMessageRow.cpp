@@ -24,6 +24,8 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
+#include <span>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -31,6 +33,34 @@ namespace Pelorin {
 namespace {
 
 using Block = RunnerMarkdown::Block;
+
+// A reply's blocks top-down, each at its own height for the width. A block that grew asks its
+// column for a new layout before the row is given its new height: a box layout would squeeze the
+// biggest block into the old height meanwhile, moving and repainting every block below it, and a
+// widget resized then keeps the list from moving the row's pixels when it scrolls. Here the last
+// blocks are cut at the bottom until the new height comes, and the blocks above stay where they are.
+class RunnerBlockColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QRect area = contentsRect();
+        int y = area.top();
+        for (int index = 0; index < count(); ++index) {
+            QLayoutItem *item = itemAt(index);
+            if (item->isEmpty())
+                continue;
+            const int height
+                = item->hasHeightForWidth() ? item->heightForWidth(area.width()) : item->sizeHint().height();
+            const int room = std::max(0, area.bottom() + 1 - y);
+            item->setGeometry(QRect(area.left(), y, area.width(), std::min(height, room)));
+            y += height + spacing();
+        }
+    }
+};
 
 // A line feed inside a block breaks the line, not the block.
 QList<InlineRun> runnerRowRuns(const QString &text)
@@ -42,7 +72,7 @@ QList<InlineRun> runnerRowRuns(const QString &text)
 }
 
 // Writes `blocks` from `from` on, one text block each, over a document holding the first `from`.
-void runnerRowWriteText(ChatText &view, const QList<Block> &blocks, qsizetype from)
+void runnerRowWriteText(ChatText &view, std::span<const Block> blocks, qsizetype from)
 {
     QTextDocument &document = *view.document();
     QTextCursor cursor(&document);
@@ -60,8 +90,8 @@ void runnerRowWriteText(ChatText &view, const QList<Block> &blocks, qsizetype fr
     }
     QTextCharFormat base;
     base.setFont(view.font());
-    for (qsizetype index = from; index < blocks.size(); ++index) {
-        const Block &block = blocks[index];
+    for (qsizetype index = from; index < qsizetype(blocks.size()); ++index) {
+        const Block &block = blocks[size_t(index)];
         const bool first = index == 0;
         QTextBlockFormat format;
         if (!first)
@@ -206,8 +236,10 @@ void RunnerCardHeader::paintEvent(QPaintEvent *)
 
 RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
     : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    , m_column(new RunnerBlockColumn(this))
 {
+    // Its blocks are laid out from the top: a text that grows paints only what it gained.
+    setAttribute(Qt::WA_StaticContents);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
 }
@@ -216,84 +248,121 @@ void RunnerMarkdownView::setText(const QString &text)
 {
     if (text == m_text && !m_segments.isEmpty())
         return;
-    // A reply that grows is read on from its last resume point; the blocks before it stay.
-    RunnerMarkdown::Resume resume;
-    QList<Block> blocks;
-    if (m_resume.offset > 0 && QStringView(text).startsWith(QStringView(m_text).first(m_resume.offset))) {
-        blocks = m_blocks.first(m_resume.blocks);
-        blocks.append(RunnerMarkdown::blocks(QStringView(text).sliced(m_resume.offset), resume));
-        resume = resume.offset > 0
-            ? RunnerMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
-            : m_resume;
-    } else {
-        blocks = RunnerMarkdown::blocks(text, resume);
-    }
+    const qsizetype kept
+        = std::mismatch(m_text.cbegin(), m_text.cend(), text.cbegin(), text.cend()).first - m_text.cbegin();
     m_text = text;
-    QList<Segment> next;
-    for (const Block &block : std::as_const(blocks)) {
-        const bool code = block.kind == Block::Kind::Code;
-        if (next.isEmpty() || code || next.last().code)
-            next.append(Segment { code, {} });
-        next.last().blocks.append(block);
-    }
-    m_blocks = std::move(blocks);
-    m_resume = resume;
-    // Segments before the first change keep their widgets; a growing reply rewrites its tail only.
-    qsizetype same = 0;
-    while (same < next.size() && same < m_segments.size() && next[same] == m_segments[same])
-        ++same;
+    reread(kept);
+}
+
+void RunnerMarkdownView::replaceTail(qsizetype kept, QStringView tail)
+{
+    if (kept == m_text.size() && tail.isEmpty() && !m_segments.isEmpty())
+        return;
+    // Only this view holds the text: it grows in place.
+    m_text.truncate(kept);
+    m_text.append(tail);
+    reread(kept);
+}
+
+void RunnerMarkdownView::reread(qsizetype kept)
+{
+    // A text that still holds its last resume point is read on from there; the blocks before stay.
+    const RunnerMarkdown::Resume from
+        = !m_segments.isEmpty() && kept >= m_resume.offset ? m_resume : RunnerMarkdown::Resume {};
+    RunnerMarkdown::Resume resume;
+    QList<Block> read = RunnerMarkdown::blocks(QStringView(m_text).sliced(from.offset), resume);
+    m_resume = resume.offset > 0
+        ? RunnerMarkdown::Resume { from.offset + resume.offset, from.blocks + resume.blocks }
+        : from;
+    // The first block unlike the one shown; the blocks from it on are replaced.
+    qsizetype changed = from.blocks;
+    while (changed - from.blocks < read.size() && changed < m_blocks.size()
+        && read[changed - from.blocks] == m_blocks[changed])
+        ++changed;
     m_rebuilt = 0;
-    for (qsizetype index = same; index < m_widgets.size(); ++index) {
-        const bool reusable = index < next.size() && next[index].code == m_segments[index].code;
-        if (!reusable) {
+    if (changed == m_blocks.size() && changed - from.blocks == read.size() && !m_segments.isEmpty())
+        return;
+    // The blocks replaced, for the segments that show some of them again further on.
+    QList<Block> replaced;
+    replaced.reserve(m_blocks.size() - changed);
+    for (qsizetype index = changed; index < m_blocks.size(); ++index)
+        replaced.append(std::move(m_blocks[index]));
+    m_blocks.resize(changed);
+    for (qsizetype index = changed - from.blocks; index < read.size(); ++index)
+        m_blocks.append(std::move(read[index]));
+    const auto shownBlock = [&](qsizetype index) -> const Block & {
+        return index < changed ? m_blocks[index] : replaced[index - changed];
+    };
+
+    // The segments from the one holding the block before the change are cut anew (a text segment
+    // takes in the text blocks that follow it); those before it keep their widgets as they are.
+    qsizetype first = 0;
+    while (first < m_segments.size() && m_segments[first].first + m_segments[first].count < changed)
+        ++first;
+    const QList<Segment> shown = m_segments.sliced(first);
+    m_segments.resize(first);
+    for (qsizetype index = shown.isEmpty() ? 0 : shown.constFirst().first; index < m_blocks.size(); ++index) {
+        const bool code = m_blocks[index].kind == Block::Kind::Code;
+        if (m_segments.size() == first || code || m_segments.constLast().code)
+            m_segments.append(Segment { code, index, 0 });
+        ++m_segments.last().count;
+    }
+    for (qsizetype index = first; index < m_widgets.size(); ++index) {
+        const Segment &was = shown[index - first];
+        if (index >= m_segments.size() || m_segments[index].code != was.code) {
             for (qsizetype extra = m_widgets.size() - 1; extra >= index; --extra)
                 delete m_widgets.takeAt(extra);
             break;
         }
-        write(m_widgets[index], next[index], &m_segments[index]);
+        const Segment &next = m_segments[index];
+        // The blocks it shows first stay: those before the change, when it still starts where it
+        // did, and those it shows again.
+        qsizetype same
+            = next.first == was.first ? std::clamp(changed - next.first, qsizetype(0), was.count) : 0;
+        while (same < next.count && same < was.count
+            && m_blocks[next.first + same] == shownBlock(was.first + same))
+            ++same;
+        if (same == next.count && same == was.count)
+            continue;
+        // The document holds one text block per block shown, unless a text brought its own breaks.
+        const bool oneEach
+            = next.code || static_cast<ChatText *>(m_widgets[index])->document()->blockCount() == was.count;
+        write(m_widgets[index], next, oneEach ? same : 0);
     }
-    for (qsizetype index = m_widgets.size(); index < next.size(); ++index) {
-        QWidget *widget = build(next[index]);
-        write(widget, next[index], nullptr);
+    for (qsizetype index = m_widgets.size(); index < m_segments.size(); ++index) {
+        QWidget *widget = build(m_segments[index].code);
+        write(widget, m_segments[index], 0);
         m_column->addWidget(widget);
         m_widgets.append(widget);
         ++m_rebuilt;
     }
-    m_segments = std::move(next);
     updateGeometry();
 }
 
-QWidget *RunnerMarkdownView::build(const Segment &segment)
+QWidget *RunnerMarkdownView::build(bool code)
 {
-    if (segment.code) {
-        auto *code = new RunnerCodeBlock(this);
-        code->setTextFormat(Qt::PlainText);
-        code->setWordWrap(true);
-        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        code->setFont(Theme::callout(font(), true));
-        code->setContentsMargins(8, 8, 8, 8);
-        return code;
+    if (code) {
+        auto *block = new RunnerCodeBlock(this);
+        block->setTextFormat(Qt::PlainText);
+        block->setWordWrap(true);
+        block->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        block->setFont(Theme::callout(font(), true));
+        block->setContentsMargins(8, 8, 8, 8);
+        return block;
     }
     auto *text = new ChatText(this);
     connect(text, &ChatText::linkActivated, this, &RunnerMarkdownView::linkActivated);
     return text;
 }
 
-void RunnerMarkdownView::write(QWidget *widget, const Segment &segment, const Segment *shown)
+void RunnerMarkdownView::write(QWidget *widget, const Segment &segment, qsizetype from)
 {
     if (segment.code) {
-        static_cast<QLabel *>(widget)->setText(segment.blocks.constFirst().text);
+        static_cast<QLabel *>(widget)->setText(m_blocks[segment.first].text);
         return;
     }
-    auto &view = *static_cast<ChatText *>(widget);
-    qsizetype from = 0;
-    // The document holds one text block per block shown, unless a text brought its own breaks.
-    if (shown && view.document()->blockCount() == shown->blocks.size()) {
-        while (from < segment.blocks.size() && from < shown->blocks.size()
-            && segment.blocks[from] == shown->blocks[from])
-            ++from;
-    }
-    runnerRowWriteText(view, segment.blocks, from);
+    runnerRowWriteText(*static_cast<ChatText *>(widget),
+        std::span<const Block>(m_blocks.cbegin() + segment.first, size_t(segment.count)), from);
 }
 
 QString RunnerMarkdownView::shownText() const

@@ -67,6 +67,9 @@ class RunnerMarkdownView : public QWidget
 public:
     explicit RunnerMarkdownView(QWidget *parent = nullptr);
     void setText(const QString &text);
+    // The text keeps its first `kept` characters and goes on with `tail`: a streamed reply, whose
+    // reader knows what stayed without comparing.
+    void replaceTail(qsizetype kept, QStringView tail);
     const QString &text() const { return m_text; }
     // The text as drawn, one line per block line (for tests and accessibility).
     QString shownText() const;
@@ -77,16 +80,19 @@ Q_SIGNALS:
     void linkActivated(const QString &href);
 
 private:
+    // The blocks one widget shows: a code block alone, or the text blocks between two.
     struct Segment
     {
         bool code = false;
-        QList<RunnerMarkdown::Block> blocks;
-        friend bool operator==(const Segment &, const Segment &) = default;
+        qsizetype first = 0; // index of its first block
+        qsizetype count = 0;
     };
-    QWidget *build(const Segment &segment);
-    // Writes `segment` into its widget, which shows `shown` (a text widget keeps the blocks the two
-    // share at their start).
-    void write(QWidget *widget, const Segment &segment, const Segment *shown);
+    // Reads the text again past its first `kept` characters and rewrites what that changed.
+    void reread(qsizetype kept);
+    QWidget *build(bool code);
+    // Writes `segment`'s blocks into its widget from its `from`th on (a text widget keeps the ones
+    // before it).
+    void write(QWidget *widget, const Segment &segment, qsizetype from);
 
     QString m_text;
     QList<RunnerMarkdown::Block> m_blocks;

@@ -495,6 +495,14 @@ std::optional<QString> JSONValue::string() const
     return stringOf(m_storage.get(), node);
 }
 
+std::optional<std::string_view> JSONValue::utf8() const
+{
+    const Node &node = nodeOf(*this);
+    if (node.type != Type::String)
+        return std::nullopt;
+    return m_storage->textOf(node);
+}
+
 std::optional<bool> JSONValue::boolValue() const
 {
     const Node &node = nodeOf(*this);

@@ -91,6 +91,9 @@ public:
 
     // Lenient accessors.
     std::optional<QString> string() const;
+    // A string's text as the document holds it, in UTF-8, without a copy: valid while this value or
+    // a copy of it lives. Nothing for any other type (no number is written out).
+    std::optional<std::string_view> utf8() const;
     std::optional<bool> boolValue() const;
     std::optional<double> doubleValue() const;
     std::optional<qint64> intValue() const;

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +71,15 @@ void unmapBlock(void *block) noexcept
 void *mapBlock(size_t bytes)
 {
     return FreshPages::map(bytes + Header);
+}
+
+// Large blocks come in sizes an eighth of a power of two apart, so that a document a little
+// larger than one given back (a streamed reply that each event carries whole again) takes over
+// its block: an exact size would map a fresh one every time, and unmap the old.
+size_t largeBlockSize(size_t bytes)
+{
+    const size_t step = std::max(SmallBlock, std::bit_floor(bytes) / 8);
+    return (bytes + step - 1) / step * step;
 }
 
 bool holdsAnything(const Kept &k)
@@ -140,6 +151,7 @@ void *allocateBlock(size_t bytes)
         blockSize(block) = bytes;
         return block;
     }
+    bytes = largeBlockSize(bytes);
     {
         Kept &k = kept();
         std::lock_guard lock(k.mutex);
@@ -174,23 +186,31 @@ void freeBlock(void *block) noexcept
         std::free(static_cast<char *>(block) - Header);
         return;
     }
+    void *dropped = block;
     {
         Kept &k = kept();
         std::lock_guard lock(k.mutex);
-        if (k.total + bytes <= CacheLimit) {
-            for (size_t i = 0; i < CacheSlots; ++i) {
-                if (!k.blocks[i]) {
-                    k.blocks[i] = block;
-                    k.sizes[i] = bytes;
-                    k.total += bytes;
-                    noteUse(k);
-                    return;
-                }
+        // A free slot, or else the slot of the smallest block kept when this one is larger:
+        // documents that grow outgrow the blocks kept before, which would hold every slot.
+        size_t slot = CacheSlots;
+        for (size_t i = 0; i < CacheSlots; ++i) {
+            if (!k.blocks[i]) {
+                slot = i;
+                break;
             }
+            if (k.sizes[i] < bytes && (slot == CacheSlots || k.sizes[i] < k.sizes[slot]))
+                slot = i;
+        }
+        const size_t replaced = slot == CacheSlots || !k.blocks[slot] ? 0 : k.sizes[slot];
+        if (slot != CacheSlots && k.total - replaced + bytes <= CacheLimit) {
+            dropped = std::exchange(k.blocks[slot], block);
+            k.sizes[slot] = bytes;
+            k.total += bytes - replaced;
         }
         noteUse(k);
     }
-    unmapBlock(block);
+    if (dropped)
+        unmapBlock(dropped);
 }
 
 std::unique_ptr<simdjson::dom::parser> takeParser()

@@ -142,6 +142,13 @@ private Q_SLOTS:
                    R"({"type":"agent_stream_delta","conversationId":12,"content":"n"})",
                    R"({"type":"agent_stream_delta","conversationId":"c","content":"kept"})" }
             << QStringList { u"old"_s, u"hi*"_s } << u"kept"_s;
+        QTest::newRow("no content removes the live text")
+            << QList<QByteArray> { R"({"type":"agent_stream_delta","conversationId":"c","content":"x"})",
+                   R"({"type":"agent_stream_delta","conversationId":"c","content":null})" }
+            << QStringList { u"old"_s, u"hi*"_s } << QString();
+        QTest::newRow("a number for content is its text")
+            << QList<QByteArray> { R"({"type":"agent_stream_delta","conversationId":"c","content":42})" }
+            << QStringList { u"old"_s, u"hi*"_s } << u"42"_s;
         QTest::newRow("progress without iteration ignored, without limit is 0")
             << QList<QByteArray> { R"({"type":"agent_turn_progress","conversationId":"c","maxIterations":3})",
                    R"({"type":"agent_turn_progress","conversationId":"c","iteration":1})" }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "Runner/RunnerEvent.h"
 #include "RunnerAgent/RunnerAgentPageModel.h"
 #include "RunnerAgent/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerAgentView.h"
@@ -24,8 +25,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringListModel>
@@ -112,6 +115,32 @@ void showLabels(LazyRowList &list, QStringListModel &model, const std::function<
         return label;
     });
     list.show();
+}
+
+// Where each widget it filters was asked to paint since the last reset.
+struct RunnerViewPaints : QObject
+{
+    QHash<QObject *, QRegion> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A part of a window as the last paints and scrolls left it on screen, and as a full repaint draws it.
+QImage viewsOnScreen(QWidget &window, const QRect &rect)
+{
+    return window.screen()
+        ->grabWindow(window.winId(), rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage viewsRepainted(QWidget &window, const QRect &rect)
+{
+    return window.grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Counts the events of one type sent to what it filters.
@@ -511,6 +540,17 @@ private Q_SLOTS:
         fresh.setText(head + u"First line\n```\ncode"_s);
         QCOMPARE(grown.shownText(), fresh.shownText());
 
+        // A text that changes at its start leaves the views of the blocks it shows again alone (a
+        // row taken over for another message).
+        RunnerMarkdownView other;
+        other.setText(u"# Run 1\n\n```\nnpx pelorin run 1\n```\nAll other steps were green."_s);
+        const QList<ChatText *> texts = other.findChildren<ChatText *>();
+        QCOMPARE(texts.size(), 2);
+        const int revision = texts.last()->document()->revision();
+        other.setText(u"# Run 2\n\n```\nnpx pelorin run 2\n```\nAll other steps were green."_s);
+        QCOMPARE(texts.last()->document()->revision(), revision);
+        QCOMPARE(other.shownText(), u"Run 2\nnpx pelorin run 2\nAll other steps were green."_s);
+
         // Grown a character at a time, it draws what a view given the whole text draws.
         const QString reply
             = u"## Plan\nStep *one*\n\n- a\n- b [x](https://x.y)\n```\nrun\n```\nDone.\n\nNext"_s;
@@ -520,6 +560,175 @@ private Q_SLOTS:
             RunnerMarkdownView whole;
             whole.setText(reply.first(end));
             QCOMPARE(streamed.shownText(), whole.shownText());
+        }
+    }
+
+    // A reply streamed into the live row under a view held at the end: the screen shows what a full
+    // repaint draws, and the rows and blocks above the one that changed are moved as pixels, not
+    // painted again.
+    void liveReplyPaintsOnlyWhatItGainedAndLooksAsRepainted()
+    {
+        AgentPageFixture f;
+        // Rows enough to scroll from the start (the scroll bar is in before the reply streams), and
+        // few enough that none goes out of the list's reach, which lays it all out anew.
+        QByteArray messages;
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray at = QDateTime(QDate(2026, 1, 1), QTime(7, 0), Qt::UTC)
+                                      .addSecs(i)
+                                      .toString(Qt::ISODate)
+                                      .toUtf8();
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray id = (i % 2 ? "a" : "u") + n;
+            messages += (i ? "," : "")
+                + (i % 2 ? viewsMessage(
+                       id.constData(), "assistant", "Run " + n + " **failed** at step 4.", at.constData())
+                         : viewsMessage(id.constData(), "user", "How did run " + n + " go?", at.constData()));
+        }
+        f.transcripts[u"c1"_s] = "{\"messages\":[" + messages + "]}";
+        f.runner.route("POST", u"/api/agent/conversations/c1/messages"_s, Test::FakeResponse::held());
+        RunnerAgentView page(*f.model);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 12);
+        chat.composer()->setPlainText(u"Write the report"_s);
+        QTest::keyClick(chat.composer(), Qt::Key_Return);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        chat.list()->layoutNow();
+        auto *live = viewsRowWidget<RunnerLiveRow>(chat, RunnerTranscriptModel::Kind::Live);
+        QVERIFY(live);
+        auto *reply = live->findChild<RunnerMarkdownView *>();
+        QVERIFY(reply);
+        QWidget *viewport = chat.list()->viewport();
+        QTRY_COMPARE(live->width(), viewport->width() - 32);
+
+        QString text;
+        const auto stream = [&](const QString &more) {
+            text += more;
+            f.store().receive(
+                RunnerEvent::fromPayload(JSONValue::object({ { u"type"_s, "agent_stream_delta" },
+                                             { u"conversationId"_s, "c1" }, { u"content"_s, text } }),
+                    f.clock.now()));
+            f.clock.advance(50);
+            return QTest::qWaitFor([&] { return reply->text() == text; });
+        };
+        // The first text brings the reply's view in: a change of the row's own layout.
+        QVERIFY(stream(u"## Night report\n\n"_s));
+        RunnerViewPaints paints;
+        for (int step = 1; step <= 30; ++step) {
+            // On screen before the step, apart from the live row's last block and status line:
+            // the rows above, and the reply's blocks before its last one.
+            QList<QWidget *> kept;
+            for (int row = 0; row < chat.transcript().rowCount(); ++row) {
+                QWidget *widget = chat.list()->widgetAt(row);
+                if (widget && widget != live && widget->isVisible())
+                    kept.append(widget);
+            }
+            QHash<QWidget *, QRect> placed;
+            const QList<QWidget *> blocks
+                = reply->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            for (qsizetype index = 0; index + 1 < blocks.size(); ++index) {
+                kept.append(blocks[index]);
+                placed.insert(blocks[index], blocks[index]->geometry());
+            }
+            for (QWidget *widget : std::as_const(kept))
+                widget->installEventFilter(&paints);
+            live->installEventFilter(&paints);
+            paints.painted.clear();
+
+            // Paragraphs, then a code block that grows line by line, then a list and more paragraphs.
+            QString more;
+            if (step == 10)
+                more += u"\n\n```\nnpx pelorin run checkout --retry\n"_s;
+            if (step == 14)
+                more += u"\n```\n\n- first item\n- second **item**\n\n"_s;
+            more
+                += u"Step %1 checked the **runner** and its `logs` once more, then went on with the next part of the night's work. "_s
+                       .arg(step);
+            if (step % 4 == 0)
+                more += u"\n\n"_s;
+            QVERIFY(stream(more));
+            // One pass paints the window: once the row has painted what it gained, all has.
+            QTRY_VERIFY(!paints.painted.value(live).isEmpty());
+            QVERIFY(chat.list()->isAtEnd());
+            for (QWidget *widget : std::as_const(kept)) {
+                QVERIFY2(paints.painted.value(widget).isEmpty(),
+                    qPrintable(u"step %1: %2 painted"_s.arg(step).arg(
+                        QLatin1String(widget->metaObject()->className()))));
+                if (placed.contains(widget))
+                    QCOMPARE(widget->geometry(), placed.value(widget));
+                widget->removeEventFilter(&paints);
+            }
+            live->removeEventFilter(&paints);
+            // Grabbing paints every widget afresh: after the counts.
+            const QRect shown = QRect(reply->mapTo(&page, QPoint()), reply->size())
+                                    .intersected(QRect(viewport->mapTo(&page, QPoint()), viewport->size()));
+            QCOMPARE(viewsOnScreen(page, shown), viewsRepainted(page, shown));
+        }
+        // The reply outgrew the view: the rows above it went out of sight on the way.
+        QVERIFY(live->height() > viewport->height());
+    }
+
+    // A reply streamed as the runner sends it, each text whole, draws what a view given that text
+    // at once draws: while it grows, when it shrinks and when it is replaced.
+    void streamedReplyDrawsWhatTheWholeTextDraws_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString reply
+            = u"## Plan\nStep *one* and `two`\n\n- a\n- b [x](https://x.y)\n\n```\nrun --now\n```\nDone.\n\n1. last"_s;
+        QStringList grown;
+        for (qsizetype end = 1; end <= reply.size(); ++end)
+            grown.append(reply.first(end));
+        QTest::newRow("grows a character at a time") << grown;
+        QTest::newRow("shrinks") << QStringList { reply, reply.first(40), reply.first(12), reply.first(3) };
+        QTest::newRow("replaced") << QStringList { reply, u"Nothing to do.\n\n```\nls\n```"_s,
+            u"# Other\n- x"_s };
+        QTest::newRow("changed in the middle")
+            << QStringList { reply, QString(reply).replace(u"Step *one*"_s, u"Step **1**"_s), reply };
+        QTest::newRow("changed just before the paragraph it reads on from")
+            << QStringList { u"First part\n\nSecond"_s, u"First parT\n\nSecond"_s,
+                   u"First parT\n\nSecond on"_s };
+        QTest::newRow("a fence opens late, then goes") << QStringList { u"Text\nmore"_s, u"Text\n```\nmore"_s,
+            u"Text\n```\nmore\n```\nend"_s, u"Text\nmore"_s };
+        QTest::newRow("accents and emoji")
+            << QStringList { u"café 😀"_s, u"café 😀 ok\n\n- è"_s, u"cafè 😁\n\n- è"_s };
+    }
+    void streamedReplyDrawsWhatTheWholeTextDraws()
+    {
+        QFETCH(QStringList, texts);
+        const auto blocks = [](const RunnerMarkdownView &view) {
+            QStringList out;
+            for (const QWidget *widget :
+                view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (const auto *text = qobject_cast<const ChatText *>(widget))
+                    out.append(text->document()->toHtml());
+                else
+                    out.append(u"code: "_s + static_cast<const QLabel *>(widget)->text());
+            }
+            return out;
+        };
+        // Shown, as in the chat: a hidden view's blocks do not tell it their sizes, and blocks
+        // added to a shown one show at the next turn of the event loop.
+        const auto drawn = [](RunnerMarkdownView &view) {
+            QCoreApplication::processEvents();
+            view.resize(400, view.heightForWidth(400));
+            return view.grab().toImage();
+        };
+        RunnerMarkdownView streamed;
+        streamed.show();
+        RunnerChat::StreamReader reader;
+        for (const QString &text : std::as_const(texts)) {
+            const RunnerChat::StreamChange change = reader.read(JSONValue(text));
+            streamed.replaceTail(change.kept, change.tail);
+            RunnerMarkdownView whole;
+            whole.setText(text);
+            whole.show();
+            QCOMPARE(streamed.text(), text);
+            QCOMPARE(streamed.shownText(), whole.shownText());
+            QCOMPARE(blocks(streamed), blocks(whole));
+            QCOMPARE(drawn(streamed), drawn(whole));
         }
     }
 

@@ -110,6 +110,45 @@ private Q_SLOTS:
         QVERIFY(lines[2].trimmed().startsWith(u"\"b\""));
     }
 
+    // Each step reads the text an event carries whole after the one before: what stays at its start
+    // and what follows, counted in UTF-16 whatever the UTF-8 they differ in.
+    void streamReaderTellsWhatTheNewTextChanged_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::newRow("first text") << QString() << u"Look"_s << qsizetype(0);
+        QTest::newRow("grows") << u"Look"_s << u"Looking"_s << qsizetype(4);
+        QTest::newRow("the same") << u"Look"_s << u"Look"_s << qsizetype(4);
+        QTest::newRow("shrinks") << u"Looking"_s << u"Loo"_s << qsizetype(3);
+        QTest::newRow("replaced") << u"Looking"_s << u"Done"_s << qsizetype(0);
+        QTest::newRow("changed inside") << u"run 12 failed"_s << u"run 13 failed"_s << qsizetype(5);
+        QTest::newRow("grows after accents") << u"résumé"_s << u"résumés"_s << qsizetype(6);
+        // é and è share their first UTF-8 byte; 😀 and 😁 their first three, and take two units.
+        QTest::newRow("differs inside a character") << u"café"_s << u"cafè"_s << qsizetype(3);
+        QTest::newRow("differs inside an emoji") << u"ok 😀 now"_s << u"ok 😁 now"_s << qsizetype(3);
+        QTest::newRow("shrinks after an emoji") << u"a😀b😀c"_s << u"a😀b"_s << qsizetype(4);
+    }
+    void streamReaderTellsWhatTheNewTextChanged()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, kept);
+        RunnerChat::StreamReader reader;
+        if (!before.isEmpty()) {
+            const RunnerChat::StreamChange first = reader.read(JSONValue(before));
+            QCOMPARE(first.kept, 0);
+            QCOMPARE(first.tail, before);
+        }
+        const RunnerChat::StreamChange change = reader.read(JSONValue(after));
+        QCOMPARE(change.kept, kept);
+        QCOMPARE(before.first(change.kept) + change.tail, after);
+        // And on from there, as the stream goes on.
+        const RunnerChat::StreamChange next = reader.read(JSONValue(after + u" next"_s));
+        QCOMPARE(next.kept, after.size());
+        QCOMPARE(next.tail, u" next"_s);
+    }
+
     void toolResultOpensTheNamedPage_data()
     {
         QTest::addColumn<QByteArray>("toolResult");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -124,6 +125,20 @@ private Q_SLOTS:
         QFETCH(JSONValue, value);
         QFETCH(QVariant, expected);
         QCOMPARE(opt(value.string()), expected);
+    }
+
+    // A string's own bytes, shared by every copy of the value; no other type has any.
+    void utf8ViewsTheStringAsTheDocumentHoldsIt()
+    {
+        const JSONValue value = parsed(R"({"text": "r\u00e9sum\u00e9 \ud83d\ude00", "empty": "", "n": 3})");
+        const std::optional<std::string_view> text = value["text"].utf8();
+        QVERIFY(text);
+        QCOMPARE(QString::fromUtf8(text->data(), qsizetype(text->size())), u"résumé 😀"_s);
+        QCOMPARE(value["text"].utf8()->data(), text->data());
+        QCOMPARE(value["empty"].utf8(), std::optional<std::string_view>(std::string_view()));
+        QCOMPARE(JSONValue(u"abc"_s).utf8(), std::optional<std::string_view>("abc"));
+        for (const JSONValue &other : { value["n"], value, JSONValue(), JSONValue(true), arrayValue() })
+            QVERIFY(!other.utf8());
     }
 
     void boolAccessor_data()
@@ -359,6 +374,40 @@ private Q_SLOTS:
             // Found only when the object still knows it holds non-ASCII keys.
             QCOMPARE(value[u"cle\u0301599"_s].intValue(), std::optional<qint64>(599));
         }
+    }
+
+    // A large block given back is taken again for a request a little larger (a document that each
+    // update sends whole again): no fresh mapping for every one.
+    void largeBlockServesTheNextSlightlyLargerRequest()
+    {
+        for (const size_t bytes : { size_t(100'000), size_t(700'000), size_t(3'000'000) }) {
+            void *first = Internal::allocateBlock(bytes);
+            std::memset(first, 1, bytes);
+            Internal::freeBlock(first);
+            const size_t kept = Internal::keptMemory().blockBytes;
+            QVERIFY(kept >= bytes);
+            void *next = Internal::allocateBlock(bytes + 64);
+            QVERIFY2(Internal::keptMemory().blockBytes < kept, qPrintable(QString::number(bytes)));
+            std::memset(next, 2, bytes + 64);
+            Internal::freeBlock(next);
+        }
+    }
+
+    // Blocks kept from smaller documents make room for a larger one given back, rather than have it
+    // unmapped: a document that keeps growing reuses its blocks once the small ones fill every slot.
+    void largerBlockGivenBackTakesTheSlotOfASmallerOne()
+    {
+        std::vector<void *> small;
+        for (int i = 0; i < 16; ++i)
+            small.push_back(Internal::allocateBlock(70'000));
+        for (void *block : small)
+            Internal::freeBlock(block);
+        void *large = Internal::allocateBlock(10'000'000);
+        Internal::freeBlock(large);
+        const size_t kept = Internal::keptMemory().blockBytes;
+        void *again = Internal::allocateBlock(10'000'064);
+        QVERIFY(Internal::keptMemory().blockBytes < kept);
+        Internal::freeBlock(again);
     }
 
     // A process that parsed a large reply and dropped it returns to the memory it had before.
