@@ -10,6 +10,20 @@
 
 namespace Pelorin {
 
+namespace {
+
+// Where a line of `advance` starts in a rectangle `width` wide, as QPainter::drawText aligns it.
+qreal alignedX(int flags, qreal width, qreal advance)
+{
+    if (flags & Qt::AlignRight)
+        return width - advance;
+    if (flags & Qt::AlignHCenter)
+        return (width - advance) / 2;
+    return 0;
+}
+
+} // namespace
+
 bool WFTextLines::plain(const QString &text, int flags)
 {
     // Expanding tabs changes nothing in a text without tabs (QLabel asks for it by default).
@@ -61,22 +75,13 @@ WFTextLines::WFTextLines(const QString &text, const QFont &font, QSize size, int
         y = size.height() - height;
     else if (flags & Qt::AlignVCenter)
         y = (size.height() - height) / 2;
-    qreal x = 0;
-    if (flags & Qt::AlignRight)
-        x = size.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        x = (size.width() - width) / 2;
-    m_bounds = QRectF(x, y, width, height);
+    m_bounds = QRectF(alignedX(flags, size.width(), width), y, width, height);
     // The glyphs' own boxes, and a margin for their antialiased edges; lines that do not fit are
     // clipped to the rectangle.
     QRectF ink;
     for (int i = 0; i < m_layout.lineCount(); ++i) {
         const QTextLine line = m_layout.lineAt(i);
-        qreal lineX = 0;
-        if (flags & Qt::AlignRight)
-            lineX = size.width() - line.horizontalAdvance();
-        else if (flags & Qt::AlignHCenter)
-            lineX = (size.width() - line.horizontalAdvance()) / 2;
+        const qreal lineX = alignedX(flags, size.width(), line.horizontalAdvance());
         for (const QGlyphRun &run : line.glyphRuns())
             ink |= run.boundingRect().translated(lineX, y);
     }
@@ -96,11 +101,7 @@ void WFTextLines::draw(QPainter &painter, const QRect &rect) const
     }
     for (int i = 0; i < m_layout.lineCount(); ++i) {
         const QTextLine line = m_layout.lineAt(i);
-        qreal x = 0;
-        if (m_flags & Qt::AlignRight)
-            x = rect.width() - line.horizontalAdvance();
-        else if (m_flags & Qt::AlignHCenter)
-            x = (rect.width() - line.horizontalAdvance()) / 2;
+        const qreal x = alignedX(m_flags, rect.width(), line.horizontalAdvance());
         line.draw(&painter, QPointF(rect.x() + x, rect.y() + m_bounds.y()));
     }
     if (clip)

@@ -28,6 +28,15 @@ struct LazyRowPaints : QObject
     }
 };
 
+// A row showing `text`, written at once.
+ChatText *lazyRowText(const QString &text, QWidget *parent)
+{
+    auto *view = new ChatText(parent);
+    view->setPlainText(text);
+    view->documentWritten();
+    return view;
+}
+
 // A row's text goes on from what it shows, as a streamed reply does: only the tail is written.
 bool lazyRowAppend(QWidget *widget, const QString &text)
 {
@@ -88,12 +97,7 @@ private Q_SLOTS:
         list.setPalette(palette);
         list.setModel(
             &model,
-            [&](int row, QWidget *parent) {
-                auto *view = new ChatText(parent);
-                view->setPlainText(model.index(row).data().toString());
-                view->documentWritten();
-                return view;
-            },
+            [&](int row, QWidget *parent) { return lazyRowText(model.index(row).data().toString(), parent); },
             [&](QWidget *widget, int row) {
                 return lazyRowAppend(widget, model.index(row).data().toString());
             });
@@ -161,12 +165,7 @@ private Q_SLOTS:
         LazyRowList list;
         list.setModel(
             &model,
-            [&](int row, QWidget *parent) {
-                auto *view = new ChatText(parent);
-                view->setPlainText(model.index(row).data().toString());
-                view->documentWritten();
-                return view;
-            },
+            [&](int row, QWidget *parent) { return lazyRowText(model.index(row).data().toString(), parent); },
             [&](QWidget *widget, int row) {
                 if (row != last)
                     return false;
