@@ -19,6 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Under AddressSanitizer every arena block comes from the heap and none is kept for reuse.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ArenaBlocksKept = false;
+#else
+constexpr bool ArenaBlocksKept = true;
+#endif
+
 JSONValue parsed(const char *json)
 {
     const std::optional<JSONValue> value = JSONValue::parse(QByteArrayView(json));
@@ -134,7 +141,8 @@ private Q_SLOTS:
         const std::optional<std::string_view> text = value["text"].utf8();
         QVERIFY(text);
         QCOMPARE(QString::fromUtf8(text->data(), qsizetype(text->size())), u"résumé 😀"_s);
-        QCOMPARE(value["text"].utf8()->data(), text->data());
+        // The same bytes, not a copy: the two views start at one address.
+        QVERIFY(value["text"].utf8()->data() == text->data());
         QCOMPARE(value["empty"].utf8(), std::optional<std::string_view>(std::string_view()));
         QCOMPARE(JSONValue(u"abc"_s).utf8(), std::optional<std::string_view>("abc"));
         for (const JSONValue &other : { value["n"], value, JSONValue(), JSONValue(true), arrayValue() })
@@ -380,6 +388,8 @@ private Q_SLOTS:
     // update sends whole again): no fresh mapping for every one.
     void largeBlockServesTheNextSlightlyLargerRequest()
     {
+        if (!ArenaBlocksKept)
+            QSKIP("under AddressSanitizer every block comes from the heap and none is kept");
         for (const size_t bytes : { size_t(100'000), size_t(700'000), size_t(3'000'000) }) {
             void *first = Internal::allocateBlock(bytes);
             std::memset(first, 1, bytes);
@@ -397,6 +407,8 @@ private Q_SLOTS:
     // unmapped: a document that keeps growing reuses its blocks once the small ones fill every slot.
     void largerBlockGivenBackTakesTheSlotOfASmallerOne()
     {
+        if (!ArenaBlocksKept)
+            QSKIP("under AddressSanitizer every block comes from the heap and none is kept");
         std::vector<void *> small;
         for (int i = 0; i < 16; ++i)
             small.push_back(Internal::allocateBlock(70'000));
