@@ -7,6 +7,7 @@
 #include "RunnerAgent/RunnerChatView.h"
 #include "RunnerAgent/RunnerMessageRow.h"
 #include "RunnerAgent/RunnerTranscriptModel.h"
+#include "ScreenPaints.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
@@ -115,32 +116,6 @@ void showLabels(LazyRowList &list, QStringListModel &model, const std::function<
         return label;
     });
     list.show();
-}
-
-// Where each widget it filters was asked to paint since the last reset.
-struct RunnerViewPaints : QObject
-{
-    QHash<QObject *, QRegion> painted;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted[watched] += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-// A part of a window as the last paints and scrolls left it on screen, and as a full repaint draws it.
-QImage viewsOnScreen(QWidget &window, const QRect &rect)
-{
-    return window.screen()
-        ->grabWindow(window.winId(), rect.x(), rect.y(), rect.width(), rect.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage viewsRepainted(QWidget &window, const QRect &rect)
-{
-    return window.grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Counts the events of one type sent to what it filters.
@@ -616,7 +591,7 @@ private Q_SLOTS:
         };
         // The first text brings the reply's view in: a change of the row's own layout.
         QVERIFY(stream(u"## Night report\n\n"_s));
-        RunnerViewPaints paints;
+        Test::PaintRecorder paints;
         for (int step = 1; step <= 30; ++step) {
             // On screen before the step, apart from the live row's last block and status line:
             // the rows above, and the reply's blocks before its last one.
@@ -665,7 +640,7 @@ private Q_SLOTS:
             // Grabbing paints every widget afresh: after the counts.
             const QRect shown = QRect(reply->mapTo(&page, QPoint()), reply->size())
                                     .intersected(QRect(viewport->mapTo(&page, QPoint()), viewport->size()));
-            QCOMPARE(viewsOnScreen(page, shown), viewsRepainted(page, shown));
+            QCOMPARE(Test::onScreen(page, shown), Test::repainted(page, shown));
         }
         // The reply outgrew the view: the rows above it went out of sight on the way.
         QVERIFY(live->height() > viewport->height());

@@ -1,3 +1,4 @@
+#include "ScreenPaints.h"
 #include "TestRegistry.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/LazyRowList.h"
@@ -15,18 +16,6 @@ using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Where each widget was asked to paint since the last reset.
-struct LazyRowPaints : QObject
-{
-    QHash<QObject *, QRegion> painted;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted[watched] += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 // A row showing `text`, written at once.
 ChatText *lazyRowText(const QString &text, QWidget *parent)
@@ -51,18 +40,6 @@ bool lazyRowAppend(QWidget *widget, const QString &text)
     cursor.insertText(text.mid(shown.size()));
     view->documentWritten();
     return true;
-}
-
-// What is on screen: the window's backing store, as the last paints and scrolls left it.
-QImage lazyRowOnScreen(QWidget &window)
-{
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The same window painted afresh, every pixel.
-QImage lazyRowRepainted(QWidget &window)
-{
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -108,10 +85,10 @@ private Q_SLOTS:
         // The rows overflow: the scroll bar comes in and narrows the rows once, before the growth.
         QTRY_VERIFY(list.verticalScrollBar()->isVisible());
         list.layoutNow();
-        QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+        QTRY_COMPARE(Test::onScreen(list), Test::repainted(list));
 
         const int last = int(texts.size()) - 1;
-        LazyRowPaints paints;
+        Test::PaintRecorder paints;
         QList<QWidget *> above;
         for (int row = 0; row < last; ++row) {
             if (QWidget *widget = list.widgetAt(row); widget && widget->isVisible())
@@ -143,14 +120,14 @@ private Q_SLOTS:
             QVERIFY2(painted.top() >= before - 3 * growing->fontMetrics().lineSpacing(),
                 qPrintable(u"step %1: painted from %2 of %3"_s.arg(step).arg(painted.top()).arg(before)));
             // Grabbing paints every widget afresh: what it paints is not counted.
-            QCOMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+            QCOMPARE(Test::onScreen(list), Test::repainted(list));
             paints.painted.clear();
         }
         // A new width wraps every text anew: rows that keep their top left still paint it all.
         for (const int width : { 260, 380 }) {
             list.resize(width, 300);
             list.layoutNow();
-            QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+            QTRY_COMPARE(Test::onScreen(list), Test::repainted(list));
         }
     }
 
@@ -243,9 +220,9 @@ private Q_SLOTS:
                 true },
             { u"another paragraph after them"_s, append(u"\nand one more paragraph"_s), true },
         };
-        LazyRowPaints paints;
+        Test::PaintRecorder paints;
         growing->viewport()->installEventFilter(&paints);
-        QTRY_COMPARE(lazyRowOnScreen(list), lazyRowRepainted(list));
+        QTRY_COMPARE(Test::onScreen(list), Test::repainted(list));
         for (const Step &step : steps) {
             paints.painted.clear();
             const int was = lastLineTop();
@@ -257,7 +234,7 @@ private Q_SLOTS:
             QVERIFY2(list.isAtEnd(), qPrintable(step.name));
             // Grabbing paints every widget afresh: what it paints is not counted.
             const QRect painted = paints.painted.value(growing->viewport()).boundingRect();
-            QTRY_VERIFY2(lazyRowOnScreen(list) == lazyRowRepainted(list), qPrintable(step.name));
+            QTRY_VERIFY2(Test::onScreen(list) == Test::repainted(list), qPrintable(step.name));
             if (step.fromLastLine) {
                 QVERIFY2(painted.top() >= was,
                     qPrintable(u"%1: painted from %2, the last line was at %3"_s.arg(step.name)

@@ -1,0 +1,41 @@
+#pragma once
+// What a window shows after partial repaints and pixel moves, against what a full repaint draws,
+// and where each widget was asked to paint: for tests of views that repaint only what changed.
+#include <QEvent>
+#include <QHash>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+
+namespace Pelorin::Test {
+
+// Where each widget it filters was asked to paint since the last reset.
+struct PaintRecorder : QObject
+{
+    QHash<QObject *, QRegion> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A part of the window as the last paints and scrolls left it in its backing store.
+inline QImage onScreen(QWidget &window, const QRect &rect = QRect(0, 0, -1, -1))
+{
+    return window.screen()
+        ->grabWindow(window.winId(), rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same part painted afresh, every pixel.
+inline QImage repainted(QWidget &window, const QRect &rect = QRect(0, 0, -1, -1))
+{
+    return window.grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace Pelorin::Test
