@@ -154,6 +154,9 @@ private Q_SLOTS:
                 view->documentWritten();
                 return true;
             });
+        // The rows keep their width: the scroll bar would otherwise come when the text outgrows the
+        // list, on a turn of its own, and a new width lays every line out again.
+        list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list.resize(320, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
