@@ -6,7 +6,7 @@
 // it). Also: the longest main-thread step while the edits run through the event loop (target:
 // 16 ms), measured as bench_library does, and the memory held after 200 structural edits.
 // PELORIN_BENCH_ONLY=<edit> (keystroke, insert, move, delete, duplicate, wrap, undo, redo) runs one
-// edit alone, for a profile.
+// edit alone, for a profile. BM_QtShareOfAWrap times what Qt's widgets alone take of a wrap.
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
@@ -14,8 +14,10 @@
 #include "WorkflowBenchBuilder.h"
 #include "WorkflowEditor/WFOutlineModel.h"
 #include "WorkflowEditor/WFStepForm.h"
+#include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
 #include "Workflows/WorkflowLibrary.h"
+#include <QListView>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -439,6 +441,49 @@ void BM_MemoryAfterStructuralEdits(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MemoryAfterStructuralEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What Qt's own widgets cost of a wrap, against the same copy: the outline's layout of every row
+// (QListView does it after any insertion or removal), a paint of the whole outline, a paint of
+// the whole form the inspector shows for the wrapper. Nothing of ours but the row delegate and the
+// form's drawing runs in these.
+void BM_QtShareOfAWrap(benchmark::State &state)
+{
+    EditorPage page;
+    auto *inspector = page.view->findChild<WFInspector *>();
+    QListView *list = page.view->findChild<WFStepOutline *>()->list();
+    Timing copy, wrap, layout, outlinePaint, formPaint;
+    for (auto _ : state) {
+        timed(copy, [&] { benchmark::DoNotOptimize(JSONValue::object(page.model().doc().members())); });
+        timed(wrap, [&] { page.model().wrapSelected(QStringLiteral("ifCondition")); });
+        timed(layout, [&] {
+            // setUpdatesEnabled(true) would repaint the whole list.
+            list->viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+            list->doItemsLayout();
+            list->viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+        });
+        timed(outlinePaint, [&] { list->viewport()->update(); });
+        timed(formPaint, [&] {
+            WFStepForm *form = inspector->form();
+            if (!form)
+                qFatal("the inspector shows no form");
+            form->update();
+            for (QWidget *part : form->findChildren<QWidget *>())
+                part->update();
+        });
+        page.model().undoStack()->undo();
+        page.select();
+    }
+    state.counters["copy_ms"] = copy.meanCpuMs();
+    state.counters["wrap_x"] = wrap.meanCpuMs() / copy.meanCpuMs();
+    state.counters["layout_x"] = layout.meanCpuMs() / copy.meanCpuMs();
+    state.counters["outline_paint_x"] = outlinePaint.meanCpuMs() / copy.meanCpuMs();
+    state.counters["form_paint_x"] = formPaint.meanCpuMs() / copy.meanCpuMs();
+}
+BENCHMARK(BM_QtShareOfAWrap)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

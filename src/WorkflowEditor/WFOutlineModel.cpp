@@ -317,12 +317,11 @@ void WFOutlineModel::setDocument(
         for (auto it = m_topRows.begin() + newEnd; it != m_topRows.end(); ++it)
             *it += moved;
     }
-    const int changedFrom = kindsAgree && inPlace > 0 ? first : after0;
-    const int changedTo = shift != 0 && afterCount > 0 ? after0 + afterCount - 1
-        : kindsAgree                                   ? first + inPlace - 1
-                                                       : -1;
-    if (changedTo >= changedFrom)
-        Q_EMIT dataChanged(index(changedFrom), index(changedTo));
+    if (kindsAgree && inPlace > 0)
+        Q_EMIT dataChanged(index(first), index(first + inPlace - 1));
+    // The steps after the change show other places, nothing else.
+    if (shift != 0 && afterCount > 0)
+        Q_EMIT dataChanged(index(after0), index(after0 + afterCount - 1), { IdRole, NumberRole });
     if (issues != m_issues)
         setIssues(issues, keys);
 }
@@ -479,6 +478,8 @@ QVariant WFOutlineModel::data(const QModelIndex &index, int role) const
         return r->id();
     case KindRole:
         return int(r->kind);
+    case NumberRole:
+        return r->kind == Row::Kind::Step ? QVariant(qlonglong(r->path.hops.last().index + 1)) : QVariant();
     case Qt::DisplayRole:
         return r->kind == Row::Kind::Step ? stepAt(index.row())["type"].string().value_or(QString())
                                           : r->slot.label();

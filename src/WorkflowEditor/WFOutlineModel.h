@@ -40,7 +40,9 @@ public:
         QString text; // every message of its issues, one a line
         friend bool operator==(const Badge &, const Badge &) = default;
     };
-    enum Roles { IdRole = Qt::UserRole + 1, KindRole };
+    // NumberRole: the place a step row shows, one-based in its list. Rows that only moved to
+    // another place in the top-level list are announced with { IdRole, NumberRole }.
+    enum Roles { IdRole = Qt::UserRole + 1, KindRole, NumberRole };
     // An issue as landed lists are compared: a digest of what it says and of its path below the
     // top-level step, and that step's index (-1 without a path). Lists of a few hundred issues are
     // compared without reading their texts (64 bits: equal digests are taken for the same issue).

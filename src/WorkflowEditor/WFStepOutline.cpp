@@ -32,6 +32,9 @@ using Row = WFOutlineModel::Row;
 
 constexpr int OutlineRowHeight = 34;
 constexpr int OutlineSlotHeight = 24;
+// A top-level step row's place number is drawn left of this, and nothing else of any row's but
+// its background.
+constexpr int OutlineNumberStrip = 34;
 
 QColor outlineKindTint(const WFStepKind *kind)
 {
@@ -119,9 +122,11 @@ QString outlineElided(const QFont &font, const QString &text, int width)
 class OutlineDelegate : public QStyledItemDelegate
 {
 public:
-    OutlineDelegate(WFOutlineModel *model, QObject *parent)
+    // `exposed`: what the list's paint under way covers, empty outside a paint.
+    OutlineDelegate(WFOutlineModel *model, const QRegion *exposed, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
+        , m_exposed(exposed)
     { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -156,6 +161,12 @@ public:
             painter->setPen(secondary);
             outlineDrawText(painter, QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
+            // Rows that only moved to another place repaint their number alone.
+            if (!m_exposed->isEmpty()
+                && (*m_exposed & r).boundingRect().right() < r.left() + OutlineNumberStrip) {
+                painter->restore();
+                return;
+            }
             x += 30;
             const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
             const QString symbol = kind && Icons::has(kind->symbol)
@@ -253,6 +264,7 @@ public:
 
 private:
     WFOutlineModel *m_model;
+    const QRegion *m_exposed;
 };
 
 // A row's height follows its kind, and rows changed in place keep theirs (a change of kind
@@ -264,10 +276,27 @@ class OutlineListView : public QListView
 public:
     using QListView::QListView;
 
+    const QRegion *exposed() const { return &m_exposed; }
+
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_exposed = event->region();
+        QListView::paintEvent(event);
+        m_exposed = QRegion();
+    }
+
     void dataChanged(
         const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
     {
+        if (roles.contains(WFOutlineModel::NumberRole) && !roles.contains(Qt::DisplayRole)
+            && topLeft.isValid() && bottomRight.isValid()) {
+            const QRect first = visualRect(topLeft);
+            const QRect last = visualRect(bottomRight);
+            const QRect numbers(0, first.top(), OutlineNumberStrip, last.bottom() - first.top() + 1);
+            viewport()->update(numbers & viewport()->rect());
+            return;
+        }
         if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
             QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
             return;
@@ -280,23 +309,25 @@ protected:
 
     void rowsInserted(const QModelIndex &parent, int start, int end) override
     {
-        noteShift(start);
+        noteShift(start, 0, rowsHeight(start, end));
         QListView::rowsInserted(parent, start, end);
     }
 
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
     {
-        noteShift(start);
+        noteShift(start, rowsHeight(start, end), 0);
         QListView::rowsAboutToBeRemoved(parent, start, end);
     }
 
     // QListView lays every row out again after an insertion or a removal, then repaints the whole
-    // viewport; the rows that moved are repainted, from the first of them to the bottom.
+    // viewport. Here the rows above the change keep their pixels, the rows below it are moved as
+    // pixels (what they show of their place is repainted on its own), and only the rows put in
+    // are painted.
     void doItemsLayout() override
     {
-        const int from = std::exchange(m_shiftedFrom, -1);
+        const Shift shift = std::exchange(m_shift, Shift());
         QWidget *port = viewport();
-        if (from < 0 || !isVisible() || !port->updatesEnabled()) {
+        if (shift.from < 0 || !isVisible() || !port->updatesEnabled()) {
             QListView::doItemsLayout();
             return;
         }
@@ -311,17 +342,56 @@ protected:
         }
         const int rows = model() ? model()->rowCount(rootIndex()) : 0;
         int top = 0;
-        if (from < rows)
-            top = visualRect(model()->index(from, 0, rootIndex())).top();
+        if (shift.from < rows)
+            top = visualRect(model()->index(shift.from, 0, rootIndex())).top();
         else if (rows > 0)
             top = visualRect(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
-        port->update(QRect(0, top, port->width(), port->height() - top) & port->rect());
+        const QRect below(0, top, port->width(), port->height() - top);
+        if (!shift.moved || top >= port->height()) {
+            port->update(below & port->rect());
+            return;
+        }
+        const int wasBelow = top + shift.removed;
+        const int nowBelow = top + shift.inserted;
+        const int from = std::min(wasBelow, nowBelow);
+        if (from < port->height())
+            port->scroll(0, nowBelow - wasBelow, QRect(0, from, port->width(), port->height() - from));
+        port->update(QRect(0, top, port->width(), shift.inserted) & port->rect());
     }
 
 private:
-    void noteShift(int row) { m_shiftedFrom = m_shiftedFrom < 0 ? row : std::min(m_shiftedFrom, row); }
+    // What an insertion or removal since the last layout did: from its first row, the rows put in
+    // and taken out, by height. Changes at one row (a removal, then insertions there) move the
+    // rows below by one distance; others are painted from the first of them down.
+    struct Shift
+    {
+        int from = -1;
+        int removed = 0;
+        int inserted = 0;
+        bool moved = true;
+    };
 
-    int m_shiftedFrom = -1; // the first row an insertion or removal since the last layout moved
+    int rowsHeight(int start, int end) const
+    {
+        int height = 0;
+        for (int row = start; row <= end; ++row)
+            height += sizeHintForIndex(model()->index(row, 0, rootIndex())).height();
+        return height;
+    }
+
+    void noteShift(int row, int removed, int inserted)
+    {
+        if (m_shift.from < 0)
+            m_shift.from = row;
+        else if (row != m_shift.from || (removed > 0 && m_shift.inserted > 0))
+            m_shift.moved = false;
+        m_shift.from = std::min(m_shift.from, row);
+        m_shift.removed += removed;
+        m_shift.inserted += inserted;
+    }
+
+    Shift m_shift;
+    QRegion m_exposed; // what the paint under way covers
 };
 
 } // namespace
@@ -337,7 +407,8 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_list);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new OutlineDelegate(m_model, this));
+    m_list->setItemDelegate(
+        new OutlineDelegate(m_model, static_cast<OutlineListView *>(m_list)->exposed(), this));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setDragDropMode(QAbstractItemView::DragDrop);
     m_list->setDragDropOverwriteMode(true);

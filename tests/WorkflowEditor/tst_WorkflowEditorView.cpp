@@ -942,15 +942,32 @@ void tst_WorkflowEditorView::outlineDropsAndMenu()
 void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
 {
     QTest::addColumn<QString>("edit");
-    for (const char *edit : { "insert", "delete", "duplicate", "wrap", "move", "undo", "redo", "badge" })
-        QTest::newRow(edit) << QString::fromLatin1(edit);
+    // From the edited row down, the height of the rows painted whole (a step row is 34 px, a slot
+    // row 24); after a removal, the height of the rows that come into view at the bottom.
+    // "change-then-insert": a step below the selection changes, then a step is inserted above it,
+    // in one turn.
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("comingIn");
+    const struct
+    {
+        const char *edit;
+        int changed;
+        int comingIn;
+    } cases[] = { { "insert", 68, 0 }, { "delete", 0, 34 }, { "duplicate", 68, 0 }, { "wrap", 92, 0 },
+        { "move", 126, 0 }, { "undo", 34, 34 }, { "redo", 68, 0 }, { "badge", 34, 0 },
+        { "change-then-insert", 68, 0 } };
+    for (const auto &c : cases)
+        QTest::newRow(c.edit) << QString::fromLatin1(c.edit) << c.changed << c.comingIn;
 }
 
-// After an edit, the list on screen (the window's backing store) is what a full repaint draws,
-// and the rows above the edited one were not painted again.
+// After an edit, the list on screen (the window's backing store) is what a full repaint draws;
+// the rows above the edited one were not painted again, and the rows below it, moved as pixels,
+// only where they show their place.
 void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
 {
     QFETCH(QString, edit);
+    QFETCH(int, changed);
+    QFETCH(int, comingIn);
     QList<JSONValue> steps;
     for (int i = 0; i < 60; ++i) {
         steps.append(i % 7 == 3
@@ -961,7 +978,8 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     const JSONValue doc = wfSetting(json(R"({"id":"demo","name":"Long"})"), "steps", JSONValue::array(steps));
     ViewHost host(WFEditorSeed { QStringLiteral("demo"), doc, false, std::nullopt });
     auto &model = host.view->model();
-    QListView *list = host.view->findChild<WFStepOutline *>()->list();
+    auto *outline = host.view->findChild<WFStepOutline *>();
+    QListView *list = outline->list();
     QWidget *port = list->viewport();
     const auto settled = [&] {
         QTRY_VERIFY_WITH_TIMEOUT(model.issuesCurrent(), 5000);
@@ -971,8 +989,7 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         }
     };
     model.setSelection({ QStringLiteral("30") });
-    const QModelIndex target
-        = list->model()->index(host.view->findChild<WFStepOutline *>()->rowsModel()->rowOf("30"), 0);
+    const QModelIndex target = list->model()->index(outline->rowsModel()->rowOf("30"), 0);
     list->scrollTo(target, QAbstractItemView::PositionAtCenter);
     if (edit == u"undo" || edit == u"redo") {
         model.insertAfterSelection(QStringLiteral("wait"));
@@ -1012,12 +1029,24 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         model.undoStack()->undo();
     else if (edit == u"redo")
         model.undoStack()->redo();
-    else
+    else if (edit == u"badge")
         model.setStep(WFStepPath::top(30), json(R"({"type":"wait","ms":"no"})"));
+    else {
+        model.setStep(WFStepPath::top(34), json(R"({"type":"wait","ms":12345})"));
+        model.insertAfterSelection(QStringLiteral("wait"));
+    }
     settled();
     port->removeEventFilter(&spy);
     QVERIFY(!painted.isEmpty());
     QVERIFY2(!painted.intersects(QRect(0, 0, port->width(), top)), "rows above the edit were repainted");
+    // Left of x = 34 only the top-level rows' place numbers are drawn.
+    const QRegion whole = painted - QRegion(0, 0, 34, port->height());
+    QRegion expected = QRegion(0, top, port->width(), changed)
+        + QRegion(0, port->height() - comingIn, port->width(), comingIn);
+    // The step changed below the insertion is painted where it moved to.
+    if (edit == u"change-then-insert")
+        expected += list->visualRect(list->model()->index(outline->rowsModel()->rowOf("35"), 0));
+    QCOMPARE(whole, expected - QRegion(0, 0, 34, port->height()));
     // The list and its scroll bar on screen are what full repaints draw.
     for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
         const QPoint at = part->mapTo(&host.window, QPoint(0, 0));
