@@ -347,7 +347,8 @@ protected:
         else if (rows > 0)
             top = visualRect(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
         const QRect below(0, top, port->width(), port->height() - top);
-        if (!shift.moved || top >= port->height()) {
+        // The list scrolls by rows: a change above its top row shows other rows in every place.
+        if (!shift.moved || top < 0 || top >= port->height()) {
             port->update(below & port->rect());
             return;
         }

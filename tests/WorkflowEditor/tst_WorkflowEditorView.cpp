@@ -945,7 +945,8 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
     // From the edited row down, the height of the rows painted whole (a step row is 34 px, a slot
     // row 24); after a removal, the height of the rows that come into view at the bottom.
     // "change-then-insert": a step below the selection changes, then a step is inserted above it,
-    // in one turn.
+    // in one turn. "grow-above-view": a step out of view above becomes one with steps inside (every
+    // row on screen is another one then; -1: any part may be painted).
     QTest::addColumn<int>("changed");
     QTest::addColumn<int>("comingIn");
     const struct
@@ -955,7 +956,7 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
         int comingIn;
     } cases[] = { { "insert", 68, 0 }, { "delete", 0, 34 }, { "duplicate", 68, 0 }, { "wrap", 92, 0 },
         { "move", 126, 0 }, { "undo", 34, 34 }, { "redo", 68, 0 }, { "badge", 34, 0 },
-        { "change-then-insert", 68, 0 } };
+        { "change-then-insert", 68, 0 }, { "grow-above-view", -1, 0 } };
     for (const auto &c : cases)
         QTest::newRow(c.edit) << QString::fromLatin1(c.edit) << c.changed << c.comingIn;
 }
@@ -1031,6 +1032,10 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         model.undoStack()->redo();
     else if (edit == u"badge")
         model.setStep(WFStepPath::top(30), json(R"({"type":"wait","ms":"no"})"));
+    else if (edit == u"grow-above-view")
+        model.setStep(WFStepPath::top(2),
+            json(
+                R"({"type":"ifCondition","condition":"y","thenSteps":[{"type":"wait","ms":2},{"type":"wait","ms":3}]})"));
     else {
         model.setStep(WFStepPath::top(34), json(R"({"type":"wait","ms":12345})"));
         model.insertAfterSelection(QStringLiteral("wait"));
@@ -1038,7 +1043,8 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     settled();
     port->removeEventFilter(&spy);
     QVERIFY(!painted.isEmpty());
-    QVERIFY2(!painted.intersects(QRect(0, 0, port->width(), top)), "rows above the edit were repainted");
+    QVERIFY2(changed < 0 || !painted.intersects(QRect(0, 0, port->width(), top)),
+        "rows above the edit were repainted");
     // Left of x = 34 only the top-level rows' place numbers are drawn.
     const QRegion whole = painted - QRegion(0, 0, 34, port->height());
     QRegion expected = QRegion(0, top, port->width(), changed)
@@ -1046,7 +1052,8 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     // The step changed below the insertion is painted where it moved to.
     if (edit == u"change-then-insert")
         expected += list->visualRect(list->model()->index(outline->rowsModel()->rowOf("35"), 0));
-    QCOMPARE(whole, expected - QRegion(0, 0, 34, port->height()));
+    if (changed >= 0)
+        QCOMPARE(whole, expected - QRegion(0, 0, 34, port->height()));
     // The list and its scroll bar on screen are what full repaints draw.
     for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
         const QPoint at = part->mapTo(&host.window, QPoint(0, 0));
