@@ -155,18 +155,17 @@ public:
         caption.setPointSizeF(font.pointSizeF() * 0.85);
         const qreal dpr = painter->device()->devicePixelRatioF();
         if (row->kind == Row::Kind::Step) {
-            const JSONValue step = m_model->stepAt(index.row());
             int x = r.left() + 6 + int(row->path.hops.size() - 1) * 36;
             painter->setFont(caption);
             painter->setPen(secondary);
             outlineDrawText(painter, QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
             // Rows that only moved to another place repaint their number alone.
-            if (!m_exposed->isEmpty()
-                && (*m_exposed & r).boundingRect().right() < r.left() + OutlineNumberStrip) {
+            if (!m_exposed->isEmpty() && !m_exposed->intersects(r.adjusted(OutlineNumberStrip, 0, 0, 0))) {
                 painter->restore();
                 return;
             }
+            const JSONValue step = m_model->stepAt(index.row());
             x += 30;
             const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
             const QString symbol = kind && Icons::has(kind->symbol)
@@ -382,11 +381,9 @@ private:
 
     void noteShift(int row, int removed, int inserted)
     {
-        if (m_shift.from < 0)
-            m_shift.from = row;
-        else if (row != m_shift.from || (removed > 0 && m_shift.inserted > 0))
+        if (m_shift.from >= 0 && (row != m_shift.from || (removed > 0 && m_shift.inserted > 0)))
             m_shift.moved = false;
-        m_shift.from = std::min(m_shift.from, row);
+        m_shift.from = m_shift.from < 0 ? row : std::min(m_shift.from, row);
         m_shift.removed += removed;
         m_shift.inserted += inserted;
     }
