@@ -237,6 +237,7 @@ private:
     void landCheck(LocalCheck result);
     QList<WFIssue> merged(const QList<WFIssue> &local) const;
     LocalCheck m_local; // the latest landed, shown
+    LocalCheck m_retired; // the one before, released on the pool
     struct Shown
     {
         QList<WFIssue> issues; // m_local's merged with the runner issues

@@ -92,7 +92,9 @@ void WorkflowEditorModel::scheduleCheck()
     });
     // A check that finds what the last one found lands the list already shown: the views then see
     // at once that nothing changed, and the main thread neither compares nor frees the new one.
-    watcher->setFuture(QtConcurrent::run([document = m_doc, serial = m_docSerial, shown = m_local] {
+    watcher->setFuture(QtConcurrent::run([document = m_doc, serial = m_docSerial, shown = m_local,
+                                             retired = std::exchange(m_retired, {})]() mutable {
+        retired = {};
         LocalCheck result = check(document, serial);
         if (result.issues == shown.issues && shown.keys.size() == shown.issues.size()) {
             result.issues = shown.issues;
@@ -109,7 +111,9 @@ void WorkflowEditorModel::landCheck(LocalCheck result)
 {
     if (result.serial != m_docSerial)
         return;
-    m_local = std::move(result);
+    // The views let go of the issues shown so far as they take these; the last copy is freed by
+    // the next check, on the pool, not here between the edit and its frame.
+    m_retired = std::exchange(m_local, std::move(result));
     m_shown.reset();
     Q_EMIT issuesChanged();
 }
