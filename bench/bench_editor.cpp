@@ -448,14 +448,15 @@ namespace {
 
 // What Qt's own widgets cost of a wrap, against the same copy: the outline's layout of every row
 // (QListView does it after any insertion or removal), a paint of the whole outline, a paint of
-// the whole form the inspector shows for the wrapper. Nothing of ours but the row delegate and the
-// form's drawing runs in these.
+// the whole form the inspector shows for the wrapper, and hiding that form and showing it again
+// (a wrap hides one form and shows another; the show here is laid out and painted). Nothing of
+// ours but the row delegate and the form's drawing runs in these.
 void BM_QtShareOfAWrap(benchmark::State &state)
 {
     EditorPage page;
     auto *inspector = page.view->findChild<WFInspector *>();
     QListView *list = page.view->findChild<WFStepOutline *>()->list();
-    Timing copy, wrap, layout, outlinePaint, formPaint;
+    Timing copy, wrap, layout, outlinePaint, formPaint, formHide, formShow;
     for (auto _ : state) {
         timed(copy, [&] { benchmark::DoNotOptimize(JSONValue::object(page.model().doc().members())); });
         timed(wrap, [&] { page.model().wrapSelected(QStringLiteral("ifCondition")); });
@@ -474,6 +475,8 @@ void BM_QtShareOfAWrap(benchmark::State &state)
             for (QWidget *part : form->findChildren<QWidget *>())
                 part->update();
         });
+        timed(formHide, [&] { inspector->form()->hide(); });
+        timed(formShow, [&] { inspector->form()->show(); });
         page.model().undoStack()->undo();
         page.select();
     }
@@ -482,6 +485,8 @@ void BM_QtShareOfAWrap(benchmark::State &state)
     state.counters["layout_x"] = layout.meanCpuMs() / copy.meanCpuMs();
     state.counters["outline_paint_x"] = outlinePaint.meanCpuMs() / copy.meanCpuMs();
     state.counters["form_paint_x"] = formPaint.meanCpuMs() / copy.meanCpuMs();
+    state.counters["form_hide_x"] = formHide.meanCpuMs() / copy.meanCpuMs();
+    state.counters["form_show_x"] = formShow.meanCpuMs() / copy.meanCpuMs();
 }
 BENCHMARK(BM_QtShareOfAWrap)->Iterations(20)->Unit(benchmark::kMillisecond);
 
