@@ -246,17 +246,24 @@ void BM_EditsAgainstDeepCopy(benchmark::State &state)
     const QList<Operation> ops = operations();
     Timing copy;
     QList<Timing> times(ops.size());
-    for (auto _ : state) {
-        timed(copy, [&] { benchmark::DoNotOptimize(JSONValue::object(page.model().doc().members())); });
+    const auto round = [&](Timing &copyTiming, QList<Timing> &editTimings) {
+        timed(copyTiming, [&] { benchmark::DoNotOptimize(JSONValue::object(page.model().doc().members())); });
         for (qsizetype i = 0; i < ops.size(); ++i) {
             if (!qEnvironmentVariable("PELORIN_BENCH_ONLY").isEmpty()
                 && qEnvironmentVariable("PELORIN_BENCH_ONLY") != QLatin1String(ops.at(i).name))
                 continue;
             ops.at(i).before(page);
-            timed(times[i], [&] { ops.at(i).edit(page); });
+            timed(editTimings[i], [&] { ops.at(i).edit(page); });
             ops.at(i).after(page);
         }
-    }
+    };
+    // The first round builds the inspector's form of each kind it meets and fills the caches of
+    // fonts and glyphs: reported on its own (first_<edit>_ms), not in the means.
+    Timing firstCopy;
+    QList<Timing> first(ops.size());
+    round(firstCopy, first);
+    for (auto _ : state)
+        round(copy, times);
     state.counters["copy_ms"] = copy.meanCpuMs();
     double worst = 0;
     for (qsizetype i = 0; i < ops.size(); ++i) {
@@ -267,6 +274,7 @@ void BM_EditsAgainstDeepCopy(benchmark::State &state)
         state.counters[std::string(ops.at(i).name) + "_ms"] = times.at(i).meanCpuMs();
         state.counters[std::string(ops.at(i).name) + "_x"] = ratio;
         state.counters[std::string(ops.at(i).name) + "_wall_ms"] = times.at(i).meanWallMs();
+        state.counters["first_" + std::string(ops.at(i).name) + "_ms"] = first.at(i).meanCpuMs();
     }
     state.counters["worst_x"] = worst;
     state.counters["steps"] = double(WFTree::allPaths(page.model().doc()).size());
