@@ -45,7 +45,9 @@ void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColo
 }
 
 // The issues button keeps one width from "Validate" to "99 Issues" (a width per digit count beyond):
-// a new count repaints the button, not the toolbar laid out again around it.
+// a new count repaints the button, not the toolbar laid out again around it. The size is fixed, not
+// only its least width: Qt lays out the parents of a button whose text or icon changes, up to the
+// main window, unless the button's size cannot change.
 void editorHoldIssuesWidth(QPushButton *button, int errors)
 {
     const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
@@ -59,22 +61,22 @@ void editorHoldIssuesWidth(QPushButton *button, int errors)
         return;
     button->setProperty("editorIssuesHeld", held);
     // An edit and its undo toggle the count: the widths of the last few are kept.
-    static QHash<QString, int> widths;
-    auto found = widths.constFind(held);
-    if (found == widths.cend()) {
+    static QHash<QString, QSize> sizes;
+    auto found = sizes.constFind(held);
+    if (found == sizes.cend()) {
         // Measured as QPushButton measures its text.
         const QFontMetrics metrics = button->fontMetrics();
         const auto advance
             = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
         const int room = std::max(
             advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
-        if (widths.size() >= 64)
-            widths.clear();
-        found = widths.insert(held, button->sizeHint().width() - advance(button->text()) + room);
+        if (sizes.size() >= 64)
+            sizes.clear();
+        const QSize hint = button->sizeHint();
+        found = sizes.insert(held, QSize(hint.width() - advance(button->text()) + room, hint.height()));
     }
-    const int width = *found;
-    if (button->minimumWidth() != width)
-        button->setMinimumWidth(width);
+    if (button->minimumSize() != *found || button->maximumSize() != *found)
+        button->setFixedSize(*found);
 }
 
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
@@ -418,10 +420,10 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
-    editorHoldIssuesWidth(m_issues, errors);
     editorSetSymbol(m_issues,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
         errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
+    editorHoldIssuesWidth(m_issues, errors);
     m_issues->setEnabled(loaded);
     m_run->setEnabled(m_model->canRun());
     m_save->setEnabled(m_model->canSave());

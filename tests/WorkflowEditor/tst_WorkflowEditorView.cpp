@@ -135,6 +135,30 @@ QStringList viewLibraryNames()
     return names;
 }
 
+// Counts the events of one type that reach the objects it watches.
+class EventTally : public QObject
+{
+public:
+    EventTally(QEvent::Type type, const QList<QObject *> &watched)
+        : m_type(type)
+    {
+        for (QObject *object : watched)
+            object->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
 } // namespace
 
 class tst_WorkflowEditorView : public QObject
@@ -202,12 +226,18 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
 
     // From "Validate" to "1 Issues" and back, the issues button keeps its width, and the title has
-    // room for " — Edited" from the start, so the toolbar is not laid out again.
+    // room for " — Edited" from the start, so the toolbar, the page and the window are not laid
+    // out again.
     ViewHost clean(R"({"id":"c","name":"C","steps":[{"type":"wait","ms":1}]})");
     QCOMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
     const QRect issuesAt = clean.view->issuesButton()->geometry();
     auto *tabs = clean.view->findChild<SegmentedControl *>();
     const QRect tabsAt = tabs->geometry();
+    // What the set-up posted is laid out first, a level of parents a turn.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EventTally relayouts(QEvent::LayoutRequest,
+        { clean.view->window(), clean.view, clean.view->issuesButton()->parentWidget() });
     clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
     QCoreApplication::processEvents();
@@ -218,6 +248,7 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
     QCoreApplication::processEvents();
     QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
+    QCOMPARE(relayouts.count, 0);
 
     ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
     QVERIFY(!empty.view->runButton()->isEnabled());
