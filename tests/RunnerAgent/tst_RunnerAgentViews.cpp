@@ -118,21 +118,6 @@ void showLabels(LazyRowList &list, QStringListModel &model, const std::function<
     list.show();
 }
 
-// Counts the events of one type sent to what it filters.
-struct RunnerViewEvents : QObject
-{
-    explicit RunnerViewEvents(QEvent::Type type)
-        : type(type)
-    { }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == type;
-        return false;
-    }
-    QEvent::Type type;
-    int count = 0;
-};
-
 } // namespace
 
 class tst_RunnerAgentViews : public QObject
@@ -746,7 +731,7 @@ private Q_SLOTS:
     void openingBuildsOnlyTheRowsInViewInItsFirstTurn()
     {
         // Each turn of the list's layout is one queued call to it.
-        RunnerViewEvents turns(QEvent::MetaCall);
+        Test::EventCounter turns(QEvent::MetaCall);
         QList<int> firstTurn;
         QStringListModel model(lazyRowTexts());
         LazyRowList list;
@@ -786,7 +771,7 @@ private Q_SLOTS:
             int height = 30;
             QSize sizeHint() const override { return { 100, height }; }
         };
-        RunnerViewEvents counter(QEvent::Paint);
+        Test::EventCounter counter(QEvent::Paint);
         QStringListModel model(lazyRowTexts());
         LazyRowList list;
         list.resize(400, 300);

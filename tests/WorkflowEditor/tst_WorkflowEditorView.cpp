@@ -1,5 +1,6 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
+#include "ScreenPaints.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
@@ -135,30 +136,6 @@ QStringList viewLibraryNames()
     return names;
 }
 
-// Counts the events of one type that reach the objects it watches.
-class EventTally : public QObject
-{
-public:
-    EventTally(QEvent::Type type, const QList<QObject *> &watched)
-        : m_type(type)
-    {
-        for (QObject *object : watched)
-            object->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == m_type)
-            ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-};
-
 } // namespace
 
 class tst_WorkflowEditorView : public QObject
@@ -236,8 +213,10 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     // What the set-up posted is laid out first, a level of parents a turn.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EventTally relayouts(QEvent::LayoutRequest,
-        { clean.view->window(), clean.view, clean.view->issuesButton()->parentWidget() });
+    Test::EventCounter relayouts(QEvent::LayoutRequest);
+    for (QWidget *laidOut : { clean.view->window(), static_cast<QWidget *>(clean.view),
+             clean.view->issuesButton()->parentWidget() })
+        laidOut->installEventFilter(&relayouts);
     clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
     QCoreApplication::processEvents();
@@ -1034,18 +1013,7 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     settled();
     const int top = list->visualRect(target).top();
     QVERIFY(top > 100 && top < port->height() - 100);
-    QRegion painted;
-    struct PaintSpy : QObject
-    {
-        QRegion *painted;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } spy;
-    spy.painted = &painted;
+    Test::PaintRecorder spy;
     port->installEventFilter(&spy);
     if (edit == u"insert")
         model.insertAfterSelection(QStringLiteral("wait"));
@@ -1073,6 +1041,7 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
     }
     settled();
     port->removeEventFilter(&spy);
+    const QRegion painted = spy.painted.value(port);
     QVERIFY(!painted.isEmpty());
     QVERIFY2(changed < 0 || !painted.intersects(QRect(0, 0, port->width(), top)),
         "rows above the edit were repainted");
@@ -1087,13 +1056,9 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         QCOMPARE(whole, expected - QRegion(0, 0, 34, port->height()));
     // The list and its scroll bar on screen are what full repaints draw.
     for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
-        const QPoint at = part->mapTo(&host.window, QPoint(0, 0));
         const QImage shown
-            = host.window.screen()
-                  ->grabWindow(host.window.winId(), at.x(), at.y(), part->width(), part->height())
-                  .toImage()
-                  .convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            = Test::onScreen(host.window, QRect(part->mapTo(&host.window, QPoint(0, 0)), part->size()));
+        const QImage fresh = Test::repainted(*part);
         QCOMPARE(shown.size(), fresh.size());
         QVERIFY2(shown == fresh, part->metaObject()->className());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What a window shows after partial repaints and pixel moves, against what a full repaint draws,
-// and where each widget was asked to paint: for tests of views that repaint only what changed.
+// where each widget was asked to paint, and how many events of a kind reached it: for tests of
+// views that repaint and lay out only what changed.
 #include <QEvent>
 #include <QHash>
 #include <QImage>
@@ -21,6 +22,21 @@ struct PaintRecorder : QObject
             painted[watched] += static_cast<QPaintEvent *>(event)->region();
         return false;
     }
+};
+
+// Counts the events of one type sent to what it filters.
+struct EventCounter : QObject
+{
+    explicit EventCounter(QEvent::Type type)
+        : type(type)
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == type;
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
 };
 
 // A part of the window as the last paints and scrolls left it in its backing store.
