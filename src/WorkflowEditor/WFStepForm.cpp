@@ -542,8 +542,8 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
         auto *form = new QVBoxLayout(group);
         form->setSpacing(8);
         for (const WFStepField &field : kind->fields) {
-            form->addWidget(fieldEditor(field));
-            form->addWidget(issueLabel(field.key));
+            form->addLayout(fieldEditor(field, group));
+            form->addWidget(issueLabel(field.key, group));
         }
         column->addWidget(group);
     }
@@ -551,17 +551,17 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
         column->addWidget(nestedSection());
 
     // Execution options, then the JSON, both collapsed at first.
-    column->addWidget(collapsible(QStringLiteral("Execution options"), &m_showCommon, [this](QWidget *box) {
+    column->addLayout(collapsible(QStringLiteral("Execution options"), &m_showCommon, [this](QWidget *box) {
         auto *common = new QWidget(box);
         auto *commonColumn = new QVBoxLayout(common);
         commonColumn->setContentsMargins(0, 0, 0, 0);
         for (const WFStepField &field : WFStepCatalog::commonFields()) {
-            commonColumn->addWidget(fieldEditor(field, common));
+            commonColumn->addLayout(fieldEditor(field, common));
             commonColumn->addWidget(issueLabel(field.key, common));
         }
         return common;
     }));
-    column->addWidget(collapsible(QStringLiteral("JSON"), &m_showJSON, [this](QWidget *box) {
+    column->addLayout(collapsible(QStringLiteral("JSON"), &m_showJSON, [this](QWidget *box) {
         m_json = new WFStepJSONEditor([this](const JSONValue &s) { write(s); }, box);
         m_refreshers.append({ [this](const JSONValue &s) { m_json->follow(s); } });
         return m_json;
@@ -593,12 +593,13 @@ QLabel *WFStepForm::issueLabel(const std::optional<QString> &field, QWidget *par
 
 // Most forms are never opened past their fields: a section is made when first opened, and Tab takes
 // its fields where it would have had they been made with the form.
-QWidget *WFStepForm::collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make)
+QLayout *WFStepForm::collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make)
 {
-    auto *box = new QWidget(this);
-    auto *column = new QVBoxLayout(box);
+    // A layout, not a widget: the form's widgets are each shown, hidden and painted with it.
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    auto *toggle = new QToolButton(box);
+    column->setSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
+    auto *toggle = new QToolButton(this);
     toggle->setStyle(WFFormStyle::instance());
     toggle->setText(title);
     toggle->setCheckable(true);
@@ -610,13 +611,13 @@ QWidget *WFStepForm::collapsible(const QString &title, bool *open, std::function
     f.setWeight(QFont::DemiBold);
     toggle->setFont(f);
     column->addWidget(toggle);
-    auto show = [this, box, column, toggle, open, make = std::move(make), content = (QWidget *)nullptr](
+    auto show = [this, column, toggle, open, make = std::move(make), content = (QWidget *)nullptr](
                     bool on) mutable {
         *open = on;
         toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
         if (on && !content) {
             const qsizetype made = m_refreshers.size();
-            content = make(box);
+            content = make(this);
             content->setVisible(false);
             column->addWidget(content);
             formChainBefore(toggle, content);
@@ -629,8 +630,8 @@ QWidget *WFStepForm::collapsible(const QString &title, bool *open, std::function
     };
     if (*open)
         show(true);
-    connect(toggle, &QToolButton::toggled, box, show);
-    return box;
+    connect(toggle, &QToolButton::toggled, this, show);
+    return column;
 }
 
 void WFStepForm::write(const JSONValue &step)
@@ -671,10 +672,9 @@ void WFStepForm::convertTo(const QString &type)
         write(*next);
 }
 
-QWidget *WFStepForm::fieldEditor(const WFStepField &field, QWidget *parent)
+QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
 {
-    auto *box = new QWidget(parent ? parent : this);
-    auto *column = new QVBoxLayout(box);
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     const QString label = Rules::label(field);
@@ -847,7 +847,7 @@ QWidget *WFStepForm::fieldEditor(const WFStepField &field, QWidget *parent)
     if (field.help)
         column->addWidget(formSecondary(*field.help, box));
     m_fields.insert(field.key, control);
-    return box;
+    return column;
 }
 
 QWidget *WFStepForm::nestedSection()

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QLineEdit;
 class QStackedWidget;
@@ -94,10 +95,11 @@ private:
     {
         std::function<void(const JSONValue &)> apply;
     };
-    QWidget *fieldEditor(const WFStepField &field, QWidget *parent = nullptr);
+    // The caption, editor and help text of one field, made in `box`.
+    QLayout *fieldEditor(const WFStepField &field, QWidget *box);
     QWidget *nestedSection();
     // A section under a toggle, made by `make` (in the box it is given) when first opened.
-    QWidget *collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make);
+    QLayout *collapsible(const QString &title, bool *open, std::function<QWidget *(QWidget *)> make);
     void write(const JSONValue &step);
     QLabel *issueLabel(const std::optional<QString> &field, QWidget *parent = nullptr);
 
