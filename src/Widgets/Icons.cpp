@@ -90,6 +90,19 @@ private:
     QColor m_tint;
 };
 
+struct PixmapKey
+{
+    QString symbol;
+    int size;
+    QRgb tint;
+    qreal ratio;
+    friend bool operator==(const PixmapKey &, const PixmapKey &) = default;
+    friend size_t qHash(const PixmapKey &key, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, key.symbol, key.size, key.tint, key.ratio);
+    }
+};
+
 } // namespace
 
 // Asked for every list row and form header painted; a resource lookup builds a locale and walks
@@ -117,10 +130,19 @@ QIcon get(const QString &symbol, const QColor &tint)
     return QIcon(new TintedEngine(symbol, tint));
 }
 
+// List rows ask for their symbols at each paint: the pixmaps are kept too, as converting a kept
+// image copies it.
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint, qreal devicePixelRatio)
 {
+    static QHash<PixmapKey, QPixmap> cache;
+    const PixmapKey key { symbol, size, tint.rgba(), devicePixelRatio };
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    if (cache.size() >= 512)
+        cache.clear();
     QPixmap result = QPixmap::fromImage(render(symbol, QSize(size, size) * devicePixelRatio, tint));
     result.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, result);
     return result;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QMimeData>
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -10,12 +13,26 @@ namespace {
 using OutlineBadges = QHash<WFStepPath, WFOutlineModel::Badge>;
 
 // The badge of every step with issues (of the steps in `only`, when given): the worst of its errors
-// and warnings, and every message.
-OutlineBadges outlineBadges(const QList<WFIssue> &issues, const QSet<WFStepPath> *only = nullptr)
+// and warnings, and every message. With `only`, `keys` (the issues' keys) pass over the issues of
+// other top-level steps by their index, without hashing their paths.
+OutlineBadges outlineBadges(const QList<WFIssue> &issues, const QSet<WFStepPath> *only = nullptr,
+    const QList<WFOutlineModel::IssueKey> *keys = nullptr)
 {
+    QVarLengthArray<qsizetype, 16> tops;
+    const bool byTop = only && keys && keys->size() == issues.size();
+    if (byTop) {
+        for (const WFStepPath &path : *only)
+            tops.append(path.isEmpty() ? -1 : path.hops.at(0).index);
+        std::sort(tops.begin(), tops.end());
+    }
     OutlineBadges badges;
-    for (const WFIssue &issue : issues) {
-        if (!issue.path || (only && !only->contains(*issue.path)))
+    for (qsizetype i = 0; i < issues.size(); ++i) {
+        const WFIssue &issue = issues.at(i);
+        if (!issue.path)
+            continue;
+        if (byTop && !std::binary_search(tops.cbegin(), tops.cend(), keys->at(i).top))
+            continue;
+        if (only && !only->contains(*issue.path))
             continue;
         WFOutlineModel::Badge &badge = badges[*issue.path];
         if (!badge.text.isEmpty())
@@ -360,7 +377,7 @@ void WFOutlineModel::setIssues(const QList<WFIssue> &issues, const QList<IssueKe
     m_shifts.clear();
     constexpr qsizetype FewSteps = 64;
     const bool few = touched.size() <= FewSteps;
-    const OutlineBadges next = outlineBadges(m_issues, few ? &touched : nullptr);
+    const OutlineBadges next = outlineBadges(m_issues, few ? &touched : nullptr, &m_placedKeys);
     QList<int> changed;
     const auto follow = [&](int row) {
         const Badge badge = next.value(m_rows.at(row).path);

@@ -35,49 +35,6 @@ namespace {
 
 // setIcon repaints the button and lays out its row again, even for the same icon: the toolbar
 // follows every edit, so only a new symbol is set.
-void editorSetSymbol(QAbstractButton *button, const QString &symbol, const QColor &tint = QColor())
-{
-    const QString key = symbol + u'|' + (tint.isValid() ? tint.name(QColor::HexArgb) : QString());
-    if (button->property("editorSymbol").toString() == key)
-        return;
-    button->setProperty("editorSymbol", key);
-    button->setIcon(Icons::get(symbol, tint));
-}
-
-// The issues button keeps one width from "Validate" to "99 Issues" (a width per digit count beyond):
-// a new count repaints the button, not the toolbar laid out again around it. The size is fixed, not
-// only its least width: Qt lays out the parents of a button whose text or icon changes, up to the
-// main window, unless the button's size cannot change.
-void editorHoldIssuesWidth(QPushButton *button, int errors)
-{
-    const qsizetype digits = std::max<qsizetype>(2, QString::number(errors).size());
-    // Measured once per text, digits, icon and font: each measure shapes three texts.
-    const QString held = QStringLiteral("%1|%2|%3|%4")
-                             .arg(digits)
-                             .arg(button->icon().cacheKey())
-                             .arg(qHash(button->font()))
-                             .arg(button->text());
-    if (button->property("editorIssuesHeld").toString() == held)
-        return;
-    button->setProperty("editorIssuesHeld", held);
-    // An edit and its undo toggle the count: the widths of the last few are kept.
-    static QHash<QString, QSize> sizes;
-    auto found = sizes.constFind(held);
-    if (found == sizes.cend()) {
-        // Measured as QPushButton measures its text.
-        const QFontMetrics metrics = button->fontMetrics();
-        const auto advance
-            = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
-        const int room = std::max(
-            advance(QStringLiteral("Validate")), advance(QString(digits, u'8') + QStringLiteral(" Issues")));
-        if (sizes.size() >= 64)
-            sizes.clear();
-        const QSize hint = button->sizeHint();
-        found = sizes.insert(held, QSize(hint.width() - advance(button->text()) + room, hint.height()));
-    }
-    if (button->minimumSize() != *found || button->maximumSize() != *found)
-        button->setFixedSize(*found);
-}
 
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
@@ -402,6 +359,52 @@ QString WorkflowEditorView::windowTitleText() const
     return m_title->text();
 }
 
+// Kept as the view's own state, not as dynamic properties of the buttons: a property is looked up
+// by name, and both are asked at every edit.
+void WorkflowEditorView::setSymbol(
+    QAbstractButton *button, ShownSymbol &shown, const QString &symbol, const QColor &tint)
+{
+    const ShownSymbol next { symbol, tint.isValid() ? tint.rgba() : 0, tint.isValid() };
+    if (shown == next)
+        return;
+    shown = next;
+    button->setIcon(Icons::get(symbol, tint));
+}
+
+// The issues button keeps one width from "Validate" to "99 Issues" (a width per digit count beyond):
+// a new count repaints the button, not the toolbar laid out again around it. The size is fixed, not
+// only its least width: Qt lays out the parents of a button whose text or icon changes, up to the
+// main window, unless the button's size cannot change.
+void WorkflowEditorView::holdIssuesWidth(int errors)
+{
+    QPushButton *button = m_issues;
+    // Measured once per text, digits, icon and font: each measure shapes three texts.
+    const IssuesHeld held { std::max<qsizetype>(2, QString::number(errors).size()), button->icon().cacheKey(),
+        qHash(button->font()), button->text() };
+    if (m_issuesHeld == held)
+        return;
+    m_issuesHeld = held;
+    // An edit and its undo toggle the count: the sizes of the last few are kept.
+    static QList<std::pair<IssuesHeld, QSize>> sizes;
+    auto found = std::find_if(sizes.cbegin(), sizes.cend(),
+        [&](const std::pair<IssuesHeld, QSize> &kept) { return kept.first == held; });
+    if (found == sizes.cend()) {
+        // Measured as QPushButton measures its text.
+        const QFontMetrics metrics = button->fontMetrics();
+        const auto advance
+            = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+        const int room = std::max(advance(QStringLiteral("Validate")),
+            advance(QString(held.digits, u'8') + QStringLiteral(" Issues")));
+        if (sizes.size() >= 64)
+            sizes.clear();
+        const QSize hint = button->sizeHint();
+        sizes.append({ held, QSize(hint.width() - advance(button->text()) + room, hint.height()) });
+        found = sizes.cend() - 1;
+    }
+    if (button->minimumSize() != found->second || button->maximumSize() != found->second)
+        button->setFixedSize(found->second);
+}
+
 void WorkflowEditorView::syncState()
 {
     const bool loaded = m_model->loaded();
@@ -420,14 +423,14 @@ void WorkflowEditorView::syncState()
     m_inspectorToggle->setVisible(steps);
     const int errors = loaded ? m_model->shownErrorCount() : 0;
     m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
-    editorSetSymbol(m_issues,
+    setSymbol(m_issues, m_issuesSymbol,
         errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
         errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
-    editorHoldIssuesWidth(m_issues, errors);
+    holdIssuesWidth(errors);
     m_issues->setEnabled(loaded);
     m_run->setEnabled(m_model->canRun());
     m_save->setEnabled(m_model->canSave());
-    editorSetSymbol(m_save,
+    setSymbol(m_save, m_saveSymbol,
         m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
                           : QStringLiteral("square.and.arrow.down"));
     if (loaded)

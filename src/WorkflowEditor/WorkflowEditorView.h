@@ -8,11 +8,13 @@
 #include "WFScheduleModels.h"
 #include "WorkflowEditorModel.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QPointer>
 #include <QStaticText>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -133,6 +135,16 @@ private:
     void showConflict();
     void showInputsSheet();
     void attachUndo(bool active);
+    struct ShownSymbol
+    {
+        QString symbol;
+        QRgb tint = 0;
+        bool tinted = false;
+        friend bool operator==(const ShownSymbol &, const ShownSymbol &) = default;
+    };
+    static void setSymbol(
+        QAbstractButton *button, ShownSymbol &shown, const QString &symbol, const QColor &tint = QColor());
+    void holdIssuesWidth(int errors);
 
     WorkflowEditorModel *m_model;
     WFEditorSheets m_sheets;
@@ -147,6 +159,17 @@ private:
     QPushButton *m_run;
     QPushButton *m_save;
     QPushButton *m_inspectorToggle;
+    ShownSymbol m_issuesSymbol;
+    ShownSymbol m_saveSymbol;
+    struct IssuesHeld
+    {
+        qsizetype digits = 0;
+        qint64 icon = 0;
+        size_t font = 0;
+        QString text;
+        friend bool operator==(const IssuesHeld &, const IssuesHeld &) = default;
+    };
+    std::optional<IssuesHeld> m_issuesHeld;
     QVBoxLayout *m_banners;
     QWidget *m_tabContent = nullptr;
     QVBoxLayout *m_contentHost;
