@@ -57,8 +57,14 @@ void WFFormStyle::drawPrimitive(
         moved.rect.moveTo(0, 0);
         QProxyStyle::drawPrimitive(element, &moved, &into, widget);
         into.end();
-        kept = panel;
         const qsizetype bytes = qsizetype(panel->width()) * panel->height() * panel->depth() / 8;
+        // A panel larger than the whole cache would be deleted by the insertion itself.
+        if (bytes > m_panels.maxCost()) {
+            painter->drawPixmap(option->rect.topLeft(), *panel);
+            delete panel;
+            return;
+        }
+        kept = panel;
         m_panels.insert(std::move(key), panel, bytes);
     }
     painter->drawPixmap(option->rect.topLeft(), *kept);

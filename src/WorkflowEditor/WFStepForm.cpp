@@ -10,6 +10,7 @@
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowJSON.h"
 
+#include <QCache>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -150,24 +150,13 @@ protected:
             return;
         }
         const qreal ratio = devicePixelRatioF();
-        const QString key
-            = QStringLiteral("pelorin-form-group:%1x%2@%3:%4:%5:%6:%7:%8:%9")
-                  .arg(width())
-                  .arg(height())
-                  .arg(ratio)
-                  .arg(font().key())
-                  .arg(QString::number(int(option.state)) + u'/' + QString::number(int(option.subControls))
-                      + u'/' + QString::number(int(option.features)) + u'/'
-                      + QString::number(int(option.textAlignment)) + u'/'
-                      + QString::number(option.textColor.rgba()) + u'/' + QString::number(option.lineWidth)
-                      + u'/' + QString::number(option.midLineWidth) + u'/'
-                      + QString::number(int(option.direction)))
-                  .arg(option.palette.cacheKey())
-                  .arg(quintptr(style()))
-                  .arg(ground->rgba())
-                  .arg(option.text);
+        Key key { size(), ratio, font(), int(option.state), int(option.subControls), int(option.features),
+            int(option.textAlignment), option.textColor.rgba(), option.lineWidth, option.midLineWidth,
+            int(option.direction), option.palette.cacheKey(), style(), ground->rgba(), option.text };
         QPixmap box;
-        if (!QPixmapCache::find(key, &box)) {
+        if (const QPixmap *kept = boxes().object(key)) {
+            box = *kept;
+        } else {
             box = QPixmap((QSizeF(size()) * ratio).toSize());
             box.setDevicePixelRatio(ratio);
             box.fill(*ground);
@@ -177,7 +166,10 @@ protected:
             into.setBrush(painter.brush());
             style()->drawComplexControl(QStyle::CC_GroupBox, &option, &into, this);
             into.end();
-            QPixmapCache::insert(key, box);
+            // A box larger than the whole cache is not kept (the cache would delete it at once).
+            const qsizetype bytes = qsizetype(box.width()) * box.height() * box.depth() / 8;
+            if (bytes <= boxes().maxCost())
+                boxes().insert(std::move(key), new QPixmap(box), bytes);
         }
         const int band = int(BandRows / ratio);
         if (ratio != std::floor(ratio) || band < 1) {
@@ -192,6 +184,34 @@ protected:
 
 private:
     static constexpr int BandRows = 32;
+
+    // Compared as values: a text key formatted at each paint cost more than copying the box.
+    struct Key
+    {
+        QSize size;
+        qreal ratio;
+        QFont font;
+        int state, subControls, features, alignment;
+        QRgb textColor;
+        int lineWidth, midLineWidth, direction;
+        qint64 palette;
+        const QStyle *style;
+        QRgb ground;
+        QString title;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.font, key.state,
+                key.subControls, key.features, key.alignment, key.textColor, key.lineWidth, key.midLineWidth,
+                key.direction, key.palette, quintptr(key.style), key.ground, key.title);
+        }
+    };
+    // Shared by the forms; by bytes.
+    static QCache<Key, QPixmap> &boxes()
+    {
+        static QCache<Key, QPixmap> kept(8 << 20);
+        return kept;
+    }
 
     // The colour the box is painted over, when the widget filling the ground under it (the form
     // between paints nothing) fills it with one opaque colour.

@@ -1611,10 +1611,11 @@ void tst_WorkflowEditorView::formFieldsPaintAsTheStyle()
             return image;
         };
         for (const QColor &ground : { host.palette().color(QPalette::Window), QColor(0xE8, 0xE2, 0xD0) }) {
-            for (const int state : { 0, 1, 2, 3 }) { // plain, focused, disabled, another size
+            // plain, focused, disabled, another size, a panel larger than all the kept panels
+            for (const int state : { 0, 1, 2, 3, 4 }) {
                 for (QLineEdit *edit : { &reference, &field }) {
                     edit->setEnabled(state != 2);
-                    edit->resize(state == 3 ? QSize(180, 30) : QSize(300, 24));
+                    edit->resize(state == 3 ? QSize(180, 30) : state == 4 ? QSize(9000, 80) : QSize(300, 24));
                 }
                 const auto focus = [&](QLineEdit &edit) {
                     if (state == 1) {
