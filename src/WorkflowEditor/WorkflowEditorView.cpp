@@ -33,9 +33,6 @@ namespace Pelorin {
 
 namespace {
 
-// setIcon repaints the button and lays out its row again, even for the same icon: the toolbar
-// follows every edit, so only a new symbol is set.
-
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -359,8 +356,9 @@ QString WorkflowEditorView::windowTitleText() const
     return m_title->text();
 }
 
-// Kept as the view's own state, not as dynamic properties of the buttons: a property is looked up
-// by name, and both are asked at every edit.
+// setIcon repaints the button and lays out its row again, even for the same icon: the toolbar
+// follows every edit, so only a new symbol is set. What each button shows is the view's own state,
+// not a dynamic property of the button, which is looked up by name.
 void WorkflowEditorView::setSymbol(
     QAbstractButton *button, ShownSymbol &shown, const QString &symbol, const QColor &tint)
 {
@@ -380,7 +378,7 @@ void WorkflowEditorView::holdIssuesWidth(int errors)
     QPushButton *button = m_issues;
     // Measured once per text, digits, icon and font: each measure shapes three texts.
     const IssuesHeld held { std::max<qsizetype>(2, QString::number(errors).size()), button->icon().cacheKey(),
-        qHash(button->font()), button->text() };
+        button->font(), button->text() };
     if (m_issuesHeld == held)
         return;
     m_issuesHeld = held;

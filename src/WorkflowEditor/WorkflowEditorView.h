@@ -9,6 +9,7 @@
 #include "WorkflowEditorModel.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QPointer>
 #include <QStaticText>
@@ -165,7 +166,7 @@ private:
     {
         qsizetype digits = 0;
         qint64 icon = 0;
-        size_t font = 0;
+        QFont font;
         QString text;
         friend bool operator==(const IssuesHeld &, const IssuesHeld &) = default;
     };
