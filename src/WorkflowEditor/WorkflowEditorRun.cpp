@@ -139,10 +139,21 @@ const QList<WFIssue> &WorkflowEditorModel::issues() const
     return m_inPlace->second;
 }
 
+namespace {
+
+int editorErrors(const QList<WFIssue> &issues)
+{
+    return int(std::count_if(issues.cbegin(), issues.cend(),
+        [](const WFIssue &issue) { return issue.severity == WFIssue::Severity::Error; }));
+}
+
+} // namespace
+
 const WorkflowEditorModel::Shown &WorkflowEditorModel::shown() const
 {
     if (!m_shown) {
-        Shown shown { merged(m_local.issues), m_local.keys };
+        Shown shown { merged(m_local.issues), m_local.keys, 0 };
+        shown.errors = editorErrors(shown.issues);
         if (shown.keys.size() != m_local.issues.size())
             shown.keys = WFOutlineModel::keysOf(m_local.issues);
         if (shown.issues.size() > shown.keys.size())
@@ -162,16 +173,6 @@ const QList<WFOutlineModel::IssueKey> &WorkflowEditorModel::shownIssueKeys() con
     return shown().keys;
 }
 
-namespace {
-
-int editorErrors(const QList<WFIssue> &issues)
-{
-    return int(std::count_if(issues.cbegin(), issues.cend(),
-        [](const WFIssue &issue) { return issue.severity == WFIssue::Severity::Error; }));
-}
-
-} // namespace
-
 int WorkflowEditorModel::errorCount() const
 {
     return editorErrors(issues());
@@ -179,7 +180,7 @@ int WorkflowEditorModel::errorCount() const
 
 int WorkflowEditorModel::shownErrorCount() const
 {
-    return editorErrors(shownIssues());
+    return shown().errors;
 }
 
 QCoro::Task<> WorkflowEditorModel::validateOnServer()

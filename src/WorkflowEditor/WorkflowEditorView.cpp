@@ -406,31 +406,39 @@ void WorkflowEditorView::holdIssuesWidth(int errors)
 void WorkflowEditorView::syncState()
 {
     const bool loaded = m_model->loaded();
-    m_pages->setCurrentIndex(loaded ? 2 : (m_model->loadError() ? 1 : 0));
-    if (m_model->loadError())
-        m_loadError->setText(*m_model->loadError());
-    // Room for " — Edited" from the start: the first edit does not move the tabs.
-    const QString edited = m_model->title() + QStringLiteral(" — Edited");
-    m_title->setText(m_model->dirty() ? edited : m_model->title(), edited);
-    m_subtitle->setText(m_model->subtitle());
-    const bool steps = m_model->tab() == WFEditorTab::Steps;
-    m_tabs->setEnabled(loaded);
-    m_tabs->setCurrentIndex(int(WFEditorTabs::all().indexOf(m_model->tab())));
-    m_addStep->setVisible(steps);
-    m_addStep->setEnabled(loaded);
-    m_inspectorToggle->setVisible(steps);
-    const int errors = loaded ? m_model->shownErrorCount() : 0;
-    m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
-    setSymbol(m_issues, m_issuesSymbol,
-        errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
-        errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
-    holdIssuesWidth(errors);
-    m_issues->setEnabled(loaded);
-    m_run->setEnabled(m_model->canRun());
-    m_save->setEnabled(m_model->canSave());
-    setSymbol(m_save, m_saveSymbol,
-        m_model->saving() ? QStringLiteral("arrow.triangle.2.circlepath")
-                          : QStringLiteral("square.and.arrow.down"));
+    const ToolbarShown shown { loaded, m_model->loadError(), m_model->title(), m_model->dirty(),
+        m_model->subtitle(), m_model->tab(), loaded ? m_model->shownErrorCount() : 0, m_model->canRun(),
+        m_model->canSave(), m_model->saving() };
+    // An edit tells of its issues, then of the model's state: the second finds the bar as it is.
+    if (shown != m_toolbarShown) {
+        m_toolbarShown = shown;
+        m_pages->setCurrentIndex(loaded ? 2 : (shown.loadError ? 1 : 0));
+        if (shown.loadError)
+            m_loadError->setText(*shown.loadError);
+        // Room for " — Edited" from the start: the first edit does not move the tabs.
+        const QString edited = shown.title + QStringLiteral(" — Edited");
+        m_title->setText(shown.dirty ? edited : shown.title, edited);
+        m_subtitle->setText(shown.subtitle);
+        const bool steps = shown.tab == WFEditorTab::Steps;
+        m_tabs->setEnabled(loaded);
+        m_addStep->setVisible(steps);
+        m_addStep->setEnabled(loaded);
+        m_inspectorToggle->setVisible(steps);
+        const int errors = shown.errors;
+        m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
+        setSymbol(m_issues, m_issuesSymbol,
+            errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
+            errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));
+        holdIssuesWidth(errors);
+        m_issues->setEnabled(loaded);
+        m_run->setEnabled(shown.canRun);
+        m_save->setEnabled(shown.canSave);
+        setSymbol(m_save, m_saveSymbol,
+            shown.saving ? QStringLiteral("arrow.triangle.2.circlepath")
+                         : QStringLiteral("square.and.arrow.down"));
+    }
+    // Always: a click on a tab the model did not take is put back.
+    m_tabs->setCurrentIndex(int(WFEditorTabs::all().indexOf(shown.tab)));
     if (loaded)
         syncTab();
     syncBanners();

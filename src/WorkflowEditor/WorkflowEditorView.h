@@ -171,6 +171,21 @@ private:
         friend bool operator==(const IssuesHeld &, const IssuesHeld &) = default;
     };
     std::optional<IssuesHeld> m_issuesHeld;
+    struct ToolbarShown
+    {
+        bool loaded = false;
+        std::optional<QString> loadError;
+        QString title;
+        bool dirty = false;
+        QString subtitle;
+        WFEditorTab tab = WFEditorTab::Steps;
+        int errors = 0;
+        bool canRun = false;
+        bool canSave = false;
+        bool saving = false;
+        friend bool operator==(const ToolbarShown &, const ToolbarShown &) = default;
+    };
+    std::optional<ToolbarShown> m_toolbarShown; // what the bar was last set to
     QVBoxLayout *m_banners;
     QWidget *m_tabContent = nullptr;
     QVBoxLayout *m_contentHost;
