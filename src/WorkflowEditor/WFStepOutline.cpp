@@ -492,10 +492,10 @@ void WFStepOutline::rebuild()
     else
         m_model->setDocument(m_editor.doc(), m_editor.shownIssues(), m_editor.shownIssueKeys());
     m_syncing = false;
-    if (!m_list->selectionModel()->property("wired").toBool()) {
-        m_list->selectionModel()->setProperty("wired", true);
-        connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &WFStepOutline::pushSelection);
+    if (m_list->selectionModel() != m_wiredSelection) {
+        m_wiredSelection = m_list->selectionModel();
+        connect(
+            m_wiredSelection, &QItemSelectionModel::selectionChanged, this, &WFStepOutline::pushSelection);
     }
     const bool empty = !WFOutlineModel::hasSteps(m_editor.doc());
     m_empty->setVisible(empty);

@@ -6,6 +6,7 @@
 #include "WFOutlineModel.h"
 
 #include <QListView>
+#include <QPointer>
 
 namespace Pelorin {
 
@@ -40,6 +41,7 @@ private:
     std::pair<int, int> m_scrolledTo { -1, -1 }; // (row, row count) last scrolled to
     // What the rows were last built from: a change signal that leaves both alone rebuilds nothing.
     std::optional<std::pair<quint64, QList<WFIssue>>> m_built; // (document serial, issues)
+    QPointer<QItemSelectionModel> m_wiredSelection; // whose changes are pushed to the editor
     // The rows and the selection the list's selection last followed: of the calls one edit makes
     // (the document, the issues, the selection), only the first finds anything to do.
     std::optional<std::pair<quint64, QSet<QString>>> m_restored; // (document serial, selection)
