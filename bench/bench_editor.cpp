@@ -17,12 +17,12 @@
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
 #include "Workflows/WorkflowLibrary.h"
-#include <QListView>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>

@@ -34,13 +34,27 @@ QImage renderAnew(const QString &symbol, QSize size, const QColor &tint)
     return image;
 }
 
+// A symbol drawn at a size (in device pixels) and tint; a pixmap also has its pixel ratio. Compared
+// as values: the keys are asked for at every paint of a row or an icon.
+struct SymbolKey
+{
+    QString symbol;
+    QSize size;
+    QRgb tint;
+    qreal ratio = 0;
+    friend bool operator==(const SymbolKey &, const SymbolKey &) = default;
+    friend size_t qHash(const SymbolKey &key, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, key.symbol, key.size.width(), key.size.height(), key.tint, key.ratio);
+    }
+};
+
 // Lists and forms paint the same few symbols over and over; parsing the SVG for each paint costs
 // more than the rest of a row. The images are small, so a bounded table of them is cheap.
 QImage render(const QString &symbol, QSize size, const QColor &tint)
 {
-    static QHash<QString, QImage> cache;
-    const QString key = symbol + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height())
-        + u'|' + QString::number(tint.rgba(), 16);
+    static QHash<SymbolKey, QImage> cache;
+    const SymbolKey key { symbol, size, tint.rgba() };
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
     if (cache.size() >= 512)
@@ -90,19 +104,6 @@ private:
     QColor m_tint;
 };
 
-struct PixmapKey
-{
-    QString symbol;
-    int size;
-    QRgb tint;
-    qreal ratio;
-    friend bool operator==(const PixmapKey &, const PixmapKey &) = default;
-    friend size_t qHash(const PixmapKey &key, size_t seed = 0) noexcept
-    {
-        return qHashMulti(seed, key.symbol, key.size, key.tint, key.ratio);
-    }
-};
-
 } // namespace
 
 // Asked for every list row and form header painted; a resource lookup builds a locale and walks
@@ -134,8 +135,8 @@ QIcon get(const QString &symbol, const QColor &tint)
 // image copies it.
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint, qreal devicePixelRatio)
 {
-    static QHash<PixmapKey, QPixmap> cache;
-    const PixmapKey key { symbol, size, tint.rgba(), devicePixelRatio };
+    static QHash<SymbolKey, QPixmap> cache;
+    const SymbolKey key { symbol, QSize(size, size), tint.rgba(), devicePixelRatio };
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
     if (cache.size() >= 512)

@@ -242,7 +242,7 @@ private:
     {
         QList<WFIssue> issues; // m_local's merged with the runner issues
         QList<WFOutlineModel::IssueKey> keys;
-        int errors; // of `issues`: the toolbar asks at each of its updates
+        int errors = 0; // of `issues`: the toolbar asks at each of its updates
     };
     const Shown &shown() const;
     mutable std::optional<Shown> m_shown;

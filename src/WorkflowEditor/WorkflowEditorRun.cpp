@@ -152,7 +152,7 @@ int editorErrors(const QList<WFIssue> &issues)
 const WorkflowEditorModel::Shown &WorkflowEditorModel::shown() const
 {
     if (!m_shown) {
-        Shown shown { merged(m_local.issues), m_local.keys, 0 };
+        Shown shown { merged(m_local.issues), m_local.keys };
         shown.errors = editorErrors(shown.issues);
         if (shown.keys.size() != m_local.issues.size())
             shown.keys = WFOutlineModel::keysOf(m_local.issues);
