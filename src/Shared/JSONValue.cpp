@@ -576,7 +576,7 @@ QStringList JSONValue::stringArray() const
 bool operator==(const JSONValue &a, const JSONValue &b)
 {
     // Copies share their node: an undo snapshot compares with the current document at once.
-    if (a.m_storage == b.m_storage && a.m_node == b.m_node)
+    if (JSONValue::same(a, b))
         return true;
     if (!a.m_storage || !b.m_storage)
         return a.type() == b.type(); // null

@@ -105,6 +105,12 @@ public:
     // list left alone. (0, 0) unless both are arrays.
     static std::pair<qsizetype, qsizetype> commonEnds(const JSONValue &a, const JSONValue &b);
 
+    // One is a copy of the other (the same node of the same arena): what operator== answers first,
+    // without ever walking two trees.
+    static bool same(const JSONValue &a, const JSONValue &b) noexcept
+    {
+        return a.m_storage == b.m_storage && a.m_node == b.m_node;
+    }
     friend bool operator==(const JSONValue &a, const JSONValue &b);
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
     friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept { return hash(value, seed); }

@@ -267,6 +267,7 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     if (!issuesCurrent()) {
         m_local = check(m_doc, m_docSerial);
         m_shown.reset();
+        keepCheck();
     }
     m_loaded = true;
     if (m_seed.tab)
@@ -320,7 +321,8 @@ void WorkflowEditorModel::applyDocument(const JSONValue &document)
 {
     m_doc = document;
     ++m_docSerial;
-    scheduleCheck();
+    if (!reuseCheck())
+        scheduleCheck();
     followTitle();
     Q_EMIT documentChanged();
     Q_EMIT issuesChanged();

@@ -113,9 +113,34 @@ void WorkflowEditorModel::landCheck(LocalCheck result)
         return;
     // The views let go of the issues shown so far as they take these; the last copy is freed by
     // the next check, on the pool, not here between the edit and its frame.
-    m_retired = std::exchange(m_local, std::move(result));
+    m_retired.append({ JSONValue(), std::exchange(m_local, std::move(result)) });
     m_shown.reset();
+    keepCheck();
     Q_EMIT issuesChanged();
+}
+
+void WorkflowEditorModel::keepCheck()
+{
+    constexpr qsizetype Kept = 8;
+    m_checked.prepend({ m_doc, m_local });
+    while (m_checked.size() > Kept)
+        m_retired.append(m_checked.takeLast());
+}
+
+// The document put back by undo or redo was checked when it was shown: that check still holds, as
+// a check reads nothing but the document.
+bool WorkflowEditorModel::reuseCheck()
+{
+    const auto kept = std::find_if(m_checked.cbegin(), m_checked.cend(),
+        [this](const Checked &checked) { return JSONValue::same(checked.document, m_doc); });
+    if (kept == m_checked.cend())
+        return false;
+    // The check shown so far is one of those kept (or retired), so letting it go here frees nothing.
+    m_local = kept->check;
+    m_local.serial = m_docSerial;
+    m_shown.reset();
+    m_inPlace.reset();
+    return true;
 }
 
 QList<WFIssue> WorkflowEditorModel::merged(const QList<WFIssue> &local) const

@@ -717,8 +717,20 @@ void tst_WorkflowEditorModel::issuesFollowEveryEdit()
     QTRY_VERIFY(editor.issuesCurrent());
     QVERIFY(editor.shownIssues().isSharedWith(shown));
     QVERIFY(editorKeysFollowTheIssues(editor));
-    // Undo lands the check of the restored document as well.
+    // Undo and redo put back a document whose check landed: its issues are shown at once.
+    for (const bool undo : { true, false, true }) {
+        undo ? editor.undoStack()->undo() : editor.undoStack()->redo();
+        QVERIFY(editor.issuesCurrent());
+        QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
+        QVERIFY(editorKeysFollowTheIssues(editor));
+        QCOMPARE(editor.shownErrorCount(), editor.errorCount());
+    }
+    // A document left before its check landed is checked when undo puts it back.
+    editor.insertAfterSelection(QStringLiteral("wait"));
+    editor.setStep(WFStepPath::top(0), json(R"({"type":"nope"})"));
+    QTRY_VERIFY(editor.issuesCurrent());
     editor.undoStack()->undo();
+    QVERIFY(!editor.issuesCurrent());
     QTRY_VERIFY(editor.issuesCurrent());
     QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
     QVERIFY(editorKeysFollowTheIssues(editor));
