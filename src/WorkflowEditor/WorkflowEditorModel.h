@@ -247,7 +247,7 @@ private:
     QList<Checked> m_checked;
     void keepCheck();
     bool reuseCheck();
-    // Released by the next check, on the pool: the lists shown before, and checks no longer kept.
+    // Released by the next check, on the pool: the checks no longer kept.
     QList<Checked> m_retired;
     struct Shown
     {

@@ -111,9 +111,9 @@ void WorkflowEditorModel::landCheck(LocalCheck result)
 {
     if (result.serial != m_docSerial)
         return;
-    // The views let go of the issues shown so far as they take these; the last copy is freed by
-    // the next check, on the pool, not here between the edit and its frame.
-    m_retired.append({ JSONValue(), std::exchange(m_local, std::move(result)) });
+    // The issues shown so far stay kept with their document, or go with a kept check put aside:
+    // letting them go here frees nothing between the edit and its frame.
+    m_local = std::move(result);
     m_shown.reset();
     keepCheck();
     Q_EMIT issuesChanged();
@@ -139,7 +139,6 @@ bool WorkflowEditorModel::reuseCheck()
     m_local = kept->check;
     m_local.serial = m_docSerial;
     m_shown.reset();
-    m_inPlace.reset();
     return true;
 }
 
