@@ -1,0 +1,165 @@
+#pragma once
+// What the runner reports about load testing: projects, stress configurations with their weighted
+// endpoints, pytest and stress runs, and the samples of a stress run. Each reader is lenient: every
+// field reads one key and falls back to its default when the key is missing or unusable, a value
+// that is not an object gives a record of defaults, and a record without "id" gets a new upper-case
+// UUID text. Plain values; equality and hashing take every field. Nothing here is written back to
+// JSON: the sheets build their own request bodies.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace Pelorin {
+
+enum class LoadTestMode { Pytest, Builtin, Both };
+enum class LoadTestSuiteKind { Scale, Additional, Both };
+
+namespace LoadTestModes {
+const QList<LoadTestMode> &all(); // in picker order
+QString rawValue(LoadTestMode mode); // "pytest", "builtin", "both"
+std::optional<LoadTestMode> fromRawValue(const QString &raw);
+QString label(LoadTestMode mode); // "pytest suites", "Built-in stress", "pytest + stress"
+} // namespace LoadTestModes
+
+namespace LoadTestSuiteKinds {
+const QList<LoadTestSuiteKind> &all();
+QString rawValue(LoadTestSuiteKind kind); // "scale", "additional", "both"
+std::optional<LoadTestSuiteKind> fromRawValue(const QString &raw);
+QString label(LoadTestSuiteKind kind); // "Scale (test_150k_scale.py)", …
+} // namespace LoadTestSuiteKinds
+
+namespace LoadTesting {
+// The date every undated record sorts by: before any real date.
+QDateTime distantPast();
+// A fresh id for a record without one.
+QString newId();
+} // namespace LoadTesting
+
+struct LoadTestProject
+{
+    QString id;
+    QString name = QStringLiteral("Untitled");
+    std::optional<QString> description;
+    QString workingDir;
+    QString testSuite = QStringLiteral("both");
+    JSONValue envVars;
+    bool archived = false;
+    std::optional<QString> targetUrl;
+    QString testMode = QStringLiteral("pytest");
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> lastRunAt;
+    qint64 totalRuns = 0;
+
+    static LoadTestProject fromJSON(const JSONValue &json);
+    // The mode's label; an unknown mode as it is.
+    QString modeLabel() const;
+    QDateTime lastRunSortKey() const { return lastRunAt.value_or(LoadTesting::distantPast()); }
+
+    friend bool operator==(const LoadTestProject &, const LoadTestProject &) = default;
+};
+
+struct StressEndpoint
+{
+    QUuid id = QUuid::createUuid(); // new for every endpoint built; never read or sent
+    QString method = QStringLiteral("GET");
+    QString path = QStringLiteral("/");
+    QString body;
+    qint64 weight = 1;
+
+    static StressEndpoint fromJSON(const JSONValue &json);
+    friend bool operator==(const StressEndpoint &, const StressEndpoint &) = default;
+};
+
+struct LoadTestConfig
+{
+    QString id;
+    QString projectId;
+    QString name = QStringLiteral("Stress config");
+    std::optional<QString> description;
+    QString source = QStringLiteral("manual");
+    QString targetUrl;
+    QList<StressEndpoint> endpoints;
+    qint64 concurrency = 10;
+    qint64 durationSeconds = 30;
+    QString rampPattern = QStringLiteral("linear");
+    std::optional<qint64> rampSteps;
+    JSONValue headers;
+    std::optional<QDateTime> updatedAt;
+
+    static LoadTestConfig fromJSON(const JSONValue &json);
+    // "3 endpoints · 50 connections · 60s · linear"
+    QString summary() const;
+
+    friend bool operator==(const LoadTestConfig &, const LoadTestConfig &) = default;
+};
+
+struct LoadTestRun
+{
+    QString id;
+    QString projectId;
+    QString status = QStringLiteral("pending");
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<double> durationMs;
+    qint64 passed = 0;
+    qint64 failed = 0;
+    qint64 errors = 0;
+    qint64 totalTests = 0;
+    QString output;
+    std::optional<QString> error;
+    std::optional<QString> configId;
+    QString testMode = QStringLiteral("pytest");
+    std::optional<qint64> requestsTotal;
+    std::optional<qint64> requestsFailed;
+    std::optional<double> avgLatencyMs;
+    std::optional<double> p95LatencyMs;
+    std::optional<double> p99LatencyMs;
+    std::optional<double> maxRps;
+
+    static LoadTestRun fromJSON(const JSONValue &json);
+    // A stress run has a configuration or runs in "builtin" mode; every other run is a pytest run.
+    bool isStress() const { return configId.has_value() || testMode == u"builtin"; }
+    bool isActive() const;
+    // "Stress" or "pytest".
+    QString kindWord() const;
+    // "8/10" for a pytest run, "12,345 req" for a stress run; "—" without figures.
+    QString summary() const;
+    QDateTime startedSortKey() const { return startedAt.value_or(LoadTesting::distantPast()); }
+    double durationSortKey() const { return durationMs.value_or(0); }
+    // Red in the Result column: failed tests or errors, or failed requests.
+    bool hasFailures() const;
+    // The stored duration once finished; while active, the time since the start ("—" without one).
+    QString durationText(const QDateTime &now) const;
+
+    friend bool operator==(const LoadTestRun &, const LoadTestRun &) = default;
+};
+
+struct StressSample
+{
+    QDateTime timestamp;
+    double rps = 0; // "requestsPerSecond"
+    double p50 = 0; // "latencyP50"
+    double p95 = 0; // "latencyP95"
+    double p99 = 0; // "latencyP99"
+    double errorRate = 0; // a fraction
+    double connections = 0; // "activeConnections"
+
+    // Nothing when "timestamp" gives no date.
+    static std::optional<StressSample> fromJSON(const JSONValue &json);
+    // The sample's identity: its timestamp in seconds since 1970.
+    double key() const { return double(timestamp.toMSecsSinceEpoch()) / 1000.0; }
+
+    friend bool operator==(const StressSample &, const StressSample &) = default;
+};
+
+size_t qHash(const LoadTestProject &project, size_t seed = 0);
+size_t qHash(const StressEndpoint &endpoint, size_t seed = 0);
+size_t qHash(const LoadTestConfig &config, size_t seed = 0);
+size_t qHash(const LoadTestRun &run, size_t seed = 0);
+size_t qHash(const StressSample &sample, size_t seed = 0);
+
+} // namespace Pelorin
