@@ -1,0 +1,70 @@
+#include "AutoTesting/AutoTestLogStore.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/EventStream.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+AutoTestLogStore::AutoTestLogStore(EventStream &events, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_events(events)
+    , m_clock(clock)
+{ }
+
+AutoTestLogStore::~AutoTestLogStore() = default;
+
+AutoTestLogStore &AutoTestLogStore::of(AppModel &app)
+{
+    if (auto *store = app.findChild<AutoTestLogStore *>(QString(), Qt::FindDirectChildrenOnly))
+        return *store;
+    return *new AutoTestLogStore(app.events(), app.clock(), &app);
+}
+
+void AutoTestLogStore::start()
+{
+    if (m_listening)
+        return;
+    m_listening = true;
+    EventSubscription events = m_events.events();
+    m_listener.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+qsizetype AutoTestLogStore::count(const QString &sessionId) const
+{
+    const auto it = m_logs.constFind(sessionId);
+    return it == m_logs.constEnd() ? 0 : it->size();
+}
+
+QCoro::Task<> AutoTestLogStore::listen(EventSubscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (event->type() == u"auto_test_log")
+            append(event->payload());
+    }
+}
+
+void AutoTestLogStore::append(const JSONValue &payload)
+{
+    const std::optional<QString> sessionId = payload["sessionId"].string();
+    if (!sessionId)
+        return;
+    AutoTestLogEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.level = payload["level"].string().value_or(QStringLiteral("info"));
+    entry.message = payload["message"].string().value_or(QString());
+    entry.phase = payload["phase"].string();
+    entry.timestamp = payload["timestamp"].date().value_or(m_clock.now());
+    QList<AutoTestLogEntry> &lines = m_logs[*sessionId];
+    lines.append(std::move(entry));
+    const bool dropped = lines.size() > capacity;
+    if (dropped)
+        lines.removeFirst();
+    Q_EMIT lineAdded(*sessionId, dropped);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,205 @@
+#pragma once
+// What the runner reports about Browser Testing: a project, a run, an AI suite with its scenarios
+// and their steps, and one test result of a run; the three word lists the sheets offer; and the
+// labels every Browser Testing page shows for them.
+//
+// Every reader is lenient and never fails: a value that is not an object gives a record of
+// defaults, a missing or unusable key takes the field's default, and a record without a usable "id"
+// gets a new upper-case UUID text (so two readings of such an object differ). Words such as a
+// status, mode or runner stay the text received. Plain values; equality and hashing take every
+// field. Any thread.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+enum class BrowserTestKind { Smoke, Visual, Regression };
+enum class BrowserRunnerKind { ClaudeCode, Playwright };
+enum class BrowserProjectMode { BuiltIn, Project, Scaffold };
+
+// Raw values as the runner spells them, and back (exact, case-sensitive; nothing for other text).
+QString rawValue(BrowserTestKind kind); // "smoke-test", "visual-check", "full-regression"
+QString rawValue(BrowserRunnerKind runner); // "claude-code", "playwright"
+QString rawValue(BrowserProjectMode mode); // "built-in", "project", "scaffold"
+std::optional<BrowserTestKind> browserTestKind(QStringView raw);
+std::optional<BrowserRunnerKind> browserRunnerKind(QStringView raw);
+std::optional<BrowserProjectMode> browserProjectMode(QStringView raw);
+inline constexpr BrowserTestKind allBrowserTestKinds[] { BrowserTestKind::Smoke, BrowserTestKind::Visual,
+    BrowserTestKind::Regression };
+inline constexpr BrowserRunnerKind allBrowserRunnerKinds[] { BrowserRunnerKind::ClaudeCode,
+    BrowserRunnerKind::Playwright };
+inline constexpr BrowserProjectMode allBrowserProjectModes[] { BrowserProjectMode::BuiltIn,
+    BrowserProjectMode::Project, BrowserProjectMode::Scaffold };
+
+namespace BrowserLabels {
+QString of(BrowserTestKind kind); // "Smoke Test", "Visual Check", "Full Regression"
+QString description(BrowserTestKind kind);
+QString of(BrowserRunnerKind runner); // "Claude Code", "Playwright"
+QString of(BrowserProjectMode mode); // "Built-in", "Project", "Scaffold"
+QString description(BrowserProjectMode mode);
+// A runner word: the two known ones by name, any other unchanged.
+QString runner(const QString &raw);
+// A mode word: the three known ones by name, any other unchanged.
+QString mode(const QString &raw);
+// A test kind word: the three known ones by name; any other with "-" as spaces, each word
+// capitalised ("custom-flow" -> "Custom Flow").
+QString testKind(const QString &raw);
+} // namespace BrowserLabels
+
+// A new random id: 36 characters, upper-case hexadecimal with hyphens.
+QString browserNewId();
+
+struct BrowserTestProject
+{
+    QString id;
+    QString name = QStringLiteral("Untitled");
+    std::optional<QString> description;
+    QString appUrl;
+    std::optional<QString> projectDir;
+    QString mode = QStringLiteral("built-in");
+    QStringList enabledRunners;
+    JSONValue envVars; // exactly as received
+    bool isPinned = false;
+    bool archived = false;
+    std::optional<QString> githubRepo;
+    std::optional<QString> githubBranch;
+    std::optional<QDateTime> lastAiGenerationAt;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+
+    static BrowserTestProject fromJSON(const JSONValue &json);
+
+    // The known entries of enabledRunners in order (repeats kept); both kinds when none is known.
+    QList<BrowserRunnerKind> runners() const;
+    // updatedAt, else createdAt, else the distant past.
+    QDateTime updatedSortKey() const;
+
+    friend bool operator==(const BrowserTestProject &, const BrowserTestProject &) = default;
+};
+size_t qHash(const BrowserTestProject &project, size_t seed = 0);
+
+struct BrowserTestRun
+{
+    QString id;
+    QString projectId;
+    QString runner = QStringLiteral("playwright");
+    QString testKind = QStringLiteral("smoke-test");
+    QString status = QStringLiteral("pending");
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<double> durationMs;
+    QString output;
+    std::optional<qint64> exitCode;
+    std::optional<qint64> totalTests;
+    std::optional<qint64> passedTests;
+    std::optional<qint64> failedTests;
+    QStringList screenshotPaths;
+    bool headed = false;
+    std::optional<QString> cliCommand;
+    std::optional<QString> suiteId;
+    bool aiGenerated = false;
+
+    static BrowserTestRun fromJSON(const JSONValue &json);
+
+    // Merges a "browser_test_progress" payload: status, the three counts and the duration when they
+    // read; a finished status without a completion time sets it to `now`, once.
+    void apply(const JSONValue &progress, const QDateTime &now);
+
+    // False once the status is one of the eight finished words.
+    bool isActive() const;
+    // "—" without tests; else passed (0 when absent) "/" total, unclamped.
+    QString resultLabel() const;
+    QDateTime startedSortKey() const;
+    double durationSortKey() const { return durationMs.value_or(0); }
+    // "Suite" for a run of a suite, else the test kind's label.
+    QString kindLabel() const;
+
+    friend bool operator==(const BrowserTestRun &, const BrowserTestRun &) = default;
+};
+size_t qHash(const BrowserTestRun &run, size_t seed = 0);
+
+struct BrowserTestStep
+{
+    QString action = QStringLiteral("step");
+    std::optional<QString> selector;
+    std::optional<QString> value;
+    std::optional<QString> expected;
+    QString description;
+
+    static BrowserTestStep fromJSON(const JSONValue &json);
+    friend bool operator==(const BrowserTestStep &, const BrowserTestStep &) = default;
+};
+size_t qHash(const BrowserTestStep &step, size_t seed = 0);
+
+struct BrowserTestScenario
+{
+    QString id;
+    QString name = QStringLiteral("Scenario");
+    QString description;
+    QString route = QStringLiteral("/");
+    QString priority = QStringLiteral("medium");
+    QList<BrowserTestStep> steps;
+    QStringList tags;
+    JSONValue raw; // the scenario exactly as received: what goes back when the list is rewritten
+
+    static BrowserTestScenario fromJSON(const JSONValue &json);
+    friend bool operator==(const BrowserTestScenario &, const BrowserTestScenario &) = default;
+};
+size_t qHash(const BrowserTestScenario &scenario, size_t seed = 0);
+
+struct BrowserTestSuite
+{
+    QString id;
+    QString projectId;
+    QString name = QStringLiteral("Suite");
+    std::optional<QString> description;
+    QString source = QStringLiteral("ai");
+    QString suiteType = QStringLiteral("smoke");
+    QList<BrowserTestScenario> scenarios;
+    std::optional<QString> aiModelUsed;
+    qint64 version = 1;
+    bool isActive = true;
+    std::optional<QDateTime> updatedAt;
+
+    static BrowserTestSuite fromJSON(const JSONValue &json);
+    friend bool operator==(const BrowserTestSuite &, const BrowserTestSuite &) = default;
+};
+size_t qHash(const BrowserTestSuite &suite, size_t seed = 0);
+
+struct BrowserTestResult
+{
+    QString id;
+    QString testName = QStringLiteral("Test");
+    QString status = QStringLiteral("skipped");
+    std::optional<double> durationMs;
+    std::optional<QString> errorMessage;
+    std::optional<QString> screenshotPath;
+
+    static BrowserTestResult fromJSON(const JSONValue &json);
+    double durationSortKey() const { return durationMs.value_or(0); }
+    friend bool operator==(const BrowserTestResult &, const BrowserTestResult &) = default;
+};
+size_t qHash(const BrowserTestResult &result, size_t seed = 0);
+
+// The elements of `reply[key]` when it is an array, each through T::fromJSON; else nothing.
+template<class T> QList<T> browserRecordsOf(const JSONValue &reply, const char *key)
+{
+    QList<T> records;
+    const JSONValue list = reply[key];
+    if (!list.isArray())
+        return records;
+    records.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        records.append(T::fromJSON(element));
+    return records;
+}
+
+// The distant past: what an absent date sorts as.
+QDateTime browserDistantPast();
+
+} // namespace Pelorin

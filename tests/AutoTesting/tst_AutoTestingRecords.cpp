@@ -1,0 +1,155 @@
+#include "AutoTesting/AutoTestLogStore.h"
+#include "AutoTesting/AutoTestingRecords.h"
+#include "ManualClock.h"
+#include "Runner/EventStream.h"
+#include "TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JSONValue parsed(const char *text)
+{
+    return JSONValue::parse(QByteArray(text)).value();
+}
+
+const QDateTime autoNow = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+
+} // namespace
+
+class tst_AutoTestingRecords : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readingIsLenient()
+    {
+        const AutoTestSession none = AutoTestSession::fromJSON(JSONValue(u"x"_s));
+        QCOMPARE(none.inputType, u"app"_s);
+        QCOMPARE(none.status, u"analyzing"_s);
+        QVERIFY(none.phases.isEmpty() && none.createdProjects.isEmpty() && !none.createdAt);
+        QCOMPARE(none.id.size(), 36);
+        QVERIFY(AutoTestSession::fromJSON(JSONValue()).id != none.id);
+
+        const AutoTestSession s = AutoTestSession::fromJSON(parsed(
+            R"({"id":42,"totalFindings":"7","criticalFindings":true,"phases":[1],"createdProjects":[{"findingCount":3.9}]})"));
+        QCOMPARE(s.id, u"42"_s);
+        QCOMPARE(s.totalFindings, 7);
+        QCOMPARE(s.criticalFindings, 1);
+        QCOMPARE(s.phases.size(), 1);
+        QCOMPARE(s.phases[0].phase, u"analyzing"_s);
+        QCOMPARE(s.phases[0].status, u"pending"_s);
+        QCOMPARE(s.createdProjects[0].findingCount, 3);
+        QCOMPARE(s.createdProjects[0].id(), u"app-testing:"_s);
+        QVERIFY(AutoTestSession::fromJSON(parsed(R"({"phases":{}})")).phases.isEmpty());
+    }
+
+    void progressMerges_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("scanStatus");
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<bool>("completed");
+        // The session: status "detecting", a "scanning" phase entry that is pending, one project.
+        QTest::newRow("no phase changes nothing")
+            << QByteArray(R"({"phaseStatus":"done","createdProjects":[]})") << u"detecting"_s << u"pending"_s
+            << 1 << false;
+        QTest::newRow("null phase changes nothing") << QByteArray(R"({"phase":null,"createdProjects":[]})")
+                                                    << u"detecting"_s << u"pending"_s << 1 << false;
+        QTest::newRow("not an object") << QByteArray("[1]") << u"detecting"_s << u"pending"_s << 1 << false;
+        QTest::newRow("phase without entry changes only the status")
+            << QByteArray(R"({"phase":"running_tests","phaseStatus":"done"})") << u"running_tests"_s
+            << u"pending"_s << 1 << false;
+        QTest::newRow("entry status and message")
+            << QByteArray(R"({"phase":"scanning","phaseStatus":"running","message":"3 pages"})")
+            << u"scanning"_s << u"running"_s << 1 << false;
+        QTest::newRow("number phase") << QByteArray(R"({"phase":3})") << u"3"_s << u"pending"_s << 1 << false;
+        QTest::newRow("null projects keep the list")
+            << QByteArray(R"({"phase":"scanning","createdProjects":null})") << u"scanning"_s << u"pending"_s
+            << 1 << false;
+        QTest::newRow("text projects empty the list")
+            << QByteArray(R"({"phase":"scanning","createdProjects":"x"})") << u"scanning"_s << u"pending"_s
+            << 0 << false;
+        QTest::newRow("projects replaced") << QByteArray(R"({"phase":"scanning","createdProjects":[{},{}]})")
+                                           << u"scanning"_s << u"pending"_s << 2 << false;
+        QTest::newRow("final phase completes")
+            << QByteArray(R"({"phase":"failed"})") << u"failed"_s << u"pending"_s << 1 << true;
+    }
+    void progressMerges()
+    {
+        QFETCH(QByteArray, payload);
+        AutoTestSession s = AutoTestSession::fromJSON(parsed(
+            R"({"id":"s","status":"detecting","phases":[{"phase":"scanning"},{"phase":"scanning","status":"x"}],"createdProjects":[{"projectId":"p"}]})"));
+        s.apply(JSONValue::parse(payload).value(), autoNow);
+        QTEST(s.status, "status");
+        QTEST(s.phases[0].status, "scanStatus");
+        QCOMPARE(s.phases[1].status, u"x"_s); // only the first entry of a key
+        QTEST(int(s.createdProjects.size()), "projects");
+        QTEST(s.completedAt.has_value(), "completed");
+    }
+
+    void aCompletionTimeIsSetOnce()
+    {
+        AutoTestSession s;
+        s.apply(parsed(R"({"phase":"completed"})"), autoNow);
+        s.apply(parsed(R"({"phase":"completed"})"), autoNow.addSecs(5));
+        QCOMPARE(s.completedAt, autoNow);
+        AutoTestSession read = AutoTestSession::fromJSON(parsed(R"({"completedAt":1600000000})"));
+        read.apply(parsed(R"({"phase":"stopped"})"), autoNow);
+        QCOMPARE(read.completedAt, QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
+    }
+
+    void phaseLabels()
+    {
+        QCOMPARE(AutoTestSession::phaseLabel(u"creating_projects"_s), u"Create projects"_s);
+        QCOMPARE(AutoTestSession::phaseLabel(u"completed"_s), u"Done"_s);
+        QCOMPARE(AutoTestSession::phaseLabel(u"Completed"_s), u"Completed"_s);
+        QCOMPARE(AutoTestSession::phaseLabel(u"DEPLOY_PREVIEW"_s), u"Deploy Preview"_s);
+        QCOMPARE(AutoTestSession::phaseLabel(QString()), QString());
+    }
+
+    void theLogStoreKeepsTheNewestLinesPerSession()
+    {
+        EventStream events;
+        Test::ManualClock clock;
+        AutoTestLogStore store(events, clock);
+        QSignalSpy added(&store, &AutoTestLogStore::lineAdded);
+        for (int i = 0; i < AutoTestLogStore::capacity + 1; ++i)
+            store.append(
+                JSONValue::object({ { u"sessionId"_s, u"a"_s }, { u"message"_s, QString::number(i) } }));
+        QCOMPARE(store.count(u"a"_s), AutoTestLogStore::capacity);
+        QCOMPARE(store.lines(u"a"_s).first().message, u"1"_s);
+        QCOMPARE(store.lines(u"a"_s).last().message, u"2000"_s);
+        QCOMPARE(added.count(), AutoTestLogStore::capacity + 1);
+        QCOMPARE(added.last().at(1).toBool(), true);
+        QCOMPARE(added.first().at(1).toBool(), false);
+
+        // Defaults, numeric ids, dropped lines; out-of-order times still go at the end.
+        store.append(parsed(R"({"sessionId":7,"timestamp":"2020-01-01T00:00:00Z"})"));
+        store.append(
+            parsed(R"({"sessionId":7,"level":"warn","message":"m","phase":"scanning","timestamp":1})"));
+        store.append(parsed(R"({"sessionId":null,"message":"lost"})"));
+        store.append(parsed(R"({"message":"lost"})"));
+        store.append(JSONValue(u"lost"_s));
+        const QList<AutoTestLogEntry> seven = store.lines(u"7"_s);
+        QCOMPARE(seven.size(), 2);
+        QCOMPARE(seven[0].level, u"info"_s);
+        QCOMPARE(seven[0].message, QString());
+        QVERIFY(!seven[0].phase);
+        QCOMPARE(seven[1].level, u"warn"_s);
+        QCOMPARE(seven[1].phase, u"scanning"_s);
+        QCOMPARE(seven[1].timestamp, QDateTime::fromSecsSinceEpoch(1, Qt::UTC));
+        QCOMPARE(store.logs().size(), 2);
+        QVERIFY(seven[0].id != seven[1].id);
+        // Without a time the line takes the clock's.
+        store.append(parsed(R"({"sessionId":"b"})"));
+        QCOMPARE(store.lines(u"b"_s).first().timestamp, clock.now());
+    }
+};
+
+PELORIN_TEST(tst_AutoTestingRecords)
+#include "tst_AutoTestingRecords.moc"
