@@ -249,7 +249,8 @@ void SampleChart::rescale()
     double top = 0;
     for (int i = 0; i < d->series.size(); ++i) {
         bool found = false;
-        const QCPRange range = d->isBars(i) ? d->bars->getValueRange(found) : d->graphs[i]->getValueRange(found);
+        const QCPRange range
+            = d->isBars(i) ? d->bars->getValueRange(found) : d->graphs[i]->getValueRange(found);
         if (found)
             top = std::max(top, range.upper);
     }

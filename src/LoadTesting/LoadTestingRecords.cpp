@@ -31,7 +31,8 @@ template<typename T> size_t loadHash(const std::optional<T> &value, size_t seed)
 
 const QList<LoadTestMode> &LoadTestModes::all()
 {
-    static const QList<LoadTestMode> modes { LoadTestMode::Pytest, LoadTestMode::Builtin, LoadTestMode::Both };
+    static const QList<LoadTestMode> modes { LoadTestMode::Pytest, LoadTestMode::Builtin,
+        LoadTestMode::Both };
     return modes;
 }
 
@@ -232,7 +233,8 @@ QString LoadTestRun::kindWord() const
 QString LoadTestRun::summary() const
 {
     if (!isStress())
-        return totalTests < 1 ? QStringLiteral("—") : QString::number(passed) + u'/' + QString::number(totalTests);
+        return totalTests < 1 ? QStringLiteral("—")
+                              : QString::number(passed) + u'/' + QString::number(totalTests);
     if (!requestsTotal)
         return QStringLiteral("—");
     return QLocale().toString(*requestsTotal) + u" req";
@@ -274,7 +276,8 @@ std::optional<StressSample> StressSample::fromJSON(const JSONValue &json)
 
 size_t qHash(const LoadTestProject &p, size_t seed)
 {
-    seed = qHashMulti(seed, p.id, p.name, p.workingDir, p.testSuite, p.envVars, p.archived, p.testMode, p.totalRuns);
+    seed = qHashMulti(
+        seed, p.id, p.name, p.workingDir, p.testSuite, p.envVars, p.archived, p.testMode, p.totalRuns);
     seed = loadHash(p.description, seed);
     seed = loadHash(p.targetUrl, seed);
     seed = loadHash(p.createdAt, seed);
@@ -288,8 +291,8 @@ size_t qHash(const StressEndpoint &e, size_t seed)
 
 size_t qHash(const LoadTestConfig &c, size_t seed)
 {
-    seed = qHashMulti(seed, c.id, c.projectId, c.name, c.source, c.targetUrl, c.concurrency, c.durationSeconds,
-        c.rampPattern, c.headers);
+    seed = qHashMulti(seed, c.id, c.projectId, c.name, c.source, c.targetUrl, c.concurrency,
+        c.durationSeconds, c.rampPattern, c.headers);
     seed = qHashRange(c.endpoints.begin(), c.endpoints.end(), seed);
     seed = loadHash(c.description, seed);
     seed = loadHash(c.rampSteps, seed);
@@ -298,8 +301,8 @@ size_t qHash(const LoadTestConfig &c, size_t seed)
 
 size_t qHash(const LoadTestRun &r, size_t seed)
 {
-    seed = qHashMulti(seed, r.id, r.projectId, r.status, r.passed, r.failed, r.errors, r.totalTests, r.output,
-        r.testMode);
+    seed = qHashMulti(
+        seed, r.id, r.projectId, r.status, r.passed, r.failed, r.errors, r.totalTests, r.output, r.testMode);
     for (const auto &date : { r.startedAt, r.completedAt })
         seed = loadHash(date, seed);
     for (const auto &text : { r.error, r.configId })

@@ -77,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(project.lastRunAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
         QCOMPARE(LoadTestProject::fromJSON(json(R"({"totalRuns":7.9})")).totalRuns, 7);
         QCOMPARE(LoadTestProject::fromJSON(json(R"({"totalRuns":"abc"})")).totalRuns, 0);
-        QCOMPARE(LoadTestProject::fromJSON(json(R"({"testMode":"builtin"})")).modeLabel(), u"Built-in stress"_s);
+        QCOMPARE(
+            LoadTestProject::fromJSON(json(R"({"testMode":"builtin"})")).modeLabel(), u"Built-in stress"_s);
 
         const LoadTestRun run = LoadTestRun::fromJSON(
             json(R"({"durationMs":"1500","passed":true,"requestsTotal":"12345","maxRps":"NaN?"})"));
@@ -121,7 +122,8 @@ private Q_SLOTS:
         // Endpoints get new identities each time, so the same reply read twice is not equal.
         const JSONValue reply = json(R"({"id":"c","endpoints":[{"path":"/a"}]})");
         QVERIFY(LoadTestConfig::fromJSON(reply) != LoadTestConfig::fromJSON(reply));
-        QCOMPARE(LoadTestConfig::fromJSON(json(R"({"id":"c"})")), LoadTestConfig::fromJSON(json(R"({"id":"c"})")));
+        QCOMPARE(
+            LoadTestConfig::fromJSON(json(R"({"id":"c"})")), LoadTestConfig::fromJSON(json(R"({"id":"c"})")));
     }
 
     void configSummary_data()
@@ -152,8 +154,10 @@ private Q_SLOTS:
         QTest::newRow("both without config is pytest")
             << QByteArray(R"({"testMode":"both","passed":1,"totalTests":2})") << u"1/2"_s << false;
         QTest::newRow("config in pytest mode is stress")
-            << QByteArray(R"({"configId":"c","requestsTotal":12345,"totalTests":9})") << u"12,345 req"_s << true;
-        QTest::newRow("builtin without requests") << QByteArray(R"({"testMode":"builtin"})") << u"—"_s << true;
+            << QByteArray(R"({"configId":"c","requestsTotal":12345,"totalTests":9})") << u"12,345 req"_s
+            << true;
+        QTest::newRow("builtin without requests")
+            << QByteArray(R"({"testMode":"builtin"})") << u"—"_s << true;
     }
     void runSummaryByKind()
     {
@@ -222,9 +226,11 @@ private Q_SLOTS:
         QTest::newRow("2m 5s") << QByteArray(R"({"status":"stopped","durationMs":125000})") << u"2m 5s"_s;
         QTest::newRow("2h 5m") << QByteArray(R"({"status":"passed","durationMs":7500000})") << u"2h 5m"_s;
         QTest::newRow("finished without") << QByteArray(R"({"status":"completed"})") << u"—"_s;
-        QTest::newRow("active without start") << QByteArray(R"({"status":"pending","durationMs":5})") << u"—"_s;
+        QTest::newRow("active without start")
+            << QByteArray(R"({"status":"pending","durationMs":5})") << u"—"_s;
         QTest::newRow("active since start")
-            << QByteArray(R"({"status":"running","startedAt":"2026-01-01T00:00:00Z","durationMs":5})") << u"12.0s"_s;
+            << QByteArray(R"({"status":"running","startedAt":"2026-01-01T00:00:00Z","durationMs":5})")
+            << u"12.0s"_s;
     }
     void runDurationText()
     {
