@@ -1,0 +1,41 @@
+#pragma once
+// The runner requests of the Browser Testing pages. Ids go into paths as one segment each, so an id
+// holding "/" or ".." cannot reach another endpoint. Requests are built outside coroutines (GCC 12
+// miscompiles braced temporaries inside them).
+#include "Runner/RunnerError.h"
+#include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONValue.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <chrono>
+#include <expected>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+namespace BrowserRequests {
+
+inline constexpr std::chrono::seconds timeout { 30 };
+inline constexpr std::chrono::seconds aiTimeout { 600 }; // the runner's AI writes or rewrites a suite
+
+// <method> /browser-testing/<segments…>.
+HttpRequest make(QByteArray method, const QStringList &segments, std::optional<JSONValue> body = std::nullopt,
+    std::chrono::milliseconds wait = timeout, CancellationToken cancel = {});
+inline HttpRequest get(const QStringList &segments, CancellationToken cancel = {})
+{
+    return make("GET", segments, std::nullopt, timeout, std::move(cancel));
+}
+
+// One authenticated request on the runner in use. A failure has gone to the account (a 401 signs
+// it out) and to the error reports before it is returned.
+QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request);
+
+// The empty object, built once.
+JSONValue emptyObject();
+
+} // namespace BrowserRequests
+} // namespace Pelorin
