@@ -13,7 +13,7 @@
 #include "Widgets/SheetPresenter.h"
 #include "WorkflowBenchBuilder.h"
 #include "WorkflowEditor/WFOutlineModel.h"
-#include "WorkflowEditor/WFStepForm.h"
+#include "WorkflowEditor/WFInspector.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
 #include "Workflows/WorkflowLibrary.h"

@@ -2,16 +2,18 @@
 
 #include "WFAddStepMenu.h"
 #include "WFEditorPanes.h"
-#include "WFStepForm.h"
+#include "WFInspector.h"
 #include "WFStepOutline.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WFInputsSheet.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

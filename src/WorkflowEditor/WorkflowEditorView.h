@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QStackedWidget;
 class QToolButton;
 class QSplitter;
@@ -222,7 +223,7 @@ private:
     WorkflowSchedulesModel *m_model;
     WFEditorSheets m_sheets;
     std::function<void(const QString &)> m_onOpen;
-    class QTableWidget *m_table;
+    QTableWidget *m_table;
     class ErrorBanner *m_error;
     QLabel *m_empty;
     QLabel *m_subtitle;

@@ -1,0 +1,26 @@
+#pragma once
+// Small pieces the step form's widgets share: coloured and secondary labels, and setting an
+// editor's text without it telling of an edit.
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace Pelorin {
+
+inline constexpr QColor FormErrorColor(0xE0, 0x3E, 0x3E);
+
+// Text of one colour: the palette's, not a style sheet's, which would be parsed and matched for each
+// widget as the form is built and again at each paint.
+void formTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+QLabel *formWrapLabel(const QString &text, QWidget *parent);
+// A word-wrapped plain-text label in the secondary colour, a caption's size unless `caption` is false.
+QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true);
+void formSetText(QLineEdit *field, const QString &text);
+void formSetPlain(QPlainTextEdit *field, const QString &text);
+
+} // namespace Pelorin
