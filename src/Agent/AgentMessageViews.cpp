@@ -282,13 +282,22 @@ void AgentMarkdownText::setMarkdown(const AgentText &text)
     m_text = text;
     m_resume = resume;
     documentWritten();
+    fitHeight();
 }
 
 void AgentMarkdownText::resizeEvent(QResizeEvent *event)
 {
     ChatText::resizeEvent(event);
+    fitHeight();
+}
+
+void AgentMarkdownText::fitHeight()
+{
+    // Before its first layout the text has no width to measure at; the layout's resize fits it.
+    if (width() <= 0 || !testAttribute(Qt::WA_Resized))
+        return;
     const int wanted = heightForWidth(width());
-    if (height() != wanted)
+    if (height() != wanted || minimumHeight() != wanted || maximumHeight() != wanted)
         setFixedHeight(wanted);
 }
 
@@ -376,25 +385,12 @@ void AgentMessageRow::setMessage(const AgentMessage &message, bool live)
 {
     if (message == m_message && live == m_live)
         return;
-    // A growing reply keeps its text views and rewrites only what changed.
-    const bool sameShape = message.parts.size() == m_message.parts.size() && live == m_live;
+    // A growing reply keeps its widgets and rewrites only what changed; any other change builds the
+    // row as it would be built for the message.
+    if (showInPlace(message, live))
+        return;
     m_message = message;
     m_live = live;
-    if (sameShape && m_message.role == AgentMessage::Role::Assistant) {
-        int index = 0;
-        bool onlyText = true;
-        const auto texts = findChildren<AgentMarkdownText *>(QString(), Qt::FindDirectChildrenOnly);
-        for (const AgentPart &part : m_message.parts) {
-            if (part.kind() == AgentPart::Kind::Text && !part.textPart()->text.isEmpty()) {
-                if (index < texts.size())
-                    texts[index++]->setMarkdown(part.textPart()->text);
-                else
-                    onlyText = false;
-            }
-        }
-        if (onlyText && index == texts.size())
-            return;
-    }
     rebuild();
 }
 
@@ -410,46 +406,67 @@ bool AgentMessageRow::showInPlace(const AgentMessage &message, bool live)
         m_live = live;
         return true;
     }
-    // The widgets the parts are drawn in, in order: a text view or a chip; anything else is built.
+    // The widgets the parts are drawn in, in order: a text view, a chip, or a reasoning toggle and
+    // its body; an approval card is built.
+    enum class Piece { Text, Chip, Reasoning };
     const auto shape = [](const AgentMessage &shown) {
-        QList<bool> texts;
+        QList<Piece> pieces;
         for (const AgentPart &part : shown.parts) {
             switch (part.kind()) {
             case AgentPart::Kind::Text:
                 if (!part.textPart()->text.isEmpty())
-                    texts.append(true);
+                    pieces.append(Piece::Text);
                 break;
             case AgentPart::Kind::Tool:
                 if (part.toolPart()->needsUserApproval())
-                    return std::optional<QList<bool>>();
-                texts.append(false);
+                    return std::optional<QList<Piece>>();
+                pieces.append(Piece::Chip);
                 break;
             case AgentPart::Kind::Reasoning:
                 if (!part.textPart()->text.isEmpty())
-                    return std::optional<QList<bool>>();
+                    pieces.append(Piece::Reasoning);
                 break;
             case AgentPart::Kind::Other:
             case AgentPart::Kind::StepStart:
                 break;
             }
         }
-        return std::optional(texts);
+        return std::optional(pieces);
     };
-    const std::optional<QList<bool>> next = shape(message);
-    if (!next || next != shape(m_message) || layout()->count() != next->size())
+    const std::optional<QList<Piece>> next = shape(message);
+    if (!next || next != shape(m_message)
+        || layout()->count() != next->size() + next->count(Piece::Reasoning))
         return false;
+    const bool other = message.id != m_message.id;
     m_message = message;
     m_live = live;
     int index = 0;
     for (const AgentPart &part : std::as_const(m_message.parts)) {
-        QWidget *widget = nullptr;
-        if ((part.kind() == AgentPart::Kind::Text && !part.textPart()->text.isEmpty())
-            || part.kind() == AgentPart::Kind::Tool)
-            widget = layout()->itemAt(index++)->widget();
-        if (part.kind() == AgentPart::Kind::Text && widget)
+        const bool shown = part.kind() == AgentPart::Kind::Tool
+            || ((part.kind() == AgentPart::Kind::Text || part.kind() == AgentPart::Kind::Reasoning)
+                && !part.textPart()->text.isEmpty());
+        if (!shown)
+            continue;
+        QWidget *widget = layout()->itemAt(index++)->widget();
+        switch (part.kind()) {
+        case AgentPart::Kind::Text:
             static_cast<AgentMarkdownText *>(widget)->setMarkdown(part.textPart()->text);
-        else if (part.kind() == AgentPart::Kind::Tool)
+            break;
+        case AgentPart::Kind::Tool:
             fillChip(widget, *part.toolPart());
+            break;
+        case AgentPart::Kind::Reasoning: {
+            // Another message's reasoning opens closed, as in a row built for it.
+            if (other)
+                static_cast<QToolButton *>(widget)->setChecked(false);
+            static_cast<QLabel *>(layout()->itemAt(index++)->widget())
+                ->setText(part.textPart()->text.toString());
+            break;
+        }
+        case AgentPart::Kind::Other:
+        case AgentPart::Kind::StepStart:
+            break;
+        }
     }
     return true;
 }

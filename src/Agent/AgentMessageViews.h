@@ -33,6 +33,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Keeps the view as tall as its text at the width it was given.
+    void fitHeight();
+
     AgentText m_text;
     QList<AgentMarkdown::Block> m_blocks;
     AgentMarkdown::Resume m_resume;

@@ -223,7 +223,7 @@ void AgentChatStore::finishStream(bool received)
         state.message.interruption = AgentMessage::Interruption::Stopped;
     else if (received && !state.finished)
         state.message.interruption = AgentMessage::Interruption::ConnectionLost;
-    publish(state.message, index);
+    publish(state.message, index, true);
     if (state.errorText)
         fail(*state.errorText, true);
     else if (received) {
@@ -235,12 +235,11 @@ void AgentChatStore::finishStream(bool received)
 
 void AgentChatStore::failStream(const CloudError &error, bool received)
 {
-    if (received && m_live) {
-        m_live->state.closeOpenParts();
-        m_live->state.message.interruption = AgentMessage::Interruption::ConnectionLost;
-        publish(m_live->state.message, m_live->index);
+    if (std::optional<Live> live = std::exchange(m_live, std::nullopt); live && received) {
+        live->state.closeOpenParts();
+        live->state.message.interruption = AgentMessage::Interruption::ConnectionLost;
+        publish(live->state.message, live->index, true);
     }
-    m_live.reset();
     const QString text = handle ? handle(error) : error.userMessage();
     if (error.kind() == CloudError::Kind::Unauthorized) {
         setStatus(Status::Ready);
@@ -250,10 +249,11 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
     fail(received ? u"Connection lost. "_s + text : text, true);
 }
 
-std::optional<qsizetype> AgentChatStore::publish(const AgentMessage &message, std::optional<qsizetype> index)
+std::optional<qsizetype> AgentChatStore::publish(
+    const AgentMessage &message, std::optional<qsizetype> index, bool ended)
 {
     if (index && *index >= 0 && *index < m_messages.size()) {
-        if (!(m_messages[*index] == message)) {
+        if (ended || !(m_messages[*index] == message)) {
             m_messages[*index] = message;
             Q_EMIT messageChanged(*index);
         }
@@ -272,12 +272,11 @@ void AgentChatStore::stop()
         return;
     ++m_generation;
     m_stream.cancel();
-    if (m_live) {
-        m_live->state.closeOpenParts();
-        m_live->state.message.interruption = AgentMessage::Interruption::Stopped;
-        publish(m_live->state.message, m_live->index);
+    if (std::optional<Live> live = std::exchange(m_live, std::nullopt)) {
+        live->state.closeOpenParts();
+        live->state.message.interruption = AgentMessage::Interruption::Stopped;
+        publish(live->state.message, live->index, true);
     }
-    m_live.reset();
     setStatus(Status::Ready);
 }
 

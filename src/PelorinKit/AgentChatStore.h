@@ -102,7 +102,10 @@ private:
     bool handlePayload(const QString &payload, Reading &reading);
     void finishStream(bool received);
     void failStream(const CloudError &error, bool received);
-    std::optional<qsizetype> publish(const AgentMessage &message, std::optional<qsizetype> index);
+    // `ended`: the stream no longer writes into the message, which is published after it let go of
+    // it (so its views stop showing it live) even when nothing else changed.
+    std::optional<qsizetype> publish(
+        const AgentMessage &message, std::optional<qsizetype> index, bool ended = false);
     void fail(const QString &text, bool retry);
     void resendForApprovalsIfDue();
     void followNavigation(const AgentToolPart &tool);

@@ -1,6 +1,7 @@
 #include "Agent/AgentMessageViews.h"
 #include "Agent/AgentPanel.h"
 #include "Agent/AgentTranscriptModel.h"
+#include "AgentRowShape.h"
 #include "AppFixture.h"
 #include "InstantAgent.h"
 #include "TestRegistry.h"
@@ -10,6 +11,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -26,6 +29,33 @@ LazyRowList *panelShown(AgentPanel &panel)
     panel.list()->layoutNow();
     return panel.list();
 }
+
+// An agent that streams the given events one turn of the event loop apart.
+class PacedAgent : public AgentStreaming
+{
+public:
+    explicit PacedAgent(QList<QByteArray> events)
+        : m_events(std::move(events))
+    { }
+
+    QCoro::AsyncGenerator<AgentLine> agentStream(AgentRequest request, CancellationToken cancel) override
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(cancel);
+        for (const QByteArray &event : m_events) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            AgentLine data(QString::fromUtf8("data: " + event));
+            co_yield std::move(data);
+            AgentLine blank(QString {});
+            co_yield std::move(blank);
+        }
+        AgentLine done(u"data: [DONE]"_s);
+        co_yield std::move(done);
+    }
+
+private:
+    QList<QByteArray> m_events;
+};
 
 } // namespace
 
@@ -107,6 +137,43 @@ private Q_SLOTS:
         Test::saveShot(panel, u"agent-panel-scrolled-to-top"_s);
         QVERIFY(list->widgetAt(1));
         QVERIFY2(widgets.size() < 120, qPrintable(QString::number(widgets.size())));
+    }
+
+    // Each message's row, as the panel kept it through the stream, is the row built for the message.
+    void streamedRowsMatchFreshRows()
+    {
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        QList<QByteArray> events { R"({"type":"start","messageId":"r"})",
+            R"({"type":"tool-input-available","toolCallId":"c","toolName":"list_errors","input":{"limit":5}})",
+            R"({"type":"text-start","id":"t"})", R"({"type":"text-delta","id":"t","delta":"First line."})" };
+        for (int line = 2; line <= 8; ++line)
+            events.append(R"({"type":"text-delta","id":"t","delta":"\n\nLine )" + QByteArray::number(line)
+                + R"( of the answer."})");
+        events.append(R"({"type":"tool-output-available","toolCallId":"c","output":{"count":3}})");
+        events.append(R"({"type":"text-end","id":"t"})");
+        events.append(R"({"type":"finish"})");
+        auto agent = std::make_shared<PacedAgent>(events);
+        store.api = [agent]() -> std::shared_ptr<AgentStreaming> { return agent; };
+        store.publishInterval = std::chrono::milliseconds(0);
+        AgentPanel panel(*f.model);
+        LazyRowList *list = panelShown(panel);
+        QVERIFY(list);
+        QVERIFY(store.send(u"How many errors?"_s));
+        QTRY_VERIFY(!store.isBusy());
+        list->layoutNow();
+        for (int row = 0; row < panel.transcript().rowCount(); ++row) {
+            if (panel.transcript().kind(row) != AgentTranscriptModel::Kind::Message)
+                continue;
+            QWidget *widget = list->widgetAt(row);
+            QVERIFY(widget);
+            const qsizetype index = panel.transcript().messageIndex(row);
+            AgentMessageRow fresh(store.messages().at(index), store.isStreaming(index), {});
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            Test::settleRow(fresh, widget->width());
+            QCOMPARE(Test::describeRow(*widget), Test::describeRow(fresh));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
+#include "AgentRowShape.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 
@@ -12,9 +13,11 @@
 #include <QTextLayout>
 
 using namespace Pelorin;
+using namespace Pelorin::Test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Pelorin::AgentToolPart)
+Q_DECLARE_METATYPE(Pelorin::AgentMessage)
 
 namespace {
 
@@ -27,6 +30,27 @@ AgentToolPart viewTool(const char *name, AgentToolPart::State state, const char 
     if (input)
         tool.input = AgentJSON::parse(QByteArray(input));
     return tool;
+}
+
+AgentPart viewText(const QString &text, AgentPart::Kind kind = AgentPart::Kind::Text)
+{
+    AgentTextPart part;
+    part.text = text;
+    return kind == AgentPart::Kind::Reasoning ? AgentPart::reasoning(part) : AgentPart::text(part);
+}
+
+AgentPart viewApproval(AgentToolPart::State state, std::optional<bool> approved = std::nullopt)
+{
+    AgentToolPart tool = viewTool("shareReport", state, R"({"id":"r_1"})");
+    tool.approval = AgentToolPart::Approval { u"ap"_s, approved, std::nullopt, false, {} };
+    return AgentPart::tool(tool);
+}
+
+AgentMessage viewReply(QList<AgentPart> parts, std::optional<AgentMessage::Interruption> interruption = {})
+{
+    AgentMessage message(u"m"_s, AgentMessage::Role::Assistant, std::move(parts));
+    message.interruption = interruption;
+    return message;
 }
 
 } // namespace
@@ -236,6 +260,91 @@ private Q_SLOTS:
         tool.state = AgentToolPart::State::ApprovalResponded;
         row.setMessage(AgentMessage(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) }), false);
         QVERIFY(row.findChildren<QPushButton *>().isEmpty());
+    }
+
+    // A row brought up to date, or taken over from another message, shows what a row built for the
+    // message shows.
+    void updatedRowMatchesFreshRow_data()
+    {
+        using S = AgentToolPart::State;
+        using I = AgentMessage::Interruption;
+        QTest::addColumn<AgentMessage>("before");
+        QTest::addColumn<bool>("liveBefore");
+        QTest::addColumn<AgentMessage>("after");
+        QTest::addColumn<bool>("liveAfter");
+
+        const AgentPart intro = viewText(u"Let me share the report."_s);
+        const AgentPart running
+            = AgentPart::tool(viewTool("queryMetric", S::InputAvailable, R"({"metric":"a"})"));
+        const AgentPart done
+            = AgentPart::tool(viewTool("queryMetric", S::OutputAvailable, R"({"metric":"a"})"));
+        AgentToolPart skipped = *viewApproval(S::ApprovalRequested).toolPart();
+        skipped.superseded = true;
+        QString lines = u"First line."_s;
+        for (int line = 2; line <= 12; ++line)
+            lines += u"\n\nLine %1 of a longer answer that goes on."_s.arg(line);
+
+        QTest::newRow("approval arrives") << viewReply({ intro, viewApproval(S::InputAvailable) }) << true
+                                          << viewReply({ intro, viewApproval(S::ApprovalRequested) }) << true;
+        QTest::newRow("approval answered")
+            << viewReply({ intro, viewApproval(S::ApprovalRequested) }) << false
+            << viewReply({ intro, viewApproval(S::ApprovalResponded, true) }) << false;
+        QTest::newRow("approval skipped by a new message")
+            << viewReply({ intro, viewApproval(S::ApprovalRequested) }) << false
+            << viewReply({ intro, AgentPart::tool(skipped) }) << false;
+        QTest::newRow("approval answered while streaming")
+            << viewReply({ intro, viewApproval(S::ApprovalRequested) }) << true
+            << viewReply({ intro, viewApproval(S::ApprovalResponded, false) }) << true;
+        QTest::newRow("stopped while a tool ran")
+            << viewReply({ intro, running }) << true << viewReply({ intro, running }, I::Stopped) << false;
+        QTest::newRow("cut while a tool ran") << viewReply({ intro, running }) << true
+                                              << viewReply({ intro, running }, I::ConnectionLost) << false;
+        QTest::newRow("stream ends with a tool running")
+            << viewReply({ intro, running }) << true << viewReply({ intro, running }) << false;
+        QTest::newRow("tool finishes mid-stream")
+            << viewReply({ intro, running }) << true << viewReply({ intro, done }) << true;
+        QTest::newRow("reply grows to many lines")
+            << viewReply({ viewText(u"First"_s) }) << true << viewReply({ viewText(lines) }) << true;
+        QTest::newRow("reply grows to many lines and ends")
+            << viewReply({ viewText(u"First"_s) }) << true << viewReply({ viewText(lines) }) << false;
+        QTest::newRow("reasoning grows")
+            << viewReply({ viewText(u"Looking"_s, AgentPart::Kind::Reasoning), intro }) << true
+            << viewReply({ viewText(u"Looking at it"_s, AgentPart::Kind::Reasoning), intro }) << true;
+        QTest::newRow("text after a tool") << viewReply({ intro, running, viewText(QString()) }) << true
+                                           << viewReply({ intro, done, viewText(lines) }) << true;
+    }
+
+    void updatedRowMatchesFreshRow()
+    {
+        QFETCH(AgentMessage, before);
+        QFETCH(bool, liveBefore);
+        QFETCH(AgentMessage, after);
+        QFETCH(bool, liveAfter);
+        constexpr int width = 380;
+        AgentMessageRow fresh(after, liveAfter, {});
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        settleRow(fresh, width);
+        const QStringList expected = describeRow(fresh);
+        const QImage drawn = fresh.grab().toImage();
+
+        AgentMessageRow updated(before, liveBefore, {});
+        AgentMessageRow recycled(viewReply({ viewText(u"Another reply"_s) }), false, {});
+        for (AgentMessageRow *row : { &updated, &recycled }) {
+            row->show();
+            QVERIFY(QTest::qWaitForWindowExposed(row));
+            settleRow(*row, width);
+        }
+        updated.setMessage(after, liveAfter);
+        // A recycled row either shows the message as well or says it cannot.
+        const bool inPlace = recycled.showInPlace(after, liveAfter);
+        for (AgentMessageRow *row : { &updated, &recycled }) {
+            if (row == &recycled && !inPlace)
+                continue;
+            settleRow(*row, width);
+            QCOMPARE(describeRow(*row), expected);
+            QCOMPARE(row->grab().toImage(), drawn);
+        }
     }
 };
 

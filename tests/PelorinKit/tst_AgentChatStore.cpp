@@ -35,9 +35,13 @@ struct AgentFixture
     bool signedIn = true;
     QStringList navigated;
     QList<CloudError> handled;
+    // Whether the store still streamed into the message at each of its changes.
+    QList<bool> liveAtChange;
 
     AgentFixture()
     {
+        QObject::connect(&store, &AgentChatStore::messageChanged, &store,
+            [this](qsizetype index) { liveAtChange.append(store.isStreaming(index)); });
         if (!cloud.listen())
             qFatal("fake cloud did not listen");
         cloud.answer("POST", u"/api/agent"_s, Test::FakeResponse::streamed());
@@ -147,6 +151,9 @@ private Q_SLOTS:
         QTest::newRow("error chunk") << hello + agentEvent(R"({"type":"error","errorText":"Quota reached"})")
                                      << "end" << int(AgentStatus::Failed) << "Quota reached"
                                      << int(AgentMessage::Interruption::ConnectionLost);
+        QTest::newRow("finish after the text ended") << agentEvent(R"({"type":"text-start","id":"t"})")
+                + hello + agentEvent(R"({"type":"text-end","id":"t"})") + agentEvent(R"({"type":"finish"})")
+                                                     << "end" << int(AgentStatus::Ready) << QString() << -1;
         QTest::newRow("no finish") << hello << "end" << int(AgentStatus::Ready) << QString()
                                    << int(AgentMessage::Interruption::ConnectionLost);
         QTest::newRow("abort") << hello + agentEvent(R"({"type":"abort"})") << "end"
@@ -191,6 +198,9 @@ private Q_SLOTS:
         QCOMPARE(f.store.canRetry(), status == int(AgentStatus::Failed));
         const AgentMessage &last = f.store.messages().last();
         QCOMPARE(last.interruption ? int(*last.interruption) : -1, interruption);
+        // The views hear that the reply no longer streams, whatever its last chunk published.
+        if (f.store.messages().size() > 1)
+            QCOMPARE(f.liveAtChange.value(f.liveAtChange.size() - 1, true), false);
         if (QTest::currentDataTag() == QByteArrayLiteral("last event without blank line, bare CR kept"))
             QCOMPARE(last.text(), u"a\rb"_s);
         if (QTest::currentDataTag() == QByteArrayLiteral("bad UTF-8 is replaced"))
@@ -240,6 +250,7 @@ private Q_SLOTS:
         QVERIFY(f.sendAndOpen(u"second"_s));
         QCOMPARE(f.store.messages().size(), 3);
         QCOMPARE(f.store.messages()[1].interruption, AgentMessage::Interruption::Stopped);
+        QCOMPARE(f.liveAtChange.last(), false);
         QCOMPARE(f.lastBody()["messages"].count(), 3);
         f.server().pushChunk(0, agentDelta(" more") + agentEvent(R"({"type":"error","errorText":"late"})"));
         f.server().endStream(0);
