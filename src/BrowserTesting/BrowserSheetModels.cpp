@@ -1,0 +1,319 @@
+#include "BrowserTesting/BrowserSheetModels.h"
+
+#include "BrowserTesting/BrowserRequests.h"
+#include "Shared/TextTrim.h"
+#include "TestingKit/TestingLinks.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+HttpRequest browserProjectWrite(const std::optional<BrowserTestProject> &editing, JSONValue body)
+{
+    if (editing)
+        return BrowserRequests::make("PUT", { QStringLiteral("projects"), editing->id }, std::move(body));
+    return BrowserRequests::make("POST", { QStringLiteral("projects") }, std::move(body));
+}
+
+HttpRequest browserSuitesGet(const QString &projectId, CancellationToken cancel)
+{
+    return BrowserRequests::get(
+        { QStringLiteral("projects"), projectId, QStringLiteral("suites") }, std::move(cancel));
+}
+
+HttpRequest browserRunPost(const QString &projectId, JSONValue body)
+{
+    return BrowserRequests::make(
+        "POST", { QStringLiteral("projects"), projectId, QStringLiteral("runs") }, std::move(body));
+}
+
+HttpRequest browserGeneratePost(const QString &projectId, JSONValue body)
+{
+    return BrowserRequests::make("POST",
+        { QStringLiteral("projects"), projectId, QStringLiteral("generate-suite") }, std::move(body),
+        BrowserRequests::aiTimeout);
+}
+
+// A reply's suite when it is an object naming one; nothing otherwise.
+std::optional<BrowserTestSuite> browserReplySuite(const JSONValue &reply)
+{
+    const JSONValue suite = reply["suite"];
+    if (!suite.isObject() || !suite["id"].string())
+        return std::nullopt;
+    return BrowserTestSuite::fromJSON(suite);
+}
+
+} // namespace
+
+BrowserSheetModel::BrowserSheetModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+void BrowserSheetModel::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    Q_EMIT changed();
+}
+
+void BrowserSheetModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+// ---- project ----
+
+BrowserProjectSheetModel::BrowserProjectSheetModel(
+    AppModel &app, std::optional<BrowserTestProject> editing, OnSave onSave, QObject *parent)
+    : BrowserSheetModel(app, parent)
+    , m_editing(std::move(editing))
+    , m_onSave(std::move(onSave))
+{ }
+
+QString BrowserProjectSheetModel::title() const
+{
+    return isEdit() ? tr("Edit Project") : tr("New Browser Testing Project");
+}
+
+QString BrowserProjectSheetModel::actionTitle() const
+{
+    return isEdit() ? tr("Save") : tr("Create");
+}
+
+void BrowserProjectSheetModel::fill()
+{
+    if (!m_editing)
+        return;
+    const BrowserTestProject &p = *m_editing;
+    name = p.name;
+    description = p.description.value_or(QString());
+    appUrl = p.appUrl;
+    mode = browserProjectMode(p.mode).value_or(BrowserProjectMode::BuiltIn);
+    projectDir = p.projectDir.value_or(QString());
+    const QList<BrowserRunnerKind> kinds = p.runners();
+    runners = QSet<BrowserRunnerKind>(kinds.begin(), kinds.end());
+    githubRepo = p.githubRepo.value_or(QString());
+    githubBranch = p.githubBranch.value_or(QStringLiteral("main"));
+    env = EnvVars::rows(p.envVars);
+    touch();
+}
+
+bool BrowserProjectSheetModel::isValid() const
+{
+    if (trimmedHorizontally(name).isEmpty())
+        return false;
+    if (!TestingLinks::hasHost(appUrl))
+        return false;
+    if (needsFolder() && projectDir.isEmpty())
+        return false;
+    return !runners.isEmpty() && EnvVars::isValid(env);
+}
+
+JSONValue BrowserProjectSheetModel::body() const
+{
+    QStringList enabled;
+    for (BrowserRunnerKind kind : allBrowserRunnerKinds)
+        if (runners.contains(kind))
+            enabled.append(rawValue(kind));
+    return JSONValue::object({
+        { QStringLiteral("name"), name },
+        { QStringLiteral("description"), description },
+        { QStringLiteral("appUrl"), appUrl },
+        { QStringLiteral("mode"), rawValue(mode) },
+        { QStringLiteral("projectDir"), needsFolder() ? projectDir : QString() },
+        { QStringLiteral("enabledRunners"), JSONValue::strings(enabled) },
+        { QStringLiteral("githubRepo"), githubRepo },
+        { QStringLiteral("githubBranch"), githubBranch },
+        { QStringLiteral("envVars"), EnvVars::json(env) },
+    });
+}
+
+QCoro::Task<> BrowserProjectSheetModel::save()
+{
+    if (!canSave())
+        co_return;
+    QPointer self(this);
+    const OnSave onSave = m_onSave;
+    setBusy(true);
+    const auto reply = co_await BrowserRequests::send(m_app, browserProjectWrite(m_editing, body()));
+    if (!reply) {
+        if (self) {
+            setError(reply.error().errorDescription());
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (onSave)
+        co_await onSave();
+    if (!self)
+        co_return;
+    Q_EMIT closeRequested();
+    setBusy(false);
+}
+
+// ---- run ----
+
+BrowserRunSheetModel::BrowserRunSheetModel(AppModel &app, BrowserTestProject project,
+    std::optional<QString> preselectedSuite, Callbacks callbacks, QObject *parent)
+    : BrowserSheetModel(app, parent)
+    , m_project(std::move(project))
+    , m_preselected(std::move(preselectedSuite))
+    , m_callbacks(std::move(callbacks))
+{ }
+
+void BrowserRunSheetModel::loadSuites()
+{
+    runner = m_project.runners().first();
+    touch();
+    m_load.start([this](CancellationToken cancel) { return fetchSuites(cancel); });
+}
+
+QCoro::Task<> BrowserRunSheetModel::fetchSuites(CancellationToken cancel)
+{
+    QPointer self(this);
+    const auto reply = co_await BrowserRequests::send(m_app, browserSuitesGet(m_project.id, cancel));
+    if (!self || cancel.isCancelled() || !reply)
+        co_return; // nothing shown: built-in tests only
+    QList<BrowserTestSuite> suites = browserRecordsOf<BrowserTestSuite>(*reply, "suites");
+    suites.removeIf([](const BrowserTestSuite &s) { return !s.isActive; });
+    m_suites = std::move(suites);
+    const bool preselected = m_preselected
+        && std::any_of(m_suites.begin(), m_suites.end(),
+            [&](const BrowserTestSuite &s) { return s.id == *m_preselected; });
+    if (preselected) {
+        useSuite = true;
+        suiteId = m_preselected;
+    } else {
+        suiteId = m_suites.isEmpty() ? std::nullopt : std::optional(m_suites.first().id);
+    }
+    touch();
+}
+
+JSONValue BrowserRunSheetModel::body() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("runner"), rawValue(runner) },
+        { QStringLiteral("headed"), headed },
+    };
+    if (suiteMode()) {
+        QString kindText = QStringLiteral("smoke-test");
+        for (const BrowserTestSuite &suite : m_suites)
+            if (suite.id == *suiteId) {
+                if (suite.suiteType == u"regression")
+                    kindText = QStringLiteral("full-regression");
+                break;
+            }
+        members.append({ QStringLiteral("suiteId"), *suiteId });
+        members.append({ QStringLiteral("testKind"), kindText });
+    } else {
+        members.append({ QStringLiteral("testKind"), rawValue(kind) });
+        members.append({ QStringLiteral("updateSnapshots"), updateSnapshots });
+    }
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<> BrowserRunSheetModel::start()
+{
+    if (!canStart())
+        co_return;
+    QPointer self(this);
+    const Callbacks callbacks = m_callbacks;
+    setBusy(true);
+    const auto reply = co_await BrowserRequests::send(m_app, browserRunPost(m_project.id, body()));
+    if (!reply) {
+        if (self) {
+            setError(reply.error().errorDescription());
+            setBusy(false);
+        }
+        co_return;
+    }
+    const std::optional<QString> runId = (*reply)["runId"].string();
+    if (!runId) {
+        // The runner took the start without naming the run: the page shows it once it reloads.
+        if (callbacks.reloadPresenter)
+            callbacks.reloadPresenter();
+        if (self) {
+            setError(tr("The runner didn't return a run ID."));
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (self) {
+        Q_EMIT closeRequested();
+        setBusy(false);
+    }
+    if (callbacks.started)
+        callbacks.started(*runId);
+}
+
+QString BrowserRunSheetModel::suiteLabel(const BrowserTestSuite &suite)
+{
+    return suite.name + u" · " + QString::number(suite.scenarios.size()) + u" scenarios · v"
+        + QString::number(suite.version);
+}
+
+// ---- generate ----
+
+BrowserGenerateSheetModel::BrowserGenerateSheetModel(
+    AppModel &app, BrowserTestProject project, OnGenerated onGenerated, QObject *parent)
+    : BrowserSheetModel(app, parent)
+    , m_project(std::move(project))
+    , m_onGenerated(std::move(onGenerated))
+{
+    githubRepo = m_project.githubRepo.value_or(QString());
+}
+
+bool BrowserGenerateSheetModel::canGenerate() const
+{
+    if (busy())
+        return false;
+    if (source == u"github-repo" && !githubRepo.contains(u'/'))
+        return false;
+    if (source == u"git-diff" && gitDiff.isEmpty())
+        return false;
+    return true;
+}
+
+JSONValue BrowserGenerateSheetModel::body() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("source"), source },
+        { QStringLiteral("suiteType"), suiteType },
+    };
+    if (source == u"github-repo")
+        members.append({ QStringLiteral("githubRepo"), githubRepo });
+    if (source == u"git-diff")
+        members.append({ QStringLiteral("gitDiff"), gitDiff });
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<> BrowserGenerateSheetModel::generate()
+{
+    if (!canGenerate())
+        co_return;
+    QPointer self(this);
+    const OnGenerated onGenerated = m_onGenerated;
+    setBusy(true);
+    setError(std::nullopt);
+    const auto reply = co_await BrowserRequests::send(m_app, browserGeneratePost(m_project.id, body()));
+    if (!reply) {
+        if (self) {
+            setError(reply.error().errorDescription());
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (self) {
+        Q_EMIT closeRequested();
+        setBusy(false);
+    }
+    if (onGenerated)
+        onGenerated(browserReplySuite(*reply));
+}
+
+} // namespace Pelorin
