@@ -18,11 +18,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QtMath>
 
 namespace Pelorin {
 
@@ -32,9 +30,6 @@ using Row = WFOutlineModel::Row;
 
 constexpr int OutlineRowHeight = 34;
 constexpr int OutlineSlotHeight = 24;
-// A top-level step row's place number is drawn left of this, and nothing else of any row's but
-// its background.
-constexpr int OutlineNumberStrip = 34;
 
 QColor outlineKindTint(const WFStepKind *kind)
 {
@@ -52,81 +47,12 @@ bool outlineHasRemove(const Row &row)
     return row.slot.branch || (row.slot.key != u"thenSteps" && row.slot.key != u"steps");
 }
 
-// Laid-out texts of the rows, by font and text: a repaint of the list (an edit shifts every row
-// below it) draws glyphs without shaping the same texts again.
-QHash<std::pair<size_t, QString>, QStaticText> &outlineTexts()
-{
-    static QHash<std::pair<size_t, QString>, QStaticText> texts;
-    return texts;
-}
-
-const QStaticText &outlineStaticText(const QFont &font, const QString &text)
-{
-    QHash<std::pair<size_t, QString>, QStaticText> &texts = outlineTexts();
-    const std::pair<size_t, QString> key(qHash(font), text);
-    auto found = texts.find(key);
-    if (found == texts.end()) {
-        if (texts.size() > 4000)
-            texts.clear();
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        laidOut.prepare(QTransform(), font);
-        found = texts.insert(key, laidOut);
-    }
-    return *found;
-}
-
-int outlineTextWidth(const QFont &font, const QString &text)
-{
-    return qCeil(outlineStaticText(font, text).size().width());
-}
-
-// drawText(rect, flags, text) for one line in the painter's font, clipped to the rect.
-void outlineDrawText(QPainter *painter, const QRect &rect, int flags, const QString &text)
-{
-    const QStaticText &laidOut = outlineStaticText(painter->font(), text);
-    const QSizeF size = laidOut.size();
-    qreal x = rect.left();
-    if (flags & Qt::AlignRight)
-        x = rect.left() + rect.width() - size.width();
-    qreal y = rect.top() + (rect.height() - size.height()) / 2;
-    if (flags & Qt::AlignTop)
-        y = rect.top();
-    else if (flags & Qt::AlignBottom)
-        y = rect.top() + rect.height() - size.height();
-    const bool overflows = size.width() > rect.width() || size.height() > rect.height();
-    if (overflows) {
-        painter->save();
-        painter->setClipRect(rect, Qt::IntersectClip);
-    }
-    painter->drawStaticText(QPointF(x, y), laidOut);
-    if (overflows)
-        painter->restore();
-}
-
-// QFontMetrics::elidedText lays the text out on every call.
-QString outlineElided(const QFont &font, const QString &text, int width)
-{
-    static QHash<std::pair<size_t, QString>, QString> elided;
-    const std::pair<size_t, QString> key(qHash(font) ^ size_t(width) * 0x9E3779B97F4A7C15ull, text);
-    auto found = elided.find(key);
-    if (found == elided.end()) {
-        if (elided.size() > 4000)
-            elided.clear();
-        found = elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width));
-    }
-    return *found;
-}
-
 class OutlineDelegate : public QStyledItemDelegate
 {
 public:
-    // `exposed`: what the list's paint under way covers, empty outside a paint.
-    OutlineDelegate(WFOutlineModel *model, const QRegion *exposed, QObject *parent)
+    OutlineDelegate(WFOutlineModel *model, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
-        , m_exposed(exposed)
     { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -158,13 +84,8 @@ public:
             int x = r.left() + 6 + int(row->path.hops.size() - 1) * 36;
             painter->setFont(caption);
             painter->setPen(secondary);
-            outlineDrawText(painter, QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+            painter->drawText(QRect(x, r.top(), 22, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(row->path.hops.last().index + 1));
-            // Rows that only moved to another place repaint their number alone.
-            if (!m_exposed->isEmpty() && !m_exposed->intersects(r.adjusted(OutlineNumberStrip, 0, 0, 0))) {
-                painter->restore();
-                return;
-            }
             const JSONValue step = m_model->stepAt(index.row());
             x += 30;
             const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
@@ -194,14 +115,14 @@ public:
             const QString stepId = step["stepId"].string().value_or(QString());
             if (!stepId.isEmpty()) {
                 const QString text = u'#' + stepId;
-                const int w = outlineTextWidth(caption, text);
-                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = QFontMetrics(caption).horizontalAdvance(text);
+                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             if (step["optional"].boolValue().value_or(false)) {
                 const QString text = QStringLiteral("Optional");
-                const int w = outlineTextWidth(caption, text);
-                outlineDrawText(painter, QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
+                const int w = QFontMetrics(caption).horizontalAdvance(text);
+                painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
             const QString title
@@ -213,14 +134,13 @@ public:
             painter->setPen(primary);
             const int width = std::max(0, right - x - 6);
             if (summary.isEmpty()) {
-                outlineDrawText(painter, QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
+                painter->drawText(QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
             } else {
-                outlineDrawText(
-                    painter, QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
+                painter->drawText(QRect(x, r.top() + 2, width, r.height() / 2), Qt::AlignBottom, title);
                 painter->setFont(caption);
                 painter->setPen(secondary);
-                outlineDrawText(painter, QRect(x, r.center().y() + 1, width, r.height() / 2 - 2),
-                    Qt::AlignTop, outlineElided(caption, summary, width));
+                painter->drawText(QRect(x, r.center().y() + 1, width, r.height() / 2 - 2), Qt::AlignTop,
+                    QFontMetrics(caption).elidedText(summary, Qt::ElideMiddle, width));
             }
         } else if (row->kind == Row::Kind::Slot) {
             int x = r.left() + row->depth * 18 + 30;
@@ -234,12 +154,12 @@ public:
             painter->setFont(bold);
             painter->setPen(secondary);
             const QString label = row->slot.label();
-            outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
-            x += outlineTextWidth(bold, label) + 8;
+            painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter, label);
+            x += QFontMetrics(bold).horizontalAdvance(label) + 8;
             if (row->count == 0) {
                 painter->setFont(caption);
                 painter->setPen(Theme::tertiaryLabel());
-                outlineDrawText(painter, QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+                painter->drawText(QRect(x, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                     QStringLiteral("empty — drop steps here"));
             }
             int right = r.right() - 8;
@@ -250,12 +170,12 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(Theme::accent());
-            outlineDrawText(painter, QRect(right - 50, r.top(), 50, r.height()),
-                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+ Add"));
+            painter->drawText(QRect(right - 50, r.top(), 50, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("+ Add"));
         } else if (WFOutlineModel::hasSteps(JSONValue()) || m_model->rows().size() > 1) {
             painter->setFont(font);
             painter->setPen(Theme::accent());
-            outlineDrawText(painter, QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+            painter->drawText(QRect(r.left() + 30, r.top(), r.width(), r.height()), Qt::AlignVCenter,
                 QStringLiteral("+ Add Step"));
         }
         painter->restore();
@@ -263,133 +183,6 @@ public:
 
 private:
     WFOutlineModel *m_model;
-    const QRegion *m_exposed;
-};
-
-// A row's height follows its kind, and rows changed in place keep theirs (a change of kind
-// removes and inserts rows), so a change of data repaints the rows concerned without the full
-// layout of every row that QListView runs for it. An insertion or a removal moves only the rows
-// from it down: the rows above keep their place and their pixels, so they are not painted again.
-class OutlineListView : public QListView
-{
-public:
-    using QListView::QListView;
-
-    const QRegion *exposed() const { return &m_exposed; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        m_exposed = event->region();
-        QListView::paintEvent(event);
-        m_exposed = QRegion();
-    }
-
-    void dataChanged(
-        const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
-    {
-        if (roles.contains(WFOutlineModel::NumberRole) && !roles.contains(Qt::DisplayRole)
-            && topLeft.isValid() && bottomRight.isValid()) {
-            const QRect first = visualRect(topLeft);
-            const QRect last = visualRect(bottomRight);
-            const QRect numbers(0, first.top(), OutlineNumberStrip, last.bottom() - first.top() + 1);
-            viewport()->update(numbers & viewport()->rect());
-            return;
-        }
-        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
-            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-            return;
-        }
-        const QRect first = visualRect(topLeft);
-        const QRect last = visualRect(bottomRight);
-        const QRect rows(0, first.top(), viewport()->width(), last.bottom() - first.top() + 1);
-        viewport()->update(rows & viewport()->rect());
-    }
-
-    void rowsInserted(const QModelIndex &parent, int start, int end) override
-    {
-        noteShift(start, 0, rowsHeight(start, end));
-        QListView::rowsInserted(parent, start, end);
-    }
-
-    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
-    {
-        noteShift(start, rowsHeight(start, end), 0);
-        QListView::rowsAboutToBeRemoved(parent, start, end);
-    }
-
-    // QListView lays every row out again after an insertion or a removal, then repaints the whole
-    // viewport. Here the rows above the change keep their pixels, the rows below it are moved as
-    // pixels (what they show of their place is repainted on its own), and only the rows put in
-    // are painted.
-    void doItemsLayout() override
-    {
-        const Shift shift = std::exchange(m_shift, Shift());
-        QWidget *port = viewport();
-        if (shift.from < 0 || !isVisible() || !port->updatesEnabled()) {
-            QListView::doItemsLayout();
-            return;
-        }
-        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        port->setAttribute(Qt::WA_UpdatesDisabled, true);
-        QListView::doItemsLayout();
-        port->setAttribute(Qt::WA_UpdatesDisabled, false);
-        // A layout that scrolled the list moved every row on screen.
-        if (scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())) {
-            port->update();
-            return;
-        }
-        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-        int top = 0;
-        if (shift.from < rows)
-            top = visualRect(model()->index(shift.from, 0, rootIndex())).top();
-        else if (rows > 0)
-            top = visualRect(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
-        const QRect below(0, top, port->width(), port->height() - top);
-        // The list scrolls by rows: a change above its top row shows other rows in every place.
-        if (!shift.moved || top < 0 || top >= port->height()) {
-            port->update(below & port->rect());
-            return;
-        }
-        const int wasBelow = top + shift.removed;
-        const int nowBelow = top + shift.inserted;
-        const int from = std::min(wasBelow, nowBelow);
-        if (from < port->height())
-            port->scroll(0, nowBelow - wasBelow, QRect(0, from, port->width(), port->height() - from));
-        port->update(QRect(0, top, port->width(), shift.inserted) & port->rect());
-    }
-
-private:
-    // What an insertion or removal since the last layout did: from its first row, the rows put in
-    // and taken out, by height. Changes at one row (a removal, then insertions there) move the
-    // rows below by one distance; others are painted from the first of them down.
-    struct Shift
-    {
-        int from = -1;
-        int removed = 0;
-        int inserted = 0;
-        bool moved = true;
-    };
-
-    int rowsHeight(int start, int end) const
-    {
-        int height = 0;
-        for (int row = start; row <= end; ++row)
-            height += sizeHintForIndex(model()->index(row, 0, rootIndex())).height();
-        return height;
-    }
-
-    void noteShift(int row, int removed, int inserted)
-    {
-        if (m_shift.from >= 0 && (row != m_shift.from || (removed > 0 && m_shift.inserted > 0)))
-            m_shift.moved = false;
-        m_shift.from = m_shift.from < 0 ? row : std::min(m_shift.from, row);
-        m_shift.removed += removed;
-        m_shift.inserted += inserted;
-    }
-
-    Shift m_shift;
-    QRegion m_exposed; // what the paint under way covers
 };
 
 } // namespace
@@ -398,15 +191,14 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_model(new WFOutlineModel(this))
-    , m_list(new OutlineListView(this))
+    , m_list(new QListView(this))
     , m_empty(new QWidget(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_list);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(
-        new OutlineDelegate(m_model, static_cast<OutlineListView *>(m_list)->exposed(), this));
+    m_list->setItemDelegate(new OutlineDelegate(m_model, this));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setDragDropMode(QAbstractItemView::DragDrop);
     m_list->setDragDropOverwriteMode(true);

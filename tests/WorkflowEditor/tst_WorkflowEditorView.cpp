@@ -143,8 +143,8 @@ private Q_SLOTS:
     void outlineBadgesFollowTheirSteps_data();
     void outlineBadgesFollowTheirSteps();
     void outlineDropsAndMenu();
-    void outlineRepaintsWhatMoved_data();
-    void outlineRepaintsWhatMoved();
+    void outlineShowsEachEdit_data();
+    void outlineShowsEachEdit();
     void inspectorShowsTheSelection();
     void inspectorFollowsAnEditOnceChecked();
     void formSectionsOpenInPlace();
@@ -923,36 +923,21 @@ void tst_WorkflowEditorView::outlineDropsAndMenu()
     QVERIFY(titles.contains(QStringLiteral("Insert Before")) && titles.contains(QStringLiteral("Move Up")));
 }
 
-void tst_WorkflowEditorView::outlineRepaintsWhatMoved_data()
+void tst_WorkflowEditorView::outlineShowsEachEdit_data()
 {
     QTest::addColumn<QString>("edit");
-    // From the edited row down, the height of the rows painted whole (a step row is 34 px, a slot
-    // row 24); after a removal, the height of the rows that come into view at the bottom.
     // "change-then-insert": a step below the selection changes, then a step is inserted above it,
-    // in one turn. "grow-above-view": a step out of view above becomes one with steps inside (every
-    // row on screen is another one then; -1: any part may be painted).
-    QTest::addColumn<int>("changed");
-    QTest::addColumn<int>("comingIn");
-    const struct
-    {
-        const char *edit;
-        int changed;
-        int comingIn;
-    } cases[] = { { "insert", 68, 0 }, { "delete", 0, 34 }, { "duplicate", 68, 0 }, { "wrap", 92, 0 },
-        { "move", 126, 0 }, { "undo", 34, 34 }, { "redo", 68, 0 }, { "badge", 34, 0 },
-        { "change-then-insert", 68, 0 }, { "grow-above-view", -1, 0 } };
-    for (const auto &c : cases)
-        QTest::newRow(c.edit) << QString::fromLatin1(c.edit) << c.changed << c.comingIn;
+    // in one turn. "grow-above-view": a step out of view above becomes one with steps inside.
+    for (const char *edit : { "insert", "delete", "duplicate", "wrap", "move", "undo", "redo", "badge",
+             "change-then-insert", "grow-above-view" })
+        QTest::newRow(edit) << QString::fromLatin1(edit);
 }
 
-// After an edit, the list on screen (the window's backing store) is what a full repaint draws;
-// the rows above the edited one were not painted again, and the rows below it, moved as pixels,
-// only where they show their place.
-void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
+// After an edit, the list on screen (the window's backing store) is what a full repaint draws: no
+// row is left showing what it showed before.
+void tst_WorkflowEditorView::outlineShowsEachEdit()
 {
     QFETCH(QString, edit);
-    QFETCH(int, changed);
-    QFETCH(int, comingIn);
     QList<JSONValue> steps;
     for (int i = 0; i < 60; ++i) {
         steps.append(i % 7 == 3
@@ -985,10 +970,6 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         model.setSelection({ QStringLiteral("30") });
     }
     settled();
-    const int top = list->visualRect(target).top();
-    QVERIFY(top > 100 && top < port->height() - 100);
-    Test::PaintRecorder spy;
-    port->installEventFilter(&spy);
     if (edit == u"insert")
         model.insertAfterSelection(QStringLiteral("wait"));
     else if (edit == u"delete")
@@ -1014,20 +995,6 @@ void tst_WorkflowEditorView::outlineRepaintsWhatMoved()
         model.insertAfterSelection(QStringLiteral("wait"));
     }
     settled();
-    port->removeEventFilter(&spy);
-    const QRegion painted = spy.painted.value(port);
-    QVERIFY(!painted.isEmpty());
-    QVERIFY2(changed < 0 || !painted.intersects(QRect(0, 0, port->width(), top)),
-        "rows above the edit were repainted");
-    // Left of x = 34 only the top-level rows' place numbers are drawn.
-    const QRegion whole = painted - QRegion(0, 0, 34, port->height());
-    QRegion expected = QRegion(0, top, port->width(), changed)
-        + QRegion(0, port->height() - comingIn, port->width(), comingIn);
-    // The step changed below the insertion is painted where it moved to.
-    if (edit == u"change-then-insert")
-        expected += list->visualRect(list->model()->index(outline->rowsModel()->rowOf("35"), 0));
-    if (changed >= 0)
-        QCOMPARE(whole, expected - QRegion(0, 0, 34, port->height()));
     // The list and its scroll bar on screen are what full repaints draw.
     for (QWidget *part : { port, static_cast<QWidget *>(list->verticalScrollBar()) }) {
         const QImage shown
