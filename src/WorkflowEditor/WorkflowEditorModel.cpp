@@ -267,7 +267,6 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     if (!issuesCurrent()) {
         m_local = check(m_doc, m_docSerial);
         m_shown.reset();
-        keepCheck();
     }
     m_loaded = true;
     if (m_seed.tab)
@@ -321,8 +320,7 @@ void WorkflowEditorModel::applyDocument(const JSONValue &document)
 {
     m_doc = document;
     ++m_docSerial;
-    if (!reuseCheck())
-        scheduleCheck();
+    scheduleCheck();
     followTitle();
     Q_EMIT documentChanged();
     Q_EMIT issuesChanged();

@@ -237,18 +237,6 @@ private:
     void landCheck(LocalCheck result);
     QList<WFIssue> merged(const QList<WFIssue> &local) const;
     LocalCheck m_local; // the latest landed, shown
-    // The checks of the last documents shown, each with its document: undo and redo put back one
-    // of these and need no check of their own.
-    struct Checked
-    {
-        JSONValue document;
-        LocalCheck check;
-    };
-    QList<Checked> m_checked;
-    void keepCheck();
-    bool reuseCheck();
-    // Released by the next check, on the pool: the checks no longer kept.
-    QList<Checked> m_retired;
     struct Shown
     {
         QList<WFIssue> issues; // m_local's merged with the runner issues

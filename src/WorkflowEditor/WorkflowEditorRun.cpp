@@ -76,8 +76,8 @@ WorkflowEditorModel::LocalCheck WorkflowEditorModel::check(const JSONValue &docu
     return { serial, WFValidator::validate(document), steps };
 }
 
-// One check at a time: a document edited while one runs is checked when it lands, so a burst of
-// keystrokes costs the pool two checks, not one per key.
+// One check at a time on the pool: a document edited while one runs is checked when it lands, so a
+// burst of keystrokes costs two checks, not one per key, and only the newest document's is shown.
 void WorkflowEditorModel::scheduleCheck()
 {
     if (m_checkRunning || issuesCurrent())
@@ -90,18 +90,9 @@ void WorkflowEditorModel::scheduleCheck()
         landCheck(watcher->result());
         scheduleCheck();
     });
-    // A check that finds what the last one found lands the list already shown: the views then see
-    // at once that nothing changed, and the main thread neither compares nor frees the new one.
-    watcher->setFuture(QtConcurrent::run([document = m_doc, serial = m_docSerial, shown = m_local,
-                                             retired = std::exchange(m_retired, {})]() mutable {
-        retired = {};
+    watcher->setFuture(QtConcurrent::run([document = m_doc, serial = m_docSerial] {
         LocalCheck result = check(document, serial);
-        if (result.issues == shown.issues && shown.keys.size() == shown.issues.size()) {
-            result.issues = shown.issues;
-            result.keys = shown.keys;
-        } else {
-            result.keys = WFOutlineModel::keysOf(result.issues);
-        }
+        result.keys = WFOutlineModel::keysOf(result.issues);
         return result;
     }));
 }
@@ -111,35 +102,9 @@ void WorkflowEditorModel::landCheck(LocalCheck result)
 {
     if (result.serial != m_docSerial)
         return;
-    // The issues shown so far stay kept with their document, or go with a kept check put aside:
-    // letting them go here frees nothing between the edit and its frame.
     m_local = std::move(result);
     m_shown.reset();
-    keepCheck();
     Q_EMIT issuesChanged();
-}
-
-void WorkflowEditorModel::keepCheck()
-{
-    constexpr qsizetype Kept = 8;
-    m_checked.prepend({ m_doc, m_local });
-    while (m_checked.size() > Kept)
-        m_retired.append(m_checked.takeLast());
-}
-
-// The document put back by undo or redo was checked when it was shown: that check still holds, as
-// a check reads nothing but the document.
-bool WorkflowEditorModel::reuseCheck()
-{
-    const auto kept = std::find_if(m_checked.cbegin(), m_checked.cend(),
-        [this](const Checked &checked) { return JSONValue::same(checked.document, m_doc); });
-    if (kept == m_checked.cend())
-        return false;
-    // The check shown so far is one of those kept (or retired), so letting it go here frees nothing.
-    m_local = kept->check;
-    m_local.serial = m_docSerial;
-    m_shown.reset();
-    return true;
 }
 
 QList<WFIssue> WorkflowEditorModel::merged(const QList<WFIssue> &local) const

@@ -711,29 +711,15 @@ void tst_WorkflowEditorModel::issuesFollowEveryEdit()
     QCOMPARE(editor.shownErrorCount(), editor.errorCount());
     QCOMPARE(editor.subtitle(), QStringLiteral("6 steps · wf1"));
     QVERIFY(!landed.isEmpty());
-    // An edit whose check finds the same issues lands the list already shown.
-    const QList<WFIssue> shown = editor.shownIssues();
-    editor.setStep(WFStepPath::top(0), json(R"({"type":"wait","ms":9})"));
-    QTRY_VERIFY(editor.issuesCurrent());
-    QVERIFY(editor.shownIssues().isSharedWith(shown));
-    QVERIFY(editorKeysFollowTheIssues(editor));
-    // Undo and redo put back a document whose check landed: its issues are shown at once.
+    // Undo and redo land the check of the document they put back.
     for (const bool undo : { true, false, true }) {
         undo ? editor.undoStack()->undo() : editor.undoStack()->redo();
-        QVERIFY(editor.issuesCurrent());
+        QCOMPARE(editor.issues(), WFValidator::validate(editor.doc()));
+        QTRY_VERIFY(editor.issuesCurrent());
         QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
         QVERIFY(editorKeysFollowTheIssues(editor));
         QCOMPARE(editor.shownErrorCount(), editor.errorCount());
     }
-    // A document left before its check landed is checked when undo puts it back.
-    editor.insertAfterSelection(QStringLiteral("wait"));
-    editor.setStep(WFStepPath::top(0), json(R"({"type":"nope"})"));
-    QTRY_VERIFY(editor.issuesCurrent());
-    editor.undoStack()->undo();
-    QVERIFY(!editor.issuesCurrent());
-    QTRY_VERIFY(editor.issuesCurrent());
-    QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
-    QVERIFY(editorKeysFollowTheIssues(editor));
 }
 
 void tst_WorkflowEditorModel::issuesMergeAndServerCheck()
