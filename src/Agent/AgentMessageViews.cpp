@@ -26,7 +26,9 @@ namespace {
 
 QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
 {
+    // Reasoning and tool text are the agent's words, never markup.
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
@@ -573,7 +575,6 @@ QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
     symbol->setFixedSize(12, 12);
     row->addWidget(symbol);
     QLabel *text = agentCaption(QString());
-    text->setTextFormat(Qt::PlainText);
     text->setMinimumWidth(40);
     row->addWidget(text);
     outer->addWidget(chip);

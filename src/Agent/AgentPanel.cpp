@@ -283,6 +283,7 @@ QWidget *AgentPanel::errorCard(QWidget *parent)
     icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, red, icon->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *text = new QLabel(m_store.error().value_or(QString()));
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);

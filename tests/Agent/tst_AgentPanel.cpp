@@ -175,6 +175,39 @@ private Q_SLOTS:
             QCOMPARE(Test::describeRow(*widget), Test::describeRow(fresh));
         }
     }
+
+    // The agent's reasoning and the error it ends with are shown as written, never as markup that
+    // may swallow what follows a tag.
+    void reasoningAndErrorsShowAsWritten()
+    {
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        auto agent = std::make_shared<PacedAgent>(QList<QByteArray> { R"({"type":"start","messageId":"r"})",
+            R"({"type":"reasoning-start","id":"z"})",
+            R"({"type":"reasoning-delta","id":"z","delta":"Read the <title>page</title> and more"})",
+            R"({"type":"reasoning-end","id":"z"})", R"({"type":"text-delta","id":"t","delta":"So far"})",
+            R"({"type":"error","errorText":"<title>502</title> Bad gateway"})" });
+        store.api = [agent]() -> std::shared_ptr<AgentStreaming> { return agent; };
+        AgentPanel panel(*f.model);
+        LazyRowList *list = panelShown(panel);
+        QVERIFY(list);
+        QVERIFY(store.send(u"Why?"_s));
+        QTRY_VERIFY(store.error());
+        list->layoutNow();
+        QStringList shown;
+        for (int row = 0; row < panel.transcript().rowCount(); ++row) {
+            if (QWidget *widget = list->widgetAt(row)) {
+                for (const QLabel *label : widget->findChildren<QLabel *>()) {
+                    if (label->text().contains(u"<title>"_s) && label->textFormat() == Qt::PlainText)
+                        shown.append(label->text());
+                }
+            }
+        }
+        shown.sort();
+        QCOMPARE(shown,
+            (QStringList {
+                u"<title>502</title> Bad gateway"_s, u"Read the <title>page</title> and more"_s }));
+    }
 };
 
 PELORIN_TEST(tst_AgentPanel)
