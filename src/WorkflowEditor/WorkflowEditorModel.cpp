@@ -139,6 +139,11 @@ QString WorkflowEditorModel::editorKey() const
     return m_doc["id"].string().value_or(m_seed.id);
 }
 
+QString WorkflowEditorModel::draftKey() const
+{
+    return m_draftKey.value_or(editorKey());
+}
+
 std::optional<WFStepPath> WorkflowEditorModel::selectedPath() const
 {
     if (m_selection.size() != 1)
@@ -191,7 +196,7 @@ void WorkflowEditorModel::disappear()
 // another editor left under the same key.
 void WorkflowEditorModel::leave()
 {
-    const QString key = editorKey();
+    const QString key = draftKey();
     if (m_loaded) {
         if (m_doc != m_saved)
             WFEditorDrafts::docs().insert(key, m_doc);
@@ -246,6 +251,7 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     const JSONValue normalized = WorkflowLibrary::normalized(source);
     setSaved(m_isNew ? JSONValue() : normalized);
     const QString key = normalized["id"].string().value_or(m_seed.id);
+    m_draftKey = key;
     m_origin = m_isNew ? WorkflowLibrary::SaveOrigin {}
                        : WorkflowLibrary::SaveOrigin { key, WorkflowLibrary::stamp(key) };
     const auto draft = WFEditorDrafts::docs().constFind(key);

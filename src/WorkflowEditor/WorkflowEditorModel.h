@@ -190,6 +190,10 @@ private:
     void setServerIssues(const QList<WFIssue> &issues);
     void select(const QSet<QString> &keys);
     void leave();
+    // Where this editor's drafts and quit hook are kept: the key of the workflow it loaded (after
+    // a save, the one it saved), so an id changed in the editor still finds them on the next load.
+    // editorKey() until the first load.
+    QString draftKey() const;
     void followTitle(); // a changed title registers the quit hook again
     QCoro::Task<> loadTask(CancellationToken cancel);
     QCoro::Task<> persistRevert(JSONValue restored, qint64 version);
@@ -223,6 +227,7 @@ private:
     std::optional<WorkflowLibrary::SaveError> m_conflict;
     std::optional<QString> m_jsonDraft;
     bool m_onScreen = false;
+    std::optional<QString> m_draftKey; // set by a load and a save
     QString m_registeredTitle;
     quint64 m_docSerial = 0; // bumped by every change of the document
     struct LocalCheck

@@ -46,7 +46,7 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     m_saving = true;
     Q_EMIT stateChanged();
     const JSONValue before = m_doc;
-    const QString keyBefore = editorKey();
+    const QString keyBefore = draftKey();
     const JSONValue normalized = WorkflowLibrary::normalized(m_doc);
     auto result = co_await m_library->save(normalized, std::nullopt, m_origin, force, m_runner);
     if (!self)
@@ -84,7 +84,9 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     m_restoredDraft = false;
     WFEditorDrafts::docs().remove(keyBefore);
     WFEditorDrafts::jsonText().remove(keyBefore);
-    WFEditorDrafts::docs().remove(editorKey());
+    // The next load reads the saved workflow, under its own key.
+    m_draftKey = normalized["id"].string().value_or(m_seed.id);
+    WFEditorDrafts::docs().remove(*m_draftKey);
     registerForQuit();
     if (result->runnerNote) {
         setMessage(Message { *result->runnerNote, true });
@@ -151,8 +153,8 @@ void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
     m_jsonDraft.reset();
     const std::optional<QString> id = normalized["id"].string();
     m_origin = { id, WorkflowLibrary::stamp(id.value_or(m_doc["id"].string().value_or(m_seed.id))) };
-    WFEditorDrafts::docs().remove(editorKey());
-    WFEditorDrafts::jsonText().remove(editorKey());
+    WFEditorDrafts::docs().remove(draftKey());
+    WFEditorDrafts::jsonText().remove(draftKey());
     setMessage(Message { QStringLiteral("Reloaded the version on disk."), false });
     Q_EMIT stateChanged();
     detach(reloadLibrary());
@@ -162,7 +164,7 @@ void WorkflowEditorModel::registerForQuit()
 {
     QPointer<WorkflowEditorModel> guard(this);
     m_registeredTitle = title();
-    WFEditorDrafts::setOpen(editorKey(),
+    WFEditorDrafts::setOpen(draftKey(),
         WFEditorDrafts::Open { title(), [guard] { return guard && guard->dirty(); },
             [guard] { return saveHookThrough(guard); } });
 }
@@ -186,7 +188,7 @@ QString WorkflowEditorModel::closeMessage() const
 
 void WorkflowEditorModel::closeWithoutSaving()
 {
-    const QString key = editorKey();
+    const QString key = draftKey();
     WFEditorDrafts::docs().remove(key);
     WFEditorDrafts::jsonText().remove(key);
     m_jsonDraft.reset();
@@ -216,9 +218,8 @@ void WorkflowEditorModel::discardRestoredDraft()
     m_jsonDraft.reset();
     m_restoredDraft = false;
     followTitle();
-    const QString key = m_doc["id"].string().value_or(m_seed.id);
-    WFEditorDrafts::docs().remove(key);
-    WFEditorDrafts::jsonText().remove(key);
+    WFEditorDrafts::docs().remove(draftKey());
+    WFEditorDrafts::jsonText().remove(draftKey());
     Q_EMIT stateChanged();
 }
 

@@ -834,9 +834,12 @@ void WorkflowEditorView::attachUndo(bool active)
     }
 }
 
+// A minimised or restored window is not the page leaving the screen: its edits stay in place.
 void WorkflowEditorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     attachUndo(true);
     m_model->appear();
 }
@@ -844,6 +847,8 @@ void WorkflowEditorView::showEvent(QShowEvent *event)
 void WorkflowEditorView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     attachUndo(false);
     m_model->disappear();
 }

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void wrapRefusesStepsOfDifferentLists();
     void drafts();
     void failedLoadKeepsAnotherEditorsDraft();
+    void draftOfAChangedIdComesBack_data();
+    void draftOfAChangedIdComesBack();
     void unsavedTitlesListsEveryDraft();
     void saveOutcomes();
     void saveConflicts();
@@ -461,6 +463,48 @@ void tst_WorkflowEditorModel::drafts()
     QCOMPARE(f.closed.size(), 1);
     third.disappear();
     QVERIFY(WFEditorDrafts::docs().isEmpty() && WFEditorDrafts::jsonText().isEmpty());
+}
+
+void tst_WorkflowEditorModel::draftOfAChangedIdComesBack_data()
+{
+    QTest::addColumn<bool>("fromLibrary");
+    QTest::newRow("workflow read from the library") << true;
+    QTest::newRow("document handed to the editor") << false;
+}
+
+// The id edited in Settings or JSON, then a run opened over the editor and closed again.
+void tst_WorkflowEditorModel::draftOfAChangedIdComesBack()
+{
+    QFETCH(bool, fromLibrary);
+    Test::EditorFixture f;
+    Test::putLibraryFile(QStringLiteral("wf1.json"), editorFourSteps);
+    auto &editor = fromLibrary ? f.open({ QStringLiteral("wf1"), std::nullopt, false, std::nullopt })
+                               : f.openDoc(editorFourSteps);
+    QVERIFY(f.waitLoaded());
+    QVERIFY(!editor.restoredDraft());
+    editor.mutate(QStringLiteral("Edit Settings"), std::nullopt, [](JSONValue &doc) {
+        doc = wfSetting(doc, QStringLiteral("id"), JSONValue("renamed"));
+        doc = wfSetting(doc, QStringLiteral("name"), JSONValue("Renamed flow"));
+    });
+    QVERIFY(!editor.restoredDraft()); // an edit is no restore
+    const JSONValue edited = editor.doc();
+
+    editor.disappear();
+    QCOMPARE(WFEditorDrafts::unsavedTitles(), QStringList { "Renamed flow" }); // listed once
+    editor.appear();
+    QCoro::waitFor(editor.load());
+    QCOMPARE(editor.doc(), edited);
+    QVERIFY(editor.restoredDraft());
+    QVERIFY(editor.dirty());
+    QCOMPARE(WFEditorDrafts::open()->title, QStringLiteral("Renamed flow"));
+    QVERIFY(WFEditorDrafts::unsavedTitles() == QStringList { "Renamed flow" });
+
+    // Saved under the new id, its drafts go, and leaving it clean keeps none.
+    QVERIFY(QCoro::waitFor(editor.save(false)));
+    QCOMPARE(editor.seed().id, QStringLiteral("renamed"));
+    editor.disappear();
+    QVERIFY(WFEditorDrafts::docs().isEmpty() && WFEditorDrafts::jsonText().isEmpty());
+    QVERIFY(!WFEditorDrafts::open());
 }
 
 void tst_WorkflowEditorModel::failedLoadKeepsAnotherEditorsDraft()

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void longTitleKeepsTheWindowWidth();
     void elidedLabelKeepsRecentTexts();
     void undoGroupFollowsTheEditorOnScreen();
+    void minimisingKeepsTheEditorOnScreen();
     void closeConfirmation();
     void approvalsGoBeforeTheEditorsSheets();
     void tabQuestionsAreSheets_data();
@@ -284,6 +285,26 @@ void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
     QCOMPARE(host.group->undoText(), QStringLiteral("Duplicate"));
     host.view->hide();
     QVERIFY(!host.group->activeStack());
+}
+
+void tst_WorkflowEditorView::minimisingKeepsTheEditorOnScreen()
+{
+    ViewHost host(viewFixture);
+    WorkflowEditorModel &editor = host.view->model();
+    editor.setSelection({ QStringLiteral("1") });
+    editor.duplicateSelected();
+    const JSONValue edited = editor.doc();
+    host.window.showMinimized();
+    QTRY_VERIFY(host.window.isMinimized());
+    QVERIFY(editor.onScreen());
+    QVERIFY(WFEditorDrafts::docs().isEmpty());
+    host.window.showNormal();
+    QTRY_VERIFY(!host.window.isMinimized());
+    QVERIFY(editor.onScreen());
+    QCOMPARE(editor.doc(), edited);
+    QVERIFY(!editor.restoredDraft());
+    QCOMPARE(host.group->activeStack(), editor.undoStack());
+    QCOMPARE(host.group->undoText(), QStringLiteral("Duplicate"));
 }
 
 void tst_WorkflowEditorView::closeConfirmation()
