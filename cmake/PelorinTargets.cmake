@@ -1,5 +1,6 @@
 # Helpers so that a new folder is a few lines:
 #   pelorin_add_library(Name DEPENDS ...)
+#   pelorin_add_kit(Name MODEL a.cpp ... VIEW b.cpp ... DEPENDS ...)
 #   pelorin_add_page(Name MODEL a.cpp ... VIEW b.cpp ... DEPENDS ...)
 #   pelorin_add_test(Name DEPENDS ... [WRAPPER script WRAPPED Class ...])
 # Without SOURCES, a library takes every .cpp/.h in its folder and a test takes every tst_*.cpp (one
@@ -105,10 +106,10 @@ function(pelorin_add_library name)
     pelorin_set_library_batch(${name})
 endfunction()
 
-# A page: `<Name>Model` holds its models and sheet models and may use Core, Gui and Network but never
-# Widgets (a widget header there fails to compile); `<Name>` holds the thin views over them and links
-# the shared Widgets library. MODEL and VIEW list files relative to the folder.
-function(pelorin_add_page name)
+# A page or a kit: `<Name>Model` holds its models and sheet models and may use Core, Gui and Network but
+# never Widgets (a widget header there fails to compile); `<Name>` holds the thin views over them and
+# links the shared Widgets library. MODEL and VIEW list files relative to the folder.
+function(pelorin_add_model_and_view name)
     cmake_parse_arguments(ARG "" "" "MODEL;VIEW;DEPENDS" ${ARGN})
     add_library(${name}Model STATIC ${ARG_MODEL})
     target_include_directories(${name}Model PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
@@ -125,6 +126,17 @@ function(pelorin_add_page name)
         pelorin_set_flags(${name})
         pelorin_set_library_batch(${name})
     endif()
+endfunction()
+
+# A kit: what many pages share (a folder of PELORIN_KITS), below the application model, so that it and
+# every page may link it.
+function(pelorin_add_kit name)
+    pelorin_add_model_and_view(${name} ${ARGN})
+endfunction()
+
+# A page: one folder of PELORIN_PAGES.
+function(pelorin_add_page name)
+    pelorin_add_model_and_view(${name} ${ARGN})
 endfunction()
 
 # WRAPPER runs the named test classes (WRAPPED) through a script: `script <executable> <class>`,
