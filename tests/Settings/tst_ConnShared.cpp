@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -232,6 +233,40 @@ private Q_SLOTS:
         QCOMPARE(doneCalls, 1);
         QTest::keyClick(&sheet, Qt::Key_Escape);
         QCOMPARE(doneCalls, 2);
+    }
+
+    // A presented sheet closes, and says so once, however the user ends it.
+    void presentedRevealSheetClosesOnDoneReturnAndEscape_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Done") << u"done"_s;
+        QTest::newRow("Return") << u"return"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("closed by its presenter") << u"close"_s;
+    }
+
+    void presentedRevealSheetClosesOnDoneReturnAndEscape()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int doneCalls = 0;
+        QPointer<ConnRevealSheet> sheet = ConnRevealSheet::present(&window,
+            { .title = u"New API token"_s, .message = u"Copy it now."_s, .values = { u"tok"_s } },
+            [&] { ++doneCalls; });
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        if (how == u"done")
+            sheet->doneButton()->click();
+        else if (how == u"return")
+            QTest::keyClick(sheet, Qt::Key_Return);
+        else if (how == u"escape")
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            sheet->close();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(doneCalls, 1);
     }
 
     void statusPillWordsAndSymbols()

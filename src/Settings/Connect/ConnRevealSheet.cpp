@@ -118,7 +118,10 @@ ConnRevealSheet *ConnRevealSheet::present(QWidget *window, ConnReveal reveal, st
     sheet->m_done = [sheet, done = std::move(done)] {
         if (done)
             done();
-        sheet->close();
+        // Hidden rather than closed: Done may come from a close (Escape, the window's close button,
+        // the presenter), whose close event then goes through, and a close inside it would not.
+        sheet->hide();
+        sheet->deleteLater();
     };
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
