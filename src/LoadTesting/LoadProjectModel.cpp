@@ -1,0 +1,459 @@
+#include "LoadTesting/LoadProjectModel.h"
+
+#include "AppModel/AppModel.h"
+#include "LoadTesting/LoadTestingModel.h"
+#include "LoadTesting/LoadTestingTables.h"
+#include "PelorinKit/Fmt.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+QList<HttpQueryItem> loadLimit()
+{
+    return { { QStringLiteral("limit"), QString::number(LoadProjectModel::listLimit) } };
+}
+
+} // namespace
+
+LoadProjectModel::LoadProjectModel(AppModel &app, QString projectId, NavPath &path, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_projectId(std::move(projectId))
+    , m_path(&path)
+{ }
+
+LoadProjectModel::~LoadProjectModel() = default;
+
+void LoadProjectModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    refresh();
+}
+
+// ---- state ----
+
+void LoadProjectModel::setProject(std::optional<LoadTestProject> project)
+{
+    if (m_project == project)
+        return;
+    m_project = std::move(project);
+    Q_EMIT projectChanged();
+}
+
+void LoadProjectModel::setRuns(QList<LoadTestRun> runs)
+{
+    if (m_runs == runs)
+        return;
+    m_runs = std::move(runs);
+    Q_EMIT runsChanged();
+}
+
+void LoadProjectModel::setConfigs(QList<LoadTestConfig> configs)
+{
+    if (m_configs == configs)
+        return;
+    m_configs = std::move(configs);
+    Q_EMIT configsChanged();
+}
+
+void LoadProjectModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void LoadProjectModel::setStarting(bool starting)
+{
+    if (m_starting == starting)
+        return;
+    m_starting = starting;
+    Q_EMIT startingChanged();
+}
+
+void LoadProjectModel::setPytestBusy(std::optional<QString> id)
+{
+    if (m_pytestBusy == id)
+        return;
+    m_pytestBusy = std::move(id);
+    Q_EMIT pytestBusyChanged();
+}
+
+void LoadProjectModel::setNotice(std::optional<QString> notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void LoadProjectModel::setRunSort(RunSort sort)
+{
+    if (m_runSort == sort)
+        return;
+    m_runSort = sort;
+    Q_EMIT runSortChanged();
+}
+
+void LoadProjectModel::openRun(const QString &id)
+{
+    if (m_path)
+        m_path->push(LoadTestRoute::run(id).toVariant());
+}
+
+// ---- derived ----
+
+std::optional<LoadTestRun> LoadProjectModel::active() const
+{
+    for (const LoadTestRun &run : m_runs)
+        if (run.isActive())
+            return run;
+    return std::nullopt;
+}
+
+QList<LoadTestRun> LoadProjectModel::sortedRuns() const
+{
+    QList<LoadTestRun> rows = m_runs;
+    const auto less = [key = m_runSort.key](const LoadTestRun &a, const LoadTestRun &b) {
+        if (key == RunSortKey::Duration)
+            return a.durationSortKey() < b.durationSortKey();
+        return a.startedSortKey() < b.startedSortKey();
+    };
+    if (m_runSort.order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(b, a); });
+    return rows;
+}
+
+QString LoadProjectModel::title() const
+{
+    return m_project ? m_project->name : QStringLiteral("Project");
+}
+
+QString LoadProjectModel::subtitle() const
+{
+    if (!m_project)
+        return {};
+    QString text = m_project->modeLabel();
+    if (m_project->targetUrl)
+        text += u" · " + *m_project->targetUrl;
+    return text;
+}
+
+bool LoadProjectModel::offersPytest() const
+{
+    return m_project && m_project->testMode != u"builtin";
+}
+
+bool LoadProjectModel::showsConfigs() const
+{
+    return m_project && m_project->testMode != u"pytest";
+}
+
+QString LoadProjectModel::runPytestHelp() const
+{
+    return active() ? QStringLiteral("A run is already in progress")
+                    : QStringLiteral("Run the pytest load suite");
+}
+
+LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
+{
+    LoadProjectTiles tiles;
+    if (m_project) {
+        tiles.runs = QString::number(m_project->totalRuns);
+        if (m_project->lastRunAt)
+            tiles.runsDetail = u"Last " + Fmt::relative(m_project->lastRunAt, now);
+    }
+    qint64 failed = 0;
+    std::optional<double> peak;
+    std::optional<double> best;
+    for (const LoadTestRun &run : m_runs) {
+        if (run.isActive())
+            continue;
+        failed += run.status == u"failed";
+        if (!run.isStress())
+            continue;
+        if (run.maxRps)
+            peak = std::max(peak.value_or(*run.maxRps), *run.maxRps);
+        if (run.p95LatencyMs)
+            best = std::min(best.value_or(*run.p95LatencyMs), *run.p95LatencyMs);
+    }
+    tiles.failedRuns = QString::number(failed);
+    tiles.peakRps = LoadTesting::wholeNumber(peak);
+    tiles.bestP95 = Fmt::duration(best);
+    return tiles;
+}
+
+std::optional<LoadTestRun> LoadProjectModel::menuRun(const QSet<QString> &ids) const
+{
+    for (const LoadTestRun &run : m_runs)
+        if (ids.contains(run.id))
+            return run;
+    return std::nullopt;
+}
+
+std::optional<QString> LoadProjectModel::folderToOpen() const
+{
+    return m_project ? LoadTesting::existingFolder(m_project->workingDir) : std::nullopt;
+}
+
+// ---- loading ----
+
+UrlPath LoadProjectModel::projectPath(const QString &tail) const
+{
+    QStringList segments { QStringLiteral("projects"), m_projectId };
+    if (!tail.isEmpty())
+        segments.append(tail);
+    return LoadTesting::path(segments);
+}
+
+QList<LoadTestConfig> LoadProjectModel::configsOf(const JSONValue &reply)
+{
+    QList<LoadTestConfig> configs;
+    const JSONValue list = reply["configs"];
+    if (list.isArray()) {
+        configs.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            configs.append(LoadTestConfig::fromJSON(element));
+    }
+    return configs;
+}
+
+QCoro::Task<> LoadProjectModel::reload()
+{
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
+}
+
+void LoadProjectModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    UrlPath projectsPath = LoadTesting::path({ QStringLiteral("projects") });
+    const auto projects = co_await LoadTesting::send(m_app, "GET", std::move(projectsPath), std::nullopt,
+        loadLimit(), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!projects) {
+        setLoadState(LoadState::failed(projects.error().errorDescription()));
+        co_return;
+    }
+    std::optional<LoadTestProject> found;
+    const JSONValue list = (*projects)["projects"];
+    if (list.isArray()) {
+        for (const JSONValue &element : list.elements()) {
+            LoadTestProject project = LoadTestProject::fromJSON(element);
+            if (project.id == m_projectId) {
+                found = std::move(project);
+                break;
+            }
+        }
+    }
+    if (!found) {
+        setLoadState(LoadState::failed(QStringLiteral("This project no longer exists.")));
+        co_return;
+    }
+    setProject(std::move(found));
+
+    const auto runs = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("runs")),
+        std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!runs) {
+        setLoadState(LoadState::failed(runs.error().errorDescription()));
+        co_return;
+    }
+    QList<LoadTestRun> loaded;
+    const JSONValue runList = (*runs)["runs"];
+    if (runList.isArray()) {
+        loaded.reserve(runList.count());
+        for (const JSONValue &element : runList.elements())
+            loaded.append(LoadTestRun::fromJSON(element));
+    }
+    setRuns(std::move(loaded));
+
+    const auto configs = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
+        std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (configs)
+        setConfigs(configsOf(*configs));
+    setLoadState(LoadState::loaded());
+}
+
+QCoro::Task<> LoadProjectModel::reloadConfigs()
+{
+    co_await m_configLoad.start([this](CancellationToken cancel) { return loadConfigs(cancel); });
+}
+
+QCoro::Task<> LoadProjectModel::loadConfigs(CancellationToken cancel)
+{
+    QPointer self(this);
+    const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
+        std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    if (self && !cancel.isCancelled() && reply)
+        setConfigs(configsOf(*reply));
+}
+
+// ---- actions ----
+
+QCoro::Task<> LoadProjectModel::startRun(UrlPath path, JSONValue body, QString failureTitle)
+{
+    QPointer self(this);
+    setStarting(true);
+    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), std::move(body));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(failureTitle, reply.error().errorDescription());
+    } else if (const std::optional<QString> runId = (*reply)["runId"].string()) {
+        co_await reload(); // the run's page opens with the run listed
+        if (!self)
+            co_return;
+        openRun(*runId);
+    }
+    setStarting(false);
+}
+
+QCoro::Task<> LoadProjectModel::startPytest()
+{
+    UrlPath path = projectPath(QStringLiteral("runs"));
+    JSONValue body = JSONValue::object({ { QStringLiteral("testMode"), JSONValue("pytest") } });
+    co_await startRun(std::move(path), std::move(body), QStringLiteral("Couldn't start the run"));
+}
+
+QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
+{
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), m_projectId, QStringLiteral("configs"),
+        config.id, QStringLiteral("run") });
+    co_await startRun(std::move(path), JSONValue::object(QList<JSONValue::Member>()),
+        QStringLiteral("Couldn't start the stress test"));
+}
+
+QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
+{
+    QPointer self(this);
+    setPytestBusy(config.id);
+    JSONValue body = JSONValue::object({ { QStringLiteral("configId"), JSONValue(config.id) } });
+    const auto reply
+        = co_await LoadTesting::send(m_app, "POST", projectPath(QStringLiteral("generate-pytest")),
+            std::move(body), QList<HttpQueryItem>(), LoadTesting::writeTimeout);
+    if (!self)
+        co_return;
+    if (reply)
+        setNotice(u"Wrote " + (*reply)["filePath"].string().value_or(QStringLiteral("a pytest file")));
+    else
+        m_actionError.show(
+            QStringLiteral("Couldn't generate the pytest file"), reply.error().errorDescription());
+    setPytestBusy(std::nullopt);
+}
+
+QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
+{
+    QPointer self(this);
+    UrlPath path = LoadTesting::path({ QStringLiteral("runs"), run.id, QStringLiteral("stop") });
+    const auto reply = co_await LoadTesting::send(
+        m_app, "POST", std::move(path), JSONValue::object(QList<JSONValue::Member>()));
+    if (self && !reply)
+        m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
+}
+
+QCoro::Task<> LoadProjectModel::deleteConfig(LoadTestConfig config)
+{
+    QPointer self(this);
+    UrlPath path = LoadTesting::path({ QStringLiteral("configs"), config.id });
+    const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't delete the config"), reply.error().errorDescription());
+        co_return;
+    }
+    QList<LoadTestConfig> kept = m_configs;
+    kept.removeIf([&](const LoadTestConfig &c) { return c.id == config.id; });
+    setConfigs(std::move(kept));
+}
+
+void LoadProjectModel::configGenerated(const LoadTestConfig &config)
+{
+    QList<LoadTestConfig> configs = m_configs;
+    configs.prepend(config);
+    setConfigs(std::move(configs));
+    Q_EMIT editConfigRequested(config);
+}
+
+void LoadProjectModel::configSaved(const LoadTestConfig &config)
+{
+    QList<LoadTestConfig> configs = m_configs;
+    const auto it = std::find_if(
+        configs.begin(), configs.end(), [&](const LoadTestConfig &c) { return c.id == config.id; });
+    if (it == configs.end())
+        return;
+    *it = config;
+    setConfigs(std::move(configs));
+}
+
+// ---- live events ----
+
+QCoro::Task<> LoadProjectModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (events.takeDropped() > 0) {
+            co_await reload(); // lost progress and a missed end come back
+            if (!self)
+                co_return;
+        }
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
+{
+    const bool pytest = event.type() == u"load_test_progress";
+    if (!pytest && event.type() != u"stress_test_progress")
+        co_return;
+    if (event.projectId() != m_projectId || !event.runId())
+        co_return;
+    QList<LoadTestRun> runs = m_runs;
+    const auto it = std::find_if(
+        runs.begin(), runs.end(), [&](const LoadTestRun &run) { return run.id == *event.runId(); });
+    if (it == runs.end()) {
+        co_await reload();
+        co_return;
+    }
+    if (const std::optional<QString> status = event.status())
+        it->status = *status;
+    const JSONValue &payload = event.payload();
+    if (pytest && payload.isObject()) {
+        it->passed = payload["passed"].intValue().value_or(it->passed);
+        it->failed = payload["failed"].intValue().value_or(it->failed);
+        it->errors = payload["errors"].intValue().value_or(it->errors);
+        it->totalTests = payload["totalTests"].intValue().value_or(it->totalTests);
+    }
+    const bool finished = !it->isActive();
+    setRuns(std::move(runs));
+    if (finished)
+        co_await reload();
+}
+
+} // namespace Pelorin
+
+#include "moc_LoadProjectModel.cpp"

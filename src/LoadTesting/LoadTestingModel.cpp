@@ -1,0 +1,321 @@
+#include "LoadTesting/LoadTestingModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "Runner/RunnerEndpoint.h"
+#include "Shared/RunStatus.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+std::optional<LoadTestRoute> LoadTestRoute::fromVariant(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<LoadTestRoute>())
+        return std::nullopt;
+    return value.value<LoadTestRoute>();
+}
+
+QString LoadTesting::tildePath(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (!home.isEmpty() && home != u"/" && path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+QString LoadTesting::workspacesFolder()
+{
+    return QDir(RunnerEndpoint::pelorinHome()).filePath(QStringLiteral("load-test-workspaces"));
+}
+
+std::optional<QString> LoadTesting::existingFolder(const QString &workingDir)
+{
+    if (workingDir.isEmpty())
+        return std::nullopt;
+    QString path = workingDir;
+    if (path == u"~" || path.startsWith(u"~/"))
+        path = QDir::homePath() + path.mid(1);
+    else if (QDir::isRelativePath(path))
+        path = QDir(workspacesFolder()).filePath(path);
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+namespace {
+
+bool loadProgressType(const RunnerEvent &event)
+{
+    return event.type() == u"load_test_progress" || event.type() == u"stress_test_progress";
+}
+
+} // namespace
+
+LoadTestingModel::LoadTestingModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+LoadTestingModel::~LoadTestingModel() = default;
+
+void LoadTestingModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    connect(&m_app.deepLinks(), &DeepLinks::changed, this, [this](DeepLinks::Target target) {
+        if (target == DeepLinks::Target::LoadTestRun)
+            takeDeepLink();
+    });
+    takeDeepLink();
+    refresh();
+}
+
+void LoadTestingModel::takeDeepLink()
+{
+    const std::optional<QString> runId = m_app.deepLinks().id(DeepLinks::Target::LoadTestRun);
+    if (!runId)
+        return;
+    m_app.deepLinks().setId(DeepLinks::Target::LoadTestRun, std::nullopt);
+    m_path.setRoutes({ LoadTestRoute::run(*runId).toVariant() });
+}
+
+// ---- state ----
+
+void LoadTestingModel::setSearch(const QString &search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    Q_EMIT filterChanged();
+}
+
+void LoadTestingModel::setShowArchived(bool show)
+{
+    if (m_showArchived == show)
+        return;
+    m_showArchived = show;
+    Q_EMIT filterChanged();
+}
+
+void LoadTestingModel::setSort(Sort sort)
+{
+    if (m_sort == sort)
+        return;
+    m_sort = sort;
+    Q_EMIT filterChanged();
+}
+
+void LoadTestingModel::setProjects(QList<LoadTestProject> projects)
+{
+    if (m_projects == projects)
+        return;
+    m_projects = std::move(projects);
+    Q_EMIT projectsChanged();
+}
+
+void LoadTestingModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void LoadTestingModel::setRunning(QSet<QString> running)
+{
+    if (m_running == running)
+        return;
+    m_running = std::move(running);
+    Q_EMIT runningChanged();
+}
+
+void LoadTestingModel::openProject(const QString &id)
+{
+    m_path.push(LoadTestRoute::project(id).toVariant());
+}
+
+void LoadTestingModel::openRun(const QString &id)
+{
+    m_path.push(LoadTestRoute::run(id).toVariant());
+}
+
+// ---- derived ----
+
+QList<LoadTestProject> LoadTestingModel::visible() const
+{
+    QList<LoadTestProject> rows;
+    for (const LoadTestProject &project : m_projects) {
+        if (project.archived && !m_showArchived)
+            continue;
+        if (!m_search.isEmpty() && !project.name.contains(m_search, Qt::CaseInsensitive)
+            && !project.targetUrl.value_or(QString()).contains(m_search, Qt::CaseInsensitive))
+            continue;
+        rows.append(project);
+    }
+    const auto less = [key = m_sort.key](const LoadTestProject &a, const LoadTestProject &b) {
+        switch (key) {
+        case SortKey::Name:
+            return a.name.localeAwareCompare(b.name) < 0;
+        case SortKey::Runs:
+            return a.totalRuns < b.totalRuns;
+        case SortKey::LastRun:
+            break;
+        }
+        return a.lastRunSortKey() < b.lastRunSortKey();
+    };
+    if (m_sort.order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(b, a); });
+    return rows;
+}
+
+QString LoadTestingModel::subtitle() const
+{
+    const auto shown = std::count_if(
+        m_projects.begin(), m_projects.end(), [](const LoadTestProject &p) { return !p.archived; });
+    return shown == 1 ? QStringLiteral("1 project") : QString::number(shown) + u" projects";
+}
+
+QString LoadTestingModel::emptyTitle() const
+{
+    return m_search.isEmpty() ? QStringLiteral("No Load Testing Projects") : QStringLiteral("No Matches");
+}
+
+QString LoadTestingModel::emptyDescription() const
+{
+    if (m_search.isEmpty())
+        return QStringLiteral(
+            "Run pytest load suites or built-in HTTP stress tests and watch throughput and latency live.");
+    return u"No project matches “" + m_search + u"”.";
+}
+
+std::optional<LoadTestProject> LoadTestingModel::menuProject(const QSet<QString> &ids) const
+{
+    for (const LoadTestProject &project : m_projects)
+        if (ids.contains(project.id))
+            return project;
+    return std::nullopt;
+}
+
+// ---- loading ----
+
+QCoro::Task<> LoadTestingModel::reload()
+{
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
+}
+
+void LoadTestingModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects") });
+    QList<HttpQueryItem> query { { QStringLiteral("limit"), QString::number(listLimit) } };
+    const auto reply = co_await LoadTesting::send(
+        m_app, "GET", std::move(path), std::nullopt, std::move(query), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    QList<LoadTestProject> projects;
+    const JSONValue list = (*reply)["projects"];
+    if (list.isArray()) {
+        projects.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            projects.append(LoadTestProject::fromJSON(element));
+    }
+    setProjects(std::move(projects));
+    setLoadState(LoadState::loaded());
+}
+
+// ---- actions ----
+
+QCoro::Task<> LoadTestingModel::setArchived(LoadTestProject project, bool archived)
+{
+    QPointer self(this);
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id });
+    JSONValue body = JSONValue::object({ { QStringLiteral("archived"), JSONValue(archived) } });
+    const auto reply = co_await LoadTesting::send(m_app, "PUT", std::move(path), std::move(body));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't update the project"), reply.error().errorDescription());
+        co_return;
+    }
+    co_await reload();
+}
+
+QCoro::Task<> LoadTestingModel::remove(LoadTestProject project)
+{
+    QPointer self(this);
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id });
+    const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QStringLiteral("Couldn't delete the project"), reply.error().errorDescription());
+        co_return;
+    }
+    QList<LoadTestProject> kept = m_projects;
+    kept.removeIf([&](const LoadTestProject &p) { return p.id == project.id; });
+    setProjects(std::move(kept));
+}
+
+// ---- live events ----
+
+QCoro::Task<> LoadTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (events.takeDropped() > 0) {
+            co_await reload(); // a missed end would leave a spinner and stale rows
+            if (!self)
+                co_return;
+        }
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> LoadTestingModel::handle(RunnerEvent event)
+{
+    if (!loadProgressType(event))
+        co_return;
+    const std::optional<QString> projectId = event.projectId();
+    const std::optional<QString> status = event.status();
+    if (!projectId || !status)
+        co_return;
+    QSet<QString> running = m_running;
+    if (RunStatus::isActive(*status)) {
+        running.insert(*projectId);
+        setRunning(std::move(running));
+        co_return;
+    }
+    running.remove(*projectId);
+    setRunning(std::move(running));
+    co_await reload();
+}
+
+} // namespace Pelorin
+
+#include "moc_LoadTestingModel.cpp"
