@@ -4,9 +4,9 @@
 // the comment composer and editor, the share link and the failure text of the banner. Every action
 // is one request followed by a reload; a failed action hands its error to the account and the
 // error reports, while a failed load only shows its text. Main thread.
-#include "Runs/RunsModels.h"
 #include "Shared/HttpCall.h"
 #include "Shared/TaskRunner.h"
+#include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
 
 #include <QObject>

@@ -3,14 +3,14 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
-#include "Runs/RunsSheetModels.h"
-#include "Runs/RunsSheets.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
+#include "Workflows/RunsSheetModels.h"
+#include "Workflows/RunsSheets.h"
 #include "Workflows/WFTagViews.h"
 
 #include <QFontDatabase>

@@ -22,13 +22,13 @@
 //
 // Main thread only. Signals fire only on changes.
 #include "AppModel/RunsNavigation.h"
-#include "Runs/RunsModels.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
 #include "Shared/LargeList.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
+#include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 // rows, which follows the page model's step list and remembers which rows are expanded.
 // Main thread for the model; the functions are pure.
 #include "RunDetail/RunRefreshPacer.h"
-#include "Runs/RunsModels.h"
 #include "Workflows/RunRecords.h"
+#include "Workflows/RunsModels.h"
 
 #include <QAbstractListModel>
 #include <QSet>

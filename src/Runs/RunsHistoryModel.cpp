@@ -5,8 +5,8 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Runs/RunsSheetModels.h"
 #include "Shared/RunStatus.h"
+#include "Workflows/RunsSheetModels.h"
 #include "Workflows/WorkflowEvents.h"
 
 #include <QCollator>

@@ -11,7 +11,6 @@
 //
 // Main thread only. Signals fire only on real changes.
 #include "AppModel/RunsNavigation.h"
-#include "Runs/RunsModels.h"
 #include "Runs/RunsRoute.h"
 #include "Runs/RunsTableModel.h"
 #include "Shared/Clock.h"
@@ -21,6 +20,7 @@
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 #include "Workflows/RunRecords.h"
+#include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
 
 #include <QObject>

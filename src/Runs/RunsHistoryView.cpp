@@ -4,8 +4,6 @@
 #include "Runs/RunCompareView.h"
 #include "Runs/RunsKanbanBoard.h"
 #include "Runs/RunsPanels.h"
-#include "Runs/RunsSheetModels.h"
-#include "Runs/RunsSheets.h"
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Icons.h"
@@ -16,6 +14,8 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
+#include "Workflows/RunsSheetModels.h"
+#include "Workflows/RunsSheets.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,10 @@
 #include "AppModel/NotificationRoute.h"
+#include "AppModel/RunsNavigation.h"
 #include "AppModel/SidebarItem.h"
 #include "PelorinKit/AgentRoute.h"
 #include "TestRegistry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -97,6 +99,21 @@ private Q_SLOTS:
         QCOMPARE(webPath(std::nullopt, std::nullopt), QStringLiteral("/desktop/overview"));
         QCOMPARE(
             webPath(SidebarItem::CloudApps, PinnedDetail(PinnedApp { "a/b" })), QStringLiteral("/apps/a/b"));
+    }
+
+    void runsNavigationNotifiesOnlyOnChange()
+    {
+        RunsNavigation navigation;
+        QSignalSpy spy(&navigation, &RunsNavigation::pendingChanged);
+        navigation.setPending(std::nullopt);
+        QCOMPARE(spy.count(), 0);
+        const RunsNavigation::Request request { .workflowId = QStringLiteral("w"),
+            .status = QStringLiteral("failed") };
+        navigation.setPending(request);
+        navigation.setPending(request);
+        QCOMPARE(spy.count(), 1);
+        navigation.setPending(RunsNavigation::Request { .runId = QStringLiteral("r") });
+        QCOMPARE(spy.count(), 2);
     }
 };
 

@@ -1,10 +1,10 @@
 #include "JsonFixture.h"
 #include "Runs/RunsHistoryView.h"
-#include "Runs/RunsSheetModels.h"
-#include "Runs/RunsSheets.h"
 #include "RunsFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
+#include "Workflows/RunsSheetModels.h"
+#include "Workflows/RunsSheets.h"
 
 #include <QDateEdit>
 #include <QLabel>

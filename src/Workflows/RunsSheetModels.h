@@ -3,9 +3,9 @@
 // made by the page model when its sheet opens and belongs to it, so a request a sheet started runs
 // to its end after the sheet closes (its completion still reaches the page) and ends with the page.
 // Main thread. changed() fires on any change of the published state.
-#include "Runs/RunsModels.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
 
 #include <QColor>

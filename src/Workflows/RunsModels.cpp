@@ -1,4 +1,4 @@
-#include "Runs/RunsModels.h"
+#include "Workflows/RunsModels.h"
 
 #include "Shared/ISODate.h"
 

@@ -1,7 +1,6 @@
-#include "AppModel/RunsNavigation.h"
 #include "JsonFixture.h"
-#include "Runs/RunsModels.h"
 #include "TestRegistry.h"
+#include "Workflows/RunsModels.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +22,6 @@ private Q_SLOTS:
     void tagColorFromHex_data();
     void tagColorFromHex();
     void tagColorHexString();
-    void navigationNotifiesOnlyOnChange();
 };
 
 void tst_RunsModels::queryParams_data()
@@ -197,21 +195,6 @@ void tst_RunsModels::tagColorHexString()
     QCOMPARE(TagColor::hexString(QColor()), "#6366F1");
     // Read back as written.
     QCOMPARE(TagColor::fromHex(TagColor::hexString(QColor(0x12, 0xAB, 0xEF))), QColor(0x12, 0xAB, 0xEF));
-}
-
-void tst_RunsModels::navigationNotifiesOnlyOnChange()
-{
-    RunsNavigation navigation;
-    QSignalSpy spy(&navigation, &RunsNavigation::pendingChanged);
-    navigation.setPending(std::nullopt);
-    QCOMPARE(spy.count(), 0);
-    const RunsNavigation::Request request { .workflowId = QStringLiteral("w"),
-        .status = QStringLiteral("failed") };
-    navigation.setPending(request);
-    navigation.setPending(request);
-    QCOMPARE(spy.count(), 1);
-    navigation.setPending(RunsNavigation::Request { .runId = QStringLiteral("r") });
-    QCOMPARE(spy.count(), 2);
 }
 
 PELORIN_TEST(tst_RunsModels)

@@ -1,4 +1,4 @@
-#include "Runs/RunsSheetModels.h"
+#include "Workflows/RunsSheetModels.h"
 
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"

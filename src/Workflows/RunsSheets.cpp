@@ -1,6 +1,5 @@
-#include "Runs/RunsSheets.h"
+#include "Workflows/RunsSheets.h"
 
-#include "Runs/RunsSheetModels.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -8,6 +7,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
+#include "Workflows/RunsSheetModels.h"
 #include "Workflows/WFTagViews.h"
 
 #include <QColorDialog>
