@@ -17,9 +17,9 @@
 // save awaited by the quit prompt, a revert's write) checks its guard.
 #include "Shared/Clock.h"
 #include "Shared/TaskRunner.h"
-#include "WFEditorSeed.h"
 #include "WFEditorUndo.h"
 #include "WFOutlineModel.h"
+#include "Workflows/WFEditorSeed.h"
 #include "Workflows/WFValidator.h"
 #include "Workflows/WorkflowLibrary.h"
 

@@ -2,8 +2,8 @@
 // The routes of the workflows page's stack, and the small values of the page's state: the project
 // filter, the project alert's edit, an import request and the page's one-line message. Plain values
 // compared field by field (a route is an element of the page's NavPath).
-#include "WorkflowEditor/WFEditorSeed.h"
 #include "Workflows/LibraryRecords.h"
+#include "Workflows/WFEditorSeed.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "WFEditorSeed.h"
+#include "Workflows/WFEditorSeed.h"
 
 namespace Pelorin::WFEditorTabs {
 
