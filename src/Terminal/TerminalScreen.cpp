@@ -113,6 +113,22 @@ size_t stringEnd(std::string_view data)
     return data[stop + 1] == '\\' ? stop + 2 : stop;
 }
 
+// How many bytes at the end of `data` begin a UTF-8 character that `data` ends inside; 0 when it ends
+// between characters.
+size_t cutCharacterLength(std::string_view data)
+{
+    for (size_t back = 1; back <= std::min<size_t>(3, data.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(data[data.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (byte < 0xC2 || byte > 0xF4)
+            return 0; // not the start of a longer character
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 QString withoutControls(const QString &text)
 {
     QString out;
@@ -388,6 +404,10 @@ void TerminalScreen::write(QByteArrayView bytes)
         // libvterm 0.1.4 copies each text run of a write onto the stack, four bytes a byte: it is fed
         // in pieces, each ending outside any string command.
         size_t end = std::min(data.size(), pos + writeChunkBytes);
+        // A piece ends between UTF-8 characters: libvterm shows a character cut in two as two
+        // replacement characters.
+        if (end < data.size())
+            end -= std::min(end - pos - 1, cutCharacterLength(data.substr(pos, end - pos)));
         const size_t open = openStringStart(data.substr(pos, end - pos));
         if (open != std::string_view::npos && open > 0 && end < data.size()) {
             end = pos + open;
@@ -405,6 +425,15 @@ void TerminalScreen::write(QByteArrayView bytes)
                 }
             } else {
                 end = pos + open + close;
+            }
+        }
+        if (!held && end == data.size()) {
+            // The rest of a character cut by the sender waits for the next write.
+            const size_t cut = cutCharacterLength(data.substr(pos, end - pos));
+            if (cut > 0) {
+                m_held = QByteArray(data.data() + end - cut, qsizetype(cut));
+                end -= cut;
+                held = true;
             }
         }
         if (end > pos)

@@ -293,6 +293,43 @@ private Q_SLOTS:
         QCOMPARE(screen.scrollbackCount(), TerminalScreen::defaultScrollbackLimit);
     }
 
+    // A character cut in two, by the pieces a large write is fed in or by the sender between two
+    // writes, shows whole: libvterm would show two replacement characters.
+    void cutCharactersShowWhole()
+    {
+        for (const QByteArray &character :
+            { QByteArray("\xc3\xa9"), QByteArray("\xe4\xb8\xad"), QByteArray("\xf0\x9f\x98\x80") }) {
+            for (qsizetype offset = 1; offset < character.size(); ++offset) {
+                // The piece of the whole write, or the first write, ends `offset` bytes into the character.
+                QByteArray bytes(qsizetype(TerminalScreen::writeChunkBytes) - offset, 'a');
+                bytes += character.repeated(40) + "\r\n";
+                const qsizetype cut = qsizetype(TerminalScreen::writeChunkBytes);
+                for (const bool split : { false, true }) {
+                    TerminalScreen screen;
+                    if (split) {
+                        screen.write(bytes.first(cut));
+                        screen.write(bytes.sliced(cut));
+                    } else {
+                        screen.write(bytes);
+                    }
+                    QString shown;
+                    for (int line = 0; line < screen.lineCount(); ++line)
+                        shown += screen.lineText(line);
+                    QVERIFY2(shown.contains(QString::fromUtf8(character.repeated(40)))
+                            && !shown.contains(QChar::ReplacementCharacter),
+                        qPrintable(
+                            QStringLiteral("%1 bytes of %2, %3")
+                                .arg(offset)
+                                .arg(QString::fromLatin1(character.toHex()), split ? u"split" : u"whole")));
+                }
+            }
+        }
+        // A byte that cannot start a character is not held back.
+        TerminalScreen screen;
+        screen.write("a\xff");
+        QCOMPARE(screen.lineText(0), QStringLiteral("a\ufffd"));
+    }
+
     void aReceiverMayDeleteTheScreen()
     {
         auto *screen = new TerminalScreen;
