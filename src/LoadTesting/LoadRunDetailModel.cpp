@@ -1,0 +1,270 @@
+#include "LoadTesting/LoadRunDetailModel.h"
+
+#include "AppModel/AppModel.h"
+#include "LoadTesting/LoadTestingTables.h"
+#include "PelorinKit/Fmt.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <cmath>
+
+namespace Pelorin {
+
+LoadRunDetailModel::LoadRunDetailModel(AppModel &app, QString runId, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_runId(std::move(runId))
+{ }
+
+LoadRunDetailModel::~LoadRunDetailModel() = default;
+
+void LoadRunDetailModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    refresh();
+}
+
+void LoadRunDetailModel::setRun(std::optional<LoadTestRun> run)
+{
+    if (m_run == run)
+        return;
+    m_run = std::move(run);
+    Q_EMIT runChanged();
+}
+
+void LoadRunDetailModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void LoadRunDetailModel::setStopping(bool stopping)
+{
+    if (m_stopping == stopping)
+        return;
+    m_stopping = stopping;
+    Q_EMIT stoppingChanged();
+}
+
+// ---- derived ----
+
+QString LoadRunDetailModel::title() const
+{
+    return m_run ? m_run->kindWord() + u" run" : QStringLiteral("Run");
+}
+
+QString LoadRunDetailModel::subtitle() const
+{
+    return m_run ? LoadTesting::dateText(m_run->startedAt) : QString();
+}
+
+QString LoadRunDetailModel::consoleText() const
+{
+    if (m_run && !m_run->isActive() && !m_run->output.isEmpty())
+        return m_run->output;
+    return m_outputTail;
+}
+
+QString LoadRunDetailModel::consoleEmptyText() const
+{
+    return isActive() ? QStringLiteral("Waiting for output…") : QStringLiteral("No output.");
+}
+
+LoadRunHeader LoadRunDetailModel::header(const QDateTime &now) const
+{
+    return m_run ? header(*m_run, m_samples, m_elapsed, now) : LoadRunHeader();
+}
+
+namespace {
+
+std::optional<double> loadPeakRps(const QList<StressSample> &samples)
+{
+    std::optional<double> peak;
+    for (const StressSample &sample : samples)
+        if (std::isfinite(sample.rps))
+            peak = std::max(peak.value_or(sample.rps), sample.rps);
+    return peak;
+}
+
+} // namespace
+
+LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<StressSample> &samples,
+    const std::optional<Elapsed> &elapsed, const QDateTime &now)
+{
+    LoadRunHeader header;
+    header.status = run.status;
+    if (elapsed && elapsed->total > 0 && run.isActive())
+        header.progress = LoadRunHeader::Progress { std::min(elapsed->now, elapsed->total), elapsed->total,
+            QString::number(elapsed->now) + u"s of " + QString::number(elapsed->total) + u's' };
+    const QLocale locale;
+    if (run.isStress()) {
+        LoadRunHeader::Tile requests { QStringLiteral("Requests"),
+            locale.toString(run.requestsTotal.value_or(0)), std::nullopt, NamedColor::Secondary };
+        if (run.requestsFailed) {
+            requests.detail = locale.toString(*run.requestsFailed) + u" failed";
+            requests.detailColor = *run.requestsFailed > 0 ? NamedColor::Red : NamedColor::Secondary;
+        }
+        const StressSample *latest = samples.isEmpty() ? nullptr : &samples.last();
+        const auto fromLatest = [&](std::optional<double> own, double StressSample::*field) {
+            return own ? own : latest ? std::optional(latest->*field) : std::nullopt;
+        };
+        header.tiles = {
+            requests,
+            { QStringLiteral("Peak RPS"),
+                LoadTesting::wholeNumber(run.maxRps ? run.maxRps : loadPeakRps(samples)) },
+            { QStringLiteral("Avg latency"),
+                Fmt::duration(fromLatest(run.avgLatencyMs, &StressSample::p50)) },
+            { QStringLiteral("p95 / p99"),
+                Fmt::duration(fromLatest(run.p95LatencyMs, &StressSample::p95)) + u" / "
+                    + Fmt::duration(fromLatest(run.p99LatencyMs, &StressSample::p99)) },
+        };
+    } else {
+        header.tiles = {
+            { QStringLiteral("Passed"), QString::number(run.passed) },
+            { QStringLiteral("Failed"), QString::number(run.failed) },
+            { QStringLiteral("Errors"), QString::number(run.errors) },
+            { QStringLiteral("Total"), QString::number(run.totalTests) },
+        };
+    }
+    header.tiles.append({ QStringLiteral("Duration"), run.durationText(now) });
+    return header;
+}
+
+// ---- loading ----
+
+QCoro::Task<> LoadRunDetailModel::reload()
+{
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
+}
+
+void LoadRunDetailModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    UrlPath runPath = LoadTesting::path({ QStringLiteral("runs"), m_runId });
+    const auto reply = co_await LoadTesting::send(m_app, "GET", std::move(runPath), std::nullopt,
+        QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        co_return;
+    }
+    setRun(LoadTestRun::fromJSON((*reply)["run"]));
+
+    UrlPath metricsPath = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("metrics") });
+    const auto metrics = co_await LoadTesting::send(m_app, "GET", std::move(metricsPath), std::nullopt,
+        QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (metrics) {
+        QList<StressSample> fetched;
+        const JSONValue list = (*metrics)["metrics"];
+        if (list.isArray()) {
+            fetched.reserve(list.count());
+            for (const JSONValue &element : list.elements())
+                if (std::optional<StressSample> sample = StressSample::fromJSON(element))
+                    fetched.append(std::move(*sample));
+        }
+        if (fetched.size() >= m_samples.size() && fetched != m_samples) {
+            m_samples = std::move(fetched);
+            Q_EMIT samplesReset();
+        }
+    }
+    setLoadState(LoadState::loaded());
+}
+
+// ---- actions ----
+
+QCoro::Task<> LoadRunDetailModel::stop()
+{
+    QPointer self(this);
+    setStopping(true);
+    UrlPath path = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("stop") });
+    const auto reply = co_await LoadTesting::send(
+        m_app, "POST", std::move(path), JSONValue::object(QList<JSONValue::Member>()));
+    if (!self)
+        co_return;
+    if (!reply)
+        m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
+    setStopping(false);
+}
+
+// ---- live events ----
+
+QCoro::Task<> LoadRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (events.takeDropped() > 0) {
+            co_await reload(); // lost samples and a missed end come back
+            if (!self)
+                co_return;
+        }
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
+{
+    if (event.runId() != m_runId)
+        co_return;
+    const bool stress = event.type() == u"stress_test_progress";
+    if (!stress && event.type() != u"load_test_progress")
+        co_return;
+    const JSONValue &payload = event.payload();
+    std::optional<LoadTestRun> run = m_run;
+    if (stress) {
+        if (std::optional<StressSample> sample = StressSample::fromJSON(payload["metrics"])) {
+            m_samples.append(*sample);
+            if (m_samples.size() > sampleLimit)
+                m_samples.remove(0, m_samples.size() - sampleLimit);
+            Q_EMIT sampleAppended(*sample);
+        }
+        if (const std::optional<qint64> now = payload["elapsedSeconds"].intValue()) {
+            const Elapsed elapsed { *now, payload["totalSeconds"].intValue().value_or(0) };
+            if (m_elapsed != elapsed) {
+                m_elapsed = elapsed;
+                Q_EMIT elapsedChanged();
+            }
+        }
+        if (const std::optional<QString> status = payload["status"].string(); status && run)
+            run->status = *status;
+    } else {
+        if (const std::optional<QString> status = event.status(); status && run)
+            run->status = *status;
+        if (run) {
+            run->passed = payload["passed"].intValue().value_or(run->passed);
+            run->failed = payload["failed"].intValue().value_or(run->failed);
+            run->errors = payload["errors"].intValue().value_or(run->errors);
+            run->totalTests = payload["totalTests"].intValue().value_or(run->totalTests);
+        }
+        const QString tail = payload["outputTail"].string().value_or(QString());
+        if (!tail.isEmpty() && tail != m_outputTail) {
+            m_outputTail = tail;
+            Q_EMIT outputTailChanged();
+        }
+    }
+    setRun(std::move(run));
+    if (m_run && !m_run->isActive())
+        co_await reload();
+}
+
+} // namespace Pelorin
+
+#include "moc_LoadRunDetailModel.cpp"
