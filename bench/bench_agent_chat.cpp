@@ -26,7 +26,6 @@
 #include "RunnerAgent/RunnerTranscriptModel.h"
 #include "RunnerOutputBench.h"
 #include "Shared/TaskRunner.h"
-#include "Widgets/IdleWarmUp.h"
 #include "Widgets/LazyRowList.h"
 
 #include <QApplication>
@@ -319,9 +318,6 @@ void openInWindow(benchmark::State &state, const std::function<View *(QWidget &)
     window.resize(900, 760);
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
-    // What the application does once its main window has painted.
-    RunnerChatView::warmUp();
-    (void)QTest::qWaitFor([] { return IdleWarmUp::isIdle(); });
     double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         app().startRecording();

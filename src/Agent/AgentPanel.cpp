@@ -65,8 +65,6 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
-    m_list->setRecycler([](QWidget *widget) { return qobject_cast<AgentMessageRow *>(widget) != nullptr; },
-        [this](QWidget *widget, int row) { return recycleRow(widget, row); });
     column->addWidget(m_list, 1);
     column->addWidget(agentDivider());
     column->addWidget(buildComposer());
@@ -204,15 +202,6 @@ QWidget *AgentPanel::makeRow(int row, QWidget *parent)
         return errorCard(parent);
     }
     return new QWidget(parent);
-}
-
-bool AgentPanel::recycleRow(QWidget *widget, int row)
-{
-    auto *message = qobject_cast<AgentMessageRow *>(widget);
-    if (!message || m_transcript->kind(row) != AgentTranscriptModel::Kind::Message)
-        return false;
-    const qsizetype index = m_transcript->messageIndex(row);
-    return message->showInPlace(m_store.messages().at(index), m_store.isStreaming(index));
 }
 
 bool AgentPanel::updateRow(QWidget *widget, int row)

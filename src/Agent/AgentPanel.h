@@ -39,7 +39,6 @@ private:
     QWidget *buildComposer();
     QWidget *makeRow(int row, QWidget *parent);
     bool updateRow(QWidget *widget, int row);
-    bool recycleRow(QWidget *widget, int row);
     QWidget *intro(QWidget *parent);
     QWidget *errorCard(QWidget *parent);
     void syncStatus();

@@ -8,7 +8,6 @@
 #include "Platform/QuitSignals.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
-#include "RunnerAgent/RunnerChatView.h"
 #include "Shared/UserDefaults.h"
 
 #include <QDesktopServices>
@@ -51,8 +50,6 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
             shell.model().open(url);
     };
     QObject::connect(&shell, &PelorinApp::mainWindowPainted, &SecretServiceKeychain::release);
-    // What the first chat opened would load on its open, loaded at idle meanwhile.
-    QObject::connect(&shell, &PelorinApp::mainWindowPainted, &RunnerChatView::warmUp);
     QObject::connect(&instance, &SingleInstance::urlReceived, &shell, open);
     QObject::connect(
         &instance, &SingleInstance::activationRequested, &shell, [&shell] { shell.showMainWindow(true); });

@@ -11,14 +11,12 @@
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
-#include "Widgets/IdleWarmUp.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,83 +72,7 @@ QToolButton *runnerChatIconButton(const QString &symbol, const QString &name, co
     return button;
 }
 
-// A row of each form as the transcript draws it: built, measured and drawn off screen, so the fonts,
-// shaping, symbols and glyphs they use are loaded before a chat opens.
-QList<IdleWarmUp::Step> runnerChatWarmUpRows()
-{
-    const QDateTime at(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
-    const auto message = [at](QByteArrayView json) {
-        return RunnerAgentMessage::fromJSON(JSONValue::parse(json).value_or(JSONValue()), at);
-    };
-    const QList<RunnerAgentMessage> messages {
-        message(
-            R"({"id":"w1","role":"assistant","content":"## Run 4\n- **Checkout** passed in 12 s, *Search* failed at `step 4`\n\n```\nnpx pelorin run 4 --retry\n```\nAll other steps were green."})"),
-        message(R"({"id":"w2","role":"user","content":"How did run 4 go?"})"),
-        message(
-            R"({"id":"w3","role":"assistant","content":"","toolCall":{"tool":"list_runs","args":{"limit":5}}})"),
-        message(
-            R"({"id":"w4","role":"tool_result","content":"{}","toolResult":{"tool":"list_runs","result":{"navigate":"/runs"}}})"),
-    };
-    QList<IdleWarmUp::Step> steps;
-    const auto draw = [](QWidget &widget) {
-        const int width = runnerChatColumn - 32;
-        const int height
-            = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-        widget.resize(width, std::max(1, height));
-        QImage image(widget.size() * widget.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(widget.devicePixelRatioF());
-        image.fill(Qt::transparent);
-        widget.render(&image);
-    };
-    // The text view alone first: its first one costs a good part of a reply.
-    steps.append([draw] {
-        ChatText text;
-        text.setHtml(u"<p>Run <b>4</b> <i>passed</i></p>"_s);
-        draw(text);
-    });
-    for (const RunnerAgentMessage &shown : messages) {
-        steps.append([shown, draw] {
-            RunnerMessageRow row(shown, {}, false);
-            draw(row);
-        });
-    }
-    return steps;
-}
-
 } // namespace
-
-void RunnerChatView::warmUp()
-{
-    // The font list first: the main window's text has read it already, unless it showed none.
-    QList<IdleWarmUp::Step> steps { [] { (void)QFontDatabase::families(); } };
-    // One font a step, as the rows set them: loading one is the costly part.
-    const auto shape = [](const QFont &font) {
-        return [font] {
-            QFontMetricsF(font).horizontalAdvance(
-                u"The quick brown fox jumps over the lazy dog 0123456789 •…⏎ -–—!?()[]{}<>/\\|@#$%^&*_+=:;'\",."_s);
-        };
-    };
-    const QFont body = QApplication::font();
-    const auto scaled = [&body](double scale, QFont::Weight weight = QFont::Normal) {
-        QFont font = body;
-        font.setPointSizeF(body.pointSizeF() * scale);
-        font.setWeight(weight);
-        return font;
-    };
-    QFont italic = body;
-    italic.setItalic(true);
-    QFont inlineCode = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    inlineCode.setPointSizeF(body.pointSizeF() * 0.95);
-    inlineCode.setWeight(body.weight());
-    QFont toolName = Theme::callout(body, true);
-    toolName.setWeight(QFont::Medium);
-    for (const QFont &font :
-        { body, scaled(1.0, QFont::Bold), italic, scaled(1.08, QFont::DemiBold), inlineCode,
-            Theme::callout(body, true), toolName, Theme::callout(body), scaled(0.85), scaled(0.8) })
-        steps.append(shape(font));
-    steps.append(runnerChatWarmUpRows());
-    IdleWarmUp::schedule(std::move(steps));
-}
 
 // ---- live row ----
 
@@ -253,8 +175,6 @@ RunnerChatView::RunnerChatView(
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
-    m_list->setRecycler([](QWidget *widget) { return qobject_cast<RunnerMessageRow *>(widget) != nullptr; },
-        [this](QWidget *widget, int row) { return recycleRow(widget, row); });
     m_loading = new BusyIndicator(32, this);
 
     auto *transcript = new QWidget(this);
@@ -401,15 +321,6 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
     }
     }
     return new QWidget(parent);
-}
-
-bool RunnerChatView::recycleRow(QWidget *widget, int row)
-{
-    auto *shown = qobject_cast<RunnerMessageRow *>(widget);
-    if (!shown || m_transcript->kind(row) != RunnerTranscriptModel::Kind::Message)
-        return false;
-    const RunnerAgentMessage &message = m_transcript->message(row);
-    return shown->showInPlace(message, m_expandedCards.contains(message.id));
 }
 
 bool RunnerChatView::updateRow(QWidget *widget, int row)

@@ -34,11 +34,6 @@ public:
     RunnerChatView(AppModel &app, QString conversationId, RunnerAgentStore &store, QWidget *parent = nullptr);
     ~RunnerChatView() override;
 
-    // Fills at idle, a step per turn, what the first chat opened in the process would otherwise load
-    // on its open: its fonts and their shaping, its symbols, and a row of each form drawn once. The
-    // application calls it once its main window has painted.
-    static void warmUp();
-
     const QString &conversationId() const { return m_id; }
     // Whether Send is enabled for `draft` in this conversation's state.
     bool canSend(const QString &draft) const;
@@ -59,7 +54,6 @@ private:
     QWidget *buildComposer();
     QWidget *makeRow(int row, QWidget *parent);
     bool updateRow(QWidget *widget, int row);
-    bool recycleRow(QWidget *widget, int row);
     QWidget *suggestions(QWidget *parent);
     void sync();
 

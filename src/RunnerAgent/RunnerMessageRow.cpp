@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -479,15 +478,6 @@ void RunnerToolCard::fill()
     }
 }
 
-bool RunnerToolCard::showInPlace(const RunnerAgentMessage &message)
-{
-    if (m_expanded || m_copy || bool(m_open) != RunnerChat::openTarget(message).has_value())
-        return false;
-    m_message = message;
-    fill();
-    return true;
-}
-
 void RunnerToolCard::buildBody()
 {
     auto *body = new QVBoxLayout(m_body);
@@ -537,33 +527,13 @@ QString RunnerToolCard::subtitle() const
 
 void RunnerToolCard::paintEvent(QPaintEvent *)
 {
-    // Drawn once for each size and colours, then copied: filling a rounded path costs far more,
-    // and a transcript shows many cards of one size.
-    const QColor fill = Theme::secondaryBackground();
-    const QColor line = Theme::withAlpha(Theme::separator(), 0.7);
-    const qreal ratio = devicePixelRatioF();
-    const QString key = u"runnerToolCard:%1x%2:%3:%4:%5"_s.arg(width())
-                            .arg(height())
-                            .arg(fill.rgba())
-                            .arg(line.rgba())
-                            .arg(ratio);
-    QPixmap frame;
-    if (!QPixmapCache::find(key, &frame)) {
-        frame = QPixmap(size() * ratio);
-        frame.setDevicePixelRatio(ratio);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        QPainterPath path;
-        path.addRoundedRect(box, 10, 10);
-        p.fillPath(path, fill);
-        p.setPen(QPen(line, 0.5));
-        p.drawPath(path);
-        p.end();
-        QPixmapCache::insert(key, frame);
-    }
-    QPainter(this).drawPixmap(0, 0, frame);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
+    p.fillPath(path, Theme::secondaryBackground());
+    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
+    p.drawPath(path);
 }
 
 // ---- row ----
@@ -596,38 +566,6 @@ void RunnerMessageRow::setMessage(const RunnerAgentMessage &message)
     if (m_card)
         m_expanded = m_card->isExpanded();
     rebuild();
-}
-
-bool RunnerMessageRow::showInPlace(const RunnerAgentMessage &message, bool expanded)
-{
-    const RunnerChat::RowForm form = RunnerChat::formOf(message);
-    if (form != RunnerChat::formOf(m_message))
-        return false;
-    switch (form) {
-    case RunnerChat::RowForm::Nothing:
-        break;
-    case RunnerChat::RowForm::UserBubble:
-        // The bubble's colour says whether it is still being posted.
-        if (message.isPending != m_message.isPending)
-            return false;
-        m_bubble->setText(message.content);
-        m_bubble->setMinimumWidth(runnerRowBubbleWidth(*m_bubble, message.content));
-        break;
-    case RunnerChat::RowForm::ToolCall:
-        m_toolCallName->setText(message.toolCall->tool);
-        m_toolCall->setToolTip(RunnerChat::argumentsTooltip(message.toolCall->args));
-        break;
-    case RunnerChat::RowForm::Reply:
-        setMessage(message);
-        return true;
-    case RunnerChat::RowForm::ToolCard:
-        if (expanded || !m_card->showInPlace(message))
-            return false;
-        m_expanded = false;
-        break;
-    }
-    m_message = message;
-    return true;
 }
 
 void RunnerMessageRow::rebuild()

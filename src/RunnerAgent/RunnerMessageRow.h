@@ -126,9 +126,6 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QString subtitle() const;
     bool isError() const { return m_error; }
-    // Shows another result, closed, in the same widgets when neither was ever opened and both have
-    // an Open row or neither has; false: nothing changed.
-    bool showInPlace(const RunnerAgentMessage &message);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -163,9 +160,6 @@ public:
     const RunnerAgentMessage &message() const { return m_message; }
     // Redraws for a changed message; a reply keeps its text view and rewrites what changed.
     void setMessage(const RunnerAgentMessage &message);
-    // Shows another message of the same form in the widgets it has (a tool card closed, as
-    // `expanded` says it is); false when they do not fit and nothing changed.
-    bool showInPlace(const RunnerAgentMessage &message, bool expanded);
 
     // The parts a form has, null when the form has none (tests and accessibility).
     QLabel *bubble() const { return m_bubble; }

@@ -1,21 +1,10 @@
 #include "Widgets/ChatText.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QTextDocument>
 
 #include <cmath>
 
 namespace Pelorin {
-
-namespace {
-
-// How much of a text's end keeps its shaped glyphs: more than a panel shows, bounded because the
-// glyphs cost memory per character.
-constexpr int chatTextShapedBlocks = 64;
-constexpr int chatTextShapedChars = 32 * 1024;
-
-} // namespace
 
 ChatText::ChatText(QWidget *parent)
     : QTextBrowser(parent)
@@ -37,26 +26,6 @@ ChatText::ChatText(QWidget *parent)
     document()->setDocumentMargin(0);
     // Written by the program only: an undo history would keep every write of a growing reply.
     document()->setUndoRedoEnabled(false);
-    // The widget is as tall as its document and never scrolls, yet the text edit sets its hidden
-    // scroll bars' ranges again (measuring them through the style) on every change of the
-    // document's size: each write of a growing reply. A resize still sets them.
-    for (QObject *control : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control->inherits("QWidgetTextControl")) {
-            disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), this, nullptr);
-            m_control = control;
-        }
-    }
-    connect(document(), &QTextDocument::contentsChange, this, [this](int from) { noteChange(from); });
-    // The layout asks to repaint a changed block from its top, or from the text's top when one of
-    // its checkpoints falls on the block; the lines above the change look as they did. Its requests
-    // go through the text control from the first line that changed.
-    const int repaint = m_control ? m_control->metaObject()->indexOfSignal("updateRequest(QRectF)") : -1;
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    if (repaint >= 0 && disconnect(layout, SIGNAL(update(QRectF)), m_control, nullptr)) {
-        m_repaint = m_control->metaObject()->method(repaint);
-        connect(layout, &QAbstractTextDocumentLayout::update, this, &ChatText::repaintLaidOut);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { m_change.reset(); });
-    }
     connect(this, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::PrettyDecoded)); });
 }
@@ -116,73 +85,6 @@ void ChatText::documentWritten()
 {
     m_heightWidth = -1;
     updateGeometry();
-}
-
-ChatText::LaidLine ChatText::laidLine(const QTextLayout &layout, int index)
-{
-    const QTextLine line = layout.lineAt(index);
-    return { line.textStart(), line.textLength(), layout.position() + line.position() };
-}
-
-void ChatText::noteChange(int from)
-{
-    // Before the layout hears of the change: the blocks written keep their glyphs from their first
-    // layout on, and the changed block's lines are still those laid out before.
-    keepShapedTail();
-    m_change.reset();
-    const QTextBlock block = document()->findBlock(from);
-    if (!block.isValid())
-        return;
-    Change change { block.position(), {} };
-    const QTextLayout &layout = *block.layout();
-    for (int index = 0; index < layout.lineCount(); ++index) {
-        const LaidLine line = laidLine(layout, index);
-        if (line.start > from - block.position())
-            break;
-        change.lines.append(line);
-    }
-    if (!change.lines.isEmpty())
-        m_change = std::move(change);
-}
-
-void ChatText::repaintLaidOut(const QRectF &rect)
-{
-    QRectF dirty = rect;
-    const std::optional<Change> change = std::exchange(m_change, std::nullopt);
-    const QTextBlock block = change ? document()->findBlock(change->blockPosition) : QTextBlock();
-    // In a plain flow of blocks only: a table's other cells or a float may move with the block.
-    if (rect.isValid() && block.isValid() && block.position() == change->blockPosition
-        && document()->rootFrame()->childFrames().isEmpty()) {
-        const QTextLayout &layout = *block.layout();
-        const int count = std::min(layout.lineCount(), int(change->lines.size()));
-        // The line before the one the change starts in may take words of it or give its own; a
-        // line that kept its text and place looks as it did.
-        int first = 0;
-        while (first < count - 1 && laidLine(layout, first) == change->lines[first])
-            ++first;
-        const qreal top = first < layout.lineCount() ? laidLine(layout, first).at.y() : rect.top();
-        if (top > rect.top() && top < rect.bottom())
-            dirty.setTop(top);
-    }
-    m_repaint.invoke(m_control, Qt::DirectConnection, Q_ARG(QRectF, dirty));
-}
-
-void ChatText::keepShapedTail()
-{
-    // A paint shapes the lines it draws again unless their block keeps its glyphs, and a growing
-    // text repaints its last lines after every write: its last blocks keep them. Blocks that fall
-    // behind free theirs at their next paint.
-    QTextBlock block = document()->lastBlock();
-    int blocks = 0;
-    int chars = 0;
-    for (; block.isValid() && blocks < chatTextShapedBlocks; block = block.previous(), ++blocks) {
-        chars += block.length();
-        if (chars > chatTextShapedChars)
-            break;
-        block.layout()->setCacheEnabled(true);
-    }
-    for (; block.isValid() && block.layout()->cacheEnabled(); block = block.previous())
-        block.layout()->setCacheEnabled(false);
 }
 
 } // namespace Pelorin

@@ -1,9 +1,6 @@
 #include "Widgets/LazyRowList.h"
 
-#include "Widgets/SliderScrollBar.h"
-
 #include <QAbstractItemModel>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,16 +12,9 @@ namespace Pelorin {
 
 namespace {
 
-// How far beyond the viewport rows are kept built, in viewport heights: behind the way the user
-// scrolls, and ahead of it, where the next rows are built before they come into view.
-constexpr double lazyRowsBehind = 1.0;
-constexpr double lazyRowsAhead = 2.0;
+// How far beyond the viewport rows are kept built, in viewport heights.
+constexpr double lazyRowsReach = 0.5;
 constexpr int lazyRowsEndSlack = 4;
-// What one step may spend building rows that are not in view yet; the rest waits for the next turn
-// of the event loop, so no single step freezes the window for long.
-constexpr qint64 lazyRowsBudgetNs = 2'500'000;
-// Widgets kept aside for other rows: about what a few viewports hold.
-constexpr qsizetype lazyRowsSpares = 32;
 
 } // namespace
 
@@ -33,9 +23,7 @@ LazyRowList::LazyRowList(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bar = new SliderScrollBar(Qt::Vertical, this);
-    setVerticalScrollBar(m_bar);
-    m_bar->setSingleStep(24);
+    verticalScrollBar()->setSingleStep(24);
 }
 
 LazyRowList::~LazyRowList() = default;
@@ -82,8 +70,6 @@ void LazyRowList::rebuildAll()
 {
     for (Slot &slot : m_slots)
         drop(slot);
-    // They showed rows of a model that is gone.
-    clearSpares();
     m_slots.clear();
     if (m_model)
         m_slots.resize(m_model->rowCount());
@@ -113,48 +99,14 @@ void LazyRowList::layoutNow()
     while (m_scheduled);
 }
 
-void LazyRowList::drop(Slot &slot, bool keep)
+void LazyRowList::drop(Slot &slot)
 {
     if (QWidget *widget = slot.widget) {
         widget->hide();
-        if (keep && m_keep && m_keep(widget)) {
-            // The oldest goes first: the rows out of reach the longest are the least likely back.
-            if (m_spares.size() >= lazyRowsSpares) {
-                if (QWidget *oldest = m_spares.takeFirst())
-                    oldest->deleteLater();
-            }
-            m_spares.append(widget);
-        } else {
-            // Later: the widget may be the one whose click brought us here.
-            widget->deleteLater();
-        }
+        // Later: the widget may be the one whose click brought us here.
+        widget->deleteLater();
     }
     slot.widget = nullptr;
-}
-
-QWidget *LazyRowList::takeSpare(int row)
-{
-    for (qsizetype index = m_spares.size() - 1; index >= 0; --index) {
-        QWidget *widget = m_spares[index];
-        if (!widget) {
-            m_spares.removeAt(index);
-            continue;
-        }
-        if (m_recycle(widget, row)) {
-            m_spares.removeAt(index);
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-void LazyRowList::clearSpares()
-{
-    for (const QPointer<QWidget> &widget : std::as_const(m_spares)) {
-        if (widget)
-            widget->deleteLater();
-    }
-    m_spares.clear();
 }
 
 void LazyRowList::scheduleLayout()
@@ -196,8 +148,6 @@ void LazyRowList::relayout()
     if (m_inLayout)
         return;
     m_inLayout = true;
-    QElapsedTimer started;
-    started.start();
     const auto offsets = [&](int guess) {
         QList<int> tops(m_slots.size() + 1);
         int y = m_margin;
@@ -244,16 +194,6 @@ void LazyRowList::relayout()
     const int guess = estimate();
     m_lastGuess = guess;
     QList<int> tops = offsets(guess);
-    // Rows in view are built now; those only in reach nearest first, the way the user scrolls before
-    // the other, while the step's budget lasts.
-    bool deferred = false;
-    bool builtAhead = false;
-    bool builtInView = false;
-    const auto build = [&](Slot &slot, int row) {
-        QWidget *spare = m_recycle ? takeSpare(row) : nullptr;
-        slot.widget = spare ? spare : m_make(row, viewport());
-        slot.dirty = true;
-    };
     // Measure what is in reach, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
         const int total = tops.last();
@@ -262,44 +202,20 @@ void LazyRowList::relayout()
             top = tops[anchorRow] + anchorDelta;
         const Reach near = reachAt(top, viewHeight);
         bool measured = false;
-        const auto measureSlot = [&](Slot &slot) {
+        for (qsizetype row = 0; row < m_slots.size(); ++row) {
+            Slot &slot = m_slots[row];
+            if (tops[row + 1] < near.top || tops[row] > near.bottom)
+                continue;
+            if (!slot.widget) {
+                slot.widget = m_make(int(row), viewport());
+                slot.dirty = true;
+            }
             if (slot.dirty || slot.height < 0) {
                 const int height = measure(slot.widget, width);
                 measured = measured || height != slot.height;
                 slot.height = height;
                 slot.dirty = false;
             }
-        };
-        QList<std::pair<qint64, int>> waiting; // (distance from the view, row)
-        for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            Slot &slot = m_slots[row];
-            if (tops[row + 1] < near.top || tops[row] > near.bottom)
-                continue;
-            if (!slot.widget) {
-                const bool above = tops[row + 1] < top;
-                const bool below = tops[row] > top + viewHeight;
-                if (above || below) {
-                    const qint64 distance = above ? top - tops[row + 1] : tops[row] - (top + viewHeight);
-                    const bool ahead = above == (m_direction < 0);
-                    waiting.append({ ahead ? distance : distance * 4 + viewHeight, int(row) });
-                    continue;
-                }
-                build(slot, int(row));
-                builtInView = true;
-            }
-            measureSlot(slot);
-        }
-        std::sort(waiting.begin(), waiting.end());
-        for (const auto &[distance, row] : std::as_const(waiting)) {
-            // None in a turn that built rows in view: those are what it owes the user. Else one
-            // at least, so every turn gets on.
-            if (builtInView || (builtAhead && started.nsecsElapsed() > lazyRowsBudgetNs)) {
-                deferred = true;
-                break;
-            }
-            build(m_slots[row], row);
-            measureSlot(m_slots[row]);
-            builtAhead = true;
         }
         if (!measured)
             break;
@@ -308,10 +224,12 @@ void LazyRowList::relayout()
 
     const int total = tops.last();
     const int maximum = std::max(0, total - viewHeight);
-    m_bar->place(maximum, viewHeight,
-        m_atEnd              ? std::optional(maximum)
-            : anchorRow >= 0 ? std::optional(tops[anchorRow] + anchorDelta)
-                             : std::nullopt);
+    bar->setRange(0, maximum);
+    bar->setPageStep(viewHeight);
+    if (m_atEnd)
+        bar->setValue(maximum);
+    else if (anchorRow >= 0)
+        bar->setValue(tops[anchorRow] + anchorDelta);
     const int top = bar->value();
     const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;
@@ -319,7 +237,7 @@ void LazyRowList::relayout()
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         Slot &slot = m_slots[row];
         if (tops[row + 1] < near.top || tops[row] > near.bottom) {
-            drop(slot, true);
+            drop(slot);
             continue;
         }
         if (!slot.widget)
@@ -328,10 +246,7 @@ void LazyRowList::relayout()
         if (slot.widget->isHidden())
             slot.widget->show();
     }
-    m_lastValue = top;
     m_inLayout = false;
-    if (deferred)
-        scheduleLayout();
 }
 
 void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width)
@@ -361,10 +276,8 @@ void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, 
 
 LazyRowList::Reach LazyRowList::reachAt(int top, int viewHeight) const
 {
-    const int ahead = int(viewHeight * lazyRowsAhead);
-    const int behind = int(viewHeight * lazyRowsBehind);
-    const bool up = m_direction < 0;
-    return { top - (up ? ahead : behind), top + viewHeight + (up ? behind : ahead) };
+    const int margin = int(viewHeight * lazyRowsReach);
+    return { top - margin, top + viewHeight + margin };
 }
 
 bool LazyRowList::viewportEvent(QEvent *event)
@@ -394,9 +307,6 @@ void LazyRowList::scrollContentsBy(int, int)
     if (m_inLayout)
         return;
     const int value = verticalScrollBar()->value();
-    if (value != m_lastValue)
-        m_direction = value < m_lastValue ? -1 : 1;
-    m_lastValue = value;
     m_atEnd = value >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
     relayout();
 }

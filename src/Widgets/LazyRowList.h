@@ -3,10 +3,8 @@
 // near the viewport, keeps each row's measured height, and drops the widgets that scroll far away,
 // so a transcript of thousands of rows costs what the screen shows. Rows take the column's width
 // (up to a maximum, centred) and their height for that width; an empty row takes no space and no
-// spacing. Rows not yet in view are built ahead of the way the user scrolls, a few milliseconds'
-// worth per turn of the event loop, so scrolling meets rows already built. A widget that scrolls
-// out of reach is kept aside for a while, and a row about to be built takes one of those over when
-// the owner's recycler says it fits, rather than building widgets anew.
+// spacing. Rows within half a view of the viewport are built too, so a short scroll meets rows
+// already built.
 //
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
 // away, the first row in view stays put when rows above it change. Main thread.
@@ -18,8 +16,6 @@ class QAbstractItemModel;
 
 namespace Pelorin {
 
-class SliderScrollBar;
-
 class LazyRowList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -28,20 +24,11 @@ public:
     using Make = std::function<QWidget *(int row, QWidget *parent)>;
     // Brings a built widget up to date after its row changed; false: build it anew.
     using Update = std::function<bool(QWidget *widget, int row)>;
-    // Whether a widget out of reach is worth keeping for another row.
-    using Keep = std::function<bool(QWidget *widget)>;
-    // Makes a kept widget that showed another row show `row`, when that is cheap; false: not this one.
-    using Recycle = std::function<bool(QWidget *widget, int row)>;
 
     explicit LazyRowList(QWidget *parent = nullptr);
     ~LazyRowList() override;
 
     void setModel(QAbstractItemModel *model, Make make, Update update = {});
-    void setRecycler(Keep keep, Recycle recycle)
-    {
-        m_keep = std::move(keep);
-        m_recycle = std::move(recycle);
-    }
     void setContentMargins(int margin) { m_margin = margin; }
     void setSpacing(int spacing) { m_spacing = spacing; }
     void setMaximumContentWidth(int width) { m_maxWidth = width; }
@@ -51,7 +38,7 @@ public:
     int builtCount() const;
     bool isAtEnd() const { return m_atEnd; }
     void scrollToEnd();
-    // Builds and places every row in reach now rather than over the next turns of the event loop.
+    // Builds and places every row in reach now rather than at the next turn of the event loop.
     void layoutNow();
 
 protected:
@@ -81,21 +68,13 @@ private:
     int contentWidth() const;
     int measure(QWidget *widget, int width) const;
     int estimate() const;
-    // Out of reach: with `keep`, set aside for another row.
-    void drop(Slot &slot, bool keep = false);
-    QWidget *takeSpare(int row);
-    void clearSpares();
+    void drop(Slot &slot);
     void rebuildAll();
 
-    SliderScrollBar *m_bar = nullptr;
     QAbstractItemModel *m_model = nullptr;
     Make m_make;
     Update m_update;
-    Keep m_keep;
-    Recycle m_recycle;
     QList<Slot> m_slots;
-    // Hidden widgets of rows that went out of reach, the latest last.
-    QList<QPointer<QWidget>> m_spares;
     int m_margin = 16;
     int m_spacing = 12;
     int m_maxWidth = QWIDGETSIZE_MAX;
@@ -103,9 +82,6 @@ private:
     // The height the last layout gave rows never measured.
     int m_lastGuess = 60;
     bool m_atEnd = true;
-    // The way the user last scrolled: up (-1, as a chat opened at its end is read) or down (1).
-    int m_direction = -1;
-    int m_lastValue = 0;
     bool m_scheduled = false;
     bool m_inLayout = false;
     bool m_remeasure = false;

@@ -3,7 +3,6 @@
 #include "WFAddStepMenu.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
-#include "Widgets/SliderScrollBar.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFStepCatalog.h"
@@ -206,7 +205,6 @@ WFStepOutline::WFStepOutline(WorkflowEditorModel &editor, QWidget *parent)
     m_list->setUniformItemSizes(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBar(new SliderScrollBar(Qt::Vertical, m_list));
     m_list->viewport()->installEventFilter(this);
     m_model->setMoveHandler([this](const WFStepPath &moved, const std::optional<WFStepPath> &before,
                                 const std::optional<WFStepPath> &parent,

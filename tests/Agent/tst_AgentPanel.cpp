@@ -110,7 +110,6 @@ private Q_SLOTS:
         AgentPanel panel(*f.model);
         LazyRowList *list = panelShown(panel);
         QVERIFY(list);
-        QSet<QWidget *> widgets;
         QScrollBar *bar = list->verticalScrollBar();
         do {
             bar->setValue(bar->value() - bar->pageStep());
@@ -119,7 +118,6 @@ private Q_SLOTS:
                 QWidget *widget = list->widgetAt(row);
                 if (!widget || panel.transcript().kind(row) != AgentTranscriptModel::Kind::Message)
                     continue;
-                widgets.insert(widget);
                 const AgentMessage &message = store.messages().at(panel.transcript().messageIndex(row));
                 if (message.role == AgentMessage::Role::User) {
                     const QLabel *bubble = widget->findChild<QLabel *>();
@@ -136,7 +134,6 @@ private Q_SLOTS:
         } while (bar->value() > 0);
         Test::saveShot(panel, u"agent-panel-scrolled-to-top"_s);
         QVERIFY(list->widgetAt(1));
-        QVERIFY2(widgets.size() < 120, qPrintable(QString::number(widgets.size())));
     }
 
     // Each message's row, as the panel kept it through the stream, is the row built for the message.

@@ -208,16 +208,9 @@ private Q_SLOTS:
     // A growing reply repaints its end after every write: the end's blocks keep their shaped glyphs
     // so a paint need not shape them again, but only the end (the glyphs cost memory per character),
     // and the text never scrolls inside itself while its row catches up with its height.
-    void growingTextKeepsGlyphsOfItsEndOnly()
+    // A text as tall as it is never scrolls, however it grows or is written anew.
+    void growingTextNeverScrolls()
     {
-        const auto kept = [](const QTextDocument &document) {
-            QList<int> blocks;
-            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-                if (block.layout()->cacheEnabled())
-                    blocks.append(block.blockNumber());
-            }
-            return blocks;
-        };
         AgentMarkdownText text;
         text.resize(300, 60);
         text.show();
@@ -227,16 +220,9 @@ private Q_SLOTS:
             reply += u"Paragraph %1 with **bold** words.\n\n"_s.arg(paragraph);
             text.setMarkdown(reply);
         }
-        const QTextDocument &document = *text.document();
-        QCOMPARE(document.blockCount(), 150);
-        QList<int> tail;
-        for (int block = 150 - 64; block < 150; ++block)
-            tail.append(block);
-        QCOMPARE(kept(document), tail);
+        QCOMPARE(text.document()->blockCount(), 150);
         QCOMPARE(text.verticalScrollBar()->maximum(), 0);
-        // Written anew as one long paragraph: only its last block, within the character bound.
         text.setMarkdown(QString(u"word "_s.repeated(10000) + u"\n\nend"_s));
-        QCOMPARE(kept(document), QList<int> { 1 });
         QCOMPARE(text.verticalScrollBar()->value(), 0);
     }
 

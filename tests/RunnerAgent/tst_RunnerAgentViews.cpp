@@ -12,7 +12,6 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
-#include "Widgets/IdleWarmUp.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -526,11 +525,10 @@ private Q_SLOTS:
     // A reply streamed into the live row under a view held at the end: the screen shows what a full
     // repaint draws, and the rows and blocks above the one that changed are moved as pixels, not
     // painted again.
-    void liveReplyPaintsOnlyWhatItGainedAndLooksAsRepainted()
+    void liveReplyLeavesTheRowsAboveAloneAndLooksAsRepainted()
     {
         AgentPageFixture f;
-        // Rows enough to scroll from the start (the scroll bar is in before the reply streams), and
-        // few enough that none goes out of the list's reach, which lays it all out anew.
+        // Rows enough to scroll from the start (the scroll bar is in before the reply streams).
         QByteArray messages;
         for (int i = 0; i < 12; ++i) {
             const QByteArray at = QDateTime(QDate(2026, 1, 1), QTime(7, 0), Qt::UTC)
@@ -578,9 +576,9 @@ private Q_SLOTS:
         QVERIFY(stream(u"## Night report\n\n"_s));
         Test::PaintRecorder paints;
         for (int step = 1; step <= 30; ++step) {
-            // On screen before the step, apart from the live row's last block and status line:
-            // the rows above, and the reply's blocks before its last one.
-            QList<QWidget *> kept;
+            // On screen before the step: the rows above, and the reply's blocks before its last one.
+            // Rows that go out of the list's reach meanwhile are deleted.
+            QList<QPointer<QWidget>> kept;
             for (int row = 0; row < chat.transcript().rowCount(); ++row) {
                 QWidget *widget = chat.list()->widgetAt(row);
                 if (widget && widget != live && widget->isVisible())
@@ -614,11 +612,15 @@ private Q_SLOTS:
             QTRY_VERIFY(!paints.painted.value(live).isEmpty());
             QVERIFY(chat.list()->isAtEnd());
             for (QWidget *widget : std::as_const(kept)) {
-                QVERIFY2(paints.painted.value(widget).isEmpty(),
-                    qPrintable(u"step %1: %2 painted"_s.arg(step).arg(
-                        QLatin1String(widget->metaObject()->className()))));
+                if (!widget)
+                    continue;
+                // The reply's earlier blocks stay where they are; the rows above are not painted.
                 if (placed.contains(widget))
                     QCOMPARE(widget->geometry(), placed.value(widget));
+                else
+                    QVERIFY2(paints.painted.value(widget).isEmpty(),
+                        qPrintable(u"step %1: %2 painted"_s.arg(step).arg(
+                            QLatin1String(widget->metaObject()->className()))));
                 widget->removeEventFilter(&paints);
             }
             live->removeEventFilter(&paints);
@@ -719,136 +721,8 @@ private Q_SLOTS:
         QVERIFY(list.widgetAt(0));
     }
 
-    void warmUpDrawsEachRowFormWithoutComplaint()
-    {
-        // Each form is built, measured and drawn off screen: none may be drawn at no size.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        RunnerChatView::warmUp();
-        QVERIFY(!IdleWarmUp::isIdle());
-        QTRY_VERIFY(IdleWarmUp::isIdle());
-    }
-
-    void openingBuildsOnlyTheRowsInViewInItsFirstTurn()
-    {
-        // Each turn of the list's layout is one queued call to it.
-        Test::EventCounter turns(QEvent::MetaCall);
-        QList<int> firstTurn;
-        QStringListModel model(lazyRowTexts());
-        LazyRowList list;
-        list.installEventFilter(&turns);
-        // The height rows never measured are first taken at: the rows in view are known at once.
-        showLabels(list, model, [&](int row) {
-            if (turns.count == 1)
-                firstTurn.append(row);
-            return 60;
-        });
-        QTRY_VERIFY(list.builtCount() > firstTurn.size());
-        // The first turn laid out what the user sees (a row whose gap below shows counts) and
-        // nothing ahead of it.
-        const int viewHeight = list.viewport()->height();
-        const auto inView = [&](const QWidget *widget) {
-            return widget->y() <= viewHeight && widget->geometry().bottom() + 12 >= -1;
-        };
-        int shown = 0;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            const QWidget *widget = list.widgetAt(row);
-            shown += widget && inView(widget);
-            QVERIFY2(
-                !firstTurn.contains(row) || (widget && inView(widget)), qPrintable(QString::number(row)));
-        }
-        QCOMPARE(firstTurn.size(), shown);
-        QVERIFY(firstTurn.contains(1999));
-    }
-
-    // Held at the end under a growing last row, the list repaints its scroll bar only when the
-    // thumb moves: in a long list it stays where it is.
-    void growingLastRowRepaintsTheScrollBarOnlyWhenItsThumbMoves()
-    {
-        // A row as tall as it is told.
-        struct Row : QWidget
-        {
-            using QWidget::QWidget;
-            int height = 30;
-            QSize sizeHint() const override { return { 100, height }; }
-        };
-        Test::EventCounter counter(QEvent::Paint);
-        QStringListModel model(lazyRowTexts());
-        LazyRowList list;
-        list.resize(400, 300);
-        list.setModel(&model, [](int, QWidget *parent) { return new Row(parent); });
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.layoutNow();
-        QScrollBar *bar = list.verticalScrollBar();
-        bar->installEventFilter(&counter);
-        // Whatever paint is due comes with this one.
-        bar->update();
-        QTRY_VERIFY(counter.count > 0);
-        counter.count = 0;
-        auto *last = static_cast<Row *>(list.widgetAt(1999));
-        QVERIFY(last);
-        for (int grown = 1; grown <= 5; ++grown) {
-            const int maximum = bar->maximum();
-            last->height = 30 + grown;
-            last->updateGeometry();
-            QTRY_COMPARE(bar->maximum(), maximum + 1);
-            QCOMPARE(bar->value(), bar->maximum());
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(counter.count, 0);
-        bar->setValue(bar->value() - bar->pageStep());
-        QTRY_VERIFY(counter.count > 0);
-        // A few rows only: the thumb grows, and is painted so.
-        counter.count = 0;
-        model.setStringList(
-            { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s, u"i"_s, u"j"_s });
-        list.layoutNow();
-        QVERIFY(bar->maximum() > 0);
-        QTRY_VERIFY(counter.count > 0);
-    }
-
-    void rowsOutOfReachAreRecycledForRowsComingIntoView()
-    {
-        QStringListModel model(lazyRowTexts());
-        LazyRowList list;
-        int made = 0;
-        showLabels(list, model, [&made](int) {
-            ++made;
-            return 30;
-        });
-        // Odd rows only take over a widget: the others are built anew.
-        list.setRecycler([](QWidget *) { return true; },
-            [&model](QWidget *widget, int row) {
-                if (row % 2)
-                    static_cast<QLabel *>(widget)->setText(model.index(row).data().toString());
-                return row % 2 == 1;
-            });
-        list.layoutNow();
-        QScrollBar *bar = list.verticalScrollBar();
-        const auto check = [&] {
-            for (int row = 0; row < model.rowCount(); ++row) {
-                if (const auto *label = qobject_cast<QLabel *>(list.widgetAt(row)))
-                    QCOMPARE(label->text(), model.index(row).data().toString());
-            }
-        };
-        while (bar->value() > 0) {
-            bar->setValue(bar->value() - bar->pageStep());
-            list.layoutNow();
-            check();
-        }
-        QVERIFY2(made > 1000 && made < 1100, qPrintable(QString::number(made)));
-        QVERIFY(list.widgetAt(0) && list.widgetAt(0)->isVisible());
-        // A new model's rows never take over the old one's widgets.
-        QStringListModel other(QStringList { u"Other"_s });
-        showLabels(list, other, [](int) { return 30; });
-        list.setRecycler([](QWidget *) { return true; }, [](QWidget *, int) { return true; });
-        list.layoutNow();
-        QCOMPARE(static_cast<QLabel *>(list.widgetAt(0))->text(), u"Other"_s);
-    }
-
-    // Rows scrolled out of reach are taken over by rows of the same form coming into view: each shows
-    // and acts on its own message.
-    void recycledRowsShowAndActOnTheirOwnMessages()
+    // Rows built as they are scrolled into view each show and act on their own message.
+    void scrolledRowsShowAndActOnTheirOwnMessages()
     {
         AgentPageFixture f;
         QByteArray messages;
@@ -894,7 +768,6 @@ private Q_SLOTS:
         QTRY_COMPARE(chat.transcript().rowCount(), 300);
         chat.list()->layoutNow();
         QScrollBar *bar = chat.list()->verticalScrollBar();
-        QSet<QWidget *> widgets;
         int checked = 0;
         do {
             bar->setValue(bar->value() - bar->pageStep());
@@ -903,7 +776,6 @@ private Q_SLOTS:
                 auto *shown = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(row));
                 if (!shown)
                     continue;
-                widgets.insert(shown);
                 ++checked;
                 const RunnerAgentMessage &message = chat.transcript().message(row);
                 QCOMPARE(shown->message().id, message.id);
@@ -935,9 +807,9 @@ private Q_SLOTS:
                 }
             }
         } while (bar->value() > 0);
-        QVERIFY2(widgets.size() < checked / 4, qPrintable(u"%1 of %2"_s.arg(widgets.size()).arg(checked)));
+        QVERIFY(checked >= 300);
 
-        // Near the top every row was taken over: Open and Retry act on the messages shown.
+        // Near the top: Open and Retry act on the messages shown.
         auto *card = qobject_cast<RunnerMessageRow *>(chat.list()->widgetAt(2));
         QVERIFY(card && card->card()->openButton());
         card->card()->openButton()->click();

@@ -9,7 +9,6 @@
 #include "Widgets/Badges.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
-#include "Widgets/IdleWarmUp.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/RadioGroup.h"
 #include "Widgets/SegmentedControl.h"
@@ -50,21 +49,6 @@ class tst_Components : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void idleWarmUpRunsItsStepsLaterInOrder()
-    {
-        QList<int> ran;
-        IdleWarmUp::schedule({ [&] { ran.append(1); },
-            [&] {
-                ran.append(2);
-                // Queued meanwhile: after those already waiting.
-                IdleWarmUp::schedule({ [&] { ran.append(4); } });
-            },
-            [&] { ran.append(3); } });
-        QVERIFY(ran.isEmpty());
-        QVERIFY(!IdleWarmUp::isIdle());
-        QTRY_VERIFY(IdleWarmUp::isIdle());
-        QCOMPARE(ran, (QList<int> { 1, 2, 3, 4 }));
-    }
 
     void everyDesignSymbolHasAnIcon()
     {

@@ -49,14 +49,14 @@ class tst_LazyRowList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void rowGrowingAtTheHeldEndLooksAsRepaintedAndLeavesRowsAboveAlone_data()
+    void rowGrowingAtTheHeldEndLooksAsRepaintedAndMovesRowsAbove_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
 
-    void rowGrowingAtTheHeldEndLooksAsRepaintedAndLeavesRowsAboveAlone()
+    void rowGrowingAtTheHeldEndLooksAsRepaintedAndMovesRowsAbove()
     {
         QFETCH(bool, dark);
         QStringList texts;
@@ -111,14 +111,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!paints.painted.value(growing->viewport()).isEmpty());
             QVERIFY(list.isAtEnd());
             QCOMPARE(growing->geometry().bottom(), list.viewport()->height() - 16 - 1);
-            // The rows above moved as pixels; the growing row painted what it gained, not all of it.
+            // The rows above moved as pixels.
             for (QWidget *widget : std::as_const(above))
                 QVERIFY2(paints.painted.value(widget).isEmpty(), qPrintable(u"step %1"_s.arg(step)));
-            const QRect painted = paints.painted.value(growing->viewport()).boundingRect();
-            QVERIFY(!painted.isEmpty());
-            // From the line the new one was joined to (wrapped in two at most).
-            QVERIFY2(painted.top() >= before - 3 * growing->fontMetrics().lineSpacing(),
-                qPrintable(u"step %1: painted from %2 of %3"_s.arg(step).arg(painted.top()).arg(before)));
             // Grabbing paints every widget afresh: what it paints is not counted.
             QCOMPARE(Test::onScreen(list), Test::repainted(list));
             paints.painted.clear();
@@ -132,9 +127,9 @@ private Q_SLOTS:
     }
 
     // A text written on in place at the held end (more words on its last line, a word that no
-    // longer fits, a new paragraph, restyled or rewritten words, past the layout's checkpoints)
-    // repaints from the first line that changed, and the screen matches a full repaint each time.
-    void textChangedInPlaceRepaintsFromItsFirstChangedLine()
+    // longer fits, a new paragraph, restyled or rewritten words, past the layout's checkpoints):
+    // the screen matches a full repaint each time.
+    void textChangedInPlaceShowsAsRepainted()
     {
         QStringListModel model({ u"Row 0"_s, u"Row 1"_s, u"Row 2"_s, u"reply"_s });
         const int last = model.rowCount() - 1;
@@ -168,8 +163,6 @@ private Q_SLOTS:
             const QTextLayout &layout = *document.lastBlock().layout();
             return layout.lineAt(layout.lineCount() - 1);
         };
-        const auto lastLineTop
-            = [&] { return int(document.lastBlock().layout()->position().y() + lastLine().y()); };
         const auto append = [&](const QString &text) {
             return [text](QTextCursor &cursor) {
                 cursor.movePosition(QTextCursor::End);
@@ -204,46 +197,34 @@ private Q_SLOTS:
         {
             QString name;
             std::function<void(QTextCursor &)> edit;
-            // Painted from the last line as it stood: the lines above it kept their text and place.
-            bool fromLastLine = false;
         };
         const QList<Step> steps {
-            { u"words on the last line"_s, append(u" and some more words"_s), true },
-            { u"words that wrap"_s, append(u" that go on past the width of the row, and on"_s), true },
-            { u"a word that no longer fits"_s, append(u"wardsandonwardsandonwards"_s), true },
-            { u"a new paragraph"_s, append(u"\nA new paragraph begins here"_s), true },
+            { u"words on the last line"_s, append(u" and some more words"_s) },
+            { u"words that wrap"_s, append(u" that go on past the width of the row, and on"_s) },
+            { u"a word that no longer fits"_s, append(u"wardsandonwardsandonwards"_s) },
+            { u"a new paragraph"_s, append(u"\nA new paragraph begins here"_s) },
             { u"a restyled word"_s, boldEnd },
             { u"a word moved up a line"_s, shrinkLastLineStart },
             { u"rewritten paragraphs"_s, rewriteLastBlocks },
             // The layout keeps a checkpoint at the first block more than 2,000 pixels below the last one.
             { u"a paragraph taller than the layout's checkpoints"_s,
                 append(u"\n"_s + u"word "_s.repeated(2000)) },
-            { u"a paragraph at a checkpoint"_s, append(u"\nA paragraph after it"_s), true },
-            { u"words after them"_s, append(u" with more words on its end, long enough to wrap once"_s),
-                true },
-            { u"another paragraph after them"_s, append(u"\nand one more paragraph"_s), true },
+            { u"a paragraph at a checkpoint"_s, append(u"\nA paragraph after it"_s) },
+            { u"words after them"_s, append(u" with more words on its end, long enough to wrap once"_s) },
+            { u"another paragraph after them"_s, append(u"\nand one more paragraph"_s) },
         };
         Test::PaintRecorder paints;
         growing->viewport()->installEventFilter(&paints);
         QTRY_COMPARE(Test::onScreen(list), Test::repainted(list));
         for (const Step &step : steps) {
             paints.painted.clear();
-            const int was = lastLineTop();
             const int revision = document.revision();
             edit = step.edit;
             model.setData(model.index(last), step.name);
             QCOMPARE_NE(document.revision(), revision);
             QTRY_VERIFY2(!paints.painted.value(growing->viewport()).isEmpty(), qPrintable(step.name));
             QVERIFY2(list.isAtEnd(), qPrintable(step.name));
-            // Grabbing paints every widget afresh: what it paints is not counted.
-            const QRect painted = paints.painted.value(growing->viewport()).boundingRect();
             QTRY_VERIFY2(Test::onScreen(list) == Test::repainted(list), qPrintable(step.name));
-            if (step.fromLastLine) {
-                QVERIFY2(painted.top() >= was,
-                    qPrintable(u"%1: painted from %2, the last line was at %3"_s.arg(step.name)
-                                   .arg(painted.top())
-                                   .arg(was)));
-            }
         }
     }
 };
