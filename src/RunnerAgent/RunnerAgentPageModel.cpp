@@ -1,6 +1,6 @@
 #include "RunnerAgent/RunnerAgentPageModel.h"
 
-#include "RunnerAgent/RunnerAgentStore.h"
+#include "Runner/RunnerAgentStore.h"
 #include "Shared/TaskRunner.h"
 
 #include <QClipboard>

@@ -6,7 +6,7 @@
 //
 // The button actions (new, rename, delete, try again) run to their end when the page goes away;
 // only their alert is then dropped. Main thread.
-#include "RunnerAgent/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentRecords.h"
 #include "Shared/ActionError.h"
 
 #include <QObject>

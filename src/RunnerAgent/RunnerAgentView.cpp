@@ -2,8 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerAgentPageModel.h"
-#include "RunnerAgent/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerChatView.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"

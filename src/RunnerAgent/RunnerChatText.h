@@ -4,8 +4,8 @@
 // draws (its form, a tool call's tooltip, a tool result's header and the page it may open). Pure;
 // any thread.
 #include "AppModel/SidebarItem.h"
-#include "RunnerAgent/RunnerAgentRecords.h"
-#include "RunnerAgent/RunnerAgentStore.h"
+#include "Runner/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentStore.h"
 
 #include <QStringList>
 #include <optional>

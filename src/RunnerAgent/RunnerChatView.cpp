@@ -1,7 +1,7 @@
 #include "RunnerAgent/RunnerChatView.h"
 
 #include "AppModel/AppModel.h"
-#include "RunnerAgent/RunnerAgentStore.h"
+#include "Runner/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerChatText.h"
 #include "RunnerAgent/RunnerMessageRow.h"
 #include "RunnerAgent/RunnerTranscriptModel.h"

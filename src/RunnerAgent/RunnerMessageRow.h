@@ -6,7 +6,7 @@
 // tool-result card, or nothing); RunnerToolCard is the collapsible card of a tool result with its Open row.
 // Views only: they report intent through RunnerRowActions and never talk to the store.
 #include "AppModel/SidebarItem.h"
-#include "RunnerAgent/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerMarkdown.h"
 
 #include <QLabel>

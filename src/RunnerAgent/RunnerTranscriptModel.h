@@ -5,8 +5,8 @@
 // is applied as the smallest insert, remove and change of rows, so a view keeps the rows it built.
 // The live row's streamed text is read through from the store and changes with its streamChanged,
 // not as a change of the row. Main thread.
-#include "RunnerAgent/RunnerAgentRecords.h"
-#include "RunnerAgent/RunnerAgentStore.h"
+#include "Runner/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentStore.h"
 
 #include <QAbstractListModel>
 

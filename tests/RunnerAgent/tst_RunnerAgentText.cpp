@@ -1,4 +1,4 @@
-#include "RunnerAgent/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentRecords.h"
 #include "RunnerAgent/RunnerAgentRoutes.h"
 #include "RunnerAgent/RunnerMarkdown.h"
 #include "TestRegistry.h"

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
+#include "Runner/RunnerAgentStore.h"
 #include "Runner/RunnerEvent.h"
 #include "RunnerAgent/RunnerAgentPageModel.h"
-#include "RunnerAgent/RunnerAgentStore.h"
 #include "RunnerAgent/RunnerAgentView.h"
 #include "RunnerAgent/RunnerChatText.h"
 #include "RunnerAgent/RunnerChatView.h"

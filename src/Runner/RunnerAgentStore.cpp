@@ -1,4 +1,4 @@
-#include "RunnerAgent/RunnerAgentStore.h"
+#include "Runner/RunnerAgentStore.h"
 
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"

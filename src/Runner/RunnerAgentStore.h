@@ -12,8 +12,8 @@
 //
 // Signals: one per list property; streamChanged(id) for the running turn's streamed text alone (it
 // arrives many times a second), conversationChanged(id) for any other per-conversation state.
+#include "Runner/RunnerAgentRecords.h"
 #include "Runner/RunnerError.h"
-#include "RunnerAgent/RunnerAgentRecords.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
 #include "Shared/LoadState.h"

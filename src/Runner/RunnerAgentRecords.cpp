@@ -1,4 +1,4 @@
-#include "RunnerAgent/RunnerAgentRecords.h"
+#include "Runner/RunnerAgentRecords.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 #include "FakeRunnerFixture.h"
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerAgentStore.h"
 #include "Runner/RunnerEvent.h"
-#include "RunnerAgent/RunnerAgentStore.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
