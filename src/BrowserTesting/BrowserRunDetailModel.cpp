@@ -1,0 +1,333 @@
+#include "BrowserTesting/BrowserRunDetailModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "BrowserTesting/BrowserRequests.h"
+#include "PelorinKit/Fmt.h"
+
+#include <QCoroSignal>
+#include <QLocale>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+HttpRequest runDetailGet(const QString &runId, bool results, CancellationToken cancel)
+{
+    QStringList segments { QStringLiteral("runs"), runId };
+    if (results)
+        segments.append(QStringLiteral("results"));
+    return BrowserRequests::get(segments, std::move(cancel));
+}
+
+HttpRequest runDetailStop(const QString &runId)
+{
+    return BrowserRequests::make(
+        "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, BrowserRequests::emptyObject());
+}
+
+qsizetype runDetailCount(const QList<BrowserTestResult> &results, QStringView status)
+{
+    return std::count_if(
+        results.begin(), results.end(), [&](const BrowserTestResult &r) { return r.status == status; });
+}
+
+} // namespace
+
+// ---- console ----
+
+qsizetype BrowserConsoleText::characters(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool BrowserConsoleText::append(QStringView chunk)
+{
+    if (chunk.isEmpty())
+        return false;
+    m_text += chunk;
+    if (m_text.size() <= outputCap) {
+        m_characters = -1; // no more characters than UTF-16 units: below the cap
+        return false;
+    }
+    // Counted chunk by chunk (a character joined across two chunks counts twice), exactly at the cap.
+    m_characters = m_characters < 0 ? characters(m_text) : m_characters + characters(chunk);
+    return cap();
+}
+
+bool BrowserConsoleText::cap()
+{
+    if (m_characters <= outputCap)
+        return false;
+    m_characters = characters(m_text);
+    if (m_characters <= outputCap)
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    finder.toEnd();
+    for (qsizetype i = 0; i < outputKeep; ++i)
+        finder.toPreviousBoundary();
+    m_text = m_text.mid(finder.position());
+    m_characters = outputKeep;
+    return true;
+}
+
+bool BrowserConsoleText::replaceIfLonger(const QString &text)
+{
+    if (text == m_text)
+        return false;
+    if (characters(text) < characters(m_text))
+        return false;
+    m_text = text;
+    m_characters = -1;
+    if (m_text.size() > outputCap) {
+        m_characters = characters(m_text);
+        cap();
+    }
+    return true;
+}
+
+// ---- model ----
+
+BrowserRunDetailModel::BrowserRunDetailModel(AppModel &app, QString runId, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_runId(std::move(runId))
+{ }
+
+BrowserRunDetailModel::~BrowserRunDetailModel() = default;
+
+void BrowserRunDetailModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    reload();
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+void BrowserRunDetailModel::setRun(std::optional<BrowserTestRun> run)
+{
+    if (m_run == run)
+        return;
+    m_run = std::move(run);
+    Q_EMIT runChanged();
+}
+
+void BrowserRunDetailModel::setResults(QList<BrowserTestResult> results)
+{
+    if (m_results == results)
+        return;
+    m_results = std::move(results);
+    Q_EMIT resultsChanged();
+}
+
+void BrowserRunDetailModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void BrowserRunDetailModel::setStopping(bool stopping)
+{
+    if (m_stopping == stopping)
+        return;
+    m_stopping = stopping;
+    Q_EMIT stoppingChanged();
+}
+
+// ---- derived ----
+
+QString BrowserRunDetailModel::title() const
+{
+    return m_run ? m_run->kindLabel() + tr(" run") : tr("Run");
+}
+
+QString BrowserRunDetailModel::subtitle() const
+{
+    if (!m_run)
+        return {};
+    const QString started = m_run->startedAt
+        ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
+        : QStringLiteral("—");
+    return BrowserLabels::runner(m_run->runner) + u" · " + started;
+}
+
+QString BrowserRunDetailModel::passedValue() const
+{
+    if (m_run && m_run->passedTests)
+        return QString::number(*m_run->passedTests);
+    return QString::number(runDetailCount(m_results, u"passed"));
+}
+
+QString BrowserRunDetailModel::failedValue() const
+{
+    if (m_run && m_run->failedTests)
+        return QString::number(*m_run->failedTests);
+    return QString::number(runDetailCount(m_results, u"failed"));
+}
+
+QString BrowserRunDetailModel::totalValue() const
+{
+    if (m_run && m_run->totalTests)
+        return QString::number(*m_run->totalTests);
+    return m_results.isEmpty() ? QStringLiteral("—") : QString::number(m_results.size());
+}
+
+QString BrowserRunDetailModel::durationValue(const QDateTime &now) const
+{
+    if (!m_run)
+        return QStringLiteral("—");
+    if (!m_run->isActive())
+        return Fmt::duration(m_run->durationMs);
+    if (!m_run->startedAt)
+        return QStringLiteral("—");
+    return Fmt::duration(double(m_run->startedAt->msecsTo(now)));
+}
+
+std::optional<QString> BrowserRunDetailModel::exitCodeText() const
+{
+    if (!m_run || !m_run->exitCode || m_run->isActive())
+        return std::nullopt;
+    return tr("Exit code ") + QString::number(*m_run->exitCode);
+}
+
+QString BrowserRunDetailModel::emptyOutputText() const
+{
+    return inProgress() ? tr("Waiting for output…") : tr("This run produced no output.");
+}
+
+QString BrowserRunDetailModel::emptyResultsTitle() const
+{
+    return inProgress() ? tr("Results appear when tests finish") : tr("No Per-Test Results");
+}
+
+QString BrowserRunDetailModel::emptyResultsText() const
+{
+    return inProgress() ? tr("Output streams above while the run is in progress.")
+                        : tr("This runner reported only the summary; see the output above.");
+}
+
+QList<BrowserTestResult> BrowserRunDetailModel::sortedResults(ResultSort sort, Qt::SortOrder order) const
+{
+    QList<BrowserTestResult> rows = m_results;
+    const auto before = [sort](const BrowserTestResult &a, const BrowserTestResult &b) {
+        return sort == ResultSort::TestName ? a.testName.localeAwareCompare(b.testName) < 0
+                                            : a.durationSortKey() < b.durationSortKey();
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), before);
+    else
+        std::stable_sort(
+            rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return before(b, a); });
+    return rows;
+}
+
+const BrowserTestResult *BrowserRunDetailModel::result(const QString &id) const
+{
+    for (const BrowserTestResult &r : m_results)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+void BrowserRunDetailModel::runInTerminal(const QString &command)
+{
+    m_app.deepLinks().setId(DeepLinks::Target::TerminalCommand, command);
+    m_app.setSelection(SidebarItem::Terminal);
+}
+
+// ---- loading ----
+
+QCoro::Task<> BrowserRunDetailModel::reload()
+{
+    QPointer self(this);
+    m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BrowserRunDetailModel::loadSettled);
+}
+
+QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    const auto reply = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        Q_EMIT loadSettled();
+        co_return;
+    }
+    BrowserTestRun run = BrowserTestRun::fromJSON((*reply)["run"]);
+    if (m_output.replaceIfLonger(run.output))
+        Q_EMIT outputChanged();
+    setRun(std::move(run));
+    const auto results = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (results)
+        setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
+    setLoadState(LoadState::loaded());
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> BrowserRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (events.takeDropped() > 0)
+            refresh();
+        co_await handle(*event);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> BrowserRunDetailModel::handle(RunnerEvent event)
+{
+    if (event.runId() != m_runId)
+        co_return;
+    if (event.type() == u"browser_test_output") {
+        if (const std::optional<QString> chunk = event.payload()["chunk"].string()) {
+            m_output.append(*chunk);
+            Q_EMIT outputChanged();
+        }
+        co_return;
+    }
+    if (event.type() != u"browser_test_progress" || !m_run)
+        co_return;
+    BrowserTestRun run = *m_run;
+    run.apply(event.payload(), m_app.clock().now());
+    const bool finished = !run.isActive();
+    setRun(std::move(run));
+    if (finished)
+        co_await reload();
+}
+
+QCoro::Task<> BrowserRunDetailModel::stop()
+{
+    QPointer self(this);
+    setStopping(true);
+    const auto reply = co_await BrowserRequests::send(m_app, runDetailStop(m_runId));
+    if (!self)
+        co_return;
+    if (!reply)
+        m_actionError.show(tr("Couldn't stop the run"), reply.error().errorDescription());
+    setStopping(false);
+}
+
+} // namespace Pelorin

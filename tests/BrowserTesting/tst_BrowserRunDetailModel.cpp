@@ -1,0 +1,133 @@
+#include "AppModel/DeepLinks.h"
+#include "BrowserFixture.h"
+#include "BrowserTesting/BrowserRunDetailModel.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_BrowserRunDetailModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void theConsoleKeepsItsLastCharactersPastTheCap()
+    {
+        BrowserConsoleText console;
+        QVERIFY(!console.append(QString(BrowserConsoleText::outputCap, u'a')));
+        QCOMPARE(console.text().size(), BrowserConsoleText::outputCap);
+        QVERIFY(console.append(u"b"));
+        QCOMPARE(console.text().size(), BrowserConsoleText::outputKeep);
+        QVERIFY(console.text().endsWith(u"ab"));
+        // Characters, not UTF-16 units: 400,000 emoji are 800,000 units but stay whole.
+        BrowserConsoleText wide;
+        const QString smile = u"😀"_s;
+        QString many;
+        for (int i = 0; i < 400'000; ++i)
+            many += smile;
+        QVERIFY(!wide.append(many));
+        QCOMPARE(wide.text().size(), 800'000);
+        QVERIFY(!wide.append(many.left(2 * 200'000)));
+        QVERIFY(wide.append(u"x"));
+        QCOMPARE(BrowserConsoleText::characters(wide.text()), BrowserConsoleText::outputKeep);
+        QVERIFY(wide.text().endsWith(u"😀x"));
+        // A load replaces the console only with text at least as long.
+        BrowserConsoleText live;
+        live.append(u"abcdef");
+        QVERIFY(!live.replaceIfLonger(u"abc"_s));
+        QVERIFY(live.replaceIfLonger(u"abcdefg"_s));
+        QCOMPARE(live.text(), u"abcdefg"_s);
+    }
+
+    void eventsOfThisRunFillTheConsoleAndFinishingReloads()
+    {
+        Test::BrowserFixture f;
+        const QString runKey = u"GET /api/browser-testing/runs/r%2F1"_s;
+        f.reply(runKey, R"({"run":{"id":"r/1","status":"running","output":"ab"}})");
+        f.reply(runKey + u"/results"_s, R"({"results":[{"id":"t1","testName":"b","status":"passed"},
+            {"id":"t2","testName":"a","status":"Passed"},{"id":"t3","testName":"c","status":"failed","durationMs":5}]})");
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r/1"_s);
+        QCOMPARE(model.title(), u"Run"_s);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.output(), u"ab"_s);
+        QCOMPARE(model.title(), u"Smoke Test run"_s);
+        QCOMPARE(model.passedValue(), u"1"_s); // "Passed" is another word
+        QCOMPARE(model.failedValue(), u"1"_s);
+        QCOMPARE(model.totalValue(), u"3"_s);
+        QVERIFY(model.inProgress());
+        QCOMPARE(model.emptyOutputText(), u"Waiting for output…"_s);
+
+        for (const char *chunk : { "\"c\"", "42", "1.5", "true", "{\"x\":1}", "null", "[1]" })
+            f.pushEvent(R"({"type":"browser_test_output","runId":"r/1","chunk":)" + QByteArray(chunk) + "}");
+        f.pushEvent(R"({"type":"browser_test_output","runId":"other","chunk":"zz"})");
+        f.pushEvent(R"({"type":"browser_test_output","chunk":"zz"})");
+        f.pushEvent(R"({"type":"browser_test_output","runId":"r/1","chunk":"!"})");
+        QTRY_COMPARE(model.output(), u"abc421.5true!"_s);
+
+        f.runner.clearRequests();
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"r/1","status":"running","totalTests":9})");
+        QTRY_COMPARE(model.totalValue(), u"9"_s);
+        QCOMPARE(f.sent(), QStringList());
+        // A finishing event reloads; the shorter stored output leaves the live console alone.
+        f.reply(runKey,
+            R"({"run":{"id":"r/1","status":"completed","output":"ab","exitCode":1,"durationMs":1500}})");
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"r/1","status":"completed"})");
+        QTRY_COMPARE(f.count(runKey + u"/results"_s), 1);
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(f.count(runKey), 1);
+        QCOMPARE(model.output(), u"abc421.5true!"_s);
+        QCOMPARE(model.exitCodeText(), u"Exit code 1"_s);
+        QCOMPARE(model.durationValue(QDateTime::currentDateTimeUtc()), u"1.5s"_s);
+        QCOMPARE(model.emptyResultsTitle(), u"No Per-Test Results"_s);
+        QCOMPARE(model.emptyOutputText(), u"This run produced no output."_s);
+        QStringList names;
+        for (const auto &r :
+            model.sortedResults(BrowserRunDetailModel::ResultSort::TestName, Qt::AscendingOrder))
+            names.append(r.testName);
+        QCOMPARE(names, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+    }
+
+    void aFailedLoadKeepsTheRun()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r"_s, R"({"error":"Nope"})", 404);
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r"_s);
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::failed(u"Nope"_s));
+        QVERIFY(!model.run());
+        // A progress event while no run is shown changes nothing and loads nothing.
+        f.runner.clearRequests();
+        QCoro::waitFor(model.handle(RunnerEvent::fromPayload(
+            JSONValue::parse(R"({"type":"browser_test_progress","runId":"r","status":"completed"})").value(),
+            {})));
+        QVERIFY(f.sent().isEmpty());
+        // A reply without "run" shows a run of defaults; failed results keep none and still load.
+        f.reply(u"GET /api/browser-testing/runs/r"_s, "{}");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.run()->status, u"pending"_s);
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.totalValue(), u"—"_s);
+        QVERIFY(!model.exitCodeText());
+    }
+
+    void stopAndTheTerminalHandOver()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"POST /api/browser-testing/runs/r/stop"_s, R"({"error":"Gone"})", 410);
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r"_s);
+        QCoro::waitFor(model.stop());
+        QCOMPARE(model.actionError().value()->title, u"Couldn't stop the run"_s);
+        QVERIFY(!model.stopping());
+        model.runInTerminal(u"npx playwright test"_s);
+        QCOMPARE(f.model->selection(), SidebarItem::Terminal);
+        QCOMPARE(f.model->deepLinks().id(DeepLinks::Target::TerminalCommand), u"npx playwright test"_s);
+    }
+};
+
+PELORIN_TEST(tst_BrowserRunDetailModel)
+#include "tst_BrowserRunDetailModel.moc"
