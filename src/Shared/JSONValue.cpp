@@ -117,9 +117,7 @@ size_t hashText(std::string_view text, bool ascii, size_t seed)
 {
     if (ascii)
         return qHashBits(text.data(), text.size(), seed);
-    const QByteArray nfc = QString::fromUtf8(text.data(), qsizetype(text.size()))
-                               .normalized(QString::NormalizationForm_C)
-                               .toUtf8();
+    const QByteArray nfc = Internal::decodeUtf8(text).normalized(QString::NormalizationForm_C).toUtf8();
     return qHashBits(nfc.constData(), size_t(nfc.size()), seed);
 }
 
@@ -444,7 +442,7 @@ QStringList JSONValue::keys() const
     result.reserve(node.size);
     for (quint32 i = 0; i < node.size; ++i) {
         const std::string_view key = m_storage->keyAt(node, i);
-        result.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
+        result.append(Internal::decodeUtf8(key));
     }
     return result;
 }
@@ -458,8 +456,7 @@ QList<JSONValue::Member> JSONValue::members() const
     result.reserve(node.size);
     for (quint32 i = 0; i < node.size; ++i) {
         const std::string_view key = m_storage->keyAt(node, i);
-        result.append({ QString::fromUtf8(key.data(), qsizetype(key.size())),
-            JSONValueAccess::child(m_storage, node.ref.first + i) });
+        result.append({ Internal::decodeUtf8(key), JSONValueAccess::child(m_storage, node.ref.first + i) });
     }
     return result;
 }
@@ -473,7 +470,7 @@ std::optional<QString> stringOf(const Storage *storage, const Node &node)
         const std::string_view text = storage->textOf(node);
         if (!(node.flags & Storage::NonAscii))
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return Internal::decodeUtf8(text);
     }
     case Type::Bool:
         return node.boolean ? QStringLiteral("true") : QStringLiteral("false");

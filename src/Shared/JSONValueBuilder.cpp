@@ -20,9 +20,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
         return true;
     if (isAscii(a) && isAscii(b))
         return false;
-    const auto nfc = [](std::string_view s) {
-        return QString::fromUtf8(s.data(), qsizetype(s.size())).normalized(QString::NormalizationForm_C);
-    };
+    const auto nfc
+        = [](std::string_view s) { return decodeUtf8(s).normalized(QString::NormalizationForm_C); };
     return nfc(a) == nfc(b);
 }
 

@@ -737,15 +737,21 @@ private:
             if (m_end - p < 6)
                 return false;
             int code = hex4(p + 2);
-            if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
-                return false; // not hex, or a lone low surrogate
+            if (code < 0)
+                return false;
             p += 6;
-            if (code >= 0xD800 && code <= 0xDBFF) {
+            // A surrogate without its other half (a writer that cut a string through a character)
+            // reads as the replacement character; the escape after a lone high one is read anew.
+            if (code >= 0xDC00 && code <= 0xDFFF) {
+                code = 0xFFFD;
+            } else if (code >= 0xD800 && code <= 0xDBFF) {
                 const int low = m_end - p >= 6 && p[0] == '\\' && p[1] == 'u' ? hex4(p + 2) : -1;
-                if (low < 0xDC00 || low > 0xDFFF)
-                    return false;
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                p += 6;
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    p += 6;
+                } else {
+                    code = 0xFFFD;
+                }
             }
             appendCodePoint(out, char32_t(code));
             return true;
@@ -879,8 +885,12 @@ public:
 
     bool ok() const { return m_parser && !m_error; }
     // simdjson refuses integers beyond 64 bits and magnitudes beyond the double range, which
-    // JSON allows: such a text is read by the fallback.
-    bool needsFallback() const { return m_parser && m_error == simdjson::NUMBER_ERROR; }
+    // JSON allows: such a text is read by the fallback. So is a text with a lone surrogate escape, which
+    // simdjson refuses and the reader replaces.
+    bool needsFallback() const
+    {
+        return m_parser && (m_error == simdjson::NUMBER_ERROR || m_error == simdjson::STRING_ERROR);
+    }
     const simdjson::dom::document &document() const { return m_parser->doc; }
 
 private:

@@ -6,6 +6,8 @@
 #include "Shared/JSONValue.h"
 #include "Shared/JSONValueMemory.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -225,6 +227,18 @@ inline void copyBytes(char *to, const char *from, size_t n) noexcept
     } else {
         std::memcpy(to, from, n);
     }
+}
+
+// The text of valid UTF-8. QString::fromUtf8 drops a leading byte-order mark, which a JSON
+// string or key keeps as its first character.
+inline QString decodeUtf8(std::string_view utf8)
+{
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(
+            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    }
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 inline bool isAscii(std::string_view text) noexcept

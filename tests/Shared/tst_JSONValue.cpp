@@ -665,8 +665,6 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << QByteArray("[\"\xff\xfe\"]");
         QTest::newRow("invalid UTF-8 beside a big number") << QByteArray("[1e400, \"\xc3\"]");
         QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"");
-        QTest::newRow("lone surrogate escape") << QByteArray(R"(["\ud800"])");
-        QTest::newRow("lone surrogate beside a big number") << QByteArray(R"([1e400, "\udc00"])");
         QTest::newRow("raw control character") << QByteArray("[\"a\nb\"]");
         QTest::newRow("bad escape") << QByteArray("[\"\\x\"]");
         QTest::newRow("deep nesting") << QByteArray(100000, '[');
@@ -678,6 +676,56 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QVERIFY(!JSONValue::parse(json));
+    }
+
+    // A string is read as written: a surrogate escape without its other half (a string cut through
+    // an emoji) reads as the replacement character, and a leading byte-order mark stays.
+    void stringsReadAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected"); // the last element's text
+        const QString bom(QChar(0xFEFF));
+        QTest::newRow("lone high surrogate") << QByteArray(R"(["\ud800"])") << u"\uFFFD"_s;
+        QTest::newRow("lone low surrogate beside a big number")
+            << QByteArray(R"([1e400, "\udc00"])") << u"\uFFFD"_s;
+        QTest::newRow("cut emoji at the end") << QByteArray(R"(["ok \ud83d"])") << u"ok \uFFFD"_s;
+        QTest::newRow("high surrogate before a letter") << QByteArray(R"(["\ud800\u0041"])") << u"\uFFFDA"_s;
+        QTest::newRow("high surrogate before a pair")
+            << QByteArray(R"(["\ud800\ud83d\ude00"])") << u"\uFFFD😀"_s;
+        QTest::newRow("low before high") << QByteArray(R"(["\udc00\ud800"])") << u"\uFFFD\uFFFD"_s;
+        QTest::newRow("escaped mark") << QByteArray(R"(["\uFEFF"])") << bom;
+        QTest::newRow("raw mark") << QByteArray("[\"\xef\xbb\xbf\"]") << bom;
+        QTest::newRow("two marks before text")
+            << QByteArray(R"(["\uFEFF\uFEFFa\u00e9"])") << bom + bom + u"aé"_s;
+    }
+    void stringsReadAsWritten()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        const std::optional<JSONValue> value = JSONValue::parse(json);
+        QVERIFY(value);
+        const JSONValue last = value->at(value->count() - 1);
+        QCOMPARE(last.string(), std::optional(expected));
+        QCOMPARE(JSONValue::parse(*last.serialize()), std::optional(last));
+        QVERIFY(
+            last != JSONValue(QString(expected).remove(QChar(0xFEFF)).remove(QChar::ReplacementCharacter)));
+    }
+
+    // A key that begins with a byte-order mark is another key than the one without it.
+    void keysKeepALeadingMark()
+    {
+        const QString marked = QChar(0xFEFF) + u"k"_s;
+        const JSONValue one = parsed("{\"\\uFEFFk\": 1}");
+        QCOMPARE(one.keys(), QStringList { marked });
+        QVERIFY(one["k"].isNull());
+        QCOMPARE(one[marked].intValue(), std::optional<qint64>(1));
+        QVERIFY(one != parsed(R"({"k": 1})"));
+        const JSONValue two = parsed("{\"k\": 1, \"\\uFEFFk\": 2}");
+        QCOMPARE(two.keys(), (QStringList { u"k"_s, marked }));
+        QCOMPARE(two.members().at(1).first, marked);
+        QCOMPARE(two["k"].intValue(), std::optional<qint64>(1));
+        QCOMPARE(JSONValue::typeAt(R"({"s": {"p": "\ud800"}})", { "s", "p" }),
+            std::optional(JSONValue::Type::String));
     }
 
     void everyTruncationOfAReplyIsRefused()
