@@ -2,14 +2,17 @@
 
 #include "Widgets/Theme.h"
 
-// The library's header speaks Qt's keyword macros, which this build turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
-
 namespace Pelorin {
+
+void CardPlot::wheelEvent(QWheelEvent *event)
+{
+    if (interactions().testFlag(QCP::iRangeZoom)) {
+        QCustomPlot::wheelEvent(event);
+        return;
+    }
+    // Ignored, the event goes on to the scroll area around the card.
+    event->ignore();
+}
 
 QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette)
 {

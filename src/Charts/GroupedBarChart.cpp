@@ -6,13 +6,6 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-// The library's header speaks Qt's keyword macros, which this build turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
-
 namespace Pelorin {
 
 class GroupedBarChart::Private
@@ -29,7 +22,7 @@ GroupedBarChart::GroupedBarChart(QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
-    d->plot = new QCustomPlot(this);
+    d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &GroupedBarChart::rebuild);
     auto *layout = new QVBoxLayout(this);

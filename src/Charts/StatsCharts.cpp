@@ -7,13 +7,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-// The library's header speaks Qt's keyword macros, which this build turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
-
 namespace Pelorin {
 
 class StatsChart::Private
@@ -38,7 +31,7 @@ StatsChart::StatsChart(QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
-    d->plot = new QCustomPlot(this);
+    d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &StatsChart::rebuild);
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "TimeChartPlot.h"
 
 #include "BucketLabel.h"
+#include "CardPlotStyle.h"
 
 #include <QEvent>
 #include <QGlyphRun>
@@ -11,12 +12,6 @@
 #include <QStaticText>
 #include <QVBoxLayout>
 #include <cmath>
-// The library's header uses Qt's lower-case keywords, which this project turns off.
-#define signals Q_SIGNALS
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef foreach
-#undef signals
 
 namespace Pelorin {
 
@@ -309,10 +304,10 @@ private:
 // The plot with the hover rule and callout painted over its buffers. A pointer move repaints only
 // the area they leave and the area they take: the buffers stay as drawn and the rest of the plot
 // is not composed again.
-class HoverPlot final : public QCustomPlot
+class HoverPlot final : public CardPlot
 {
 public:
-    using QCustomPlot::QCustomPlot;
+    using CardPlot::CardPlot;
     CalloutOverlay callout;
 
     // The rule on bucket `key`, or none. Placed by the axis when painted, so a resize moves it.

@@ -1,6 +1,8 @@
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
+#include "Charts/GroupedBarChart.h"
 #include "Charts/LegendEntry.h"
+#include "Charts/StatsCharts.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
 #include "TestRegistry.h"
@@ -8,7 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Pelorin;
 
@@ -73,6 +79,58 @@ class tst_TimeChart : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The charts of the kit do not zoom: a wheel turned over one scrolls the page it sits on, which
+    // on a dashboard made mostly of charts is nearly everywhere.
+    void wheelOverAChartScrollsItsPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("time chart") << 0;
+        QTest::newRow("stats chart") << 1;
+        QTest::newRow("grouped bars") << 2;
+    }
+
+    void wheelOverAChartScrollsItsPage()
+    {
+        QFETCH(int, kind);
+        QScrollArea page;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        QWidget *chart = nullptr;
+        if (kind == 0) {
+            auto *time = new TimeChart;
+            time->setInputs(sample(ChartKind::Line));
+            chart = time;
+        } else if (kind == 1) {
+            chart = new StatsChart;
+        } else {
+            chart = new GroupedBarChart;
+        }
+        chart->setMinimumHeight(240);
+        column->addWidget(chart);
+        column->addSpacing(2000);
+        page.setWidget(content);
+        page.setWidgetResizable(true);
+        page.resize(640, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        QWidget *under = chart->childAt(chart->rect().center());
+        QVERIFY(under);
+        const QPointF local = under->mapFrom(chart, QPointF(chart->rect().center()));
+        QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Qt hands a wheel event the widget under the pointer leaves unaccepted to its parents, up
+        // to the page's scroll area; a synthesized one stops at its receiver, so the test reads the
+        // chart's answer and then gives the page what Qt would.
+        QApplication::sendEvent(under, &wheel);
+        QVERIFY2(!wheel.isAccepted(), "the wheel stayed in the chart");
+        QWheelEvent onPage(page.viewport()->mapFromGlobal(under->mapToGlobal(local)),
+            under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page.viewport(), &onPage);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+    }
+
     void denseLinesDrawThin()
     {
         // A wide antialiased stroke of a line folding over itself in every pixel column freezes the
