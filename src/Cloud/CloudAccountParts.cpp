@@ -1,5 +1,7 @@
 #include "Cloud/CloudAccountParts.h"
 
+#include "Cloud/CloudAnalyticsKit.h"
+
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -75,59 +77,17 @@ QLabel *accountSecondaryText(const QString &text, double scale)
     return label;
 }
 
-AccountUnavailableView::AccountUnavailableView(
-    const QString &title, std::function<void()> retry, QWidget *parent)
-    : QWidget(parent)
-    , m_message(new QLabel)
-    , m_tryAgain(new QPushButton(tr("Try Again")))
-{
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    auto *heading = new QLabel(title);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    for (QLabel *label : { heading, m_message }) {
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setMaximumWidth(460);
-    }
-    m_message->setForegroundRole(QPalette::PlaceholderText);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
-    layout->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    connect(m_tryAgain, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
-}
-
-void AccountUnavailableView::setMessage(const QString &message)
-{
-    m_message->setText(message);
-}
-
-QString AccountUnavailableView::message() const
-{
-    return m_message->text();
-}
-
 AccountContent::AccountContent(
     const QString &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedLayout(this))
     , m_loading(new QWidget)
-    , m_failed(new AccountUnavailableView(failureTitle, std::move(retry)))
+    , m_failed(new CloudUnavailable(failureTitle, QStringLiteral("exclamationmark.triangle")))
     , m_loaded(loaded)
 {
     auto *spinner = new QVBoxLayout(m_loading);
     spinner->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    m_failed->setAction(tr("Try Again"), std::move(retry));
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_failed);
     m_stack->addWidget(m_loaded);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+class CloudUnavailable;
 class ErrorBanner;
 
 // A table of records in the order given, under fixed column titles; a subclass says what each
@@ -76,23 +77,9 @@ void fixAccountColumn(QTableView *table, int column, int width);
 // that it keeps `cap` rows' height and scrolls itself. The header is 32 points.
 void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap);
 
-// "Couldn't load …": the warning symbol, the title, the error verbatim and "Try Again".
-class AccountUnavailableView : public QWidget
-{
-    Q_OBJECT
-public:
-    AccountUnavailableView(const QString &title, std::function<void()> retry, QWidget *parent = nullptr);
-    void setMessage(const QString &message);
-    QString message() const;
-    QPushButton *tryAgainButton() const { return m_tryAgain; }
-
-private:
-    QLabel *m_message;
-    QPushButton *m_tryAgain;
-};
-
-// A page's body: a spinner until the first load, the failure view while no load has succeeded and
-// one failed, then the loaded view for good (a failing reload keeps it).
+// A page's body: a spinner until the first load, the failure view ("Couldn't load …", the error
+// verbatim and "Try Again") while no load has succeeded and one failed, then the loaded view for
+// good (a failing reload keeps it).
 class AccountContent : public QWidget
 {
     Q_OBJECT
@@ -100,12 +87,12 @@ public:
     AccountContent(
         const QString &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent = nullptr);
     void sync(bool loaded, const std::optional<QString> &error);
-    AccountUnavailableView *failureView() const { return m_failed; }
+    CloudUnavailable *failureView() const { return m_failed; }
 
 private:
     QStackedLayout *m_stack;
     QWidget *m_loading;
-    AccountUnavailableView *m_failed;
+    CloudUnavailable *m_failed;
     QWidget *m_loaded;
 };
 

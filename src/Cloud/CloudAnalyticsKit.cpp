@@ -44,6 +44,7 @@ CloudUnavailable::CloudUnavailable(const QString &title, const QString &symbol, 
     layout->addWidget(icon);
     m_title = textLabel(title, 1.3, QFont::DemiBold);
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
     layout->addWidget(m_title);
     m_message = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_message->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "Charts/OverviewCharts.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/AppTable.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudAppDetailModel.h"
 #include "Cloud/CloudAppPagesSection.h"
 #include "Cloud/CloudViewKit.h"
@@ -104,7 +105,6 @@ CloudAppDetailView::CloudAppDetailView(
     m_states = states.stack;
     m_spinner = states.spinner;
     m_failure = states.failure;
-    m_failureText = states.failureText;
     m_frame->setBody(m_states);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +146,7 @@ void CloudAppDetailView::syncState()
     if (!m_model->isLoaded()) {
         m_states->setCurrentWidget(error ? m_failure : m_spinner);
         if (error)
-            m_failureText->setText(*error);
+            m_failure->setMessage(*error);
         return;
     }
     m_states->setCurrentWidget(m_loaded);

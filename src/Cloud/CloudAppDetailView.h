@@ -19,6 +19,7 @@ namespace Pelorin {
 
 class AppModel;
 class CloudAppDetailModel;
+class CloudUnavailable;
 class ErrorBanner;
 class PageFrame;
 class RefreshButton;
@@ -67,8 +68,7 @@ private:
     RefreshButton *m_refresh;
     QStackedWidget *m_states;
     QWidget *m_spinner;
-    QWidget *m_failure;
-    QLabel *m_failureText = nullptr;
+    CloudUnavailable *m_failure;
     QWidget *m_loaded = nullptr;
     QVBoxLayout *m_column = nullptr;
     ErrorBanner *m_banner = nullptr;

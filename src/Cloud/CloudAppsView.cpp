@@ -7,6 +7,7 @@
 #include "Charts/OverviewCharts.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/AppsTableView.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudAppDetailView.h"
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudViewKit.h"
@@ -58,7 +59,6 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     m_content = states.stack;
     m_spinner = states.spinner;
     m_failure = states.failure;
-    m_failureText = states.failureText;
     m_loaded = scrollingColumn(m_column, 16);
     m_banner = new ErrorBanner(QStringLiteral("Cloud/CloudAppsView.cpp"));
     m_banner->setRetry([this] { m_model->refresh(); });
@@ -194,7 +194,7 @@ void CloudAppsView::syncContent()
     if (!overview) {
         m_content->setCurrentWidget(error ? m_failure : m_spinner);
         if (error)
-            m_failureText->setText(*error);
+            m_failure->setMessage(*error);
         return;
     }
     m_content->setCurrentWidget(m_loaded);

@@ -18,6 +18,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppsTableView;
+class CloudUnavailable;
 class CloudAppsModel;
 class ErrorBanner;
 class NavStack;
@@ -59,8 +60,7 @@ private:
     QPushButton *m_new;
     QStackedWidget *m_content;
     QWidget *m_spinner;
-    QWidget *m_failure;
-    QLabel *m_failureText = nullptr;
+    CloudUnavailable *m_failure;
     QWidget *m_loaded;
     QVBoxLayout *m_column;
     ErrorBanner *m_banner;

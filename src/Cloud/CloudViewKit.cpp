@@ -1,5 +1,6 @@
 #include "Cloud/CloudViewKit.h"
 
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudPageLoad.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -8,6 +9,7 @@
 #include "Widgets/LoadingOverlay.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -47,13 +49,14 @@ QWidget *emptyStatePanel(
 
 CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load)
 {
-    CloudPageStates states { new QStackedWidget, new QWidget, nullptr, nullptr };
+    CloudPageStates states { new QStackedWidget, new QWidget,
+        new CloudUnavailable(failureTitle, QStringLiteral("exclamationmark.triangle")) };
     auto *spinnerLayout = new QVBoxLayout(states.spinner);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *tryAgain = new QPushButton(QStringLiteral("Try Again"));
-    QObject::connect(tryAgain, &QPushButton::clicked, &load, &CloudPageLoad::refresh);
-    states.failure = emptyStatePanel(
-        QStringLiteral("exclamationmark.triangle"), failureTitle, states.failureText, tryAgain);
+    states.failure->setAction(QStringLiteral("Try Again"), [load = QPointer(&load)] {
+        if (load)
+            load->refresh();
+    });
     states.failure->setObjectName(QStringLiteral("failure"));
     states.stack->addWidget(states.spinner);
     states.stack->addWidget(states.failure);

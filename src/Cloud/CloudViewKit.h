@@ -15,6 +15,7 @@ class QWidget;
 namespace Pelorin {
 
 class CloudPageLoad;
+class CloudUnavailable;
 class SegmentedControl;
 
 // The standard empty state: a large symbol, the title, the description (handed back for the page to
@@ -28,8 +29,7 @@ struct CloudPageStates
 {
     QStackedWidget *stack;
     QWidget *spinner;
-    QWidget *failure;
-    QLabel *failureText;
+    CloudUnavailable *failure;
 };
 CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load);
 // Keeps `widget` at least as tall as it wants in a scrolling column, which would otherwise squeeze

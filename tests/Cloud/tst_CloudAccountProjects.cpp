@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "Cloud/CloudAccountParts.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudProjectsModel.h"
 #include "Cloud/CloudProjectsTables.h"
 #include "Cloud/CloudProjectsView.h"
@@ -172,12 +173,12 @@ private Q_SLOTS:
         CloudProjectsView view(*h.model);
         view.show();
         QTRY_VERIFY(view.model().store().error());
-        auto *failed = view.findChild<AccountUnavailableView *>();
+        auto *failed = view.findChild<CloudUnavailable *>();
         QVERIFY(failed->isVisible());
         QCOMPARE(failed->message(), u"Suites down"_s);
         h.cloud.answer("GET", u"/api/app-testing/projects"_s,
             Test::FakeCloud::reply(Test::FakeCloud::sampleSuites().encode()));
-        failed->tryAgainButton()->click();
+        failed->actionButton()->click();
         QTRY_VERIFY(view.model().store().projects());
         QVERIFY(!failed->isVisible());
         QVERIFY(!view.model().store().error());

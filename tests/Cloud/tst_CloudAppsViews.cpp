@@ -1,6 +1,8 @@
 #include "AppModel/AppModel.h"
 #include "Cloud/AppTable.h"
 #include "Cloud/AppsTableView.h"
+#include "Cloud/CloudAccountParts.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudAppDetailModel.h"
 #include "Cloud/CloudAppDetailView.h"
 #include "Cloud/CloudAppPagesSection.h"
@@ -126,6 +128,51 @@ private Q_SLOTS:
         // Back returns to the overview.
         detail->frame()->backButton()->click();
         QTRY_COMPARE(view.stack()->depth(), 0);
+    }
+
+    // The pages' first-load failures share one view whose title and message wrap to the page's
+    // width: a long error reads whole at the minimum window instead of being cut in a narrow column.
+    void failureMessageWrapsToThePageWidth_data()
+    {
+        QTest::addColumn<bool>("accountBody");
+        QTest::newRow("overview page") << false;
+        QTest::newRow("account page body") << true;
+    }
+
+    void failureMessageWrapsToThePageWidth()
+    {
+        QFETCH(bool, accountBody);
+        const QString error = QStringLiteral(
+            "Metrics store unavailable (shard eu-west-3 is rebuilding its "
+            "indexes after a failover; queries resume when it finishes, usually within minutes, and "
+            "the figures of the last hour are then filled in from the ingest queue)");
+        CloudAppFixture f;
+        f.cloud.answer("GET", QStringLiteral("/api/metrics/overview"), FakeCloud::errorReply(503, error));
+        std::unique_ptr<QWidget> page;
+        if (accountBody) {
+            auto content = std::make_unique<AccountContent>(
+                QStringLiteral("Couldn't load billing"), [] {}, new QWidget);
+            content->sync(false, error);
+            page = std::move(content);
+        } else {
+            page = std::make_unique<CloudAppsView>(f.app(), CloudAnalyticsViews {});
+        }
+        page->resize(760, 600);
+        page->show();
+        CloudUnavailable *failure = nullptr;
+        QTRY_VERIFY((failure = page->findChild<CloudUnavailable *>()) && failure->isVisible()
+            && failure->message() == error);
+        QLabel *message = nullptr;
+        for (QLabel *label : failure->findChildren<QLabel *>()) {
+            if (label->text() == error)
+                message = label;
+        }
+        QVERIFY(message);
+        QTRY_VERIFY(message->width() > page->width() * 3 / 4); // the page's width, not a column
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()), "the message is cut");
+        QVERIFY(message->height() > message->fontMetrics().height() * 3 / 2); // wrapped, not cut
+        QVERIFY(failure->titleLabel()->height()
+            >= failure->titleLabel()->heightForWidth(failure->titleLabel()->width()));
     }
 
     void emptyOverviewOffersTheFirstApp()
