@@ -2,6 +2,7 @@
 
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Pelorin::PaneStyle {
@@ -106,7 +106,7 @@ void attachForm(QWidget *pane, const Layouting::Layout &content)
     column->setSpacing(18);
     if (auto *box = qobject_cast<QBoxLayout *>(column))
         box->addStretch(); // the groups keep their heights at the top
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content.emerge());
@@ -139,10 +139,11 @@ void setRowShown(QWidget *field, bool shown)
     }
 }
 
-TintedBox::TintedBox(NamedColor tint, double opacity, QWidget *parent)
+TintedBox::TintedBox(NamedColor tint, double opacity, QWidget *parent, bool opaque)
     : QWidget(parent)
     , m_tint(tint)
     , m_opacity(opacity)
+    , m_opaque(opaque)
 { }
 
 void TintedBox::paintEvent(QPaintEvent *)
@@ -151,6 +152,8 @@ void TintedBox::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
+    if (m_opaque)
+        p.fillPath(path, palette().color(QPalette::Window));
     p.fillPath(path, Theme::withAlpha(Theme::color(m_tint), m_opacity));
 }
 

@@ -40,12 +40,13 @@ void attachForm(QWidget *pane, const Layouting::Layout &content);
 // Shows or hides the form row whose field is `field` or holds it (the label goes with it).
 void setRowShown(QWidget *field, bool shown);
 
-// A rounded rectangle (radius 8) filled with `tint` at `opacity`, read at paint time.
+// A rounded rectangle (radius 8) filled with `tint` at `opacity`, read at paint time; over the
+// window colour when `opaque`, for a box that floats over other widgets.
 class TintedBox : public QWidget
 {
     Q_OBJECT
 public:
-    TintedBox(NamedColor tint, double opacity, QWidget *parent = nullptr);
+    TintedBox(NamedColor tint, double opacity, QWidget *parent = nullptr, bool opaque = false);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -53,6 +54,7 @@ protected:
 private:
     NamedColor m_tint;
     double m_opacity;
+    bool m_opaque;
 };
 
 } // namespace Pelorin::PaneStyle

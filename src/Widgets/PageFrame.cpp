@@ -6,11 +6,19 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Pelorin {
+
+bool PageScrollArea::focusNextPrevChild(bool next)
+{
+    // Called by Qt with the focus still on a control that was just disabled or hidden.
+    const QWidget *from = focusWidget();
+    if (from && (!from->isEnabled() || from->isHidden() || !from->isVisible()))
+        return QWidget::focusNextPrevChild(next);
+    return QScrollArea::focusNextPrevChild(next);
+}
 
 QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing)
 {
@@ -18,7 +26,7 @@ QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing)
     column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(spacing);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PageScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

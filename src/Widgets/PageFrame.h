@@ -3,17 +3,32 @@
 // subtitle, the page's toolbar controls on the right) over the page's body. The body is either a
 // scrolling column (`column()`, for dashboards) or one widget that fills the rest (`setBody`). The
 // pages of a NavStack each have their own frame; a pushed one shows the back button.
+#include <QScrollArea>
 #include <QWidget>
 #include <initializer_list>
 
 class QLabel;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace Pelorin {
 
-// A scrolling column: margins 20, `spacing` between items; `column` is its layout.
+// A page's scroll area, which keeps the user's place when the focused control goes away. A plain
+// QScrollArea scrolls to whichever control takes the focus next, also when the focus moves only
+// because its holder was disabled or hidden ("Create" turning into "Creating…", a button whose
+// row is rebuilt after an action): the page then jumps toward its top under the user's hand. The
+// focus moved by Tab still scrolls into view.
+class PageScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
+// A scrolling column (a PageScrollArea): margins 20, `spacing` between items; `column` is its layout.
 QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing = 18);
 
 class PageFrame : public QWidget

@@ -4,6 +4,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -43,6 +46,51 @@ private Q_SLOTS:
         QSignalSpy back(&frame, &PageFrame::backRequested);
         QTest::mouseClick(frame.backButton(), Qt::LeftButton);
         QCOMPARE(back.size(), 1);
+    }
+
+    // An action's button turns busy (disabled) or its row is rebuilt (hidden) while it has the
+    // focus: Qt moves the focus on, and the page keeps the user's place instead of jumping to the
+    // control that took it. Tab still brings the newly focused control into view.
+    void theScrollPositionSurvivesTheFocusedControlGoing_data()
+    {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("disabled") << false;
+        QTest::newRow("hidden") << true;
+    }
+
+    void theScrollPositionSurvivesTheFocusedControlGoing()
+    {
+        QFETCH(bool, hide);
+        QVBoxLayout *column = nullptr;
+        std::unique_ptr<QScrollArea> page(scrollingColumn(column));
+        auto *name = new QLineEdit;
+        auto *create = new QPushButton(QStringLiteral("Create token"));
+        auto *after = new QLineEdit;
+        column->addWidget(name);
+        column->addSpacing(1500);
+        column->addWidget(create);
+        column->addWidget(after);
+        column->addSpacing(1500);
+        page->resize(500, 400);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->ensureWidgetVisible(create);
+        create->setFocus();
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() + 200); // scrolled on
+        const int place = page->verticalScrollBar()->value();
+        if (hide)
+            create->hide();
+        else
+            create->setEnabled(false);
+        QVERIFY(!create->hasFocus());
+        QCOMPARE(page->verticalScrollBar()->value(), place);
+
+        page->verticalScrollBar()->setValue(0);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QVERIFY(page->verticalScrollBar()->value() > 0);
+        QCOMPARE(after->visibleRegion().boundingRect().height(), after->height());
     }
 
     void aBodyReplacesTheScrollingColumn()
