@@ -8,6 +8,7 @@
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -94,7 +95,7 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     , m_errorBox(new PaneStyle::TintedBox(NamedColor::Orange, 0.12, this))
     , m_errorText(PaneStyle::plainLabel(QString(), m_errorBox))
     , m_dismiss(new QToolButton(m_errorBox))
-    , m_noticeBox(new PaneStyle::TintedBox(NamedColor::Green, 0.10, this))
+    , m_noticeBox(new PaneStyle::TintedBox(NamedColor::Green, 0.10, this, true))
     , m_noticeText(PaneStyle::plainLabel(QString(), m_noticeBox))
     , m_errorFade(std::make_unique<Fade>(m_errorBox, state.clock(), [this] { settle(); }))
     , m_noticeFade(std::make_unique<Fade>(m_noticeBox, state.clock(), [this] { settle(); }))
@@ -128,13 +129,31 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
         .attachTo(m_noticeBox);
     m_noticeText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    Column { spacing(6), m_errorBox, m_noticeBox }.attachTo(this);
+    Column { m_errorBox }.attachTo(this);
     connect(&state, &PaneState::errorChanged, this, &PaneBanners::refresh);
     connect(&state, &PaneState::noticeChanged, this, &PaneBanners::refresh);
+    floatOver(parentWidget());
     refresh();
 }
 
-PaneBanners::~PaneBanners() = default;
+// The notice is not the banners' child once it floats: it goes with them.
+PaneBanners::~PaneBanners()
+{
+    if (m_noticeBox && m_noticeBox->parent() != this)
+        delete m_noticeBox.data();
+}
+
+void PaneBanners::floatOver(QWidget *parent)
+{
+    if (m_floatsOver)
+        m_floatsOver->removeEventFilter(this);
+    m_floatsOver = parent;
+    const bool hidden = m_noticeBox->isHidden();
+    m_noticeBox->setParent(parent ? parent : this);
+    m_noticeBox->setHidden(hidden);
+    if (parent)
+        parent->installEventFilter(this);
+}
 
 void PaneBanners::refresh()
 {
@@ -150,9 +169,52 @@ void PaneBanners::refresh()
 
 void PaneBanners::settle()
 {
-    const bool any = !m_errorBox->isHidden() || !m_noticeBox->isHidden();
-    layout()->setContentsMargins(20, any ? 12 : 0, 20, 0);
-    setVisible(any);
+    const bool error = !m_errorBox->isHidden();
+    layout()->setContentsMargins(20, error ? 12 : 0, 20, 0);
+    setVisible(error);
+    placeNotice();
+}
+
+bool PaneBanners::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        floatOver(parentWidget());
+        settle();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        placeNotice();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool PaneBanners::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_floatsOver
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeNotice();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Across the top of the pane with the error's margins, below the error while one shows.
+void PaneBanners::placeNotice()
+{
+    QWidget *over = m_noticeBox->parentWidget();
+    if (!over || over == this)
+        return;
+    // Inside the margins of the pane's layout, as the banners are.
+    const QRect area = over->layout() ? over->layout()->contentsRect() : over->contentsRect();
+    const int top = !isHidden() ? geometry().bottom() + 1 + 6 : area.top() + 12;
+    const int width = std::max(0, area.width() - 40);
+    const int height = m_noticeBox->heightForWidth(width);
+    m_noticeBox->setGeometry(
+        area.left() + 20, top, width, height > 0 ? height : m_noticeBox->sizeHint().height());
+    m_noticeBox->raise();
 }
 
 } // namespace Pelorin

@@ -1,8 +1,11 @@
 #pragma once
 // The banners over a runner-backed pane: the error (warning symbol, the text, a dismiss button, on
 // orange) above the notice (check symbol, green). They follow the pane's state, each fading in as
-// it appears and out before it goes, timed by the state's clock; with neither shown they take no
-// space.
+// it appears and out before it goes, timed by the state's clock. The error takes room at the top
+// of the pane (it stays until dismissed); the notice, which comes and goes by itself a few seconds
+// after an action, floats over the top of the pane (the banners' parent) so that nothing under the
+// pointer moves. Without an error the banners take no space.
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -29,17 +32,24 @@ public:
     QLabel *noticeText() const { return m_noticeText; }
     QToolButton *dismissButton() const { return m_dismiss; }
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Fade;
     void refresh();
     void settle();
+    void floatOver(QWidget *parent);
+    void placeNotice();
 
     PaneState &m_state;
     QWidget *m_errorBox;
     QLabel *m_errorText;
     QToolButton *m_dismiss;
-    QWidget *m_noticeBox;
+    QPointer<QWidget> m_noticeBox; // a child of the pane while it floats over it
     QLabel *m_noticeText;
+    QWidget *m_floatsOver = nullptr; // the parent the notice floats over
     std::unique_ptr<Fade> m_errorFade;
     std::unique_ptr<Fade> m_noticeFade;
 };

@@ -181,7 +181,8 @@ private Q_SLOTS:
         state.flash(u"Saved."_s);
         QVERIFY(banners.isVisible());
         QVERIFY(banners.errorBanner()->isVisible() && banners.noticeBanner()->isVisible());
-        QVERIFY(banners.errorBanner()->y() < banners.noticeBanner()->y());
+        QVERIFY(banners.errorBanner()->mapTo(&window, QPoint()).y()
+            < banners.noticeBanner()->mapTo(&window, QPoint()).y());
         QCOMPARE(banners.errorText()->textFormat(), Qt::PlainText); // runner text, not markup
         f.clock.advance(fadeOver);
         Test::saveShotBothSchemes(window, u"pane-banners"_s);
@@ -191,6 +192,47 @@ private Q_SLOTS:
         f.clock.advance(fadeOver);
         QVERIFY(!banners.errorBanner()->isVisible());
         QVERIFY(banners.noticeBanner()->isVisible());
+    }
+
+    // A notice comes after a click and goes by itself four seconds later: it floats over the top of
+    // the pane, so the control the user reaches for next stays where it was. Only an error, which
+    // stays until dismissed, takes room.
+    void aNoticeMovesNothingUnderThePointer()
+    {
+        Test::AppFixture f;
+        PaneState state(*f.model);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *banners = new PaneBanners(state);
+        auto *button = new QPushButton(u"Download"_s);
+        column->addWidget(banners);
+        column->addWidget(button);
+        column->addStretch();
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect before = button->geometry();
+
+        state.flash(u"Exported to ~/Downloads/report.html."_s);
+        f.clock.advance(fadeOver);
+        QVERIFY(banners->noticeBanner()->isVisible());
+        QCOMPARE(banners->noticeText()->text(), u"Exported to ~/Downloads/report.html."_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(button->geometry(), before);
+        const QRect notice(
+            banners->noticeBanner()->mapTo(&window, QPoint()), banners->noticeBanner()->size());
+        QVERIFY2(notice.top() < 40 && notice.width() > 400, "the notice floats over the top of the pane");
+        QLabel *text = banners->noticeText();
+        QVERIFY(text->height() >= text->heightForWidth(text->width())); // the whole notice shows
+        QCOMPARE(window.childAt(notice.center()), banners->noticeText()); // drawn above the pane
+
+        f.clock.advance(std::chrono::milliseconds(PaneState::noticeDuration).count() + fadeOver);
+        QTRY_VERIFY(!banners->noticeBanner()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(button->geometry(), before);
+
+        state.setError(u"Couldn't save"_s); // stays until dismissed: it takes its room
+        QTRY_VERIFY(button->geometry().top() > before.top());
     }
 
     // Each banner fades in as it appears and out, still showing its text, before it goes.
