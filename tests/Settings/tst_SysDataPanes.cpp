@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -51,6 +52,29 @@ Test::FakeRequest sysLast(const Test::FakeServer &runner, const QByteArray &meth
 JSONValue sysBody(const Test::FakeRequest &request)
 {
     return JSONValue::parse(request.body).value_or(JSONValue());
+}
+
+// The logs pane showing its log files over a ready runner with one log file and `tail`; none when
+// the runner never got ready or the files never showed.
+std::unique_ptr<LogsPane> showLogFiles(Test::SettingsFixture &f, const QByteArray &tail)
+{
+    QCoro::waitFor(f.supervisor().start());
+    if (!f.makeReady())
+        return nullptr;
+    f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"info"}})"));
+    f.runner.route("GET", u"/api/config/logs"_s,
+        FakeResponse::json(R"({"files":["pelorin.log"],"currentLog":"/nowhere/pelorin.log"})"));
+    f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(tail));
+    f.defaults->set(LogsModel::modeSetting, u"files"_s);
+    auto pane = std::make_unique<LogsPane>(*f.model, DiagnosticsExporter {});
+    pane->resize(720, 700);
+    pane->show();
+    auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+    if (!files || !QTest::qWaitFor([files] {
+            return files->gate()->presentation() == RunnerPaneModel::Presentation::Content;
+        }))
+        return nullptr;
+    return pane;
 }
 
 } // namespace
@@ -373,29 +397,35 @@ private Q_SLOTS:
         QCOMPARE(sysLast(f.runner, "GET", u"/api/config/logs/tail"_s).query.value(0).second, u"1000"_s);
     }
 
+    // The log files open at the end of the current log, the lines that matter, also when the
+    // tail arrived before the view was laid out.
+    void logFilesOpenAtTheEnd()
+    {
+        Test::SettingsFixture f;
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i)
+            lines.append(u"line %1"_s.arg(i));
+        const QJsonObject content { { u"content"_s, lines.join(u'\n') } };
+        const auto pane = showLogFiles(f, QJsonDocument(content).toJson());
+        QVERIFY(pane);
+        auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+        QTRY_VERIFY(files->tailView()->toPlainText().endsWith(u"line 200"_s));
+        QScrollBar *bar = files->tailView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    }
+
     void logsPaneRemembersItsMode()
     {
         Test::SettingsFixture f;
-        QCoro::waitFor(f.supervisor().start());
-        QVERIFY(f.makeReady());
-        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"info"}})"));
-        f.runner.route("GET", u"/api/config/logs"_s,
-            FakeResponse::json(R"({"files":["pelorin.log"],"currentLog":"/nowhere/pelorin.log"})"));
-        f.runner.route(
-            "GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"started\nlistening"})"));
-        f.defaults->set(LogsModel::modeSetting, u"files"_s);
-        LogsPane pane(*f.model, {});
-        pane.resize(720, 700);
-        pane.show();
-        auto *files = qobject_cast<SysLogFilesView *>(pane.current());
-        QVERIFY(files);
-        QTRY_COMPARE(files->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const auto pane = showLogFiles(f, R"({"content":"started\nlistening"})");
+        QVERIFY(pane);
+        auto *files = qobject_cast<SysLogFilesView *>(pane->current());
         QTRY_COMPARE(files->tailView()->toPlainText(), u"started\nlistening"_s);
         QCOMPARE(files->filesMenu()->text(), u"1 file"_s);
         QVERIFY(!files->applyButton()->isEnabled());
-        Test::saveShotBothSchemes(pane, u"logs-files"_s);
-        Q_EMIT pane.modePicker()->activated(0);
-        QVERIFY(!qobject_cast<SysLogFilesView *>(pane.current()));
+        Test::saveShotBothSchemes(*pane, u"logs-files"_s);
+        Q_EMIT pane->modePicker()->activated(0);
+        QVERIFY(!qobject_cast<SysLogFilesView *>(pane->current()));
         QCOMPARE(f.defaults->get(LogsModel::modeSetting), u"live"_s);
     }
 };

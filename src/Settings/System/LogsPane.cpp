@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -83,6 +84,14 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     m_tail->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_tail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tail->setFont(PaneStyle::monospaced(0.85));
+    m_tail->installEventFilter(this);
+    connect(m_tail->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (!m_endPending)
+            return;
+        m_tail->verticalScrollBar()->setValue(maximum);
+        if (m_tail->isVisible() && m_tail->viewport()->height() > 0)
+            m_endPending = false;
+    });
 
     auto *content = new QWidget;
     Column { Column { Group { QString(),
@@ -173,7 +182,17 @@ void SysLogFilesView::showTail()
         return;
     m_tail->setPlainText(shown);
     // The end of the log is what matters.
+    m_endPending = true;
     m_tail->verticalScrollBar()->setValue(m_tail->verticalScrollBar()->maximum());
+}
+
+bool SysLogFilesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tail && event->type() == QEvent::Show) {
+        m_endPending = true;
+        m_tail->verticalScrollBar()->setValue(m_tail->verticalScrollBar()->maximum());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SysLogFilesView::styleTail()

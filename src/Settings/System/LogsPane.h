@@ -38,6 +38,9 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QPlainTextEdit *tailView() const { return m_tail; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     void showTail();
@@ -56,6 +59,9 @@ private:
     QCheckBox *m_follow;
     QPushButton *m_copy;
     QPlainTextEdit *m_tail;
+    // The tail shows its end once laid out: set while hidden, or before the text's height is
+    // known, the scroll range comes later than the text.
+    bool m_endPending = true;
     RunnerPane *m_gate;
 };
 
