@@ -270,6 +270,8 @@ private Q_SLOTS:
         Test::saveShotBothSchemes(pane, u"browser-pane"_s);
         pane.switchToLocalButton()->click();
         QVERIFY(pane.providerPicker()->isVisible());
+        // The fallback row is for an unknown provider only.
+        QVERIFY(!pane.switchToLocalButton()->isVisible());
         QCOMPARE(pane.providerPicker()->currentIndex(), 0);
         QVERIFY(pane.saveButton()->isEnabled());
     }

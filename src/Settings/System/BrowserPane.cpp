@@ -136,7 +136,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
             { u"browserbase"_s, tr("Browserbase") }, { u"stagehand"_s, tr("Stagehand (AI browser agent)") },
             { u"browser-use"_s, tr("Browser Use (AI browser agent)") } });
     m_provider->setObjectName(QStringLiteral("provider"));
-    auto *unknownRow = Row { m_unknownProvider, Stretch(), m_switchLocal, margins(0) }.emerge();
+    m_unknownRow = Row { m_unknownProvider, Stretch(), m_switchLocal, margins(0) }.emerge();
 
     // Steel
     auto *steelUrl = browserText(model, &S::steelBaseUrl, u"http://localhost:3000"_s);
@@ -180,12 +180,12 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     modelPrompt(useModel, &S::browserUseModelProvider);
 
     auto *providerForm = new QWidget;
-    Form { tr("Provider"), m_provider, br, tr("Provider"), unknownRow, br, m_outsideNote, br, tr("Steel URL"),
-        steelUrl, br, blockAds, br, useProxy, br, tr("Proxy URL"), m_proxyUrl, br, tr("DevTools endpoint"),
-        devTools, br, devToolsHint, br, tr("Browserless URL"), browserlessUrl, br, browserlessToken, br,
-        browserbaseKey, br, tr("Project ID"), projectId, br, tr("Model provider"), stagehandProvider, br,
-        tr("Model"), stagehandModel, br, stagehandKey, br, tr("Model provider"), useProvider, br, tr("Model"),
-        useModel, br, useKey }
+    Form { tr("Provider"), m_provider, br, tr("Provider"), m_unknownRow, br, m_outsideNote, br,
+        tr("Steel URL"), steelUrl, br, blockAds, br, useProxy, br, tr("Proxy URL"), m_proxyUrl, br,
+        tr("DevTools endpoint"), devTools, br, devToolsHint, br, tr("Browserless URL"), browserlessUrl, br,
+        browserlessToken, br, browserbaseKey, br, tr("Project ID"), projectId, br, tr("Model provider"),
+        stagehandProvider, br, tr("Model"), stagehandModel, br, stagehandKey, br, tr("Model provider"),
+        useProvider, br, tr("Model"), useModel, br, useKey }
         .attachTo(providerForm);
     m_providerRows = {
         { u"steel"_s, { steelUrl, blockAds, useProxy } },
@@ -298,7 +298,7 @@ void BrowserPane::refresh()
     const bool known = SysBrowserSettings::providers().contains(s.browserProvider);
     PaneStyle::setRowShown(m_provider, known);
     m_unknownProvider->setText(s.browserProvider);
-    PaneStyle::setRowShown(m_switchLocal, !known);
+    PaneStyle::setRowShown(m_unknownRow, !known);
     PaneStyle::setRowShown(m_outsideNote, !known);
     for (const auto &[provider, rows] : m_providerRows) {
         for (QWidget *row : rows)

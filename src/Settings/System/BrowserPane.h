@@ -42,6 +42,7 @@ private:
     QComboBox *m_provider;
     QLabel *m_unknownProvider;
     QPushButton *m_switchLocal;
+    QWidget *m_unknownRow = nullptr; // the form row of the two above
     QLabel *m_outsideNote;
     QList<std::pair<QString, QList<QWidget *>>> m_providerRows;
     QWidget *m_proxyUrl;
