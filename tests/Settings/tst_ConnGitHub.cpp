@@ -14,12 +14,14 @@
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Pelorin;
 using namespace Pelorin::Test;
@@ -426,6 +428,40 @@ private Q_SLOTS:
             ConnGitHubReposModel::deliveryTitle(model->log().at(1)), u"pull_request.opened · owner/repo"_s);
         QCOMPARE(ConnGitHubReposModel::deliveryDetail(model->log().at(1)), u"—"_s);
         QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
+    }
+
+    // A repository's group opens by its disclosure arrow or its name, and stays open when a
+    // switch's request reloads the list.
+    void repoGroupsShowTheirDisclosureAndStayOpen()
+    {
+        GitHubHarness h;
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([
+            {"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("[]"));
+        h.f->runner.routePrefix("PUT", u"/api/integrations/github/auto-trigger/"_s,
+            [](const FakeRequest &) { return FakeResponse::json("{}"); });
+        auto model = std::make_shared<ConnGitHubReposModel>(h.app());
+        ConnGitHubReposTab tab(model);
+        tab.resize(600, 500);
+        tab.show();
+        QCoro::waitFor(model->load());
+        const auto disclosure = [&] { return tab.reposBox()->findChild<QToolButton *>(u"disclosure"_s); };
+        const auto onPRs = [&] {
+            for (auto *box : tab.reposBox()->findChildren<QCheckBox *>())
+                if (box->text() == u"Auto-trigger on PRs"_s)
+                    return box;
+            return static_cast<QCheckBox *>(nullptr);
+        };
+        QTRY_VERIFY(disclosure() && disclosure()->isVisible());
+        QCOMPARE(disclosure()->arrowType(), Qt::RightArrow);
+        QVERIFY(!onPRs()->isVisible()); // collapsed at first
+        disclosure()->click();
+        QVERIFY(onPRs()->isVisible());
+        QCOMPARE(disclosure()->arrowType(), Qt::DownArrow);
+        onPRs()->click();
+        QTRY_COMPARE(h.sent("PUT", u"/api/integrations/github/auto-trigger/p1"_s).size(), 1);
+        QTRY_VERIFY(onPRs() && onPRs()->isVisible() && !onPRs()->isChecked());
+        QCOMPARE(disclosure()->arrowType(), Qt::DownArrow);
     }
 
     void reposFailureKeepsTheList()

@@ -451,8 +451,16 @@ void ConnGitHubReposTab::rebuild()
             PaneStyle::secondaryLabel(tr("No projects are linked to a GitHub repository. Set one in an App "
                                          "Testing or Beta Testing project.")));
     for (int r = 0; r < tab.repos().size(); ++r) {
+        const QString name = ConnGitHubReposModel::repoName(tab.repos().at(r));
+        // A disclosure arrow before the name says the group opens; either opens it.
+        auto *disclosure = new QToolButton;
+        disclosure->setObjectName(QStringLiteral("disclosure"));
+        disclosure->setArrowType(Qt::RightArrow);
+        disclosure->setAutoRaise(true);
+        disclosure->setCheckable(true);
+        disclosure->setAccessibleName(name);
         auto *toggle = new QToolButton;
-        toggle->setText(ConnGitHubReposModel::repoName(tab.repos().at(r)));
+        toggle->setText(name);
         toggle->setIcon(Icons::get(QStringLiteral("folder")));
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setCheckable(true);
@@ -479,9 +487,24 @@ void ConnGitHubReposTab::rebuild()
                 .attachTo(row);
             list->addWidget(row);
         }
-        projects->hide();
-        connect(toggle, &QToolButton::toggled, projects, &QWidget::setVisible);
-        repos->addWidget(toggle, 0, Qt::AlignLeft);
+        const bool open = m_open.contains(name);
+        projects->setVisible(open);
+        toggle->setChecked(open);
+        disclosure->setChecked(open);
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        const auto setOpen = [this, name, projects, toggle, disclosure](bool on) {
+            if (on)
+                m_open.insert(name);
+            else
+                m_open.remove(name);
+            projects->setVisible(on);
+            toggle->setChecked(on);
+            disclosure->setChecked(on);
+            disclosure->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        };
+        connect(toggle, &QToolButton::toggled, projects, setOpen);
+        connect(disclosure, &QToolButton::toggled, projects, setOpen);
+        repos->addWidget(Row { disclosure, toggle, Stretch(), spacing(0), margins(0) }.emerge());
         repos->addWidget(projects);
     }
     auto *log = static_cast<QVBoxLayout *>(m_log->layout());

@@ -3,6 +3,7 @@
 // tab afresh each time it is chosen; a tab shares its model with the actions still running.
 #include "Shared/JSONValue.h"
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -133,6 +134,7 @@ private:
     QLabel *m_error;
     QWidget *m_repos;
     QWidget *m_log;
+    QSet<QString> m_open; // repositories whose group the user opened, kept across rebuilds
 };
 
 } // namespace Pelorin
