@@ -281,9 +281,6 @@ void RunDetailHeader::syncTiles()
         { tr("Steps"), run->progressLabel(), m_model.failedStepLabel(), {}, QStringLiteral("list.number"),
             {} });
     syncDuration();
-    setTile(3,
-        { tr("Started"), startedText(*run), RunDetailHeaderText::dateTime(run->startedAt), {},
-            QStringLiteral("clock"), {} });
     const auto progress = RunDetailHeaderText::progress(*run);
     m_progress->setVisible(progress.has_value());
     if (progress) {
@@ -318,6 +315,10 @@ void RunDetailHeader::syncDuration()
     setTile(2,
         { tr("Duration"), RunDetailHeaderText::duration(*run, m_model.now()),
             RunDetailHeaderText::durationDetail(*run), {}, QStringLiteral("timer"), {} });
+    // "just now" becomes "2 min. ago" as the clock runs, as the duration does.
+    setTile(3,
+        { tr("Started"), startedText(*run), RunDetailHeaderText::dateTime(run->startedAt), {},
+            QStringLiteral("clock"), {} });
 }
 
 void RunDetailHeader::syncBanners()

@@ -3,7 +3,7 @@
 // the Status, Steps, Duration and Started tiles, the progress bar of an active run, the approval
 // banner, the error banner with its resume button, the notice line and the tab picker. A thin view
 // over RunDetailModel; it redraws once per turn of the event loop whatever changed, and only the
-// Duration tile follows a one-second timer while the header is on screen.
+// Duration and Started tiles follow a one-second timer while the header is on screen.
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "Widgets/Cards.h"

@@ -1,6 +1,7 @@
 #include "RunDetailFixture.h"
 #include "TestRegistry.h"
 
+#include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunDetailView.h"
 #include "Widgets/Cards.h"
@@ -95,7 +96,10 @@ void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
     QVERIFY(!header->noticeLine()->isVisible());
     QVERIFY(!header->approvalBanner()->isVisible());
     f.clock.advance(61'000);
-    QTRY_COMPARE(tileValue(header, 2), QStringLiteral("2m 1s")); // the one ticking tile
+    QTRY_COMPARE(tileValue(header, 2), QStringLiteral("2m 1s")); // a ticking tile
+    // The start's relative time follows the clock too, not only the run's events.
+    QCOMPARE(tileValue(header, 3), Fmt::relative(f.clock.now().addSecs(-121), f.clock.now()));
+    QVERIFY(tileValue(header, 3) != Fmt::relative(f.clock.now().addSecs(-60), f.clock.now()));
 }
 
 void tst_RunDetailView::firstLoadFailureOffersTryAgain()
