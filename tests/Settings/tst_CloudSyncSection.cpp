@@ -7,9 +7,11 @@
 #include "SettingsFixture.h"
 #include "Shared/InMemoryKeychain.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 
 #include <QCheckBox>
 #include <QCoroTask>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -256,6 +258,35 @@ private Q_SLOTS:
         QCoro::waitFor(model.syncNow());
         QCOMPARE(model.error(), QStringLiteral("Cloud sync isn't connected."));
         QCOMPARE(h.cloudRequests(), (QList<QByteArray> { "POST /api/cloud/sync", "GET /api/cloud/connect" }));
+    }
+
+    // The last upload failure reads in orange across the section, not as a grey caption.
+    void lastUploadFailureShowsInOrange()
+    {
+        CloudSyncHarness h;
+        QByteArray status = linkedStatus;
+        status.replace(R"("sync":{"state":"syncing"})",
+            R"x("sync":{"state":"error","lastError":"No route for POST /api/cloud/sync (the runner may be older than this app)"})x");
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(status));
+        QVERIFY(h.ready());
+        CloudSyncSection section(h.app());
+        section.resize(640, 600);
+        section.show();
+        QLabel *failure = nullptr;
+        QTRY_VERIFY(
+            (failure = section.findChild<QLabel *>(QStringLiteral("lastError"))) && failure->isVisible());
+        QVERIFY(failure->text().startsWith(QStringLiteral("No route for POST")));
+        QCOMPARE(failure->palette().color(failure->foregroundRole()), Theme::color(NamedColor::Orange));
+        QVERIFY2(failure->width() > section.width() / 2, "the failure wraps in a narrow column");
+
+        // So does the message of a failed action under the switch.
+        h.f->runner.route("POST", QStringLiteral("/api/cloud/sync"),
+            FakeResponse::json(R"({"error":"No route for POST /api/cloud/sync"})", 404));
+        section.syncNowButton()->click();
+        QLabel *message = section.findChild<QLabel *>(QStringLiteral("syncError"));
+        QTRY_VERIFY(message->isVisible() && !message->text().isEmpty());
+        QCOMPARE(message->palette().color(message->foregroundRole()), Theme::color(NamedColor::Orange));
+        QVERIFY2(message->width() > section.width() / 2, "the message wraps in a narrow column");
     }
 
     void pollWaitsLongerWhileUnlinked()

@@ -24,6 +24,8 @@ void cloudSyncTint(QLabel *label, NamedColor color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::color(color));
     label->setPalette(palette);
+    // A caption draws in the placeholder role; the tint is the text's colour.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 void cloudSyncShowState(QLabel *symbol, QLabel *label, const QString &state)
@@ -85,7 +87,9 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
 
     auto *warning
         = PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange);
-    Row { warning, m_error, Stretch() }.attachTo(m_errorRow);
+    // The message takes the row's width: a wrapping label beside a stretch keeps only its own.
+    Row { warning, m_error }.attachTo(m_errorRow);
+    m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Form {
         tr("Dispatch"), Stretch(), m_dispatchSymbol, m_dispatch, br, m_bridgeDetail, br, tr("Sync"),
         Stretch(), m_syncSymbol, m_sync, br, tr("Last sync"), m_lastSync, br, tr("Pending uploads"),
