@@ -77,6 +77,9 @@ void ErrorBanner::showEvent(QShowEvent *event)
 
 void ErrorBanner::log() const
 {
+    // Pages show the banner and then fill it: the message is logged when it comes.
+    if (m_text->text().isEmpty())
+        return;
     Log::ui().error(u"Error shown on " + sourceName(m_source) + u": " + Diagnostics::redact(m_text->text()));
 }
 

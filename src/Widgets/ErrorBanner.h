@@ -1,7 +1,8 @@
 #pragma once
 // The one-line failure of a page's load: a warning symbol, the message (selectable, up to three
-// lines) and an optional Retry, on an orange tint. Each time it comes on screen, and each time its
-// message changes while on screen, it logs "Error shown on <file>: <redacted message>" (ui, error).
+// lines) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
+// each time its message changes while on screen, it logs "Error shown on <file>: <redacted
+// message>" (ui, error).
 #include <QWidget>
 #include <functional>
 

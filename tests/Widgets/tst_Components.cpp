@@ -174,6 +174,16 @@ private Q_SLOTS:
         banner->show();
         QCOMPARE(bannerLines(QStringLiteral("second failure")), 2);
         QCOMPARE(ErrorBanner::sourceName(QStringLiteral("//")), QStringLiteral("//"));
+
+        // Shown before its message, as a page shows it and then fills it: one line, with the text.
+        auto *early = new ErrorBanner(QStringLiteral("Cloud/CloudAppsView.cpp"), &host);
+        early->hide();
+        early->show();
+        QCOMPARE(bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp:")), 0);
+        early->setMessage(QStringLiteral("Metrics store unavailable"));
+        QCOMPARE(bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp:")), 1);
+        QCOMPARE(
+            bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp: Metrics store unavailable")), 1);
     }
 
     void loadingOverlayStates()
