@@ -1,0 +1,225 @@
+#include "AutoTesting/AutoTestSessionModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/SidebarItem.h"
+#include "AutoTesting/AutoTestLogStore.h"
+#include "AutoTesting/AutoTestingRequests.h"
+#include "PelorinKit/Fmt.h"
+#include "Shared/TitleCase.h"
+
+#include <QCoroSignal>
+#include <QLocale>
+#include <QPointer>
+#include <QUrl>
+
+namespace Pelorin {
+
+namespace {
+
+std::optional<QString> sessionSpan(
+    const std::optional<QDateTime> &from, const std::optional<QDateTime> &to, const QDateTime &now)
+{
+    if (!from)
+        return std::nullopt;
+    return Fmt::duration(double(from->msecsTo(to.value_or(now))));
+}
+
+} // namespace
+
+AutoTestSessionModel::AutoTestSessionModel(AppModel &app, QString sessionId, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_sessionId(std::move(sessionId))
+    , m_logs(AutoTestLogStore::of(app))
+{ }
+
+AutoTestSessionModel::~AutoTestSessionModel() = default;
+
+void AutoTestSessionModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_logs.start();
+    reload();
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+void AutoTestSessionModel::setSession(std::optional<AutoTestSession> session)
+{
+    if (m_session == session)
+        return;
+    m_session = std::move(session);
+    Q_EMIT sessionChanged();
+}
+
+void AutoTestSessionModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+QString AutoTestSessionModel::title() const
+{
+    if (!m_session)
+        return tr("Session");
+    return m_session->githubRepo.value_or(m_session->inputUrl);
+}
+
+QString AutoTestSessionModel::subtitle() const
+{
+    if (!m_session)
+        return {};
+    return m_session->createdAt
+        ? QLocale().toString(m_session->createdAt->toLocalTime(), QLocale::ShortFormat)
+        : QStringLiteral("—");
+}
+
+QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &now) const
+{
+    if (!m_session)
+        return {};
+    const AutoTestSession &s = *m_session;
+    Tile status { tr("Status"), {}, {} };
+    if (s.isFinished()) {
+        status.value = titleCased(s.status, u'_');
+        status.detail = sessionSpan(s.createdAt, s.completedAt, now).value_or(QStringLiteral("—"));
+    } else {
+        status.value = AutoTestSession::phaseLabel(s.status);
+        status.detail = tr("In progress");
+    }
+    Tile findings { tr("Findings"), QString::number(s.totalFindings), {} };
+    if (s.criticalFindings >= 1)
+        findings.detail = QString::number(s.criticalFindings) + tr(" critical");
+    Tile deployment { tr("Deployment"), QStringLiteral("—"), s.detectedUrl };
+    if (s.detectedUrl) {
+        const QUrl url(*s.detectedUrl);
+        if (url.isValid() && !url.host().isEmpty())
+            deployment.value = url.host();
+    }
+    return { status, { tr("Projects created"), QString::number(s.createdProjects.size()), {} }, findings,
+        deployment };
+}
+
+QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDateTime &now) const
+{
+    QList<PhaseRow> rows;
+    if (!m_session)
+        return rows;
+    for (const QString &key : AutoTestSession::allPhases()) {
+        if (key == u"completed")
+            continue;
+        PhaseRow row { key, AutoTestSession::phaseLabel(key), {}, {}, {} };
+        const AutoTestPhaseDetail *entry = nullptr;
+        for (const AutoTestPhaseDetail &phase : m_session->phases)
+            if (phase.phase == key) {
+                entry = &phase;
+                break;
+            }
+        if (entry) {
+            row.status = entry->status;
+            if (entry->message && !entry->message->isEmpty())
+                row.message = entry->message;
+            row.duration = sessionSpan(entry->startedAt, entry->completedAt, now);
+        } else {
+            row.status = m_session->status == key ? QStringLiteral("running") : QStringLiteral("pending");
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString AutoTestSessionModel::noProjectsText() const
+{
+    return isRunning() ? tr("Projects appear here once they're set up.") : tr("No projects were created.");
+}
+
+QString AutoTestSessionModel::noActivityText() const
+{
+    return isRunning() ? tr("Live activity appears here.")
+                       : tr("Activity is shown live while a session runs and isn't stored by the runner.");
+}
+
+SidebarItem AutoTestSessionModel::pageOf(const AutoTestCreatedProject &project)
+{
+    if (project.system == u"app-testing")
+        return SidebarItem::AppTesting;
+    if (project.system == u"beta-testing")
+        return SidebarItem::BetaTesting;
+    return SidebarItem::BrowserTesting;
+}
+
+void AutoTestSessionModel::open(const AutoTestCreatedProject &project)
+{
+    m_app.setSelection(pageOf(project));
+}
+
+// ---- loading ----
+
+QCoro::Task<> AutoTestSessionModel::reload()
+{
+    QPointer self(this);
+    m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &AutoTestSessionModel::loadSettled);
+}
+
+QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    const auto reply
+        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (reply) {
+        setSession(AutoTestSession::fromJSON((*reply)["session"]));
+        setLoadState(LoadState::loaded());
+    } else {
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    }
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> AutoTestSessionModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (events.takeDropped() > 0)
+            refresh();
+        co_await handle(*event);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> AutoTestSessionModel::handle(RunnerEvent event)
+{
+    if (event.type() != u"auto_test_progress" || event.payload()["sessionId"].string() != m_sessionId
+        || !m_session)
+        co_return;
+    AutoTestSession session = *m_session;
+    session.apply(event.payload(), m_app.clock().now());
+    const bool finished = session.isFinished();
+    setSession(std::move(session));
+    if (finished)
+        co_await reload();
+}
+
+QCoro::Task<> AutoTestSessionModel::stop()
+{
+    QPointer self(this);
+    const auto reply
+        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(m_sessionId));
+    if (self && !reply)
+        m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
+}
+
+} // namespace Pelorin

@@ -1,0 +1,326 @@
+#include "AutoTesting/AutoTestingModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "AutoTesting/AutoTestLogStore.h"
+#include "AutoTesting/AutoTestingRequests.h"
+#include "Shared/TextTrim.h"
+#include "TestingKit/TestingLinks.h"
+
+#include <QClipboard>
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+// The GitHub web site, with or without its "www." name.
+bool autoIsGitHubHost(const QString &host)
+{
+    return host == u"github.com" || host == u"www.github.com";
+}
+
+HttpRequest autoStartPost(JSONValue body)
+{
+    return AutoTestingRequests::make("POST", {}, std::move(body));
+}
+
+HttpRequest autoDelete(const QString &id)
+{
+    return AutoTestingRequests::make("DELETE", { id });
+}
+
+} // namespace
+
+AutoTestingModel::AutoTestingModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{
+    connect(&app.deepLinks(), &DeepLinks::changed, this, [this](DeepLinks::Target target) {
+        if (target == DeepLinks::Target::AutoTestSession)
+            takeDeepLink();
+    });
+}
+
+AutoTestingModel::~AutoTestingModel() = default;
+
+void AutoTestingModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    AutoTestLogStore::of(m_app).start();
+    takeDeepLink();
+    reload();
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+void AutoTestingModel::takeDeepLink()
+{
+    DeepLinks &links = m_app.deepLinks();
+    const std::optional<QString> id = links.id(DeepLinks::Target::AutoTestSession);
+    if (!id)
+        return;
+    links.setId(DeepLinks::Target::AutoTestSession, std::nullopt);
+    open(*id);
+}
+
+// ---- state ----
+
+void AutoTestingModel::setSortOrder(Qt::SortOrder order)
+{
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    Q_EMIT sortChanged();
+}
+
+void AutoTestingModel::setUrl(const QString &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    Q_EMIT formChanged();
+}
+
+void AutoTestingModel::setToken(const QString &token)
+{
+    if (m_token == token)
+        return;
+    m_token = token;
+    Q_EMIT formChanged();
+}
+
+void AutoTestingModel::setStarting(bool starting, std::optional<QString> error)
+{
+    if (m_starting == starting && m_startError == error)
+        return;
+    m_starting = starting;
+    m_startError = std::move(error);
+    Q_EMIT formChanged();
+}
+
+void AutoTestingModel::setSessions(QList<AutoTestSession> sessions)
+{
+    if (m_sessions == sessions)
+        return;
+    m_sessions = std::move(sessions);
+    Q_EMIT sessionsChanged();
+}
+
+void AutoTestingModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+bool AutoTestingModel::isGitHub(const QString &address)
+{
+    QString text = fullyTrimmed(address);
+    if (!text.contains(u"://"))
+        text.prepend(u"https://");
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+        return false;
+    // QUrl lowers the host; the address must spell it so too.
+    if (!autoIsGitHubHost(url.host()) || !text.contains(url.host()))
+        return false;
+    const QStringList parts = url.path().split(u'/', Qt::SkipEmptyParts);
+    return parts.size() >= 2;
+}
+
+bool AutoTestingModel::canStart() const
+{
+    if (m_starting)
+        return false;
+    return isGitHub() || TestingLinks::hasHost(trimmedHorizontally(m_url));
+}
+
+JSONValue AutoTestingModel::startBody() const
+{
+    QList<JSONValue::Member> members { { QStringLiteral("url"), trimmedHorizontally(m_url) } };
+    if (isGitHub() && !m_token.isEmpty())
+        members.append({ QStringLiteral("githubToken"), m_token });
+    return JSONValue::object(std::move(members));
+}
+
+QList<AutoTestSession> AutoTestingModel::sortedSessions() const
+{
+    QList<AutoTestSession> rows = m_sessions;
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(),
+            [](const auto &a, const auto &b) { return a.createdSortKey() < b.createdSortKey(); });
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+            [](const auto &a, const auto &b) { return b.createdSortKey() < a.createdSortKey(); });
+    return rows;
+}
+
+QString AutoTestingModel::subtitle() const
+{
+    return QString::number(m_sessions.size()) + u" sessions";
+}
+
+const AutoTestSession *AutoTestingModel::target(const QSet<QString> &ids) const
+{
+    for (const AutoTestSession &s : m_sessions)
+        if (ids.contains(s.id))
+            return &s;
+    return nullptr;
+}
+
+QList<AutoTestingModel::MenuItem> AutoTestingModel::menu(const AutoTestSession &session)
+{
+    using Kind = MenuItem::Kind;
+    const bool running = !session.isFinished();
+    QList<MenuItem> items { { Kind::Open, tr("Open") } };
+    if (running)
+        items.append({ Kind::Stop, tr("Stop") });
+    items.append({ Kind::CopyId, tr("Copy Session ID") });
+    items.append({ Kind::Divider, {} });
+    items.append({ Kind::Delete, tr("Delete…"), !running });
+    return items;
+}
+
+void AutoTestingModel::open(const QString &sessionId)
+{
+    m_path.setRoutes({ sessionId });
+}
+
+void AutoTestingModel::copy(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+// ---- loading ----
+
+QCoro::Task<> AutoTestingModel::reload()
+{
+    QPointer self(this);
+    m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &AutoTestingModel::loadSettled);
+}
+
+QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    const auto reply
+        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(QString(), cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    } else {
+        QList<AutoTestSession> sessions;
+        const JSONValue list = (*reply)["sessions"];
+        if (list.isArray())
+            for (const JSONValue &element : list.elements())
+                sessions.append(AutoTestSession::fromJSON(element));
+        setSessions(std::move(sessions));
+        setLoadState(LoadState::loaded());
+    }
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> AutoTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (events.takeDropped() > 0)
+            refresh();
+        co_await handle(*event);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> AutoTestingModel::handle(RunnerEvent event)
+{
+    if (event.type() != u"auto_test_progress")
+        co_return;
+    const std::optional<QString> id = event.payload()["sessionId"].string();
+    if (!id)
+        co_return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_sessions.size(); ++i)
+        if (m_sessions[i].id == *id) {
+            at = i;
+            break;
+        }
+    if (at < 0) {
+        co_await reload();
+        co_return;
+    }
+    QList<AutoTestSession> sessions = m_sessions;
+    sessions[at].apply(event.payload(), m_app.clock().now());
+    const bool finished = sessions[at].isFinished();
+    setSessions(std::move(sessions));
+    if (finished)
+        co_await reload();
+}
+
+// ---- actions ----
+
+QCoro::Task<> AutoTestingModel::startSession()
+{
+    if (!canStart())
+        co_return;
+    QPointer self(this);
+    setStarting(true, std::nullopt);
+    const auto reply = co_await AutoTestingRequests::send(m_app, autoStartPost(startBody()));
+    if (!self)
+        co_return;
+    if (!reply) {
+        setStarting(false, reply.error().errorDescription());
+        co_return;
+    }
+    setUrl(QString());
+    setToken(QString());
+    co_await reload();
+    if (!self)
+        co_return;
+    if (const std::optional<QString> id = (*reply)["sessionId"].string())
+        open(*id);
+    setStarting(false, std::nullopt);
+}
+
+QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
+{
+    QPointer self(this);
+    const auto reply
+        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(session.id));
+    if (self && !reply)
+        m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
+}
+
+QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
+{
+    QPointer self(this);
+    const auto reply = co_await AutoTestingRequests::send(m_app, autoDelete(session.id));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(tr("Couldn't delete the session"), reply.error().errorDescription());
+        co_return;
+    }
+    QList<AutoTestSession> sessions = m_sessions;
+    sessions.removeIf([&](const AutoTestSession &s) { return s.id == session.id; });
+    setSessions(std::move(sessions));
+}
+
+} // namespace Pelorin
