@@ -338,13 +338,16 @@ QCoro::Task<> RecordingsModel::load()
 QCoro::Task<> RecordingsModel::loadMore()
 {
     QPointer self(this);
+    const quint64 generation = m_generation;
+    const std::tuple asked { m_search, m_filter, m_tag };
     QList<HttpQueryItem> items = query();
     for (HttpQueryItem &item : items)
         if (item.name == u"page")
             item.value = QString::number(m_sessions.size() / pageSize + 1);
     const auto reply
         = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
-    if (!self || !reply)
+    // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
+    if (!self || !reply || generation != m_generation || asked != std::tuple { m_search, m_filter, m_tag })
         co_return;
     QSet<QString> listed;
     for (const RecordingSession &session : std::as_const(m_sessions))

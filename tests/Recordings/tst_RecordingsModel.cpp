@@ -178,6 +178,38 @@ private Q_SLOTS:
         QCOMPARE(page.total(), 450); // no total: kept
     }
 
+    // A page asked for under one filter is dropped once the filter changed: its rows are not of the
+    // list shown, and a select-all then delete would reach them.
+    void loadMoreOfAnOldFilterIsDropped()
+    {
+        Test::RecordingsFixture f;
+        f.list = sessionsOf(0, 200);
+        f.makeReady();
+        f.runner.route("GET", u"/api/recordings"_s, [&](const Test::FakeRequest &request) {
+            if (request.queryValue(u"page"_s) == u"2")
+                return Test::FakeResponse::held();
+            return Test::FakeResponse::json(request.queryValue(u"filter"_s) == u"stopped"
+                    ? QByteArray(R"({"sessions":[{"id":"t1","status":"stopped"}],"total":1})")
+                    : f.list);
+        });
+        RecordingsModel page(*f.model);
+        page.start();
+        QTRY_COMPARE(page.loadState(), LoadState::loaded());
+        QCOMPARE(page.sessions().size(), 200);
+        bool done = false;
+        auto more = [&]() -> QCoro::Task<> {
+            co_await page.loadMore();
+            done = true;
+        }();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        page.setFilter(u"stopped"_s);
+        QTRY_COMPARE(recordingIds(page.sessions()), QStringList { u"t1"_s });
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(sessionsOf(200, 200))));
+        QTRY_VERIFY(done);
+        QCOMPARE(recordingIds(page.sessions()), QStringList { u"t1"_s });
+        QCOMPARE(page.total(), 1);
+    }
+
     void storageTextAndFailures()
     {
         Test::RecordingsFixture f;
