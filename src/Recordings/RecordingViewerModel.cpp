@@ -221,8 +221,11 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
 
 QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
 {
-    if (m_loadingEvents)
+    if (m_loadingEvents) {
+        // A reread asked for meanwhile (the recording stopped) runs once the page in flight is in.
+        m_eventsRereadDue = m_eventsRereadDue || reset;
         co_return;
+    }
     QPointer self(this);
     m_loadingEvents = true;
     Q_EMIT eventsChanged(); // the list shows its spinner
@@ -233,6 +236,10 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
     if (!self)
         co_return;
     m_loadingEvents = false;
+    if (std::exchange(m_eventsRereadDue, false)) {
+        co_await loadEvents(true);
+        co_return;
+    }
     if (!reply) {
         Q_EMIT eventsChanged();
         co_return;

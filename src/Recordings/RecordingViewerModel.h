@@ -188,6 +188,7 @@ private:
     QList<RecordingEvent> m_events;
     bool m_eventsExhausted = false;
     bool m_loadingEvents = false;
+    bool m_eventsRereadDue = false;
     QList<RecordingAnnotation> m_annotations;
     std::optional<QString> m_summary;
     QList<RecordingSuggestion> m_suggestions;

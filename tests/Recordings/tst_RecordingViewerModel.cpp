@@ -321,6 +321,37 @@ private Q_SLOTS:
         QCOMPARE(f.gets("/frames/list"), alert.isEmpty() ? 1 : 0);
     }
 
+    // A stop while a page of events loads reads the list again once that page is in.
+    void stopDuringAnEventsPageRereadsAfterIt()
+    {
+        ViewerFixture f;
+        f.session.replace("\"stopped\"", "\"recording\"");
+        f.eventPages[u"0"_s] = viewerEvents(0, 1000);
+        f.actions[u"POST /api/recordings/s%2F1/stop"_s]
+            = Test::FakeResponse::json(R"({"session":{"id":"s/1","status":"stopped"}})");
+        f.makeReady();
+        f.runner.route("GET", u"/api/recordings/s%2F1/events"_s, [&](const Test::FakeRequest &request) {
+            if (request.queryValue(u"offset"_s) == u"1000")
+                return Test::FakeResponse::held();
+            return Test::FakeResponse::json(f.eventPages.value(u"0"_s));
+        });
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QCOMPARE(viewer.events().size(), 1000);
+        bool paged = false;
+        auto page = [&]() -> QCoro::Task<> {
+            co_await viewer.loadEvents(false);
+            paged = true;
+        }();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.eventPages[u"0"_s] = viewerEvents(0, 7); // what the stopped recording kept
+        QCoro::waitFor(viewer.stopRecording(*viewer.session()));
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(viewerEvents(1000, 3))));
+        QTRY_VERIFY(paged);
+        QTRY_COMPARE(viewer.events().size(), 7);
+        QVERIFY(!viewer.loadingEvents());
+    }
+
     void playIntervals_data()
     {
         QTest::addColumn<std::optional<double>>("rate");
