@@ -1,9 +1,9 @@
 #include "App/RootViewHost.h"
 
 #include "App/DiagnosticsExport.h"
+#include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "Approvals/ConfirmationsModifiers.h"
-#include "Navigation/RootView.h"
 #include "RunnerAccount/AccountSheets.h"
 
 namespace Pelorin {

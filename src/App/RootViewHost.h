@@ -1,5 +1,5 @@
 #pragma once
-#include "Navigation/CommandPaletteModel.h"
+#include "App/CommandPaletteModel.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "App/MainWindow.h"
+#include "App/RootView.h"
 #include "AppModel/SidebarItem.h"
-#include "Navigation/RootView.h"
 #include "Runner/EventStream.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"

@@ -1,5 +1,5 @@
+#include "App/NavGroup.h"
 #include "AppModel/SidebarItem.h"
-#include "Navigation/NavGroup.h"
 #include "Settings/SettingsPane.h"
 #include "Shared/ActionError.h"
 #include "Shared/Log.h"

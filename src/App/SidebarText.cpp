@@ -1,4 +1,4 @@
-#include "Navigation/SidebarText.h"
+#include "App/SidebarText.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // The side panel: the Monitor group's app switcher (signed in), the group's pages as a selectable
 // source list with count badges, the "API docs" row of the Build panel, the "Apps" section
 // (Monitor, signed in), and the footer.
-#include "Navigation/NavGroup.h"
+#include "App/NavGroup.h"
 
 #include <QListWidget>
 #include <QToolButton>

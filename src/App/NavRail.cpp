@@ -1,7 +1,7 @@
-#include "Navigation/NavRail.h"
+#include "App/NavRail.h"
 
+#include "App/NavigationStandIns.h"
 #include "AppModel/AppModel.h"
-#include "Navigation/NavigationStandIns.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionText.h"

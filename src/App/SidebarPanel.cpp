@@ -1,8 +1,8 @@
-#include "Navigation/SidebarPanel.h"
+#include "App/SidebarPanel.h"
 
+#include "App/RootModel.h"
+#include "App/SidebarText.h"
 #include "AppModel/AppModel.h"
-#include "Navigation/RootModel.h"
-#include "Navigation/SidebarText.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerStatusColor.h"
 #include "Runner/RunnerSupervisor.h"

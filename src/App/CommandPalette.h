@@ -2,7 +2,7 @@
 // The command palette over the main window: a dimmed layer and, 90 pixels from the top, the panel
 // with the search field and the ranked rows. The overlay exists while AppModel.paletteOpen holds;
 // every opening makes a fresh CommandPaletteModel.
-#include "Navigation/CommandPaletteModel.h"
+#include "App/CommandPaletteModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Navigation/CommandPalette.h"
+#include "App/CommandPalette.h"
 
 #include "AppModel/AppModel.h"
 #include "Widgets/Icons.h"

@@ -1,7 +1,7 @@
-#include "Navigation/CommandPaletteModel.h"
+#include "App/CommandPaletteModel.h"
 
+#include "App/NavGroup.h"
 #include "AppModel/AppModel.h"
-#include "Navigation/NavGroup.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/SettingsPane.h"

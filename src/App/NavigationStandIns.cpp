@@ -1,4 +1,4 @@
-#include "Navigation/NavigationStandIns.h"
+#include "App/NavigationStandIns.h"
 
 #include "AppModel/AppModel.h"
 #include "Widgets/Icons.h"

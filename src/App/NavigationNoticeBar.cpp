@@ -1,4 +1,4 @@
-#include "Navigation/NavigationNoticeBar.h"
+#include "App/NavigationNoticeBar.h"
 
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"

@@ -1,4 +1,4 @@
-#include "Navigation/NavGroup.h"
+#include "App/NavGroup.h"
 
 namespace Pelorin::NavGroups {
 

@@ -2,8 +2,8 @@
 // The main window's content: the rail, the side panel and the page in a split view, the agent
 // column, the notice bar above the page, the command palette over everything, and the window's
 // sheet presenter. It reads and writes AppModel; its own state lives in its RootModel.
+#include "App/CommandPaletteModel.h"
 #include "AppModel/SidebarItem.h"
-#include "Navigation/CommandPaletteModel.h"
 #include "Settings/DiagnosticsExporter.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
+#include "App/NavGroup.h"
+#include "App/RootModel.h"
 #include "AppModel/DeepLinks.h"
 #include "AppModel/Notifier.h"
 #include "NavHarness.h"
-#include "Navigation/NavGroup.h"
-#include "Navigation/RootModel.h"
 #include "PelorinKit/AgentChatStore.h"
 #include "TestRegistry.h"
 

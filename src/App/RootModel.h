@@ -5,8 +5,8 @@
 // window makes a new RootModel and so starts fresh; AppModel's state lives for the process.
 //
 // Main thread. Timing runs on the injected clock.
+#include "App/NavGroup.h"
 #include "AppModel/SidebarItem.h"
-#include "Navigation/NavGroup.h"
 #include "Shared/Clock.h"
 #include "Shared/TaskRunner.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The icon rail at the window's left edge: the brand mark, one button per group, and the account
 // menu at the foot. A click on a group's button only reports the group; the root view decides.
-#include "Navigation/NavGroup.h"
+#include "App/NavGroup.h"
 
 #include <QToolButton>
 #include <QWidget>

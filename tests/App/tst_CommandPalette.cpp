@@ -1,6 +1,6 @@
+#include "App/CommandPalette.h"
+#include "App/CommandPaletteModel.h"
 #include "NavHarness.h"
-#include "Navigation/CommandPalette.h"
-#include "Navigation/CommandPaletteModel.h"
 #include "Runner/RunnerAuth.h"
 #include "TestRegistry.h"
 

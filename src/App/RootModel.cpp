@@ -1,4 +1,4 @@
-#include "Navigation/RootModel.h"
+#include "App/RootModel.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
