@@ -73,7 +73,7 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
     d->plot->yAxis->setLabel(valueLabel);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
-    ticker->setTickCount(5);
+    ticker->setTickCount(3);
     d->plot->xAxis->setTicker(ticker);
     d->plot->xAxis->grid()->setVisible(false);
     for (int i = 0; i < d->series.size(); ++i) {

@@ -41,6 +41,10 @@ public:
     // One point per series, `values` in series order.
     void append(double key, const QList<double> &values);
 
+    // Wide enough that a row of cards shares its width evenly.
+    QSize sizeHint() const override { return { 640, chartHeight }; }
+    QSize minimumSizeHint() const override { return { 200, chartHeight }; }
+
     qsizetype pointCount() const; // points of the first series, for tests
     QList<double> keys() const; // of the first series, in order, for tests
     QList<double> values(int series) const; // for tests

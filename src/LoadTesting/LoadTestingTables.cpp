@@ -128,6 +128,8 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         return column == Target || column == Folder || column == LastRun;
     if (role == LoadTestingRoles::Monospaced)
         return column == Target || column == Folder || column == Runs;
+    if (role == LoadTestingRoles::ElideHead)
+        return column == Folder;
     if (role == Qt::TextAlignmentRole && column == Runs)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -25,6 +25,7 @@ enum : int {
     Failing, // bool: the Result in red
     Secondary, // bool: the secondary text colour
     Monospaced, // bool
+    ElideHead, // bool: cut the text at its start
 };
 }
 

@@ -1,0 +1,196 @@
+#include "LoadTesting/LoadTestingView.h"
+
+#include "AppModel/AppModel.h"
+#include "LoadTesting/LoadProjectView.h"
+#include "LoadTesting/LoadRunDetailView.h"
+#include "LoadTesting/LoadTestingSheets.h"
+#include "LoadTesting/LoadTestingTables.h"
+#include "LoadTesting/LoadTestingViewKit.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ConfirmDialog.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/Pointer.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/Theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QCoro::Task<> loadReloadList(QPointer<LoadTestingModel> page)
+{
+    if (page)
+        co_await page->reload();
+}
+
+} // namespace
+
+LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_deps(std::move(dependencies))
+    , m_model(new LoadTestingModel(app, this))
+{
+    m_archived = LoadTestingViews::toolButton(tr("Show Archived"), QStringLiteral("archivebox"));
+    m_archived->setObjectName(QStringLiteral("showArchived"));
+    m_archived->setCheckable(true);
+    connect(m_archived, &QToolButton::toggled, m_model, &LoadTestingModel::setShowArchived);
+    m_refresh = new RefreshButton;
+    connect(m_refresh, &QToolButton::clicked, m_model, &LoadTestingModel::refresh);
+    QToolButton *newProject = LoadTestingViews::toolButton(tr("New Project"), QStringLiteral("plus"));
+    newProject->setObjectName(QStringLiteral("newProject"));
+    newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(newProject, &QToolButton::clicked, this, [this] { openSheet(std::nullopt); });
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("search"));
+    m_search->setPlaceholderText(tr("Filter projects"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFixedWidth(200);
+    connect(m_search, &QLineEdit::textChanged, m_model, &LoadTestingModel::setSearch);
+
+    m_frame = new PageFrame(tr("Load Testing"), { m_archived, m_refresh, newProject, m_search });
+    m_rows = new LoadProjectTableModel(
+        *m_model, [app = &app] { return app->clock().now(); }, this);
+    m_table = LoadTestingViews::table(
+        m_rows, LoadProjectTableModel::columns(), m_rows->sortColumn(), m_model->sort().order, m_frame);
+    m_table->setObjectName(QStringLiteral("projects"));
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+        m_model->openProject(index.siblingAtColumn(0).data(LoadTestingRoles::Id).toString());
+    });
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = menuFor(LoadTestingViews::menuIds(m_table, pos), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(pos));
+    });
+
+    auto *empty = new QWidget;
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setAlignment(Qt::AlignCenter);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("gauge.with.dots.needle.67percent"), 40,
+        Theme::secondaryLabel(), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    auto *emptyNew = new QPushButton(tr("New Project…"));
+    emptyNew->setObjectName(QStringLiteral("emptyNewProject"));
+    connect(emptyNew, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
+    m_emptyNew = emptyNew;
+    emptyLayout->addWidget(symbol);
+    emptyLayout->addWidget(m_emptyTitle);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addWidget(emptyNew, 0, Qt::AlignCenter);
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
+
+    auto *body = new QWidget;
+    auto *area = new QGridLayout(body);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->addWidget(m_table, 0, 0);
+    area->addWidget(m_overlay, 0, 0);
+    m_frame->setBody(body);
+
+    m_stack
+        = new NavStack(m_model->path(), m_frame, [this](const QVariant &route) { return pageFor(route); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    new ActionErrorAlert(m_model->actionError(), this);
+
+    connect(m_model, &LoadTestingModel::projectsChanged, this, &LoadTestingView::sync);
+    connect(m_model, &LoadTestingModel::loadStateChanged, this, &LoadTestingView::sync);
+    connect(m_model, &LoadTestingModel::filterChanged, this, &LoadTestingView::sync);
+    sync();
+    m_model->start();
+}
+
+QWidget *LoadTestingView::pageFor(const QVariant &value)
+{
+    const std::optional<LoadTestRoute> route = LoadTestRoute::fromVariant(value);
+    if (!route)
+        return nullptr;
+    PageFrame *page = nullptr;
+    if (route->kind == LoadTestRoute::Kind::Project)
+        page = new LoadProjectView(
+            m_app, route->id, m_model->path(), { m_deps.openFolder, m_deps.chooseFolder });
+    else
+        page = new LoadRunDetailView(m_app, route->id);
+    page->setBackVisible(true);
+    connect(page, &PageFrame::backRequested, m_model, [model = m_model] { model->path().pop(); });
+    return page;
+}
+
+void LoadTestingView::sync()
+{
+    m_frame->setSubtitle(m_model->subtitle());
+    m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
+    m_emptyTitle->setText(m_model->emptyTitle());
+    m_emptyText->setText(m_model->emptyDescription());
+    m_emptyNew->setVisible(m_model->offersNewProject());
+    m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, m_rows->rowCount() > 0);
+}
+
+QMenu *LoadTestingView::menuFor(const QSet<QString> &ids, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const std::optional<LoadTestProject> found = m_model->menuProject(ids);
+    if (!found)
+        return menu;
+    const LoadTestProject project = *found;
+    menu->addAction(tr("Open"), m_model, [model = m_model, id = project.id] { model->openProject(id); });
+    menu->addAction(tr("Edit…"), this, [this, project] { openSheet(project); });
+    menu->addAction(project.archived ? tr("Unarchive") : tr("Archive"), m_model,
+        [model = m_model, project] { detach(model->setArchived(project, !project.archived)); });
+    QAction *show = menu->addAction(tr("Show Working Folder"), this, [this, project] {
+        if (const std::optional<QString> folder = LoadTesting::existingFolder(project.workingDir))
+            TestingLinks::openFolder(*folder, m_deps.openFolder);
+    });
+    show->setEnabled(LoadTesting::existingFolder(project.workingDir).has_value());
+    menu->addSeparator();
+    QAction *remove = menu->addAction(tr("Delete…"), this, [this, project] { askDelete(project); });
+    remove->setEnabled(m_model->canDelete(project));
+    return menu;
+}
+
+void LoadTestingView::openSheet(std::optional<LoadTestProject> project)
+{
+    auto *model = new LoadProjectSheetModel(
+        m_app, { std::move(project) }, [page = QPointer(m_model)] { return loadReloadList(page); }, m_model);
+    auto *sheet = new LoadProjectSheet(model, m_deps.chooseFolder, this);
+    sheet->open();
+}
+
+void LoadTestingView::askDelete(const LoadTestProject &project)
+{
+    askDestructive(this, u"Delete “" + project.name + u"”?",
+        tr("Its runs, metrics and stress configs are deleted. Files in the working folder are kept."),
+        tr("Delete"), [model = QPointer(m_model), project](bool confirmed) {
+            if (confirmed && model)
+                detach(model->remove(project));
+        });
+}
+
+} // namespace Pelorin
+
+#include "moc_LoadTestingView.cpp"

@@ -1,0 +1,53 @@
+#pragma once
+// The pieces the Load Testing views share: the one delegate of their tables (texts by role, the
+// project's mark and second line, capsules, status badges and the spinners of running rows), a
+// table set up from a column table, the back bar of a pushed page and the sheets' shared frame.
+#include "LoadTesting/LoadTestingTables.h"
+
+#include <QStyledItemDelegate>
+
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class LoadTestingDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+namespace LoadTestingViews {
+
+// A table over `model` with its columns' widths, sorted by clicks on the sortable headers (the
+// model sorts), several rows selectable, alternating rows while it has rows.
+QTableView *table(QAbstractTableModel *model, const QList<LoadTestingColumn> &columns, int sortColumn,
+    Qt::SortOrder order, QWidget *parent = nullptr);
+// The ids of the selected rows.
+QSet<QString> selectedIds(const QTableView *table);
+// The ids a context menu at `pos` acts on: the selection when the row under `pos` is selected, else
+// that row; nothing over empty space.
+QSet<QString> menuIds(const QTableView *table, const QPoint &pos);
+
+// Red text in the callout size, plain, wrapping; hidden while empty.
+QLabel *errorLine();
+void showError(QLabel *line, const std::optional<QString> &error);
+// The bottom row of a sheet: a stretch, Cancel (Escape) and the default action (Return).
+QHBoxLayout *sheetButtons(QDialog *sheet, QPushButton *&confirm, const QString &confirmTitle);
+// A toolbar button with its title beside its symbol.
+QToolButton *toolButton(const QString &title, const QString &symbol);
+// A sheet's title in the third title size, semibold.
+QLabel *sheetTitle(const QString &text);
+
+} // namespace LoadTestingViews
+
+} // namespace Pelorin

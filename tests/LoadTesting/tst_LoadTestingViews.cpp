@@ -1,0 +1,313 @@
+#include "AppModel/DeepLinks.h"
+#include "Charts/SampleChart.h"
+#include "JsonFixture.h"
+#include "LoadTesting/LoadProjectView.h"
+#include "LoadTesting/LoadRunDetailView.h"
+#include "LoadTesting/LoadTestingSheets.h"
+#include "LoadTesting/LoadTestingTables.h"
+#include "LoadTesting/LoadTestingView.h"
+#include "LoadTestingFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ConsoleTextView.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/Theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray viewProjects = R"({"projects":[
+  {"id":"api","name":"Checkout API","description":"The payment path","testMode":"both","targetUrl":"https:\/\/shop.example","totalRuns":12,"lastRunAt":"2026-03-01T00:00:00Z","workingDir":"shop"},
+  {"id":"web","name":"Storefront","testMode":"builtin","archived":true,"totalRuns":3},
+  {"id":"docs","name":"Docs","testMode":"pytest","workingDir":"\/nowhere\/docs"}
+]})";
+
+const QByteArray viewRuns = R"({"runs":[
+  {"id":"live","status":"running","configId":"c1","startedAt":"2026-03-01T12:00:00Z","requestsTotal":4200},
+  {"id":"s1","status":"completed","configId":"c1","maxRps":812.6,"p95LatencyMs":420,"requestsTotal":12345,"requestsFailed":2,"durationMs":60000,"startedAt":"2026-03-01T10:00:00Z"},
+  {"id":"s2","status":"stopped","testMode":"builtin","maxRps":640,"p95LatencyMs":950,"startedAt":"2026-03-01T09:00:00Z","durationMs":30000},
+  {"id":"p1","status":"failed","passed":8,"failed":2,"totalTests":10,"durationMs":1500,"startedAt":"2026-02-28T09:00:00Z"}
+]})";
+
+const QByteArray viewConfigs = R"({"configs":[
+  {"id":"c1","name":"Browse and buy","source":"ai","endpoints":[{"path":"\/a"},{"method":"POST","path":"\/cart","weight":3}],"concurrency":50,"durationSeconds":60},
+  {"id":"c2","name":"Empty draft"}
+]})";
+
+QByteArray samplesUpTo(int count)
+{
+    QByteArray list = "{\"metrics\":[";
+    for (int i = 0; i < count; ++i)
+        list += (i ? "," : "") + QByteArray(R"({"timestamp":)") + QByteArray::number(1'772'366'400 + i)
+            + R"(,"requestsPerSecond":)" + QByteArray::number(300 + (i * 37) % 120) + R"(,"latencyP50":)"
+            + QByteArray::number(20 + i % 7) + R"(,"latencyP95":)" + QByteArray::number(60 + (i * 3) % 25)
+            + R"(,"latencyP99":)" + QByteArray::number(110 + (i * 11) % 60) + R"(,"errorRate":)"
+            + QByteArray::number((i % 9) / 300.0) + R"(,"activeConnections":)"
+            + QByteArray::number(std::min(50, i * 2)) + "}";
+    return list + "]}";
+}
+
+struct ViewsReady : Test::LoadTestingFixture
+{
+    ViewsReady()
+    {
+        projects = FakeResponse::json(viewProjects);
+        runs = FakeResponse::json(viewRuns);
+        configs = FakeResponse::json(viewConfigs);
+        clock.advanceWithoutEvents(
+            clock.now().msecsTo(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 42), Qt::UTC)));
+        makeReady();
+    }
+};
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(
+            action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return texts;
+}
+
+void shoot(QWidget &page, const QString &name)
+{
+    for (const QSize size : { QSize(1280, 820), QSize(960, 600) }) {
+        page.resize(size);
+        QApplication::processEvents();
+        Test::saveShot(page, name + u'-' + QString::number(size.width()));
+    }
+}
+
+} // namespace
+
+class tst_LoadTestingViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { Theme::apply(qEnvironmentVariableIsSet("PELORIN_DARK")); }
+
+    void listShowsProjectsWithTheirSpinnerAndMenu()
+    {
+        ViewsReady f;
+        QList<QUrl> opened;
+        QVERIFY(QDir().mkpath(LoadTesting::workspacesFolder() + u"/shop"_s));
+        LoadTestingView page(*f.model, { [&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        } });
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.tableModel()->rowCount(), 2);
+        QCOMPARE(page.frame()->subtitleLabel()->text(), u"2 projects"_s);
+        f.pushEvent(R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"running"})");
+        QTRY_VERIFY(page.tableModel()->index(0, 0).data(LoadTestingRoles::Spinner).toBool());
+        shoot(page, u"load-list"_s);
+
+        std::unique_ptr<QMenu> menu(page.menuFor({ u"api"_s }, &page));
+        QCOMPARE(menuTexts(menu.get()),
+            (QStringList {
+                u"Open"_s, u"Edit…"_s, u"Archive"_s, u"Show Working Folder"_s, u"-"_s, u"Delete… (off)"_s }));
+        menu->actions()[3]->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().toLocalFile(),
+            QFileInfo(LoadTesting::workspacesFolder() + u"/shop"_s).absoluteFilePath());
+        std::unique_ptr<QMenu> docs(page.menuFor({ u"docs"_s }, &page));
+        QCOMPARE(menuTexts(docs.get())[3], u"Show Working Folder (off)"_s); // not a folder: nothing opens
+        std::unique_ptr<QMenu> none(page.menuFor({}, &page));
+        QVERIFY(none->actions().isEmpty());
+
+        page.archivedToggle()->click();
+        QTRY_COMPARE(page.tableModel()->rowCount(), 3);
+        page.searchField()->setText(u"zzz"_s);
+        QTRY_COMPARE(page.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(page.findChild<QLabel *>(u"emptyTitle"_s)->text(), u"No Matches"_s);
+        QVERIFY(!page.findChild<QPushButton *>(u"emptyNewProject"_s)->isVisible());
+
+        page.model().openProject(u"api"_s);
+        QTRY_VERIFY(qobject_cast<LoadProjectView *>(page.stack()->currentWidget()));
+    }
+
+    void pendingRunOpensItsPageOverTheList()
+    {
+        ViewsReady f;
+        f.run = FakeResponse::json(R"({"run":{"id":"r7","status":"running","testMode":"builtin"}})");
+        f.model->deepLinks().setId(DeepLinks::Target::LoadTestRun, u"r7"_s);
+        LoadTestingView page(*f.model);
+        auto *run = qobject_cast<LoadRunDetailView *>(page.stack()->currentWidget());
+        QVERIFY(run);
+        QCOMPARE(run->model().runId(), u"r7"_s);
+        QVERIFY(!f.model->deepLinks().id(DeepLinks::Target::LoadTestRun));
+        run->backButton()->click();
+        QTRY_COMPARE(page.stack()->currentWidget(), page.stack()->root());
+    }
+
+    void projectPageShowsHeaderBannerConfigsAndRuns()
+    {
+        ViewsReady f;
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_VERIFY(page.model().project().has_value());
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QCOMPARE(page.runsModel()->rowCount(), 4);
+        QCOMPARE(page.titleLabel()->text(), u"Checkout API"_s);
+        QCOMPARE(page.subtitleLabel()->text(), u"pytest + stress · https://shop.example"_s);
+        QStringList values;
+        for (StatTile *tile : page.tiles())
+            values.append(tile->valueLabel()->text());
+        QCOMPARE(values, (QStringList { u"12"_s, u"1"_s, u"813"_s, u"420ms"_s }));
+        QVERIFY(page.banner()->isVisible());
+        QCOMPARE(page.banner()->findChild<QLabel *>()->text().isEmpty(), false);
+        QVERIFY(!page.runPytestButton()->isEnabled());
+        QCOMPARE(page.runPytestButton()->toolTip(), u"A run is already in progress"_s);
+        QVERIFY(page.topPane()->height() >= 120 && page.topPane()->height() <= 420);
+        const auto runButtons = page.configsCard()->findChildren<QPushButton *>(u"run"_s);
+        QCOMPARE(runButtons.size(), 2);
+        QVERIFY(!runButtons[0]->isEnabled()); // a run is in progress
+        QVERIFY(page.configsCard()->findChild<QLabel *>(u"aiMark"_s));
+        shoot(page, u"load-project"_s);
+
+        std::unique_ptr<QMenu> menu(page.runMenuFor({ u"s1"_s, u"live"_s }, &page));
+        QCOMPARE(menuTexts(menu.get()),
+            (QStringList { u"Open"_s, u"Stop"_s, u"Copy Run ID"_s })); // the first in order
+        menu->actions()[2]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"live"_s);
+
+        f.runs = FakeResponse::json(R"({"runs":[{"id":"s1","status":"completed","configId":"c1"}]})");
+        f.pushEvent(
+            R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"completed"})");
+        QTRY_VERIFY(!page.banner()->isVisible());
+        QTRY_VERIFY(page.runPytestButton()->isEnabled());
+        QCOMPARE(page.runPytestButton()->toolTip(), u"Run the pytest load suite"_s);
+        const auto enabled = page.configsCard()->findChildren<QPushButton *>(u"run"_s);
+        QVERIFY(enabled[0]->isEnabled());
+        QVERIFY(!enabled[1]->isEnabled()); // no endpoints
+    }
+
+    void projectModesDecideTheSections()
+    {
+        ViewsReady f;
+        NavPath path;
+        LoadProjectView pytest(*f.model, u"docs"_s, path);
+        pytest.show();
+        QTRY_COMPARE(pytest.model().loadState(), LoadState::loaded());
+        QVERIFY(!pytest.configsCard()->isVisible());
+        QVERIFY(pytest.runPytestButton()->isVisible());
+        LoadProjectView builtin(*f.model, u"web"_s, path);
+        builtin.show();
+        QTRY_COMPARE(builtin.model().loadState(), LoadState::loaded());
+        QVERIFY(builtin.configsCard()->isVisible());
+        QVERIFY(!builtin.runPytestButton()->isVisible());
+        std::unique_ptr<QMenu> menu(builtin.configMenuFor(builtin.model().configs().first(), &builtin));
+        QCOMPARE(menuTexts(menu.get()), (QStringList { u"Edit…"_s, u"-"_s, u"Delete…"_s }));
+    }
+
+    void stressRunShowsTilesProgressAndLiveCharts()
+    {
+        ViewsReady f;
+        f.run = FakeResponse::json(
+            R"({"run":{"id":"live","status":"running","configId":"c1","startedAt":"2026-03-01T12:00:00Z","requestsTotal":4200,"requestsFailed":3}})");
+        f.metrics = FakeResponse::json(samplesUpTo(40));
+        LoadRunDetailView page(*f.model, u"live"_s);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.charts().first()->pointCount(), 40);
+        QCOMPARE(page.titleLabel()->text(), u"Stress run"_s);
+        QVERIFY(page.stopButton()->isVisible());
+        f.pushEvent(
+            R"({"type":"stress_test_progress","runId":"live","elapsedSeconds":42,"totalSeconds":60,"metrics":{"timestamp":1772366440,"requestsPerSecond":999,"latencyP50":1,"latencyP95":2,"latencyP99":3}})");
+        QTRY_COMPARE(page.charts()[1]->pointCount(), 41);
+        QCOMPARE(page.charts()[2]->pointCount(), 41);
+        QCOMPARE(page.progressCaption()->text(), u"42s of 60s"_s);
+        QCOMPARE(page.progressBar()->value(), 42);
+        QStringList values;
+        for (StatTile *tile : page.tiles())
+            values.append(tile->valueLabel()->text());
+        QCOMPARE(values, (QStringList { u"4,200"_s, u"999"_s, u"1ms"_s, u"2ms / 3ms"_s, u"42.0s"_s }));
+        QCOMPARE(page.tiles().first()->detailLabel()->text(), u"3 failed"_s);
+        QVERIFY(!page.charts().first()->overlay()->isVisible());
+        shoot(page, u"load-stress-run"_s);
+    }
+
+    void pytestRunShowsItsConsole()
+    {
+        ViewsReady f;
+        f.run = FakeResponse::json(
+            R"({"run":{"id":"p1","status":"failed","passed":8,"failed":2,"totalTests":10,"durationMs":1500,"output":"test_scale.py::test_checkout FAILED\n2 failed, 8 passed"}})");
+        LoadRunDetailView page(*f.model, u"p1"_s);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_VERIFY(page.model().run().has_value());
+        QCOMPARE(page.titleLabel()->text(), u"pytest run"_s);
+        QVERIFY(!page.chartRow()->isVisible());
+        QVERIFY(!page.stopButton()->isVisible());
+        QVERIFY(page.console()->toPlainText().contains(u"2 failed, 8 passed"_s));
+        QCOMPARE(page.console()->height(), 380);
+        shoot(page, u"load-pytest-run"_s);
+    }
+
+    void configSheetKeepsStoredValuesUntilStepped()
+    {
+        ViewsReady f;
+        std::optional<LoadTestConfig> saved;
+        auto *model = new StressConfigSheetModel(*f.model,
+            LoadTestConfig::fromJSON(Test::json(
+                R"({"id":"c","name":"n","targetUrl":"https:\/\/a.example","concurrency":5000,"endpoints":[{"weight":250}]})")),
+            [&](const LoadTestConfig &config) { saved = config; }, {});
+        auto *sheet = new StressConfigSheet(model);
+        sheet->show();
+        LoadStepSpinBox *concurrency = sheet->concurrencyBox();
+        QCOMPARE(concurrency->value(), 5000);
+        QCOMPARE(model->body()["endpoints"].at(0)["weight"].intValue(), 250);
+        concurrency->setStoredValue(45);
+        concurrency->stepBy(1);
+        QCOMPARE(model->concurrency, 50);
+        concurrency->stepBy(1);
+        QCOMPARE(model->concurrency, 75);
+        concurrency->setStoredValue(50);
+        concurrency->stepBy(-1);
+        QCOMPARE(model->concurrency, 25);
+        QVERIFY(sheet->confirmButton()->isEnabled());
+        sheet->close();
+    }
+
+    void projectSheetChoosesAFolderAndEnablesCreate()
+    {
+        ViewsReady f;
+        QString asked;
+        auto *model = new LoadProjectSheetModel(*f.model, {}, {});
+        auto *sheet
+            = new LoadProjectSheet(model, [&](const QString &start, QWidget *) -> std::optional<QString> {
+                  asked = start;
+                  return u"/srv/chosen"_s;
+              });
+        sheet->show();
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        sheet->findChildren<QLineEdit *>().first()->setText(u"API"_s);
+        sheet->findChild<QPushButton *>(u"choose"_s)->click();
+        QCOMPARE(asked, LoadTesting::workspacesFolder());
+        QCOMPARE(model->workingDir, u"/srv/chosen"_s);
+        QVERIFY(sheet->confirmButton()->isEnabled());
+        sheet->close();
+    }
+};
+
+PELORIN_TEST(tst_LoadTestingViews)
+#include "tst_LoadTestingViews.moc"
