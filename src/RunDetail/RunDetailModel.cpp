@@ -12,6 +12,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrentRun>
 #include <algorithm>
@@ -295,6 +296,13 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     Q_EMIT loadStarted();
+    // What arrives live from here on may be newer than the answer: apply() keeps it.
+    const quint64 generation = ++m_loadGeneration;
+    m_sinceLoad = SinceLoad { true };
+    const auto ended = qScopeGuard([this, self, generation] {
+        if (self && generation == m_loadGeneration)
+            m_sinceLoad = {};
+    });
     if (!m_run)
         setState(LoadState::loading());
     const WFRunnerLink runner = m_deps.runner;
@@ -347,6 +355,30 @@ void RunDetailModel::apply(Snapshot snapshot)
     setRun(std::move(snapshot.run));
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
+    // The events of the answer, and what came live during the load that the answer does not hold:
+    // its rows follow the answer's, its steps stay as the events left them.
+    m_loadedIds.clear();
+    m_loadedIds.reserve(snapshot.events.size());
+    for (const WorkflowEventRow &row : std::as_const(snapshot.events))
+        m_loadedIds.insert(row.id);
+    const qsizetype live = std::min(m_sinceLoad.rows, m_events.size() - m_loadedEvents);
+    const qsizetype loaded = snapshot.events.size();
+    for (qsizetype row = m_events.size() - live; row < m_events.size(); ++row) {
+        if (!m_loadedIds.contains(m_events.at(row).id))
+            snapshot.events.append(m_events.at(row));
+    }
+    QList<RunStepItem> liveSteps;
+    QSet<qint64> kept;
+    for (const auto &[id, index] : std::as_const(m_sinceLoad.steps)) {
+        if (m_loadedIds.contains(id) || kept.contains(index))
+            continue;
+        if (const int row = findStep(index); row >= 0) {
+            kept.insert(index);
+            liveSteps.append(m_steps.at(row));
+        }
+    }
+    m_sinceLoad.rows = 0;
+    m_sinceLoad.steps.clear();
     releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
     // Room for the steps the run announces (within reason): a live run's new steps then arrive
     // without moving the whole list in the middle of a burst.
@@ -357,9 +389,17 @@ void RunDetailModel::apply(Snapshot snapshot)
     m_newStepRows.clear();
     m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
     rebuildStepRows();
+    for (RunStepItem &step : liveSteps) {
+        if (const int row = findStep(step.stepIndex); row >= 0) {
+            m_steps[row] = std::move(step);
+        } else {
+            m_newStepRows.insert(step.stepIndex, int(m_steps.size()));
+            m_steps.append(std::move(step));
+        }
+    }
     Q_EMIT stepsReset();
     releaseInSlices(std::exchange(m_events, LargeList<WorkflowEventRow>(std::move(snapshot.events))));
-    m_loadedEvents = m_events.size();
+    m_loadedEvents = loaded;
     Q_EMIT eventsReset();
     setState(LoadState::loaded());
 }
@@ -416,8 +456,17 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.
+    // An event the last load's answer holds already (queued while it loaded) is shown by it.
+    if (!m_loadedIds.isEmpty() && m_loadedIds.contains(row.id))
+        return false;
     const std::optional<qint64> index = row.stepIndex;
     std::optional<QString> stepType = row.stepType;
+    const auto stepMoved = [this, id = m_sinceLoad.active ? row.id : QString()](qint64 step) {
+        if (m_sinceLoad.active)
+            m_sinceLoad.steps.append({ id, step });
+    };
+    if (m_sinceLoad.active)
+        ++m_sinceLoad.rows;
     appendEvent(std::move(row));
     if (type == QLatin1StringView(WorkflowEvents::StepStarted)) {
         if (!index)
@@ -425,6 +474,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         if (!stepType)
             stepType = event.payload()[WorkflowEvents::Payload::StepType].string();
         upsertStep(*index, QStringLiteral("running"), stepType, std::nullopt, std::nullopt);
+        stepMoved(*index);
         setCurrentStep(*index);
     } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
         if (!index)
@@ -433,12 +483,14 @@ bool RunDetailModel::accept(const RunnerEvent &event)
             event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::DurationMs]
                 .doubleValue(),
             std::nullopt);
+        stepMoved(*index);
         setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
         upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt,
             event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string());
+        stepMoved(*index);
     } else if (WorkflowEvents::isRunEvent(type)) {
         return true;
     }

@@ -33,6 +33,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -208,6 +209,18 @@ private:
     bool m_busy = false;
     std::optional<QString> m_newRunId;
     bool m_awaitingApproval = false;
+
+    // What arrived live while the newest load ran: how many rows, and the events that moved a step.
+    struct SinceLoad
+    {
+        bool active = false;
+        qsizetype rows = 0;
+        QList<std::pair<QString, qint64>> steps;
+    };
+    SinceLoad m_sinceLoad;
+    quint64 m_loadGeneration = 0;
+    // The ids of the last load's events.
+    QSet<QString> m_loadedIds;
 
     TaskRunner m_load;
     TaskRunner m_listen;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeRequest;
 using Test::FakeResponse;
 
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void eventsOfOtherRunsChangeNothing();
     void streamEventsUpdateAndRunEventsReload();
     void droppedEventsReloadOnceAfterTheBurst();
+    void liveStepsAndEventsOutliveAReload_data();
+    void liveStepsAndEventsOutliveAReload();
     void liveRowsGiveWayPastTheLimit();
     void manyStepsOutOfOrderStayConsistent();
     void headerLabels();
@@ -318,6 +321,54 @@ void tst_RunDetailModel::streamEventsUpdateAndRunEventsReload()
     QTRY_COMPARE(model.run()->status, QStringLiteral("completed"));
     QCOMPARE(loads.count(), 2);
     QCOMPARE(model.steps().size(), 2); // the runner's stored steps replace the live ones
+}
+
+// A reload answers with what the runner had when it was asked: what came live meanwhile stays, and
+// an event it already holds is not shown again when the queue hands it over after it.
+void tst_RunDetailModel::liveStepsAndEventsOutliveAReload_data()
+{
+    QTest::addColumn<bool>("fromStream"); // the reload follows a run event, not a refresh
+    QTest::newRow("refresh while events arrive") << false;
+    QTest::newRow("run event, then events queued behind its reload") << true;
+}
+
+void tst_RunDetailModel::liveStepsAndEventsOutliveAReload()
+{
+    QFETCH(bool, fromStream);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    model.start();
+    QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QTRY_COMPARE(f.stream->subscriberCount(), 1);
+    // The runner's answer holds the first of the two events below, and step 1 finished meanwhile.
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"completed"},)"
+                           R"({"stepIndex":1,"stepType":"wait","status":"completed"}]})"));
+    // The next read of the events waits for the test.
+    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::held());
+    if (fromStream)
+        f.push(R"({"type":"run_resumed","runId":"r1"})");
+    else
+        model.startReload();
+    QTRY_COMPARE(f.runner.server.heldCount(), 1);
+    f.push(
+        R"({"type":"step_started","runId":"r1","id":"e-known","stepIndex":1,"payload":{"stepType":"wait"}})");
+    f.push(
+        R"({"type":"step_started","runId":"r1","id":"e-new","stepIndex":2,"payload":{"stepType":"click"}})");
+    if (!fromStream)
+        QTRY_COMPARE(model.steps().size(), 3);
+    QVERIFY(f.runner.server.release(0,
+        FakeResponse::json(R"({"events":[{"type":"run_started","id":"e-start"},)"
+                           R"({"type":"step_started","id":"e-known","stepIndex":1}]})")));
+    QTRY_VERIFY(!model.events().isEmpty() && model.events().at(0).id == u"e-start"
+        && model.events().last().id == u"e-new");
+    QStringList ids;
+    for (const WorkflowEventRow &row : model.events())
+        ids.append(row.id);
+    QCOMPARE(ids, (QStringList { u"e-start"_s, u"e-known"_s, u"e-new"_s }));
+    QCOMPARE(stepList(model.steps()), u"0:completed 1:completed 2:running"_s);
+    QVERIFY(model.isConsistent());
 }
 
 void tst_RunDetailModel::droppedEventsReloadOnceAfterTheBurst()
