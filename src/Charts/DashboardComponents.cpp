@@ -1,15 +1,12 @@
 #include "DashboardComponents.h"
 
 #include "ChartPalette.h"
-#include "Initials.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -23,19 +20,6 @@ static void initBrandMarkResource()
 }
 
 namespace Pelorin {
-
-const QLinearGradient &brandGradient()
-{
-    static const QLinearGradient gradient = [] {
-        QLinearGradient g(0, 0, 1, 1);
-        g.setCoordinateMode(QGradient::ObjectMode);
-        g.setColorAt(0, ChartPalette::fromHex(u"#2563eb"));
-        g.setColorAt(0.5, ChartPalette::fromHex(u"#8b5cf6"));
-        g.setColorAt(1, ChartPalette::fromHex(u"#f472b6"));
-        return g;
-    }();
-    return gradient;
-}
 
 static QFont scaled(QFont font, double factor, QFont::Weight weight)
 {
@@ -188,65 +172,6 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     copy->setToolTip(tr("Copy"));
     row->addWidget(copy, 0, Qt::AlignTop);
     column->addWidget(box);
-}
-
-Avatar::Avatar(
-    const QString &name, int size, const QUrl &imageUrl, QWidget *parent, QNetworkAccessManager *network)
-    : QWidget(parent)
-    , m_initials(initials(name))
-    , m_size(size)
-{
-    setFixedSize(size, size);
-    if (imageUrl.isValid())
-        load(imageUrl, network);
-}
-
-void Avatar::load(const QUrl &url, QNetworkAccessManager *network)
-{
-    // Server data names the picture: never read local files or other schemes.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") {
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!network)
-        network = new QNetworkAccessManager(this);
-    auto *reply = network->get(QNetworkRequest(url));
-    reply->setParent(this); // destroying the avatar aborts the load
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QPixmap image;
-        const bool loaded = reply->error() == QNetworkReply::NoError && image.loadFromData(reply->readAll());
-        if (loaded) {
-            m_image = image;
-            update();
-        }
-        Q_EMIT loadFinished(loaded);
-    });
-}
-
-void Avatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, m_size, m_size));
-    painter.setClipPath(circle);
-    if (!m_image.isNull()) {
-        const QPixmap filled
-            = m_image.scaled(m_size, m_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawPixmap((m_size - filled.width()) / 2, (m_size - filled.height()) / 2, filled);
-        return;
-    }
-    painter.fillRect(rect(), brandGradient());
-    QFont f = font();
-    f.setPixelSize(std::max(1, int(m_size * 0.4)));
-    f.setWeight(QFont::DemiBold);
-    painter.setFont(f);
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
 }
 
 BrandMark::BrandMark(int size, QWidget *parent)

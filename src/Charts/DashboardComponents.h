@@ -1,23 +1,16 @@
 #pragma once
-// Small views of the cloud dashboards: pill, app dot, eyebrow caption, copy button, code block,
-// avatar and the brand mark. They hold only what their callers set (and the copy button's state).
+// Small views of the cloud dashboards: pill, app dot, eyebrow caption, copy button, code block
+// and the brand mark (the avatar is in Widgets/Avatar.h). They hold only what their callers set (and the copy
+// button's state).
 #include "Shared/Clock.h"
 
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPushButton>
-#include <QUrl>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace Pelorin {
-
-// Top-left to bottom-right through #2563eb, #8b5cf6 and #f472b6, over the unit square
-// (QGradient::ObjectMode): paint it over any rectangle.
-const QLinearGradient &brandGradient();
 
 class Pill : public QLabel
 {
@@ -87,30 +80,6 @@ class CodeBlock : public QWidget
     Q_OBJECT
 public:
     CodeBlock(const QString &code, const QString &title = {}, QWidget *parent = nullptr);
-};
-
-// Initials on the brand gradient, replaced by the picture once it loads. Only http and https
-// addresses are loaded.
-class Avatar : public QWidget
-{
-    Q_OBJECT
-public:
-    Avatar(const QString &name, int size, const QUrl &imageUrl = {}, QWidget *parent = nullptr,
-        QNetworkAccessManager *network = nullptr);
-    QString initialsText() const { return m_initials; }
-    bool hasImage() const { return !m_image.isNull(); }
-
-Q_SIGNALS:
-    void loadFinished(bool loaded);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void load(const QUrl &url, QNetworkAccessManager *network);
-    QString m_initials;
-    int m_size;
-    QPixmap m_image;
 };
 
 class BrandMark : public QWidget

@@ -1,6 +1,5 @@
 #include "Charts/BucketLabel.h"
 #include "Charts/ChartPalette.h"
-#include "Charts/Initials.h"
 #include "TestRegistry.h"
 
 #include <QLocale>
@@ -155,32 +154,6 @@ private Q_SLOTS:
         QCOMPARE(ChartPalette::color(0).name(), QStringLiteral("#3987e5"));
         QCOMPARE(ChartPalette::fromHex(u" ffaa00 "), ChartPalette::fromHex(u"#ffaa00"));
         QCOMPARE(ChartPalette::fromHex(u"red"), QGuiApplication::palette().color(QPalette::Highlight));
-    }
-
-    void initials_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("initials");
-        QTest::newRow("two words") << "Ada Lovelace"
-                                   << "AL";
-        QTest::newRow("dotted") << "ada.lovelace"
-                                << "AL";
-        QTest::newRow("at most two") << "Mary Ann Smith"
-                                     << "MA";
-        QTest::newRow("one word") << "ada"
-                                  << "A";
-        QTest::newRow("leading separators") << " .ada"
-                                            << "A";
-        QTest::newRow("empty") << ""
-                               << "?";
-        QTest::newRow("only separators") << " . @"
-                                         << "?";
-    }
-    void initials()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, initials);
-        QCOMPARE(Pelorin::initials(name), initials);
     }
 };
 

@@ -1,13 +1,9 @@
 #include "Charts/DashboardComponents.h"
-#include "FakeServer.h"
 #include "ManualClock.h"
 #include "TestRegistry.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -35,72 +31,6 @@ private Q_SLOTS:
         QCOMPARE(button.text(), QStringLiteral("Copy"));
         clock.advance(1000);
         QCOMPARE(clock.pendingTimers(), 0);
-    }
-
-    void avatarLoadsItsPicture_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("loaded");
-        QTest::newRow("a PNG replaces the initials") << "png" << true;
-        QTest::newRow("404 keeps the initials") << "404" << false;
-        QTest::newRow("bytes that are no image keep the initials") << "garbage" << false;
-        QTest::newRow("a redirect to a local file is not followed") << "redirect" << false;
-    }
-    void avatarLoadsItsPicture()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, loaded);
-        Test::FakeServer server;
-        QVERIFY(server.listen());
-        QImage picture(8, 4, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        Test::FakeResponse response = answer == u"png" ? Test::FakeResponse::text(png, 200, "image/png")
-            : answer == u"404"                         ? Test::FakeResponse::empty(404)
-            : answer == u"garbage"
-            ? Test::FakeResponse::text("GIF89a no picture")
-            : Test::FakeResponse::empty(302).withHeader("Location", "file:///etc/passwd");
-        server.route("GET", QStringLiteral("/a.png"), response);
-
-        Avatar avatar(QStringLiteral("Ada Lovelace"), 32, server.url(QStringLiteral("/a.png")));
-        QSignalSpy finished(&avatar, &Avatar::loadFinished);
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.first().first().toBool(), loaded);
-        QCOMPARE(avatar.hasImage(), loaded);
-        QCOMPARE(server.requestCount(), 1);
-        // Filled and clipped to a circle: red in the middle, the corner left to the background.
-        const QImage drawn = avatar.grab().toImage();
-        QCOMPARE(drawn.pixelColor(16, 16) == QColor(Qt::red), loaded);
-        QCOMPARE(drawn.pixelColor(0, 0), avatar.palette().color(QPalette::Window));
-    }
-
-    void avatarNeverFetchesOtherSchemes()
-    {
-        Test::FakeServer server;
-        QVERIFY(server.listen());
-        server.setFallback([](const Test::FakeRequest &) { return Test::FakeResponse::text("x"); });
-        const QString address = QStringLiteral("127.0.0.1:%1/a.png").arg(server.port());
-        for (const QString &url : QStringList {
-                 QStringLiteral("ftp://") + address, QStringLiteral("data:image/png;base64,AAAA") }) {
-            Avatar avatar(QStringLiteral("Ada"), 32, QUrl(url));
-            QSignalSpy finished(&avatar, &Avatar::loadFinished);
-            QVERIFY(finished.wait(2000));
-            QCOMPARE(finished.first().first().toBool(), false);
-        }
-        QCOMPARE(server.requestCount(), 0);
-    }
-
-    void avatarLoadsOnlyWebAddresses()
-    {
-        Avatar avatar(QStringLiteral("Ada Lovelace"), 32, QUrl::fromLocalFile(QStringLiteral("/etc/passwd")));
-        QSignalSpy finished(&avatar, &Avatar::loadFinished);
-        QVERIFY(finished.wait(2000));
-        QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(!avatar.hasImage());
-        QCOMPARE(avatar.initialsText(), QStringLiteral("AL"));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "Settings/Accounts/AccountSettingsView.h"
 
 #include "AppModel/AppModel.h"
-#include "Charts/DashboardComponents.h"
 #include "Panes/PaneStyle.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/PLFormat.h"
@@ -9,6 +8,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/Accounts/AccountSettingsModel.h"
 #include "Settings/Accounts/CloudSyncSection.h"
+#include "Widgets/Avatar.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "Initials.h"
+#include "Widgets/Initials.h"
 
 #include <QRegularExpression>
 
