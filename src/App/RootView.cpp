@@ -23,6 +23,7 @@
 #include "Commands/CommandsView.h"
 #include "Documentation/DocumentationModel.h"
 #include "Documentation/DocumentationView.h"
+#include "LoadTesting/LoadTestingView.h"
 #include "Logs/RunnerLogsView.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Overview/OverviewView.h"
@@ -329,6 +330,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
+        if (item == SidebarItem::LoadTesting)
+            return new LoadTestingView(*app);
         if (item == SidebarItem::Logs)
             return new RunnerLogsView(*app);
         if (item == SidebarItem::CloudApps)
