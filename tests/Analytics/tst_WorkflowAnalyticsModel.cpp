@@ -147,7 +147,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"run_failed","workflowId":"42"})");
         QTRY_COMPARE(loads(), 4);
         QCOMPARE(model.liveRuns(), 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // no further load comes meanwhile
         QCOMPARE(loads(), 4);
     }
 

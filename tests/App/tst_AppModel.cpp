@@ -123,7 +123,8 @@ struct Harness
         return clock.runUntil(done, maxVirtualMs);
     }
 
-    // Moves the clock in steps, letting requests answer in between.
+    // Moves the clock in steps, letting requests answer in between: for the tests that show which
+    // requests a span of time brings and which it does not.
     void advance(qint64 ms)
     {
         for (qint64 t = 0; t < ms; t += 500) {
@@ -133,7 +134,8 @@ struct Harness
         }
     }
 
-    // Lets requests in flight finish without moving the clock.
+    // Lets requests in flight finish without moving the clock: a window of real time in which the
+    // tests show that nothing more is sent or changed.
     void settle()
     {
         for (int i = 0; i < 40; ++i)
@@ -466,7 +468,7 @@ private Q_SLOTS:
             run = QStringLiteral("w%1").arg(i);
             m.handle(runnerEvent(R"({"type":"run_step_progress","runId":"w"})"));
             h.clock.advance(20);
-            QTest::qWait(2);
+            QTest::qWait(2); // the passes asked meanwhile answer: the test counts how few there are
             if (i == 0) // the first event of a quiet spell asks at once: the clock stands still here
                 QTRY_VERIFY_WITH_TIMEOUT(h.paths().contains(QStringLiteral("/api/active")), 10000);
         }

@@ -40,7 +40,7 @@ private Q_SLOTS:
             ClientErrorReport(QStringLiteral("Hang"), QStringLiteral("Main thread unresponsive"))));
         detach(reporter.send(
             ClientErrorReport(QStringLiteral("Crash"), QStringLiteral("Abort (SIGABRT) in 0x10"))));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QVERIFY(sent.isEmpty());
 
         enabled = true;
@@ -62,7 +62,7 @@ private Q_SLOTS:
         bool delivered = false;
         detach(sendThenMark(reporter,
             ClientErrorReport(QStringLiteral("Crash"), QStringLiteral("waits for the sender")), delivered));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent before the delay
         const auto posts = [&] {
             int count = 0;
             for (const auto &request : cloud.server().requests())

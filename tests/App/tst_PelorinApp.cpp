@@ -120,7 +120,7 @@ private Q_SLOTS:
         options.reportEarlierCrashes = [&](bool) { ++reports; };
         h.make(options).launch();
         h.clock.advance(std::chrono::milliseconds(PelorinApp::crashReportDelay).count() - 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // no report before the delay
         QCOMPARE(reports, 0);
         h.clock.advance(1);
         QTRY_COMPARE(reports, 1);
@@ -129,8 +129,7 @@ private Q_SLOTS:
         h.make(options).launch();
         h.shell.reset();
         h.clock.advance(std::chrono::milliseconds(PelorinApp::crashReportDelay).count());
-        QTest::qWait(50);
-        QCOMPARE(reports, 1);
+        QTRY_COMPARE(reports, 1);
     }
 
     void withoutATrayThePanelWindowStandsInAndClosingItQuits()

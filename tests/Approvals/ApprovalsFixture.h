@@ -86,7 +86,8 @@ public:
             n += r.method == method && r.rawPath == rawPath;
         return n;
     }
-    // Lets requests answer while the clock stands still.
+    // Lets requests answer while the clock stands still: a window of real time in which the tests
+    // show that nothing more is sent or changed.
     void settle(int turns = 30)
     {
         for (int i = 0; i < turns; ++i)

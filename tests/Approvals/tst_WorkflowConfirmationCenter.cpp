@@ -25,7 +25,7 @@ class tst_WorkflowConfirmationCenter : public QObject
         QCoro::Task<> task = markDone(center.handle(Test::event(event)), &done);
         for (int i = 0; i < 200 && !done; ++i) {
             f.time.advance(50);
-            QTest::qWait(2);
+            (void)QTest::qWaitFor([&done] { return done; }, 2);
         }
         QVERIFY(done);
     }
@@ -133,11 +133,12 @@ private Q_SLOTS:
         f.push(
             R"({"type":"ai_confirmation_required","runId":"r1","stepIndex":4,"payload":{"planHash":"h4"}})");
         QTRY_COMPARE(f.stream.eventCount(), 23);
-        for (int i = 0; i < 400 && ids(center) != QStringList { u"r1:4:h4"_qs }; ++i) {
+        const auto shown = [&] { return ids(center) == QStringList { u"r1:4:h4"_qs }; };
+        for (int i = 0; i < 400 && !shown(); ++i) {
             f.time.advance(50);
-            QTest::qWait(2);
+            (void)QTest::qWaitFor(shown, 2);
         }
-        QCOMPARE(ids(center), QStringList { u"r1:4:h4"_qs });
+        QVERIFY(shown());
         QCOMPARE(f.alerts.size(), 2);
     }
 

@@ -5,6 +5,7 @@
 #include "FakeCloud.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"
+#include "PostedEvents.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Widgets/Theme.h"
 
@@ -86,7 +87,7 @@ inline void cloudAccountShot(QWidget &widget, const QString &name)
         return;
     for (const bool dark : { false, true }) {
         Theme::apply(dark);
-        QTest::qWait(50);
+        Test::handlePosted();
         widget.grab().save(
             QDir(QString::fromLocal8Bit(folder))
                 .filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"))));

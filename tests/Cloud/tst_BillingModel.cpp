@@ -104,7 +104,7 @@ private Q_SLOTS:
 
         h.clock.advance(19'000);
         model.becameActive();
-        QTest::qWait(20);
+        QTest::qWait(20); // no load comes meanwhile
         QCOMPARE(loads(), 1);
         QVERIFY(!model.checkingCheckout());
 

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(box->text(), u"Cancel your plan?"_s);
         QCOMPARE(box->defaultButton()->text(), u"Keep Plan"_s);
         QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(h.requestsTo("POST", u"/api/billing/cancel"_s).size(), 0);
 
         view.findChild<QPushButton *>(u"cancelPlan"_s)->click();

@@ -143,7 +143,7 @@ private Q_SLOTS:
         auto *box = view.findChild<QMessageBox *>();
         QCOMPARE(box->text(), u"Delete "_s + project.name + u'?');
         box->reject();
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(h.cloud.requestCount(), 2);
 
         view.confirmDelete(project);

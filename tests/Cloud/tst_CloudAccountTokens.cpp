@@ -127,7 +127,7 @@ private Q_SLOTS:
         name->setText(u" \t "_s);
         QVERIFY(!create->isEnabled());
         QTest::keyClick(name, Qt::Key_Return);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(h.requestsTo("POST", u"/api/tokens"_s).size(), 0);
 
         name->setText(u"  Grafana  "_s);

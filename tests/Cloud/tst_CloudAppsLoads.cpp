@@ -38,7 +38,7 @@ private Q_SLOTS:
     {
         CloudAppFixture f;
         CloudAppsModel model(f.app());
-        QTest::qWait(0);
+        QTest::qWait(0); // nothing is asked before start(), a turn later either
         QCOMPARE(f.sent(overviewPath).size(), 0);
         model.start();
         QTRY_VERIFY(model.overview().has_value());
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.loading());
         // The cancelled request may still be answered: it changes nothing.
         f.cloud.release(0, overviewReply(MetricRange::Day, QStringLiteral("day")));
-        QTest::qWait(20);
+        QTest::qWait(20); // the cancelled reply changes nothing meanwhile
         QCOMPARE(model.overview()->apps.first().name, QStringLiteral("week"));
         QCOMPARE(model.error(), std::nullopt);
         QCOMPARE(f.app().defaults().get(CloudSettings::cloudRange), QStringLiteral("7d"));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         f.app().setCloudVersion(f.app().cloudVersion() + 1);
         QTRY_COMPARE(f.cloud.heldCount(), 2);
         f.cloud.release(0, overviewReply(MetricRange::Day, QStringLiteral("old")));
-        QTest::qWait(20);
+        QTest::qWait(20); // the old reply changes nothing meanwhile
         QVERIFY(model.loading());
         QVERIFY(!model.overview());
         f.cloud.release(1, overviewReply(MetricRange::Day, QStringLiteral("new")));

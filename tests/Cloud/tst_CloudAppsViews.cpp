@@ -9,6 +9,7 @@
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudAppsView.h"
 #include "CloudAppFixture.h"
+#include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(view.table()->height(), 34 + 30 * 15);
         QCOMPARE(view.table()->verticalScrollBarPolicy(),
             scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        QTest::qWait(20);
+        Test::handlePosted();
         saveShot(view, QStringLiteral("cloud-overview-%1").arg(apps));
     }
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
         saveShot(view, QStringLiteral("cloud-app-detail"));
         if (qEnvironmentVariableIsSet("PELORIN_SHOTS")) {
             Theme::apply(true);
-            QTest::qWait(50);
+            Test::handlePosted();
             saveShot(view, QStringLiteral("cloud-app-detail-dark"));
             Theme::apply(false);
         }

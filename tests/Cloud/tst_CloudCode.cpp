@@ -5,6 +5,7 @@
 #include "Cloud/CodeText.h"
 #include "Cloud/CodeView.h"
 #include "CloudInsightsFixture.h"
+#include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 
@@ -156,7 +157,7 @@ private Q_SLOTS:
         saveShot(view, u"code"_s);
         if (qEnvironmentVariableIsSet("PELORIN_SHOTS")) {
             Theme::apply(true);
-            QTest::qWait(50);
+            Test::handlePosted();
             saveShot(view, u"code-dark"_s);
             Theme::apply(false);
         }

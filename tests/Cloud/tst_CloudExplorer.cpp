@@ -72,7 +72,7 @@ private Q_SLOTS:
         panel.setRange(MetricRange::Week);
         panel.store().setTopN(3); // presentation only
         f.clock.advance(199);
-        QTest::qWait(20);
+        QTest::qWait(20); // no query before the pause ends
         QCOMPARE(f.countOf("GET", u"/api/metrics/query"_s), 1);
         f.clock.advance(1);
         QTRY_COMPARE(f.countOf("GET", u"/api/metrics/query"_s), 2);
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
         panel.store().setTopN(7);
         f.clock.advance(1000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no query comes meanwhile
         QCOMPARE(f.countOf("GET", u"/api/metrics/query"_s), 2);
         panel.setRefreshToken(1);
         f.clock.advance(200);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         panel.show();
         QTRY_VERIFY(panel.model().store().names().has_value());
         f.clock.advance(1000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no query comes meanwhile
         QCOMPARE(f.countOf("GET", u"/api/metrics/query"_s), 0);
         QCOMPARE(panel.message()->text(), u"No metrics received in the last 30 days."_s);
     }

@@ -271,15 +271,15 @@ private Q_SLOTS:
         model.reload().appeared();
         QTRY_COMPARE(f.countOf("GET", u"/api/v1/users"_s), 1);
         model.store().setQuery(u"   "_s);
-        QTest::qWait(20);
+        QTest::qWait(20); // no request comes meanwhile
         f.clock.advance(1000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no request comes meanwhile
         QCOMPARE(f.countOf("GET", u"/api/v1/users"_s), 1);
         QCOMPARE(model.emptyTitle(), u"No matches"_s);
         model.store().setQuery(u"ad"_s);
         model.store().setQuery(u"ada"_s);
         f.clock.advance(299);
-        QTest::qWait(20);
+        QTest::qWait(20); // no request before the pause ends
         QCOMPARE(f.countOf("GET", u"/api/v1/users"_s), 1);
         f.clock.advance(1);
         QTRY_COMPARE(f.countOf("GET", u"/api/v1/users"_s), 2);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTRY_COMPARE(model.rows().rowCount(), 200);
         QVERIFY(model.store().hasMore());
         model.rowShown(5); // not the last row
-        QTest::qWait(20);
+        QTest::qWait(20); // no request comes meanwhile
         QCOMPARE(f.countOf("GET", u"/api/v1/users"_s), 1);
         f.cloud.answer("GET", u"/api/v1/users"_s, insightsUsersPage(201, 199, std::nullopt, std::nullopt));
         model.rowShown(200);

@@ -8,6 +8,7 @@
 #include "Cloud/ErrorsListView.h"
 #include "Cloud/ErrorsText.h"
 #include "CloudInsightsFixture.h"
+#include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
 
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(f.cloud.release(1, FakeCloud::reply(current.encode())));
         QTRY_COMPARE(list.store().response()->summary.openIssues, 7.0);
         QVERIFY(f.cloud.release(0, FakeCloud::reply(late.encode())));
-        QTest::qWait(50);
+        QTest::qWait(50); // the late reply changes nothing meanwhile
         QCOMPARE(list.store().response()->summary.openIssues, 7.0);
         const auto requests = f.requestsTo(u"/api/v1/errors"_s);
         QCOMPARE(requests.last().queryValue(u"range"_s), u"1y"_s);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         list.reload().disappeared();
         f.app().setCloudVersion(f.app().cloudVersion() + 1);
         list.store().setSort(ErrorSort::Recent);
-        QTest::qWait(50);
+        QTest::qWait(50); // no load comes while hidden
         QCOMPARE(f.countOf("GET", u"/api/v1/errors"_s), 2);
         list.reload().appeared(); // coming back reloads at once
         QTRY_COMPARE(f.countOf("GET", u"/api/v1/errors"_s), 3);
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(stack->depth(), 1);
         QVERIFY(qobject_cast<ErrorDetailView *>(stack->page(0)));
         QTRY_VERIFY(static_cast<ErrorDetailView *>(stack->page(0))->model().store().detail().has_value());
-        QTest::qWait(50);
+        Test::handlePosted();
         saveShot(page, u"errorDetail"_s);
 
         ErrorGroupsResponse empty = FakeCloud::sampleErrorGroups();

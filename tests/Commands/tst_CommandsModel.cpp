@@ -384,7 +384,7 @@ private Q_SLOTS:
         // Advance only once the reply is in and the next wait is set, or the clock moves past nothing.
         QTRY_COMPARE(f.clock.pendingTimers(), 1);
         f.clock.advance(9'900);
-        QTest::qWait(20);
+        QTest::qWait(20); // no poll before its time
         QCOMPARE(f.count(u"GET /api/commands/executions"_s), 1);
         f.clock.advance(100);
         QTRY_COMPARE(f.count(u"GET /api/commands/executions"_s), 2);
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"GET /api/commands"_s), 1); // the list only at the start
         model.reset();
         f.clock.advance(30'000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no poll after the reset
         QCOMPARE(f.count(u"GET /api/commands/executions"_s), 3);
         QCOMPARE(f.clock.pendingTimers(), 0);
     }

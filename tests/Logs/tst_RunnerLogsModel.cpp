@@ -164,7 +164,7 @@ private Q_SLOTS:
         f.runner.release(1, FakeResponse::json(LogsFixture::reply(LogsFixture::entries(2, u"new"_s), 2)));
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         f.runner.release(0, FakeResponse::json(LogsFixture::reply(LogsFixture::entries(3, u"old"_s), 3)));
-        QTest::qWait(50);
+        QTest::qWait(50); // the stale reply changes nothing meanwhile
         QCOMPARE(logIds(model), (QStringList { u"new1"_s, u"new2"_s }));
 
         // A filter change cancels the filter task's load; the next one applies.
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTRY_COMPARE(logIds(model), QStringList { u"err1"_s });
         QCOMPARE(model.loadState(), LoadState::loaded());
         f.runner.release(2, FakeResponse::json(LogsFixture::reply(LogsFixture::entries(1, u"late"_s), 1)));
-        QTest::qWait(50);
+        QTest::qWait(50); // the stale reply changes nothing meanwhile
         QCOMPARE(logIds(model), QStringList { u"err1"_s });
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.clock.pendingTimers() > 0);
         model.setLive(false);
         f.clock.advance(9000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no page is asked meanwhile
         QCOMPARE(f.pages().size(), 2);
         model.setLive(true);
         f.clock.advance(3000);

@@ -223,7 +223,7 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.table()->model()->rowCount(), 500);
         QCOMPARE(view.subtitle()->text(), u"500 of 700 entries"_s);
-        QTest::qWait(20);
+        QTest::qWait(20); // no page is asked meanwhile
         QCOMPARE(f.pages().size(), 1); // the oldest row is off screen
         view.table()->scrollToBottom();
         QTRY_COMPARE(f.pages().size(), 2);

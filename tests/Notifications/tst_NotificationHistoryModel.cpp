@@ -362,13 +362,13 @@ private Q_SLOTS:
         f.model->notifier().setPendingRoute(std::nullopt);
         model.openId(u"b"_s); // again: navigates, sends nothing more
         QCOMPARE(f.model->notifier().pendingRoute()->runId, u"r-b"_s);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing more is sent meanwhile
         QCOMPARE(f.actions().size(), 1);
         // No route: nothing, not even a mark-read.
         f.model->notifier().setPendingRoute(std::nullopt);
         model.openId(u"c"_s);
         QVERIFY(!f.model->notifier().pendingRoute());
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing more is sent meanwhile
         QCOMPARE(f.actions().size(), 1);
     }
 
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.refresh());
         model.setSelection({ u"b"_s, u"c"_s });
         model.setSelection({ u"a"_s });
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QVERIFY(f.actions().isEmpty());
         model.setSelection({ u"c"_s });
         QTRY_COMPARE(f.actions(), QStringList { u"POST /api/notifications/c/read"_s });
@@ -400,7 +400,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"notification"})");
         // The page's reload and the application model's unread refresh.
         QTRY_COMPARE(f.loads(), loads + 2);
-        QTest::qWait(20);
+        QTest::qWait(20); // no further load comes meanwhile
         QCOMPARE(f.loads(), loads + 2);
     }
 

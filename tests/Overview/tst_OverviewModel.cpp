@@ -299,7 +299,7 @@ private Q_SLOTS:
                 QByteArray(R"({"type":"run_progress","runId":"r","seq":)") + QByteArray::number(i) + "}");
         QTRY_COMPARE(f.model->events().eventCount(), before + 300);
         QTRY_VERIFY(!model.loading());
-        QTest::qWait(50);
+        QTest::qWait(50); // no load starts meanwhile
         QVERIFY(!model.loading());
         const int loads = f.count(u"/api/stats/anomalies"_s) - 1;
         QVERIFY2(loads >= 1 && loads <= 2, qPrintable(QString::number(loads)));

@@ -118,7 +118,7 @@ private Q_SLOTS:
         // Deltas within the interval wait for a later publish; none is lost.
         QVERIFY(f.push(agentDelta("lo ")));
         QVERIFY(f.push(agentDelta("there")));
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing is published meanwhile
         QCOMPARE(f.lastText(), u"Hel"_s);
         f.clock.advance(50);
         QVERIFY(f.push(agentDelta("!")));
@@ -183,7 +183,9 @@ private Q_SLOTS:
         AgentFixture f;
         QVERIFY(f.sendAndOpen(u"hi"_s));
         QVERIFY(f.push(body));
-        QTest::qWait(20);
+        // A cut connection loses what the client has not read yet: the text is in first.
+        if (how == u"drop")
+            QTRY_COMPARE(f.lastText(), u"Hi"_s);
         if (how == u"end")
             f.server().endStream(0); // a [DONE] may have closed it already
         else
@@ -254,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(f.lastBody()["messages"].count(), 3);
         f.server().pushChunk(0, agentDelta(" more") + agentEvent(R"({"type":"error","errorText":"late"})"));
         f.server().endStream(0);
-        QTest::qWait(30);
+        QTest::qWait(30); // the late chunks change nothing meanwhile
         QCOMPARE(f.store.messages()[1].text(), u"partial"_s);
         QCOMPARE(f.store.status(), AgentStatus::Submitted);
         QVERIFY(!f.store.error());
@@ -262,7 +264,7 @@ private Q_SLOTS:
         f.store.stop();
         QCOMPARE(f.store.status(), AgentStatus::Ready);
         QVERIFY(f.push(agentEvent(R"({"type":"text-delta","id":"z","delta":"late"})")));
-        QTest::qWait(30);
+        QTest::qWait(30); // the late chunk changes nothing meanwhile
         QCOMPARE(f.store.messages().size(), 3);
     }
 
@@ -346,7 +348,7 @@ private Q_SLOTS:
 
         // The same answer is never posted twice, and a stale id changes nothing.
         f.store.respond(card->approval->id, true);
-        QTest::qWait(30);
+        QTest::qWait(30); // no second post comes meanwhile
         QCOMPARE(requested.size(), 2);
     }
 

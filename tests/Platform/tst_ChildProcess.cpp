@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(1).toBool(), signalled);
         QVERIFY(child->hasExited());
         QCOMPARE(processState(child->pid()), char(0)); // reaped: no zombie left
-        QTest::qWait(20);
+        QTest::qWait(20); // no second exit comes meanwhile
         QCOMPARE(spy.size(), 1);
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(child);
         const pid_t pid = child->pid();
         child.reset();
-        QTest::qWait(50);
+        QTest::qWait(50); // the child is not killed meanwhile
         // Alive: sleeping, or still starting up on a busy machine; not killed and not a zombie.
         const char state = processState(pid);
         QVERIFY2(state == 'S' || state == 'R', qPrintable(QStringLiteral("state %1").arg(QChar(state))));

@@ -198,7 +198,7 @@ private Q_SLOTS:
         // A good message sent after the bad one arrives, and only it.
         sendRaw(first.serverName(), frame("pelorin://auth/callback?code=good"));
         QVERIFY(received.wait(5000));
-        QTest::qWait(50);
+        QTest::qWait(50); // no other message comes meanwhile
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toUrl(), QUrl(u"pelorin://auth/callback?code=good"_s));
         QCOMPARE(activated.size(), 0);

@@ -138,7 +138,7 @@ void tst_RunAI::failedSectionRecoversOnReload()
     pane.model().load(QStringLiteral("quality"));
     pane.model().load(QStringLiteral("quality"));
     QTRY_COMPARE(f.runner.server.heldCount(), 2);
-    QTest::qWait(20);
+    QTest::qWait(20); // the section stays loading meanwhile
     QVERIFY(pane.model().isLoading(QStringLiteral("quality")));
     f.runner.server.release(1, FakeResponse::json(R"({"score":12})"));
     QTRY_VERIFY(!pane.model().isLoading(QStringLiteral("quality")));

@@ -175,7 +175,7 @@ void tst_RunDetailModel::newestLoadWins()
     QVERIFY(f.load());
     QCOMPARE(model.run()->status, QStringLiteral("completed"));
     f.runner.server.release(0, FakeResponse::json(Test::detailRun(QStringLiteral("running"))));
-    QTest::qWait(50);
+    QTest::qWait(50); // the stale reply changes nothing meanwhile
     QCOMPARE(model.run()->status, QStringLiteral("completed"));
 }
 

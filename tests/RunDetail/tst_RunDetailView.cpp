@@ -186,7 +186,7 @@ void tst_RunDetailView::stopShortcutIsOffWhileBusy()
     QVERIFY(view->model().busy());
     QVERIFY(!view->toolbarActions()->stopButton()->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Period, Qt::ControlModifier);
-    QTest::qWait(50);
+    QTest::qWait(50); // no second stop is sent meanwhile
     QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/stop")), 1);
     f.runner.server.release(0, FakeResponse::json(R"({"success":true})"));
     QTRY_VERIFY(!view->model().busy());

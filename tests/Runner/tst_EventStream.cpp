@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!upgrade.hasHeader("cookie"));
         QVERIFY(!upgrade.hasQuery);
 
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing more is sent meanwhile
         QCOMPARE(f.server.receivedTextFrames().size(), 1); // nothing more: no pings, no acks
         QVERIFY(f.server.receivedBinaryFrames().isEmpty());
     }
@@ -526,7 +526,7 @@ private Q_SLOTS:
         f.stream.disconnect();
         QTRY_COMPARE(f.clock.pendingTimers(), 0);
         f.clock.advance(120'000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no attempt comes meanwhile
         QCOMPARE(f.server.webSocketAttempts(), 1);
         QCOMPARE(f.stream.state(), EventStream::State::disconnected);
         QCOMPARE(states.size(), 0); // it was already disconnected
@@ -543,7 +543,7 @@ private Q_SLOTS:
         QTRY_COMPARE(closes.codes, QList<int> { 1001 });
         f.stream.disconnect(); // any number of times
         QCOMPARE(states.size(), 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // no attempt comes meanwhile
         QCOMPARE(f.server.webSocketAttempts(), 1);
     }
 
@@ -553,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(f.connectAndSubscribe());
         QSignalSpy states(&f.stream, &EventStream::stateChanged);
         f.stream.connect(f.endpoint());
-        QTest::qWait(20);
+        QTest::qWait(20); // no second connection comes meanwhile
         QCOMPARE(states.size(), 0);
         QCOMPARE(f.server.webSocketAttempts(), 1);
         QCOMPARE(f.server.connectedClients(), 1);
@@ -563,7 +563,7 @@ private Q_SLOTS:
         f.server.abortClients();
         QVERIFY(f.backoffWait() > 0);
         f.stream.connect(f.endpoint());
-        QTest::qWait(20);
+        QTest::qWait(20); // no attempt before the backoff ends
         QCOMPARE(f.server.webSocketAttempts(), 1);
         QCOMPARE(f.clock.pendingTimers(), 1);
     }
@@ -600,7 +600,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.connectAndSubscribe());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing drops the connection meanwhile
         QCOMPARE(f.stream.state(), EventStream::State::connected);
         QCOMPARE(f.clock.pendingTimers(), 0);
         QCOMPARE(f.server.webSocketAttempts(), 1);
@@ -656,7 +656,7 @@ private Q_SLOTS:
         server.sendText(eventFrame("b", 2));
         QTRY_VERIFY(!stream);
         QTRY_COMPARE(closes.codes, QList<int> { 1001 });
-        QTest::qWait(20);
+        QTest::qWait(20); // no further call comes meanwhile
         QCOMPARE(calls, 1);
         QVERIFY(subscriber.received().isEmpty()); // the stream went before it served anyone
     }
@@ -691,7 +691,7 @@ private Q_SLOTS:
         f.server.sendText(eventFrame("a", 1));
         f.server.sendText(eventFrame("b", 2));
         QTRY_COMPARE(calls, 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // no further call comes meanwhile
         QCOMPARE(calls, 1);
         QCOMPARE(f.stream.state(), EventStream::State::disconnected);
         QCOMPARE(f.clock.pendingTimers(), 0);

@@ -284,7 +284,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.store->conversations().size(), 1);
         QVERIFY(f.server().release(
             0, Test::FakeResponse::json(R"({"conversations":[{"id":"old"},{"id":"older"}]})")));
-        QTest::qWait(50);
+        QTest::qWait(50); // the stale reply changes nothing meanwhile
         QCOMPARE(f.store->conversations().first().id, u"new"_s);
     }
 };

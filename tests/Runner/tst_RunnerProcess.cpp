@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(texts(recorder, LogStream::Stderr), QStringList({ "FATAL: boom" }));
         QCOMPARE(recorder.linesAtExit, 3); // everything written before the exit came first
         QVERIFY(process->hasExited());
-        QTest::qWait(50);
+        QTest::qWait(50); // no second exit comes meanwhile
         QCOMPARE(recorder.exits, 1);
     }
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.lines.isEmpty(), 5000);
         process.reset();
         const auto seen = recorder.lines.size();
-        QTest::qWait(100);
+        QTest::qWait(100); // no line comes meanwhile
         QCOMPARE(recorder.lines.size(), seen);
         QCOMPARE(::kill(pid, 0), 0); // still running: dropping is not stopping
         ::kill(-pid, SIGKILL);

@@ -445,7 +445,7 @@ private Q_SLOTS:
         // Stopped: the monitor sends nothing.
         const auto before = runner.requestCount();
         h.clock.advance(5000);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is asked meanwhile
         QCOMPARE(runner.requestCount(), before);
     }
 
@@ -709,7 +709,7 @@ private Q_SLOTS:
         QVERIFY(!s.pid());
         QTRY_COMPARE(::kill(pid, 0), -1);
         h.clock.advance(10'000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no restart comes meanwhile
         QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 1);
         QVERIFY(h.exitReports.isEmpty());
         QVERIFY(!h.loggedStart(QStringLiteral("Restarting in")));
@@ -737,7 +737,7 @@ private Q_SLOTS:
         QVERIFY(h.logged(QStringLiteral(
             "No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
         h.clock.advance(5000);
-        QTest::qWait(20);
+        QTest::qWait(20); // no restart comes meanwhile
         QCOMPARE(s.restartCount(), 0);
     }
 
@@ -937,7 +937,7 @@ private Q_SLOTS:
         ::kill(pid, SIGKILL);
         QTRY_COMPARE(::kill(pid, 0), -1); // reaped by the orphan watch
         // Where a callback would land if anything still held the process.
-        QTest::qWait(2 * RunnerProcess::exitFlushMs);
+        QTest::qWait(2 * RunnerProcess::exitFlushMs); // no exit report comes meanwhile
         QVERIFY(h.exitReports.isEmpty());
     }
 

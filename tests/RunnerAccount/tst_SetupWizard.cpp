@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(next, nexts);
         QVERIFY(!button(&step, u"Cancel"_s));
         f.clock.advance(5000);
-        QTest::qWait(50);
+        QTest::qWait(50); // no request comes meanwhile
         QCOMPARE(f.runner.requestCount(), 1);
         QVERIFY(!f.auth().githubLinked() && !f.auth().lastError());
     }

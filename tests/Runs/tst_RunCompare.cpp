@@ -2,6 +2,7 @@
 #include "FakeRunnerFixture.h"
 #include "JsonFixture.h"
 #include "ManualClock.h"
+#include "PostedEvents.h"
 #include "Runs/RunCompareModel.h"
 #include "Runs/RunCompareView.h"
 #include "TestRegistry.h"
@@ -239,7 +240,7 @@ void tst_RunCompare::newerLoadCancelsTheOlder()
     QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
     // The older one was cancelled: its connection is gone, so its answer reaches nobody.
     f.runner.server.release(0, FakeResponse::json(R"({"runs":[]})"));
-    QTest::qWait(50);
+    QTest::qWait(50); // the cancelled reply changes nothing meanwhile
     QCOMPARE(f.runIds(), (QStringList { "a", "b" }));
     QCOMPARE(f.model->state().kind, LoadState::Kind::Loaded);
 }
@@ -294,7 +295,7 @@ void tst_RunCompare::contentByClicks()
     if (const QString dir = qEnvironmentVariable("RUNS_SHOTS"); !dir.isEmpty()) {
         for (const bool dark : { false, true }) {
             Theme::apply(dark);
-            QTest::qWait(20);
+            Test::handlePosted();
             view.grab().save(dir + (dark ? u"/compare-dark.png" : u"/compare-light.png"));
         }
         Theme::apply(false);

@@ -200,7 +200,7 @@ void tst_RunsActions::resumeOpensTheRunTheReplyNames()
     f.model->path().popToRoot();
     f.model->startResume("r1");
     QTRY_COMPARE(calls, 2);
-    QTest::qWait(20);
+    QTest::qWait(20); // no navigation comes meanwhile
     QVERIFY(f.model->path().isEmpty());
     f.model->startResume("r1");
     QTRY_VERIFY(f.model->message().has_value());

@@ -107,7 +107,7 @@ void tst_RunsHistoryModel::replyForAnOlderQueryIsDropped()
     QVERIFY(f.runner.server.release(1, FakeResponse::json(runsReply({ "new:failed" }))));
     QTRY_VERIFY(f.loaded());
     f.runner.server.release(0, FakeResponse::json(runsReply({ "old" })));
-    QTest::qWait(50);
+    QTest::qWait(50); // the stale reply changes nothing meanwhile
     QCOMPARE(ids(f.model->runs()), QStringList { "new" });
     QCOMPARE(f.runRequests().last(), "limit=50&order=desc&page=1&sortBy=startedAt&status=failed");
 }
@@ -236,7 +236,7 @@ void tst_RunsHistoryModel::runEventsReloadAtMostOncePerSecond()
     runEvent("run_completed"); // t = 0.5: one reload at the end of that second
     f.push(QStringLiteral(R"({"type":"workflow_saved"})"));
     runEvent("run_step"); // t = 0.5 again: no second one
-    QTest::qWait(50);
+    QTest::qWait(50); // no reload before the second ends
     QCOMPARE(f.model->reloadTick(), 1);
     f.clock.advance(499);
     QCOMPARE(f.model->reloadTick(), 1);

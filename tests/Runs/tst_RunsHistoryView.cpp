@@ -1,3 +1,4 @@
+#include "PostedEvents.h"
 #include "Runs/RunsBoard.h"
 #include "Runs/RunsHistoryView.h"
 #include "Runs/RunsKanbanBoard.h"
@@ -59,7 +60,7 @@ struct ViewFixture : Test::RunsFixture
             return;
         for (const bool dark : { false, true }) {
             Theme::apply(dark);
-            QTest::qWait(20);
+            Test::handlePosted();
             view->grab().save(dir + u'/' + name + (dark ? u"-dark.png" : u"-light.png"));
         }
         Theme::apply(false);

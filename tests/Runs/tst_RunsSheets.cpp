@@ -253,8 +253,7 @@ void tst_RunsSheets::tagWithANewTagAndRetryAfterAFailure()
     RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1", "r2", "r3" }, {},
         [&done](QString s) { done.append(s); });
     QCOMPARE(model.title(), "Tag 3 Runs");
-    detach(model.loadTags());
-    QTest::qWait(50);
+    QCoro::waitFor(model.loadTags());
     QVERIFY(model.tags().isEmpty());
     model.setNewName(QStringLiteral("  nightly  "));
     model.setNewColor(QColor(0, 255, 0));

@@ -316,7 +316,7 @@ private Q_SLOTS:
         saveShotBothSchemes(section, QStringLiteral("cloud-sync-linked"));
         section.hide();
         h.f->clock.advance(60'000);
-        QTest::qWait(50);
+        QTest::qWait(50); // no request comes while hidden
         QCOMPARE(h.cloudRequests().size(), 4);
     }
 };

@@ -1,6 +1,7 @@
 // The GitHub connection sheet and its tabs against the fake runner: the sheet's reading of the
 // GitHub object, the token save and test, the OAuth authorization loop on the manual clock, the
 // GitHub App credentials and installations, and the repositories' switches and deliveries.
+#include "PostedEvents.h"
 #include "SecretSinks.h"
 #include "Settings/Connect/ConnGitHubAppModel.h"
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
@@ -148,8 +149,11 @@ private Q_SLOTS:
         ConnGitHubSheet sheet(h.app(), h.github, h.reload());
         sheet.show();
         for (ConnGitHubSheet::Tab tab : ConnGitHubSheetModel::allTabs) {
+            const qsizetype asked = h.f->runner.requestCount();
             sheet.selectTab(tab);
-            QTest::qWait(300); // pictures only: let the tab's requests answer
+            // Pictures only: a tab that asks the runner is taken once its answer is in.
+            (void)QTest::qWaitFor([&] { return h.f->runner.requestCount() > asked; }, 2000);
+            Test::handlePosted();
             saveShotBothSchemes(sheet, u"github-"_s + QString::number(int(tab)));
         }
     }

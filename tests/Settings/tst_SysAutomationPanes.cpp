@@ -231,7 +231,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.starting());
         QCOMPARE(autoRequests(runner, "GET", u"/api/tunnels/status"_s).size(), before + 1);
         a.f.clock.advance(4000);
-        QTest::qWait(50);
+        QTest::qWait(50); // no poll comes meanwhile
         QCOMPARE(autoRequests(runner, "GET", u"/api/tunnels/status"_s).size(), before + 1); // no polling now
 
         runner.route(
@@ -244,7 +244,7 @@ private Q_SLOTS:
         const SysTunnel anonymous = SysTunnel::fromJSON(*JSONValue::parse("{}"));
         QVERIFY(anonymous.id != SysTunnel::fromJSON(*JSONValue::parse("{}")).id);
         model.stopTunnel(anonymous);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing is sent meanwhile
         QCOMPARE(autoRequests(runner, "POST", u"/api/tunnels/stop"_s).size(), 1);
     }
 

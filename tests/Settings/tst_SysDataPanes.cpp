@@ -383,7 +383,7 @@ private Q_SLOTS:
             *JSONValue::parse(R"({"level":"warn"})"));
 
         model.setFollow(true);
-        QTest::qWait(50);
+        QTest::qWait(50); // no request before the first wait
         QCOMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 0); // waits first
         f.clock.advance(3000);
         QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 1);

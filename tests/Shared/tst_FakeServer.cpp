@@ -73,7 +73,7 @@ private Q_SLOTS:
         QWebSocket stalled;
         stalled.open(url);
         QTRY_COMPARE(server.webSocketAttempts(), 2);
-        QTest::qWait(200);
+        QTest::qWait(200); // the stalled socket is not accepted meanwhile
         QCOMPARE(stalled.state(), QAbstractSocket::ConnectingState);
         QCOMPARE(server.connectedClients(), 0);
     }

@@ -139,7 +139,7 @@ private Q_SLOTS:
             QCOMPARE(defaults.get(flag), false); // kept in memory for this run
             QCOMPARE(changed.count(), 1);
             QVERIFY(!defaults.flush());
-            QTest::qWait(0);
+            QTest::qWait(0); // no write lands a turn later
         }
         QCOMPARE(config.read(), QByteArray("not json"));
         QCOMPARE(config.entries(),
@@ -266,7 +266,7 @@ private Q_SLOTS:
         defaults.set(Setting<double> { "ratio", 1 }, qQNaN()); // JSON cannot carry it
         QFile::remove(config.path);
         QVERIFY(defaults.flush());
-        QTest::qWait(0);
+        QTest::qWait(0); // no write lands a turn later
         QVERIFY(!QFileInfo::exists(config.path));
         QCOMPARE(changed.count(), 0);
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::mouseClick(page.chips().first()->closeButton(), Qt::LeftButton);
         QVERIFY(f.launch().tabs().isEmpty());
         QTRY_VERIFY(page.emptyState()->isVisible());
-        QTest::qWait(20);
+        QTest::qWait(20); // no tab opens meanwhile
         QVERIFY(f.launch().tabs().isEmpty()); // no tab of its own accord
 
         f.page.reset();
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(exited->phase(), Phase::exited(1));
         const TerminalScreen &screen = dropped->screen();
         QVERIFY(!screen.text({ 0, 0 }, { screen.lineCount(), 0 }).contains(u"reconnected"));
-        QTest::qWait(50);
+        QTest::qWait(50); // no reconnect comes meanwhile
         QCOMPARE(f.sockets.size(), before + 1);
     }
 

@@ -266,7 +266,7 @@ private Q_SLOTS:
         pty.send(0, R"({"type":"exit","code":1})");
         QTRY_COMPARE(session.phase(), Phase::exited(1));
         session.screen().character(U'z');
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(pty.receivedTypes().size(), 3);
     }
 
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
         session.close();
         session.sendText(QStringLiteral("lost"));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(pty.receivedTypes(), QStringList { "kill" });
         QCOMPARE(pty.closeCodes.size(), 2);
     }
@@ -382,7 +382,7 @@ private Q_SLOTS:
         pty.server.sendText(QStringLiteral(R"({"type":"exit"})"));
         QTRY_COMPARE(exited.phase(), Phase::exited(0));
         pty.server.closeClients();
-        QTest::qWait(50);
+        QTest::qWait(50); // the phase stays meanwhile
         QCOMPARE(exited.phase(), Phase::exited(0));
 
         TerminalSession badAddress(std::nullopt, std::nullopt);

@@ -89,7 +89,7 @@ private Q_SLOTS:
         updater.setAutomaticallyDownloads(true);
         updater.checkForUpdates();
         h.clock.advance(48 * hourMs);
-        QTest::qWait(10);
+        QTest::qWait(10); // no check runs meanwhile
         QVERIFY(!updater.canCheck());
         QVERIFY(!updater.automaticallyChecks());
         QVERIFY(!updater.automaticallyDownloads());
@@ -174,7 +174,7 @@ private Q_SLOTS:
         auto &updater = h.make();
 
         h.clock.advance(hourMs - 1);
-        QTest::qWait(10);
+        QTest::qWait(10); // no request comes meanwhile
         QCOMPARE(h.server.requestCount(), 0);
         h.clock.advance(1);
         QTRY_COMPARE(h.results.size(), 1);
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         // A failing feed is asked again a day later, not at once.
         h.clock.advance(24 * hourMs - 1);
-        QTest::qWait(10);
+        QTest::qWait(10); // no request comes meanwhile
         QCOMPARE(h.server.requestCount(), 1);
         h.clock.advance(1);
         QTRY_COMPARE(h.results.size(), 2);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         updater.checkForUpdates();
         QTRY_COMPARE(h.results.size(), 3);
         h.clock.advance(24 * hourMs - 1);
-        QTest::qWait(10);
+        QTest::qWait(10); // no request comes meanwhile
         QCOMPARE(h.server.requestCount(), 3);
         h.clock.advance(1);
         QTRY_COMPARE(h.results.size(), 4);
@@ -200,7 +200,7 @@ private Q_SLOTS:
         updater.setAutomaticallyChecks(false);
         QCOMPARE(h.clock.pendingTimers(), 0);
         h.clock.advance(48 * hourMs);
-        QTest::qWait(10);
+        QTest::qWait(10); // no request comes meanwhile
         QCOMPARE(h.server.requestCount(), 4);
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         h.make().checkForUpdates();
         QTRY_COMPARE(h.server.requestCount(), 1);
         h.updater.reset();
-        QTest::qWait(20);
+        QTest::qWait(20); // no result comes meanwhile
         QVERIFY(h.results.isEmpty());
     }
 };

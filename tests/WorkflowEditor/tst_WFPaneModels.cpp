@@ -349,7 +349,7 @@ void tst_WFPaneModels::previewWaitsForAPause()
     // The zone alone asks for nothing.
     host.schedule->setTimezone(QStringLiteral("Europe/Paris"));
     host.clock.advance(1000);
-    QTest::qWait(50);
+    QTest::qWait(50); // no preview is asked meanwhile
     QCOMPARE(host.previews().size(), 2);
 }
 

@@ -1,5 +1,6 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
+#include "PostedEvents.h"
 #include "ScreenPaints.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -1305,7 +1306,7 @@ void tst_WorkflowEditorView::look()
         model.deleteSelected();
         model.back();
         QTRY_VERIFY(host.sheets->current() && host.sheets->current()->isVisible());
-        QTest::qWait(300);
+        Test::handlePosted();
         if (QGuiApplication::platformName() != u"offscreen") {
             host.window.screen()->grabWindow(0).save(
                 QDir(qEnvironmentVariable("PELORIN_GRAB")).filePath("close-sheet" + scheme + ".png"));
@@ -1326,10 +1327,12 @@ void tst_WorkflowEditorView::look()
         model.setTab(WFEditorTab::History);
         QTRY_VERIFY(!host.view->findChild<WFHistoryPane *>()->model().versions().isEmpty());
         host.view->findChild<WFHistoryPane *>()->model().setSelection(3);
-        QTest::qWait(300);
+        Test::handlePosted();
         viewGrab(host.window, QStringLiteral("history") + scheme);
         model.setTab(WFEditorTab::Schedule);
-        QTest::qWait(800);
+        QTRY_VERIFY(host.view->findChild<WorkflowScheduleEditor *>()
+            && host.view->findChild<WorkflowScheduleEditor *>()->model().loaded());
+        Test::handlePosted();
         viewGrab(host.window, QStringLiteral("schedule") + scheme);
         model.setTab(WFEditorTab::Settings);
         viewGrab(host.window, QStringLiteral("settings") + scheme);
@@ -1339,8 +1342,10 @@ void tst_WorkflowEditorView::look()
         viewGrab(host.window, QStringLiteral("json") + scheme);
         WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {}, *host.sheets);
         schedules.resize(1000, 500);
+        QSignalSpy listed(&schedules.model(), &WorkflowSchedulesModel::changed);
         schedules.show();
-        QTest::qWait(300);
+        QVERIFY(!listed.isEmpty() || listed.wait(5000));
+        Test::handlePosted();
         viewGrab(schedules, QStringLiteral("schedules") + scheme);
     }
     Theme::apply(false);

@@ -97,7 +97,7 @@ private Q_SLOTS:
         model.load();
         QTRY_COMPARE(host.server().heldCount(), 1);
         model.cancel();
-        QTest::qWait(20);
+        QTest::qWait(20); // the cancelled load changes nothing meanwhile
         QCOMPARE(model.state().kind, LoadState::Kind::Loading);
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTRY_COMPARE(host.server().heldCount(), 1);
         model.cancel();
         QVERIFY(!model.generating());
-        QTest::qWait(20);
+        QTest::qWait(20); // the cancelled request changes nothing meanwhile
         QVERIFY(!model.error());
     }
 

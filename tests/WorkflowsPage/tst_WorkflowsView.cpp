@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 #include "WorkflowsPage/WFTagSheet.h"
@@ -362,7 +363,7 @@ private Q_SLOTS:
         w.model().setTauriFound(4);
         w.model().setMessage(PageMessage { QStringLiteral("Duplicated \u201cDaily report\u201d."), false });
         w.model().setSelection({ "wf_05" });
-        QTest::qWait(200);
+        Test::handlePosted();
         const QDir out(QString::fromLocal8Bit(folder));
         const QString suffix = Theme::isDark() ? QStringLiteral("-dark.png") : QStringLiteral(".png");
         w.window.grab().save(out.filePath("workflows" + suffix));
@@ -376,7 +377,7 @@ private Q_SLOTS:
         w.model().openTemplates();
         QTRY_VERIFY(w.view->findChild<WorkflowTemplatesView *>()
             && !w.view->findChild<WorkflowTemplatesView *>()->cards().isEmpty());
-        QTest::qWait(200);
+        Test::handlePosted();
         w.window.grab().save(out.filePath("templates" + suffix));
         w.model().path().popToRoot();
 
@@ -390,7 +391,7 @@ private Q_SLOTS:
         sheet->promptEditor()->setPlainText("Every morning, run claude -p to summarize TODOs in ~/code/app");
         sheet->generateButton()->click();
         QTRY_VERIFY(sheet->model().result().has_value());
-        QTest::qWait(200);
+        Test::handlePosted();
         sheet->grab().save(out.filePath("generate" + suffix));
     }
 };

@@ -61,9 +61,7 @@ public:
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10'000, qint64 stepMs = 100)
     {
         for (qint64 t = 0; t <= maxVirtualMs; t += stepMs) {
-            for (int i = 0; i < 20 && !done(); ++i)
-                QTest::qWait(5);
-            if (done())
+            if (QTest::qWaitFor(done, 100))
                 return true;
             advance(stepMs);
         }

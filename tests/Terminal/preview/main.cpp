@@ -2,6 +2,7 @@
 //   terminal-preview light|dark <file.png>
 // One tab lists a folder in colour, the other's shell has exited; the page is saved to the file, and
 // with the exited tab selected to <file>-exited.png.
+#include "PostedEvents.h"
 #include "PtyShell.h"
 #include "Terminal/TerminalLaunch.h"
 #include "Terminal/TerminalPageView.h"
@@ -47,10 +48,17 @@ int main(int argc, char **argv)
                        "-C /usr /etc/X11; printf '\\033[1mbold\\033[0m \\033[3mitalic\\033[0m "
                        "\\033[4munderline\\033[0m \\033[7mreverse\\033[0m \\033[38;5;208m256\\033[0m "
                        "\\033[38;2;120;200;80mtrue colour\\033[0m \\xe4\\xb8\\xad\\xe6\\x96\\x87\\n'\r"));
-    QTest::qWait(1500);
+    // The printed line, not the typed command (whose text has the escapes, not the characters).
+    if (!QTest::qWaitFor(
+            [first] {
+                const TerminalScreen &screen = first->screen();
+                return screen.text({ 0, 0 }, { screen.lineCount(), 0 }).contains(u"\u4e2d\u6587");
+            },
+            10000))
+        return 5;
     page.grab().save(file);
     launch.setSelected(second->id());
-    QTest::qWait(200);
+    Test::handlePosted();
     page.grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("-exited.png")));
     return 0;
 }
