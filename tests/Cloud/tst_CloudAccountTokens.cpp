@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Pelorin;
@@ -169,6 +171,49 @@ private Q_SLOTS:
         view.findChild<QPushButton *>(u"dismissSecret"_s)->click();
         QVERIFY(!view.model().tokens().newToken());
         QVERIFY(!view.findChild<QWidget *>(u"newTokenBox"_s)->isVisible());
+    }
+
+    // Creating a token from the lower part of the page leaves the page where it was, whether
+    // the create succeeds or fails: the busy button gives up the focus without scrolling.
+    void creatingKeepsThePagesPlace_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("created") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void creatingKeepsThePagesPlace()
+    {
+        QFETCH(bool, fails);
+        Test::CloudAccountHarness h;
+        DevelopersView view(*h.model);
+        view.resize(960, 600);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        auto *name = view.findChild<QLineEdit *>(u"tokenName"_s);
+        auto *create = view.findChild<QPushButton *>(u"createToken"_s);
+        auto *scroll = view.findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(create);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->value() > 0);
+        const int place = bar->value();
+        name->setText(u"Grafana"_s);
+        h.cloud.hold("POST", u"/api/tokens"_s);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QVERIFY(!create->isEnabled());
+        QCOMPARE(bar->value(), place);
+        if (fails) {
+            QVERIFY(h.cloud.release(0, Test::FakeCloud::errorReply(422, u"Name taken"_s)));
+            QTRY_VERIFY(view.model().actionError().value());
+        } else {
+            QVERIFY(h.cloud.release(
+                0, Test::FakeCloud::reply(Test::FakeCloud::sampleCreatedToken().encode(), 201)));
+            QTRY_VERIFY(view.model().tokens().newToken());
+        }
+        QTRY_VERIFY(create->text() == u"Create token"_s);
+        QCoreApplication::processEvents();
+        QVERIFY2(bar->value() >= place, qPrintable(u"%1 → %2"_s.arg(place).arg(bar->value())));
     }
 
     void failuresGoToTheAlert()
