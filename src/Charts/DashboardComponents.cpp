@@ -1,6 +1,7 @@
 #include "DashboardComponents.h"
 
 #include "ChartPalette.h"
+#include "Widgets/Icons.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -129,8 +130,9 @@ void CopyButton::setCopied(bool copied)
 {
     m_copied = copied;
     setText(copied ? tr("Copied") : m_label);
-    setIcon(QIcon::fromTheme(
-        copied ? QStringLiteral("object-select-symbolic") : QStringLiteral("edit-copy-symbolic")));
+    // The registry's symbols: a desktop theme may have no copy icon, which left a snippet's
+    // copy button blank.
+    setIcon(Icons::get(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }
 
 CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)

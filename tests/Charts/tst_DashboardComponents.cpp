@@ -31,6 +31,13 @@ private Q_SLOTS:
         QCOMPARE(button.text(), QStringLiteral("Copy"));
         clock.advance(1000);
         QCOMPARE(clock.pendingTimers(), 0);
+
+        // Beside a code snippet it has no text: the copy symbol shows what it does.
+        CopyButton bare(QStringLiteral("npm i @pelorin/sdk"), QString(), nullptr, clock);
+        QVERIFY(!bare.icon().isNull());
+        QVERIFY(!bare.icon().pixmap(16, 16).toImage().isNull());
+        bare.click();
+        QVERIFY(!bare.icon().isNull());
     }
 };
 
