@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -282,6 +283,10 @@ private Q_SLOTS:
         QTest::keyClick(pane.table(), Qt::Key_Delete);
         QVERIFY(pane.openSheet());
         QCOMPARE(pane.openSheet()->windowTitle(), u"Delete DB_PASSWORD?"_s);
+        // Return in the question keeps the secret, as in every other delete question.
+        auto *question = qobject_cast<QMessageBox *>(pane.openSheet());
+        QVERIFY(question);
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
         pane.openSheet()->close();
 
         pane.filterField()->setText(u"zzz"_s);

@@ -281,8 +281,10 @@ void SecretsPane::confirmDelete(const ConnSecret &secret)
 {
     auto *dialog = new QMessageBox(QMessageBox::Warning, SecretsModel::deleteTitle(secret),
         SecretsModel::deleteTitle(secret), QMessageBox::Cancel, this);
+    dialog->setTextFormat(Qt::PlainText);
     dialog->setInformativeText(m_model->deleteMessage(secret));
     QPushButton *confirm = dialog->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    dialog->setDefaultButton(QMessageBox::Cancel);
     SecretsModel *model = m_model;
     connect(confirm, &QPushButton::clicked, model, [model, secret] { model->remove(secret); });
     present(dialog);
