@@ -219,6 +219,10 @@ QWidget *RunsHistoryView::buildHeader()
     m_search->setPlaceholderText(tr("Search workflow names"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::get(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    // Wide enough for the whole prompt beside the search symbol and the clear button, which a
+    // crowded header would otherwise cut to "Search workflow …".
+    m_search->setMinimumWidth(
+        std::min(240, m_search->fontMetrics().horizontalAdvance(m_search->placeholderText()) + 64));
     m_search->setMaximumWidth(240);
     connect(
         m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setSearchText(text); });

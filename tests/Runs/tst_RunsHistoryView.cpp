@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +134,15 @@ void tst_RunsHistoryView::showsRowsPagerAndSubtitle()
     QVERIFY(!f.view->compareButton()->isVisible());
     QVERIFY(!f.view->clearFiltersButton()->isVisible());
     QVERIFY(f.view->overlay()->isHidden());
+    // The search prompt reads whole, also in the page of the smallest window.
+    for (const int width : { 1040, 740 }) {
+        f.view->resize(width, 700);
+        QCoreApplication::processEvents();
+        QLineEdit *search = f.view->searchField();
+        QVERIFY2(search->width() >= search->fontMetrics().horizontalAdvance(search->placeholderText()) + 48,
+            qPrintable(QString::number(search->width())));
+    }
+    f.view->resize(1200, 700);
 
     f.view->table()->selectRow(0);
     QTest::keyClick(f.view->table(), Qt::Key_Down, Qt::ShiftModifier);
