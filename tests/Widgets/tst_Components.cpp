@@ -69,6 +69,9 @@ private Q_SLOTS:
         for (const WFStepKind &kind : WFStepCatalog::all())
             check(kind.symbol);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+        // A list's toggles tell on from off by the symbol alone: a plain star is an outline.
+        QVERIFY(Icons::pixmap(QStringLiteral("star"), 22, Qt::black).toImage()
+            != Icons::pixmap(QStringLiteral("star.fill"), 22, Qt::black).toImage());
         QVERIFY(!Icons::has(QStringLiteral("no.such.symbol")));
         QVERIFY(Icons::get(QStringLiteral("no.such.symbol")).isNull());
         // Drawn in one colour: every opaque pixel is the tint.
