@@ -50,8 +50,21 @@ public:
         Q_EMIT changed();
     }
 
+    // The page at depth `index` goes on as the page of `route` (a new document saved under its own
+    // name): the route changes, the page shown for it stays. Nothing when `index` is out of range.
+    void restate(qsizetype index, const QVariant &route)
+    {
+        if (index < 0 || index >= m_routes.size() || m_routes.at(index) == route)
+            return;
+        m_routes[index] = route;
+        Q_EMIT restated(index);
+        Q_EMIT changed();
+    }
+
 Q_SIGNALS:
     void changed();
+    // Sent before changed() by restate().
+    void restated(qsizetype index);
 
 private:
     QVariantList m_routes;

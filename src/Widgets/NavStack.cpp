@@ -10,6 +10,11 @@ NavStack::NavStack(NavPath &path, QWidget *root, Factory factory, QWidget *paren
     , m_factory(std::move(factory))
 {
     addWidget(root);
+    // A restated route keeps its page: the next sync finds it shown already.
+    connect(&path, &NavPath::restated, this, [this](qsizetype index) {
+        if (index < m_shown.size())
+            m_shown[index] = m_path.routes().at(index);
+    });
     connect(&path, &NavPath::changed, this, &NavStack::sync);
     sync();
 }

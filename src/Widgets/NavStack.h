@@ -2,7 +2,8 @@
 // The page stack: a root page with the pages of a NavPath's routes over it, the top one showing.
 // Pages beneath the top stay alive, so going back finds them as they were (scroll, selection, edits);
 // a page is made by the factory when its route is pushed and deleted when its route leaves the path.
-// When a route changes in the middle, that page and every page above it are made again.
+// When a route changes in the middle, that page and every page above it are made again, unless the
+// path restated it (NavPath::restate).
 #include <QStackedWidget>
 #include <QVariant>
 #include <functional>

@@ -354,15 +354,15 @@ void WorkflowsPageModel::closeEditor()
 
 void WorkflowsPageModel::editorSaved(const QString &workflowId)
 {
-    QVariantList routes = m_path.routes();
+    const QVariantList routes = m_path.routes();
     for (qsizetype i = routes.size() - 1; i >= 0; --i) {
         auto route = routes.at(i).value<WorkflowRoute>();
         if (route.kind != WorkflowRoute::Kind::Editor)
             continue;
+        // The open editor goes on as the saved workflow's: its tab and its "Saved" line stay.
         if (route.seed.json || route.seed.isNew || route.seed.id != workflowId) {
             route.seed = { workflowId, std::nullopt, false, route.seed.tab };
-            routes[i] = QVariant::fromValue(route);
-            m_path.setRoutes(routes);
+            m_path.restate(i, QVariant::fromValue(route));
         }
         return;
     }

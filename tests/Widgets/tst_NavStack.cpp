@@ -56,6 +56,19 @@ private Q_SLOTS:
         QCOMPARE(made, 7); // a changed route remakes it and everything above
         QCOMPARE(shown(stack), u"d"_qs);
 
+        // A restated route keeps its page, and the pages above it.
+        QPointer<QWidget> x = stack.page(0);
+        QSignalSpy changed(&path, &NavPath::changed);
+        path.restate(0, u"y"_qs);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(path.routes(), (QVariantList { u"y"_qs, u"d"_qs }));
+        QCOMPARE(stack.page(0), x.data());
+        QCOMPARE(made, 7);
+        path.setRoutes({ u"y"_qs, u"d"_qs, u"f"_qs });
+        QCOMPARE(made, 8); // "y" is known as shown
+        path.restate(3, u"z"_qs); // out of range
+        QCOMPARE(changed.size(), 2);
+
         path.popToRoot();
         QCOMPARE(shown(stack), u"root"_qs);
         QCOMPARE(stack.depth(), 0);

@@ -1,5 +1,6 @@
 #include "PageFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/NavStack.h"
 #include "WorkflowsPage/WorkflowsPageModel.h"
 
 #include "Runner/RunnerAuth.h"
@@ -529,10 +530,20 @@ private Q_SLOTS:
         const WFEditorSeed fresh = routes(page.model).constLast().seed;
         QVERIFY(fresh.id.startsWith("wf_"));
         QCOMPARE(*fresh.json, Test::json(R"({"description":"y"})"));
-        // step: the editor's first save turns its route into the saved workflow's
+        // step: the editor's first save turns its route into the saved workflow's, and the editor
+        // shown for it stays (its tab, its "Saved" line)
+        int made = 0;
+        NavStack stack(page.model.path(), new QWidget, [&](const QVariant &) {
+            ++made;
+            return new QWidget;
+        });
+        QWidget *editor = stack.currentWidget();
+        const int before = made;
         page.model.editorSaved(fresh.id);
         QCOMPARE(routes(page.model).constLast().seed,
             (WFEditorSeed { fresh.id, std::nullopt, false, std::nullopt }));
+        QCOMPARE(stack.currentWidget(), editor);
+        QCOMPARE(made, before);
     }
 };
 
