@@ -150,9 +150,13 @@ QCoro::Task<> CloudSession::signOut()
 void CloudSession::handle(const CloudError &error)
 {
     if (error.kind() == CloudError::Kind::Unauthorized) {
-        if (m_state.kind() == State::Kind::SignedIn)
+        // Said once, by the first rejection of a signed-in session; the sign-in gate shows it.
+        const bool wasSignedIn = m_state.kind() == State::Kind::SignedIn;
+        if (wasSignedIn)
             Log::auth().notice(u"Session rejected (401); signing out"_s);
         detach(clear()); // the deletes finish on their own
+        if (wasSignedIn)
+            setLastError(u"Your session ended. Sign in again."_s);
     }
     if (ClientErrorReporter::shouldReport(error))
         sendReport(ClientErrorReporter::reportFor(error, std::nullopt));

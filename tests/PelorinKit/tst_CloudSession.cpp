@@ -204,11 +204,16 @@ private Q_SLOTS:
         };
         const auto requests = fixture.cloud.requestCount();
         const auto before = Log::recentEntries().size();
+        QSignalSpy errors(fixture.session.get(), &CloudSession::lastErrorChanged);
         fixture.session->handle(CloudError::unauthorized());
 
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
         QVERIFY(logged(before, u"Session rejected (401); signing out"_s));
+        // The user is told why, once: the other requests that were rejected with it say nothing more.
+        QCOMPARE(fixture.session->lastError(), std::optional(u"Your session ended. Sign in again."_s));
+        fixture.session->handle(CloudError::unauthorized());
+        QCOMPARE(errors.size(), 1);
         QCOMPARE(fixture.cloud.requestCount(), requests); // no revoke
         QVERIFY(!hookCalled);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
@@ -227,6 +232,7 @@ private Q_SLOTS:
         session.handle(CloudError::unauthorized());
         QCOMPARE(entriesSince(before).size(), 0);
         QCOMPARE(states.size(), 0); // signedOut over signedOut is no change
+        QVERIFY(!session.lastError());
         QVERIFY(keychain->store()->items.isEmpty());
         QCOMPARE(session.tokenBox()->value(), std::nullopt);
     }

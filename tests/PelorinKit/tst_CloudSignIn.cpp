@@ -409,7 +409,10 @@ private Q_SLOTS:
             QVERIFY(keychain->store()->items.isEmpty());
         }
         if (fixture.session) {
-            QCOMPARE(fixture.session->lastError(), std::nullopt);
+            // A rejected session says why; nothing else here is an error.
+            QCOMPARE(fixture.session->lastError(),
+                meanwhile == u"401"_s ? std::optional(u"Your session ended. Sign in again."_s)
+                                      : std::nullopt);
             QCOMPARE(fixture.session->state().kind(), itemsKept ? Kind::SignedIn : Kind::SignedOut);
         }
         auto next = fixture.makeSession();
