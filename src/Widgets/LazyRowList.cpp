@@ -1,6 +1,7 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,7 +14,9 @@ namespace Pelorin {
 namespace {
 
 // How far beyond the viewport rows are kept built, in viewport heights.
-constexpr double lazyRowsReach = 0.5;
+constexpr double lazyRowsReach = 1.0;
+// What one step may spend building rows that are not in view yet.
+constexpr qint64 lazyRowsBudgetNs = 2'500'000;
 constexpr int lazyRowsEndSlack = 4;
 
 } // namespace
@@ -194,6 +197,13 @@ void LazyRowList::relayout()
     const int guess = estimate();
     m_lastGuess = guess;
     QList<int> tops = offsets(guess);
+    // Rows in view are built now. Those only near it are built in later turns, nearest first, a few
+    // milliseconds' worth a turn: no single step freezes the window for long.
+    QElapsedTimer started;
+    started.start();
+    bool builtInView = false;
+    bool builtNear = false;
+    bool deferred = false;
     // Measure what is in reach, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
         const int total = tops.last();
@@ -202,20 +212,42 @@ void LazyRowList::relayout()
             top = tops[anchorRow] + anchorDelta;
         const Reach near = reachAt(top, viewHeight);
         bool measured = false;
-        for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            Slot &slot = m_slots[row];
-            if (tops[row + 1] < near.top || tops[row] > near.bottom)
-                continue;
-            if (!slot.widget) {
-                slot.widget = m_make(int(row), viewport());
-                slot.dirty = true;
-            }
+        const auto measureSlot = [&](Slot &slot) {
             if (slot.dirty || slot.height < 0) {
                 const int height = measure(slot.widget, width);
                 measured = measured || height != slot.height;
                 slot.height = height;
                 slot.dirty = false;
             }
+        };
+        QList<std::pair<int, int>> waiting; // (distance from the view, row)
+        for (qsizetype row = 0; row < m_slots.size(); ++row) {
+            Slot &slot = m_slots[row];
+            if (tops[row + 1] < near.top || tops[row] > near.bottom)
+                continue;
+            if (!slot.widget) {
+                if (tops[row + 1] < top || tops[row] > top + viewHeight) {
+                    waiting.append({ tops[row + 1] < top ? top - tops[row + 1] : tops[row] - top - viewHeight,
+                        int(row) });
+                    continue;
+                }
+                slot.widget = m_make(int(row), viewport());
+                slot.dirty = true;
+                builtInView = true;
+            }
+            measureSlot(slot);
+        }
+        std::sort(waiting.begin(), waiting.end());
+        for (const auto &[distance, row] : std::as_const(waiting)) {
+            // None in a turn that built rows in view; else one at least, so every turn gets on.
+            if (builtInView || (builtNear && started.nsecsElapsed() > lazyRowsBudgetNs)) {
+                deferred = true;
+                break;
+            }
+            m_slots[row].widget = m_make(row, viewport());
+            m_slots[row].dirty = true;
+            measureSlot(m_slots[row]);
+            builtNear = true;
         }
         if (!measured)
             break;
@@ -247,6 +279,8 @@ void LazyRowList::relayout()
             slot.widget->show();
     }
     m_inLayout = false;
+    if (deferred)
+        scheduleLayout();
 }
 
 void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width)

@@ -3,8 +3,8 @@
 // near the viewport, keeps each row's measured height, and drops the widgets that scroll far away,
 // so a transcript of thousands of rows costs what the screen shows. Rows take the column's width
 // (up to a maximum, centred) and their height for that width; an empty row takes no space and no
-// spacing. Rows within half a view of the viewport are built too, so a short scroll meets rows
-// already built.
+// spacing. Rows within a view's height of the viewport are built too, a few milliseconds' worth per
+// turn of the event loop after those in view, so scrolling meets rows already built.
 //
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
 // away, the first row in view stays put when rows above it change. Main thread.
@@ -38,7 +38,7 @@ public:
     int builtCount() const;
     bool isAtEnd() const { return m_atEnd; }
     void scrollToEnd();
-    // Builds and places every row in reach now rather than at the next turn of the event loop.
+    // Builds and places every row in reach now rather than over the next turns of the event loop.
     void layoutNow();
 
 protected:

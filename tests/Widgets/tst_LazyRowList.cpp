@@ -4,6 +4,7 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -89,7 +90,7 @@ private Q_SLOTS:
 
         const int last = int(texts.size()) - 1;
         Test::PaintRecorder paints;
-        QList<QWidget *> above;
+        QList<QPointer<QWidget>> above; // rows that go out of reach meanwhile are deleted
         for (int row = 0; row < last; ++row) {
             if (QWidget *widget = list.widgetAt(row); widget && widget->isVisible())
                 above << widget << static_cast<ChatText *>(widget)->viewport();
@@ -111,9 +112,14 @@ private Q_SLOTS:
             QTRY_VERIFY(!paints.painted.value(growing->viewport()).isEmpty());
             QVERIFY(list.isAtEnd());
             QCOMPARE(growing->geometry().bottom(), list.viewport()->height() - 16 - 1);
-            // The rows above moved as pixels.
-            for (QWidget *widget : std::as_const(above))
-                QVERIFY2(paints.painted.value(widget).isEmpty(), qPrintable(u"step %1"_s.arg(step)));
+            // The rows above moved as pixels; one cut by the top edge may paint the strip it shows.
+            for (QWidget *widget : std::as_const(above)) {
+                if (!widget)
+                    continue;
+                QWidget *row = widget->parentWidget() == list.viewport() ? widget : widget->parentWidget();
+                if (row->y() >= 0)
+                    QVERIFY2(paints.painted.value(widget).isEmpty(), qPrintable(u"step %1"_s.arg(step)));
+            }
             // Grabbing paints every widget afresh: what it paints is not counted.
             QCOMPARE(Test::onScreen(list), Test::repainted(list));
             paints.painted.clear();
