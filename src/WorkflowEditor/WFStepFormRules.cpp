@@ -1,5 +1,6 @@
 #include "WFStepFormRules.h"
 
+#include "WFPaneRules.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QSet>
@@ -104,17 +105,7 @@ QString listText(const JSONValue &step, const WFStepField &field)
 
 JSONValue withListText(const JSONValue &step, const WFStepField &field, const QString &text)
 {
-    QStringList items;
-    for (const QString &piece : text.split(u',')) {
-        qsizetype begin = 0;
-        qsizetype end = piece.size();
-        while (begin < end && (piece.at(begin) == u' ' || piece.at(begin) == u'\t'))
-            ++begin;
-        while (end > begin && (piece.at(end - 1) == u' ' || piece.at(end - 1) == u'\t'))
-            --end;
-        if (end > begin)
-            items.append(piece.mid(begin, end - begin));
-    }
+    const QStringList items = WFInputsRules::commaList(text);
     if (items.isEmpty() && !field.required)
         return rulesSet(step, field.key, std::nullopt);
     return rulesSet(step, field.key, JSONValue::strings(items));
