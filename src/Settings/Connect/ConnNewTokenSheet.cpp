@@ -1,6 +1,7 @@
 #include "Settings/Connect/ConnNewTokenSheet.h"
 
 #include "Panes/PaneStyle.h"
+#include "Settings/Connect/ConnSheetSave.h"
 #include "Widgets/Layout.h"
 
 #include <QCheckBox>
@@ -109,20 +110,14 @@ QCoro::Task<> ConnNewTokenSheet::submit()
     m_error->clear();
     refresh();
     // The creation outlives the sheet: the action is copied, the sheet guarded.
-    QPointer self(this);
     Create create = m_create_action;
-    auto call = create(m_draft.trimmedName(), m_draft.scopeList(), m_draft.expiryDate());
-    const std::optional<QString> failure = co_await std::move(call);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        m_error->setText(*failure);
-        refresh();
-        co_return;
-    }
-    refresh();
-    accept();
+    co_await connFinishSave(this, create(m_draft.trimmedName(), m_draft.scopeList(), m_draft.expiryDate()),
+        [this](const std::optional<QString> &failure) {
+            m_busy = false;
+            if (failure)
+                m_error->setText(*failure);
+            refresh();
+        });
 }
 
 } // namespace Pelorin

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Panes/SecretField.h"
+#include "Settings/Connect/ConnSheetSave.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -162,22 +163,15 @@ void ConnSecretEditor::startSave()
 
 QCoro::Task<> ConnSecretEditor::saveTask()
 {
-    QPointer self(this);
     m_busy = true;
     m_error->clear();
     refresh();
-    auto saving = m_save(m_draft);
-    const std::optional<QString> failure = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        m_error->setText(*failure);
+    co_await connFinishSave(this, m_save(m_draft), [this](const std::optional<QString> &failure) {
+        m_busy = false;
+        if (failure)
+            m_error->setText(*failure);
         refresh();
-        co_return;
-    }
-    refresh();
-    accept();
+    });
 }
 
 } // namespace Pelorin
