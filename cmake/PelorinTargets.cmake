@@ -129,14 +129,29 @@ function(pelorin_add_model_and_view name)
     endif()
 endfunction()
 
+# Stops the configuration when `name` (a kit or a page) names a page's target in its DEPENDS: what two
+# pages share belongs in a kit, and a page reaches another through the application model's routes.
+function(pelorin_refuse_page_depends name)
+    cmake_parse_arguments(ARG "" "" "MODEL;VIEW;DEPENDS" ${ARGN})
+    foreach(page ${PELORIN_PAGES})
+        foreach(target ${page} ${page}Model)
+            if(target IN_LIST ARG_DEPENDS)
+                message(FATAL_ERROR "${name} depends on ${target}, a page's target: move what they share into a kit")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # A kit: what many pages share (a folder of PELORIN_KITS), below the application model, so that it and
 # every page may link it.
 function(pelorin_add_kit name)
+    pelorin_refuse_page_depends(${name} ${ARGN})
     pelorin_add_model_and_view(${name} ${ARGN})
 endfunction()
 
 # A page: one folder of PELORIN_PAGES.
 function(pelorin_add_page name)
+    pelorin_refuse_page_depends(${name} ${ARGN})
     pelorin_add_model_and_view(${name} ${ARGN})
 endfunction()
 
