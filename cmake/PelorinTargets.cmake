@@ -108,8 +108,8 @@ endfunction()
 
 # A page or a kit: `<Name>Model` holds its models and sheet models and may use Core, Gui and Network but
 # never Widgets (a widget header there fails to compile); `<Name>` holds the thin views over them and
-# links the shared Widgets library. MODEL and VIEW list files relative to the folder. The shell's
-# navigation uses it directly.
+# links the shared Widgets library. MODEL and VIEW list files relative to the folder. The application
+# model, the pane kit and the shell's navigation, being neither kits nor pages, use it directly.
 function(pelorin_add_model_and_view name)
     cmake_parse_arguments(ARG "" "" "MODEL;VIEW;DEPENDS" ${ARGN})
     add_library(${name}Model STATIC ${ARG_MODEL})
