@@ -3,6 +3,7 @@
 // current QLocale and ICU's default time zone (the local zone), so the locale decides order,
 // punctuation and digits. Main thread only (formatters are cached per locale).
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -20,5 +21,10 @@ QString longLabel(const QDateTime &date, qint64 bucketSeconds);
 // `previous` is the date of the previously labelled tick; `span` the chart's length in seconds.
 QString tick(
     const QDateTime &date, const std::optional<QDateTime> &previous, qint64 bucketSeconds, double span);
+
+// Axis labels that give way to the room they have: the smallest n for which every n-th label, from
+// the first, keeps `gap` pixels from the next one shown. `positions` are the labels' centres along
+// the axis, rising; `extents` their lengths along it.
+int fittingStep(const QList<double> &positions, const QList<double> &extents, double gap);
 
 } // namespace Pelorin::BucketLabel

@@ -1,8 +1,60 @@
 #include "CardPlotStyle.h"
 
+#include "BucketLabel.h"
+
 #include "Widgets/Theme.h"
 
+#include <QFontMetrics>
+
 namespace Pelorin {
+
+void FittingTickerText::generate(const QCPRange &range, const QLocale &locale, QChar formatChar,
+    int precision, QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels)
+{
+    QCPAxisTickerText::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    if (!tickLabels || !m_axis || tickLabels->size() != ticks.size())
+        return;
+    m_length = length();
+    const QFontMetrics metrics(m_axis->tickLabelFont());
+    const bool horizontal = m_axis->orientation() == Qt::Horizontal;
+    QVector<double> positions;
+    QVector<double> extents;
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const double pixel = m_axis->coordToPixel(ticks.at(i));
+        positions.append(horizontal ? pixel : -pixel); // rising with the value: up the screen
+        extents.append(horizontal ? metrics.horizontalAdvance(tickLabels->at(i)) : metrics.height());
+    }
+    const int step = BucketLabel::fittingStep(positions, extents, horizontal ? 12 : 2);
+    for (qsizetype i = 0; i < tickLabels->size(); ++i) {
+        if (i % step != 0)
+            (*tickLabels)[i].clear();
+    }
+}
+
+int FittingTickerText::length() const
+{
+    const QCPAxisRect *rect = m_axis->axisRect();
+    return m_axis->orientation() == Qt::Horizontal ? rect->width() : rect->height();
+}
+
+bool FittingTickerText::isStale() const
+{
+    return m_axis && m_length >= 0 && m_length != length();
+}
+
+CardPlot::CardPlot(QWidget *parent)
+    : QCustomPlot(parent)
+{
+    connect(this, &QCustomPlot::afterLayout, this, [this] {
+        for (QCPAxis *axis : { xAxis, yAxis }) {
+            const auto ticker = axis ? axis->ticker().dynamicCast<FittingTickerText>() : nullptr;
+            if (ticker && ticker->isStale()) {
+                replot(rpQueuedReplot);
+                return;
+            }
+        }
+    });
+}
 
 void CardPlot::wheelEvent(QWheelEvent *event)
 {

@@ -19,10 +19,33 @@ namespace Pelorin {
 class CardPlot : public QCustomPlot
 {
 public:
-    using QCustomPlot::QCustomPlot;
+    explicit CardPlot(QWidget *parent = nullptr);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+};
+
+// Text ticks whose labels give way to the room the axis has: where neighbours would overlap, only
+// every second (third, …) label shows, starting from the first, so a half-width chart or thirty
+// days of bars reads instead of printing labels over each other. The ticks stay.
+class FittingTickerText : public QCPAxisTickerText
+{
+public:
+    explicit FittingTickerText(QCPAxis *axis)
+        : m_axis(axis)
+    { }
+
+    void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
+        QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override;
+    // The library makes the ticks before it lays the axis out: the labels were chosen for another
+    // length than the axis now has. A CardPlot then draws once more.
+    bool isStale() const;
+
+private:
+    int length() const;
+
+    QCPAxis *m_axis;
+    int m_length = -1; // of the axis when the labels were chosen
 };
 
 // Returns the secondary text colour it used, for legends and captions.

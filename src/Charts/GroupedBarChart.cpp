@@ -63,7 +63,7 @@ void GroupedBarChart::rebuild()
     plot.xAxis->grid()->setVisible(false);
     plot.yAxis->setLabel(d->valueLabel);
 
-    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    auto ticker = QSharedPointer<FittingTickerText>::create(plot.xAxis);
     for (int i = 0; i < d->categories.size(); ++i)
         ticker->addTick(i, d->categories.at(i));
     plot.xAxis->setTicker(ticker);

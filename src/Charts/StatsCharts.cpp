@@ -184,7 +184,7 @@ void StatsChart::rebuild()
         const bool horizontal = d->orientation == Qt::Horizontal;
         QCPAxis *keyAxis = horizontal ? plot.yAxis : plot.xAxis;
         QCPAxis *valueAxis = horizontal ? plot.xAxis : plot.yAxis;
-        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        auto ticker = QSharedPointer<FittingTickerText>::create(keyAxis);
         const qsizetype n = d->labels.size();
         QVector<double> keys;
         QVector<double> values;

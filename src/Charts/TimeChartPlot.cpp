@@ -506,7 +506,7 @@ void TimeChartPlot::rebuild()
     }
     Q_UNUSED(text);
 
-    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    auto ticker = QSharedPointer<FittingTickerText>::create(plot.xAxis);
     for (int tick : model.tickIndices())
         ticker->addTick(tick, model.tickLabel(tick));
     plot.xAxis->setTicker(ticker);

@@ -146,6 +146,32 @@ private Q_SLOTS:
         }
     }
 
+    // Axis labels give way to the room they have: every n-th one shows, n as small as fits.
+    void labelsGiveWayToTheRoomTheyHave_data()
+    {
+        QTest::addColumn<QList<double>>("positions");
+        QTest::addColumn<QList<double>>("extents");
+        QTest::addColumn<int>("step");
+        QList<double> days;
+        for (int i = 0; i < 30; ++i)
+            days << 10 + i * 13.3;
+        QTest::newRow("room for all") << QList<double> { 0, 100, 200 } << QList<double> { 40, 40, 40 } << 1;
+        QTest::newRow("thirty days on 400 pixels") << days << QList<double>(30, 36) << 4;
+        QTest::newRow("a dated tick among times")
+            << QList<double> { 0, 60, 120, 180, 240, 300 } << QList<double> { 40, 80, 40, 40, 80, 40 } << 2;
+        QTest::newRow("closer than the gap") << QList<double> { 0, 51 } << QList<double> { 40, 40 } << 2;
+        QTest::newRow("one label") << QList<double> { 5 } << QList<double> { 500 } << 1;
+        QTest::newRow("none") << QList<double> {} << QList<double> {} << 1;
+    }
+
+    void labelsGiveWayToTheRoomTheyHave()
+    {
+        QFETCH(QList<double>, positions);
+        QFETCH(QList<double>, extents);
+        QFETCH(int, step);
+        QCOMPARE(BucketLabel::fittingStep(positions, extents, 12), step);
+    }
+
     void paletteWrapsModuloEight()
     {
         QCOMPARE(ChartPalette::color(8), ChartPalette::color(0));

@@ -1,3 +1,4 @@
+#include "Charts/CardPlotStyle.h"
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
 #include "Charts/GroupedBarChart.h"
@@ -129,6 +130,42 @@ private Q_SLOTS:
             Qt::NoScrollPhase, false);
         QApplication::sendEvent(page.viewport(), &onPage);
         QVERIFY(page.verticalScrollBar()->value() > 0);
+    }
+
+    // Thirty days of bars on a narrow card: every n-th date shows, none printed over another, and
+    // all of them once the card is wide enough; the labels follow a resize.
+    void axisLabelsGiveWayToTheRoom()
+    {
+        GroupedBarChart chart;
+        QStringList days;
+        QList<std::optional<double>> values;
+        for (int day = 1; day <= 30; ++day) {
+            days << QStringLiteral("Dec %1").arg(day, 2, 10, QLatin1Char('0'));
+            values << day;
+        }
+        chart.setData(days, { { QStringLiteral("Cost"), Qt::blue, values } }, QStringLiteral("Cost"));
+        chart.resize(2400, 240);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto *plot = chart.findChild<CardPlot *>();
+        QVERIFY(plot);
+        const auto shown = [plot] {
+            QStringList labels;
+            for (const QString &label : plot->xAxis->tickVectorLabels())
+                if (!label.isEmpty())
+                    labels << label;
+            return labels;
+        };
+        QTRY_COMPARE(shown().size(), 30);
+        chart.resize(400, 240);
+        QTRY_VERIFY(shown().size() < 30);
+        const QStringList few = shown();
+        QVERIFY2(few.size() >= 3, qPrintable(few.join(u", ")));
+        const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+        const double room = plot->xAxis->axisRect()->width() / double(few.size());
+        for (const QString &label : few)
+            QVERIFY2(metrics.horizontalAdvance(label) < room, qPrintable(label));
+        QCOMPARE(few.first(), QStringLiteral("Dec 01"));
     }
 
     void denseLinesDrawThin()
