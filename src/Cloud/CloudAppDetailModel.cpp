@@ -12,11 +12,61 @@
 
 namespace Pelorin {
 
+RotatedIngestKeys &RotatedIngestKeys::of(AppModel &app)
+{
+    if (auto *existing = app.findChild<RotatedIngestKeys *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new RotatedIngestKeys(app);
+}
+
+RotatedIngestKeys::RotatedIngestKeys(AppModel &app)
+    : QObject(&app)
+    , m_app(app)
+{
+    connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
+        const auto user = m_app.cloud().user();
+        if (!user || user->id != m_userId)
+            m_keys.clear();
+    });
+}
+
+void RotatedIngestKeys::keep(const QString &appId, const QString &key)
+{
+    const auto user = m_app.cloud().user();
+    if (!user)
+        return;
+    if (user->id != m_userId)
+        m_keys.clear();
+    m_userId = user->id;
+    m_keys.insert(appId, key);
+    Q_EMIT kept(appId);
+}
+
+std::optional<QString> RotatedIngestKeys::take(const QString &appId)
+{
+    const auto found = m_keys.constFind(appId);
+    if (found == m_keys.cend())
+        return std::nullopt;
+    QString key = *found;
+    m_keys.erase(found);
+    return key;
+}
+
 CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *parent)
     : CloudPageLoad(app, parent)
     , m_appId(std::move(appId))
     , m_pages(m_appId)
-{ }
+{
+    RotatedIngestKeys &rotated = RotatedIngestKeys::of(app);
+    m_newKey = rotated.take(m_appId);
+    // A rotation started from an earlier page of this app may answer while this one is open.
+    connect(&rotated, &RotatedIngestKeys::kept, this, [this, &rotated](const QString &id) {
+        if (id != m_appId || m_newKey)
+            return;
+        m_newKey = rotated.take(id);
+        Q_EMIT contentChanged();
+    });
+}
 
 QString CloudAppDetailModel::title() const
 {
@@ -150,11 +200,15 @@ void CloudAppDetailModel::rotate()
 QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
 {
     CloudClient client = app->cloud().client();
-    auto key = co_await client.rotateIngestKey(std::move(appId));
+    auto key = co_await client.rotateIngestKey(appId);
     const std::optional<QString> message
         = key ? std::nullopt : std::optional(app->cloudErrorHandler(key.error()));
-    if (!self)
+    if (!self) {
+        // The old key no longer works: the new one must reach the user on the app's next page.
+        if (key)
+            RotatedIngestKeys::of(*app).keep(appId, *key);
         co_return;
+    }
     if (message) {
         self->setError(message);
         self->end();

@@ -10,16 +10,42 @@
 // Actions share one busy marker: only one runs at a time. Each clears the success message when it
 // starts and puts a failure in `error` (shown in the page's banner). They run to their end when the
 // page goes away (a deleted app stays deleted, a bump of the cloud version still happens) and touch
-// the model only while it lives. A rotated key is kept in memory for the page's life only.
+// the model only while it lives. A rotated key is kept in memory for the page's life only; one that
+// arrives after its page has gone waits in RotatedIngestKeys for the app's next page.
 // Main thread only; signals fire only on change.
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/PageStatsStore.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QUrl>
 
 namespace Pelorin {
+
+// New ingest keys whose page went away before the rotation answered: the cloud has retired the old
+// key already, so each waits here, in memory only, until a page of its app takes it. All go when
+// the signed-in cloud user changes. One per application model (its child), made on first use.
+class RotatedIngestKeys : public QObject
+{
+    Q_OBJECT
+public:
+    static RotatedIngestKeys &of(AppModel &app);
+
+    void keep(const QString &appId, const QString &key);
+    // The waiting key of the app, which is then no longer kept.
+    std::optional<QString> take(const QString &appId);
+
+Q_SIGNALS:
+    void kept(const QString &appId);
+
+private:
+    explicit RotatedIngestKeys(AppModel &app);
+
+    AppModel &m_app;
+    std::optional<QString> m_userId; // whose keys these are
+    QHash<QString, QString> m_keys;
+};
 
 class CloudAppDetailModel : public CloudPageLoad
 {

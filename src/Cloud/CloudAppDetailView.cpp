@@ -319,10 +319,13 @@ void CloudAppDetailView::syncSettings()
         m_settingsColumn->replaceWidget(m_keyBlock, block);
         m_keyBlock->deleteLater();
         m_keyBlock = block;
+        // They lived in the block that goes.
+        m_keyText = nullptr;
         m_rotate = nullptr;
     }
-    m_keyText->setText(
-        record.ingestKeyPrefix + u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+    if (m_keyText)
+        m_keyText->setText(record.ingestKeyPrefix
+            + u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
     if (m_rotate) {
         m_rotate->setText(
             busy == Busy::Rotate ? QStringLiteral("Rotating\u2026") : QStringLiteral("Rotate Key"));

@@ -55,6 +55,46 @@ private Q_SLOTS:
         QCOMPARE(model.error(), std::nullopt);
     }
 
+    // The cloud has retired the old key by the time it answers: the new one must reach the user.
+    void rotationAnsweredAfterThePageWentShowsOnTheAppsNextPage()
+    {
+        CloudAppFixture f;
+        const QString rotated = FakeCloud::sampleIngestKey().ingestKey;
+        QSignalSpy kept(&RotatedIngestKeys::of(f.app()), &RotatedIngestKeys::kept);
+        f.cloud.hold("POST", QStringLiteral("/api/apps/app_1/rotate-key"));
+        int held = 0; // held requests stay counted once released
+        const auto rotateThenLeave = [&] {
+            auto page = std::make_unique<CloudAppDetailModel>(f.app(), appId);
+            page->rotate();
+            return QTest::qWaitFor([&] { return f.cloud.heldCount() == held + 1; }) && ++held;
+        };
+        const auto answer = [&] {
+            return f.cloud.release(held - 1, FakeCloud::reply(FakeCloud::sampleIngestKey().encode()));
+        };
+
+        QVERIFY(rotateThenLeave());
+        QVERIFY(answer());
+        QTRY_COMPARE(kept.size(), 1);
+        QCOMPARE(CloudAppDetailModel(f.app(), QStringLiteral("app_2")).newKey(), std::nullopt);
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::optional(rotated));
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt); // shown once
+
+        // A page of the app that is open when the answer lands shows it at once.
+        QVERIFY(rotateThenLeave());
+        CloudAppDetailModel open(f.app(), appId);
+        QSignalSpy changed(&open, &CloudAppDetailModel::contentChanged);
+        QVERIFY(answer());
+        QTRY_COMPARE(open.newKey(), std::optional(rotated));
+        QVERIFY(changed.size() >= 1);
+
+        // Another cloud user never sees it.
+        QVERIFY(rotateThenLeave());
+        QVERIFY(answer());
+        QTRY_COMPARE(kept.size(), 3);
+        QCoro::waitFor(f.app().cloud().signOut());
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
+    }
+
     // Each action's failure: nothing else changes and the message shows in the page's banner.
     void failuresShowInTheBanner_data()
     {

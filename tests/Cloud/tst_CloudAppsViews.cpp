@@ -252,6 +252,40 @@ private Q_SLOTS:
         QCOMPARE(view.model().busy(), CloudAppDetailModel::Busy::None);
         saveShot(view, QStringLiteral("cloud-app-settings"));
     }
+
+    // The key row goes when the new key shows: no later sync may reach into it.
+    void rotatingShowsTheNewKeyAndLaterSyncsLeaveTheOldRowAlone()
+    {
+        CloudAppFixture f;
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(view.rotateButton());
+        view.confirmRotate();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = view.findChild<QMessageBox *>()) && box->isVisible());
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == u"Rotate Key")
+                confirm = button;
+        QVERIFY(confirm);
+        confirm->click();
+        QTRY_VERIFY(view.findChild<QWidget *>(QStringLiteral("newKey")));
+        QTRY_COMPARE(view.model().busy(), CloudAppDetailModel::Busy::None);
+        QCOMPARE(f.sent(QStringLiteral("/api/apps/app_1/rotate-key")).size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view.rotateButton());
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("keyPrefix")));
+
+        // A reload and sample data each sync the card again.
+        view.model().refresh();
+        QTRY_VERIFY(!view.model().loading());
+        view.sampleButton()->click();
+        QTRY_VERIFY(view.findChild<QLabel *>(QStringLiteral("message"))->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("newKey")));
+        QVERIFY(!view.rotateButton());
+    }
 };
 
 PELORIN_TEST(tst_CloudAppsViews)
