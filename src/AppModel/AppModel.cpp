@@ -194,6 +194,9 @@ void AppModel::launch()
     if (m_launched)
         return;
     m_launched = true;
+    // First, so that every cloud request of this launch (the crash reports of the last one
+    // included) carries the stored sign-in.
+    detach(m_cloud->restore());
 
     // The cloud account: a user whose session ends leaves a marker to unlink the runner's cloud sync.
     m_cloud->sessionEnded = [self = QPointer(this)](const CloudUser &user) {

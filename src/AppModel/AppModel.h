@@ -101,8 +101,9 @@ public:
     explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
     ~AppModel() override;
 
-    // Starts the runner, notifications, approval centers, the activity poll and the two account
-    // watchers; applies the stored appearance and the stored start route. Call once.
+    // Restores the cloud sign-in from the keyring, then starts the runner, notifications, approval
+    // centers, the activity poll and the two account watchers; applies the stored appearance and
+    // the stored start route. Call once.
     void launch();
 
     // Owned services.
@@ -121,6 +122,8 @@ public:
     // The desktop agent's conversations, for the life of the process.
     RunnerAgentStore &runnerAgent() const { return *m_runnerAgent; }
     UserDefaults &defaults() const { return *m_defaults; }
+    // Whether a secret store keeps sign-ins between launches.
+    bool keyringAvailable() const { return !m_deps.keyringAvailable || m_deps.keyringAvailable(); }
 
     // The shell's window layer; none until a shell installs one (tests install a fake).
     void setWindowHost(WindowHost *host) { m_windowHost = host; }

@@ -3,7 +3,7 @@
 // token that authorises cloud requests. One per process, on the main thread.
 //
 // - restore() reads the token ("pat") and the cached user ("user") of the Keychain service
-//   "ai.pelorin.cloud" at start-up; the owner calls it once, right after construction. Once the
+//   "ai.pelorin.cloud" at start-up; the owner calls it once (AppModel::launch()). Once the
 //   token is read it installs a client of this session as the error reporter's sender, so reports
 //   leave the process with whatever token the box holds when each is sent. A sign-in, sign-out or
 //   rejected session meanwhile wins over it: restore() then changes nothing.

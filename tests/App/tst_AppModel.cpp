@@ -744,6 +744,25 @@ private Q_SLOTS:
         QCOMPARE(pending, markerAfter);
     }
 
+    // A relaunch with the sign-in in the keyring: signed in, and the first cloud request carries it.
+    void launchRestoresTheCloudSignIn()
+    {
+        Harness h;
+        CloudUser user = Test::FakeCloud::sampleMe().user;
+        QCoro::waitFor(h.keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
+        QCoro::waitFor(
+            h.keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+        AppModel &m = h.make();
+        QCOMPARE(m.cloud().user(), std::nullopt); // nothing is read before the launch
+        m.launch();
+        QTRY_COMPARE(m.cloud().user(), std::optional(user));
+        QCoro::waitFor(m.refreshCloudNav());
+        QVERIFY(!h.cloud.requests().isEmpty());
+        for (const auto &request : h.cloud.requests())
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer pl_pat_secret"));
+        QVERIFY(!m.navApps().isEmpty());
+    }
+
     void cloudSignOutLeavesAMarkerThatWaitsForTheRunner()
     {
         Harness h;
