@@ -3,7 +3,9 @@
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/Keychain.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
@@ -51,6 +53,7 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     , m_signIn(new GateSpinnerButton(tr("Sign In with Browser")))
     , m_spinner(new BusyIndicator(14, m_signIn))
     , m_cancel(new QPushButton(tr("Cancel")))
+    , m_keyring(gateCentredLabel(keyringMissingNote()))
     , m_error(gateCentredLabel(QString()))
 {
     setObjectName(QStringLiteral("cloudSignIn"));
@@ -64,6 +67,9 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     auto *description = gateCentredLabel(
         tr("Usage metrics, users & revenue, production errors and billing for every app you ship."));
     description->setForegroundRole(QPalette::PlaceholderText);
+    m_keyring->setObjectName(QStringLiteral("cloudKeyringNote"));
+    m_keyring->setForegroundRole(QPalette::PlaceholderText);
+    m_keyring->setVisible(!app.keyringAvailable());
     m_error->setObjectName(QStringLiteral("cloudSignInError"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -92,6 +98,7 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     column->addWidget(title);
     column->addSpacing(6);
     column->addWidget(description);
+    column->addWidget(m_keyring);
     column->addWidget(m_error);
     column->addSpacing(10);
     column->addLayout(buttons);
@@ -142,11 +149,20 @@ CloudGate::CloudGate(AppModel &app, Factory content, QWidget *parent)
     : QWidget(parent)
     , m_cloud(app.cloud())
     , m_factory(std::move(content))
-    , m_stack(new QStackedLayout(this))
+    , m_stack(new QStackedLayout)
     , m_prompt(new CloudSignInView(app))
+    , m_notKept(new ErrorBanner(QStringLiteral("Cloud/CloudGate.cpp")))
 {
+    m_notKept->setObjectName(QStringLiteral("cloudSignInNotKept"));
+    m_notKept->hide();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_notKept);
+    column->addLayout(m_stack, 1);
     m_stack->addWidget(m_prompt);
     connect(&m_cloud, &CloudSession::stateChanged, this, &CloudGate::sync);
+    connect(&m_cloud, &CloudSession::lastErrorChanged, this, &CloudGate::sync);
     sync();
 }
 
@@ -178,6 +194,12 @@ void CloudGate::sync()
         }
     }
     m_stack->setCurrentWidget(signedIn && m_content ? m_content : static_cast<QWidget *>(m_prompt));
+    // Signed in, the session's error can only be that the keyring did not keep it.
+    const auto &error = m_cloud.lastError();
+    const bool notKept = signedIn && error && !error->isEmpty();
+    if (notKept)
+        m_notKept->setMessage(*error);
+    m_notKept->setVisible(notKept);
 }
 
 } // namespace Pelorin

@@ -18,10 +18,12 @@ namespace Pelorin {
 class AppModel;
 class BusyIndicator;
 class CloudSession;
+class ErrorBanner;
 
-// The centred prompt: the mark, "Sign in to Pelorin Cloud", the description, the last attempt's
-// error in red, and "Sign In with Browser" (a spinner and disabled while any sign-in runs, with a
-// "Cancel" beside it, since a browser cannot tell us the user gave up).
+// The centred prompt: the mark, "Sign in to Pelorin Cloud", the description, the keyring note when
+// no secret store can keep the sign-in, the last attempt's error in red, and "Sign In with Browser"
+// (a spinner and disabled while any sign-in runs, with a "Cancel" beside it, since a browser cannot
+// tell us the user gave up).
 class CloudSignInView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     QPushButton *signInButton() const { return m_signIn; }
     QPushButton *cancelButton() const { return m_cancel; }
     QLabel *errorLabel() const { return m_error; }
+    QLabel *keyringNote() const { return m_keyring; }
     bool isSpinning() const;
 
 private:
@@ -40,6 +43,7 @@ private:
     QPushButton *m_signIn;
     BusyIndicator *m_spinner;
     QPushButton *m_cancel;
+    QLabel *m_keyring;
     QLabel *m_error;
 };
 
@@ -55,6 +59,8 @@ public:
     // The guarded view while it is shown; none while the prompt is.
     QWidget *content() const;
     CloudSignInView *prompt() const { return m_prompt; }
+    // Above the view while the signed-in session could not be kept in the keyring.
+    ErrorBanner *notKeptBanner() const { return m_notKept; }
 
 private:
     void sync();
@@ -63,6 +69,7 @@ private:
     Factory m_factory;
     QStackedLayout *m_stack;
     CloudSignInView *m_prompt;
+    ErrorBanner *m_notKept;
     QWidget *m_content = nullptr;
 };
 

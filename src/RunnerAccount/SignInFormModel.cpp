@@ -1,6 +1,7 @@
 #include "RunnerAccount/SignInFormModel.h"
 
 #include "Shared/AssignIfChanged.h"
+#include "Shared/Keychain.h"
 
 #include <QPointer>
 
@@ -189,8 +190,7 @@ bool SignInFormModel::canSubmit() const
 
 QString SignInFormModel::noKeyringText()
 {
-    return u"This desktop has no keyring (Secret Service), so Pelorin can't keep your sign-in: you'll "
-           u"be asked to sign in each time it starts."_s;
+    return keyringMissingNote();
 }
 
 std::optional<QString> SignInFormModel::keyringNote() const

@@ -2,6 +2,12 @@
 
 namespace Pelorin {
 
+QString keyringMissingNote()
+{
+    return QStringLiteral("This desktop has no keyring (Secret Service), so Pelorin can't keep your "
+                          "sign-in: you'll be asked to sign in each time it starts.");
+}
+
 QString KeychainError::userMessage() const
 {
     switch (m_kind) {

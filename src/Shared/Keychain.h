@@ -50,6 +50,9 @@ private:
     int m_code;
 };
 
+// What a sign-in form says when no secret store is reachable: the sign-in lasts this launch only.
+QString keyringMissingNote();
+
 class Keychain
 {
 public:

@@ -29,6 +29,7 @@ struct CloudAccountHarness
     QList<QUrl> signInPages; // the sign-in's browser step
     bool browserOpens = true;
     QList<QUrl> opened; // openExternal: checkout, portal, site pages
+    bool keyringReachable = true; // what the model is told of the desktop's secret store
 
     explicit CloudAccountHarness(bool signedIn = true)
     {
@@ -46,6 +47,7 @@ struct CloudAccountHarness
             return browserOpens;
         };
         deps.openExternal = [this](const QUrl &url) { opened.append(url); };
+        deps.keyringAvailable = [this] { return keyringReachable; };
         model = std::make_unique<AppModel>(std::move(deps));
         if (signedIn)
             signInToCloud();

@@ -3,8 +3,10 @@
 #include "TestRegistry.h"
 
 #include "Cloud/CloudGate.h"
+#include "Shared/Keychain.h"
 #include "Shared/MachineName.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -106,6 +108,47 @@ private Q_SLOTS:
         QCOMPARE(built, 1);
         QVERIFY(gate.content()->isVisible());
         QVERIFY(!prompt->isVisible());
+    }
+
+    // Without a keyring the prompt says the sign-in won't be kept; a sign-in the keyring refused
+    // says so over the page it opens.
+    void signInTheKeyringCannotKeepIsTold()
+    {
+        Test::CloudAccountHarness h(false);
+        h.keyringReachable = false;
+        h.keychain->store()->available = false;
+        CloudGate gate(*h.model, [](QWidget *parent) { return new QLabel(u"page"_s, parent); });
+        gate.resize(800, 600);
+        gate.show();
+        QVERIFY(gate.prompt()->keyringNote()->isVisible());
+        QCOMPARE(gate.prompt()->keyringNote()->text(), keyringMissingNote());
+        QVERIFY(!gate.notKeptBanner()->isVisible());
+        Test::cloudAccountShot(gate, u"signin-no-keyring"_s);
+
+        QTest::mouseClick(gate.prompt()->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.signInPages.size(), 1);
+        QVERIFY(h.session().handleCallback(QUrl(u"pelorin://auth/callback?code=abc"_s)));
+        QTRY_VERIFY(gate.content());
+        QTRY_VERIFY(gate.notKeptBanner()->isVisible());
+        QCOMPARE(
+            gate.notKeptBanner()->message(), KeychainError(KeychainError::Kind::Unavailable).userMessage());
+        QVERIFY(h.session().user().has_value()); // signed in for this launch
+        Test::cloudAccountShot(gate, u"signin-not-kept"_s);
+
+        // A sign-in the keyring keeps clears it.
+        h.keychain->store()->available = true;
+        QCoro::waitFor(h.session().signOut());
+        QTest::mouseClick(gate.prompt()->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.signInPages.size(), 2);
+        QVERIFY(h.session().handleCallback(QUrl(u"pelorin://auth/callback?code=abc"_s)));
+        QTRY_VERIFY(gate.content());
+        QVERIFY(!gate.notKeptBanner()->isVisible());
+
+        // With a keyring there is no note.
+        Test::CloudAccountHarness kept(false);
+        CloudGate other(*kept.model, [](QWidget *parent) { return new QLabel(u"page"_s, parent); });
+        other.show();
+        QVERIFY(!other.prompt()->keyringNote()->isVisible());
     }
 
     // A sign-out drops the page at once; the next sign-in builds it afresh.

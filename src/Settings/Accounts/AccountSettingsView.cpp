@@ -8,6 +8,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/Accounts/AccountSettingsModel.h"
 #include "Settings/Accounts/CloudSyncSection.h"
+#include "Shared/Keychain.h"
 #include "Widgets/Avatar.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
@@ -53,6 +54,8 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_runnerLine(PaneStyle::secondaryLabel(QString()))
     , m_signedOutCard(new QWidget)
     , m_cloudError(accountsRedCallout(QStringLiteral("cloudError")))
+    , m_cloudKeyringNote(PaneStyle::captionLabel(keyringMissingNote()))
+    , m_cloudNotKept(accountsRedCallout(QStringLiteral("cloudNotKept")))
     , m_signIn(new QPushButton)
     , m_signedInCard(new QWidget)
     , m_avatarSlot(new QWidget)
@@ -100,17 +103,19 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
         tr("Protects the automation runner on this computer. It never leaves your machine."));
 
     auto *intro = PaneStyle::secondaryLabel(tr("Sign in to see app observability and billing."));
-    Column { intro, m_cloudError, Row { m_signIn, Stretch() } }.attachTo(m_signedOutCard);
+    m_cloudKeyringNote->setObjectName(QStringLiteral("cloudKeyringNote"));
+    m_cloudKeyringNote->setWordWrap(true);
+    m_cloudKeyringNote->setVisible(!app.keyringAvailable());
+    Column { intro, m_cloudKeyringNote, m_cloudError, Row { m_signIn, Stretch() } }.attachTo(m_signedOutCard);
 
     auto *manage = new QPushButton(tr("Manage on Trustkin ↗"));
     auto *dashboard = new QPushButton(tr("Open Dashboard"));
     auto *signOutCloud = new QPushButton(tr("Sign Out"));
     signOutCloud->setObjectName(QStringLiteral("cloudSignOut"));
-    Column {
-        Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
+    Column { Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
         Form { tr("Sign-in & security"), Row { m_methodTitle, manage, Stretch() } }, m_methodDetail,
-        Row { dashboard, signOutCloud, Stretch() }
-    }.attachTo(m_signedInCard);
+        Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
+        .attachTo(m_signedInCard);
 
     auto *devicesFooter = PaneStyle::captionLabel(
         tr("The Pelorin desktop and iPhone apps. Revoking signs that device out immediately — including this "
@@ -159,6 +164,9 @@ void AccountSettingsView::update()
     m_cloudError->setText(cloud.lastError().value_or(QString()));
     m_cloudError->setVisible(cloud.lastError().has_value());
     const auto user = cloud.user();
+    // Signed in, the session's error can only be that the keyring did not keep it.
+    m_cloudNotKept->setText(cloud.lastError().value_or(QString()));
+    m_cloudNotKept->setVisible(user && cloud.lastError() && !cloud.lastError()->isEmpty());
     m_signedOutCard->setVisible(!user);
     m_signedInCard->setVisible(user.has_value());
     m_devicesGroup->setVisible(user.has_value());

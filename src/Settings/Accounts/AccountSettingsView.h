@@ -47,6 +47,8 @@ private:
     QLabel *m_runnerLine;
     QWidget *m_signedOutCard;
     QLabel *m_cloudError;
+    QLabel *m_cloudKeyringNote;
+    QLabel *m_cloudNotKept; // signed in, but the keyring did not keep the session
     QPushButton *m_signIn;
     QWidget *m_signedInCard;
     QWidget *m_avatarSlot;
