@@ -641,6 +641,13 @@ void TerminalScreen::character(char32_t c, Modifiers modifiers)
     finishChanges();
 }
 
+// Pasted text is text: an ESC could end a bracketed paste early and run what follows, and other
+// controls act as keys (Ctrl+C, Ctrl+D). Only tab and the line ends stay.
+static bool pastedControl(char32_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\r') || (c >= 0x7f && c <= 0x9f);
+}
+
 void TerminalScreen::paste(const QString &text)
 {
     QString normalized = text;
@@ -648,8 +655,10 @@ void TerminalScreen::paste(const QString &text)
     normalized.replace(u'\n', u'\r');
     startChanges();
     vterm_keyboard_start_paste(m_vt->vt);
-    for (const char32_t c : normalized.toUcs4())
-        vterm_keyboard_unichar(m_vt->vt, uint32_t(c), VTERM_MOD_NONE);
+    for (const char32_t c : normalized.toUcs4()) {
+        if (!pastedControl(c))
+            vterm_keyboard_unichar(m_vt->vt, uint32_t(c), VTERM_MOD_NONE);
+    }
     vterm_keyboard_end_paste(m_vt->vt);
     finishChanges();
 }

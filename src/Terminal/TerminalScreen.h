@@ -140,7 +140,8 @@ public:
     // --- input: the bytes come out of typed() ---
     void key(Key key, Modifiers modifiers = NoModifier);
     void character(char32_t c, Modifiers modifiers = NoModifier);
-    // Line breaks become carriage returns; bracketed when the program turned that mode on.
+    // Line breaks become carriage returns and control characters other than tab go; bracketed
+    // when the program turned that mode on.
     void paste(const QString &text);
 
 Q_SIGNALS:

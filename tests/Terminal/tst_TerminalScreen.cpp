@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -275,6 +276,34 @@ private Q_SLOTS:
         QCOMPARE(typed.count(), 2);
         QCOMPARE(typed.at(0).at(0).toByteArray(), QByteArray("a\rb"));
         QCOMPARE(typed.at(1).at(0).toByteArray(), QByteArray("\033[200~c\rd\033[201~"));
+    }
+
+    void pasteKeepsOnlyTextTabsAndLineEnds_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("an early end of the paste")
+            << u"harmless\u001b[201~touch x\r"_s << QByteArray("\033[200~harmless[201~touch x\r\033[201~");
+        QTest::newRow("C0 keys: Ctrl+C, Ctrl+D, NUL, backspace")
+            << u"a\u0003b\u0004c\u0000d\u0008e"_s << QByteArray("\033[200~abcde\033[201~");
+        QTest::newRow("C1 controls and DEL")
+            << u"a\u009b201~b\u0090c\u007f"_s << QByteArray("\033[200~a201~bc\033[201~");
+        QTest::newRow("tabs, line ends and other text stay")
+            << u"a\tb\r\nc\nd \u00e9\u2028"_s
+            << QByteArray("\033[200~a\tb\rc\rd \xc3\xa9\xe2\x80\xa8\033[201~");
+    }
+    void pasteKeepsOnlyTextTabsAndLineEnds()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, sent);
+        TerminalScreen screen;
+        screen.write("\033[?2004h");
+        QSignalSpy typed(&screen, &TerminalScreen::typed);
+        screen.paste(pasted);
+        QByteArray bytes;
+        for (const auto &call : typed)
+            bytes += call.at(0).toByteArray();
+        QCOMPARE(bytes, sent);
     }
 
     // libvterm 0.1.4 puts a write's text on the stack: a large write must not overflow it, and the

@@ -3,7 +3,9 @@
 #include "Terminal/TerminalSession.h"
 #include "TestRegistry.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -11,6 +13,7 @@
 
 using namespace Pelorin;
 using Phase = TerminalSession::Phase;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,6 +41,15 @@ struct ShellFixture
         return out;
     }
     bool screenHas(const QString &line) const { return lines().contains(line); }
+    QString lastLine() const
+    {
+        const QStringList all = lines();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (!it->trimmed().isEmpty())
+                return it->trimmed();
+        }
+        return {};
+    }
     void type(const QString &text) { session.sendText(text); }
 };
 
@@ -75,6 +87,28 @@ private Q_SLOTS:
         f.type(QStringLiteral("printf '\\033]2;my title\\007\\033]7;file://host/tmp/a%%20b\\007'\r"));
         QTRY_COMPARE_WITH_TIMEOUT(f.session.title(), QStringLiteral("my title"), 10000);
         QTRY_COMPARE(f.session.directory(), std::optional<QString>(QStringLiteral("/tmp/a b")));
+    }
+
+    // A clipboard that ends the shell's bracketed paste itself would run what follows it.
+    void pasteRunsNothingItHolds()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        QTemporaryDir dir;
+        const QString ran = dir.filePath(QStringLiteral("ran"));
+        const QString typed = dir.filePath(QStringLiteral("typed"));
+        f.session.screen().paste(u"echo pasted\u001b[201~; touch "_s + ran + u"\r"_s);
+        // The shell has read the paste once it shows it.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            f.lines().join(u'\n').contains(ran), qPrintable(f.lines().join(u'\n')), 10000);
+        // Ctrl+C drops the pasted line (and what waits to be read: the next prompt is waited for); a
+        // command typed then runs after anything the paste ran.
+        f.type(QStringLiteral("\u0003"));
+        QTRY_VERIFY2_WITH_TIMEOUT(f.lastLine() == u"$"_s && f.lines().join(u'\n').contains(u"^C"_s),
+            qPrintable(f.lines().join(u'\n')), 10000);
+        f.type(u"touch "_s + typed + u"\r"_s);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(typed), qPrintable(f.lines().join(u'\n')), 10000);
+        QVERIFY2(!QFile::exists(ran), qPrintable(f.lines().join(u'\n')));
     }
 
     void exitGivesItsCode()
