@@ -20,6 +20,9 @@ struct Rule
 };
 
 constexpr Rule rules[] = {
+    // A private key in PEM form, whole; a block cut short loses everything up to the cut.
+    { uR"re(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY-----(?:[\s\S]*?-----END (?:[A-Z0-9]+ )*PRIVATE KEY-----|[A-Za-z0-9+/=\\\r\n]*))re",
+        u"[redacted-private-key]" },
     { uR"re((?i)(bearer\s+)[A-Za-z0-9._~+/=-]+)re", u"$1[redacted]" },
     // A double-quoted value after a key word; runs before the unquoted rule so the quotes stay.
     { uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*)"[^"]*")re",
@@ -30,6 +33,15 @@ constexpr Rule rules[] = {
     { uR"re((?i)\b(?:pl|pat|sk|ik)_(?:[a-z]+_)?[A-Za-z0-9_-]{8,})re", u"[redacted-key]", true },
     // AI providers' secret keys.
     { uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]", true },
+    // Tokens of services a workflow commonly talks to: GitHub, Slack, Google API keys and
+    // Telegram bots (alone or in the bot API's address).
+    { uR"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))re", u"[redacted-key]" },
+    { uR"re(\bxox[abposr]-[A-Za-z0-9-]{10,})re", u"[redacted-key]" },
+    { uR"re(\bAIza[0-9A-Za-z_-]{30,})re", u"[redacted-key]" },
+    { uR"re((?:\b|(?<=bot))[0-9]{6,12}:[A-Za-z0-9_-]{30,})re", u"[redacted-key]" },
+    // Webhook addresses carry their secret in the path.
+    { uR"re((?i)(hooks\.slack\.com/(?:services|workflows|triggers)/)[A-Za-z0-9/_-]+)re", u"$1[redacted]" },
+    { uR"re((?i)(discord(?:app)?\.com/api/webhooks/)[A-Za-z0-9/_-]+)re", u"$1[redacted]" },
     // E-mail addresses come last, from redactEmails().
 };
 

@@ -59,6 +59,33 @@ private Q_SLOTS:
                                                                      << "[email]-3 ready";
         QTest::newRow("top-level domain needs two letters") << "me@host.x"
                                                             << "me@host.x";
+        QTest::newRow("GitHub tokens")
+            << "ghp_AbCdEfGhIjKlMnOpQrStUvWxYz0123456789 gho_AbCdEfGhIjKlMnOpQrSt12 "
+               "github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyz"
+            << "[redacted-key] [redacted-key] [redacted-key]";
+        QTest::newRow("Slack tokens")
+            << "xoxb-1234567890-0987654321-AbCdEfGhIjKl and xoxp-123-456-789-abcdef0123"
+            << "[redacted-key] and [redacted-key]";
+        QTest::newRow("Slack and Discord webhooks keep their host")
+            << "POST https://hooks.slack.com/services/T000/B000/XXXXXXXXXXXXXXXX then "
+               "https://discord.com/api/webhooks/123456789012345678/AbC-dEf_GhI done"
+            << "POST https://hooks.slack.com/services/[redacted] then "
+               "https://discord.com/api/webhooks/[redacted] done";
+        QTest::newRow("Telegram bot token, alone and in the bot address")
+            << "token 123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw0 at "
+               "https://api.telegram.org/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw0/sendMessage"
+            << "token [redacted-key] at https://api.telegram.org/bot[redacted-key]/sendMessage";
+        QTest::newRow("Google API key") << "maps?key=x&k2 AIzaSyA1bCdEfGhIjKlMnOpQrStUvWxYz012345 ok"
+                                        << "maps?key=x&k2 [redacted-key] ok";
+        QTest::newRow("PEM private key block, whole")
+            << "before\n-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2\nmQ+/abc=\n"
+               "-----END RSA PRIVATE KEY-----\nafter"
+            << "before\n[redacted-private-key]\nafter";
+        QTest::newRow("PEM private key cut short") << "key: -----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq\nAB"
+                                                   << "key: [redacted-private-key]";
+        QTest::newRow("public key and short look-alikes stay")
+            << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab"
+            << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab";
         QTest::newRow("plain text is untouched") << "Runner HTTP 503: Service Unavailable"
                                                  << "Runner HTTP 503: Service Unavailable";
         QTest::newRow("empty") << ""
