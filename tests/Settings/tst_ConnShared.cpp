@@ -211,9 +211,11 @@ private Q_SLOTS:
             [&] { ++doneCalls; });
         QByteArray saved;
         QString savedName;
+        std::expected<std::optional<QString>, QString> outcome = std::optional(u"/tmp/codes.txt"_s);
         sheet.setSaver([&](QWidget *, const QByteArray &bytes, const QString &name) {
             saved = bytes;
             savedName = name;
+            return outcome;
         });
         sheet.show();
         // Two columns, filled row by row.
@@ -228,6 +230,22 @@ private Q_SLOTS:
         QCOMPARE(saved, (codes.join(u'\n') + u'\n').toUtf8());
         QCOMPARE(savedName, u"codes.txt"_s);
         QVERIFY(sheet.isVisible());
+        QVERIFY(!sheet.saveErrorLabel()->isVisible());
+
+        // A failed write says so and keeps the codes on screen; cancelling keeps the word; a
+        // write that works clears it.
+        outcome = std::unexpected(u"No space left on device"_s);
+        sheet.saveButton()->click();
+        QVERIFY(sheet.isVisible());
+        QVERIFY(sheet.saveErrorLabel()->isVisible());
+        QCOMPARE(sheet.saveErrorLabel()->text(), u"Couldn't save the file: No space left on device"_s);
+        QCOMPARE(doneCalls, 0);
+        outcome = std::optional<QString>();
+        sheet.saveButton()->click();
+        QVERIFY(sheet.saveErrorLabel()->isVisible());
+        outcome = std::optional(u"/tmp/codes.txt"_s);
+        sheet.saveButton()->click();
+        QVERIFY(!sheet.saveErrorLabel()->isVisible());
 
         QTest::keyClick(&sheet, Qt::Key_Return);
         QCOMPARE(doneCalls, 1);

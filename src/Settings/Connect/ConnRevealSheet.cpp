@@ -49,10 +49,10 @@ QLabel *connValueLabel(const QString &text)
     return label;
 }
 
-void connSaveText(QWidget *parent, const QByteArray &bytes, const QString &name)
+std::expected<std::optional<QString>, QString> connSaveText(
+    QWidget *parent, const QByteArray &bytes, const QString &name)
 {
-    // Cancelled or failed, the sheet stays as it was: the values are still there to copy.
-    (void)saveWithPanel(parent, bytes, name, { QObject::tr("Plain text (*.txt)") }, FileAccess::OwnerOnly);
+    return saveWithPanel(parent, bytes, name, { QObject::tr("Plain text (*.txt)") }, FileAccess::OwnerOnly);
 }
 
 } // namespace
@@ -65,6 +65,7 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     , m_copy(new QPushButton(tr("Copy")))
     , m_save(new QPushButton(tr("Save…")))
     , m_doneButton(new QPushButton(tr("Done")))
+    , m_saveError(PaneStyle::secondaryLabel(QString()))
 {
     setWindowTitle(m_reveal.title);
 
@@ -100,13 +101,18 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     m_copy->setAutoDefault(false);
     m_save->setAutoDefault(false);
     connect(m_copy, &QPushButton::clicked, this, &ConnRevealSheet::copy);
-    connect(m_save, &QPushButton::clicked, this,
-        [this] { m_saver(this, m_reveal.fileBytes(), m_reveal.fileName); });
+    connect(m_save, &QPushButton::clicked, this, &ConnRevealSheet::save);
+    m_saveError->setObjectName(QStringLiteral("saveError"));
+    m_saveError->setWordWrap(true);
+    QPalette red = m_saveError->palette();
+    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    m_saveError->setPalette(red);
+    m_saveError->hide();
     connect(m_doneButton, &QPushButton::clicked, this, &ConnRevealSheet::finish);
 
     Column { Row { PaneStyle::symbolLabel(QStringLiteral("key.fill"), NamedColor::Accent, 18), title,
                  Stretch(), spacing(8) },
-        message, box, Row { m_copy, m_save, Stretch(), m_doneButton }, spacing(14), margins(24) }
+        message, box, m_saveError, Row { m_copy, m_save, Stretch(), m_doneButton }, spacing(14), margins(24) }
         .attachTo(this);
     // The sheet grows with its texts (an error line, a long message) instead of squeezing them.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -138,6 +144,18 @@ void ConnRevealSheet::finish()
 {
     if (m_done)
         m_done();
+}
+
+// These values are shown once: a write that failed must say so while they are still here to copy.
+void ConnRevealSheet::save()
+{
+    const auto saved = m_saver(this, m_reveal.fileBytes(), m_reveal.fileName);
+    if (!saved) {
+        m_saveError->setText(tr("Couldn't save the file: %1").arg(saved.error()));
+        m_saveError->show();
+    } else if (*saved) {
+        m_saveError->hide();
+    }
 }
 
 void ConnRevealSheet::copy()

@@ -5,7 +5,9 @@
 #include "Settings/Connect/ConnReveal.h"
 
 #include <QDialog>
+#include <expected>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -28,15 +30,20 @@ public:
     // The cells showing the values, in order.
     QList<QLabel *> valueLabels() const { return m_values; }
 
-    // Save…'s writer; tests replace the panel. Returns nothing on cancel or failure (both silent).
-    using Saver = std::function<void(QWidget *parent, const QByteArray &bytes, const QString &name)>;
+    // Save…'s writer; tests replace the panel. The path written, nothing on cancel, or the write's
+    // error text, which the sheet shows above its buttons.
+    using Saver = std::function<std::expected<std::optional<QString>, QString>(
+        QWidget *parent, const QByteArray &bytes, const QString &name)>;
     void setSaver(Saver saver) { m_saver = std::move(saver); }
+    // The last Save…'s failure; hidden while there is none.
+    QLabel *saveErrorLabel() const { return m_saveError; }
 
 protected:
     void reject() override; // Escape is Done
 
 private:
     void copy();
+    void save();
     void finish();
 
     ConnReveal m_reveal;
@@ -46,6 +53,7 @@ private:
     QPushButton *m_copy;
     QPushButton *m_save;
     QPushButton *m_doneButton;
+    QLabel *m_saveError;
     QList<QLabel *> m_values;
 };
 
