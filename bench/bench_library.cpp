@@ -202,6 +202,25 @@ void readFolder(benchmark::State &state)
 }
 BENCHMARK(readFolder)->Unit(benchmark::kMillisecond);
 
+// The editor's save of one workflow of the loaded library, with its origin checked: the file it
+// listed is read and written, the folder is not read again (compare with readFolder).
+void saveOne(benchmark::State &state)
+{
+    WorkflowLibrary library;
+    const WFRunnerLink runner { *fixture->supervisor, fixture->auth };
+    QCoro::waitFor(library.load(runner));
+    const QString id = QStringLiteral("wf_bench_7");
+    const JSONValue document = workflow(7);
+    fixture->server.route("PUT", "/api/workflows/" + id, Test::FakeResponse::json(R"({"version":4})"));
+    for (auto _ : state) {
+        const WorkflowLibrary::SaveOrigin origin { id, library.stampOf(id) };
+        const auto saved = QCoro::waitFor(library.save(document, std::nullopt, origin, false, runner));
+        if (!saved)
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(saveOne)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -253,7 +253,8 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     const QString key = normalized["id"].string().value_or(m_seed.id);
     m_draftKey = key;
     m_origin = m_isNew ? WorkflowLibrary::SaveOrigin {}
-                       : WorkflowLibrary::SaveOrigin { key, WorkflowLibrary::stamp(key) };
+                       : WorkflowLibrary::SaveOrigin { key,
+                             m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key) };
     const auto draft = WFEditorDrafts::docs().constFind(key);
     JSONValue next = normalized;
     if (draft != WFEditorDrafts::docs().cend() && *draft != normalized) {
@@ -389,7 +390,8 @@ std::optional<QString> WorkflowEditorModel::restore(const JSONValue &document, q
 // stays in the editor and Save offers the conflict dialog.
 bool WorkflowEditorModel::revertTargetChanged(const QString &key) const
 {
-    const std::optional<WorkflowLibrary::FileStamp> now = WorkflowLibrary::stamp(key);
+    const std::optional<WorkflowLibrary::FileStamp> now
+        = m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key);
     if (m_origin.stamp)
         return now != m_origin.stamp;
     return now.has_value();

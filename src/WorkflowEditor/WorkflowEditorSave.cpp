@@ -152,7 +152,8 @@ void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
     setSaved(normalized);
     m_jsonDraft.reset();
     const std::optional<QString> id = normalized["id"].string();
-    m_origin = { id, WorkflowLibrary::stamp(id.value_or(m_doc["id"].string().value_or(m_seed.id))) };
+    const QString key = id.value_or(m_doc["id"].string().value_or(m_seed.id));
+    m_origin = { id, m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key) };
     WFEditorDrafts::docs().remove(draftKey());
     WFEditorDrafts::jsonText().remove(draftKey());
     setMessage(Message { QStringLiteral("Reloaded the version on disk."), false });

@@ -229,6 +229,7 @@ void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &defi
             item.scheduleEnabled = schedule->enabled;
         }
     }
+    m_filesListed = true;
     setItems(merged);
     setWarning(warning);
     if (merged.isEmpty() && warning)
@@ -379,6 +380,48 @@ std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QUrl &url
     return FileStamp { url, QString::fromLatin1(hash.result().toHex()) };
 }
 
+namespace {
+
+// The stamp of a file that still holds the workflow as the library reads it; nothing otherwise.
+std::optional<WorkflowLibrary::FileStamp> stampHolding(const QUrl &url, const QString &workflowId)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const std::optional<JSONValue> json = JSONValue::parse(bytes);
+    if (!json || !json->isObject() || (*json)["steps"].isNull() || (*json)["id"].string() != workflowId)
+        return std::nullopt;
+    return WorkflowLibrary::FileStamp { url,
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) };
+}
+
+} // namespace
+
+std::optional<std::optional<QUrl>> WorkflowLibrary::indexedFile(const QString &workflowId) const
+{
+    if (!m_filesListed)
+        return std::nullopt;
+    for (const WorkflowItem &item : m_items) {
+        if (item.id == workflowId)
+            return item.fileURL;
+    }
+    return std::optional<QUrl>();
+}
+
+std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stampOf(const QString &workflowId) const
+{
+    const std::optional<std::optional<QUrl>> file = indexedFile(workflowId);
+    if (file && !*file)
+        return std::nullopt;
+    if (file) {
+        if (std::optional<FileStamp> found = stampHolding(**file, workflowId))
+            return found;
+    }
+    // Not listed yet, or the file changed its id or went since: the folder decides.
+    return stamp(workflowId);
+}
+
 std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QString &workflowId)
 {
     for (const WorkflowItem &item : readFiles()) {
@@ -396,7 +439,8 @@ std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
     return written->url;
 }
 
-std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(const JSONValue &document)
+std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(
+    const JSONValue &document, const WorkflowLibrary *index)
 {
     const QString text = wfPrettyText(document);
     if (text.isEmpty())
@@ -407,13 +451,19 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
     const std::optional<QString> given = document["id"].string();
     const QString id = given ? *given : wfNewID(QStringLiteral("wf"));
 
-    const QList<WorkflowItem> items = readFiles();
+    // The file that holds the id: the one the last load listed while it still holds it, else the
+    // folder's first by name.
     QString target;
-    for (const WorkflowItem &item : items) {
-        if (item.id == id) {
-            if (item.fileURL)
-                target = item.fileURL->toLocalFile();
-            break;
+    const std::optional<std::optional<QUrl>> listed = index ? index->indexedFile(id) : std::nullopt;
+    if (listed && *listed && stampHolding(**listed, id)) {
+        target = (*listed)->toLocalFile();
+    } else if (!listed || *listed) {
+        for (const WorkflowItem &item : readFiles()) {
+            if (item.id == id) {
+                if (item.fileURL)
+                    target = item.fileURL->toLocalFile();
+                break;
+            }
         }
     }
     if (target.isEmpty()) {
@@ -424,10 +474,6 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
         for (const QString &name :
             dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             taken.insert(fileNameKey(name));
-        for (const WorkflowItem &item : items) {
-            if (item.fileURL)
-                taken.insert(fileNameKey(QFileInfo(item.fileURL->toLocalFile()).fileName()));
-        }
         QString name = WFFiles::libraryFileName(id, false) + u".json";
         if (taken.contains(fileNameKey(name))) {
             const QString stem = WFFiles::libraryFileName(id, true);
@@ -455,7 +501,7 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
     const JSONValue fileDocument = wfRemovingKeys(normalized(document), review);
     const QString id = fileDocument["id"].string().value_or(QString());
     if (origin && !force) {
-        const std::optional<FileStamp> current = stamp(id);
+        const std::optional<FileStamp> current = stampOf(id);
         if (origin->id && *origin->id == id) {
             const std::optional<QString> now = current ? std::optional(current->hash) : std::nullopt;
             const std::optional<QString> then
@@ -477,7 +523,7 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
             }
         }
     }
-    const std::expected<FileStamp, QString> written = writeStamped(fileDocument);
+    const std::expected<FileStamp, QString> written = writeStamped(fileDocument, this);
     if (!written)
         return std::unexpected(SaveError::file(written.error()));
     return PreparedSave { *written, fileDocument, id };

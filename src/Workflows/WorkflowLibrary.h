@@ -158,7 +158,11 @@ public:
     // The same for a folder given by path; safe on any thread (a load runs it on a pool thread).
     static QList<WorkflowItem> readFolder(const QString &path);
     static std::optional<FileStamp> stamp(const QUrl &file);
+    // The stamp of the library file that holds the workflow: the folder is read to find it.
     static std::optional<FileStamp> stamp(const QString &workflowId);
+    // The same from the files the last load listed: only that file is read (the folder too when it
+    // no longer holds the workflow); nothing for a workflow the load found in no file.
+    std::optional<FileStamp> stampOf(const QString &workflowId) const;
     // Writes the document atomically into its library file and gives the file: the file that holds
     // its id already, else one named after the id that no other file uses (compared ignoring case).
     // A document the canonical form cannot hold (a non-finite number) is refused, touching no file.
@@ -182,8 +186,11 @@ Q_SIGNALS:
 
 private:
     struct PreparedSave;
-    // write(), giving the stamp of the bytes written.
-    static std::expected<FileStamp, QString> writeStamped(const JSONValue &document);
+    // write(), giving the stamp of the bytes written; with `index`, its files stand for the folder's.
+    static std::expected<FileStamp, QString> writeStamped(
+        const JSONValue &document, const WorkflowLibrary *index = nullptr);
+    // The file the last load listed for the workflow; nothing when no load listed the folder yet.
+    std::optional<std::optional<QUrl>> indexedFile(const QString &workflowId) const;
     std::expected<PreparedSave, SaveError> checkAndWrite(
         const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
     static HttpRequest historyRequest(const QString &id);
@@ -207,6 +214,7 @@ private:
     std::optional<QString> m_warning;
     quint64 m_loadSerial = 0; // the newest load
     quint64 m_itemsSerial = 0; // bumped by every change of items outside a load
+    bool m_filesListed = false; // a load read the folder: the items' files are the folder's
 };
 
 } // namespace Pelorin

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void writeRefusesWhatItCannotWriteWholly();
     void conflicts_data();
     void conflicts();
+    void listedLibraryChecksTheFileItListed_data();
+    void listedLibraryChecksTheFileItListed();
     void savesFileAndRecordsVersion();
     void savesWithoutRunner();
     void stampIsOfTheBytesWritten();
@@ -216,6 +218,59 @@ void tst_WorkflowLibrarySave::conflicts()
     QCOMPARE(contents("abc.json"), before); // nothing written
     QCOMPARE(library.items().size(), 1);
     QCOMPARE(runner.server.requestCount(), 0);
+}
+
+// A loaded library finds a workflow's file from its list, not by reading the folder again; the
+// folder still decides when the listed file no longer holds the workflow.
+void tst_WorkflowLibrarySave::listedLibraryChecksTheFileItListed_data()
+{
+    QTest::addColumn<QString>("onDisk"); // since the load: "same", "changed", "gone", "renamed", "id changed"
+    QTest::addColumn<QByteArray>("savedId");
+    QTest::addColumn<QString>("writtenTo"); // empty: refused as changed on disk
+    QTest::newRow("same") << "same" << QByteArray("abc") << "abc.json";
+    QTest::newRow("changed") << "changed" << QByteArray("abc") << "";
+    QTest::newRow("gone") << "gone" << QByteArray("abc") << "";
+    QTest::newRow("renamed, same content") << "renamed" << QByteArray("abc") << "renamed.json";
+    QTest::newRow("listed file took another id") << "id changed" << QByteArray("abc") << "";
+    QTest::newRow("new workflow") << "same" << QByteArray("fresh") << "fresh.json";
+}
+
+void tst_WorkflowLibrarySave::listedLibraryChecksTheFileItListed()
+{
+    QFETCH(QString, onDisk);
+    QFETCH(QByteArray, savedId);
+    QFETCH(QString, writtenTo);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::json("{\"version\":2}"));
+    put("abc.json", workflow("abc", "Opened"));
+    put("other.json", workflow("other"));
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QVERIFY(library.item("abc") && library.item("abc")->fileURL);
+    const std::optional<Stamp> opened = library.stampOf("abc");
+    QCOMPARE(opened, WorkflowLibrary::stamp(QString("abc")));
+    QVERIFY(!library.stampOf("fresh"));
+    if (onDisk == "changed")
+        put("abc.json", workflow("abc", "Changed elsewhere"));
+    else if (onDisk == "gone")
+        QVERIFY(QFile::remove(libraryPath("abc.json")));
+    else if (onDisk == "renamed")
+        QVERIFY(QFile::rename(libraryPath("abc.json"), libraryPath("renamed.json")));
+    else if (onDisk == "id changed")
+        put("abc.json", workflow("xyz", "Opened"));
+    const Origin origin = savedId == "abc" ? Origin { QString("abc"), opened } : Origin {};
+    const auto result = QCoro::waitFor(
+        library.save(json(workflow(savedId, "Saved")), std::nullopt, origin, false, runner.link()));
+    if (writtenTo.isEmpty()) {
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind, Kind::ChangedOnDisk);
+        return;
+    }
+    QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
+    QCOMPARE(result->url.toLocalFile(), libraryPath(writtenTo));
+    QCOMPARE((*JSONValue::parse(contents(writtenTo)))["name"].string(), "Saved");
+    QCOMPARE(contents("other.json"), workflow("other"));
 }
 
 void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
