@@ -112,19 +112,21 @@ void SampleChart::setCapacity(qsizetype capacity)
 
 void SampleChart::setSamples(const QList<double> &keys, const QList<QList<double>> &values)
 {
+    // Only the newest `capacity` samples are drawn: a longer list is cut before it is copied.
+    const qsizetype from = std::max<qsizetype>(0, keys.size() - d->capacity);
+    const QVector<double> shownKeys(keys.begin() + from, keys.end());
     for (int i = 0; i < d->series.size(); ++i) {
-        QVector<double> column(keys.size());
+        QVector<double> column(shownKeys.size());
         const QList<double> given = values.value(i);
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            const double value = given.value(k);
+        for (qsizetype k = 0; k < shownKeys.size(); ++k) {
+            const double value = given.value(from + k);
             column[k] = std::isfinite(value) ? value : 0;
         }
         if (d->isBars(i))
-            d->bars->setData(QVector<double>(keys.begin(), keys.end()), column);
+            d->bars->setData(shownKeys, column);
         else
-            d->graphs[i]->setData(QVector<double>(keys.begin(), keys.end()), column);
+            d->graphs[i]->setData(shownKeys, column);
     }
-    d->dropOldest();
     rescale();
 }
 
