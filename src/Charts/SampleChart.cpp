@@ -87,6 +87,9 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
         auto *graph = new QCPGraph(d->plot->xAxis, d->plot->yAxis);
         graph->setName(d->series[i].name);
         graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
+        // The area's edge is drawn by its antialiased line; filling thousands of samples with
+        // antialiasing costs far more than it shows.
+        graph->setAntialiasedFill(false);
         d->graphs.append(graph);
     }
     d->overlay = new QLabel(tr("Waiting for samples…"));
