@@ -5,6 +5,8 @@
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
 #include "AppModel/ErrorRoute.h"
+#include "AutoTesting/AutoTestingView.h"
+#include "BrowserTesting/BrowserTestingView.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/BillingView.h"
 #include "Cloud/CloudAppDetailView.h"
@@ -328,6 +330,10 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new CommandsView(*app);
         if (item == SidebarItem::RunnerAgent)
             return new RunnerAgentView(*app);
+        if (item == SidebarItem::BrowserTesting)
+            return new BrowserTestingView(*app);
+        if (item == SidebarItem::AutoTesting)
+            return new AutoTestingView(*app);
         if (item == SidebarItem::Recordings)
             return new RecordingsView(*app);
         if (item == SidebarItem::LoadTesting)

@@ -1,0 +1,363 @@
+#include "AutoTesting/AutoTestSessionView.h"
+
+#include "AppModel/AppModel.h"
+#include "AutoTesting/AutoTestLogStore.h"
+#include "AutoTesting/AutoTestingTables.h"
+#include "Shared/TaskRunner.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+void sessionClear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        else if (QLayout *inner = item->layout())
+            sessionClear(inner);
+        delete item;
+    }
+}
+
+// The icon of a phase status: a spinner while it runs.
+QWidget *sessionPhaseIcon(const QString &status)
+{
+    if (status == u"running")
+        return new BusyIndicator(14);
+    auto *icon = new QLabel;
+    icon->setFixedWidth(18);
+    QString symbol = QStringLiteral("circle");
+    QColor tint = Theme::tertiaryLabel();
+    if (status == u"done") {
+        symbol = QStringLiteral("checkmark.circle.fill");
+        tint = Theme::color(NamedColor::Green);
+    } else if (status == u"error") {
+        symbol = QStringLiteral("xmark.octagon.fill");
+        tint = Theme::color(NamedColor::Red);
+    } else if (status == u"skipped") {
+        symbol = QStringLiteral("arrow.uturn.forward.circle");
+        tint = Theme::secondaryLabel();
+    }
+    icon->setPixmap(Icons::get(symbol, tint).pixmap(14, 14));
+    return icon;
+}
+
+// One activity line: the time, the level's symbol and the message, wrapped.
+class SessionLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        const Layout l = layout(option, index);
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        painter->setFont(small);
+        painter->setPen(Theme::tertiaryLabel());
+        painter->drawText(l.time, Qt::AlignLeft | Qt::AlignTop, index.data(AutoLogList::Time).toString());
+        const auto [symbol, color] = look(index.data(AutoLogList::Level).toString());
+        Icons::get(symbol, color).paint(painter, l.icon);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(l.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data().toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const Layout l = layout(option, index);
+        return { option.rect.width(), l.text.height() + 4 };
+    }
+
+private:
+    struct Layout
+    {
+        QRect time, icon, text;
+    };
+    static std::pair<QString, QColor> look(const QString &level)
+    {
+        if (level == u"success")
+            return { QStringLiteral("checkmark.circle.fill"), Theme::color(NamedColor::Green) };
+        if (level == u"warn")
+            return { QStringLiteral("exclamationmark.triangle.fill"), Theme::color(NamedColor::Orange) };
+        if (level == u"error")
+            return { QStringLiteral("xmark.octagon.fill"), Theme::color(NamedColor::Red) };
+        return { QStringLiteral("info.circle"), Theme::secondaryLabel() };
+    }
+    Layout layout(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        const int timeWidth = QFontMetrics(small).horizontalAdvance(u"00:00:00 PM"_qs) + 4;
+        const QRect r = option.rect.adjusted(12, 2, -12, -2);
+        const int width = qMax(option.rect.width(), 200) - 24 - timeWidth - 28;
+        const QRect bounds
+            = QFontMetrics(option.font)
+                  .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data().toString());
+        return { QRect(r.left(), r.top() + 1, timeWidth, QFontMetrics(small).height()),
+            QRect(r.left() + timeWidth + 4, r.top() + 2, 12, 12),
+            QRect(r.left() + timeWidth + 24, r.top(), width, bounds.height()) };
+    }
+};
+
+} // namespace
+
+AutoTestSessionView::AutoTestSessionView(AppModel &app, QString sessionId, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new AutoTestSessionModel(app, sessionId, this))
+    , m_lines(new AutoLogList(AutoTestLogStore::of(app), sessionId, this))
+{
+    auto *refresh = new RefreshButton;
+    refresh->setToolTip(tr("Refresh (Ctrl+R)"));
+    connect(refresh, &QToolButton::clicked, m_model, &AutoTestSessionModel::refresh);
+    m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), tr("Stop"));
+    m_stop->setToolTip(tr("Stop (Ctrl+.)"));
+    connect(m_stop, &QPushButton::clicked, this, [this] { detach(m_model->stop()); });
+    QHBoxLayout *header = pageHeader(tr("Session"), m_subtitle, { m_stop, refresh }, &m_title);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(buildLeft());
+    split->addWidget(buildActivity());
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    m_content = split;
+    m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_content, 0, 0);
+    grid->addWidget(m_loading, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+    new ActionErrorAlert(m_model->actionError(), this);
+
+    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
+        if (m_stop->isVisible())
+            m_stop->click();
+    });
+    connect(m_model, &AutoTestSessionModel::sessionChanged, this, &AutoTestSessionView::sync);
+    connect(m_model, &AutoTestSessionModel::loadStateChanged, this, &AutoTestSessionView::sync);
+    sync();
+}
+
+void AutoTestSessionView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+QWidget *AutoTestSessionView::buildLeft()
+{
+    auto *tiles = new QWidget;
+    auto *grid = new TileGridLayout(140, 12, tiles);
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new StatTile({});
+        m_tiles.append(tile);
+        grid->addWidget(tile);
+    }
+    auto *phases = new QWidget;
+    m_phases = new QVBoxLayout(phases);
+    m_phases->setContentsMargins(0, 0, 0, 0);
+    m_phases->setSpacing(10);
+    auto *projects = new QWidget;
+    m_projects = new QVBoxLayout(projects);
+    m_projects->setContentsMargins(0, 0, 0, 0);
+    m_projects->setSpacing(8);
+    m_error = new ErrorBanner(QStringLiteral("AutoTesting/AutoTestSessionView.cpp"));
+    m_error->setRetry({});
+
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    layout->addWidget(tiles);
+    layout->addWidget(new SectionCard(tr("Progress"), phases));
+    layout->addWidget(new SectionCard(tr("Created Projects"), projects));
+    layout->addWidget(m_error);
+    layout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumWidth(380);
+    scroll->setWidget(column);
+    return scroll;
+}
+
+QWidget *AutoTestSessionView::buildActivity()
+{
+    auto *panel = new QWidget;
+    panel->setMinimumWidth(320);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(12, 12, 12, 12);
+    headerRow->addWidget(textLabel(tr("Activity"), 1.0, QFont::DemiBold));
+    headerRow->addStretch(1);
+    m_count = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    headerRow->addWidget(m_count);
+    m_activity = new QListView;
+    m_activity->setModel(m_lines);
+    m_activity->setItemDelegate(new SessionLineDelegate(m_activity));
+    m_activity->setFrameShape(QFrame::NoFrame);
+    m_activity->setSelectionMode(QAbstractItemView::NoSelection);
+    m_activity->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_activity->setUniformItemSizes(false);
+    m_activity->setResizeMode(QListView::Adjust);
+    m_activity->setWordWrap(true);
+    // New lines keep the list at its end while the user is there.
+    connect(m_lines, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        QScrollBar *bar = m_activity->verticalScrollBar();
+        m_activity->setProperty("atEnd", bar->value() >= bar->maximum() - 2);
+    });
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_activity->property("atEnd").toBool())
+            m_activity->scrollToBottom();
+        syncActivity();
+    });
+    m_noActivity = new QWidget;
+    auto *emptyLayout = new QVBoxLayout(m_noActivity);
+    emptyLayout->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::get(QStringLiteral("text.alignleft"), Theme::secondaryLabel()).pixmap(28, 28));
+    emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(textLabel(tr("No Activity"), 1.1, QFont::DemiBold), 0, Qt::AlignHCenter);
+    m_noActivityText = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
+    m_noActivityText->setWordWrap(true);
+    m_noActivityText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_noActivityText, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    auto *area = new QWidget;
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_activity, 0, 0);
+    grid->addWidget(m_noActivity, 0, 0);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(headerRow);
+    layout->addWidget(separatorLine());
+    layout->addWidget(area, 1);
+    m_activity->scrollToBottom();
+    return panel;
+}
+
+void AutoTestSessionView::syncActivity()
+{
+    const int count = m_lines->rowCount();
+    m_count->setText(QString::number(count) + tr(" entries"));
+    m_noActivity->setVisible(count == 0);
+    m_noActivityText->setText(m_model->noActivityText());
+}
+
+void AutoTestSessionView::sync()
+{
+    const std::optional<AutoTestSession> &session = m_model->session();
+    m_loading->setState(m_model->loadState(), true);
+    m_loading->setVisible(!session);
+    m_content->setVisible(session.has_value());
+    m_title->setText(m_model->title());
+    m_subtitle->setText(m_model->subtitle());
+    m_stop->setVisible(m_model->isRunning());
+    syncActivity();
+    if (!session)
+        return;
+    const QDateTime now = m_app.clock().now();
+    const QList<AutoTestSessionModel::Tile> tiles = m_model->tiles(now);
+    for (int i = 0; i < tiles.size() && i < m_tiles.size(); ++i) {
+        StatTile::Content content { tiles[i].title, tiles[i].value, tiles[i].detail, {}, {}, {} };
+        if (i == 2)
+            content.detailColor = [] { return Theme::color(NamedColor::Red); };
+        m_tiles[i]->setContent(content);
+    }
+
+    sessionClear(m_phases);
+    for (const AutoTestSessionModel::PhaseRow &row : m_model->phaseRows(now)) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(sessionPhaseIcon(row.status), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        const bool quiet = row.status == u"pending" || row.status == u"skipped";
+        auto *label = textLabel(row.label, 1.0, row.status == u"running" ? QFont::DemiBold : QFont::Normal,
+            quiet ? Theme::secondaryLabel() : QColor());
+        texts->addWidget(label);
+        if (row.message) {
+            auto *message = textLabel(*row.message, 0.85, QFont::Normal, Theme::secondaryLabel());
+            message->setWordWrap(true);
+            texts->addWidget(message);
+        }
+        line->addLayout(texts, 1);
+        if (row.duration)
+            line->addWidget(
+                textLabel(*row.duration, 0.85, QFont::Normal, Theme::tertiaryLabel()), 0, Qt::AlignTop);
+        m_phases->addLayout(line);
+    }
+
+    sessionClear(m_projects);
+    if (session->createdProjects.isEmpty())
+        m_projects->addWidget(
+            textLabel(m_model->noProjectsText(), 0.95, QFont::Normal, Theme::secondaryLabel()));
+    QPointer<AutoTestSessionModel> page(m_model);
+    for (const AutoTestCreatedProject &project : session->createdProjects) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(project.projectName, 1.0, QFont::Medium));
+        texts->addWidget(textLabel(project.systemLabel(), 0.85, QFont::Normal, Theme::secondaryLabel()));
+        line->addLayout(texts, 1);
+        if (project.runStatus)
+            line->addWidget(makeStatusBadge(*project.runStatus));
+        if (project.findingCount)
+            line->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
+                QFont::Normal, Theme::secondaryLabel()));
+        auto *open = new QPushButton(tr("Open"));
+        connect(open, &QPushButton::clicked, this, [page, project] {
+            if (page)
+                page->open(project);
+        });
+        line->addWidget(open);
+        m_projects->addLayout(line);
+        if (project.id() != session->createdProjects.last().id())
+            m_projects->addWidget(separatorLine());
+    }
+    m_error->setVisible(session->error.has_value());
+    m_error->setMessage(session->error.value_or(QString()));
+}
+
+} // namespace Pelorin

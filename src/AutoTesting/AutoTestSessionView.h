@@ -1,0 +1,60 @@
+#pragma once
+// The page of one Auto Testing session: four tiles, the five-phase Progress card, the Created
+// Projects card with Open, the runner's error, and beside them the live Activity list, which stays
+// at its newest line while the user is there; Stop (Ctrl+.) while the session runs and Refresh
+// (Ctrl+R). It owns its model, which starts when the page is first shown.
+#include "AutoTesting/AutoTestSessionModel.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class AppModel;
+class AutoLogList;
+class ErrorBanner;
+class LoadingOverlay;
+class StatTile;
+
+class AutoTestSessionView : public QWidget
+{
+    Q_OBJECT
+public:
+    AutoTestSessionView(AppModel &app, QString sessionId, QWidget *parent = nullptr);
+
+    AutoTestSessionModel &model() const { return *m_model; }
+    QListView *activity() const { return m_activity; }
+    QPushButton *stopButton() const { return m_stop; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildLeft();
+    QWidget *buildActivity();
+    void sync();
+    void syncActivity();
+
+    AppModel &m_app;
+    AutoTestSessionModel *m_model;
+    AutoLogList *m_lines;
+    LoadingOverlay *m_loading = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QPushButton *m_stop = nullptr;
+    QList<StatTile *> m_tiles;
+    QVBoxLayout *m_phases = nullptr;
+    QVBoxLayout *m_projects = nullptr;
+    ErrorBanner *m_error = nullptr;
+    QListView *m_activity = nullptr;
+    QLabel *m_count = nullptr;
+    QWidget *m_noActivity = nullptr;
+    QLabel *m_noActivityText = nullptr;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,379 @@
+#include "BrowserTesting/BrowserRunDetailView.h"
+
+#include "AppModel/AppModel.h"
+#include "BrowserTesting/BrowserProjectModel.h"
+#include "BrowserTesting/BrowserTestingTables.h"
+#include "TestingKit/TestingCells.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ArtifactImage.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ConsoleTextView.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+// The command line's strip: a rounded fill behind its row.
+class RunCliStrip : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.4));
+        painter.drawRoundedRect(rect(), 8, 8);
+    }
+};
+
+QLabel *runSelectable(const QString &text, const QFont &font, const QColor &color = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    label->setFont(font);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+} // namespace
+
+BrowserRunDetailView::BrowserRunDetailView(AppModel &app, QString runId, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new BrowserRunDetailModel(app, std::move(runId), this))
+{
+    m_resultRows = new BrowserResultsTable(*m_model, this);
+    auto *refresh = new RefreshButton;
+    refresh->setToolTip(tr("Refresh (Ctrl+R)"));
+    connect(refresh, &QToolButton::clicked, m_model, &BrowserRunDetailModel::refresh);
+    m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), tr("Stop"));
+    m_stop->setToolTip(tr("Stop (Ctrl+.)"));
+    connect(m_stop, &QPushButton::clicked, this, [this] { detach(m_model->stop()); });
+    QHBoxLayout *header = pageHeader(tr("Run"), m_subtitle, { m_stop, refresh }, &m_title);
+
+    auto *split = new QSplitter(Qt::Vertical);
+    split->addWidget(buildTop());
+    split->addWidget(buildResults());
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    m_content = split;
+
+    m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_content, 0, 0);
+    grid->addWidget(m_loading, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+    new ActionErrorAlert(m_model->actionError(), this);
+
+    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
+        if (m_stop->isVisible() && m_stop->isEnabled())
+            m_stop->click();
+    });
+
+    for (auto signal : { &BrowserRunDetailModel::runChanged, &BrowserRunDetailModel::loadStateChanged,
+             &BrowserRunDetailModel::stoppingChanged, &BrowserRunDetailModel::resultsChanged })
+        connect(m_model, signal, this, &BrowserRunDetailView::sync);
+    connect(m_model, &BrowserRunDetailModel::outputChanged, this, [this] {
+        if (m_outputQueued)
+            return;
+        m_outputQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_outputQueued = false;
+            syncOutput();
+        });
+    });
+    sync();
+}
+
+void BrowserRunDetailView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+QWidget *BrowserRunDetailView::buildTop()
+{
+    m_status = new QWidget;
+    new QHBoxLayout(m_status);
+    m_status->layout()->setContentsMargins(0, 0, 0, 0);
+    m_exitCode = new QLabel;
+    m_exitCode->setFont(Theme::callout(font(), true));
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(8);
+    statusRow->addWidget(m_status);
+    statusRow->addWidget(m_exitCode);
+    statusRow->addStretch(1);
+
+    auto *tiles = new QWidget;
+    auto *grid = new TileGridLayout(120, 12, tiles);
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new StatTile({});
+        m_tiles.append(tile);
+        grid->addWidget(tile);
+    }
+
+    m_cliRow = new RunCliStrip;
+    auto *cli = new QHBoxLayout(m_cliRow);
+    cli->setContentsMargins(8, 8, 8, 8);
+    cli->setSpacing(8);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::get(QStringLiteral("terminal"), Theme::secondaryLabel()).pixmap(16, 16));
+    m_cliText = runSelectable(QString(), Theme::callout(font(), true));
+    m_cliText->setMaximumHeight(QFontMetrics(m_cliText->font()).lineSpacing() * 2 + 4);
+    auto *copy = new QPushButton(tr("Copy"));
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (m_model->run())
+            BrowserProjectModel::copy(m_model->run()->cliCommand.value_or(QString()));
+    });
+    auto *terminal = new QPushButton(tr("Run in Terminal"));
+    terminal->setToolTip(tr("Open the Terminal page and run this command"));
+    connect(terminal, &QPushButton::clicked, this, &BrowserRunDetailView::confirmRunInTerminal);
+    cli->addWidget(icon);
+    cli->addWidget(m_cliText, 1);
+    cli->addWidget(copy);
+    cli->addWidget(terminal);
+
+    auto *output = new QGroupBox;
+    auto *outputLayout = new QVBoxLayout(output);
+    auto *outputHeader = new QHBoxLayout;
+    m_outputTitle = textLabel(tr("Output"), 1.0, QFont::DemiBold);
+    m_outputSpinner = new BusyIndicator(12);
+    outputHeader->addWidget(m_outputTitle);
+    outputHeader->addWidget(m_outputSpinner);
+    outputHeader->addStretch(1);
+    m_console = new ConsoleTextView;
+    m_console->setLimit(400'000);
+    m_console->setMinimumHeight(120);
+    outputLayout->addLayout(outputHeader);
+    outputLayout->addWidget(m_console, 1);
+
+    auto *top = new QWidget;
+    top->setMinimumHeight(260);
+    auto *layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(12);
+    layout->addLayout(statusRow);
+    layout->addWidget(tiles);
+    layout->addWidget(m_cliRow);
+    layout->addWidget(output, 1);
+    return top;
+}
+
+QWidget *BrowserRunDetailView::buildResults()
+{
+    m_results = testingTable();
+    m_results->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_results->setModel(m_resultRows);
+    m_results->setItemDelegate(new TestingCellDelegate(m_results));
+    m_results->setMinimumWidth(360);
+    testingColumns(
+        m_results, { { 180, 320 }, { 80, 90 }, { 70, 70 }, { 100, 220 } }, BrowserResultsTable::Error);
+    QHeaderView *header = m_results->horizontalHeader();
+    header->setSectionResizeMode(BrowserResultsTable::Duration, QHeaderView::Fixed);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(BrowserResultsTable::Test, Qt::AscendingOrder);
+    connect(
+        header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column, Qt::SortOrder order) {
+            if (const auto sort = BrowserResultsTable::sortColumn(column))
+                m_resultRows->setSort(*sort, order);
+            else
+                header->setSortIndicator(BrowserResultsTable::Test, Qt::AscendingOrder);
+        });
+    connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &BrowserRunDetailView::syncSide);
+    connect(m_resultRows, &QAbstractItemModel::modelReset, this, [this] {
+        connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BrowserRunDetailView::syncSide, Qt::UniqueConnection);
+    });
+
+    m_noResults = new QWidget;
+    auto *emptyLayout = new QVBoxLayout(m_noResults);
+    emptyLayout->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(
+        Icons::get(QStringLiteral("list.bullet.rectangle"), Theme::secondaryLabel()).pixmap(28, 28));
+    emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    m_noResultsTitle = textLabel(QString(), 1.1, QFont::DemiBold);
+    emptyLayout->addWidget(m_noResultsTitle, 0, Qt::AlignHCenter);
+    m_noResultsText = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
+    m_noResultsText->setWordWrap(true);
+    m_noResultsText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_noResultsText, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    auto *tableArea = new QWidget;
+    auto *grid = new QGridLayout(tableArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_results, 0, 0);
+    grid->addWidget(m_noResults, 0, 0);
+
+    m_side = new QScrollArea;
+    m_side->setWidgetResizable(true);
+    m_side->setMinimumWidth(260);
+    m_side->setFrameShape(QFrame::NoFrame);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(tableArea);
+    split->addWidget(m_side);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    split->setMinimumHeight(160);
+    return split;
+}
+
+void BrowserRunDetailView::sync()
+{
+    const std::optional<BrowserTestRun> &run = m_model->run();
+    m_loading->setState(m_model->loadState(), true);
+    m_loading->setVisible(!run);
+    m_content->setVisible(run.has_value());
+    m_title->setText(m_model->title());
+    m_subtitle->setText(m_model->subtitle());
+    const bool active = m_model->inProgress();
+    m_stop->setVisible(active);
+    m_stop->setEnabled(!m_model->stopping());
+    if (!run)
+        return;
+    delete m_status->layout()->takeAt(0);
+    qDeleteAll(m_status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    m_status->layout()->addWidget(makeStatusBadge(run->status));
+    const std::optional<QString> exit = m_model->exitCodeText();
+    m_exitCode->setVisible(exit.has_value());
+    m_exitCode->setText(exit.value_or(QString()));
+    QPalette palette = m_exitCode->palette();
+    palette.setColor(QPalette::WindowText,
+        run->exitCode.value_or(0) != 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+    m_exitCode->setPalette(palette);
+
+    const auto green = [] { return Theme::color(NamedColor::Green); };
+    const auto red = [] { return Theme::color(NamedColor::Red); };
+    m_tiles[0]->setContent({ tr("Passed"), m_model->passedValue(), std::nullopt, {}, {}, green });
+    m_tiles[1]->setContent({ tr("Failed"), m_model->failedValue(), std::nullopt, red, {}, {} });
+    m_tiles[2]->setContent({ tr("Total"), m_model->totalValue(), std::nullopt, {}, {}, {} });
+    m_tiles[3]->setContent({ tr("Duration"), m_model->durationValue(m_app.clock().now()),
+        run->headed ? tr("Headed") : tr("Headless"), {}, {}, {} });
+    const bool hasCli = run->cliCommand && !run->cliCommand->isEmpty();
+    m_cliRow->setVisible(hasCli);
+    m_cliText->setText(run->cliCommand.value_or(QString()));
+    m_outputSpinner->setVisible(active);
+    m_console->setEmptyText(m_model->emptyOutputText());
+    m_noResults->setVisible(m_model->results().isEmpty());
+    m_noResultsTitle->setText(m_model->emptyResultsTitle());
+    m_noResultsText->setText(m_model->emptyResultsText());
+    m_results->setAlternatingRowColors(!m_model->results().isEmpty());
+    syncOutput();
+    syncSide();
+}
+
+void BrowserRunDetailView::syncOutput()
+{
+    m_console->setText(m_model->output());
+}
+
+void BrowserRunDetailView::syncSide()
+{
+    QString key;
+    const BrowserTestResult *selected = nullptr;
+    const QModelIndexList rows = m_results->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        selected = m_model->result(rows.first().data(TestingRoles::Id).toString());
+    const QStringList shots = m_model->run() ? m_model->run()->screenshotPaths : QStringList();
+    if (selected)
+        key = u"result:" + selected->id + selected->status + selected->errorMessage.value_or(QString())
+            + selected->screenshotPath.value_or(QString());
+    else if (!shots.isEmpty())
+        key = u"shots:" + shots.join(u'\n');
+    if (key == m_sideKey)
+        return;
+    m_sideKey = key;
+    m_side->setVisible(!key.isEmpty());
+    if (key.isEmpty())
+        return;
+    auto *pane = new QWidget;
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+    if (selected) {
+        QFont headline = font();
+        headline.setWeight(QFont::DemiBold);
+        layout->addWidget(runSelectable(selected->testName, headline));
+        layout->addWidget(makeStatusBadge(selected->status), 0, Qt::AlignLeft);
+        if (selected->errorMessage)
+            layout->addWidget(runSelectable(
+                *selected->errorMessage, Theme::callout(font(), true), Theme::color(NamedColor::Red)));
+        if (selected->screenshotPath)
+            layout->addWidget(new ArtifactImage(m_app.supervisor(), selected->screenshotPath));
+    } else {
+        layout->addWidget(textLabel(tr("Screenshots"), 1.0, QFont::DemiBold));
+        for (const QString &path : shots)
+            layout->addWidget(new ArtifactImage(m_app.supervisor(), path));
+    }
+    layout->addStretch(1);
+    m_side->setWidget(pane);
+}
+
+void BrowserRunDetailView::confirmRunInTerminal()
+{
+    if (!m_model->run() || !m_model->run()->cliCommand)
+        return;
+    const QString command = *m_model->run()->cliCommand;
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Run in Terminal"),
+        tr("Run this command in a new terminal tab?"), QMessageBox::NoButton, this);
+    box->setInformativeText(command);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *run = box->addButton(tr("Run"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    QPointer<BrowserRunDetailModel> page(m_model);
+    connect(box, &QMessageBox::buttonClicked, this, [page, run, command](QAbstractButton *clicked) {
+        if (clicked == run && page)
+            page->runInTerminal(command);
+    });
+    box->open();
+}
+
+} // namespace Pelorin

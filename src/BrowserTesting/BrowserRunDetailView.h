@@ -1,0 +1,73 @@
+#pragma once
+// The page of one Browser Testing run: the status and exit code, four tiles, the command line with
+// Copy and Run in Terminal (after showing the whole command with Run and Cancel), the live console,
+// and the results table beside the selected result or the run's screenshots; Stop (Ctrl+.) while the
+// run is in progress and Refresh (Ctrl+R). It owns its model, which starts when the page is first
+// shown; the console is handed the output at most once per turn.
+#include "BrowserTesting/BrowserRunDetailModel.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class AppModel;
+class BrowserResultsTable;
+class ConsoleTextView;
+class LoadingOverlay;
+class StatTile;
+
+class BrowserRunDetailView : public QWidget
+{
+    Q_OBJECT
+public:
+    BrowserRunDetailView(AppModel &app, QString runId, QWidget *parent = nullptr);
+
+    BrowserRunDetailModel &model() const { return *m_model; }
+    ConsoleTextView *console() const { return m_console; }
+    QTableView *results() const { return m_results; }
+    QPushButton *stopButton() const { return m_stop; }
+    // Asks before handing the command to the Terminal page.
+    void confirmRunInTerminal();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildTop();
+    QWidget *buildResults();
+    void sync();
+    void syncOutput();
+    void syncSide();
+
+    AppModel &m_app;
+    BrowserRunDetailModel *m_model;
+    BrowserResultsTable *m_resultRows;
+    LoadingOverlay *m_loading = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_status = nullptr;
+    QLabel *m_exitCode = nullptr;
+    QList<StatTile *> m_tiles;
+    QWidget *m_cliRow = nullptr;
+    QLabel *m_cliText = nullptr;
+    QPushButton *m_stop = nullptr;
+    QLabel *m_outputTitle = nullptr;
+    QWidget *m_outputSpinner = nullptr;
+    ConsoleTextView *m_console = nullptr;
+    QTableView *m_results = nullptr;
+    QWidget *m_noResults = nullptr;
+    QLabel *m_noResultsTitle = nullptr;
+    QLabel *m_noResultsText = nullptr;
+    QScrollArea *m_side = nullptr;
+    QString m_sideKey;
+    bool m_outputQueued = false;
+};
+
+} // namespace Pelorin

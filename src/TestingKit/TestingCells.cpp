@@ -1,0 +1,229 @@
+#include "TestingKit/TestingCells.h"
+
+#include "Shared/NavPath.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int cellSpinner = 12;
+
+QColor cellTint(const QModelIndex &index, const QStyleOptionViewItem &option)
+{
+    const QVariant tint = index.data(TestingRoles::Tint);
+    if (tint.isValid())
+        return Theme::color(NamedColor(tint.toInt()));
+    if (index.data(TestingRoles::Faint).toBool())
+        return Theme::tertiaryLabel();
+    return option.palette.color(QPalette::Text);
+}
+
+} // namespace
+
+TestingCellDelegate::TestingCellDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+    if (QAbstractItemModel *model = view->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TestingCellDelegate::syncTimer);
+        connect(model, &QAbstractItemModel::dataChanged, this, &TestingCellDelegate::syncTimer);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TestingCellDelegate::syncTimer);
+    }
+    syncTimer();
+}
+
+void TestingCellDelegate::syncTimer()
+{
+    QAbstractItemModel *model = m_view->model();
+    bool busy = false;
+    for (int row = 0; model && row < model->rowCount() && !busy; ++row)
+        for (int column = 0; column < model->columnCount() && !busy; ++column)
+            busy = model->index(row, column).data(TestingRoles::Busy).toBool();
+    if (busy && !m_timer)
+        m_timer = startTimer(80);
+    else if (!busy && m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void TestingCellDelegate::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer)
+        return QStyledItemDelegate::timerEvent(event);
+    m_angle = (m_angle + 30) % 360;
+    m_view->viewport()->update();
+}
+
+void TestingCellDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    // A symbol name as the decoration is drawn below, tinted, not by the style.
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    const QString symbol = decoration.typeId() == QMetaType::QString ? decoration.toString() : QString();
+    if (!symbol.isEmpty()) {
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.icon = QIcon();
+    }
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QRect area = opt.rect.adjusted(6, 0, -6, 0);
+    const QColor tint = cellTint(index, opt);
+    const bool selected = opt.state.testFlag(QStyle::State_Selected);
+    const QColor ink = selected ? opt.palette.color(QPalette::HighlightedText) : tint;
+    if (index.data(TestingRoles::Pinned).toBool()) {
+        const QRect pin(area.left(), area.center().y() - 6, 12, 12);
+        Icons::get(QStringLiteral("pin.fill"), Theme::color(NamedColor::Orange)).paint(painter, pin);
+        area.setLeft(pin.right() + 6);
+    }
+    if (!symbol.isEmpty()) {
+        const QRect mark(area.left(), area.center().y() - 7, 14, 14);
+        Icons::get(symbol, Theme::secondaryLabel()).paint(painter, mark);
+        area.setLeft(mark.right() + 6);
+    }
+    if (index.data(TestingRoles::Busy).toBool()) {
+        const QRectF arc(
+            area.left() + 1, area.center().y() - cellSpinner / 2.0 + 1, cellSpinner - 2, cellSpinner - 2);
+        painter->setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter->drawArc(arc, -m_angle * 16, 270 * 16);
+        area.setLeft(area.left() + cellSpinner + 6);
+    }
+    QFont font = opt.font;
+    const QString detail = index.data(TestingRoles::Detail).toString();
+    const bool archived = index.data(TestingRoles::Archived).toBool();
+    if (index.data(TestingRoles::Capsule).toBool()) {
+        QFont small = font;
+        small.setPointSizeF(font.pointSizeF() * 0.85);
+        small.setWeight(QFont::Medium);
+        const QFontMetrics metrics(small);
+        const int width = std::min(metrics.horizontalAdvance(text) + 14, area.width());
+        const QRect pill(
+            area.left(), area.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
+        QPainterPath path;
+        path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+        painter->fillPath(path, Theme::withAlpha(tint, 0.13));
+        painter->setFont(small);
+        painter->setPen(tint);
+        painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
+    } else if (!detail.isEmpty() || archived) {
+        font.setWeight(QFont::Medium);
+        QFont small = opt.font;
+        small.setPointSizeF(opt.font.pointSizeF() * 0.85);
+        const QFontMetrics top(font), bottom(small);
+        const int height = top.height() + (detail.isEmpty() ? 0 : bottom.height() + 1);
+        int y = area.center().y() - height / 2;
+        painter->setFont(font);
+        painter->setPen(ink);
+        QString name = top.elidedText(text, Qt::ElideRight, area.width() - (archived ? 60 : 0));
+        painter->drawText(
+            QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (archived) {
+            painter->setFont(small);
+            painter->setPen(Theme::secondaryLabel());
+            painter->drawText(QRect(area.left() + top.horizontalAdvance(name) + 6, y, 60, top.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, tr("Archived"));
+        }
+        if (!detail.isEmpty()) {
+            painter->setFont(small);
+            painter->setPen(selected ? ink : Theme::secondaryLabel());
+            painter->drawText(QRect(area.left(), y + top.height() + 1, area.width(), bottom.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, bottom.elidedText(detail, Qt::ElideRight, area.width()));
+        }
+    } else {
+        painter->setFont(font);
+        painter->setPen(ink);
+        QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (index.data(TestingRoles::Sparkle).toBool()) {
+            const int x = area.left() + QFontMetrics(font).horizontalAdvance(shown) + 4;
+            Icons::get(QStringLiteral("sparkles"), Theme::color(NamedColor::Purple))
+                .paint(painter, QRect(x, area.center().y() - 6, 12, 12));
+        }
+    }
+    painter->restore();
+}
+
+QSize TestingCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), QFontMetrics(option.font).height() * 2 + 8));
+    return size;
+}
+
+QTableView *testingTable(QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setWordWrap(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(table->font()).height() * 2 + 10);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setSectionsClickable(true);
+    return table;
+}
+
+void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>> widths, int stretch)
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    int column = 0;
+    int smallest = 1000;
+    for (const auto &[minimum, ideal] : widths) {
+        header->resizeSection(column, ideal);
+        smallest = std::min(smallest, minimum);
+        ++column;
+    }
+    header->setMinimumSectionSize(smallest);
+    header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+}
+
+QWidget *testingPushed(QWidget *page, NavPath &path)
+{
+    auto *frame = new QWidget;
+    auto *back = new QPushButton(QObject::tr("‹ Back"));
+    back->setFlat(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QPushButton::clicked, frame, [&path] { path.pop(); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), frame);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, frame, [&path] { path.pop(); });
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(8, 4, 8, 0);
+    row->addWidget(back);
+    row->addStretch(1);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row);
+    layout->addWidget(page, 1);
+    return frame;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,45 @@
+#pragma once
+// What the testing pages' tables share in their views: one delegate that paints every cell
+// from its roles (a spinner, a capsule, a tint, a pin, a second line), driven by one timer that turns
+// all the spinners of its table; a table set up the way the pages want it; and the back row of a
+// pushed page.
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QTableView;
+class QWidget;
+
+namespace Pelorin {
+
+class NavPath;
+
+class TestingCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TestingCellDelegate(QAbstractItemView *view);
+
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void syncTimer();
+
+    QAbstractItemView *m_view;
+    int m_timer = 0;
+    int m_angle = 0;
+};
+
+// A table of whole rows, several selectable, alternating while it has rows, with the delegate above.
+QTableView *testingTable(QWidget *parent = nullptr);
+// Sets the columns' widths: minimum and ideal per column; the last given `stretch` takes the rest.
+void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>> widths, int stretch);
+
+// `page` under a row with "‹ Back" that pops `path` (also Alt+Left).
+QWidget *testingPushed(QWidget *page, NavPath &path);
+
+} // namespace Pelorin

@@ -1,0 +1,106 @@
+#include "AutoTesting/AutoTestLogStore.h"
+#include "AutoTesting/AutoTestSessionView.h"
+#include "AutoTesting/AutoTestingTables.h"
+#include "AutoTesting/AutoTestingView.h"
+#include "BrowserFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void autoShots(QWidget &widget, const QString &name)
+{
+    widget.resize(1280, 820);
+    Test::saveShot(widget, name);
+    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+        return;
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    Test::saveShot(widget, name + u"-dark"_s);
+    widget.resize(960, 600);
+    Test::saveShot(widget, name + u"-small"_s);
+    Theme::apply(false);
+    widget.resize(1280, 820);
+}
+
+} // namespace
+
+class tst_AutoTestingViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void theStartFormAndTheSessionList()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[
+            {"id":"s1","inputUrl":"https:\/\/github.com\/acme\/shop","inputType":"github","githubRepo":"acme/shop",
+             "status":"running_tests","createdProjects":[{},{}],"totalFindings":4,"criticalFindings":1,"createdAt":"2025-12-31T23:50:00Z"},
+            {"id":"s2","inputUrl":"https:\/\/docs.test","detectedUrl":"https:\/\/docs.test\/en","status":"completed","createdAt":"2025-12-30T10:00:00Z"}]})");
+        f.makeReady();
+        AutoTestingView view(*f.model);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
+        QCOMPARE(view.rows()->index(0, AutoSessionsTable::Status).data().toString(), u"Run tests"_s);
+        QCOMPARE(view.rows()->index(1, AutoSessionsTable::Status).data().toString(), u"Completed"_s);
+        QCOMPARE(view.rows()->index(0, AutoSessionsTable::Findings).data().toString(), u"4  1 critical"_s);
+        QVERIFY(!view.startButton()->isEnabled());
+        QVERIFY(!view.tokenField()->isVisible());
+        view.urlField()->setText(u"github.com/acme/shop"_s);
+        QVERIFY(view.startButton()->isEnabled());
+        QVERIFY(view.tokenField()->isVisible());
+        std::unique_ptr<QMenu> menu(view.makeMenu({ u"s1"_s }, &view));
+        QCOMPARE(menu->actions().last()->isEnabled(), false); // Delete… of a running session
+        autoShots(view, u"auto-sessions"_s);
+        view.model().open(u"s1"_s);
+        QCOMPARE(view.stack()->depth(), 1);
+    }
+
+    void aSessionShowsItsTimelineAndActivity()
+    {
+        Test::BrowserFixture f;
+        f.reply(
+            u"GET /api/auto-testing/sessions/s1"_s, R"({"session":{"id":"s1","inputUrl":"https:\/\/shop.test",
+            "status":"scanning","detectedUrl":"https:\/\/shop.test\/app","totalFindings":2,"createdAt":"2025-12-31T23:50:00Z",
+            "phases":[{"phase":"analyzing","status":"done","startedAt":"2025-12-31T23:50:00Z","completedAt":"2025-12-31T23:50:04Z","message":"Next.js app"},
+                      {"phase":"detecting","status":"done","message":"Found the deployment"},
+                      {"phase":"scanning","status":"running","message":"12 pages <b>so far</b>"}],
+            "createdProjects":[{"system":"browser-testing","projectId":"b1","projectName":"Shop smoke","runStatus":"running","findingCount":1}],
+            "error":"Scanner rate limited"}})");
+        f.makeReady();
+        AutoTestLogStore &store = AutoTestLogStore::of(*f.model);
+        for (int i = 0; i < 30; ++i) {
+            const QString level = i % 3 == 0 ? u"warn"_s : u"info"_s;
+            const QString message = u"Visited page "_s + QString::number(i);
+            store.append(JSONValue::object(
+                { { u"sessionId"_s, u"s1"_s }, { u"level"_s, level }, { u"message"_s, message } }));
+        }
+        AutoTestSessionView view(*f.model, u"s1"_s);
+        view.show();
+        view.resize(1280, 820);
+        QTRY_VERIFY(view.model().session().has_value());
+        QVERIFY(view.stopButton()->isVisible());
+        QCOMPARE(view.activity()->model()->rowCount(), 30);
+        QScrollBar *bar = view.activity()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum()); // opens on the newest lines
+        store.append(JSONValue::object(
+            { { u"sessionId"_s, u"s1"_s }, { u"level"_s, u"success"_s }, { u"message"_s, u"Done"_s } }));
+        QCOMPARE(view.activity()->model()->rowCount(), 31);
+        QTRY_COMPARE(bar->value(), bar->maximum()); // and stays there
+        autoShots(view, u"auto-session"_s);
+    }
+};
+
+PELORIN_TEST(tst_AutoTestingViews)
+#include "tst_AutoTestingViews.moc"

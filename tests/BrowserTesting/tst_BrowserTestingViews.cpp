@@ -1,0 +1,162 @@
+#include "BrowserFixture.h"
+#include "BrowserTesting/BrowserProjectView.h"
+#include "BrowserTesting/BrowserRunDetailView.h"
+#include "BrowserTesting/BrowserSheets.h"
+#include "BrowserTesting/BrowserTestingTables.h"
+#include "BrowserTesting/BrowserTestingView.h"
+#include "TestRegistry.h"
+#include "Widgets/ConsoleTextView.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray viewProjects = R"({"projects":[
+  {"id":"p1","name":"Shop","description":"Checkout and cart","appUrl":"https:\/\/shop.test","mode":"scaffold",
+   "projectDir":"/srv/shop","isPinned":true,"updatedAt":"2025-12-31T23:00:00Z"},
+  {"id":"p2","name":"Docs <b>site</b>","appUrl":"https:\/\/docs.test","enabledRunners":["playwright"],"updatedAt":"2025-12-31T23:59:50Z"},
+  {"id":"p3","name":"Old","archived":true}]})";
+
+// Plain literals: the meta-object compiler misreads escapes inside raw strings.
+const QByteArray viewRun = "{\"run\":{\"id\":\"r1\",\"status\":\"failed\",\"exitCode\":1,\"totalTests\":3,"
+                           "\"passedTests\":2,\"failedTests\":1,\"durationMs\":8200,\"output\":"
+                           "\"\\u001b[32mok\\u001b[0m login\\nFAIL cart <b>not bold</b>\\n\","
+                           "\"cliCommand\":\"npx playwright test --project=chromium\","
+                           "\"startedAt\":\"2025-12-31T23:00:00Z\"}}";
+
+void viewShots(QWidget &widget, const QString &name)
+{
+    widget.resize(1280, 820);
+    Test::saveShot(widget, name);
+    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+        return;
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    Test::saveShot(widget, name + u"-dark"_s);
+    widget.resize(960, 600);
+    Test::saveShot(widget, name + u"-small"_s);
+    Theme::apply(false);
+    widget.resize(1280, 820);
+}
+
+QStringList viewMenuTitles(QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(
+            action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return titles;
+}
+
+} // namespace
+
+class tst_BrowserTestingViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void theListShowsProjectsWithTheirRuns()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":["r1"]})");
+        f.reply(u"GET /api/browser-testing/runs/r1"_s,
+            R"({"run":{"id":"r1","projectId":"p2","status":"running","totalTests":10,"passedTests":2,"failedTests":1}})");
+        f.makeReady();
+        BrowserTestingView view(*f.model);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
+        QCOMPARE(view.rows()->index(0, BrowserProjectTable::Project).data().toString(), u"Shop"_s);
+        QCOMPARE(view.rows()->index(1, BrowserProjectTable::Status).data().toString(), u"3/10"_s);
+        QCOMPARE(view.rows()->index(1, BrowserProjectTable::Runners).data().toString(), u"Playwright"_s);
+        QCOMPARE(view.rows()->index(0, BrowserProjectTable::Mode).data().toString(), u"Scaffold"_s);
+        QVERIFY(!view.overlay()->isVisible());
+        std::unique_ptr<QMenu> menu(view.makeMenu({ u"p2"_s }, &view));
+        QCOMPARE(viewMenuTitles(menu.get()),
+            (QStringList { u"Open"_s, u"Run… (off)"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s,
+                u"Pin"_s, u"Archive"_s, u"Open App in Browser"_s, u"-"_s, u"Delete… (off)"_s }));
+        QVERIFY(!view.makeMenu({ u"gone"_s }, &view));
+        viewShots(view, u"browser-projects"_s);
+
+        // Opening a row pushes the project's page; a search without matches shows its panel.
+        view.model().openProject(u"p1"_s);
+        QCOMPARE(view.stack()->depth(), 1);
+        view.model().path().pop();
+        view.model().setSearch(u"zzz"_s);
+        QTRY_VERIFY(view.overlay()->isVisible());
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+    }
+
+    void theProjectSheetFollowsItsForm()
+    {
+        Test::BrowserFixture f;
+        auto *form = new BrowserProjectSheetModel(*f.model, std::nullopt, [] { return QCoro::Task<>(); });
+        BrowserProjectSheet sheet(form);
+        QVERIFY(!sheet.actionButton()->isEnabled());
+        QCOMPARE(sheet.actionButton()->text(), u"Create"_s);
+        form->name = u"Shop"_s;
+        form->appUrl = u"https://shop.test"_s;
+        form->edited();
+        QVERIFY(sheet.actionButton()->isEnabled());
+        Test::saveShot(sheet, u"browser-project-sheet"_s);
+    }
+
+    void aProjectPageShowsItsTilesAndSuites()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[
+            {"id":"r1","status":"completed","totalTests":10,"passedTests":7,"startedAt":"2025-12-31T23:00:00Z","durationMs":64000,"aiGenerated":true,"suiteId":"s1"},
+            {"id":"r2","status":"failed","totalTests":5,"passedTests":3,"failedTests":2,"testKind":"visual-check","runner":"claude-code","startedAt":"2025-12-31T22:00:00Z","durationMs":12000}]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[
+            {"id":"s1","name":"Checkout","suiteType":"regression","version":2,"aiModelUsed":"claude",
+             "scenarios":[{"id":"a","name":"Pay by card","route":"/checkout","priority":"high","description":"Card payment succeeds",
+                           "steps":[{"action":"click","selector":"button.pay","description":"Press pay"}]},
+                          {"id":"b","name":"Empty cart","priority":"low"}]},
+            {"id":"s2","name":"Smoke","isActive":false}]})");
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(view.cards().size(), 2);
+        QVERIFY(view.cards()[0]->runButton()->isEnabled());
+        QVERIFY(!view.cards()[1]->runButton()->isEnabled()); // inactive
+        QCOMPARE(view.runsTable()->model()->rowCount(), 2);
+        viewShots(view, u"browser-project-runs"_s);
+        view.model().setTab(1);
+        view.cards()[0]->findChild<QToolButton *>()->click();
+        viewShots(view, u"browser-project-suites"_s);
+    }
+
+    void aRunPageShowsItsConsoleAndResults()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, viewRun);
+        f.reply(u"GET /api/browser-testing/runs/r1/results"_s, R"({"results":[
+            {"id":"t1","testName":"login works","status":"passed","durationMs":1200},
+            {"id":"t2","testName":"cart totals","status":"failed","durationMs":3400,"errorMessage":"Expected 3 items, got 2"}]})");
+        f.makeReady();
+        BrowserRunDetailView view(*f.model, u"r1"_s);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QVERIFY(!view.stopButton()->isVisible());
+        QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart <b>not bold</b>"_s));
+        view.results()->selectRow(1);
+        viewShots(view, u"browser-run"_s);
+    }
+};
+
+PELORIN_TEST(tst_BrowserTestingViews)
+#include "tst_BrowserTestingViews.moc"
