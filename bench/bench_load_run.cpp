@@ -57,8 +57,11 @@ void BM_LoadRunPage(benchmark::State &state)
     runner.makeReady();
     double loadStepMs = 0;
     double eventStepMs = 0;
+    double loadStepCpuMs = 0;
+    double eventStepCpuMs = 0;
     for (auto _ : state) {
         StepTimingApp::instance().maxStepMs = 0;
+        StepTimingApp::instance().maxStepCpuMs = 0;
         StepTimingApp::instance().recording = true;
         LoadRunDetailView page(*runner.model, QStringLiteral("r1"));
         page.resize(1200, 900);
@@ -68,10 +71,13 @@ void BM_LoadRunPage(benchmark::State &state)
         settle();
         StepTimingApp::instance().recording = false;
         loadStepMs = std::max(loadStepMs, StepTimingApp::instance().maxStepMs);
+        loadStepCpuMs = std::max(loadStepCpuMs, StepTimingApp::instance().maxStepCpuMs);
+        StepTimingApp::instance().maxStepCpuMs = 0;
 
         int appended = 0;
         QObject::connect(&page.model(), &LoadRunDetailModel::sampleAppended, [&appended] { ++appended; });
         StepTimingApp::instance().maxStepMs = 0;
+        StepTimingApp::instance().maxStepCpuMs = 0;
         StepTimingApp::instance().recording = true;
         for (int i = 0; i < benchEvents; ++i) {
             runner.pushEvent(
@@ -86,9 +92,12 @@ void BM_LoadRunPage(benchmark::State &state)
         settle();
         StepTimingApp::instance().recording = false;
         eventStepMs = std::max(eventStepMs, StepTimingApp::instance().maxStepMs);
+        eventStepCpuMs = std::max(eventStepCpuMs, StepTimingApp::instance().maxStepCpuMs);
     }
     state.counters["loadStepMs"] = loadStepMs;
     state.counters["eventStepMs"] = eventStepMs;
+    state.counters["loadStepCpuMs"] = loadStepCpuMs;
+    state.counters["eventStepCpuMs"] = eventStepCpuMs;
 }
 
 // The same three charts as bare QCustomPlot graphs, given the same samples, then each new sample
@@ -99,8 +108,10 @@ void BM_PlainCustomPlot(benchmark::State &state)
     for (int i = 0; i < benchSamples + benchEvents; ++i)
         samples.append(*StressSample::fromJSON(*JSONValue::parse(benchSample(i))));
     double maxStepMs = 0;
+    double maxStepCpuMs = 0;
     for (auto _ : state) {
         StepTimingApp::instance().maxStepMs = 0;
+        StepTimingApp::instance().maxStepCpuMs = 0;
         StepTimingApp::instance().recording = true;
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
@@ -146,8 +157,10 @@ void BM_PlainCustomPlot(benchmark::State &state)
         settle();
         StepTimingApp::instance().recording = false;
         maxStepMs = std::max(maxStepMs, StepTimingApp::instance().maxStepMs);
+        maxStepCpuMs = std::max(maxStepCpuMs, StepTimingApp::instance().maxStepCpuMs);
     }
     state.counters["maxStepMs"] = maxStepMs;
+    state.counters["maxStepCpuMs"] = maxStepCpuMs;
 }
 
 BENCHMARK(BM_PlainCustomPlot)->Unit(benchmark::kMillisecond)->Iterations(1);

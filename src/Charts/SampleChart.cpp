@@ -69,6 +69,7 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
     d->series = std::move(series);
     d->plot = new QCustomPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
+    d->plot->setPlottingHint(QCP::phFastPolylines, true);
     d->plot->setAutoAddPlottableToLegend(kind == Kind::Lines);
     d->plot->yAxis->setLabel(valueLabel);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
@@ -81,6 +82,8 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
             d->bars = new QCPBars(d->plot->xAxis, d->plot->yAxis);
             d->bars->setName(d->series[i].name);
             d->bars->setWidthType(QCPBars::wtPlotCoords);
+            // Thousands of bars a pixel or less wide: antialiasing each one is most of a replot.
+            d->bars->setAntialiased(false);
             d->graphs.append(nullptr);
             continue;
         }
