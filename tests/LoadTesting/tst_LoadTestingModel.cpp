@@ -177,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requestCount(), 0);
     }
 
+    void eventsDroppedWhileBusyReloadOnce()
+    {
+        LoadReady f;
+        f.held.insert(u"projects"_s);
+        f.pushEvent(progress("api", "completed")); // the listener waits for this reload
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        const qint64 before = f.model->events().eventCount();
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(progress("web", "running"));
+        QTRY_COMPARE(f.model->events().eventCount(), before + 300);
+        f.held.clear();
+        f.runner.release(0, FakeResponse::json(loadProjects));
+        // The events past the subscription's 256 are gone; one more load brings back what they said.
+        QTRY_COMPARE(f.count("GET", "/api/load-testing/projects"), 2);
+        QTRY_VERIFY(f.page.running().contains(u"web"_s));
+        QCOMPARE(f.count("GET", "/api/load-testing/projects"), 2);
+    }
+
     void newestLoadWinsAndAwaitingReloadAwaitsIt()
     {
         LoadReady f;
