@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,6 +118,19 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     layout->addWidget(m_stack);
     new ActionErrorAlert(m_model->actionError(), this);
 
+    // The spinners of running projects turn while the table shows them.
+    auto *spin = new QTimer(this);
+    spin->setInterval(80);
+    connect(spin, &QTimer::timeout, this, [this] {
+        if (m_table->isVisible())
+            m_table->viewport()->update(QRect(0, 0, m_table->columnWidth(0), m_table->viewport()->height()));
+    });
+    connect(m_model, &LoadTestingModel::runningChanged, spin, [this, spin] {
+        if (m_model->running().isEmpty())
+            spin->stop();
+        else
+            spin->start();
+    });
     connect(m_model, &LoadTestingModel::projectsChanged, this, &LoadTestingView::sync);
     connect(m_model, &LoadTestingModel::loadStateChanged, this, &LoadTestingView::sync);
     connect(m_model, &LoadTestingModel::filterChanged, this, &LoadTestingView::sync);

@@ -7,6 +7,7 @@
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -45,14 +46,16 @@ int loadPaintCapsule(QPainter *painter, QPoint topLeft, int height, const QStrin
     return width;
 }
 
-// The mini spinner of a running row: a three-quarter arc in the secondary colour.
+// The mini spinner of a running row: a three-quarter arc in the secondary colour, turned by the
+// time it is painted at, so a view that repaints the row now and then makes it turn.
 void loadPaintSpinner(QPainter *painter, const QRect &box)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(Theme::secondaryLabel(), 1.6, Qt::SolidLine, Qt::RoundCap));
     painter->setBrush(Qt::NoBrush);
-    painter->drawArc(QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, -270 * 16);
+    const int turn = int((QDateTime::currentMSecsSinceEpoch() / 2) % 360);
+    painter->drawArc(QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5), (90 - turn) * 16, -270 * 16);
     painter->restore();
 }
 
