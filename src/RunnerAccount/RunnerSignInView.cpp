@@ -1,10 +1,10 @@
 #include "RunnerAccount/RunnerSignInView.h"
 
+#include "Charts/DashboardComponents.h"
 #include "RunnerAccount/AccountStandIns.h"
 #include "RunnerAccount/SignInFormModel.h"
 #include "Widgets/Pointer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,10 +48,8 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     column->setSpacing(18);
     column->addStretch();
 
-    auto *icon = new QLabel(this);
-    const QIcon appIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                              : QApplication::windowIcon();
-    icon->setPixmap(appIcon.pixmap(72, 72));
+    // The application's mark, drawn at its size: a window icon gives only the sizes it has.
+    auto *icon = new BrandMark(72, this);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *heading = new QVBoxLayout;

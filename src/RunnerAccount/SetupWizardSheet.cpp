@@ -1,18 +1,17 @@
 #include "RunnerAccount/SetupWizardSheet.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/DashboardComponents.h"
 #include "RunnerAccount/RecoveryKeyPanel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
 #include "RunnerAccount/SetupGitHubStep.h"
 
 #include "Widgets/PageHeader.h"
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -87,11 +86,7 @@ SetupWizardSheet::SetupWizardSheet(QWidget *window, SetupWizardModel &model)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(14);
-    auto *icon = new QLabel(page);
-    const QIcon appIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                              : QApplication::windowIcon();
-    icon->setPixmap(appIcon.pixmap(40, 40));
-    header->addWidget(icon);
+    header->addWidget(new BrandMark(40, page));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(u"Set up Pelorin"_s, page);

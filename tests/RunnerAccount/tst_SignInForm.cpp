@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 #include "AppFixture.h"
+#include "Charts/DashboardComponents.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"
 #include "TestRegistry.h"
@@ -135,6 +136,19 @@ private Q_SLOTS:
         auto *requirement = view.findChild<QLabel *>(QStringLiteral("requirement"));
         QVERIFY(requirement);
         QCOMPARE(requirement->isVisibleTo(&view) ? requirement->text() : QString(), unmet);
+    }
+
+    // The form opens with the application's mark at 72 by 72, whatever sizes a window icon has.
+    void formShowsTheApplicationsMarkAtItsSize()
+    {
+        Form f;
+        f.account.auth->setState(State::needsLogin());
+        RunnerSignInView view(*f.form);
+        view.resize(600, 700);
+        view.show();
+        auto *mark = view.findChild<BrandMark *>();
+        QVERIFY(mark && mark->isVisible());
+        QCOMPARE(mark->size(), QSize(72, 72));
     }
 
     // Without a keyring the form says so where the user signs in, until a sign-in after it.
