@@ -13,6 +13,7 @@
 #include "Widgets/Theme.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -245,6 +246,9 @@ SidebarFooter::SidebarFooter(AppModel &app, QWidget *parent)
         Icons::pixmap(QStringLiteral("creditcard"), 14, Theme::secondaryLabel(), card->devicePixelRatioF()));
     account->addWidget(card);
     account->addLayout(textColumn(m_accountTitle, m_accountSubtitle), 1);
+    // The panel's width decides the e-mail's, not the other way round.
+    m_accountSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_accountSubtitle->installEventFilter(this);
     m_balance->setToolTip(QStringLiteral("Credit balance · open Billing"));
     makePlainPointerButton(m_balance);
     QFont balanceFont = m_balance->font();
@@ -276,6 +280,20 @@ SidebarFooter::SidebarFooter(AppModel &app, QWidget *parent)
     refresh();
 }
 
+bool SidebarFooter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_accountSubtitle && event->type() == QEvent::Resize)
+        elideAccount();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarFooter::elideAccount()
+{
+    const int room = m_accountSubtitle->contentsRect().width();
+    m_accountSubtitle->setText(
+        room > 0 ? m_accountSubtitle->fontMetrics().elidedText(m_who, Qt::ElideMiddle, room) : m_who);
+}
+
 void SidebarFooter::refresh()
 {
     const auto user = m_app.cloud().user();
@@ -284,9 +302,9 @@ void SidebarFooter::refresh()
         const auto &balance = m_app.navBalance();
         const bool credits = balance && balance->enabled;
         m_accountTitle->setText(SidebarText::accountTitle(credits));
-        const QString who = SidebarText::accountSubtitle(user->email, user->name);
-        m_accountSubtitle->setText(who);
-        m_account->setToolTip(who);
+        m_who = SidebarText::accountSubtitle(user->email, user->name);
+        elideAccount();
+        m_account->setToolTip(m_who);
         m_balance->setVisible(credits);
         if (credits)
             m_balance->setText(SidebarText::balance(balance->balance));

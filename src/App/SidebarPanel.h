@@ -52,12 +52,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void elideAccount();
+
     AppModel &m_app;
     QWidget *m_account;
     QLabel *m_accountTitle;
-    QLabel *m_accountSubtitle;
+    QLabel *m_accountSubtitle; // the e-mail shortened in its middle to the width it has
+    QString m_who;
     QToolButton *m_balance;
     QWidget *m_runner;
     StatusDot *m_dot;

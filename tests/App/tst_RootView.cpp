@@ -166,6 +166,7 @@ private Q_SLOTS:
     {
         Test::NavHarness h;
         RootView view(*h.model);
+        view.resize(1280, 820);
         view.show();
         view.rootModel().selectGroup(NavGroup::Monitor);
         SidebarPanel *panel = view.sidebar();
@@ -180,6 +181,27 @@ private Q_SLOTS:
         QCOMPARE(panel->footer()->accountTitle()->text(), QStringLiteral("Pelorin Cloud"));
         QCOMPARE(panel->footer()->accountSubtitle()->text(), QStringLiteral("ada@example.com"));
         QVERIFY(panel->footer()->balanceButton()->isHidden());
+    }
+
+    // A long e-mail in the footer is shortened in its middle, so its name and its domain show.
+    void footerShortensALongEmailInItsMiddle()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 820);
+        view.show();
+        view.rootModel().selectGroup(NavGroup::Monitor);
+        const QString address
+            = QStringLiteral("ada.lovelace.countess.of.lovelace@analytical-engine.example.com");
+        h.signInToCloud(QStringLiteral("u1"), std::nullopt, address);
+        SidebarFooter *footer = view.sidebar()->footer();
+        QLabel *email = footer->accountSubtitle();
+        QTRY_VERIFY(email->isVisible() && email->text().contains(QChar(0x2026)));
+        QVERIFY2(email->text().startsWith(QStringLiteral("ada."))
+                && email->text().endsWith(QStringLiteral(".com")),
+            qPrintable(email->text()));
+        QVERIFY(email->fontMetrics().horizontalAdvance(email->text()) <= email->contentsRect().width());
+        QCOMPARE(footer->accountRow()->toolTip(), address);
     }
 
     void appSectionHoldsEightApps_data()
