@@ -181,6 +181,8 @@ RunsKanbanBoard::RunsKanbanBoard(
         none->setFont(BoardCardDelegate::small(none->font()));
         none->setPalette(secondary);
         none->setEnabled(false);
+        // Takes the empty column's height in place of the list, so the header stays at the top.
+        none->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         Column {
             Row { dot, title, count, Stretch(), spacing(6) },
             list,

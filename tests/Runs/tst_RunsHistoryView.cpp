@@ -93,6 +93,7 @@ private Q_SLOTS:
     void headClicksSortOnTheRunner();
     void splitShowsDetailOfOneSelectedRun();
     void boardColumnsByStatus();
+    void emptyBoardColumnKeepsItsHeaderAtTheTop();
     void doubleClickOpensTheRun();
 };
 
@@ -279,6 +280,22 @@ void tst_RunsHistoryView::boardColumnsByStatus()
     QTest::mouseClick(
         running->viewport(), Qt::LeftButton, {}, running->visualRect(running->model()->index(1, 0)).center());
     QCOMPARE(f.model->path().routes(), QVariantList { RunsRoute::run("r5").toVariant() });
+}
+
+void tst_RunsHistoryView::emptyBoardColumnKeepsItsHeaderAtTheTop()
+{
+    ViewFixture f;
+    QVERIFY(f.open([](const FakeRequest &) { return FakeResponse::json(Test::runsReply({ "a:running" })); }));
+    QTRY_VERIFY(f.loaded());
+    f.model->setMode(RunsViewMode::Kanban);
+    QVERIFY(f.view->board()->isVisible());
+    const auto &columns = f.view->board()->columns();
+    QCoreApplication::processEvents();
+    const auto headerTop
+        = [&](int column) { return columns.at(column).count->mapTo(f.view->board(), QPoint()).y(); };
+    QVERIFY(columns.at(1).none->isVisible());
+    QCOMPARE(headerTop(1), headerTop(0)); // not halfway down the empty column
+    QVERIFY(columns.at(1).none->mapTo(f.view->board(), QPoint()).y() < headerTop(1) + 60);
 }
 
 void tst_RunsHistoryView::doubleClickOpensTheRun()
