@@ -8,6 +8,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -40,7 +41,13 @@ QWidget *emptyStatePanel(
     tintLabel(description, NamedColor::Secondary);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(heading, 0, Qt::AlignHCenter);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    // Across the panel (up to its maximum width): placed by its alignment, a wrapping label is
+    // sized for its own width hint and cuts the lines it then wraps.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(description, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
     if (button)
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);

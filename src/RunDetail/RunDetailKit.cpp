@@ -57,7 +57,9 @@ QWidget *unavailable(
         text->setObjectName(QStringLiteral("unavailableDescription"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
+        // Across the view's width: placed by its alignment, a wrapping label is sized for its
+        // own width hint and cuts the lines it then wraps.
+        layout->addWidget(text);
     }
     layout->addStretch(1);
     return view;

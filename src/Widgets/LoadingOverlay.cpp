@@ -40,8 +40,11 @@ LoadingOverlay::LoadingOverlay(Mode mode, std::function<void()> retry, QWidget *
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setForegroundRole(QPalette::PlaceholderText);
-    for (QWidget *w : std::initializer_list<QWidget *> { icon, title, m_message })
-        failure->addWidget(w, 0, Qt::AlignHCenter);
+    failure->addWidget(icon, 0, Qt::AlignHCenter);
+    failure->addWidget(title, 0, Qt::AlignHCenter);
+    // Across the overlay's width: a wrapping label placed by its alignment is sized for its own
+    // width hint and cuts the lines it then wraps.
+    failure->addWidget(m_message);
     failure->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
     failure->addStretch(1);
     connect(m_tryAgain, &QPushButton::clicked, this, [retry = std::move(retry)] {

@@ -2,6 +2,7 @@
 #include "RunDetailFixture.h"
 #include "TestRegistry.h"
 
+#include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunNetworkPane.h"
 #include "RunDetail/RunVariablesPane.h"
 #include "Runner/RunnerEvent.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void variablesMerge();
     void variablesPaneStates();
     void networkRows();
+    void unavailableDescriptionWrapsWhole();
     void networkPaneCountsFilterAndSort();
 };
 
@@ -193,6 +195,25 @@ void tst_RunTabs::networkPaneCountsFilterAndSort()
         QStringLiteral("https://Example.com/a"));
     pane.copyUrl(1);
     QCOMPARE(f.copied, QStringList { "https://other.org/b" });
+}
+
+// An empty tab's description wraps over as many lines as it needs, none cut at top or bottom.
+void tst_RunTabs::unavailableDescriptionWrapsWhole()
+{
+    const QString text = QStringLiteral("No network requests were recorded for this run. Requests show here "
+                                        "when the workflow drives a browser with network capture turned on.");
+    std::unique_ptr<QWidget> view(
+        RunDetailKit::unavailable(QStringLiteral("network"), QStringLiteral("No Requests"), text));
+    view->resize(420, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    auto *description = view->findChild<QLabel *>(QStringLiteral("unavailableDescription"));
+    QVERIFY(description);
+    QVERIFY(description->height() > description->fontMetrics().height() * 3 / 2); // more than one line
+    QVERIFY2(description->height() >= description->heightForWidth(description->width()),
+        qPrintable(QStringLiteral("%1 < %2")
+                       .arg(description->height())
+                       .arg(description->heightForWidth(description->width()))));
 }
 
 PELORIN_TEST(tst_RunTabs)

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDBusVariant>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,6 +206,22 @@ private Q_SLOTS:
         LoadingOverlay detail(LoadingOverlay::Mode::Detail, [] {});
         detail.setState(LoadState::loaded(), false);
         QCOMPARE(detail.showing(), S::Spinner);
+
+        // A long failure wraps across the overlay, no line cut at its top or bottom.
+        const QString error
+            = QStringLiteral("The runner refused the request: the logs database is locked by "
+                             "another process; close it or restart the runner, then try again.");
+        overlay.setState(LoadState::failed(error), true);
+        overlay.resize(420, 400);
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        QLabel *message = nullptr;
+        for (QLabel *label : overlay.findChildren<QLabel *>())
+            if (label->text() == error)
+                message = label;
+        QVERIFY(message);
+        QVERIFY(message->width() > 300);
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
     }
 
     void actionAlertEmptiesTheSlotOnOk()
