@@ -930,12 +930,12 @@ void WorkflowScheduleEditor::sync()
         m_enabled->setChecked(m_model->enabled());
     }
     if (m_model->previewError()) {
-        m_preview->setText(QStringLiteral("⛔ ") + *m_model->previewError());
+        m_preview->setText(QStringLiteral("✕ ") + *m_model->previewError());
         m_preview->setStyleSheet(QStringLiteral("color: #E03E3E"));
     } else if (!m_model->preview().isEmpty()) {
         QStringList lines;
         for (const QDateTime &date : m_model->preview())
-            lines.append(QLocale().toString(date.toLocalTime(), QLocale::LongFormat));
+            lines.append(m_model->previewLine(date));
         lines.append(QString());
         lines.append(QStringLiteral("Preview in UTC cron time, shown in your local time."));
         m_preview->setText(lines.join(u'\n'));

@@ -2,7 +2,10 @@
 
 #include "WFPaneRunner.h"
 
+#include "PelorinKit/Fmt.h"
+
 #include <QCollator>
+#include <QLocale>
 #include <QTimeZone>
 
 namespace Pelorin {
@@ -345,6 +348,17 @@ void WorkflowSchedulesModel::setSort(Column column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     Q_EMIT changed();
+}
+
+QString WFScheduleEditorModel::previewLine(const QDateTime &date) const
+{
+    const QDateTime local = date.toLocalTime();
+    const QLocale locale;
+    // A cron fires on the minute: a locale whose short time has seconds (C) loses them.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
+    return locale.toString(local.date(), QLocale::LongFormat) + u' ' + locale.toString(local.time(), time)
+        + u" \u00B7 " + Fmt::relative(date, m_clock.now());
 }
 
 QString WorkflowSchedulesModel::subtitle() const

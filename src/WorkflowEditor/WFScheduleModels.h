@@ -60,6 +60,9 @@ public:
     void setEnabled(bool enabled);
     std::optional<WFSchedule> existing() const { return m_existing; }
     QList<QDateTime> preview() const { return m_preview; }
+    // A preview row: the date in local time, in full with a short time, then how far it is from
+    // now ("Monday, December 28, 2026 9:00 AM · in 21 hr.").
+    QString previewLine(const QDateTime &date) const;
     std::optional<QString> previewError() const { return m_previewError; }
     bool busy() const { return m_busy; }
     std::optional<Message> message() const { return m_message; }

@@ -39,7 +39,7 @@ QString formIssueText(
     QStringList lines;
     for (const WFIssue &issue : issues) {
         if (issue.path == path && issue.field == field) {
-            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("⛔ ")
+            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("✕ ")
                 : issue.severity == WFIssue::Severity::Warning              ? QStringLiteral("⚠ ")
                                                                             : QStringLiteral("ⓘ ");
             lines.append(mark + issue.message);

@@ -1,12 +1,14 @@
 #include "JsonFixture.h"
 #include "LibraryFolder.h"
 #include "ManualClock.h"
+#include "PelorinKit/Fmt.h"
 #include "RunnerFixture.h"
 #include "TestRegistry.h"
 #include "WorkflowEditor/WFHistoryModel.h"
 #include "WorkflowEditor/WFScheduleModels.h"
 
 #include <QCoroTask>
+#include <QLocale>
 #include <QTest>
 
 using namespace Pelorin;
@@ -281,6 +283,14 @@ void tst_WFPaneModels::cronFields()
     QCOMPARE(host.schedule->preview().size(), 2);
     QCOMPARE(host.schedule->preview().first(), QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
     QVERIFY(host.schedule->canSave());
+    // A row says when, in local time without seconds, and how far off that is.
+    const QDateTime first = host.schedule->preview().first();
+    const QString line = host.schedule->previewLine(first);
+    QVERIFY2(line.startsWith(QLocale().toString(first.toLocalTime().date(), QLocale::LongFormat)),
+        qPrintable(line));
+    QVERIFY2(line.endsWith(u" \u00B7 " + Fmt::relative(first, host.clock.now())), qPrintable(line));
+    QVERIFY2(!line.contains(QLocale().toString(first.toLocalTime().time(), QStringLiteral("mm:ss"))),
+        qPrintable(line));
 }
 
 void tst_WFPaneModels::previewReplies_data()

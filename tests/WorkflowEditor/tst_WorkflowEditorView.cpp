@@ -1077,7 +1077,7 @@ QString viewFormIssues(WFStepForm *form)
 {
     QStringList texts;
     for (QLabel *label : form->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(form) && label->text().startsWith(u"⛔"))
+        if (label->isVisibleTo(form) && label->text().startsWith(u"✕"))
             texts.append(label->text());
     }
     return texts.join(u'\n');
@@ -1114,7 +1114,7 @@ void tst_WorkflowEditorView::inspectorFollowsAnEditOnceChecked()
     // Wrapped: the new If / Else shows its own issue and its condition writes to it.
     model.wrapSelected(QStringLiteral("ifCondition"));
     QTRY_VERIFY(shows(3, "ifCondition"));
-    QTRY_COMPARE(viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+    QTRY_COMPARE(viewFormIssues(inspector->form()), QStringLiteral("✕ If / Else: Condition is required."));
     auto *condition = qobject_cast<QPlainTextEdit *>(inspector->form()->field(QStringLiteral("condition")));
     QVERIFY(condition);
     condition->setPlainText(QStringLiteral("vars.ready"));
@@ -1239,7 +1239,7 @@ void tst_WorkflowEditorView::formColouredTextsPaintAsStyleSheets()
         QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(3));
         model.wrapSelected(QStringLiteral("ifCondition")); // a step with an issue
         QTRY_COMPARE(
-            viewFormIssues(inspector->form()), QStringLiteral("⛔ If / Else: Condition is required."));
+            viewFormIssues(inspector->form()), QStringLiteral("✕ If / Else: Condition is required."));
         const auto drawn = [](QWidget &widget) {
             QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(widget.palette().color(QPalette::Window));
