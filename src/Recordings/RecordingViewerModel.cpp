@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerFetch.h"
+#include "Shared/CsvCells.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFFiles.h"
 #include "Workflows/WFRunner.h"
@@ -531,8 +532,11 @@ QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, Cho
     const std::optional<QString> target = choose(proposedExportName(name), filter);
     if (!self || !target)
         co_return;
+    // Captured window titles and typed text must reach a spreadsheet as text, never as formulas.
+    const QByteArray bytes
+        = name.endsWith(u".csv", Qt::CaseInsensitive) ? CsvCells::neutralised(reply->body) : reply->body;
     QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reply->body) != reply->body.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
         m_actionError.show(QStringLiteral("Export failed"), file.errorString());
     }

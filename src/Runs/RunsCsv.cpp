@@ -8,50 +8,12 @@ namespace Pelorin::RunsCsv {
 
 namespace {
 
-bool csvIsFormulaLead(QChar c)
-{
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-}
-
-bool csvIsPlainNumber(QStringView text)
-{
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
-    const qsizetype digitsFrom = i;
-    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
-        ++i;
-    if (i == digitsFrom)
-        return false;
-    if (i < text.size() && text.at(i) == u'.') {
-        const qsizetype fractionFrom = ++i;
-        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
-            ++i;
-        if (i == fractionFrom)
-            return false;
-    }
-    return i == text.size();
-}
-
-bool csvNeedsGuard(QStringView cell)
-{
-    return !cell.isEmpty() && csvIsFormulaLead(cell.front()) && !csvIsPlainNumber(cell);
-}
-
 QString csvDate(const std::optional<QDateTime> &date)
 {
     return date ? ISODate::format(*date) : QString();
 }
 
 } // namespace
-
-QString field(const QString &text)
-{
-    QString value = csvNeedsGuard(text) ? u'\'' + text : text;
-    if (value.contains(u',') || value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r'))
-        return u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return value;
-}
 
 QByteArray selectedRuns(const QList<WorkflowRun> &runs, const QDateTime &now)
 {
@@ -69,64 +31,6 @@ QByteArray selectedRuns(const QList<WorkflowRun> &runs, const QDateTime &now)
         lines.append(encoded.join(u','));
     }
     return lines.join(u'\n').toUtf8();
-}
-
-QByteArray neutralised(const QByteArray &csv)
-{
-    // Scans cell by cell; a cell's text is read (quotes undone) only to tell a number from a formula.
-    QByteArray out;
-    out.reserve(csv.size() + 16);
-    qsizetype i = 0;
-    const qsizetype n = csv.size();
-    while (i <= n) {
-        // At the start of a cell.
-        if (i < n && csv.at(i) == '"') {
-            qsizetype j = i + 1;
-            QByteArray content;
-            while (j < n) {
-                if (csv.at(j) == '"') {
-                    if (j + 1 < n && csv.at(j + 1) == '"') {
-                        content.append('"');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                content.append(csv.at(j));
-                ++j;
-            }
-            out.append('"');
-            if (csvNeedsGuard(QString::fromUtf8(content)))
-                out.append('\'');
-            // The rest of the quoted cell, its closing quote and anything up to the separator.
-            qsizetype k = j < n ? j + 1 : n;
-            while (k < n && csv.at(k) != ',' && csv.at(k) != '\n' && csv.at(k) != '\r')
-                ++k;
-            out.append(csv.mid(i + 1, k - i - 1));
-            i = k;
-        } else {
-            qsizetype k = i;
-            while (k < n && csv.at(k) != ',' && csv.at(k) != '\n' && csv.at(k) != '\r')
-                ++k;
-            const QByteArray cell = csv.mid(i, k - i);
-            if (csvNeedsGuard(QString::fromUtf8(cell)))
-                out.append('\'');
-            out.append(cell);
-            i = k;
-        }
-        if (i >= n)
-            break;
-        // The separator: a comma, or a line break (CRLF kept whole).
-        out.append(csv.at(i));
-        if (csv.at(i) == '\r' && i + 1 < n && csv.at(i + 1) == '\n') {
-            out.append('\n');
-            ++i;
-        }
-        ++i;
-        if (i == n && out.endsWith('\n'))
-            break;
-    }
-    return out;
 }
 
 QString matchingFileName(const QDateTime &now)

@@ -246,8 +246,13 @@ private Q_SLOTS:
     void exportWritesTheRunnersBytesWhereTheUserChose()
     {
         ViewerFixture f;
+        // A captured title and typed text that a spreadsheet would run; numbers stay as they are.
+        const QByteArray events = "at,kind,text\r\n-12,window,=HYPERLINK(\"http://x\")\r\n"
+                                  "3.5,key,\"+cmd|' /C calc'!A0\"\r\n4,key,@SUM(A1)\n";
         f.actions[u"GET /api/recordings/s%2F1/export/events.csv"_s]
-            = Test::FakeResponse::text("a,b\n1,2\n", 200, "text/csv");
+            = Test::FakeResponse::text(events, 200, "text/csv");
+        f.actions[u"GET /api/recordings/s%2F1/export/report.md"_s]
+            = Test::FakeResponse::text("=not a cell\n", 200, "text/markdown");
         f.makeReady();
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QTemporaryDir folder;
@@ -261,8 +266,16 @@ private Q_SLOTS:
         QCOMPARE(proposed, QStringList { u"recording-s_1-events.csv"_s }); // the "/" cannot pick a folder
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("a,b\n1,2\n"));
+        QCOMPARE(written.readAll(),
+            QByteArray("at,kind,text\r\n-12,window,'=HYPERLINK(\"http://x\")\r\n"
+                       "3.5,key,\"'+cmd|' /C calc'!A0\"\r\n4,key,'@SUM(A1)\n"));
         QVERIFY(!viewer.actionError().value());
+        // Other files are written as the runner sent them.
+        QCoro::waitFor(viewer.exportFile(u"report.md"_s, {}, chooseTarget));
+        written.close();
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("=not a cell\n"));
+        proposed.clear();
 
         // Cancelled: nothing written, nothing shown.
         QCoro::waitFor(viewer.exportFile(
