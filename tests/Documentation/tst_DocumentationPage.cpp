@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -238,10 +239,14 @@ private Q_SLOTS:
             const QTextLine line = block.layout()->lineAt(0);
             return document.documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent();
         };
+        // The system's fixed font, whatever the machine resolves it to (not every monospace font
+        // reports a fixed pitch).
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         for (int r = 1; r < table->rows(); ++r) {
             const QTextCharFormat key
                 = table->cellAt(r, 0).firstCursorPosition().block().begin().fragment().charFormat();
-            QCOMPARE(QFontInfo(key.font()).fixedPitch(), monospaced);
+            QCOMPARE(key.font().family() == fixed.family() && key.font().styleHint() == fixed.styleHint(),
+                monospaced);
             QVERIFY2(qAbs(baseline(r, 0) - baseline(r, 1)) < 1.0,
                 qPrintable(
                     QStringLiteral("row %1: %2 against %3").arg(r).arg(baseline(r, 0)).arg(baseline(r, 1))));
