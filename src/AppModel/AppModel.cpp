@@ -69,6 +69,9 @@ AppModel::Dependencies AppModel::configured()
         = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
     deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
     deps.keyringAvailable = SecretServiceKeychain::storeReachable;
+    // Another port than the runner's usual one (a second runner beside the user's, the tests).
+    if (const int port = qEnvironmentVariableIntValue("PELORIN_RUNNER_PORT"); port > 0 && port < 65536)
+        deps.supervisor.defaultPort = port;
     return deps;
 }
 

@@ -93,8 +93,9 @@ public:
         FindingRunFetcher fetchFindingRun;
     };
 
-    // The application's own dependencies: the configured update feed and the desktop's secret store
-    // for both sign-ins. The shell adds its window callbacks.
+    // The application's own dependencies: the configured update feed, the desktop's secret store
+    // for both sign-ins and the runner's port (PELORIN_RUNNER_PORT when set, else the usual one).
+    // The shell adds its window callbacks.
     static Dependencies configured();
 
     AppModel();

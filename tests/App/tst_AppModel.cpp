@@ -744,6 +744,33 @@ private Q_SLOTS:
         QCOMPARE(pending, markerAfter);
     }
 
+    void runnerPortComesFromTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("port");
+        QTest::newRow("unset") << QByteArray() << RunnerEndpoint::defaultPort;
+        QTest::newRow("a port") << QByteArray("45123") << 45123;
+        QTest::newRow("zero") << QByteArray("0") << RunnerEndpoint::defaultPort;
+        QTest::newRow("past the last port") << QByteArray("65536") << RunnerEndpoint::defaultPort;
+        QTest::newRow("not a number") << QByteArray("port") << RunnerEndpoint::defaultPort;
+    }
+    void runnerPortComesFromTheEnvironment()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, port);
+        const QByteArray before = qgetenv("PELORIN_RUNNER_PORT");
+        if (value.isNull())
+            qunsetenv("PELORIN_RUNNER_PORT");
+        else
+            qputenv("PELORIN_RUNNER_PORT", value);
+        const int configured = AppModel::configured().supervisor.defaultPort;
+        if (before.isNull())
+            qunsetenv("PELORIN_RUNNER_PORT");
+        else
+            qputenv("PELORIN_RUNNER_PORT", before);
+        QCOMPARE(configured, port);
+    }
+
     // A relaunch with the sign-in in the keyring: signed in, and the first cloud request carries it.
     void launchRestoresTheCloudSignIn()
     {

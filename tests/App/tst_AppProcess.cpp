@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +95,10 @@ QProcessEnvironment appEnvironment(const QTemporaryDir &home)
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
     env.insert(u"PELORIN_RUNNER_PATH"_s, Test::testPath("PELORIN_FAKE_RUNNER"));
     env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
+    // A port of its own, so a runner the user runs on the usual one is never attached to.
+    QTcpServer free;
+    if (free.listen(QHostAddress::LocalHost))
+        env.insert(u"PELORIN_RUNNER_PORT"_s, QString::number(free.serverPort()));
     return env;
 }
 

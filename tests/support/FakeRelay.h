@@ -1,7 +1,8 @@
 #pragma once
-// A fake of the cloud's relay on the in-process FakeServer, with a second origin on another host name
-// ("localhost" beside 127.0.0.1) for artifacts stored elsewhere. Replies are scripted per endpoint or
-// held until the test releases them; the live stream is a streamed answer whose chunks the test pushes.
+// A fake of the cloud's relay on the in-process FakeServer, with a second origin on another host
+// (127.0.0.2 beside 127.0.0.1, so no name lookup is needed) for artifacts stored elsewhere. Replies are
+// scripted per endpoint or held until the test releases them; the live stream is a streamed answer whose
+// chunks the test pushes.
 //
 //   Test::FakeRelay relay;
 //   QVERIFY(relay.listen());
@@ -24,15 +25,13 @@ class FakeRelay
 public:
     FakeRelay() = default;
 
-    bool listen() { return m_server.listen() && m_other.listen(); }
+    bool listen() { return m_server.listen() && m_other.listenOn(QHostAddress(QStringLiteral("127.0.0.2"))); }
     QUrl baseUrl() const { return QUrl(m_server.baseUrl()); }
     FakeServer &server() { return m_server; }
-    // The other host: the same machine by another name, so its host differs from the relay's.
+    // The other host: the same machine at another loopback address, so its host differs from the
+    // relay's.
     FakeServer &otherOrigin() { return m_other; }
-    QString otherUrl(const QString &rawPath) const
-    {
-        return QStringLiteral("http://localhost:") + QString::number(m_other.port()) + rawPath;
-    }
+    QString otherUrl(const QString &rawPath) const { return m_other.baseUrl() + rawPath; }
 
     void answer(const QByteArray &method, const QString &rawPath, FakeResponse response)
     {

@@ -219,7 +219,12 @@ FakeServer::~FakeServer()
 
 bool FakeServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return listenOn(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool FakeServer::listenOn(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
 }
 
 quint16 FakeServer::port() const
@@ -229,7 +234,9 @@ quint16 FakeServer::port() const
 
 QString FakeServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(port());
+    const QHostAddress address
+        = m_server.isListening() ? m_server.serverAddress() : QHostAddress(QHostAddress::LocalHost);
+    return QStringLiteral("http://") + address.toString() + u':' + QString::number(port());
 }
 
 QUrl FakeServer::url(const QString &path) const

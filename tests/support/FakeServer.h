@@ -109,8 +109,10 @@ public:
 
     // 127.0.0.1 only. False when the port cannot be bound.
     bool listen(quint16 port = 0);
+    // Another loopback address (127.0.0.2: another host for the client, needing no name lookup).
+    bool listenOn(const QHostAddress &address, quint16 port = 0);
     quint16 port() const;
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://<address>:<port>", 127.0.0.1 unless listenOn() said otherwise
     QUrl url(const QString &path) const; // baseUrl() + path (path given encoded)
     // Stops listening and drops every connection, HTTP and WebSocket (a runner that died).
     void close();
