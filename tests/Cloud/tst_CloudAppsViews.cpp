@@ -285,6 +285,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("newKey")));
         QVERIFY(!view.rotateButton());
+        saveShot(view, QStringLiteral("cloud-app-rotated"));
     }
 };
 
