@@ -2,6 +2,8 @@
 
 #include "AppModel/AppModel.h"
 
+#include <QEvent>
+
 namespace Pelorin {
 
 CloudReloadTask::CloudReloadTask(
@@ -24,6 +26,20 @@ QString CloudReloadTask::identity() const
     if (m_counted)
         parts.append(QString::number(m_tick));
     return parts.join(u'-');
+}
+
+void CloudReloadTask::follow(QObject *page)
+{
+    page->installEventFilter(this);
+}
+
+bool CloudReloadTask::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        appeared();
+    else if (event->type() == QEvent::Hide)
+        disappeared();
+    return QObject::eventFilter(watched, event);
 }
 
 void CloudReloadTask::appeared()

@@ -36,12 +36,17 @@ public:
 
     void appeared();
     void disappeared();
+    // Calls appeared() and disappeared() as `page` is shown and hidden.
+    void follow(QObject *page);
     void inputsChanged() { sync(); }
     // Raises the counter by one (a page without a counter reloads directly).
     void refresh();
 
 Q_SIGNALS:
     void tickChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();

@@ -45,6 +45,7 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(new CodeModel(app, this))
 {
+    m_model->reload().follow(this);
     CodeStore &store = m_model->store();
     m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
         model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
@@ -82,18 +83,6 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     connect(&store, &CodeStore::dataChanged, this, &CodeView::rebuild);
     connect(&m_model->repos(), &QAbstractItemModel::modelReset, this, &CodeView::syncTable);
     sync();
-}
-
-void CodeView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void CodeView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 void CodeView::sync()

@@ -41,10 +41,6 @@ public:
     QLabel *reposHint() const { return m_hint; }
     QMenu *reposMenu(const QStringList &ids, QWidget *parent);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void sync();
     void rebuild();

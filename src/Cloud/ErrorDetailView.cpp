@@ -62,6 +62,7 @@ ErrorDetailView::ErrorDetailView(AppModel &app, qint64 id, QWidget *parent)
     , m_app(app)
     , m_model(new ErrorDetailModel(app, id, this))
 {
+    m_model->reload().follow(this);
     m_resolve = cloudToolButton(tr("Resolve"), QStringLiteral("checkmark.circle"), tr("Resolve this issue"));
     m_ignore = cloudToolButton(tr("Ignore"), QStringLiteral("eye.slash"), tr("Ignore this issue"));
     m_reopen = cloudToolButton(
@@ -102,18 +103,6 @@ ErrorDetailView::ErrorDetailView(AppModel &app, qint64 id, QWidget *parent)
     connect(&store, &ErrorDetailStore::errorChanged, this, &ErrorDetailView::sync);
     connect(&store, &ErrorDetailStore::isUpdatingChanged, this, &ErrorDetailView::sync);
     sync();
-}
-
-void ErrorDetailView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void ErrorDetailView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 void ErrorDetailView::sync()

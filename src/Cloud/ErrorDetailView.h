@@ -35,10 +35,6 @@ public:
     QWidget *content() const { return m_content; }
     QTableView *eventsTable() const { return m_events; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void sync();
     void rebuild();

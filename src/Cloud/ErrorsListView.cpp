@@ -101,6 +101,7 @@ ErrorsListView::ErrorsListView(
     , m_model(new ErrorsListModel(app, std::move(appId), this))
     , m_openIssue(std::move(openIssue))
 {
+    m_model->reload().follow(this);
     ErrorsStore &store = m_model->store();
     m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
         model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Week));
@@ -154,18 +155,6 @@ ErrorsListView::ErrorsListView(
         connect(&store, changed, this, &ErrorsListView::sync);
     connect(&store, &ErrorsStore::responseChanged, this, &ErrorsListView::rebuild);
     sync();
-}
-
-void ErrorsListView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void ErrorsListView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 void ErrorsListView::sync()

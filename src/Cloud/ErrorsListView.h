@@ -49,10 +49,6 @@ public:
     QWidget *rows() const { return m_rows; }
     QWidget *content() const { return m_body.content; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void sync();
     void rebuild();

@@ -57,6 +57,7 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     , m_factories(std::move(factories))
     , m_model(new ExplorerModel(app, this))
 {
+    m_model->reload().follow(this);
     QStringList ranges;
     for (MetricRange range : allCases<MetricRange>())
         ranges.append(wireText(range));
@@ -95,18 +96,6 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(&m_model->reload(), &CloudReloadTask::tickChanged, m_panel,
         [this] { m_panel->setRefreshToken(m_model->reload().tick()); });
     syncRange();
-}
-
-void ExplorerView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void ExplorerView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 QWidget *ExplorerView::pageFor(const QVariant &route)

@@ -34,10 +34,6 @@ public:
     QWidget *catalogCard() const { return m_catalog; }
     QTableView *catalogTable() const { return m_table; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     QWidget *pageFor(const QVariant &route);
     void syncRange();

@@ -103,6 +103,7 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     , m_factories(std::move(factories))
     , m_model(new InsightsModel(app, this))
 {
+    m_model->reload().follow(this);
     InsightsStore &store = m_model->store();
     m_range = cloudRangeControl(InsightsText::rangeOptions(), [model = m_model](int index) {
         model->store().setRange(allCases<InsightRange>().value(index, InsightRange::Month));
@@ -134,18 +135,6 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(&m_model->apps(), &QAbstractItemModel::modelReset, this, &InsightsView::syncAppsTable);
     connect(m_model, &InsightsModel::usersSheetChanged, this, &InsightsView::syncUsersSheet);
     sync();
-}
-
-void InsightsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void InsightsView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 QWidget *InsightsView::pageFor(const QVariant &route)

@@ -48,10 +48,6 @@ public:
     // The menu over the given rows of the per-app table (empty for none).
     QMenu *appsMenu(const QList<int> &rows, QWidget *parent);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     QWidget *pageFor(const QVariant &route);
     void sync();

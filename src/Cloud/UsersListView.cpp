@@ -27,6 +27,7 @@ UsersListView::UsersListView(
     : QWidget(parent)
     , m_model(new UsersListModel(app, initialSort, std::move(appId), this))
 {
+    m_model->reload().follow(this);
     EndUsersStore &store = m_model->store();
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Email, name or user id"));
@@ -129,18 +130,6 @@ UsersListView::UsersListView(
     connect(&m_model->rows(), &QAbstractItemModel::layoutChanged, this, &UsersListView::checkLastRow);
     syncApps();
     sync();
-}
-
-void UsersListView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_model->reload().appeared();
-}
-
-void UsersListView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_model->reload().disappeared();
 }
 
 QMenu *UsersListView::rowMenu(int row, QWidget *parent)

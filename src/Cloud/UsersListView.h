@@ -45,10 +45,6 @@ public:
     // The row menu at a table row (nullptr outside any row gives an empty menu).
     QMenu *rowMenu(int row, QWidget *parent);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void sync();
     void syncApps();
