@@ -64,16 +64,11 @@ void DesktopConfirmationCenter::start(ApprovalHost &host)
 
 QCoro::Task<> DesktopConfirmationCenter::listen(CancellationToken cancel)
 {
-    QPointer self(this);
-    auto events = m_host->events().events();
-    while (auto event = co_await events.next(cancel)) {
-        // A burst is drained without a suspension per event.
-        do {
-            if (!self)
-                co_return;
-            receive(*event);
-        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
-    }
+    return drainEvents(
+        m_host->events().events(), cancel, this, [this](RunnerEvent &event) -> std::optional<QCoro::Task<>> {
+            receive(event);
+            return std::nullopt;
+        });
 }
 
 QCoro::Task<> DesktopConfirmationCenter::expiryLoop(CancellationToken cancel)

@@ -87,18 +87,13 @@ void WorkflowConfirmationCenter::start(ApprovalHost &host)
 
 QCoro::Task<> WorkflowConfirmationCenter::listen(CancellationToken cancel)
 {
-    QPointer self(this);
-    auto events = m_host->events().events();
-    while (auto event = co_await events.next(cancel)) {
-        // A burst is drained without a suspension per event; only a confirmation request waits.
-        do {
-            if (!self)
-                co_return;
-            if (!m_host->isRunnerReady() || handleAtOnce(*event))
-                continue;
-            co_await required(std::move(*event));
-        } while (self && !cancel.isCancelled() && (event = events.tryNext()));
-    }
+    // Only a confirmation request waits.
+    return drainEvents(
+        m_host->events().events(), cancel, this, [this](RunnerEvent &event) -> std::optional<QCoro::Task<>> {
+            if (!m_host->isRunnerReady() || handleAtOnce(event))
+                return std::nullopt;
+            return required(std::move(event));
+        });
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::handle(RunnerEvent event)

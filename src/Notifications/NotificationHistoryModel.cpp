@@ -99,16 +99,12 @@ void NotificationHistoryModel::start()
 QCoro::Task<> NotificationHistoryModel::followEvents(
     EventStream::Subscription events, CancellationToken cancel)
 {
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (event->type() != u"notification")
-            continue;
-        co_await refresh();
-        if (!self)
-            co_return;
-    }
+    return drainEvents(
+        std::move(events), cancel, this, [this](RunnerEvent &event) -> std::optional<QCoro::Task<>> {
+            if (event.type() != u"notification")
+                return std::nullopt;
+            return refresh();
+        });
 }
 
 // ---- state ----

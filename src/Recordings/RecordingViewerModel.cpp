@@ -546,14 +546,8 @@ QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, Cho
 
 QCoro::Task<> RecordingViewerModel::listen(EventStream::Subscription events, CancellationToken cancel)
 {
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
+    return drainEvents(std::move(events), cancel, this,
+        [this](RunnerEvent &event) -> std::optional<QCoro::Task<>> { return handle(std::move(event)); });
 }
 
 QCoro::Task<> RecordingViewerModel::handle(RunnerEvent event)

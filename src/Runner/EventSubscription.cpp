@@ -122,4 +122,17 @@ qsizetype EventSubscription::takeDropped()
     return std::exchange(m_reader->dropped, qsizetype(0));
 }
 
+QCoro::Task<> drainEvents(EventSubscription events, CancellationToken cancel, QPointer<QObject> owner,
+    std::function<std::optional<QCoro::Task<>>(RunnerEvent &event)> handle)
+{
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        do {
+            if (!owner)
+                co_return;
+            if (std::optional<QCoro::Task<>> more = handle(*event))
+                co_await std::move(*more);
+        } while (owner && !cancel.isCancelled() && (event = events.tryNext()));
+    }
+}
+
 } // namespace Pelorin

@@ -15,6 +15,9 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/Cancellation.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -142,5 +145,11 @@ private:
     { }
     std::shared_ptr<Internal::EventReader> m_reader;
 };
+
+// Hands the events of `events` to `handle` in order until `cancel` or until `owner` is gone. A
+// burst is drained without a suspension per event: `handle` gives a task to await only for an
+// event it does not finish at once.
+QCoro::Task<> drainEvents(EventSubscription events, CancellationToken cancel, QPointer<QObject> owner,
+    std::function<std::optional<QCoro::Task<>>(RunnerEvent &event)> handle);
 
 } // namespace Pelorin
