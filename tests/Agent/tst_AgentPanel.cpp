@@ -159,6 +159,7 @@ private Q_SLOTS:
         QVERIFY(store.send(u"How many errors?"_s));
         QTRY_VERIFY(!store.isBusy());
         list->layoutNow();
+        Test::saveShot(panel, u"agent-panel-streamed"_s);
         for (int row = 0; row < panel.transcript().rowCount(); ++row) {
             if (panel.transcript().kind(row) != AgentTranscriptModel::Kind::Message)
                 continue;
