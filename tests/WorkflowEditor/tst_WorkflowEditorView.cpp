@@ -1342,9 +1342,8 @@ void tst_WorkflowEditorView::look()
         viewGrab(host.window, QStringLiteral("json") + scheme);
         WorkflowSchedulesView schedules(host.f.library, host.f.runner.link(), {}, *host.sheets);
         schedules.resize(1000, 500);
-        QSignalSpy listed(&schedules.model(), &WorkflowSchedulesModel::changed);
         schedules.show();
-        QVERIFY(!listed.isEmpty() || listed.wait(5000));
+        QCoro::waitFor(schedules.model().reload());
         Test::handlePosted();
         viewGrab(schedules, QStringLiteral("schedules") + scheme);
     }
