@@ -38,6 +38,7 @@
 #include "Terminal/TerminalLaunch.h"
 #include "Terminal/TerminalPageView.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
+#include "WorkflowEditor/WorkflowSchedulesView.h"
 #include "WorkflowsPage/WorkflowsView.h"
 
 #include "App/CommandPalette.h"

@@ -204,29 +204,4 @@ private:
     QPointer<WFIssuesPopover> m_popover;
 };
 
-// The table of every workflow schedule: switch, workflow, cron with its preset, zone, last run;
-// toggle, pause, resume and delete, and opening the workflow through `onOpen`.
-class WorkflowSchedulesView : public QWidget
-{
-    Q_OBJECT
-public:
-    WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerLink runner,
-        std::function<void(const QString &)> onOpen, SheetPresenter &sheets, QWidget *parent = nullptr);
-    WorkflowSchedulesModel &model() { return *m_model; }
-    QString subtitle() const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void sync();
-    WorkflowSchedulesModel *m_model;
-    WFEditorSheets m_sheets;
-    std::function<void(const QString &)> m_onOpen;
-    QTableWidget *m_table;
-    class ErrorBanner *m_error;
-    QLabel *m_empty;
-    QLabel *m_subtitle;
-};
-
 } // namespace Pelorin

@@ -11,6 +11,7 @@
 #include "WorkflowEditor/WFInspector.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
+#include "WorkflowEditor/WorkflowSchedulesView.h"
 #include "Workflows/WFInputsSheet.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowJSON.h"
