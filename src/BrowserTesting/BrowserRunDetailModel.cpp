@@ -68,14 +68,18 @@ bool BrowserConsoleText::cap()
 {
     if (m_characters <= outputCap)
         return false;
-    m_characters = characters(m_text);
-    if (m_characters <= outputCap)
-        return false;
+    // Back from the end over the characters kept, then count what lies before: one pass in all.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
     finder.toEnd();
-    for (qsizetype i = 0; i < outputKeep; ++i)
-        finder.toPreviousBoundary();
-    m_text = m_text.mid(finder.position());
+    qsizetype kept = 0;
+    while (kept < outputKeep && finder.position() > 0 && finder.toPreviousBoundary() >= 0)
+        ++kept;
+    const qsizetype cut = finder.position();
+    m_characters = kept + characters(QStringView(m_text).left(cut));
+    if (cut <= 0 || m_characters <= outputCap)
+        return false;
+    m_dropped += cut;
+    m_text = m_text.mid(cut);
     m_characters = outputKeep;
     return true;
 }
@@ -88,6 +92,7 @@ bool BrowserConsoleText::replaceIfLonger(const QString &text)
         return false;
     m_text = text;
     m_characters = -1;
+    m_dropped = 0;
     if (m_text.size() > outputCap) {
         m_characters = characters(m_text);
         cap();

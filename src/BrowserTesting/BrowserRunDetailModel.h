@@ -23,6 +23,7 @@
 
 #include <QObject>
 #include <optional>
+#include <utility>
 
 namespace Pelorin {
 
@@ -42,6 +43,8 @@ public:
     bool replaceIfLonger(const QString &text);
 
     static qsizetype characters(QStringView text);
+    // UTF-16 units cut from the front since the last call; 0 after a replacement.
+    qsizetype takeDropped() { return std::exchange(m_dropped, 0); }
 
 private:
     bool cap();
@@ -49,6 +52,7 @@ private:
     QString m_text;
     // Characters of m_text when known, else -1; kept only once the text is long.
     qsizetype m_characters = -1;
+    qsizetype m_dropped = 0;
 };
 
 class BrowserRunDetailModel : public QObject
@@ -67,6 +71,8 @@ public:
 
     const std::optional<BrowserTestRun> &run() const { return m_run; }
     const QString &output() const { return m_output.text(); }
+    // For a console that follows the output: what was cut from its front since the last call.
+    qsizetype takeOutputDropped() { return m_output.takeDropped(); }
     const QList<BrowserTestResult> &results() const { return m_results; }
     const LoadState &loadState() const { return m_state; }
     bool stopping() const { return m_stopping; }

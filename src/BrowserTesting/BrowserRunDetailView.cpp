@@ -309,7 +309,7 @@ void BrowserRunDetailView::sync()
 
 void BrowserRunDetailView::syncOutput()
 {
-    m_console->setText(m_model->output());
+    m_console->setText(m_model->output(), m_model->takeOutputDropped());
 }
 
 void BrowserRunDetailView::syncSide()

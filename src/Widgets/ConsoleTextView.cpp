@@ -138,8 +138,12 @@ QString ConsoleTextView::shownText(const QString &text, const QString &emptyText
     return shown;
 }
 
-void ConsoleTextView::setText(const QString &text)
+void ConsoleTextView::setText(const QString &text, qsizetype droppedFront)
 {
+    if (droppedFront > 0 && !dropFront(text, droppedFront)) {
+        showAll(text);
+        return;
+    }
     const bool grows
         = m_incremental && !text.isEmpty() && text.size() >= m_raw.size() && text.startsWith(m_raw);
     if (grows && text.size() == m_raw.size())
@@ -202,6 +206,24 @@ void ConsoleTextView::showAll(const QString &text)
     setPlainText(shown);
     if (atEnd)
         bar->setValue(bar->maximum());
+}
+
+// The owner cut `count` units from the front: drop their stripped form when it all lies before the
+// shown tail, so that what is shown, and where counting resumes, stay as they were.
+bool ConsoleTextView::dropFront(const QString &text, qsizetype count)
+{
+    if (!m_incremental || count > m_resume || !QStringView(text).startsWith(QStringView(m_raw).mid(count)))
+        return false;
+    const qsizetype stripped = LocalTools::stripANSI(QStringView(m_raw).left(count).toString()).size();
+    if (stripped >= m_tail || stripped > m_anchor)
+        return false;
+    m_raw.remove(0, count);
+    m_stripped.remove(0, stripped);
+    m_resume -= count;
+    m_strippedResume -= stripped;
+    m_tail -= stripped;
+    m_anchor -= stripped;
+    return true;
 }
 
 // The output grew: strip what is new, append it and drop from the front what no longer fits.

@@ -17,14 +17,17 @@ public:
     void setEmptyText(const QString &text);
     // Most characters (user-perceived) kept on screen; a negative limit counts as 0.
     void setLimit(int limit);
-    // The whole raw output so far.
-    void setText(const QString &text);
+    // The whole raw output so far. `droppedFront`: UTF-16 units the owner cut from the front of the
+    // text it gave last (a capped buffer); when the rest still starts the new text and lies before
+    // what is shown, only the new end is worked on.
+    void setText(const QString &text, qsizetype droppedFront = 0);
     // What the view shows for `text`: stripped (or the empty text), then trimmed with the marker.
     static QString shownText(const QString &text, const QString &emptyText, int limit);
 
 private:
     void showAll(const QString &text);
     bool showGrowth(const QString &text);
+    bool dropFront(const QString &text, qsizetype count);
     void setTextColor(bool empty);
 
     QString m_raw;

@@ -214,6 +214,26 @@ private Q_SLOTS:
         QCOMPARE(last.block().text(), QStringLiteral("dddd"));
     }
 
+    void consoleFollowsABufferCutAtItsFront()
+    {
+        ConsoleTextView console;
+        console.setLimit(40);
+        QString raw;
+        for (int i = 0; i < 30; ++i)
+            raw += QStringLiteral("\x1b[32mline %1\x1b[0m\n").arg(i);
+        console.setText(raw);
+        // The owner cuts its buffer's front and appends: the shown text matches the whole, in place.
+        for (int round = 0; round < 5; ++round) {
+            const qsizetype cut = raw.size() / 3;
+            raw = raw.mid(cut) + QStringLiteral("more %1\n").arg(round);
+            console.setText(raw, cut);
+            QCOMPARE(console.toPlainText(), ConsoleTextView::shownText(raw, {}, 40));
+        }
+        // A cut that does not match what it was given shows the whole text again.
+        console.setText(QStringLiteral("fresh"), 3);
+        QCOMPARE(console.toPlainText(), QStringLiteral("fresh"));
+    }
+
     void infoRowKeepsAtMostThreeLines()
     {
         QFont font;
