@@ -162,7 +162,9 @@ private Q_SLOTS:
     {
         QStringList seen;
         std::optional<QString> answer = u"That password is incorrect."_s;
-        ConnPasswordSheet sheet(u"T"_s, u"M"_s, u"Turn Off"_s,
+        ConnPasswordSheet sheet(u"T"_s,
+            u"Enter your runner password. Your current backup codes stop working, and the new ones show once."_s,
+            u"Turn Off"_s,
             [&](QString password) { return securityAnswer(answer, &seen, std::move(password)); });
         sheet.show();
         QVERIFY(!sheet.confirmButton()->isEnabled());
@@ -175,6 +177,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet.busy());
         QCOMPARE(seen, QStringList { u" pw "_s });
         QCOMPARE(sheet.errorText()->text(), u"That password is incorrect."_s);
+        // The sheet grows for the failure: every line of it and of the explanation shows.
+        QTRY_VERIFY(sheet.errorText()->isVisible());
+        for (QLabel *label : sheet.findChildren<QLabel *>())
+            if (label->isVisible() && label->wordWrap())
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
         QVERIFY(sheet.passwordField()->text().isEmpty());
         QVERIFY(!sheet.confirmButton()->isEnabled());
         QVERIFY(sheet.isVisible());

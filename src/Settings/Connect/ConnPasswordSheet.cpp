@@ -66,6 +66,13 @@ void ConnPasswordSheet::refresh()
     m_error->setVisible(!m_error->text().isEmpty());
     m_spinner->setVisible(m_busy);
     m_confirm->setEnabled(!m_password->text().isEmpty() && !m_busy);
+    // A window does not grow for wrapped text by itself: the sheet takes the height its lines need.
+    if (QLayout *column = layout()) {
+        column->activate();
+        const int needed = column->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
 }
 
 void ConnPasswordSheet::go()
