@@ -312,7 +312,10 @@ QWidget *BrowserProjectView::buildHeader()
     m_generate->setToolTip(tr("Write a test suite with AI"));
     connect(m_generate, &QPushButton::clicked, this, &BrowserProjectView::showGenerateSheet);
     m_runButton = new QPushButton(Icons::get(QStringLiteral("play.fill")), tr("Run"));
-    connect(m_runButton, &QPushButton::clicked, this, [this] { showRunSheet(std::nullopt); });
+    connect(m_runButton, &QPushButton::clicked, this, [this] {
+        m_runSuite.reset();
+        showRunSheet(std::nullopt);
+    });
     QHBoxLayout *top = pageHeader(tr("Project"), m_subtitle, { refresh, m_generate, m_runButton }, &m_title);
 
     m_capsules = new QWidget;
@@ -372,7 +375,7 @@ QWidget *BrowserProjectView::buildRuns()
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, &BrowserProjectView::runMenu);
     auto *start = new QPushButton(tr("Run…"));
-    connect(start, &QPushButton::clicked, this, [this] { showRunSheet(std::nullopt); });
+    connect(start, &QPushButton::clicked, this, [this] { showRunSheet(m_runSuite); });
     m_noRuns = projectEmpty(QStringLiteral("play.circle"), tr("No Runs Yet"),
         tr("Start a smoke test, a visual check or a full regression."), start);
     auto *area = new QWidget;
@@ -483,7 +486,10 @@ void BrowserProjectView::syncSuites()
     int at = 0;
     for (const BrowserTestSuite &suite : m_model->suites()) {
         BrowserSuiteCard::Actions actions {
-            [this, id = suite.id] { showRunSheet(id); },
+            [this, id = suite.id] {
+                m_runSuite = id;
+                showRunSheet(id);
+            },
             [page, suite] {
                 if (page)
                     detach(page->regenerate(suite));

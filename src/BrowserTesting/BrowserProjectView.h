@@ -94,6 +94,7 @@ private:
     QWidget *m_noRuns = nullptr;
     QWidget *m_noSuites = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    std::optional<QString> m_runSuite; // a card's Run; the toolbar's Run clears it, the empty state keeps it
     QSet<QString> m_expanded;
     QSet<QString> m_shownSteps;
 };
