@@ -295,10 +295,15 @@ WorkflowEditorView::~WorkflowEditorView()
 
 QWidget *WorkflowEditorView::buildToolbar()
 {
+    // Two rows: the title and the actions, then the tabs. In one row the six tabs and the actions
+    // left the title a few letters and the tabs slivers at the smallest window.
     auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 6, 10, 6);
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(10, 6, 10, 6);
+    rows->setSpacing(6);
+    auto *row = new QHBoxLayout;
     row->setSpacing(6);
+    rows->addLayout(row);
     auto *back = editorToolButton(QStringLiteral("Workflows"), QStringLiteral("chevron.backward"), bar);
     back->setToolTip(QStringLiteral("Back to the workflow library"));
     connect(back, &QPushButton::clicked, this, [this] { m_model->back(); });
@@ -316,8 +321,7 @@ QWidget *WorkflowEditorView::buildToolbar()
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    row->addLayout(titles);
-    row->addStretch();
+    row->addLayout(titles, 1);
     m_tabs = new SegmentedControl(bar);
     QStringList titlesOfTabs;
     for (WFEditorTab tab : WFEditorTabs::all())
@@ -326,8 +330,7 @@ QWidget *WorkflowEditorView::buildToolbar()
     m_tabs->setToolTip(QStringLiteral("Section"));
     connect(m_tabs, &SegmentedControl::activated, this,
         [this](int index) { m_model->setTab(WFEditorTabs::all().value(index, WFEditorTab::Steps)); });
-    row->addWidget(m_tabs);
-    row->addStretch();
+    rows->addWidget(m_tabs, 0, Qt::AlignHCenter);
     m_addStep = new WFAddStepMenu(
         QStringLiteral("Add Step"), [this](const QString &type) { m_model->insertAfterSelection(type); },
         bar);
