@@ -52,10 +52,11 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->setColumnWidth(0, 44);
-    m_table->setColumnWidth(1, 240);
-    m_table->setColumnWidth(2, 180);
+    m_table->setColumnWidth(1, 220);
     m_table->setColumnWidth(3, 130);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnWidth(4, 150);
+    // The cron text with its preset's name is the longest: it takes the room the others leave.
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
