@@ -6,13 +6,19 @@ namespace Pelorin {
 
 SparklineShape SparklineShape::fit(const QList<double> &values, const QRectF &box)
 {
-    SparklineShape shape;
     double low = 0, high = 0;
     for (double v : values)
         if (std::isfinite(v)) {
             low = std::min(low, v);
             high = std::max(high, v);
         }
+    return fit(values, box, { low, high });
+}
+
+SparklineShape SparklineShape::fit(const QList<double> &values, const QRectF &box, Range range)
+{
+    SparklineShape shape;
+    const double low = range.low, high = range.high;
     // A flat zero line sits on the bottom edge.
     const double span = high > low ? high - low : 1;
     const auto yOf = [&](double v) { return box.bottom() - (v - low) / span * box.height(); };

@@ -19,15 +19,6 @@ std::optional<QDateTime> lastTested(const JSONValue &json)
 }
 } // namespace
 
-AppTestProject AppTestProject::fromJSON(const JSONValue &json)
-{
-    AppTestProject project;
-    project.id = projectId(json);
-    project.name = json["name"].string().value_or(project.name);
-    project.lastTestedAt = lastTested(json);
-    return project;
-}
-
 BetaProject BetaProject::fromJSON(const JSONValue &json)
 {
     BetaProject project;

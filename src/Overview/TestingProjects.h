@@ -1,24 +1,16 @@
 #pragma once
-// The App Testing projects and Beta Testing webapps as the dashboard reads them: an id, a name, the
-// webapp's address and the time of the last test. Small stand-ins until the testing pages bring
-// their full records; built from a runner object with a default for every missing key.
+// The Beta Testing webapps as the dashboard reads them: an id, a name, the webapp's address and the
+// time of the last test. A small stand-in until the Beta Testing pages bring their full record;
+// built from a runner object with a default for every missing key. App Testing projects are the
+// testing kit's own record.
 #include "Shared/JSONValue.h"
+#include "TestingKit/AppTestRecords.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
 namespace Pelorin {
-
-struct AppTestProject
-{
-    QString id; // a new UUID when missing
-    QString name = QStringLiteral("Project");
-    std::optional<QDateTime> lastTestedAt;
-
-    static AppTestProject fromJSON(const JSONValue &json);
-    friend bool operator==(const AppTestProject &, const AppTestProject &) = default;
-};
 
 struct BetaProject
 {

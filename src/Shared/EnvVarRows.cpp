@@ -1,13 +1,16 @@
 #include "Shared/EnvVarRows.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace Pelorin::EnvVars {
 
 bool isKeyValid(const QString &key)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // Anchored: "$" alone would let a name end in a line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     return pattern.match(key).hasMatch();
 }
 
@@ -15,6 +18,32 @@ bool isValid(const QList<EnvVarRow> &rows)
 {
     return std::all_of(
         rows.begin(), rows.end(), [](const EnvVarRow &r) { return r.key.isEmpty() || isKeyValid(r.key); });
+}
+
+std::optional<QString> validate(const QList<EnvVarRow> &rows)
+{
+    QList<const EnvVarRow *> counted;
+    for (const EnvVarRow &row : rows) {
+        if (!row.key.isEmpty() || !row.value.isEmpty())
+            counted.append(&row);
+    }
+    if (counted.size() > maxAddableRows)
+        return QStringLiteral("At most 50 environment variables are allowed.");
+    for (const EnvVarRow *row : counted) {
+        if (row->key.isEmpty())
+            return QStringLiteral("Every variable needs a name.");
+        if (!isKeyValid(row->key))
+            return u"\u201C" + row->key
+                + u"\u201D isn't a valid variable name. Use letters, digits and underscores, not starting "
+                  u"with a digit.";
+    }
+    QSet<QString> seen;
+    for (const EnvVarRow *row : counted) {
+        if (seen.contains(row->key))
+            return QStringLiteral("Variable names must be unique.");
+        seen.insert(row->key);
+    }
+    return std::nullopt;
 }
 
 JSONValue json(const QList<EnvVarRow> &rows)
@@ -48,6 +77,18 @@ QList<EnvVarRow> rows(const JSONValue &object)
         row.key = key;
         if (!value.isArray() && !value.isObject())
             row.value = value.string().value_or(QString());
+        result.append(row);
+    }
+    return result;
+}
+
+QList<EnvVarRow> rows(const QMap<QString, QString> &stored)
+{
+    QList<EnvVarRow> result;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        EnvVarRow row;
+        row.key = it.key();
+        row.value = it.value();
         result.append(row);
     }
     return result;

@@ -570,6 +570,24 @@ QStringList JSONValue::stringArray() const
     return result;
 }
 
+QMap<QString, QString> JSONValue::stringDictionary() const
+{
+    QMap<QString, QString> result;
+    if (!isObject())
+        return result;
+    for (const Member &member : members()) {
+        if (std::optional<QString> text = member.second.string())
+            result.insert(member.first, std::move(*text));
+    }
+    return result;
+}
+
+JSONValue JSONValue::optionalString(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    return trimmed.isEmpty() ? JSONValue() : JSONValue(trimmed);
+}
+
 bool operator==(const JSONValue &a, const JSONValue &b)
 {
     // Copies share their node: an undo snapshot compares with the current document at once.

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <coroutine>
@@ -47,6 +48,9 @@ public:
     static JSONValue object(std::initializer_list<Member> members);
     static JSONValue strings(const QStringList &texts);
     static JSONValue list(const QStringList &texts) { return strings(texts); }
+    // A typed free-text field: the text without white space and line breaks at both ends, or null
+    // when nothing is left, so clearing a field sends null rather than "".
+    static JSONValue optionalString(QStringView text);
 
     // Parses UTF-8 JSON text; any value is allowed at the top level. Nothing for malformed text,
     // truncated input or invalid UTF-8.
@@ -99,6 +103,8 @@ public:
     std::optional<qint64> intValue() const;
     std::optional<QDateTime> date() const; // UTC
     QStringList stringArray() const;
+    // An object's members whose values have a string() form; empty for anything but an object.
+    QMap<QString, QString> stringDictionary() const;
 
     // How many elements two arrays share at their front, then at their back (the two runs never
     // overlap), compared as operator== does but without copying an element: what an edit of a long

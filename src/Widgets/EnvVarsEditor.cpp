@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,6 +37,21 @@ EnvVarsEditor::EnvVarsEditor(bool validateKeys, QString keyPrompt, QWidget *pare
     rebuild();
 }
 
+void EnvVarsEditor::setTestingMode(const QString &emptyHint)
+{
+    m_keyWidth = 200;
+    m_removeTip = tr("Remove variable");
+    if (!m_hint) {
+        m_hint = new QLabel(emptyHint);
+        m_hint->setTextFormat(Qt::PlainText);
+        m_hint->setWordWrap(true);
+        m_hint->setForegroundRole(QPalette::PlaceholderText);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_hint);
+    }
+    m_hint->setText(emptyHint);
+    rebuild();
+}
+
 void EnvVarsEditor::setRows(QList<EnvVarRow> rows)
 {
     m_rows = std::move(rows);
@@ -57,14 +73,14 @@ void EnvVarsEditor::rebuild()
         auto *key = new QLineEdit(row.key);
         key->setPlaceholderText(m_keyPrompt);
         key->setFont(mono);
-        key->setMaximumWidth(180);
+        key->setMaximumWidth(m_keyWidth);
         auto *value = new QLineEdit(row.value);
         value->setPlaceholderText(tr("value"));
         value->setFont(mono);
         auto *remove = new QToolButton;
         remove->setIcon(Icons::get(QStringLiteral("minus.circle")));
         remove->setAutoRaise(true);
-        remove->setToolTip(tr("Remove"));
+        remove->setToolTip(m_removeTip.isEmpty() ? tr("Remove") : m_removeTip);
         setPointer(remove);
         const QUuid id = row.id;
         const auto colorKey = [this, key] {
@@ -100,6 +116,8 @@ void EnvVarsEditor::rebuild()
         m_list->addWidget(line);
     }
     m_add->setEnabled(m_rows.size() < EnvVars::maxAddableRows);
+    if (m_hint)
+        m_hint->setVisible(m_rows.isEmpty());
 }
 
 } // namespace Pelorin

@@ -240,6 +240,8 @@ QColor Theme::color(NamedColor name)
         return s.secondary;
     case NamedColor::Purple:
         return isDark() ? QColor(0xBF, 0x5A, 0xF2) : QColor(0xAF, 0x52, 0xDE);
+    case NamedColor::Mint:
+        return isDark() ? QColor(0x63, 0xE6, 0xE2) : QColor(0x00, 0xA8, 0xA0);
     }
     return s.accent;
 }

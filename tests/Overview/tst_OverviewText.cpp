@@ -184,8 +184,12 @@ private Q_SLOTS:
                  std::pair { u"old"_s, std::optional(day) },
                  std::pair { u"new"_s, std::optional(day.addDays(2)) },
                  std::pair { u"mid"_s, std::optional(day.addDays(1)) },
-                 std::pair { u"mid2"_s, std::optional(day.addDays(1)) } })
-            projects.append({ id, id, at });
+                 std::pair { u"mid2"_s, std::optional(day.addDays(1)) } }) {
+            AppTestProject project;
+            project.id = project.name = id;
+            project.lastTestedAt = at;
+            projects.append(project);
+        }
         QStringList order;
         for (const AppTestProject &project : OverviewText::recentlyTested(projects, 4))
             order.append(project.id);

@@ -1,0 +1,210 @@
+#pragma once
+// What the runner reports about App Testing: a project with its environments, a run, a scenario
+// result with its executed steps, and one live step of a running scenario.
+//
+// Readers never fail (but LiveStep's): each field is read with one lenient JSONValue accessor, and a
+// missing, null or unreadable key gives the field's default; a value that is not an object counts
+// every key as missing. An empty text is a value, not a missing key. A record without "id" gets a
+// new random UUID (upper case), different at every reading. Plain values; any thread.
+#include "Shared/JSONValue.h"
+#include "TestingKit/TestingViewport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+namespace AppTestRecords {
+QString newId(); // a random UUID, upper case, hyphenated, no braces
+const QDateTime &distantPast(); // sorts before every real date
+} // namespace AppTestRecords
+
+struct AppTestEnvironment
+{
+    QString name; // its identity
+    QString url;
+    friend bool operator==(const AppTestEnvironment &, const AppTestEnvironment &) = default;
+};
+size_t qHash(const AppTestEnvironment &environment, size_t seed = 0);
+
+struct AppTestProject
+{
+    QString id;
+    QString name = QStringLiteral("Untitled");
+    std::optional<QString> description;
+    QString githubRepo; // owner/name
+    QString defaultBranch = QStringLiteral("main");
+    QList<AppTestEnvironment> environments; // elements with both a name and a url, in order
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> lastTestedAt;
+    qint64 totalRuns = 0;
+    bool isPinned = false;
+    bool archived = false;
+    bool scheduleEnabled = false;
+    std::optional<QString> scheduleCron;
+    bool notifyPrComment = false;
+    QList<TestingViewport> defaultViewports;
+    QMap<QString, QString> envVars;
+    // Alert channel addresses are credentials: never logged.
+    std::optional<QString> slackWebhook;
+    std::optional<QString> discordWebhook;
+    std::optional<QString> teamsWebhook;
+    QStringList notifyEmails;
+    bool notifyOnFailure = false;
+    // Only whether a secret is stored; the secret itself never reaches the client.
+    bool hasWebhookSecret = false; // "webhookSecretKey"
+    bool hasGithubToken = false; // "githubTokenKey"
+    qint64 savedScenarioCount = 0; // the length of "savedScenarios"
+    std::optional<QString> browserEngine;
+
+    static AppTestProject fromJSON(const JSONValue &json);
+    QDateTime lastTestedSortKey() const { return lastTestedAt.value_or(AppTestRecords::distantPast()); }
+
+    friend bool operator==(const AppTestProject &, const AppTestProject &) = default;
+};
+size_t qHash(const AppTestProject &project, size_t seed = 0);
+
+struct AppTestPlannedScenario
+{
+    QString name = QStringLiteral("Scenario");
+    QString priority = QStringLiteral("medium");
+    friend bool operator==(const AppTestPlannedScenario &, const AppTestPlannedScenario &) = default;
+};
+
+struct AppTestRun
+{
+    QString id;
+    QString projectId;
+    QString environment = QStringLiteral("\u2014");
+    QString environmentUrl;
+    QString status = QStringLiteral("pending");
+    std::optional<QString> phase;
+    std::optional<QString> phaseDetail;
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<double> durationMs;
+    std::optional<QString> error;
+    qint64 scenariosTotal = 0;
+    qint64 scenariosPassed = 0;
+    qint64 scenariosFailed = 0;
+    std::optional<qint64> prNumber;
+    std::optional<QString> branch;
+    bool webhookTriggered = false;
+    bool isDryRun = false;
+    std::optional<QString> browserEngine;
+    std::optional<QString> notes;
+    std::optional<QString> repoAnalysis;
+    QList<AppTestPlannedScenario> plannedScenarios; // "scenarios"
+    std::optional<QString> parentRunId;
+    std::optional<QString> prTitle;
+    std::optional<QString> commitSha;
+    QStringList viewportNames; // "name" of each object in "viewports"
+    QMap<QString, QString> videoPaths; // scenario name or result id to a video artifact path
+
+    static AppTestRun fromJSON(const JSONValue &json);
+
+    // Merges an "app_test_progress" payload: each of its readable members replaces its field, the
+    // others stay (a payload never clears phase, detail or error). Then a finished status stamps
+    // `completedAt` with `now`, once: a later finished payload does not move it.
+    void apply(const JSONValue &progress, const QDateTime &now);
+
+    // `durationMs`, else the time from the start to the completion, each `now` when unset.
+    double effectiveDurationMs(const QDateTime &now) const;
+    QString trigger() const; // "Webhook", "Manual", "Dry run" or "PR #42"
+    QDateTime startedSortKey() const { return startedAt.value_or(AppTestRecords::distantPast()); }
+    // Passed over total scenarios; nothing before any scenario is counted.
+    std::optional<double> passRate() const;
+
+    // Equal on what a page shows changing: id, status, phase detail, the three counts, notes and
+    // the completion. Hashed by id.
+    friend bool operator==(const AppTestRun &a, const AppTestRun &b);
+};
+size_t qHash(const AppTestRun &run, size_t seed = 0);
+
+struct AppTestStepResult
+{
+    qint64 id = 0; // the position in the result's "steps"
+    QString action = QStringLiteral("step");
+    QString description;
+    QString status = QStringLiteral("skipped");
+    std::optional<QString> errorMessage;
+    std::optional<QString> screenshotPath;
+
+    static AppTestStepResult fromJSON(qint64 index, const JSONValue &json);
+    friend bool operator==(const AppTestStepResult &, const AppTestStepResult &) = default;
+};
+
+struct AppTestNetworkError
+{
+    QString method = QStringLiteral("GET");
+    QString url;
+    qint64 status = 0;
+    friend bool operator==(const AppTestNetworkError &, const AppTestNetworkError &) = default;
+};
+
+struct AppTestMetric
+{
+    QString label; // "TTFB", "FCP", "LCP", "DOM ready", "Load"
+    double value = 0; // milliseconds
+    friend bool operator==(const AppTestMetric &, const AppTestMetric &) = default;
+};
+
+struct AppTestResult
+{
+    QString id;
+    QString scenarioName = QStringLiteral("Scenario");
+    std::optional<QString> scenarioDescription;
+    QString status = QStringLiteral("error");
+    std::optional<double> durationMs;
+    std::optional<QString> errorMessage;
+    std::optional<QString> screenshotPath;
+    QList<AppTestStepResult> steps;
+    QStringList consoleErrors;
+    qint64 networkErrorCount = 0;
+    std::optional<QString> viewport;
+    std::optional<QString> aiExplanation;
+    std::optional<QString> aiSuggestedFix;
+    std::optional<double> aiConfidence;
+    qint64 retryCount = 0;
+    QStringList stepScreenshots;
+    std::optional<QDateTime> executedAt;
+    qint64 flakyCount = 0;
+    std::optional<QString> aiReliabilityNote;
+    QList<AppTestNetworkError> networkErrors;
+    QList<AppTestMetric> perf; // "performanceMetrics", in the fixed label order
+
+    static AppTestResult fromJSON(const JSONValue &json);
+
+    // "failed" 0, "error" 1, "skipped" 2, "passed" 3, anything else 4 (exact words).
+    int statusRank() const;
+    double durationSortKey() const { return durationMs.value_or(0); }
+
+    // Equal on id, status, the AI explanation and confidence, and the steps. Hashed by id.
+    friend bool operator==(const AppTestResult &a, const AppTestResult &b);
+};
+size_t qHash(const AppTestResult &result, size_t seed = 0);
+
+struct LiveStep
+{
+    qint64 scenarioIndex = 0;
+    QString scenarioName;
+    qint64 stepIndex = 0;
+    QString action = QStringLiteral("step");
+    QString description;
+    QString status = QStringLiteral("running");
+    std::optional<QString> error;
+    QDateTime at;
+
+    // Nothing unless the payload is an object whose "scenarioIndex" and "stepIndex" read as
+    // integers. `now` stands in for a missing "timestamp".
+    static std::optional<LiveStep> fromJSON(const JSONValue &json, const QDateTime &now);
+    QString id() const { return QString::number(scenarioIndex) + u'-' + QString::number(stepIndex); }
+
+    friend bool operator==(const LiveStep &, const LiveStep &) = default;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,216 @@
+#include "TestingKit/AppTestScenarios.h"
+
+#include "Shared/TextTrim.h"
+#include "TestingKit/AppTestRecords.h"
+
+namespace Pelorin {
+
+namespace {
+
+QMap<QString, JSONValue> unmodelled(const JSONValue &json, std::initializer_list<const char *> modelled)
+{
+    QMap<QString, JSONValue> extra;
+    if (!json.isObject())
+        return extra;
+    for (const JSONValue::Member &member : json.members())
+        extra.insert(member.first, member.second);
+    for (const char *key : modelled)
+        extra.remove(QString::fromLatin1(key));
+    return extra;
+}
+
+QList<JSONValue::Member> membersOf(const QMap<QString, JSONValue> &extra)
+{
+    QList<JSONValue::Member> members;
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        members.append({ it.key(), it.value() });
+    return members;
+}
+
+// Sets `key`, replacing a member of the same name.
+void putMember(QList<JSONValue::Member> &members, const QString &key, JSONValue value)
+{
+    for (JSONValue::Member &member : members) {
+        if (member.first == key) {
+            member.second = std::move(value);
+            return;
+        }
+    }
+    members.append({ key, std::move(value) });
+}
+
+void dropMember(QList<JSONValue::Member> &members, const QString &key)
+{
+    members.removeIf([&](const JSONValue::Member &member) { return member.first == key; });
+}
+
+QString scenarioText(const JSONValue &json, const char *key, const QString &fallback)
+{
+    return json[key].string().value_or(fallback);
+}
+
+} // namespace
+
+// ---- step ----
+
+AppTestStepDraft AppTestStepDraft::fromJSON(const JSONValue &json)
+{
+    AppTestStepDraft step;
+    step.action = scenarioText(json, "action", step.action);
+    step.description = scenarioText(json, "description", {});
+    step.selector = scenarioText(json, "selector", {});
+    step.value = scenarioText(json, "value", {});
+    step.expected = scenarioText(json, "expected", {});
+    step.extra = unmodelled(json, { "action", "description", "selector", "value", "expected" });
+    return step;
+}
+
+JSONValue AppTestStepDraft::json() const
+{
+    QList<JSONValue::Member> members = membersOf(extra);
+    putMember(members, QStringLiteral("action"), JSONValue(action));
+    putMember(members, QStringLiteral("description"), JSONValue(description));
+    const std::pair<QString, const QString *> inputs[] = {
+        { QStringLiteral("selector"), &selector },
+        { QStringLiteral("value"), &value },
+        { QStringLiteral("expected"), &expected },
+    };
+    for (const auto &[key, input] : inputs) {
+        if (input->isEmpty())
+            dropMember(members, key);
+        else
+            putMember(members, key, JSONValue(*input));
+    }
+    return JSONValue::object(std::move(members));
+}
+
+const QList<AppTestStepDraft::Group> &AppTestStepDraft::actions()
+{
+    static const QList<Group> table {
+        { QStringLiteral("Navigation"),
+            { "navigate", "wait", "wait_for_navigation", "scroll", "open_tab", "switch_tab", "close_tab" } },
+        { QStringLiteral("Interaction"), { "click", "type", "hover", "select_option", "upload_file" } },
+        { QStringLiteral("Assertions"),
+            { "verify_text", "verify_element", "verify_url", "verify_screenshot", "verify_visual_element",
+                "assert_no_console_errors", "assert_no_network_errors" } },
+        { QStringLiteral("Checks"),
+            { "check_accessibility", "check_security_headers", "check_broken_links", "api_request" } },
+        { QStringLiteral("Environment"),
+            { "set_viewport", "set_geolocation", "throttle_network", "mock_response", "set_color_scheme" } },
+        { QStringLiteral("AI"), { "ai_act", "ai_extract", "ai_observe" } },
+    };
+    return table;
+}
+
+AppTestStepDraft::Fields AppTestStepDraft::fields(const QString &action)
+{
+    static const QList<std::pair<QStringList, Fields>> table {
+        { { "click", "hover", "verify_element", "verify_visual_element", "switch_tab" },
+            { true, false, false } },
+        { { "type", "select_option", "upload_file" }, { true, true, false } },
+        { { "verify_text" }, { true, false, true } },
+        { { "navigate", "open_tab", "wait", "scroll", "set_viewport", "set_geolocation", "throttle_network",
+              "set_color_scheme", "ai_act", "ai_extract", "ai_observe" },
+            { false, true, false } },
+        { { "verify_url", "verify_screenshot" }, { false, false, true } },
+        { { "api_request", "mock_response" }, { true, true, true } },
+    };
+    for (const auto &[names, fields] : table) {
+        if (names.contains(action))
+            return fields;
+    }
+    return {};
+}
+
+QString AppTestStepDraft::valuePrompt(const QString &action)
+{
+    if (action == u"navigate" || action == u"open_tab")
+        return QStringLiteral("/path or https://\u2026");
+    if (action == u"wait")
+        return QStringLiteral("milliseconds");
+    if (action == u"set_viewport")
+        return QStringLiteral("1280x720");
+    if (action == u"set_geolocation")
+        return QStringLiteral("lat,lng");
+    if (action == u"throttle_network")
+        return QStringLiteral("slow3g | fast3g | offline");
+    if (action == u"set_color_scheme")
+        return QStringLiteral("light | dark");
+    if (action == u"ai_act" || action == u"ai_extract" || action == u"ai_observe")
+        return QStringLiteral("Instruction in plain English");
+    return QStringLiteral("Value (supports ${VAR})");
+}
+
+// ---- scenario ----
+
+AppTestSavedScenario AppTestSavedScenario::fromJSON(const JSONValue &json)
+{
+    AppTestSavedScenario s;
+    s.id = json["id"].string().value_or(AppTestRecords::newId());
+    s.name = scenarioText(json, "name", s.name);
+    s.description = scenarioText(json, "description", {});
+    s.route = scenarioText(json, "route", s.route);
+    s.priority = scenarioText(json, "priority", s.priority);
+    for (const JSONValue &element : json["steps"].elements())
+        s.steps.append(AppTestStepDraft::fromJSON(element));
+    s.tags = json["tags"].stringArray();
+    s.suiteName = scenarioText(json, "suiteName", {});
+    s.isEnabled = json["isEnabled"].boolValue().value_or(true);
+    s.isTemplate = json["isTemplate"].boolValue().value_or(false);
+    s.isPinned = json["isPinned"].boolValue().value_or(false);
+    s.isArchived = json["isArchived"].boolValue().value_or(false);
+    s.createdAt = json["createdAt"].date();
+    s.updatedAt = json["updatedAt"].date();
+    s.extra = unmodelled(json,
+        { "id", "name", "description", "route", "priority", "steps", "tags", "suiteName", "isEnabled",
+            "isTemplate", "isPinned", "isArchived", "createdAt", "updatedAt" });
+    return s;
+}
+
+JSONValue AppTestSavedScenario::json() const
+{
+    QList<JSONValue::Member> members = membersOf(extra);
+    putMember(members, QStringLiteral("name"), JSONValue(trimmedHorizontally(name)));
+    putMember(members, QStringLiteral("description"), JSONValue(description));
+    putMember(members, QStringLiteral("route"), JSONValue(route.isEmpty() ? QStringLiteral("/") : route));
+    putMember(members, QStringLiteral("priority"), JSONValue(priority));
+    QList<JSONValue> stepDocuments;
+    for (const AppTestStepDraft &step : steps)
+        stepDocuments.append(step.json());
+    putMember(members, QStringLiteral("steps"), JSONValue::array(std::move(stepDocuments)));
+    putMember(members, QStringLiteral("tags"), JSONValue::strings(tags));
+    if (suiteName.isEmpty())
+        dropMember(members, QStringLiteral("suiteName"));
+    else
+        putMember(members, QStringLiteral("suiteName"), JSONValue(suiteName));
+    putMember(members, QStringLiteral("isEnabled"), JSONValue(isEnabled));
+    putMember(members, QStringLiteral("isTemplate"), JSONValue(isTemplate));
+    putMember(members, QStringLiteral("isPinned"), JSONValue(isPinned));
+    putMember(members, QStringLiteral("isArchived"), JSONValue(isArchived));
+    return JSONValue::object(std::move(members));
+}
+
+AppTestSavedScenario AppTestSavedScenario::blank()
+{
+    AppTestSavedScenario s = fromJSON(JSONValue::object({
+        { QStringLiteral("name"), JSONValue(QString()) },
+        { QStringLiteral("route"), JSONValue("/") },
+        { QStringLiteral("priority"), JSONValue("medium") },
+        { QStringLiteral("steps"), JSONValue::array(QList<JSONValue>()) },
+    }));
+    s.id.clear();
+    AppTestStepDraft first;
+    first.action = QStringLiteral("navigate");
+    first.description = QStringLiteral("Open the page");
+    s.steps = { first };
+    return s;
+}
+
+int AppTestSavedScenario::priorityRank() const
+{
+    static const QStringList order { "critical", "high", "medium", "low" };
+    const qsizetype index = order.indexOf(priority);
+    return index < 0 ? 4 : int(index);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,80 @@
+#pragma once
+// A saved App Testing scenario and its editable steps, read from and written back to the scenario
+// library's JSON document. Members the client does not model survive a read and a write unchanged,
+// at both levels; modelled members come back normalised (texts, booleans, a trimmed name, "/" for
+// an empty route, empty step inputs and an empty suite left out, no "id" or dates). Plain values.
+#include "Shared/JSONValue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace Pelorin {
+
+struct AppTestStepDraft
+{
+    // Identifies the step in an editor's list only: new at every reading, never written.
+    QUuid id = QUuid::createUuid();
+    QString action = QStringLiteral("navigate");
+    QString description;
+    QString selector;
+    QString value;
+    QString expected;
+    QMap<QString, JSONValue> extra; // every member not modelled, verbatim
+
+    struct Group
+    {
+        QString group;
+        QStringList items;
+    };
+    struct Fields
+    {
+        bool selector = false;
+        bool value = false;
+        bool expected = false;
+        friend bool operator==(const Fields &, const Fields &) = default;
+    };
+
+    static AppTestStepDraft fromJSON(const JSONValue &json);
+    JSONValue json() const;
+
+    // The step actions offered, by group; an action outside them is still kept and written.
+    static const QList<Group> &actions();
+    static Fields fields(const QString &action);
+    static QString valuePrompt(const QString &action);
+
+    friend bool operator==(const AppTestStepDraft &, const AppTestStepDraft &) = default;
+};
+
+struct AppTestSavedScenario
+{
+    QString id; // empty for a scenario the runner has not stored yet
+    QString name = QStringLiteral("Scenario");
+    QString description;
+    QString route = QStringLiteral("/");
+    QString priority = QStringLiteral("medium");
+    QList<AppTestStepDraft> steps;
+    QStringList tags;
+    QString suiteName;
+    bool isEnabled = true;
+    bool isTemplate = false;
+    bool isPinned = false;
+    bool isArchived = false;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    QMap<QString, JSONValue> extra;
+
+    static AppTestSavedScenario fromJSON(const JSONValue &json);
+    JSONValue json() const;
+    // Not yet stored: empty id and name, route "/", priority "medium", one "Open the page" step.
+    static AppTestSavedScenario blank();
+    int priorityRank() const; // "critical" 0 … "low" 3, anything else 4 (exact words)
+
+    friend bool operator==(const AppTestSavedScenario &, const AppTestSavedScenario &) = default;
+};
+
+} // namespace Pelorin

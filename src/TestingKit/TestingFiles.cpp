@@ -1,0 +1,86 @@
+#include "TestingKit/TestingFiles.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSaveFile>
+
+namespace Pelorin::TestingDownload {
+
+namespace {
+
+// JSON files are read whole; a larger one is not an export of ours.
+constexpr qint64 maxJSONBytes = 64 * 1024 * 1024;
+
+std::optional<QString> choosePath(QWidget *parent, const QStringList &filters, QFileDialog::AcceptMode mode,
+    const QString &suggestedName = {})
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// The file is replaced whole or left as it was.
+std::expected<void, QString> writeWhole(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+} // namespace
+
+QStringList nameFilters(const QString &suggestedName)
+{
+    const QString suffix = QFileInfo(suggestedName).suffix();
+    if (suffix.isEmpty())
+        return {};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(suggestedName, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return {};
+    return { type.comment() + u" (*." + suffix + u')' };
+}
+
+std::expected<bool, QString> save(
+    QWidget *parent, const QByteArray &data, const QString &suggestedName, SaveChooser choose)
+{
+    const QStringList filters = nameFilters(suggestedName);
+    const std::optional<QString> path = choose
+        ? choose(parent, suggestedName, filters)
+        : choosePath(parent, filters, QFileDialog::AcceptSave, suggestedName);
+    if (!path || path->isEmpty())
+        return false;
+    if (auto written = writeWhole(*path, data); !written)
+        return std::unexpected(written.error());
+    return true;
+}
+
+std::expected<std::optional<JSONValue>, QString> openJSON(QWidget *parent, OpenChooser choose)
+{
+    const QStringList filters { QStringLiteral("JSON (*.json)") };
+    const std::optional<QString> path
+        = choose ? choose(parent, filters) : choosePath(parent, filters, QFileDialog::AcceptOpen);
+    if (!path || path->isEmpty())
+        return std::optional<JSONValue>();
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(
+            u"Couldn't read \u201C" + QFileInfo(*path).fileName() + u"\u201D: " + file.errorString());
+    if (file.size() > maxJSONBytes)
+        return std::unexpected(u"\u201C" + QFileInfo(*path).fileName() + u"\u201D is too large to import.");
+    const QByteArray bytes = file.readAll();
+    std::optional<JSONValue> value = JSONValue::parse(bytes);
+    if (!value)
+        return std::unexpected(u"\u201C" + QFileInfo(*path).fileName() + u"\u201D isn't a JSON file.");
+    return value;
+}
+
+} // namespace Pelorin::TestingDownload

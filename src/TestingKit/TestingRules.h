@@ -1,0 +1,59 @@
+#pragma once
+// The testing pages' shared rules: the health grade, the variables of a form, the cron schedule
+// field and the one failure line. Pure functions; any thread.
+#include "Runner/RunnerError.h"
+#include "Shared/EnvVarRows.h"
+#include "Shared/NamedColor.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+namespace TestingGrade {
+// "A" from 0.9, "B" from 0.8, "C" from 0.7, "D" from 0.6, else (NaN too) "F"; "—" without a rate.
+QString letter(std::optional<double> passRate);
+// A green, B mint, C yellow, D orange, F red, anything else secondary (exact letters).
+NamedColor color(const QString &letter);
+} // namespace TestingGrade
+
+// The variables of a testing form, as the variables editor shows them.
+namespace TestingEnvVars {
+// Nothing when the rows may be saved, else the first problem (EnvVars::validate).
+inline std::optional<QString> validate(const QList<EnvVarRow> &rows)
+{
+    return EnvVars::validate(rows);
+}
+// One string member per named row, untrimmed; validate first, as a later row wins a repeated name.
+inline JSONValue payload(const QList<EnvVarRow> &rows)
+{
+    return EnvVars::json(rows);
+}
+// One row per stored entry, in name order, each with a fresh id.
+inline QList<EnvVarRow> rows(const QMap<QString, QString> &stored)
+{
+    return EnvVars::rows(stored);
+}
+} // namespace TestingEnvVars
+
+namespace TestingCron {
+struct Preset
+{
+    QString label;
+    QString expression;
+};
+const QList<Preset> &presets(); // every hour … weekly on Monday
+// 5 or 6 pieces once trimmed of spaces and tabs and cut at spaces; the pieces are not examined.
+bool looksValid(const QString &cron);
+// The preset's label, a hint about the runner's clock, the fields hint, or nothing when empty.
+std::optional<QString> describe(const QString &cron);
+} // namespace TestingCron
+
+namespace TestingText {
+// The one line a testing page shows for a failed runner call: a runner without an HTTP answer is
+// "isn't responding"; anything else shows its own description.
+QString failure(const RunnerError &error);
+} // namespace TestingText
+
+} // namespace Pelorin

@@ -1,0 +1,49 @@
+#pragma once
+// A generated text (a workflow file, a test script) in a window-modal sheet: the title, the text
+// selectable in a monospaced scroll area, and Copy, Save… (the suggested file name) and Done, the
+// default button. Copying and saving give no feedback and keep the sheet open; a cancelled panel
+// or a failed write is ignored.
+#include "TestingKit/TestingFiles.h"
+
+#include <QDialog>
+#include <QUuid>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace Pelorin {
+
+// What a page holds to present the sheet; a fresh id for every item.
+struct TestingTextItem
+{
+    QUuid id = QUuid::createUuid();
+    QString title;
+    QString text;
+    QString filename;
+};
+
+class TestingTextSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    TestingTextSheet(
+        const TestingTextItem &item, QWidget *parent = nullptr, TestingDownload::SaveChooser choose = {});
+
+    QPlainTextEdit *textView() const { return m_text; }
+    QPushButton *copyButton() const { return m_copy; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *doneButton() const { return m_done; }
+
+    // Opens the sheet window-modal over `parent`; it deletes itself once closed.
+    static TestingTextSheet *present(const TestingTextItem &item, QWidget *parent);
+
+private:
+    TestingTextItem m_item;
+    TestingDownload::SaveChooser m_choose;
+    QPlainTextEdit *m_text;
+    QPushButton *m_copy;
+    QPushButton *m_save;
+    QPushButton *m_done;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,143 @@
+#include "TestingKit/TestingViewport.h"
+
+#include "Shared/JSONRecord.h"
+
+#include <QRegularExpression>
+
+namespace Pelorin {
+
+const QList<TestingViewport> &TestingViewport::presets()
+{
+    static const QList<TestingViewport> list {
+        { QStringLiteral("desktop"), 1280, 720, false },
+        { QStringLiteral("laptop"), 1440, 900, false },
+        { QStringLiteral("tablet"), 768, 1024, false },
+        { QStringLiteral("mobile"), 375, 667, true },
+        { QStringLiteral("iPhone 14"), 390, 844, true },
+    };
+    return list;
+}
+
+std::optional<TestingViewport> TestingViewport::fromJSON(const JSONValue &json)
+{
+    if (!json.isObject() || json.count() == 0)
+        return std::nullopt;
+    const std::optional<qint64> width = json["width"].intValue();
+    const std::optional<qint64> height = json["height"].intValue();
+    if (!width || !height)
+        return std::nullopt;
+    TestingViewport viewport;
+    viewport.width = *width;
+    viewport.height = *height;
+    viewport.name
+        = json["name"].string().value_or(QString::number(*width) + u'\u00D7' + QString::number(*height));
+    viewport.isMobile = json["isMobile"].boolValue().value_or(false);
+    return viewport;
+}
+
+QList<TestingViewport> TestingViewport::listFromJSON(const JSONValue &json)
+{
+    QList<TestingViewport> list;
+    for (const JSONValue &element : json.elements()) {
+        if (std::optional<TestingViewport> viewport = fromJSON(element))
+            list.append(std::move(*viewport));
+    }
+    return list;
+}
+
+JSONValue TestingViewport::requestJSON() const
+{
+    QList<JSONValue::Member> members {
+        { QStringLiteral("name"), JSONValue(name) },
+        { QStringLiteral("width"), JSONValue(width) },
+        { QStringLiteral("height"), JSONValue(height) },
+    };
+    if (isMobile) {
+        members.append({ QStringLiteral("isMobile"), JSONValue(true) });
+        members.append({ QStringLiteral("hasTouch"), JSONValue(true) });
+    }
+    return JSONValue::object(std::move(members));
+}
+
+JSONValue TestingViewport::requestJSON(const QList<TestingViewport> &viewports)
+{
+    QList<JSONValue> elements;
+    elements.reserve(viewports.size());
+    for (const TestingViewport &viewport : viewports)
+        elements.append(viewport.requestJSON());
+    return JSONValue::array(std::move(elements));
+}
+
+QString TestingViewport::id() const
+{
+    return name + u'-' + QString::number(width) + u'x' + QString::number(height);
+}
+
+QString TestingViewport::label() const
+{
+    return name + u" \u00B7 " + QString::number(width) + u'\u00D7' + QString::number(height);
+}
+
+size_t qHash(const TestingViewport &viewport, size_t seed)
+{
+    return Internal::RecordHasher(seed)
+        .add(viewport.name)
+        .add(viewport.width)
+        .add(viewport.height)
+        .add(viewport.isMobile)
+        .result();
+}
+
+namespace TestingViewports {
+
+QList<TestingViewport> options(const QList<TestingViewport> &selection)
+{
+    QList<TestingViewport> list = TestingViewport::presets();
+    for (const TestingViewport &viewport : selection) {
+        if (!TestingViewport::presets().contains(viewport) && !list.contains(viewport))
+            list.append(viewport);
+    }
+    return list;
+}
+
+QList<TestingViewport> toggled(QList<TestingViewport> selection, const TestingViewport &option, bool on)
+{
+    if (on) {
+        if (!selection.contains(option))
+            selection.append(option);
+    } else {
+        selection.removeAll(option);
+    }
+    return selection;
+}
+
+namespace {
+
+std::optional<qint64> wholeNumber(const QString &text, qint64 low, qint64 high)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<TestingViewport> custom(
+    const QString &name, const QString &width, const QString &height, qsizetype selected)
+{
+    const std::optional<qint64> w = wholeNumber(width, minWidth, maxWidth);
+    const std::optional<qint64> h = wholeNumber(height, minHeight, maxHeight);
+    if (!w || !h || selected >= maxCount)
+        return std::nullopt;
+    return TestingViewport { name.isEmpty() ? QStringLiteral("custom") : name, *w, *h, false };
+}
+
+} // namespace TestingViewports
+
+} // namespace Pelorin

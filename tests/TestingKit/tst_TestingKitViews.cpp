@@ -1,0 +1,258 @@
+#include "ManualClock.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingDisplay.h"
+#include "TestingKit/TestingFields.h"
+#include "TestingKit/TestingFiles.h"
+#include "TestingKit/TestingTextSheet.h"
+#include "TestingKit/TestingToast.h"
+#include "TestingKit/TestingToastText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_TestingKitViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pickerAddsCustomSizesOnlyWithinBounds()
+    {
+        TestingViewportPicker picker;
+        QSignalSpy changed(&picker, &TestingViewportPicker::selectionChanged);
+        QCOMPARE(picker.toggles().size(), 5);
+        struct Step
+        {
+            const char *name;
+            QString w, h;
+            bool enabled;
+        };
+        const Step steps[] = {
+            { "319 wide", u"319"_s, u"2160"_s, false },
+            { "3841 wide", u"3841"_s, u"600"_s, false },
+            { "2161 high", u"320"_s, u"2161"_s, false },
+            { "corner sizes", u"320"_s, u"2160"_s, true },
+        };
+        for (const Step &step : steps) {
+            picker.widthField()->setText(step.w);
+            picker.heightField()->setText(step.h);
+            QVERIFY2(picker.addButton()->isEnabled() == step.enabled, step.name);
+        }
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(picker.selection(), (QList<TestingViewport> { { u"custom"_s, 320, 2160, false } }));
+        QVERIFY(picker.widthField()->text().isEmpty());
+        QTRY_COMPARE(picker.toggles().size(), 6);
+        QVERIFY(picker.toggles().last()->isChecked());
+
+        // The same viewport again changes nothing and keeps the typed text.
+        picker.widthField()->setText(u"320"_s);
+        picker.heightField()->setText(u"2160"_s);
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(picker.widthField()->text(), u"320"_s);
+
+        picker.toggles().first()->click();
+        QCOMPARE(picker.selection().size(), 2);
+        QCOMPARE(picker.selection().last().name, u"desktop"_s);
+    }
+
+    void pickerWithTenStillToggles()
+    {
+        TestingViewportPicker picker;
+        QList<TestingViewport> ten;
+        for (int i = 0; i < 10; ++i)
+            ten.append({ u"v"_s + QString::number(i), 400 + i, 400, false });
+        picker.setSelection(ten);
+        picker.widthField()->setText(u"800"_s);
+        picker.heightField()->setText(u"600"_s);
+        QVERIFY(!picker.addButton()->isEnabled());
+        picker.toggles().first()->click();
+        QCOMPARE(picker.selection().size(), 11);
+    }
+
+    void cronPresetsFillTheFieldAndDescribeIt()
+    {
+        TestingCronField field;
+        field.show();
+        QVERIFY(!field.descriptionLabel()->isVisible());
+        QSignalSpy changed(&field, &TestingCronField::cronChanged);
+        const QList<QAction *> actions = field.presetsButton()->menu()->actions();
+        QCOMPARE(actions.size(), 5);
+        QCOMPARE(actions[0]->text(), u"Every hour  (0 * * * *)"_s);
+        actions[3]->trigger();
+        QCOMPARE(field.cron(), u"0 9 * * 1-5"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(field.descriptionLabel()->text(), u"Weekdays at 09:00"_s);
+        QVERIFY(field.descriptionLabel()->isVisible());
+        QTest::keyClicks(field.field(), u" 7"_s);
+        QCOMPARE(
+            field.descriptionLabel()->text(), u"Runs on the runner's clock (this computer must be awake)."_s);
+    }
+
+    void variablesEditorHintsWhileEmpty()
+    {
+        TestingEnvVarsEditor editor;
+        editor.show();
+        const auto hint = [&] {
+            for (QLabel *label : editor.findChildren<QLabel *>())
+                if (label->text().startsWith(u"No variables."_s))
+                    return label;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QVERIFY(hint() && hint()->isVisible());
+        QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+        QCOMPARE(editor.rows().size(), 1);
+        QVERIFY(!hint()->isVisible());
+        QList<EnvVarRow> fifty(50);
+        editor.setRows(fifty);
+        QVERIFY(!editor.addButton()->isEnabled());
+    }
+
+    void secretIsCopiedAsASecret()
+    {
+        TestingWebhookSecretView view(u"s3cret"_s, u"http://127.0.0.1:1/api/hook"_s);
+        view.copySecretButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"s3cret"_s);
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(u"x-kde-passwordManagerHint"_s));
+        view.copyURLButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:1/api/hook"_s);
+    }
+
+    void toastFadesAfterItsTime()
+    {
+        Test::ManualClock clock;
+        QWidget host;
+        host.resize(600, 400);
+        TestingToastText text(clock);
+        TestingToast toast(text, &host);
+        host.show();
+        QCOMPARE(toast.shownText(), QString());
+        text.show(u"Project saved"_s);
+        QCOMPARE(toast.shownText(), u"Project saved"_s);
+        QCOMPARE(toast.geometry().bottom(), host.height() - 18 - 1);
+        clock.advance(2500);
+        QTRY_VERIFY(!toast.isVisible());
+    }
+
+    void textSheetCopiesSavesAndCloses()
+    {
+        QTemporaryDir dir;
+        QWidget host;
+        host.show();
+        QString chosen;
+        const QString path = dir.filePath(u"pelorin.yml"_s);
+        TestingTextSheet sheet({ QUuid::createUuid(), u"Workflow"_s, u"on: push\n"_s, u"pelorin.yml"_s },
+            &host, [&](QWidget *, const QString &name, const QStringList &) -> std::optional<QString> {
+                chosen = name;
+                return path;
+            });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.textView()->toPlainText(), u"on: push\n"_s);
+        sheet.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"on: push\n"_s);
+        sheet.saveButton()->click();
+        QCOMPARE(chosen, u"pelorin.yml"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("on: push\n"));
+        QVERIFY(sheet.isVisible());
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        QVERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        QTemporaryDir dir;
+        QStringList offered { u"not asked"_s };
+        const auto result = TestingDownload::save(nullptr, "x", u"report.md"_s,
+            [&](QWidget *, const QString &, const QStringList &filters) -> std::optional<QString> {
+                offered = filters;
+                return std::nullopt;
+            });
+        QCOMPARE(offered, TestingDownload::nameFilters(u"report.md"_s));
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(result && !*result);
+        QVERIFY(TestingDownload::nameFilters(u"report.md"_s).first().endsWith(u"(*.md)"_s));
+        QVERIFY(TestingDownload::nameFilters(u"Makefile"_s).isEmpty());
+    }
+
+    void saveIntoAReadOnlyFolderFails()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const QString path = dir.filePath(u"out.md"_s);
+        const auto result = TestingDownload::save(nullptr, "x", u"out.md"_s,
+            [&](QWidget *, const QString &, const QStringList &) -> std::optional<QString> { return path; });
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (result)
+            QSKIP("the folder is writable for this user (root)");
+        QVERIFY(!result.error().isEmpty());
+    }
+
+    void openJSONTakesBareValuesAndRefusesText()
+    {
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            return dir.filePath(name);
+        };
+        const QString number = write(u"n.json"_s, "42");
+        const QString text = write(u"t.json"_s, "hello <b>");
+        const auto open = [](const QString &path) {
+            return TestingDownload::openJSON(
+                nullptr, [path](QWidget *, const QStringList &) -> std::optional<QString> { return path; });
+        };
+        const auto value = open(number);
+        QVERIFY(value && *value);
+        QCOMPARE(value->value().intValue(), 42);
+        const auto bad = open(text);
+        QVERIFY(!bad);
+        QCOMPARE(bad.error(), u"“t.json” isn't a JSON file."_s);
+        QVERIFY(!open(dir.filePath(u"missing.json"_s)));
+        const auto cancelled = TestingDownload::openJSON(
+            nullptr, [](QWidget *, const QStringList &) -> std::optional<QString> { return std::nullopt; });
+        QVERIFY(cancelled && !*cancelled);
+    }
+
+    void heatmapCellsHaveTheirTooltips()
+    {
+        const QDate wednesday(2026, 3, 4);
+        TestingHeatmap heatmap(
+            { { QDateTime(wednesday, QTime(9, 0)), 2, 0.5 } }, 26,
+            [](const TestingHeatmapDay &day) -> QString { return QString::number(day.count) + u" runs"_s; },
+            nullptr, [wednesday] { return wednesday; });
+        QCOMPARE(heatmap.sizeHint(), QSize(26 * 14 - 3, 7 * 14 - 3));
+        const int today = 25 * 7 + 3;
+        QCOMPARE(heatmap.cellAt(heatmap.cellRect(today).center().toPoint()), today);
+        QCOMPARE(heatmap.cells()[today].fill, TestingHeatmapGrid::Fill::Red);
+        QCOMPARE(heatmap.accessibleName(), u"Activity over the last 26 weeks: 2 runs"_s);
+        QImage image(heatmap.sizeHint(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        heatmap.resize(heatmap.sizeHint());
+        heatmap.render(&image, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(image.pixelColor(heatmap.cellRect(today + 1).center().toPoint()).alpha(), 0); // the future
+        QVERIFY(image.pixelColor(heatmap.cellRect(today).center().toPoint()).alpha() > 0);
+    }
+};
+
+PELORIN_TEST(tst_TestingKitViews)
+#include "tst_TestingKitViews.moc"
