@@ -5,6 +5,7 @@
 #include "Analytics/RunnerAnalyticsView.h"
 #include "Analytics/WorkflowAnalyticsView.h"
 #include "AppModel/ErrorRoute.h"
+#include "AppTesting/AppTestingView.h"
 #include "AutoTesting/AutoTestingView.h"
 #include "BrowserTesting/BrowserTestingView.h"
 #include "Cloud/AppSheets.h"
@@ -339,6 +340,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RecordingsView(*app);
         if (item == SidebarItem::LoadTesting)
             return new LoadTestingView(*app);
+        if (item == SidebarItem::AppTesting)
+            return new AppTestingView(*app);
         if (item == SidebarItem::Logs)
             return new RunnerLogsView(*app);
         if (item == SidebarItem::CloudApps)

@@ -17,6 +17,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/TableKeys.h"
 #include "Widgets/Theme.h"
 
 #include <QActionGroup>
@@ -67,38 +68,6 @@ QPushButton *recordingsLink(const QString &text)
     button->setPalette(palette);
     return button;
 }
-
-// Delete on the table asks to delete the selection; Return opens it.
-class RecordingsTableKeys : public QObject
-{
-public:
-    RecordingsTableKeys(QObject *parent, std::function<void()> remove, std::function<void()> open)
-        : QObject(parent)
-        , m_remove(std::move(remove))
-        , m_open(std::move(open))
-    { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-                m_remove();
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_open();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_remove;
-    std::function<void()> m_open;
-};
 
 } // namespace
 
@@ -261,7 +230,7 @@ QWidget *RecordingsView::buildList()
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &RecordingsView::syncSelectionToModel);
-    m_table->installEventFilter(new RecordingsTableKeys(
+    m_table->installEventFilter(new TableKeys(
         this, [this] { deleteSelection(); }, [this] { openSelected(); }));
 
     auto *empty = new QWidget;

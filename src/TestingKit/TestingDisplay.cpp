@@ -14,6 +14,16 @@ namespace Pelorin {
 namespace {
 
 constexpr double heatmapCell = 11;
+
+// A tint role holds a QColor, or a NamedColor as its integer.
+QColor displayTint(const QVariant &tint, const QColor &fallback)
+{
+    if (tint.typeId() == QMetaType::QColor)
+        return tint.value<QColor>();
+    if (tint.typeId() == QMetaType::Int)
+        return Theme::color(NamedColor(tint.toInt()));
+    return fallback;
+}
 constexpr double heatmapGap = 3;
 
 } // namespace
@@ -154,8 +164,7 @@ void TestingSparklineDelegate::paint(
     const QVariant tint = index.data(m_tintRole);
     const QRectF box = QRectF(option.rect).adjusted(4, 4, -4, -4);
     TestingSparkline::paint(*painter, box, index.data(m_role).value<QList<double>>(),
-        tint.canConvert<QColor>() ? tint.value<QColor>() : Theme::accent(), Theme::tertiaryLabel(),
-        option.font);
+        displayTint(tint, Theme::accent()), Theme::tertiaryLabel(), option.font);
 }
 
 TestingGaugeDelegate::TestingGaugeDelegate(int role, int tintRole, QObject *parent)
@@ -179,7 +188,7 @@ void TestingGaugeDelegate::paint(
     const double side = std::min(option.rect.height() - 4, 28);
     const QRectF box(option.rect.left() + 4, option.rect.center().y() - side / 2, side, side);
     TestingGauge::paint(*painter, box, value.isValid() ? std::optional(value.toDouble()) : std::nullopt, text,
-        tint.canConvert<QColor>() ? tint.value<QColor>() : Theme::secondaryLabel(), option.font);
+        displayTint(tint, Theme::secondaryLabel()), option.font);
 }
 
 // ---- heatmap ----

@@ -58,8 +58,8 @@ private:
     QColor m_tint;
 };
 
-// Table cells: a sparkline from a QList<double> under `role`, in the tint under `tintRole` (the
-// accent without one).
+// Table cells: a sparkline from a QList<double> under `role`, in the tint under `tintRole` (a
+// QColor or a NamedColor's integer; the accent without one).
 class TestingSparklineDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

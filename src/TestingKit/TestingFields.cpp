@@ -20,18 +20,6 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *fieldsCaption(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    return label;
-}
-
 QFont fieldsMono(double scale = 1.0)
 {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -47,6 +35,18 @@ QString viewportSymbol(const TestingViewport &viewport)
 }
 
 } // namespace
+
+QLabel *testingCaption(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    return label;
+}
 
 // ---- variables ----
 
@@ -90,7 +90,7 @@ TestingViewportPicker::TestingViewportPicker(QWidget *parent)
     line->addWidget(m_add);
     line->addStretch();
     column->addLayout(line);
-    column->addWidget(fieldsCaption(tr("Width 320\u20133840, height 240\u20132160, up to 10 viewports.")));
+    column->addWidget(testingCaption(tr("Width 320\u20133840, height 240\u20132160, up to 10 viewports.")));
 
     setPointer(m_add);
     for (QLineEdit *field : { m_name, m_width, m_height })
@@ -172,7 +172,7 @@ TestingCronField::TestingCronField(QWidget *parent)
     : QWidget(parent)
     , m_field(new QLineEdit)
     , m_presets(new QToolButton)
-    , m_description(fieldsCaption(QString()))
+    , m_description(testingCaption(QString()))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -271,8 +271,8 @@ TestingWebhookSecretView::TestingWebhookSecretView(const QString &secret, const 
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     column->addWidget(
-        fieldsCaption(tr("Send it as \u201CAuthorization: Bearer <secret>\u201D. The runner listens on "
-                         "this computer, so CI needs a tunnel to reach it.")));
+        testingCaption(tr("Send it as \u201CAuthorization: Bearer <secret>\u201D. The runner listens on "
+                          "this computer, so CI needs a tunnel to reach it.")));
 
     connect(m_copyURL, &QPushButton::clicked, this, [url] { copyText(url); });
     connect(m_copySecret, &QPushButton::clicked, this, [secret] { copyText(secret, true); });

@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+// The small secondary line under a testing form's field (a hint, a count, a note), plain text.
+QLabel *testingCaption(const QString &text = {});
+
 // The variables of a project or run: the shared editor in its testing mode. Validate with
 // TestingEnvVars::validate, send TestingEnvVars::payload.
 class TestingEnvVarsEditor : public EnvVarsEditor

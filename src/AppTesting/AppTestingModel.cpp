@@ -1,0 +1,412 @@
+#include "AppTesting/AppTestingModel.h"
+
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/AllOf.h"
+#include "Shared/UrlPath.h"
+#include "TestingKit/TestingRules.h"
+#include "Workflows/WFRunner.h"
+
+#include <QCollator>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+UrlPath projectsPath(const QString &id = {}, const QString &action = {})
+{
+    QStringList segments { QStringLiteral("app-testing"), QStringLiteral("projects") };
+    if (!id.isNull())
+        segments.append(id);
+    if (!action.isEmpty())
+        segments.append(action);
+    return UrlPath::segments(segments);
+}
+
+QList<double> trendOf(const JSONValue &reply)
+{
+    QList<double> values;
+    for (const JSONValue &point : reply["sparkline"].elements()) {
+        if (!point.isObject())
+            continue;
+        if (const std::optional<double> rate = point["passRate"].doubleValue())
+            values.append(*rate);
+    }
+    return values;
+}
+
+// A trend request keeps its client alive while it runs.
+QCoro::Task<std::expected<JSONValue, RunnerError>> trendCall(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+} // namespace
+
+AppTestingModel::AppTestingModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_toast(app.clock())
+{ }
+
+AppTestingModel::~AppTestingModel()
+{
+    m_lifetime.cancel();
+}
+
+void AppTestingModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    connect(&m_app.deepLinks(), &DeepLinks::changed, this,
+        [this](DeepLinks::Target target) { consumeDeepLink(int(target)); });
+    consumeDeepLink(int(DeepLinks::Target::AppTestRun));
+    consumeDeepLink(int(DeepLinks::Target::AppTestReport));
+}
+
+// ---- state ----
+
+void AppTestingModel::setSelection(const QSet<QString> &ids)
+{
+    if (m_selection == ids)
+        return;
+    m_selection = ids;
+    Q_EMIT selectionChanged();
+}
+
+void AppTestingModel::setSort(Sort sort)
+{
+    if (m_sort == sort)
+        return;
+    m_sort = sort;
+    Q_EMIT filtersChanged();
+}
+
+void AppTestingModel::setSearch(const QString &search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    Q_EMIT filtersChanged();
+}
+
+void AppTestingModel::setShowArchived(bool show)
+{
+    if (m_showArchived == show)
+        return;
+    m_showArchived = show;
+    Q_EMIT filtersChanged();
+}
+
+void AppTestingModel::clearActionError()
+{
+    if (!m_actionError)
+        return;
+    m_actionError.reset();
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestingModel::failAction(const RunnerError &error)
+{
+    m_actionError = TestingText::failure(error);
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestingModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+QList<AppTestProject> AppTestingModel::visible() const
+{
+    QList<AppTestProject> rows;
+    for (const AppTestProject &project : m_projects) {
+        if (project.archived && !m_showArchived)
+            continue;
+        if (!m_search.isEmpty() && !project.name.contains(m_search, Qt::CaseInsensitive)
+            && !project.githubRepo.contains(m_search, Qt::CaseInsensitive))
+            continue;
+        rows.append(project);
+    }
+    // Finder-like order: letters whatever their case, numbers by value.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const auto less = [&](const AppTestProject &a, const AppTestProject &b) {
+        switch (m_sort.column) {
+        case SortColumn::Name:
+            return collator.compare(a.name, b.name) < 0;
+        case SortColumn::Repository:
+            return collator.compare(a.githubRepo, b.githubRepo) < 0;
+        case SortColumn::Runs:
+            return a.totalRuns < b.totalRuns;
+        case SortColumn::LastTested:
+            return a.lastTestedSortKey() < b.lastTestedSortKey();
+        }
+        return false;
+    };
+    if (m_sort.order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(b, a); });
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const AppTestProject &a, const AppTestProject &b) { return a.isPinned && !b.isPinned; });
+    return rows;
+}
+
+std::optional<AppTestProject> AppTestingModel::selectedProject() const
+{
+    if (m_selection.size() != 1)
+        return std::nullopt;
+    return firstOf(m_selection);
+}
+
+std::optional<AppTestProject> AppTestingModel::firstOf(const QSet<QString> &ids) const
+{
+    for (const AppTestProject &project : m_projects) {
+        if (ids.contains(project.id))
+            return project;
+    }
+    return std::nullopt;
+}
+
+QString AppTestingModel::subtitle() const
+{
+    const qsizetype archived
+        = std::count_if(m_projects.begin(), m_projects.end(), [](const auto &p) { return p.archived; });
+    const auto count = [](qsizetype n) {
+        return n == 1 ? QStringLiteral("1 project") : QString::number(n) + u" projects";
+    };
+    if (archived > 0 && !m_showArchived)
+        return count(m_projects.size() - archived) + u" \u00B7 " + QString::number(archived) + u" archived";
+    return count(m_projects.size());
+}
+
+QString AppTestingModel::scheduleLabel(const AppTestProject &project)
+{
+    for (const TestingCron::Preset &preset : TestingCron::presets()) {
+        if (project.scheduleCron && preset.expression == *project.scheduleCron)
+            return preset.label;
+    }
+    return project.scheduleCron.value_or(QStringLiteral("On"));
+}
+
+NamedColor AppTestingModel::trendTint(const QList<double> &trend)
+{
+    if (trend.isEmpty())
+        return NamedColor::Green;
+    return trend.last() >= 0.9 ? NamedColor::Green : NamedColor::Orange;
+}
+
+std::optional<QUrl> AppTestingModel::repositoryURL(const AppTestProject &project)
+{
+    const QUrl url(u"https://github.com/" + project.githubRepo, QUrl::StrictMode);
+    if (project.githubRepo.isEmpty() || !url.isValid() || url.host() != u"github.com")
+        return std::nullopt;
+    return url;
+}
+
+// ---- loads ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestingModel::send(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body, CancellationToken cancel)
+{
+    HttpRequest request { .method = std::move(method), .path = std::move(path), .body = std::move(body) };
+    request.cancel = std::move(cancel);
+    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+void AppTestingModel::refresh()
+{
+    m_refresh.start([this](CancellationToken) { return load(); });
+}
+
+QCoro::Task<> AppTestingModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setLoadState(LoadState::loading());
+    const auto reply = co_await send("GET", projectsPath(), std::nullopt, m_lifetime.token());
+    if (!self || generation != m_generation)
+        co_return;
+    if (!reply) {
+        if (WFRunner::isCancellation(reply.error()))
+            setLoadState(LoadState::idle());
+        else
+            setLoadState(LoadState::failed(TestingText::failure(reply.error())));
+        co_return;
+    }
+    QList<AppTestProject> projects;
+    for (const JSONValue &element : (*reply)["projects"].elements())
+        projects.append(AppTestProject::fromJSON(element));
+    if (projects != m_projects) {
+        m_projects = std::move(projects);
+        Q_EMIT projectsChanged();
+    }
+    setLoadState(LoadState::loaded());
+    co_await loadSparklines();
+}
+
+QCoro::Task<> AppTestingModel::loadSparklines()
+{
+    QPointer self(this);
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    QStringList ids;
+    for (const AppTestProject &project : m_projects) {
+        if (project.totalRuns < 2 || project.archived)
+            continue;
+        ids.append(project.id);
+        const QString id = project.id;
+        calls.push_back([this, id](CancellationToken cancel) {
+            HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"),
+                                      QStringLiteral("analytics"), QStringLiteral("sparklines"), id }) };
+            request.cancel = std::move(cancel);
+            // Trends fail quietly: not handed to the account or the error reports.
+            return trendCall(m_app.auth().client(m_app.supervisor().endpoint()), std::move(request));
+        });
+        if (ids.size() == maxTrends)
+            break;
+    }
+    if (calls.empty())
+        co_return;
+    const auto outcomes = co_await allOf(std::move(calls), m_lifetime.token());
+    if (!self)
+        co_return;
+    QHash<QString, QList<double>> merged = m_sparklines;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        merged.insert(ids[i], outcomes[size_t(i)] ? trendOf(*outcomes[size_t(i)]) : QList<double>());
+    if (merged != m_sparklines) {
+        m_sparklines = std::move(merged);
+        Q_EMIT sparklinesChanged();
+    }
+}
+
+// ---- events and links ----
+
+bool AppTestingModel::accepts(const RunnerEvent &event) const
+{
+    if (event.type() != u"app_test_progress")
+        return false;
+    const std::optional<QString> status = event.status();
+    return status && RunnerEvent::terminalStatuses.contains(*status);
+}
+
+QCoro::Task<> AppTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        const bool dropped = events.takeDropped() > 0;
+        if (dropped || accepts(*event)) {
+            co_await load();
+            if (!self || cancel.isCancelled())
+                co_return;
+        }
+    }
+}
+
+void AppTestingModel::consumeDeepLink(int target)
+{
+    DeepLinks &links = m_app.deepLinks();
+    const auto kind = DeepLinks::Target(target);
+    if (kind != DeepLinks::Target::AppTestRun && kind != DeepLinks::Target::AppTestReport)
+        return;
+    const std::optional<QString> id = links.id(kind);
+    if (!id)
+        return;
+    links.setId(kind, std::nullopt);
+    if (kind == DeepLinks::Target::AppTestRun)
+        m_path.setRoutes({ AppTestRoute::run(*id).toVariant() });
+    else
+        m_path.setRoutes({ AppTestRoute::run(*id).toVariant(), AppTestRoute::report(*id).toVariant() });
+}
+
+// ---- actions ----
+
+void AppTestingModel::open(const AppTestProject &project)
+{
+    push(AppTestRoute::projectRuns(project));
+}
+
+void AppTestingModel::push(const AppTestRoute &route)
+{
+    QVariantList routes = m_path.routes();
+    routes.append(route.toVariant());
+    m_path.setRoutes(std::move(routes));
+}
+
+QCoro::Task<> AppTestingModel::remove(AppTestProject project)
+{
+    QPointer self(this);
+    const auto reply = co_await send("DELETE", projectsPath(project.id));
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(reply.error());
+        co_return;
+    }
+    QSet<QString> selection = m_selection;
+    selection.remove(project.id);
+    setSelection(selection);
+    m_toast.show(u"Deleted " + project.name);
+    co_await load();
+}
+
+QCoro::Task<> AppTestingModel::toggle(AppTestProject project, QString action)
+{
+    QPointer self(this);
+    UrlPath path = projectsPath(project.id, action);
+    JSONValue empty = JSONValue::object(QList<JSONValue::Member>());
+    const auto reply = co_await send("POST", std::move(path), std::move(empty));
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(reply.error());
+        co_return;
+    }
+    co_await load();
+}
+
+QCoro::Task<> AppTestingModel::projectCreated(QString id)
+{
+    QPointer self(this);
+    co_await load();
+    if (!self)
+        co_return;
+    for (const AppTestProject &project : m_projects) {
+        if (project.id == id) {
+            m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant() });
+            co_return;
+        }
+    }
+}
+
+void AppTestingModel::projectEdited()
+{
+    m_toast.show(QStringLiteral("Project saved"));
+    refresh();
+}
+
+void AppTestingModel::runStarted(const AppTestProject &project, const QString &runId)
+{
+    m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant(),
+        AppTestRoute::run(runId, project.name).toVariant() });
+}
+
+} // namespace Pelorin

@@ -1,0 +1,553 @@
+#include "AppTesting/AppTestingView.h"
+
+#include "AppModel/AppModel.h"
+#include "AppTesting/AppTestProjectEditor.h"
+#include "AppTesting/AppTestProjectsTableModel.h"
+#include "AppTesting/StartAppTestSheet.h"
+#include "Charts/DashboardComponents.h"
+#include "TestingKit/TestingDisplay.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/TableKeys.h"
+#include "Widgets/Theme.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+using Rows = AppTestProjectsTableModel;
+
+// The Project cell: a pin, the name over its description, and "Archived".
+class ProjectCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        if (QStyle *style = background.widget ? background.widget->style() : nullptr)
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+        painter->save();
+        QRect box = option.rect.adjusted(6, 2, -6, -2);
+        if (index.data(Rows::PinnedRole).toBool()) {
+            const int side = 12;
+            Icons::get(QStringLiteral("pin.fill"), Theme::color(NamedColor::Orange))
+                .paint(painter, QRect(box.left(), box.center().y() - side / 2, side, side));
+            box.setLeft(box.left() + side + 6);
+        }
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        if (index.data(Rows::ArchivedRole).toBool()) {
+            const QString archived = QStringLiteral("Archived");
+            const int width = QFontMetrics(small).horizontalAdvance(archived);
+            painter->setFont(small);
+            painter->setPen(Theme::secondaryLabel());
+            painter->drawText(
+                QRect(box.right() - width, box.top(), width, box.height()), Qt::AlignVCenter, archived);
+            box.setRight(box.right() - width - 6);
+        }
+        QFont medium = option.font;
+        medium.setWeight(QFont::Medium);
+        const QString description = index.data(Rows::DescriptionRole).toString();
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor text = selected ? option.palette.highlightedText().color() : Theme::primaryLabel();
+        if (description.isEmpty()) {
+            painter->setFont(medium);
+            painter->setPen(text);
+            painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(medium).elidedText(name, Qt::ElideRight, box.width()));
+        } else {
+            const int top
+                = box.center().y() - (QFontMetrics(medium).height() + QFontMetrics(small).height() + 1) / 2;
+            QRect line(box.left(), top, box.width(), QFontMetrics(medium).height());
+            painter->setFont(medium);
+            painter->setPen(text);
+            painter->drawText(
+                line, Qt::AlignLeft, QFontMetrics(medium).elidedText(name, Qt::ElideRight, box.width()));
+            line.translate(0, line.height() + 1);
+            painter->setFont(small);
+            painter->setPen(selected ? text : Theme::secondaryLabel());
+            painter->drawText(line, Qt::AlignLeft,
+                QFontMetrics(small).elidedText(description.simplified(), Qt::ElideRight, box.width()));
+        }
+        painter->restore();
+    }
+};
+
+// The text columns: their tint role colours the text.
+class TintedTextDelegate : public QStyledItemDelegate
+{
+public:
+    TintedTextDelegate(bool monospaced, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_monospaced(monospaced)
+    { }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant tint = index.data(Rows::TintRole);
+        if (tint.isValid() && !(option->state & QStyle::State_Selected))
+            option->palette.setColor(QPalette::Text, Theme::color(NamedColor(tint.toInt())));
+        if (m_monospaced)
+            option->font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+
+private:
+    bool m_monospaced;
+};
+
+// A page this build does not have yet: its title and one line.
+QWidget *standInPage(NavPath &path, const QString &title, const QString &line)
+{
+    auto *frame = new PageFrame(title, {});
+    frame->setBackVisible(true);
+    QObject::connect(frame, &PageFrame::backRequested, frame, [&path] { path.pop(); });
+    auto *label = new QLabel(line);
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setAlignment(Qt::AlignCenter);
+    frame->setBody(label);
+    return frame;
+}
+
+QToolButton *toolbarButton(const QString &text, const QString &symbol, const QString &help)
+{
+    auto *button = new QToolButton;
+    button->setText(text);
+    button->setIcon(Icons::get(symbol));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPages)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new AppTestingModel(app, this))
+    , m_otherPages(std::move(otherPages))
+{
+    m_rows = new AppTestProjectsTableModel(
+        *m_model, [&app] { return app.clock().now(); }, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new NavStack(
+        m_model->path(), buildRoot(), [this](const QVariant &route) { return pageFor(route); });
+    layout->addWidget(m_stack);
+    m_toast = new TestingToast(m_model->toast(), this);
+
+    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
+        if (m_stack->depth() == 0)
+            m_model->refresh();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { showEditor(std::nullopt); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {
+        if (m_run->isEnabled())
+            m_run->click();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
+        m_model->push(AppTestRoute::analytics(
+            m_model->selectedProject().transform([](const auto &p) { return p.id; })));
+    });
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->path().pop(); });
+
+    connect(m_model, &AppTestingModel::projectsChanged, this, [this] {
+        syncHeader();
+        syncOverlay();
+    });
+    connect(m_model, &AppTestingModel::filtersChanged, this, [this] {
+        syncHeader();
+        syncOverlay();
+    });
+    connect(m_model, &AppTestingModel::loadStateChanged, this, [this] {
+        m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
+        syncOverlay();
+    });
+    connect(m_model, &AppTestingModel::selectionChanged, this, [this] {
+        syncSelectionFromModel();
+        syncHeader();
+    });
+    connect(m_model, &AppTestingModel::actionErrorChanged, this, [this] {
+        m_banner->setVisible(m_model->actionError().has_value());
+        m_banner->setMessage(m_model->actionError().value_or(QString()));
+    });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &AppTestingView::syncSelectionFromModel);
+    syncHeader();
+    syncOverlay();
+}
+
+AppTestingView::~AppTestingView() = default;
+
+void AppTestingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+QWidget *AppTestingView::buildRoot()
+{
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(tr("Filter projects"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(220);
+    connect(m_search, &QLineEdit::textChanged, m_model, &AppTestingModel::setSearch);
+    m_archived
+        = toolbarButton(tr("Show Archived"), QStringLiteral("archivebox"), tr("Show archived projects"));
+    m_archived->setCheckable(true);
+    connect(m_archived, &QToolButton::toggled, m_model, &AppTestingModel::setShowArchived);
+    connect(m_model, &AppTestingModel::filtersChanged, m_archived,
+        [this] { m_archived->setChecked(m_model->showArchived()); });
+    auto *analytics = toolbarButton(tr("Analytics"), QStringLiteral("chart.xyaxis.line"),
+        tr("Pass rates, flakiness and coverage (Shift+Ctrl+A)"));
+    connect(analytics, &QToolButton::clicked, this, [this] {
+        m_model->push(AppTestRoute::analytics(
+            m_model->selectedProject().transform([](const auto &p) { return p.id; })));
+    });
+    m_refresh = new RefreshButton;
+    connect(m_refresh, &QToolButton::clicked, m_model, &AppTestingModel::refresh);
+    m_run = toolbarButton(
+        tr("Run Tests"), QStringLiteral("play.fill"), tr("Run the selected project (Ctrl+Return)"));
+    connect(m_run, &QToolButton::clicked, this, [this] {
+        if (const auto project = m_model->selectedProject())
+            showStart(*project);
+    });
+    auto *add = toolbarButton(tr("New Project"), QStringLiteral("plus"), QString());
+    connect(add, &QToolButton::clicked, this, [this] { showEditor(std::nullopt); });
+    m_frame = new PageFrame(tr("App Testing"), { m_search, m_archived, analytics, m_refresh, m_run, add });
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestingView.cpp"));
+    m_banner->setRetry([this] { m_model->clearActionError(); });
+    m_banner->hide();
+    column->addWidget(m_banner);
+
+    m_table = new QTableView;
+    m_table->setModel(m_rows);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicator(Rows::LastTestedColumn, Qt::DescendingOrder);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(40);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->setItemDelegateForColumn(Rows::ProjectColumn, new ProjectCellDelegate(m_table));
+    m_table->setItemDelegateForColumn(Rows::RepositoryColumn, new TintedTextDelegate(true, m_table));
+    m_table->setItemDelegateForColumn(Rows::EnvironmentsColumn, new TintedTextDelegate(false, m_table));
+    m_table->setItemDelegateForColumn(Rows::ScheduleColumn, new TintedTextDelegate(false, m_table));
+    m_table->setItemDelegateForColumn(Rows::LastTestedColumn, new TintedTextDelegate(false, m_table));
+    m_table->setItemDelegateForColumn(
+        Rows::TrendColumn, new TestingSparklineDelegate(Rows::TrendRole, Rows::TintRole, m_table));
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    const std::pair<int, int> widths[] = { { Rows::ProjectColumn, 260 }, { Rows::RepositoryColumn, 200 },
+        { Rows::EnvironmentsColumn, 140 }, { Rows::TrendColumn, 90 }, { Rows::RunsColumn, 50 },
+        { Rows::ScheduleColumn, 120 }, { Rows::LastTestedColumn, 110 } };
+    for (const auto &[columnIndex, width] : widths)
+        header->resizeSection(columnIndex, width);
+    header->setSectionResizeMode(Rows::ProjectColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(Rows::TrendColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(Rows::RunsColumn, QHeaderView::Fixed);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        if (!Rows::isSortable(section)) {
+            // Back to the sort in effect: these columns do not sort.
+            const auto sort = m_model->sort();
+            const int shown = sort.column == AppTestingModel::SortColumn::Name ? Rows::ProjectColumn
+                : sort.column == AppTestingModel::SortColumn::Repository       ? Rows::RepositoryColumn
+                : sort.column == AppTestingModel::SortColumn::Runs             ? Rows::RunsColumn
+                                                                               : Rows::LastTestedColumn;
+            QSignalBlocker block(m_table->horizontalHeader());
+            m_table->horizontalHeader()->setSortIndicator(shown, sort.order);
+            return;
+        }
+        m_rows->sort(section, order);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &AppTestingView::syncSelectionToModel);
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const auto project = m_model->firstOf({ m_rows->idAt(index.row()) }))
+            m_model->open(*project);
+    });
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
+        const QModelIndex index = m_table->indexAt(position);
+        QSet<QString> ids;
+        if (index.isValid()) {
+            const QString id = m_rows->idAt(index.row());
+            ids = m_model->selection().contains(id) ? m_model->selection() : QSet<QString> { id };
+        }
+        QMenu menu;
+        fillMenu(menu, ids);
+        if (!menu.isEmpty())
+            menu.exec(m_table->viewport()->mapToGlobal(position));
+    });
+    m_table->installEventFilter(new TableKeys(
+        m_table,
+        [this] {
+            if (const auto project = m_model->selectedProject())
+                confirmDelete(*project);
+        },
+        [this] {
+            if (const auto project = m_model->selectedProject())
+                m_model->open(*project);
+        }));
+    m_empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setAlignment(Qt::AlignCenter);
+    auto *emptyIcon = new QLabel;
+    emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto *emptyTitle = new QLabel;
+    emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setTextFormat(Qt::PlainText);
+    QFont titleFont = emptyTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    emptyTitle->setFont(titleFont);
+    auto *emptyText = new QLabel;
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setTextFormat(Qt::PlainText);
+    emptyText->setMaximumWidth(420);
+    emptyText->setForegroundRole(QPalette::PlaceholderText);
+    auto *emptyButton = new QPushButton;
+    emptyButton->setObjectName(QStringLiteral("emptyButton"));
+    connect(emptyButton, &QPushButton::clicked, this, [this] {
+        if (!m_model->projects().isEmpty())
+            m_model->setShowArchived(true);
+        else
+            showEditor(std::nullopt);
+    });
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyTitle);
+    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyButton, 0, Qt::AlignHCenter);
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_overlay, 0, 0);
+    column->addLayout(grid, 1);
+    m_frame->setBody(body);
+    return m_frame;
+}
+
+QWidget *AppTestingView::pageFor(const QVariant &value)
+{
+    const std::optional<AppTestRoute> route = AppTestRoute::fromVariant(value);
+    if (!route)
+        return nullptr;
+    if (m_otherPages) {
+        if (QWidget *page = m_otherPages(*route))
+            return page;
+    }
+    NavPath &path = m_model->path();
+    switch (route->kind) {
+    case AppTestRoute::Kind::Project:
+        return standInPage(path, route->project.name, tr("The run history of this project opens here."));
+    case AppTestRoute::Kind::Run:
+        return standInPage(path, route->title.value_or(tr("Run")), tr("The run's detail opens here."));
+    case AppTestRoute::Kind::Report:
+        return standInPage(path, route->title.value_or(tr("Report")), tr("The run's report opens here."));
+    case AppTestRoute::Kind::Scenarios:
+        return standInPage(path, route->project.name, tr("The saved scenarios open here."));
+    case AppTestRoute::Kind::Analytics:
+        return standInPage(path, tr("Analytics"), tr("App Testing analytics open here."));
+    case AppTestRoute::Kind::Compare:
+        return standInPage(path, tr("Compare Runs"), tr("The comparison of two runs opens here."));
+    }
+    return nullptr;
+}
+
+void AppTestingView::syncHeader()
+{
+    m_frame->setSubtitle(m_model->subtitle());
+    const auto project = m_model->selectedProject();
+    m_run->setEnabled(project && !project->environments.isEmpty());
+    m_archived->setChecked(m_model->showArchived());
+}
+
+void AppTestingView::syncOverlay()
+{
+    const QList<AppTestProject> visible = m_model->visible();
+    m_table->setAlternatingRowColors(!visible.isEmpty());
+    auto *icon = m_empty->findChild<QLabel *>(QStringLiteral("emptyIcon"));
+    auto *title = m_empty->findChild<QLabel *>(QStringLiteral("emptyTitle"));
+    auto *text = m_empty->findChild<QLabel *>(QStringLiteral("emptyText"));
+    auto *button = m_empty->findChild<QPushButton *>(QStringLiteral("emptyButton"));
+    QString symbol;
+    if (!m_model->search().isEmpty()) {
+        symbol = QStringLiteral("magnifyingglass");
+        title->setText(tr("No Results for \u201C%1\u201D").arg(m_model->search()));
+        text->setText(tr("Check the spelling or try a new search."));
+        button->hide();
+    } else if (!m_model->projects().isEmpty()) {
+        symbol = QStringLiteral("archivebox");
+        title->setText(tr("All Projects Archived"));
+        text->clear();
+        button->setText(tr("Show Archived"));
+        button->show();
+    } else {
+        symbol = QStringLiteral("checklist");
+        title->setText(tr("No App Testing Projects"));
+        text->setText(
+            tr("Connect a GitHub repository and an environment URL. Pelorin reads the code, generates "
+               "scenarios and runs them in a real browser."));
+        button->setText(tr("New Project\u2026"));
+        button->show();
+    }
+    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
+    text->setVisible(!text->text().isEmpty());
+    m_overlay->setState(m_model->loadState(), visible.isEmpty());
+    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+}
+
+void AppTestingView::syncSelectionFromModel()
+{
+    m_syncingSelection = true;
+    QItemSelection selection;
+    for (const QString &id : m_model->selection()) {
+        const int row = m_rows->rowOf(id);
+        if (row >= 0)
+            selection.select(m_rows->index(row, 0), m_rows->index(row, Rows::ColumnCount - 1));
+    }
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void AppTestingView::syncSelectionToModel()
+{
+    if (m_syncingSelection)
+        return;
+    QSet<QString> ids;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        ids.insert(m_rows->idAt(index.row()));
+    m_model->setSelection(ids);
+}
+
+QStringList AppTestingView::menuTitles(const QSet<QString> &ids)
+{
+    QMenu menu;
+    fillMenu(menu, ids);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator()
+                ? QString()
+                : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+    return titles;
+}
+
+void AppTestingView::fillMenu(QMenu &menu, const QSet<QString> &ids)
+{
+    const std::optional<AppTestProject> found = m_model->firstOf(ids);
+    if (!found)
+        return;
+    const AppTestProject target = *found;
+    QPointer<AppTestingModel> model(m_model);
+    menu.addAction(tr("Open Runs"), this, [this, target] { m_model->open(target); });
+    QAction *run = menu.addAction(tr("Run Tests\u2026"), this, [this, target] { showStart(target); });
+    run->setEnabled(!target.environments.isEmpty());
+    menu.addAction(tr("Edit Project\u2026"), this, [this, target] { showEditor(target); });
+    menu.addAction(tr("Scenarios"), this, [this, target] { m_model->push(AppTestRoute::scenarios(target)); });
+    menu.addAction(
+        tr("Analytics"), this, [this, target] { m_model->push(AppTestRoute::analytics(target.id)); });
+    menu.addSeparator();
+    menu.addAction(target.isPinned ? tr("Unpin") : tr("Pin to Top"), this,
+        [this, target] { (void)m_model->toggle(target, QStringLiteral("pin")); });
+    menu.addAction(target.archived ? tr("Unarchive") : tr("Archive"), this,
+        [this, target] { (void)m_model->toggle(target, QStringLiteral("archive")); });
+    if (const std::optional<QUrl> url = AppTestingModel::repositoryURL(target))
+        menu.addAction(tr("Open Repository on GitHub"), this, [this, url] { m_app.openInBrowser(*url); });
+    menu.addAction(tr("Copy Project ID"), this, [target] { copyText(target.id); });
+    menu.addSeparator();
+    menu.addAction(tr("Delete Project\u2026"), this, [this, target] { confirmDelete(target); });
+}
+
+void AppTestingView::showEditor(std::optional<AppTestProject> project)
+{
+    QPointer<AppTestingModel> model(m_model);
+    const bool isNew = !project;
+    AppTestProjectEditor::present(
+        { m_app.supervisor(), m_app.auth() }, std::move(project),
+        [model, isNew](const QString &id) {
+            if (!model)
+                return;
+            if (isNew)
+                (void)model->projectCreated(id);
+            else
+                model->projectEdited();
+        },
+        this);
+}
+
+void AppTestingView::showStart(const AppTestProject &project)
+{
+    QPointer<AppTestingModel> model(m_model);
+    StartAppTestSheet::present(
+        { m_app.supervisor(), m_app.auth() }, project,
+        [model, project](const QString &runId) {
+            if (model)
+                model->runStarted(project, runId);
+        },
+        this);
+}
+
+void AppTestingView::confirmDelete(const AppTestProject &project)
+{
+    QPointer<AppTestingModel> model(m_model);
+    askDestructive(this, tr("Delete \u201C%1\u201D?").arg(project.name),
+        tr("This removes %1 runs, their screenshots and videos, saved scenarios and the stored GitHub token. "
+           "It "
+           "can't be undone.")
+            .arg(project.totalRuns),
+        tr("Delete Project and Runs"), [model, project](bool confirmed) {
+            if (model && confirmed)
+                (void)model->remove(project);
+        });
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestingView.cpp"

@@ -1,0 +1,175 @@
+#include "AppTesting/StartAppTestModel.h"
+
+#include "Shared/UrlPath.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace Pelorin {
+
+StartAppTestModel::StartAppTestModel(WFRunnerLink runner, AppTestProject project, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_project(std::move(project))
+{
+    if (!m_project.environments.isEmpty())
+        m_form.environment = m_project.environments.first().name;
+    m_form.viewports = m_project.defaultViewports;
+}
+
+void StartAppTestModel::setChosen(const QString &name, bool on)
+{
+    if (!m_known.contains(name) || m_chosen.contains(name) == on)
+        return;
+    if (on)
+        m_chosen.insert(name);
+    else
+        m_chosen.remove(name);
+    Q_EMIT changed();
+}
+
+void StartAppTestModel::chooseAll(bool all)
+{
+    m_chosen = all ? QSet<QString>(m_known.begin(), m_known.end()) : QSet<QString>();
+    Q_EMIT changed();
+}
+
+void StartAppTestModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+std::optional<qint64> StartAppTestModel::wholeNumber(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+bool StartAppTestModel::canStart() const
+{
+    return !m_starting && !m_form.environment.isEmpty()
+        && (m_form.prNumber.isEmpty() || wholeNumber(m_form.prNumber))
+        && (!m_form.filterOn || !m_chosen.isEmpty());
+}
+
+JSONValue StartAppTestModel::runBody() const
+{
+    QList<JSONValue::Member> members { { QStringLiteral("environment"), JSONValue(m_form.environment) } };
+    if (m_form.dryRun)
+        return JSONValue::object(std::move(members));
+    members.append({ QStringLiteral("generationMode"), JSONValue(m_form.mode) });
+    if (const std::optional<qint64> pr
+        = m_form.prNumber.isEmpty() ? std::nullopt : wholeNumber(m_form.prNumber))
+        members.append({ QStringLiteral("prNumber"), JSONValue(*pr) });
+    if (!m_form.viewports.isEmpty())
+        members.append({ QStringLiteral("viewports"), TestingViewport::requestJSON(m_form.viewports) });
+    if (m_form.filterOn && m_chosen.size() < m_known.size()) {
+        QStringList names;
+        for (const QString &name : m_known) {
+            if (m_chosen.contains(name))
+                names.append(name);
+        }
+        members.append({ QStringLiteral("scenarioFilter"), JSONValue::strings(names) });
+    }
+    return JSONValue::object(std::move(members));
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> StartAppTestModel::send(QByteArray method, UrlPath path,
+    std::optional<JSONValue> body, QList<HttpQueryItem> query, CancellationToken cancel)
+{
+    HttpRequest request { .method = std::move(method),
+        .path = std::move(path),
+        .query = std::move(query),
+        .body = std::move(body) };
+    request.cancel = std::move(cancel);
+    return WFRunner::send(m_runner, std::move(request));
+}
+
+namespace {
+
+UrlPath startPath(QStringList segments)
+{
+    segments.prepend(QStringLiteral("app-testing"));
+    return UrlPath::segments(segments);
+}
+
+} // namespace
+
+QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
+{
+    QPointer self(this);
+    const QString id = m_project.id;
+    QStringList names;
+    UrlPath scenariosPath
+        = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("scenarios") });
+    const QList<HttpQueryItem> noQuery;
+    const auto saved = co_await send("GET", std::move(scenariosPath), std::nullopt, noQuery, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (saved) {
+        for (const JSONValue &element : (*saved)["scenarios"].elements()) {
+            if (!element["isEnabled"].boolValue().value_or(true))
+                continue;
+            if (std::optional<QString> name = element["name"].string())
+                names.append(*name);
+        }
+    }
+    UrlPath runsPath = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("runs") });
+    QList<HttpQueryItem> latest;
+    latest.append(HttpQueryItem { QStringLiteral("limit"), QStringLiteral("1") });
+    const auto runs = co_await send("GET", std::move(runsPath), std::nullopt, std::move(latest), cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (const std::optional<QString> runId = runs ? (*runs)["runs"].at(0)["id"].string() : std::nullopt) {
+        UrlPath resultsPath
+            = startPath(QStringList { QStringLiteral("runs"), *runId, QStringLiteral("results") });
+        const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (results) {
+            for (const JSONValue &element : (*results)["results"].elements()) {
+                if (std::optional<QString> name = element["scenarioName"].string())
+                    names.append(*name);
+            }
+        }
+    }
+    names.removeDuplicates();
+    m_known = names;
+    m_chosen = QSet<QString>(names.begin(), names.end());
+    Q_EMIT changed();
+}
+
+QCoro::Task<> StartAppTestModel::start()
+{
+    if (m_starting)
+        co_return;
+    QPointer self(this);
+    m_starting = true;
+    Q_EMIT changed();
+    const QString action = m_form.dryRun ? QStringLiteral("dry-run") : QStringLiteral("runs");
+    UrlPath path = startPath(QStringList { QStringLiteral("projects"), m_project.id, action });
+    const QList<HttpQueryItem> noQuery;
+    const CancellationToken never;
+    const auto reply = co_await send("POST", std::move(path), runBody(), noQuery, never);
+    if (!self)
+        co_return;
+    m_starting = false;
+    if (!reply) {
+        m_error = TestingText::failure(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    Q_EMIT changed();
+    Q_EMIT started((*reply)["runId"].string());
+}
+
+} // namespace Pelorin

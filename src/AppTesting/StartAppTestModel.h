@@ -1,0 +1,75 @@
+#pragma once
+// The start-run sheet's state and requests: the environment, run or dry run, scenario source, pull
+// request, viewports and the scenario filter, the names it can offer (enabled saved scenarios, then
+// the latest run's results, each once) and the start request. A start runs to its end after the
+// sheet goes and touches this model only while it lives. Main thread; `changed` after every change.
+#include "TestingKit/AppTestRecords.h"
+#include "Workflows/WFRunner.h"
+
+#include <QObject>
+#include <QSet>
+#include <optional>
+
+namespace Pelorin {
+
+class StartAppTestModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Form
+    {
+        QString environment;
+        QString mode = QStringLiteral("repo"); // "repo" or "explore"
+        QString prNumber;
+        QList<TestingViewport> viewports;
+        bool dryRun = false;
+        bool filterOn = false;
+    };
+
+    StartAppTestModel(WFRunnerLink runner, AppTestProject project, QObject *parent = nullptr);
+
+    const AppTestProject &project() const { return m_project; }
+    Form &form() { return m_form; }
+    const Form &form() const { return m_form; }
+    void formEdited() { Q_EMIT changed(); }
+
+    const QStringList &knownScenarios() const { return m_known; }
+    const QSet<QString> &chosen() const { return m_chosen; }
+    void setChosen(const QString &name, bool on);
+    void chooseAll(bool all);
+
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    bool starting() const { return m_starting; }
+
+    // A whole decimal number: an optional sign, digits only, within 64 bits.
+    static std::optional<qint64> wholeNumber(const QString &text);
+    bool canStart() const;
+    JSONValue runBody() const;
+    QString startTitle() const
+    {
+        return m_form.dryRun ? QStringLiteral("Start Dry Run") : QStringLiteral("Start Run");
+    }
+
+    QCoro::Task<> loadScenarioNames(CancellationToken cancel = {});
+    QCoro::Task<> start();
+
+Q_SIGNALS:
+    void changed();
+    // The runner took the run: close the sheet, then open this run when there is an id.
+    void started(const std::optional<QString> &runId);
+
+private:
+    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,
+        std::optional<JSONValue> body, QList<HttpQueryItem> query, CancellationToken cancel);
+
+    WFRunnerLink m_runner;
+    AppTestProject m_project;
+    Form m_form;
+    QStringList m_known;
+    QSet<QString> m_chosen;
+    std::optional<QString> m_error;
+    bool m_starting = false;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,352 @@
+#include "AppModel/DeepLinks.h"
+#include "AppTesting/AppTestProjectsTableModel.h"
+#include "AppTesting/AppTestingModel.h"
+#include "AppTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QString projectsKey = u"GET /api/app-testing/projects"_s;
+
+AppTestProject projectNamed(const QString &id, const QString &name)
+{
+    AppTestProject project = AppTestProject::fromJSON(json("{}"));
+    project.id = id;
+    project.name = name;
+    return project;
+}
+
+QStringList idsOf(const QList<AppTestProject> &projects)
+{
+    QStringList ids;
+    for (const AppTestProject &project : projects)
+        ids.append(project.id);
+    return ids;
+}
+
+} // namespace
+
+class tst_AppTestingModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadReadsProjectsThenTheirTrends()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[
+            {"id":"a","name":"A","totalRuns":2},
+            {"id":"b","name":"B","totalRuns":1},
+            {"id":"c","name":"C","totalRuns":5,"archived":true},
+            {"id":"d/e","name":"D","totalRuns":3}]})");
+        f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s,
+            R"({"sparkline":[{"passRate":0.5},{"passRate":"0.75"},{"passRate":true},{"x":1},3]})");
+        f.reply(u"GET /api/app-testing/analytics/sparklines/d%2Fe"_s, R"({"sparkline":"no"})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(idsOf(model.projects()), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"d/e"_s }));
+        QTRY_COMPARE(model.sparklines().value(u"a"_s), (QList<double> { 0.5, 0.75, 1.0 }));
+        // One run, or archived: no trend asked.
+        QCOMPARE(f.count(u"GET /api/app-testing/analytics/sparklines/b"_s), 0);
+        QCOMPARE(f.count(u"GET /api/app-testing/analytics/sparklines/c"_s), 0);
+        QVERIFY(model.sparklines().contains(u"d/e"_s));
+        QVERIFY(model.sparklines().value(u"d/e"_s).isEmpty());
+    }
+
+    void trendsStopAtForty()
+    {
+        Test::AppTestingFixture f;
+        QByteArray projects = "{\"projects\":[";
+        for (int i = 0; i < 41; ++i)
+            projects
+                += (i ? "," : "") + QByteArray("{\"id\":\"p") + QByteArray::number(i) + "\",\"totalRuns\":2}";
+        f.reply(projectsKey, projects + "]}");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.sparklines().size(), 40);
+        QVERIFY(!model.sparklines().contains(u"p40"_s));
+    }
+
+    void aFailedReloadKeepsTheRows()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[{"id":"a"}]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 1);
+        f.runner.close();
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.loadState(),
+            LoadState::failed(
+                u"The runner isn't responding. It may be restarting; try again in a moment."_s));
+        QCOMPARE(model.projects().size(), 1);
+    }
+
+    void aReplyOfTheWrongShapeEmptiesTheList()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":{"a":1}})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QVERIFY(model.projects().isEmpty());
+    }
+
+    void theNewestStartedLoadWins()
+    {
+        Test::AppTestingFixture f;
+        f.held.insert(projectsKey);
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_VERIFY(f.isHeld(projectsKey));
+        model.refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"projects":[{"id":"new"}]})")));
+        QTRY_COMPARE(idsOf(model.projects()), QStringList { u"new"_s });
+        QSignalSpy changed(&model, &AppTestingModel::projectsChanged);
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"projects":[{"id":"old"}]})")));
+        QTest::qWait(100); // the older reply arrives and must change nothing
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(idsOf(model.projects()), QStringList { u"new"_s });
+    }
+
+    void finishedRunsReload_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("running") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"running"})")
+                                 << 1;
+        QTest::newRow("completed") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"completed"})")
+                                   << 2;
+        QTest::newRow("failed") << QByteArray(R"({"type":"app_test_progress","runId":"r","status":"failed"})")
+                                << 2;
+        QTest::newRow("stopped") << QByteArray(
+            R"({"type":"app_test_progress","runId":"r","status":"stopped"})")
+                                 << 2;
+        QTest::newRow("other type") << QByteArray(R"({"type":"browser_test_progress","status":"completed"})")
+                                    << 1;
+        QTest::newRow("no status") << QByteArray(R"({"type":"app_test_progress","runId":"r"})") << 1;
+    }
+    void finishedRunsReload()
+    {
+        QFETCH(QByteArray, event);
+        QFETCH(int, loads);
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(f.count(projectsKey), 1);
+        f.pushEvent(event);
+        // A marker event after it: once it reloads, everything before it was taken.
+        f.pushEvent(R"({"type":"app_test_progress","runId":"m","status":"stopped"})");
+        QTRY_COMPARE(f.count(projectsKey), loads + 1);
+    }
+
+    void droppedEventsReloadOnce()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[]})");
+        f.held.insert(projectsKey);
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_VERIFY(f.isHeld(projectsKey));
+        // The first finished run reloads, and while that reload waits, 300 more events arrive.
+        f.pushEvent(R"({"type":"app_test_progress","runId":"r","status":"completed"})");
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(R"({"type":"app_test_step_progress","runId":"r","scenarioIndex":0,"stepIndex":1})");
+        f.pushEvent(R"({"type":"log","message":"last"})");
+        QTest::qWait(50);
+        f.held.clear();
+        QVERIFY(f.release(projectsKey, R"({"projects":[]})"));
+        QVERIFY(f.release(projectsKey, R"({"projects":[]})"));
+        QTRY_COMPARE(f.count(projectsKey), 3);
+        QTest::qWait(50);
+        QCOMPARE(f.count(projectsKey), 3);
+    }
+
+    void deepLinksReplaceThePath()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[]})");
+        f.makeReady();
+        f.model->deepLinks().setId(DeepLinks::Target::AppTestReport, u"r/1"_s);
+        AppTestingModel model(*f.model);
+        model.path().setRoutes({ AppTestRoute::analytics().toVariant() });
+        model.start();
+        QCOMPARE(f.model->deepLinks().id(DeepLinks::Target::AppTestReport), std::nullopt);
+        QCOMPARE(model.path().routes(),
+            (QVariantList {
+                AppTestRoute::run(u"r/1"_s).toVariant(), AppTestRoute::report(u"r/1"_s).toVariant() }));
+        f.model->deepLinks().setId(DeepLinks::Target::AppTestRun, u"r2"_s);
+        QCOMPARE(model.path().routes(), QVariantList { AppTestRoute::run(u"r2"_s).toVariant() });
+        QCOMPARE(f.model->deepLinks().id(DeepLinks::Target::AppTestRun), std::nullopt);
+    }
+
+    void deleteDropsTheSelectionAndReloads()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[{"id":"a/b","name":"Shop"},{"id":"c"}]})");
+        f.reply(u"DELETE /api/app-testing/projects/a%2Fb"_s, "{}");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 2);
+        model.setSelection({ u"a/b"_s, u"c"_s });
+        QCoro::waitFor(model.remove(model.projects()[0]));
+        QCOMPARE(model.selection(), QSet<QString> { u"c"_s });
+        QCOMPARE(model.toast().text(), u"Deleted Shop"_s);
+        QCOMPARE(f.count(projectsKey), 2);
+        QCOMPARE(model.actionError(), std::nullopt);
+    }
+
+    void failedActionsShowOneLineAndDoNotReload()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[{"id":"a","isPinned":false}]})");
+        f.reply(u"POST /api/app-testing/projects/a/pin"_s, R"({"error":"Pinning is off"})", 409);
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 1);
+        QCoro::waitFor(model.toggle(model.projects()[0], u"pin"_s));
+        QCOMPARE(model.actionError(), u"Pinning is off"_s);
+        QCOMPARE(f.lastBody(u"POST /api/app-testing/projects/a/pin"_s), json("{}"));
+        QCOMPARE(f.count(projectsKey), 1);
+        QVERIFY(!model.projects()[0].isPinned);
+    }
+
+    void visibleFiltersSortsAndPinsFirst()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[
+            {"id":"1","name":"alpha","githubRepo":"o/zeta","lastTestedAt":"2026-01-01T00:00:00Z"},
+            {"id":"2","name":"Beta","githubRepo":"o/b","description":"checkout","lastTestedAt":"2026-01-03T00:00:00Z"},
+            {"id":"3","name":"gamma","githubRepo":"o/c","isPinned":true},
+            {"id":"4","name":"delta","archived":true,"lastTestedAt":"2026-01-05T00:00:00Z"},
+            {"id":"5","name":"eps","totalRuns":9,"lastTestedAt":"2026-01-02T00:00:00Z"}]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        AppTestProjectsTableModel rows(model, [] { return QDateTime::currentDateTimeUtc(); });
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 5);
+        QCOMPARE(idsOf(model.visible()), QStringList({ u"3"_s, u"2"_s, u"5"_s, u"1"_s }));
+        QCOMPARE(rows.rowCount(), 4);
+        rows.sort(AppTestProjectsTableModel::ProjectColumn, Qt::AscendingOrder);
+        QCOMPARE(idsOf(model.visible()), QStringList({ u"3"_s, u"1"_s, u"2"_s, u"5"_s }));
+        rows.sort(AppTestProjectsTableModel::ProjectColumn, Qt::DescendingOrder);
+        QCOMPARE(idsOf(model.visible()).first(), u"3"_s);
+        model.setShowArchived(true);
+        QVERIFY(idsOf(model.visible()).contains(u"4"_s));
+        QCOMPARE(model.subtitle(), u"5 projects"_s);
+        model.setShowArchived(false);
+        QCOMPARE(model.subtitle(), u"4 projects · 1 archived"_s);
+        model.setSearch(u"ZET"_s);
+        QCOMPARE(idsOf(model.visible()), QStringList { u"1"_s });
+        model.setSearch(u"checkout"_s); // only in a description
+        QVERIFY(model.visible().isEmpty());
+        QCOMPARE(rows.rowCount(), 0);
+    }
+
+    void subtitleCountsActiveAndArchived()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey,
+            R"({"projects":[{"id":"1","archived":true},{"id":"2","archived":true},{"id":"3"}]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 3);
+        QCOMPARE(model.subtitle(), u"1 project · 2 archived"_s);
+        model.setShowArchived(true);
+        QCOMPARE(model.subtitle(), u"3 projects"_s);
+    }
+
+    void selectionAndCellRules()
+    {
+        Test::AppTestingFixture f;
+        f.reply(
+            projectsKey, R"({"projects":[{"id":"1","environments":[{"name":"p","url":"u"}]},{"id":"2"}]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 2);
+        QCOMPARE(model.selectedProject(), std::nullopt);
+        model.setSelection({ u"2"_s, u"1"_s });
+        QCOMPARE(model.selectedProject(), std::nullopt);
+        QCOMPARE(model.firstOf(model.selection())->id, u"1"_s);
+        model.setSelection({ u"gone"_s });
+        QCOMPARE(model.selectedProject(), std::nullopt);
+
+        AppTestProject scheduled = projectNamed(u"s"_s, u"S"_s);
+        scheduled.scheduleEnabled = true;
+        QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"On"_s);
+        scheduled.scheduleCron = u"0 9 * * 1"_s;
+        QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"Weekly on Monday"_s);
+        scheduled.scheduleCron = u"5 5 * * *"_s;
+        QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"5 5 * * *"_s);
+        QCOMPARE(AppTestingModel::trendTint({}), NamedColor::Green);
+        QCOMPARE(AppTestingModel::trendTint({ 0.2, 0.9 }), NamedColor::Green);
+        QCOMPARE(AppTestingModel::trendTint({ 0.89 }), NamedColor::Orange);
+        QCOMPARE(AppTestingModel::trendTint({ std::nan("") }), NamedColor::Orange);
+        scheduled.githubRepo = u"o/r"_s;
+        QCOMPARE(AppTestingModel::repositoryURL(scheduled), QUrl(u"https://github.com/o/r"_s));
+        scheduled.githubRepo = u"bad%zz"_s;
+        QCOMPARE(AppTestingModel::repositoryURL(scheduled), std::nullopt);
+    }
+
+    void savedAndStartedProjectsOpen()
+    {
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[{"id":"n","name":"New"}]})");
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_COMPARE(model.projects().size(), 1);
+        QCoro::waitFor(model.projectCreated(u"missing"_s));
+        QVERIFY(model.path().isEmpty());
+        QCoro::waitFor(model.projectCreated(u"n"_s));
+        QCOMPARE(model.path().routes(),
+            QVariantList { AppTestRoute::projectRuns(model.projects()[0]).toVariant() });
+        model.runStarted(model.projects()[0], u"r9"_s);
+        QCOMPARE(model.path().routes(),
+            (QVariantList { AppTestRoute::projectRuns(model.projects()[0]).toVariant(),
+                AppTestRoute::run(u"r9"_s, u"New"_s).toVariant() }));
+    }
+
+    void routesAreValues()
+    {
+        AppTestProject a = projectNamed(u"p"_s, u"P"_s);
+        AppTestProject b = a;
+        b.totalRuns = 3;
+        QVERIFY(AppTestRoute::projectRuns(a) != AppTestRoute::projectRuns(b));
+        QVERIFY(AppTestRoute::run(u"r"_s) != AppTestRoute::run(u"r"_s, QString()));
+        QCOMPARE(AppTestRoute::analytics(), AppTestRoute::analytics());
+        QCOMPARE(qHash(AppTestRoute::compare(u"p"_s, u"a"_s, u"b"_s)),
+            qHash(AppTestRoute::compare(u"p"_s, u"a"_s, u"b"_s)));
+        QVERIFY(
+            AppTestRoute::compare(u"p"_s, u"a"_s, u"b"_s) != AppTestRoute::compare(u"p"_s, u"b"_s, u"a"_s));
+    }
+};
+
+PELORIN_TEST(tst_AppTestingModel)
+#include "tst_AppTestingModel.moc"

@@ -1,0 +1,166 @@
+#include "AppTesting/AppTestProjectsTableModel.h"
+#include "AppTesting/AppTestingView.h"
+#include "AppTestingFixture.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/PageFrame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString viewProjectsKey = u"GET /api/app-testing/projects"_s;
+
+const QByteArray viewProjectsReply
+    = "{\"projects\":[ "
+      "{\"id\":\"a\",\"name\":\"Checkout\",\"githubRepo\":\"acme/shop\",\"totalRuns\":4,\"isPinned\":true, "
+      "\"environments\":[{\"name\":\"production\",\"url\":\"https://"
+      "shop.example\"}],\"lastTestedAt\":\"2026-01-01T00:00:00Z\", "
+      "\"scheduleEnabled\":true,\"scheduleCron\":\"0 9 * * 1-5\",\"description\":\"The <b>shop</b>\"}, "
+      "{\"id\":\"b\",\"name\":\"Docs\",\"githubRepo\":\"acme/docs\",\"totalRuns\":1}, "
+      "{\"id\":\"c\",\"name\":\"Old\",\"archived\":true}]}";
+
+} // namespace
+
+class tst_AppTestingView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tableShowsProjectsAndTheirMenu()
+    {
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey, viewProjectsReply);
+        f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s,
+            R"({"sparkline":[{"passRate":0.5},{"passRate":0.95}]})");
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
+        QCOMPARE(view.frame()->subtitleLabel()->text(), u"2 projects · 1 archived"_s);
+        QCOMPARE(
+            view.rows()->data(view.rows()->index(0, AppTestProjectsTableModel::ScheduleColumn)).toString(),
+            u"Weekdays at 09:00"_s);
+        QCOMPARE(view.rows()
+                     ->data(view.rows()->index(1, AppTestProjectsTableModel::EnvironmentsColumn))
+                     .toString(),
+            u"None"_s);
+        QTRY_COMPARE(view.rows()
+                         ->data(view.rows()->index(0, 0), AppTestProjectsTableModel::TrendRole)
+                         .value<QList<double>>()
+                         .size(),
+            2);
+
+        struct Step
+        {
+            const char *name;
+            std::function<void()> act;
+            std::function<bool()> check;
+        };
+        const auto rowRect = [&](int row) { return view.table()->visualRect(view.rows()->index(row, 1)); };
+        const Step steps[] = {
+            { "nothing selected: Run Tests off", [] {}, [&] { return !view.runButton()->isEnabled(); } },
+            { "select Checkout",
+                [&] { QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, rowRect(0).center()); },
+                [&] {
+                    return view.model().selection() == QSet<QString> { u"a"_s }
+                    && view.runButton()->isEnabled();
+                } },
+            { "select Docs: no environment",
+                [&] { QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, rowRect(1).center()); },
+                [&] { return !view.runButton()->isEnabled(); } },
+            { "show archived", [&] { view.archivedButton()->click(); },
+                [&] { return view.rows()->rowCount() == 3; } },
+            { "double click opens the runs",
+                [&] {
+                    QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+                    QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+                },
+                [&] { return view.stack()->depth() == 1; } },
+            { "back", [&] { view.model().path().pop(); }, [&] { return view.stack()->depth() == 0; } },
+        };
+        for (const Step &step : steps) {
+            step.act();
+            QTRY_VERIFY2(step.check(), step.name);
+        }
+
+        QCOMPARE(view.menuTitles({ u"b"_s, u"a"_s }),
+            QStringList({ u"Open Runs"_s, u"Run Tests…"_s, u"Edit Project…"_s, u"Scenarios"_s, u"Analytics"_s,
+                QString(), u"Unpin"_s, u"Archive"_s, u"Open Repository on GitHub"_s, u"Copy Project ID"_s,
+                QString(), u"Delete Project…"_s }));
+        QCOMPARE(view.menuTitles({ u"b"_s }).at(1), u"Run Tests… (disabled)"_s);
+        QVERIFY(view.menuTitles({}).isEmpty());
+        QMenu menu;
+        view.fillMenu(menu, { u"a"_s });
+        for (QAction *action : menu.actions()) {
+            if (action->text() == u"Copy Project ID"_s)
+                action->trigger();
+            if (action->text() == u"Open Repository on GitHub"_s)
+                action->trigger();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"a"_s);
+        QCOMPARE(f.opened, QList<QUrl> { QUrl(u"https://github.com/acme/shop"_s) });
+        Test::saveShot(view, u"app-testing"_s);
+    }
+
+    void emptyAndFailedStates()
+    {
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey, R"({"projects":[{"id":"c","archived":true}]})");
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(960, 600);
+        view.show();
+        QTRY_COMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        const auto title = [&] { return view.findChild<QLabel *>(u"emptyTitle"_s)->text(); };
+        QCOMPARE(title(), u"All Projects Archived"_s);
+        view.searchField()->setText(u"zzz"_s);
+        QCOMPARE(title(), u"No Results for “zzz”"_s);
+        view.searchField()->clear();
+        view.findChild<QPushButton *>(u"emptyButton"_s)->click();
+        QTRY_COMPARE(view.rows()->rowCount(), 1);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+
+        f.runner.close();
+        view.model().refresh();
+        QTRY_COMPARE(view.model().loadState().kind, LoadState::Kind::Failed);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing); // rows stay on screen
+    }
+
+    void toastAfterAnActionAndBannerAfterAFailure()
+    {
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey, viewProjectsReply);
+        f.reply(u"DELETE /api/app-testing/projects/b"_s, "{}");
+        f.reply(u"POST /api/app-testing/projects/a/archive"_s, R"({"error":"Archive refused"})", 400);
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
+        QCoro::waitFor(view.model().remove(view.model().projects()[1]));
+        QCOMPARE(view.toast()->shownText(), u"Deleted Docs"_s);
+        QCoro::waitFor(view.model().toggle(view.model().projects()[0], u"archive"_s));
+        QVERIFY(view.banner()->isVisible());
+        QCOMPARE(view.banner()->message(), u"Archive refused"_s);
+        view.banner()->retryButton()->click();
+        QVERIFY(!view.banner()->isVisible());
+    }
+};
+
+PELORIN_TEST(tst_AppTestingView)
+#include "tst_AppTestingView.moc"
