@@ -20,7 +20,10 @@ PaneTestResultLabel::PaneTestResultLabel(QWidget *parent)
 {
     m_icon->setFixedSize(16, 16);
     m_text->setWordWrap(true);
-    Row { spacing(6), m_spinner, align(m_icon, Qt::AlignTop), Item(m_text), Stretch() }.attachTo(this);
+    // The text takes the row's width: beside a stretch a wrapping label keeps only a narrow
+    // column of its own ("Connected in 412" over "ms").
+    Row { spacing(6), m_spinner, align(m_icon, Qt::AlignTop), Item(m_text) }.attachTo(this);
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setResult(std::nullopt);
 }
 

@@ -331,6 +331,22 @@ private Q_SLOTS:
         QVERIFY(label.text()->maximumHeight() < label.text()->fontMetrics().lineSpacing() * 3);
         label.setResult(std::nullopt);
         QVERIFY(!label.isVisible());
+
+        // In a pane's row a short result reads on one line.
+        QWidget pane;
+        auto *column = new QVBoxLayout(&pane);
+        auto *inRow = new PaneTestResultLabel;
+        column->addWidget(inRow);
+        column->addStretch();
+        pane.resize(520, 120);
+        pane.show();
+        inRow->setResult(PaneTestResult::ok(u"Connected in 412 ms"_s));
+        QTRY_VERIFY(inRow->text()->isVisible());
+        QCoreApplication::processEvents();
+        QLabel *text = inRow->text();
+        QVERIFY2(text->width() >= text->fontMetrics().horizontalAdvance(text->text()),
+            qPrintable(QString::number(text->width())));
+        QVERIFY(text->height() < text->fontMetrics().lineSpacing() * 2);
     }
 
     void listEditorAddsAndRemoves()
