@@ -1,0 +1,23 @@
+#pragma once
+// The file panels an App Testing page model uses, injected by its view (the kit's save and open
+// panels) or by a test (a chooser over a temporary folder). Either may be left unset: the action
+// then counts as cancelled. Main thread; both are modal.
+#include "Shared/JSONValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace Pelorin {
+
+struct AppTestFiles
+{
+    // True when written, false when the user cancelled; one line when writing failed.
+    std::function<std::expected<bool, QString>(const QByteArray &data, const QString &suggestedName)> save;
+    // The parsed file (any JSON value), nothing when cancelled; one line for an unreadable file.
+    std::function<std::expected<std::optional<JSONValue>, QString>()> openJSON;
+};
+
+} // namespace Pelorin
