@@ -1,7 +1,7 @@
 #pragma once
-// The file panels an App Testing page model uses, injected by its view (the kit's save and open
-// panels) or by a test (a chooser over a temporary folder). Either may be left unset: the action
-// then counts as cancelled. Main thread; both are modal.
+// The file panels and the clipboard an App Testing page model uses, injected by its view (the kit's save and
+// open panels) or by a test (a chooser over a temporary folder). Either may be left unset: the action then
+// counts as cancelled. Main thread; both are modal.
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
@@ -18,6 +18,8 @@ struct AppTestFiles
     std::function<std::expected<bool, QString>(const QByteArray &data, const QString &suggestedName)> save;
     // The parsed file (any JSON value), nothing when cancelled; one line for an unreadable file.
     std::function<std::expected<std::optional<JSONValue>, QString>()> openJSON;
+    // Replaces the clipboard's content with plain text.
+    std::function<void(const QString &text)> copyText;
 };
 
 } // namespace Pelorin

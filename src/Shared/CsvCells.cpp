@@ -34,14 +34,24 @@ bool csvNeedsGuard(QStringView cell)
     return !cell.isEmpty() && csvIsFormulaLead(cell.front()) && !csvIsPlainNumber(cell);
 }
 
+QString csvQuote(QString value)
+{
+    return u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 } // namespace
 
 QString field(const QString &text)
 {
-    QString value = csvNeedsGuard(text) ? u'\'' + text : text;
+    const QString value = csvNeedsGuard(text) ? u'\'' + text : text;
     if (value.contains(u',') || value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r'))
-        return u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        return csvQuote(value);
     return value;
+}
+
+QString quoted(const QString &text)
+{
+    return csvQuote(csvNeedsGuard(text) ? u'\'' + text : text);
 }
 
 QByteArray neutralised(const QByteArray &csv)

@@ -12,6 +12,8 @@ namespace Pelorin::CsvCells {
 // One field: neutralised, then quoted (its quotes doubled) when it holds a comma, a quote, a line
 // feed or a carriage return.
 QString field(const QString &text);
+// One field neutralised the same way, then always quoted: for columns a reader expects in quotes.
+QString quoted(const QString &text);
 // A CSV text with every formula-like cell neutralised: the "'" goes inside a quoted cell's quotes;
 // no other byte changes.
 QByteArray neutralised(const QByteArray &csv);

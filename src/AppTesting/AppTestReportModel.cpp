@@ -1,0 +1,278 @@
+#include "AppTesting/AppTestReportModel.h"
+
+#include "Shared/AllOf.h"
+#include "Shared/CsvCells.h"
+#include "TestingKit/TestingDownload.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <cmath>
+
+namespace Pelorin {
+
+namespace {
+
+const QStringList priorities { QStringLiteral("critical"), QStringLiteral("high"), QStringLiteral("medium"),
+    QStringLiteral("low") };
+
+QString durationCell(const std::optional<double> &ms)
+{
+    if (!ms || !std::isfinite(*ms))
+        return {};
+    return QString::number(saturatingInt64(std::trunc(*ms)));
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> get(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
+{
+    HttpRequest request { .path = std::move(path) };
+    request.cancel = std::move(cancel);
+    co_return co_await WFRunner::send(runner, std::move(request));
+}
+
+} // namespace
+
+AppTestReportModel::AppTestReportModel(WFRunnerLink runner, Clock &clock, QString runId,
+    std::optional<QString> title, AppTestFiles files, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_runId(std::move(runId))
+    , m_title(std::move(title))
+    , m_files(std::move(files))
+    , m_toast(clock)
+{ }
+
+AppTestReportModel::~AppTestReportModel()
+{
+    m_lifetime.cancel();
+}
+
+void AppTestReportModel::clearActionError()
+{
+    if (!m_actionError)
+        return;
+    m_actionError.reset();
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestReportModel::failAction(const QString &message)
+{
+    m_actionError = message;
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestReportModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+QString AppTestReportModel::grade(const AppTestRun &run)
+{
+    return TestingGrade::letter(run.passRate());
+}
+
+QList<AppTestResult> AppTestReportModel::failures() const
+{
+    QList<AppTestResult> failed;
+    for (const AppTestResult &result : m_results) {
+        if (result.status != u"passed")
+            failed.append(result);
+    }
+    return failed;
+}
+
+QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
+    const AppTestRun &run, const QList<AppTestResult> &results)
+{
+    QHash<QString, QString> planned;
+    for (const AppTestPlannedScenario &scenario : run.plannedScenarios) {
+        if (!planned.contains(scenario.name))
+            planned.insert(scenario.name, scenario.priority);
+    }
+    QList<PriorityRow> rows;
+    for (const QString &priority : priorities) {
+        PriorityRow row { priority };
+        for (const AppTestResult &result : results) {
+            if (planned.value(result.scenarioName, QStringLiteral("medium")) != priority)
+                continue;
+            ++row.total;
+            if (result.status == u"passed")
+                ++row.passed;
+        }
+        if (row.total > 0)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QByteArray AppTestReportModel::resultsCSV(const QList<AppTestResult> &results)
+{
+    QStringList lines { QStringLiteral("scenario,status,viewport,durationMs,retries,error") };
+    for (const AppTestResult &result : results) {
+        const QStringList cells { CsvCells::quoted(result.scenarioName), CsvCells::field(result.status),
+            CsvCells::quoted(result.viewport.value_or(QString())), durationCell(result.durationMs),
+            QString::number(result.retryCount), CsvCells::quoted(result.errorMessage.value_or(QString())) };
+        lines.append(cells.join(u','));
+    }
+    return lines.join(u'\n').toUtf8();
+}
+
+namespace {
+
+// A run id comes from links too: a "/" in it must not pick a folder.
+QString namePart(const QString &runId)
+{
+    return runId.left(8).replace(u'/', u'-');
+}
+
+} // namespace
+
+QString AppTestReportModel::markdownFileName() const
+{
+    return u"app-test-report-" + namePart(m_runId) + u".md";
+}
+
+QString AppTestReportModel::csvFileName() const
+{
+    return u"app-test-" + namePart(m_runId) + u".csv";
+}
+
+// ---- loads ----
+
+UrlPath AppTestReportModel::runPath(const QStringList &tail) const
+{
+    return UrlPath::segments(
+        QStringList { QStringLiteral("app-testing"), QStringLiteral("runs"), m_runId } + tail);
+}
+
+void AppTestReportModel::refresh()
+{
+    m_refresh.start([this](CancellationToken) { return load(); });
+}
+
+QCoro::Task<> AppTestReportModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setLoadState(LoadState::loading());
+    const WFRunnerLink runner = m_runner;
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    calls.push_back(
+        [runner, path = runPath()](CancellationToken cancel) { return get(runner, path, cancel); });
+    calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
+                        CancellationToken cancel) { return get(runner, path, cancel); });
+    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
+    if (!self || generation != m_generation)
+        co_return;
+    for (const auto &outcome : outcomes) {
+        if (!outcome) {
+            setLoadState(WFRunner::isCancellation(outcome.error())
+                    ? LoadState::idle()
+                    : LoadState::failed(TestingText::failure(outcome.error())));
+            co_return;
+        }
+    }
+    m_run = AppTestRun::fromJSON((*outcomes[0])["run"]);
+    m_results.clear();
+    for (const JSONValue &element : (*outcomes[1])["results"].elements())
+        m_results.append(AppTestResult::fromJSON(element));
+    setLoadState(LoadState::loaded());
+    Q_EMIT changed();
+
+    UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
+        QStringLiteral("sparklines"), m_run->projectId });
+    const auto trend = co_await get(runner, std::move(trendPath), m_lifetime.token());
+    if (!self || generation != m_generation || !trend)
+        co_return;
+    QList<double> values;
+    for (const JSONValue &point : (*trend)["sparkline"].elements()) {
+        if (!point.isObject())
+            continue;
+        if (const std::optional<double> rate = point["passRate"].doubleValue())
+            values.append(*rate);
+    }
+    m_sparkline = std::move(values);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
+{
+    QPointer self(this);
+    const quint64 generation = ++m_coverageGeneration;
+    m_coverageState = LoadState::loading();
+    Q_EMIT coverageChanged();
+    UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
+        QStringLiteral("coverage"), projectId });
+    const auto reply = co_await get(m_runner, std::move(path), m_lifetime.token());
+    if (!self || generation != m_coverageGeneration)
+        co_return;
+    if (!reply) {
+        m_coverageState = WFRunner::isCancellation(reply.error())
+            ? LoadState::idle()
+            : LoadState::failed(TestingText::failure(reply.error()));
+    } else {
+        m_coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);
+        m_coverageState = LoadState::loaded();
+    }
+    Q_EMIT coverageChanged();
+}
+
+// ---- exports ----
+
+void AppTestReportModel::saved(const std::expected<bool, QString> &written, const QString &toast)
+{
+    if (!written)
+        failAction(written.error());
+    else if (*written)
+        m_toast.show(toast);
+}
+
+QCoro::Task<> AppTestReportModel::exportMarkdown()
+{
+    QPointer self(this);
+    UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("markdown") });
+    const auto bytes = co_await TestingDownload::data(m_runner, std::move(path));
+    if (!self)
+        co_return;
+    if (!bytes) {
+        failAction(TestingText::failure(bytes.error()));
+        co_return;
+    }
+    if (m_files.save)
+        saved(m_files.save(*bytes, markdownFileName()), QStringLiteral("Report saved"));
+}
+
+void AppTestReportModel::exportCSV()
+{
+    if (m_files.save)
+        saved(m_files.save(resultsCSV(m_results), csvFileName()), QStringLiteral("CSV saved"));
+}
+
+QCoro::Task<> AppTestReportModel::share()
+{
+    QPointer self(this);
+    UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("share-token") });
+    const auto reply = co_await get(m_runner, std::move(path), {});
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(TestingText::failure(reply.error()));
+        co_return;
+    }
+    const std::optional<QString> token = (*reply)["token"].string();
+    if (!token) {
+        failAction(QStringLiteral("The runner didn't return a share token."));
+        co_return;
+    }
+    if (m_files.copyText)
+        m_files.copyText(*token);
+    m_toast.show(QStringLiteral("Share token copied (valid 7 days)"));
+}
+
+} // namespace Pelorin

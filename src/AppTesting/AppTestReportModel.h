@@ -1,0 +1,108 @@
+#pragma once
+// One App Testing run's report: the run, its results and its project's pass-rate trend, the
+// project's route coverage on request, the figures the report shows, and its exports (the
+// runner's Markdown, the client's results CSV) and share token.
+//
+// Rules:
+// - The run and its results are asked together and applied in one step when both arrived; the
+//   trend follows for the run's project. Loads may overlap; the newest started wins. A failed load
+//   keeps what a report already shows.
+// - The coverage is asked only on request; the newest request wins.
+// - Results CSV: "scenario,status,viewport,durationMs,retries,error", one line per result in reply
+//   order, no line feed after the last. Scenario, viewport and error are always quoted; the status
+//   only when it holds a comma, quote or line break; cells a spreadsheet would run get a leading
+//   "'" (Shared/CsvCells.h).
+// - A share reply without a "token" text fails and leaves the clipboard alone.
+// - Ids go into request paths as one segment each.
+// - Actions run to their end after the page goes and touch this model only while it lives.
+//
+// Main thread only. `changed` fires after every change of what the report shows.
+#include "AppTesting/AppTestFiles.h"
+#include "Runner/RunnerError.h"
+#include "Shared/Clock.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+#include "TestingKit/AppTestRecords.h"
+#include "TestingKit/AppTestStats.h"
+#include "TestingKit/TestingToastText.h"
+#include "Workflows/WFRunner.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppTestReportModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct PriorityRow
+    {
+        QString priority;
+        qint64 passed = 0;
+        qint64 total = 0;
+        friend bool operator==(const PriorityRow &, const PriorityRow &) = default;
+    };
+
+    AppTestReportModel(WFRunnerLink runner, Clock &clock, QString runId, std::optional<QString> title = {},
+        AppTestFiles files = {}, QObject *parent = nullptr);
+    ~AppTestReportModel() override;
+
+    const QString &runId() const { return m_runId; }
+    QString subtitle() const { return m_title.value_or(m_runId); }
+    const std::optional<AppTestRun> &run() const { return m_run; }
+    const QList<AppTestResult> &results() const { return m_results; }
+    const QList<double> &sparkline() const { return m_sparkline; }
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<AppTestCoverage> &coverage() const { return m_coverage; }
+    const LoadState &coverageState() const { return m_coverageState; }
+    const std::optional<QString> &actionError() const { return m_actionError; }
+    void clearActionError();
+    TestingToastText &toast() { return m_toast; }
+
+    // Derived from the shown run and results.
+    static QString grade(const AppTestRun &run); // "A" … "F", "—" without scenarios
+    QList<AppTestResult> failures() const; // every result whose status is not exactly "passed"
+    static QList<PriorityRow> priorityBreakdown(const AppTestRun &run, const QList<AppTestResult> &results);
+    static QByteArray resultsCSV(const QList<AppTestResult> &results);
+    QString markdownFileName() const; // "app-test-report-" and the id's first 8 characters
+    QString csvFileName() const;
+
+    void refresh(); // load(), in its own task
+    QCoro::Task<> load();
+    QCoro::Task<> loadCoverage(QString projectId);
+    QCoro::Task<> exportMarkdown();
+    void exportCSV();
+    QCoro::Task<> share();
+
+Q_SIGNALS:
+    void changed();
+    void loadStateChanged();
+    void coverageChanged();
+    void actionErrorChanged();
+
+private:
+    UrlPath runPath(const QStringList &tail = {}) const;
+    void setLoadState(LoadState state);
+    void failAction(const QString &message);
+    void saved(const std::expected<bool, QString> &written, const QString &toast);
+
+    WFRunnerLink m_runner;
+    QString m_runId;
+    std::optional<QString> m_title;
+    AppTestFiles m_files;
+    std::optional<AppTestRun> m_run;
+    QList<AppTestResult> m_results;
+    QList<double> m_sparkline;
+    LoadState m_state;
+    std::optional<AppTestCoverage> m_coverage;
+    LoadState m_coverageState;
+    std::optional<QString> m_actionError;
+    TestingToastText m_toast;
+    quint64 m_generation = 0;
+    quint64 m_coverageGeneration = 0;
+    CancellationSource m_lifetime;
+    TaskRunner m_refresh;
+};
+
+} // namespace Pelorin
