@@ -1,0 +1,45 @@
+#include "AppTesting/AppTestCoverageRows.h"
+
+namespace Pelorin::AppTestCoverageRows {
+
+NamedColor gaugeTint(double percent)
+{
+    return percent >= 0.7 ? NamedColor::Green : NamedColor::Orange;
+}
+
+QString caption(const AppTestCoverage &coverage)
+{
+    return QString::number(coverage.total) + u" routes \u00B7 " + coverage.framework;
+}
+
+QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter)
+{
+    QList<AppTestCoverage::Route> shown;
+    for (const AppTestCoverage::Route &route : coverage.routes) {
+        if (shown.size() == maxRows)
+            break;
+        const bool passes = filter == Filter::All || (filter == Filter::Covered && route.pelorinCovered)
+            || (filter == Filter::Untested && !route.pelorinCovered && !route.nativeCovered);
+        if (passes)
+            shown.append(route);
+    }
+    return shown;
+}
+
+Mark mark(const AppTestCoverage::Route &route)
+{
+    if (route.pelorinCovered)
+        return { QStringLiteral("checkmark.circle.fill"), NamedColor::Green,
+            QStringLiteral("Covered by Pelorin") };
+    if (route.nativeCovered)
+        return { QStringLiteral("checkmark.circle"), NamedColor::Blue,
+            QStringLiteral("Covered by the repo's tests") };
+    return { QStringLiteral("circle"), NamedColor::Secondary, QStringLiteral("Untested") };
+}
+
+QString detail(const AppTestCoverage::Route &route)
+{
+    return route.scenarios.isEmpty() ? route.sourceFile : route.scenarios.first();
+}
+
+} // namespace Pelorin::AppTestCoverageRows

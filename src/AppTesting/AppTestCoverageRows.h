@@ -1,0 +1,32 @@
+#pragma once
+// What the route coverage section shows of a project's coverage: the gauge's tint, the caption,
+// the routes of a filter (reply order, at most 200 rows) and each route's mark and detail. Pure
+// functions; any thread.
+#include "Shared/NamedColor.h"
+#include "TestingKit/AppTestStats.h"
+
+#include <QList>
+#include <QString>
+
+namespace Pelorin::AppTestCoverageRows {
+
+inline constexpr qsizetype maxRows = 200;
+
+enum class Filter { All, Covered, Untested };
+
+struct Mark
+{
+    QString symbol;
+    NamedColor tint;
+    QString tooltip;
+};
+
+NamedColor gaugeTint(double percent); // green from 0.7, else orange
+QString caption(const AppTestCoverage &coverage); // "12 routes · next"
+// All; covered by saved scenarios; covered by nothing (a route only the repo's tests cover is
+// listed under All alone).
+QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter);
+Mark mark(const AppTestCoverage::Route &route);
+QString detail(const AppTestCoverage::Route &route); // the first scenario, else the source file
+
+} // namespace Pelorin::AppTestCoverageRows

@@ -1,0 +1,119 @@
+#include "AppFixture.h"
+#include "AppTesting/AppTestCoverageRows.h"
+#include "AppTesting/AppTestCoverageView.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/Cards.h"
+#include "Widgets/Theme.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QByteArray mixed = R"({"coverage":{"coveragePercent":70,"framework":"next","routes":[
+    {"path":"/both","sourceFile":"a.tsx","pelorinCovered":true,"nativeTestCovered":true,"pelorinScenarios":["S1","S2"]},
+    {"path":"/native","sourceFile":"b.tsx","nativeTestCovered":"true"},
+    {"sourceFile":"c.tsx"},
+    {"path":"/same","sourceFile":"x.tsx"},{"path":"/same","sourceFile":"y.tsx"},
+    {"path":"/bare"}]}})";
+
+AppTestCoverage coverageOf(const QByteArray &reply)
+{
+    return AppTestCoverage::fromJSON(json(reply)["coverage"]);
+}
+
+} // namespace
+
+class tst_AppTestCoverageView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsFollowTheFilter_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("all, reply order, same path twice")
+            << 0
+            << QStringList { u"/both | S1 | Covered by Pelorin"_s,
+                   u"/native | b.tsx | Covered by the repo's tests"_s, u"/ | c.tsx | Untested"_s,
+                   u"/same | x.tsx | Untested"_s, u"/same | y.tsx | Untested"_s, u"/bare |  | Untested"_s };
+        QTest::newRow("covered: by scenarios only")
+            << 1 << QStringList { u"/both | S1 | Covered by Pelorin"_s };
+        QTest::newRow("untested: neither, so not the native one")
+            << 2
+            << QStringList { u"/ | c.tsx | Untested"_s, u"/same | x.tsx | Untested"_s,
+                   u"/same | y.tsx | Untested"_s, u"/bare |  | Untested"_s };
+    }
+
+    void rowsFollowTheFilter()
+    {
+        QFETCH(int, filter);
+        QFETCH(QStringList, rows);
+        AppTestCoverageView view;
+        view.setCoverage(coverageOf(mixed), LoadState::loaded());
+        view.setFilterIndex(filter);
+        QCOMPARE(view.rowTexts(), rows);
+        QCOMPARE(view.statusText(), u"6 routes \u00B7 next"_s);
+    }
+
+    void shotsOfTheSection()
+    {
+        for (const bool dark : { false, true }) {
+            Theme::apply(dark);
+            auto *view = new AppTestCoverageView;
+            view->setCoverage(coverageOf(mixed), LoadState::loaded());
+            SectionCard card(u"Route coverage"_s, view);
+            card.resize(560, card.sizeHint().height());
+            card.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
+            Test::saveShot(card, dark ? u"coverage-dark"_s : u"coverage-light"_s);
+        }
+        Theme::apply(false);
+    }
+
+    void atMostTwoHundredRowsWhileTheCaptionKeepsTheTotal()
+    {
+        QByteArray reply = R"({"coverage":{"totalRoutes":999,"routes":[)";
+        for (int i = 0; i < 250; ++i)
+            reply += (i ? "," : "") + QByteArray(R"({"path":"/p)") + QByteArray::number(i) + "\"}";
+        AppTestCoverageView view;
+        view.setCoverage(coverageOf(reply + "]}}"), LoadState::loaded());
+        QCOMPARE(view.rowTexts().size(), 200);
+        QCOMPARE(view.statusText(), u"999 routes \u00B7 unknown"_s);
+        view.setFilterIndex(1);
+        QVERIFY(view.rowTexts().isEmpty()); // "No routes."
+    }
+
+    void gaugeTurnsGreenAtSeventyPercent()
+    {
+        QCOMPARE(AppTestCoverageRows::gaugeTint(coverageOf(R"({"coverage":{"coveragePercent":70}})").percent),
+            NamedColor::Green);
+        QCOMPARE(
+            AppTestCoverageRows::gaugeTint(coverageOf(R"({"coverage":{"coveragePercent":69.9}})").percent),
+            NamedColor::Orange);
+        QCOMPARE(AppTestCoverageRows::gaugeTint(coverageOf("{}").percent), NamedColor::Orange);
+    }
+
+    void withoutACoverageTheStateIsOneLine()
+    {
+        AppTestCoverageView view;
+        QCOMPARE(view.statusText(), u"Maps the app's routes to scenarios and to the repo's own tests."_s);
+        view.setCoverage(std::nullopt, LoadState::loading());
+        QCOMPARE(view.statusText(), u"Reading the repository's routes\u2026"_s);
+        view.setCoverage(std::nullopt, LoadState::failed(u"boom"_s));
+        QCOMPARE(view.statusText(), u"boom"_s);
+        // A shown coverage stays through a later failure, and the filter keeps its choice.
+        view.setCoverage(coverageOf(mixed), LoadState::loaded());
+        view.setFilterIndex(2);
+        view.setCoverage(coverageOf(mixed), LoadState::failed(u"later"_s));
+        QCOMPARE(view.filterIndex(), 2);
+        QCOMPARE(view.rowTexts().size(), 4);
+    }
+};
+
+PELORIN_TEST(tst_AppTestCoverageView)
+#include "tst_AppTestCoverageView.moc"
