@@ -76,7 +76,8 @@ public:
         const QString description = index.data(Rows::DescriptionRole).toString();
         const QString name = index.data(Qt::DisplayRole).toString();
         const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = selected ? option.palette.highlightedText().color() : Theme::primaryLabel();
+        const QColor text
+            = selected ? option.palette.highlightedText().color() : option.palette.text().color();
         if (description.isEmpty()) {
             painter->setFont(medium);
             painter->setPen(text);

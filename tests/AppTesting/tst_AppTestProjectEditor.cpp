@@ -395,6 +395,7 @@ private Q_SLOTS:
         QTest::keyClicks(url, u"shop.example"_s);
         QCOMPARE(editor.issueLabel()->text(), QString());
         QVERIFY(editor.primaryButton()->isEnabled());
+        Test::saveShot(editor, u"app-testing-editor"_s);
     }
 
     void startBodies_data()

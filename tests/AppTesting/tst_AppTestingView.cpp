@@ -7,6 +7,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,6 +116,11 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"a"_s);
         QCOMPARE(f.opened, QList<QUrl> { QUrl(u"https://github.com/acme/shop"_s) });
         Test::saveShot(view, u"app-testing"_s);
+        Theme::apply(true);
+        view.resize(960, 600);
+        QCoreApplication::processEvents();
+        Test::saveShot(view, u"app-testing-dark"_s);
+        Theme::apply(false);
     }
 
     void emptyAndFailedStates()
