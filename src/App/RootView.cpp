@@ -7,6 +7,7 @@
 #include "AppModel/ErrorRoute.h"
 #include "AppTesting/AppTestingView.h"
 #include "AutoTesting/AutoTestingView.h"
+#include "BetaTesting/BetaTestingView.h"
 #include "BrowserTesting/BrowserTestingView.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/BillingView.h"
@@ -334,6 +335,8 @@ QWidget *RootView::pageFor(SidebarItem item)
             return new RunnerAgentView(*app);
         if (item == SidebarItem::BrowserTesting)
             return new BrowserTestingView(*app);
+        if (item == SidebarItem::BetaTesting)
+            return new BetaTestingView(*app);
         if (item == SidebarItem::AutoTesting)
             return new AutoTestingView(*app);
         if (item == SidebarItem::Recordings)

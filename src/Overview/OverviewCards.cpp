@@ -314,7 +314,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
     if (!model.betaProjects().isEmpty()) {
         QWidget *section = projectSection(QObject::tr("Beta testing — recently tested"));
         auto *box = static_cast<QVBoxLayout *>(section->layout());
-        for (const BetaProject &project : OverviewText::recentlyTested(model.betaProjects(), projectRows))
+        for (const OverviewWebapp &project : OverviewText::recentlyTested(model.betaProjects(), projectRows))
             addProjectRow(box, project.name, project.host(), Fmt::relative(project.lastTestedAt, now));
         into->addWidget(section);
     }

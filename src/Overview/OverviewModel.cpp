@@ -178,7 +178,7 @@ QCoro::Task<> OverviewModel::load()
         m_recentWorkflowRuns = overviewRuns(replies[0]);
         m_recentFailures = failures;
         m_appProjects = overviewProjects<AppTestProject>(replies[2]);
-        m_betaProjects = overviewProjects<BetaProject>(replies[3]);
+        m_betaProjects = overviewProjects<OverviewWebapp>(replies[3]);
         m_lastHour = replies[4] ? std::optional<JSONValue>(*replies[4]) : std::nullopt;
         m_anomalies = overviewArray(replies[5], "anomalies");
         Q_EMIT runsChanged();

@@ -60,7 +60,7 @@ public:
     const std::optional<JSONValue> &lastHour() const { return m_lastHour; }
     const QList<JSONValue> &anomalies() const { return m_anomalies; }
     const QList<AppTestProject> &appProjects() const { return m_appProjects; }
-    const QList<BetaProject> &betaProjects() const { return m_betaProjects; }
+    const QList<OverviewWebapp> &betaProjects() const { return m_betaProjects; }
     bool loading() const { return m_runningLoads > 0; }
     const std::optional<QString> &error() const { return m_error; }
     const QSet<QString> &stopping() const { return m_stopping; }
@@ -118,7 +118,7 @@ private:
     std::optional<JSONValue> m_lastHour;
     QList<JSONValue> m_anomalies;
     QList<AppTestProject> m_appProjects;
-    QList<BetaProject> m_betaProjects;
+    QList<OverviewWebapp> m_betaProjects;
     int m_runningLoads = 0;
     std::optional<QString> m_error;
     QSet<QString> m_stopping;

@@ -124,7 +124,7 @@ QList<AppTestProject> recentlyTested(QList<AppTestProject> projects, qsizetype l
     return sortedByLastTest(std::move(projects), limit);
 }
 
-QList<BetaProject> recentlyTested(QList<BetaProject> projects, qsizetype limit)
+QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype limit)
 {
     return sortedByLastTest(std::move(projects), limit);
 }

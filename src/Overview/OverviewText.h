@@ -64,7 +64,7 @@ QString duration(const WorkflowRun &run, const QDateTime &now);
 QString runningCount(qsizetype count, const QString &noun);
 // Most recently tested first, never tested last; equal times keep their order. The first `limit`.
 QList<AppTestProject> recentlyTested(QList<AppTestProject> projects, qsizetype limit);
-QList<BetaProject> recentlyTested(QList<BetaProject> projects, qsizetype limit);
+QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype limit);
 // The live feed's label: the type with "_" as spaces.
 QString eventLabel(const RunnerEvent &event);
 

@@ -19,9 +19,9 @@ std::optional<QDateTime> lastTested(const JSONValue &json)
 }
 } // namespace
 
-BetaProject BetaProject::fromJSON(const JSONValue &json)
+OverviewWebapp OverviewWebapp::fromJSON(const JSONValue &json)
 {
-    BetaProject project;
+    OverviewWebapp project;
     project.id = projectId(json);
     project.name = json["name"].string().value_or(project.name);
     project.url = json["url"].string().value_or(QString());
@@ -29,7 +29,7 @@ BetaProject BetaProject::fromJSON(const JSONValue &json)
     return project;
 }
 
-QString BetaProject::host() const
+QString OverviewWebapp::host() const
 {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())

@@ -12,17 +12,17 @@
 
 namespace Pelorin {
 
-struct BetaProject
+struct OverviewWebapp
 {
     QString id; // a new UUID when missing
     QString name = QStringLiteral("Webapp");
     QString url;
     std::optional<QDateTime> lastTestedAt;
 
-    static BetaProject fromJSON(const JSONValue &json);
+    static OverviewWebapp fromJSON(const JSONValue &json);
     // The host of `url`; the whole text when it has none.
     QString host() const;
-    friend bool operator==(const BetaProject &, const BetaProject &) = default;
+    friend bool operator==(const OverviewWebapp &, const OverviewWebapp &) = default;
 };
 
 } // namespace Pelorin

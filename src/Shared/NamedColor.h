@@ -3,6 +3,6 @@
 // light or dark palette in effect, so a model never holds a concrete colour.
 namespace Pelorin {
 
-enum class NamedColor { Accent, Green, Red, Orange, Yellow, Blue, Secondary, Purple, Mint };
+enum class NamedColor { Accent, Green, Red, Orange, Yellow, Blue, Secondary, Purple, Mint, Teal };
 
 } // namespace Pelorin

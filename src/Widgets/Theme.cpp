@@ -242,6 +242,8 @@ QColor Theme::color(NamedColor name)
         return isDark() ? QColor(0xBF, 0x5A, 0xF2) : QColor(0xAF, 0x52, 0xDE);
     case NamedColor::Mint:
         return isDark() ? QColor(0x63, 0xE6, 0xE2) : QColor(0x00, 0xA8, 0xA0);
+    case NamedColor::Teal:
+        return isDark() ? QColor(0x40, 0xC8, 0xE0) : QColor(0x30, 0xB0, 0xC7);
     }
     return s.accent;
 }

@@ -195,7 +195,7 @@ private Q_SLOTS:
             order.append(project.id);
         QCOMPARE(order, (QStringList { u"new"_s, u"mid"_s, u"mid2"_s, u"old"_s }));
 
-        BetaProject beta;
+        OverviewWebapp beta;
         beta.url = u"https://shop.example.com:8443/cart?x=1"_s;
         QCOMPARE(beta.host(), u"shop.example.com"_s);
         beta.url = u"not a url"_s;

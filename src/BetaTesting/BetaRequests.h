@@ -1,0 +1,37 @@
+#pragma once
+// The runner requests of the Beta Testing pages. Ids go into paths as one segment each, so an id
+// holding "/", ".." or "?" cannot reach another endpoint. Requests are built outside coroutines
+// (GCC 12 miscompiles braced temporaries inside them).
+#include "Runner/RunnerError.h"
+#include "Shared/Cancellation.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONValue.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <chrono>
+#include <expected>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+namespace BetaRequests {
+
+inline constexpr std::chrono::seconds timeout { 30 };
+
+// <method> /beta-testing/<segments…>.
+HttpRequest make(QByteArray method, const QStringList &segments, std::optional<JSONValue> body = std::nullopt,
+    CancellationToken cancel = {});
+
+// One authenticated request on the runner in use. A failure has gone to the account (a 401 signs
+// it out) and to the error reports before it is returned.
+QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request);
+
+// What a page shows of a failed call: its own sentence for a runner that does not answer.
+QString failureText(const RunnerError &error);
+bool isCancellation(const RunnerError &error);
+
+} // namespace BetaRequests
+} // namespace Pelorin

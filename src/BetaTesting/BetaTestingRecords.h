@@ -1,0 +1,188 @@
+#pragma once
+// What the runner reports about beta testing: webapps, runs, findings, named tests and comments.
+// Each reader is lenient: every field reads one key through one accessor and falls back to its
+// default when the key is missing or unusable; a value that is not an object gives a record of
+// defaults; a record without "id" gets a new upper-case UUID text, except a named test, whose empty
+// id marks one the runner has not stored yet (BetaTestRecord.h). Plain values; any thread.
+#include "Shared/JSONValue.h"
+#include "Shared/NamedColor.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+enum class BetaAuthType { Password, Sso, ApiKey, TestMode, Descope, StorageState };
+
+namespace BetaAuthTypes {
+const QList<BetaAuthType> &all(); // in picker order
+QString rawValue(BetaAuthType type); // "password", "sso", "api_key", …
+std::optional<BetaAuthType> fromRawValue(const QString &raw); // exact match
+QString label(BetaAuthType type); // "Username & password", …
+} // namespace BetaAuthTypes
+
+namespace BetaTesting {
+// The date every undated record sorts by: before any real date.
+QDateTime distantPast();
+QString newId();
+// The members of an object that have a text form; nothing for anything else.
+QMap<QString, QString> stringMap(const JSONValue &json);
+} // namespace BetaTesting
+
+struct BetaProject
+{
+    QString id;
+    QString name = QStringLiteral("Untitled");
+    QString url;
+    std::optional<QString> description;
+    std::optional<QString> objective;
+    std::optional<QString> authType;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> lastTestedAt;
+    qint64 totalRuns = 0;
+    std::optional<double> reliabilityScore;
+    bool scheduleEnabled = false;
+    std::optional<QString> scheduleCron;
+    bool notifyOnCritical = true;
+    bool hasSlackWebhook = false; // only whether the runner holds one, never the secret
+    std::optional<QString> githubRepo;
+    bool hasGithubToken = false;
+    bool hasCredentials = false;
+    bool hasWebhookSecret = false;
+    QStringList includePatterns;
+    QStringList excludePatterns;
+    QStringList testScenarios;
+    QMap<QString, QString> envVars;
+    JSONValue raw; // the value read, also when it is no object
+
+    static BetaProject fromJSON(const JSONValue &json);
+    QString authLabel() const;
+    QDateTime lastTestedSortKey() const { return lastTestedAt.value_or(BetaTesting::distantPast()); }
+    // The host of `url`; the whole text when it has none.
+    QString host() const;
+
+    friend bool operator==(const BetaProject &, const BetaProject &) = default;
+};
+
+struct BetaRun
+{
+    QString id;
+    QString projectId;
+    QString status = QStringLiteral("pending");
+    std::optional<QString> phaseDetail;
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<double> durationMs;
+    std::optional<QString> error;
+    qint64 pagesVisited = 0;
+    qint64 interactionsTested = 0;
+    qint64 findingsCount = 0;
+    qint64 criticalCount = 0;
+    qint64 highCount = 0;
+    qint64 mediumCount = 0;
+    qint64 lowCount = 0;
+    std::optional<QString> browserEngine;
+    std::optional<QString> branch;
+    std::optional<QString> testId;
+    std::optional<QString> parentRunId;
+    std::optional<QString> liveViewMode;
+
+    static BetaRun fromJSON(const JSONValue &json);
+    // Merges a progress payload; `now` fills a missing end once the status is finished.
+    void applyProgress(const JSONValue &payload, const QDateTime &now);
+    double effectiveDurationMs(const QDateTime &now) const;
+    std::optional<QString> worstSeverity() const;
+    QDateTime startedSortKey() const { return startedAt.value_or(BetaTesting::distantPast()); }
+
+    friend bool operator==(const BetaRun &, const BetaRun &) = default;
+};
+
+struct BetaNetworkError
+{
+    QString method = QStringLiteral("GET");
+    QString url;
+    qint64 status = 0;
+    friend bool operator==(const BetaNetworkError &, const BetaNetworkError &) = default;
+};
+
+struct BetaAxeViolation
+{
+    QString id;
+    QString impact;
+    QString description;
+    qint64 nodes = 0;
+    friend bool operator==(const BetaAxeViolation &, const BetaAxeViolation &) = default;
+};
+
+struct BetaFinding
+{
+    QString id;
+    QString severity = QStringLiteral("info");
+    QString category = QStringLiteral("functional");
+    QString title = QStringLiteral("Finding");
+    QString description;
+    QString url;
+    QStringList reproductionSteps;
+    std::optional<QString> screenshotPath;
+    std::optional<QString> visualDiffPath;
+    QStringList consoleErrors;
+    std::optional<QDateTime> discoveredAt;
+    std::optional<QString> aiReasoning;
+    bool isRegression = false;
+    qint64 recurrenceCount = 0;
+    QString workflowStatus = QStringLiteral("open");
+    std::optional<QString> pageContext;
+    std::optional<QString> reproductionScript;
+    QString runId;
+    QString projectId;
+    qint64 confirmed = 0; // 1 confirmed, -1 false positive, 0 not reviewed
+    std::optional<QString> assigneeId;
+    std::optional<QString> prLink;
+    qint64 upvotes = 0;
+    QStringList labels;
+    bool slaBreached = false;
+    std::optional<QDateTime> resolvedAt;
+    std::optional<qint64> githubIssueNumber;
+    std::optional<QString> elementContext;
+    QList<BetaNetworkError> networkErrors;
+    QList<BetaAxeViolation> axeViolations;
+
+    static BetaFinding fromJSON(const JSONValue &json);
+    int severityRank() const;
+    QDateTime discoveredSortKey() const { return discoveredAt.value_or(BetaTesting::distantPast()); }
+    qint64 upvoteSortKey() const { return upvotes; }
+    QString categoryLabel() const; // "broken_link" → "Broken Link", "js_error" → "JS Error"
+    QString path() const; // the encoded path of `url`; "/" when empty or unreadable
+    qint64 ageDays(const QDateTime &now) const;
+
+    // Equal when what a table row shows of the triage is equal; the other fields are ignored.
+    friend bool operator==(const BetaFinding &a, const BetaFinding &b);
+};
+
+struct BetaComment
+{
+    QString id;
+    QString userName = QStringLiteral("Someone");
+    QString body;
+    std::optional<QDateTime> createdAt;
+
+    static BetaComment fromJSON(const JSONValue &json);
+    friend bool operator==(const BetaComment &, const BetaComment &) = default;
+};
+
+namespace BetaWorkflow {
+const QStringList &statuses(); // the order of the status menus
+NamedColor color(const QString &status);
+} // namespace BetaWorkflow
+
+size_t qHash(const BetaProject &project, size_t seed = 0);
+size_t qHash(const BetaRun &run, size_t seed = 0);
+size_t qHash(const BetaFinding &finding, size_t seed = 0); // the id alone
+size_t qHash(const BetaComment &comment, size_t seed = 0);
+
+} // namespace Pelorin

@@ -1,0 +1,421 @@
+#include "BetaTesting/BetaTestingView.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaTestingTables.h"
+#include "BetaTesting/BetaWebappEditor.h"
+#include "BetaTesting/BetaWebappEditorModel.h"
+#include "TestingKit/TestingCells.h"
+#include "TestingKit/TestingRoles.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QToolButton *toolButton(const QString &text, const QString &symbol, const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setIcon(Icons::get(symbol));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A centred symbol, title and text; the empty state of a table or a pane not built yet.
+QWidget *message(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), box->devicePixelRatioF()));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    title = textLabel(QString(), 1.3, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    text = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    text->setObjectName(QStringLiteral("emptyText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(440);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    if (button)
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget *comingLater(const QString &symbol, const QString &title, const QString &text)
+{
+    QLabel *heading = nullptr;
+    QLabel *detail = nullptr;
+    QWidget *box = message(symbol, heading, detail);
+    heading->setText(title);
+    detail->setText(text);
+    return box;
+}
+
+} // namespace
+
+// ---- webapps list ----
+
+BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("search"));
+    m_search->setPlaceholderText(tr("Search webapps"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFixedWidth(200);
+    connect(m_search, &QLineEdit::textChanged, &m_model, &BetaTestingModel::setSearch);
+    m_refresh = new RefreshButton;
+    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
+    connect(m_refresh, &QToolButton::clicked, &m_model, &BetaTestingModel::refresh);
+    m_quickRun = toolButton(tr("Quick Run"), QStringLiteral("play.fill"), QStringLiteral("quickRun"));
+    m_quickRun->setToolTip(tr("Start a run on the selected webapp (Ctrl+Return)"));
+    connect(m_quickRun, &QToolButton::clicked, this, [this] {
+        if (const std::optional<BetaProject> project = m_model.selected())
+            Q_EMIT quickRunRequested(*project);
+    });
+    QToolButton *add = toolButton(tr("Add Webapp"), QStringLiteral("plus"), QStringLiteral("addWebapp"));
+    add->setToolTip(tr("Add Webapp (Ctrl+N)"));
+    connect(add, &QToolButton::clicked, this, &BetaWebappsList::addRequested);
+    QHBoxLayout *header
+        = pageHeader(tr("Beta Testing"), m_subtitle, { m_search, m_refresh, m_quickRun, add });
+
+    // Page-scoped keys: they act only while this pane is on screen.
+    const auto shortcut = [this](QKeySequence keys, auto slot) {
+        auto *key = new QShortcut(keys, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Q_EMIT addRequested(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model.refresh(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { m_quickRun->click(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { m_quickRun->click(); });
+
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaTestingView.cpp"));
+    m_banner->setRetry([this] { m_model.actionError().set(std::nullopt); });
+    connect(&m_model.actionError(), &ActionErrorSlot::changed, this, &BetaWebappsList::sync);
+
+    m_rows = new BetaWebappsTableModel(
+        m_model, [app = &m_model.app()] { return app->clock().now(); }, this);
+    m_table = testingTable();
+    m_table->setObjectName(QStringLiteral("webapps"));
+    m_table->setModel(m_rows);
+    m_table->setItemDelegate(new TestingCellDelegate(m_table));
+    QList<std::pair<int, int>> widths;
+    for (const BetaColumn &column : BetaWebappsTableModel::columns())
+        widths.append({ column.minWidth, column.idealWidth });
+    testingColumns(m_table, { widths[0], widths[1], widths[2], widths[3], widths[4], widths[5], widths[6] },
+        BetaWebappsTableModel::Webapp);
+    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    m_table->horizontalHeader()->setSortIndicator(m_rows->sortColumn(), m_rows->sortOrder());
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_rows->sort(column, Qt::AscendingOrder);
+        m_table->horizontalHeader()->setSortIndicator(m_rows->sortColumn(), m_rows->sortOrder());
+    });
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<BetaProject> project
+            = m_model.actedOn({ index.siblingAtColumn(0).data(TestingRoles::Id).toString() }))
+            m_model.openProject(*project);
+    });
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
+        if (QMenu *menu = menuFor(menuIds(position), this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_table->viewport()->mapToGlobal(position));
+        }
+    });
+    auto *remove = new QShortcut(QKeySequence::Delete, m_table);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (const std::optional<BetaProject> project = m_model.selected())
+            askDelete(*project);
+    });
+    // Selection is kept by id, so a reload or a sort keeps it; a row hidden by the search stays selected.
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection &selected, const QItemSelection &deselected) {
+            QSet<QString> ids = m_model.selection();
+            for (const QModelIndex &index : deselected.indexes())
+                ids.remove(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
+            for (const QModelIndex &index : selected.indexes())
+                ids.insert(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
+            m_model.setSelection(std::move(ids));
+        });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaWebappsList::syncSelection);
+    connect(&m_model, &BetaTestingModel::selectionChanged, this, &BetaWebappsList::sync);
+
+    m_emptyAdd = new QPushButton(tr("Add Webapp…"));
+    m_emptyAdd->setObjectName(QStringLiteral("emptyAdd"));
+    connect(m_emptyAdd, &QPushButton::clicked, this, &BetaWebappsList::addRequested);
+    QWidget *empty = message(QStringLiteral("ladybug"), m_emptyTitle, m_emptyText, m_emptyAdd);
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, empty);
+
+    auto *tableArea = new QWidget;
+    auto *grid = new QGridLayout(tableArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_overlay, 0, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *headerBox = new QWidget;
+    headerBox->setLayout(header);
+    layout->addWidget(headerBox);
+    layout->addWidget(m_banner);
+    layout->addWidget(tableArea, 1);
+    new TestingToast(m_model.toast(), this);
+
+    connect(&m_model, &BetaTestingModel::projectsChanged, this, &BetaWebappsList::sync);
+    connect(&m_model, &BetaTestingModel::loadStateChanged, this, &BetaWebappsList::sync);
+    connect(&m_model, &BetaTestingModel::filterChanged, this, &BetaWebappsList::sync);
+    syncSelection();
+    sync();
+}
+
+void BetaWebappsList::syncSelection()
+{
+    QItemSelection selection;
+    for (const QString &id : m_model.selection()) {
+        const int row = m_rows->rowOf(id);
+        if (row >= 0)
+            selection.select(m_rows->index(row, 0), m_rows->index(row, m_rows->columnCount() - 1));
+    }
+    const QSignalBlocker block(m_table->selectionModel());
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_table->viewport()->update();
+}
+
+void BetaWebappsList::sync()
+{
+    m_subtitle->setText(m_model.subtitle());
+    const bool searching = !m_model.search().isEmpty();
+    m_emptyTitle->setText(searching ? tr("No Results") : tr("No Webapps"));
+    m_emptyText->setText(searching
+            ? u"No results for “" + m_model.search() + u"”."
+            : tr("Add a webapp URL and Pelorin's AI tester will explore it like a real "
+                 "user and report bugs."));
+    m_emptyAdd->setVisible(!searching);
+    const bool empty = m_rows->rowCount() == 0;
+    m_overlay->setState(m_model.loadState(), empty);
+    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_table->setAlternatingRowColors(!empty);
+    m_refresh->setLoading(m_model.loadState().kind == LoadState::Kind::Loading);
+    m_quickRun->setEnabled(m_model.selected().has_value());
+    const std::optional<ActionError> &error = m_model.actionError().value();
+    m_banner->setMessage(error ? error->message : QString());
+    m_banner->setVisible(error.has_value());
+}
+
+QSet<QString> BetaWebappsList::menuIds(const QPoint &position) const
+{
+    const QModelIndex index = m_table->indexAt(position);
+    if (!index.isValid())
+        return {};
+    const QString clicked = index.siblingAtColumn(0).data(TestingRoles::Id).toString();
+    if (m_model.selection().contains(clicked))
+        return m_model.selection();
+    return { clicked };
+}
+
+QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
+{
+    const std::optional<BetaProject> found = m_model.actedOn(ids);
+    if (!found)
+        return nullptr;
+    const BetaProject project = *found;
+    auto *menu = new QMenu(parent);
+    QPointer<BetaTestingModel> page(&m_model);
+    menu->addAction(tr("Open Webapp"), this, [page, project] {
+        if (page)
+            page->openProject(project);
+    });
+    menu->addAction(tr("Quick Run…"), this, [this, project] { Q_EMIT quickRunRequested(project); });
+    menu->addAction(tr("Edit Webapp…"), this, [this, project] { Q_EMIT editRequested(project); });
+    menu->addSeparator();
+    const QUrl url(project.url, QUrl::StrictMode);
+    if (!project.url.isEmpty() && url.isValid())
+        menu->addAction(tr("Open in Browser"), this, [this, url] { m_model.app().openInBrowser(url); });
+    menu->addAction(
+        tr("Copy Webapp ID"), this, [id = project.id] { QApplication::clipboard()->setText(id); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(tr("Delete Webapp…"), this, [this, project] { askDelete(project); });
+    remove->setObjectName(QStringLiteral("destructive"));
+    return menu;
+}
+
+void BetaWebappsList::askDelete(const BetaProject &project)
+{
+    askDestructive(this, u"Delete “" + project.name + u"”?",
+        u"Removes " + QString::number(project.totalRuns)
+            + u" runs, all findings, saved credentials and tests. It can't be undone.",
+        tr("Delete Webapp and Runs"), [page = QPointer(&m_model), project](bool confirmed) {
+            if (confirmed && page)
+                detach(page->remove(project));
+        });
+}
+
+// ---- page ----
+
+BetaTestingView::BetaTestingView(AppModel &app, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new BetaTestingModel(app, this))
+{
+    auto *root = new QWidget;
+    auto *rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+    m_picker = new SegmentedControl;
+    m_picker->setObjectName(QStringLiteral("pane"));
+    QStringList labels;
+    for (BetaPane pane : BetaPanes::all())
+        labels.append(BetaPanes::label(pane));
+    m_picker->setOptions(labels);
+    m_picker->setMaximumWidth(560);
+    m_picker->setCursor(Qt::PointingHandCursor);
+    m_picker->setToolTip(tr("Switch between webapps and cross-webapp views (Ctrl+Alt+1–Ctrl+Alt+5)"));
+    connect(m_picker, &SegmentedControl::activated, this,
+        [this](int index) { m_model->setPane(BetaPanes::all().value(index)); });
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->setContentsMargins(16, 8, 16, 8);
+    pickerRow->addStretch(1);
+    pickerRow->addWidget(m_picker);
+    pickerRow->addStretch(1);
+    rootLayout->addLayout(pickerRow);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    rootLayout->addWidget(divider);
+
+    m_panes = new QStackedWidget;
+    m_webapps = new BetaWebappsList(*m_model);
+    m_panes->addWidget(m_webapps);
+    m_panes->addWidget(comingLater(QStringLiteral("tray.full"), tr("Triage"),
+        tr("Open findings of every webapp, to assign, label and resolve.")));
+    m_panes->addWidget(comingLater(QStringLiteral("books.vertical"), tr("Knowledge Base"),
+        tr("What the AI tester has learned about your webapps.")));
+    m_panes->addWidget(comingLater(
+        QStringLiteral("clock"), tr("Finding Age"), tr("How long findings stay open, by severity.")));
+    m_panes->addWidget(comingLater(
+        QStringLiteral("chart.bar"), tr("Overview"), tr("Findings and runs across every webapp.")));
+    rootLayout->addWidget(m_panes, 1);
+
+    for (int n = 0; n < BetaPanes::all().size(); ++n) {
+        auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, [this, n] { m_model->setPane(BetaPanes::all()[n]); });
+    }
+
+    m_stack = new NavStack(m_model->path(), root, [this](const QVariant &route) { return pageFor(route); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    connect(m_webapps, &BetaWebappsList::addRequested, this, [this] { openEditor(std::nullopt); });
+    connect(
+        m_webapps, &BetaWebappsList::editRequested, this, [this](const BetaProject &p) { openEditor(p); });
+    connect(m_model, &BetaTestingModel::paneChanged, this, &BetaTestingView::showPane);
+    showPane();
+    m_model->start();
+}
+
+BetaWebappEditor *BetaTestingView::openEditor(std::optional<BetaProject> project)
+{
+    QPointer<BetaTestingModel> page(m_model);
+    const bool adding = !project;
+    auto *editing = new BetaWebappEditorModel(
+        m_app, std::move(project),
+        [page, adding](const QString &id) {
+            if (page)
+                detach(adding ? page->created(id) : page->edited());
+        },
+        m_model);
+    auto *sheet = new BetaWebappEditor(*editing, {}, this);
+    // The model outlives its sheet while a save runs, so a late reply still lands.
+    connect(sheet, &QDialog::finished, editing, [editing] {
+        if (!editing->isSaving())
+            editing->deleteLater();
+        else
+            connect(editing, &BetaWebappEditorModel::changed, editing, [editing] {
+                if (!editing->isSaving())
+                    editing->deleteLater();
+            });
+    });
+    sheet->open();
+    return sheet;
+}
+
+QWidget *BetaTestingView::paneRoot() const
+{
+    return m_panes->currentWidget();
+}
+
+void BetaTestingView::showPane()
+{
+    const int index = int(BetaPanes::all().indexOf(m_model->pane()));
+    m_picker->setCurrentIndex(index);
+    m_panes->setCurrentIndex(index);
+}
+
+QWidget *BetaTestingView::pageFor(const QVariant &value)
+{
+    const std::optional<BetaRoute> route = BetaRoute::fromVariant(value);
+    if (!route)
+        return nullptr;
+    QWidget *page = nullptr;
+    switch (route->kind) {
+    case BetaRoute::Kind::Project:
+        page = comingLater(QStringLiteral("ladybug"), route->project.name, route->project.url);
+        break;
+    case BetaRoute::Kind::Run:
+    case BetaRoute::Kind::Finding:
+        page = comingLater(QStringLiteral("play.circle"), route->title.value_or(tr("Run")), route->id);
+        break;
+    case BetaRoute::Kind::Report:
+        page = comingLater(QStringLiteral("doc.text"), tr("Report"), route->id);
+        break;
+    case BetaRoute::Kind::Compare:
+        page = comingLater(QStringLiteral("arrow.left.arrow.right"), tr("Compare Runs"), route->id);
+        break;
+    }
+    return testingPushed(page, m_model->path());
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaTestingView.cpp"

@@ -1,0 +1,418 @@
+#include "BetaTesting/BetaWebappEditor.h"
+
+#include "BetaTesting/BetaWebappEditorModel.h"
+#include "TestingKit/TestingFields.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+using Form = BetaWebappForm;
+using TextField = QString Form::*;
+
+// One line bound to a text of the form; hidden fields keep what was typed.
+QLineEdit *line(
+    BetaWebappEditorModel &model, TextField field, const QString &placeholder = {}, bool secret = false)
+{
+    auto *edit = new QLineEdit(model.form().*field);
+    edit->setPlaceholderText(placeholder);
+    if (secret)
+        edit->setEchoMode(QLineEdit::Password);
+    QObject::connect(edit, &QLineEdit::textEdited, &model,
+        [&model, field](const QString &text) { model.edit([&](Form &f) { f.*field = text; }); });
+    QObject::connect(&model, &BetaWebappEditorModel::changed, edit, [edit, &model, field] {
+        if (edit->text() != model.form().*field)
+            edit->setText(model.form().*field);
+    });
+    return edit;
+}
+
+// Several lines, `rows` high.
+QPlainTextEdit *text(BetaWebappEditorModel &model, TextField field, const QString &placeholder, int rows,
+    bool monospaced = false)
+{
+    auto *edit = new QPlainTextEdit(model.form().*field);
+    edit->setPlaceholderText(placeholder);
+    if (monospaced)
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * rows + 12);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, &model, [edit, &model, field] {
+        const QString typed = edit->toPlainText();
+        if (typed != model.form().*field)
+            model.edit([&](Form &f) { f.*field = typed; });
+    });
+    QObject::connect(&model, &BetaWebappEditorModel::changed, edit, [edit, &model, field] {
+        if (edit->toPlainText() != model.form().*field)
+            edit->setPlainText(model.form().*field);
+    });
+    return edit;
+}
+
+QCheckBox *toggle(BetaWebappEditorModel &model, bool Form::*field, const QString &label)
+{
+    auto *box = new QCheckBox(label);
+    box->setChecked(model.form().*field);
+    QObject::connect(box, &QCheckBox::toggled, &model, [&model, field](bool on) {
+        if (model.form().*field != on)
+            model.edit([&](Form &f) { f.*field = on; });
+    });
+    QObject::connect(&model, &BetaWebappEditorModel::changed, box, [box, &model, field] {
+        if (box->isChecked() != model.form().*field)
+            box->setChecked(model.form().*field);
+    });
+    return box;
+}
+
+QGroupBox *section(const QString &title, QFormLayout *&form)
+{
+    auto *box = new QGroupBox(title);
+    form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return box;
+}
+
+QWidget *page(std::initializer_list<QWidget *> sections)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(20, 12, 20, 12);
+    for (QWidget *s : sections)
+        layout->addWidget(s);
+    layout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QString providerLabel(const QString &provider)
+{
+    return provider.left(1).toUpper() + provider.mid(1);
+}
+
+} // namespace
+
+BetaWebappEditor::BetaWebappEditor(BetaWebappEditorModel &model, FileChooser chooseFile, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+    , m_chooseFile(std::move(chooseFile))
+{
+    setWindowTitle(model.title());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(640);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *title = new QLabel(model.title());
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(pageTitleFont(font()));
+    title->setContentsMargins(20, 20, 20, 0);
+    layout->addWidget(title);
+
+    m_tabs = new SegmentedControl;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    QStringList labels;
+    for (Form::Tab tab : Form::tabs())
+        labels.append(Form::tabLabel(tab));
+    m_tabs->setOptions(labels);
+    m_tabs->setCurrentIndex(0);
+    m_tabs->setCursor(Qt::PointingHandCursor);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(20, 12, 20, 0);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    layout->addLayout(tabRow);
+
+    m_pages = new QStackedWidget;
+    m_pages->setMinimumHeight(400);
+    m_pages->addWidget(generalTab());
+    m_pages->addWidget(loginTab());
+    m_pages->addWidget(scopeTab());
+    m_pages->addWidget(alertsTab());
+    m_pages->addWidget(variablesTab());
+    m_pages->addWidget(integrationsTab());
+    connect(m_tabs, &SegmentedControl::activated, m_pages, &QStackedWidget::setCurrentIndex);
+    layout->addWidget(m_pages, 1);
+
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaWebappEditor.cpp"));
+    m_banner->setRetry([model = &m_model] { model->clearError(); });
+    auto *bannerRow = new QHBoxLayout;
+    bannerRow->setContentsMargins(20, 0, 20, 0);
+    bannerRow->addWidget(m_banner);
+    layout->addLayout(bannerRow);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(20, 20, 20, 20);
+    m_issue = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_issue->setObjectName(QStringLiteral("issue"));
+    m_issue->setTextFormat(Qt::PlainText);
+    m_issue->setWordWrap(true);
+    footer->addWidget(m_issue, 1);
+    auto *cancel = new QPushButton(tr("Cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save = new QPushButton(model.saveLabel());
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, &m_model, [model = &m_model] {
+        if (model->canSave())
+            detach(model->save());
+    });
+    footer->addWidget(cancel);
+    footer->addWidget(m_save);
+    layout->addLayout(footer);
+
+    connect(&m_model, &BetaWebappEditorModel::changed, this, &BetaWebappEditor::sync);
+    connect(&m_model, &BetaWebappEditorModel::closeRequested, this, &QDialog::accept);
+    sync();
+}
+
+void BetaWebappEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_model.populate();
+}
+
+void BetaWebappEditor::sync()
+{
+    const std::optional<QString> issue = m_model.validationIssue();
+    m_issue->setText(issue.value_or(QString()));
+    m_save->setEnabled(!m_model.isSaving() && !issue);
+    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setVisible(m_model.error().has_value());
+    if (m_syncLogin)
+        m_syncLogin();
+    if (m_syncAlerts)
+        m_syncAlerts();
+}
+
+QWidget *BetaWebappEditor::generalTab()
+{
+    QFormLayout *form = nullptr;
+    QGroupBox *box = section(QString(), form);
+    form->addRow(tr("Name"), line(m_model, &Form::name, tr("Marketing site")));
+    form->addRow(tr("URL"), line(m_model, &Form::url));
+    form->addRow(tr("Description"), text(m_model, &Form::description, tr("Optional"), 3));
+    form->addRow(tr("Objective"), text(m_model, &Form::objective, tr("e.g. “Find checkout bugs”"), 4));
+    return page({ box });
+}
+
+QWidget *BetaWebappEditor::loginTab()
+{
+    QFormLayout *savedForm = nullptr;
+    QGroupBox *saved = section(QString(), savedForm);
+    saved->setObjectName(QStringLiteral("savedLogin"));
+    if (m_model.hasSavedLogin()) {
+        auto *value = new QLabel;
+        value->setTextFormat(Qt::PlainText);
+        value->setText(m_model.project()->authLabel());
+        savedForm->addRow(tr("Saved login"), value);
+        savedForm->addRow(toggle(m_model, &Form::changeLogin, tr("Replace the saved login")));
+        savedForm->addRow(
+            testingCaption(tr("Saved credentials stay in the runner's keyring and are never shown again.")));
+    }
+    saved->setVisible(m_model.hasSavedLogin());
+
+    QFormLayout *methodForm = nullptr;
+    QGroupBox *method = section(tr("How Pelorin signs in"), methodForm);
+    method->setObjectName(QStringLiteral("loginMethod"));
+    auto *picker = new QComboBox;
+    picker->setObjectName(QStringLiteral("method"));
+    for (BetaAuthType type : BetaAuthTypes::all())
+        picker->addItem(BetaAuthTypes::label(type));
+    methodForm->addRow(tr("Method"), picker);
+    auto *fields = new QStackedWidget;
+    const auto fieldPage = [fields](std::initializer_list<std::pair<QString, QWidget *>> rows) {
+        auto *w = new QWidget;
+        auto *f = new QFormLayout(w);
+        f->setContentsMargins(0, 0, 0, 0);
+        for (const auto &[label, widget] : rows)
+            label.isEmpty() ? f->addRow(widget) : f->addRow(label, widget);
+        fields->addWidget(w);
+    };
+    fieldPage({ { tr("Username"), line(m_model, &Form::username, tr("Optional")) },
+        { tr("Email"), line(m_model, &Form::email, tr("Optional")) },
+        { tr("Password"), line(m_model, &Form::password, {}, true) },
+        { QString(), testingCaption(tr("Leave the password empty if the webapp doesn't need a login.")) } });
+    auto *provider = new QComboBox;
+    for (const QString &name : BetaWebappEditing::providers())
+        provider->addItem(providerLabel(name), name);
+    provider->setCurrentIndex(int(BetaWebappEditing::providers().indexOf(m_model.form().provider)));
+    connect(provider, &QComboBox::activated, &m_model, [this, provider](int index) {
+        m_model.edit([&](Form &f) { f.provider = provider->itemData(index).toString(); });
+    });
+    fieldPage({ { tr("Provider"), provider }, { tr("Account email"), line(m_model, &Form::providerEmail) },
+        { tr("Account password"), line(m_model, &Form::providerPassword, {}, true) },
+        { tr("Button hint"), line(m_model, &Form::providerHint, tr("Optional — text on the SSO button")) } });
+    fieldPage({ { tr("API key"), line(m_model, &Form::apiKey, {}, true) },
+        { tr("Header"), line(m_model, &Form::apiKeyHeader) },
+        { tr("Prefix"), line(m_model, &Form::apiKeyPrefix, tr("Optional, e.g. Bearer")) } });
+    fieldPage({ { tr("Test login URL"),
+                    line(m_model, &Form::testLoginUrl, tr("https://app.example.com/test-login")) },
+        { tr("Email"), line(m_model, &Form::testModeEmail) } });
+    fieldPage({ { tr("Session token"), line(m_model, &Form::sessionToken, {}, true) },
+        { tr("Refresh token"), line(m_model, &Form::refreshToken, tr("Optional"), true) } });
+    auto *stateRow = new QWidget;
+    auto *stateLayout = new QHBoxLayout(stateRow);
+    stateLayout->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *statePath = line(m_model, &Form::storageStatePath, tr("/path/to/state.json"));
+    statePath->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto *choose = new QPushButton(tr("Choose…"));
+    choose->setObjectName(QStringLiteral("chooseState"));
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> path
+            = m_chooseFile ? m_chooseFile(this) : [this]() -> std::optional<QString> {
+            const QString picked
+                = QFileDialog::getOpenFileName(this, tr("Storage State"), {}, tr("JSON (*.json)"));
+            return picked.isEmpty() ? std::nullopt : std::optional(picked);
+        }();
+        if (path)
+            m_model.edit([&](Form &f) { f.storageStatePath = *path; });
+    });
+    stateLayout->addWidget(statePath, 1);
+    stateLayout->addWidget(choose);
+    fieldPage({ { tr("Storage state file"), stateRow } });
+    methodForm->addRow(fields);
+    connect(picker, &QComboBox::activated, &m_model, [this](int index) {
+        m_model.edit([&](Form &f) { f.authType = BetaAuthTypes::all().value(index); });
+    });
+
+    auto *note = new QGroupBox;
+    note->setObjectName(QStringLiteral("twoFactorNote"));
+    auto *noteLayout = new QHBoxLayout(note);
+    auto *noteIcon = new QLabel;
+    noteIcon->setPixmap(Icons::get(QStringLiteral("key.viewfinder"), Theme::secondaryLabel()).pixmap(16, 16));
+    QLabel *noteText = testingCaption(tr("If the webapp asks for a 2FA code during a run, the run pauses for "
+                                         "up to 5 minutes and asks you for it."));
+    noteText->setWordWrap(true);
+    noteLayout->addWidget(noteIcon);
+    noteLayout->addWidget(noteText, 1);
+
+    m_syncLogin = [this, method, note, picker, fields] {
+        const bool shown = m_model.showsLoginMethod();
+        method->setVisible(shown);
+        note->setVisible(shown);
+        const int index = int(BetaAuthTypes::all().indexOf(m_model.form().authType));
+        picker->setCurrentIndex(index);
+        fields->setCurrentIndex(index);
+    };
+    return page({ saved, method, note });
+}
+
+QWidget *BetaWebappEditor::scopeTab()
+{
+    QFormLayout *pagesForm = nullptr;
+    QGroupBox *pages = section(tr("Pages to explore"), pagesForm);
+    pagesForm->addRow(tr("Include patterns"),
+        text(m_model, &Form::include, tr("One regex per line, e.g. ^/app/"), 5, true));
+    pagesForm->addRow(
+        tr("Exclude patterns"), text(m_model, &Form::exclude, tr("e.g. /logout|/delete"), 5, true));
+    pagesForm->addRow(testingCaption(tr("Regular expressions matched against the URL path.")));
+    QFormLayout *scenarioForm = nullptr;
+    QGroupBox *scenarios = section(tr("Scenarios"), scenarioForm);
+    scenarioForm->addRow(tr("Test scenarios"),
+        text(m_model, &Form::scenarios, tr("One per line, e.g. “Add an item to the cart and check out”"), 8));
+    return page({ pages, scenarios });
+}
+
+QWidget *BetaWebappEditor::alertsTab()
+{
+    QFormLayout *scheduleForm = nullptr;
+    QGroupBox *schedule = section(tr("Schedule"), scheduleForm);
+    scheduleForm->addRow(toggle(m_model, &Form::scheduleEnabled, tr("Run on a schedule")));
+    auto *cron = new TestingCronField;
+    cron->setCron(m_model.form().cron);
+    connect(cron, &TestingCronField::cronChanged, &m_model, [this, cron] {
+        if (cron->cron() != m_model.form().cron)
+            m_model.edit([&](Form &f) { f.cron = cron->cron(); });
+    });
+    scheduleForm->addRow(cron);
+
+    QFormLayout *alertForm = nullptr;
+    QGroupBox *alerts = section(tr("Alerts"), alertForm);
+    alertForm->addRow(toggle(m_model, &Form::notifyOnCritical, tr("Notify on critical findings")));
+    const bool savedSlack = m_model.project() && m_model.project()->hasSlackWebhook;
+    QLineEdit *slack = line(m_model, &Form::slack,
+        savedSlack ? tr("Saved — type to replace") : QStringLiteral("https://hooks.slack.com/…"));
+    slack->setObjectName(QStringLiteral("slack"));
+    alertForm->addRow(tr("Slack webhook"), slack);
+    if (savedSlack)
+        alertForm->addRow(toggle(m_model, &Form::clearSlack, tr("Remove the saved Slack webhook")));
+
+    m_syncAlerts = [this, cron, slack] {
+        cron->setVisible(m_model.form().scheduleEnabled);
+        if (cron->cron() != m_model.form().cron)
+            cron->setCron(m_model.form().cron);
+        slack->setEnabled(!m_model.form().clearSlack);
+    };
+    return page({ schedule, alerts });
+}
+
+QWidget *BetaWebappEditor::variablesTab()
+{
+    QFormLayout *form = nullptr;
+    QGroupBox *box = section(tr("Environment variables"), form);
+    auto *editor = new TestingEnvVarsEditor;
+    editor->setRows(m_model.form().envVars);
+    connect(editor, &EnvVarsEditor::rowsChanged, &m_model, [this, editor] {
+        if (editor->rows() != m_model.form().envVars)
+            m_model.edit([&](Form &f) { f.envVars = editor->rows(); });
+    });
+    connect(&m_model, &BetaWebappEditorModel::changed, editor, [this, editor] {
+        if (editor->rows() != m_model.form().envVars)
+            editor->setRows(m_model.form().envVars);
+    });
+    form->addRow(editor);
+    return page({ box });
+}
+
+QWidget *BetaWebappEditor::integrationsTab()
+{
+    QFormLayout *form = nullptr;
+    QGroupBox *github = section(tr("GitHub"), form);
+    form->addRow(tr("Repository"),
+        line(m_model, &Form::githubRepo, tr("owner/repo — for issues and root-cause analysis")));
+    const bool savedToken = m_model.project() && m_model.project()->hasGithubToken;
+    form->addRow(tr("Token"),
+        line(m_model, &Form::githubToken, savedToken ? tr("Saved — type to replace") : tr("Optional"), true));
+    if (m_model.project()) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addWidget(line(m_model, &Form::ghProjectOwner, tr("org or user")), 1);
+        rowLayout->addWidget(new QLabel(tr("Project #")));
+        QLineEdit *number = line(m_model, &Form::ghProjectNumber);
+        number->setFixedWidth(80);
+        rowLayout->addWidget(number);
+        form->addRow(tr("Project owner"), row);
+        form->addRow(testingCaption(tr("New issues are added to this GitHub Projects board.")));
+    }
+    return page({ github });
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaWebappEditor.cpp"

@@ -1,0 +1,55 @@
+#pragma once
+// The sheet that adds or edits a webapp: six tabs over one form, the first broken rule in the
+// footer, Cancel and Add or Save. A thin view over BetaWebappEditorModel, which its opener owns;
+// the sheet fills the form once when it is shown and closes when the model asks.
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QLabel;
+class QStackedWidget;
+
+namespace Pelorin {
+
+class BetaWebappEditorModel;
+class ErrorBanner;
+class SegmentedControl;
+
+class BetaWebappEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    // `chooseFile` picks a storage state file; the platform's open dialog when empty.
+    using FileChooser = std::function<std::optional<QString>(QWidget *parent)>;
+    BetaWebappEditor(BetaWebappEditorModel &model, FileChooser chooseFile = {}, QWidget *parent = nullptr);
+
+    BetaWebappEditorModel &model() const { return m_model; }
+    SegmentedControl *tabs() const { return m_tabs; }
+    QPushButton *saveButton() const { return m_save; }
+    QLabel *issueLabel() const { return m_issue; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *generalTab();
+    QWidget *loginTab();
+    QWidget *scopeTab();
+    QWidget *alertsTab();
+    QWidget *variablesTab();
+    QWidget *integrationsTab();
+    void sync();
+
+    BetaWebappEditorModel &m_model;
+    FileChooser m_chooseFile;
+    SegmentedControl *m_tabs = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    ErrorBanner *m_banner = nullptr;
+    QLabel *m_issue = nullptr;
+    QPushButton *m_save = nullptr;
+    std::function<void()> m_syncLogin;
+    std::function<void()> m_syncAlerts;
+};
+
+} // namespace Pelorin

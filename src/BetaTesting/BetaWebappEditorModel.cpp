@@ -1,0 +1,372 @@
+#include "BetaTesting/BetaWebappEditorModel.h"
+
+#include "BetaTesting/BetaRequests.h"
+#include "Shared/ICURegex.h"
+#include "Shared/TextTrim.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace Pelorin {
+
+// ---- helpers ----
+
+QStringList BetaWebappEditing::lines(const QString &text)
+{
+    QStringList entries;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QString entry = trimmedHorizontally(QStringView(text).sliced(start, end - start));
+        if (!entry.isEmpty())
+            entries.append(entry);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return entries;
+}
+
+std::optional<qint64> BetaWebappEditing::wholeNumber(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < u'0' || text[j] > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = (text.startsWith(u'+') ? text.mid(1) : text).toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+const QStringList &BetaWebappEditing::providers()
+{
+    static const QStringList list { QStringLiteral("google"), QStringLiteral("github"),
+        QStringLiteral("microsoft"), QStringLiteral("okta"), QStringLiteral("custom") };
+    return list;
+}
+
+const QList<BetaWebappForm::Tab> &BetaWebappForm::tabs()
+{
+    static const QList<Tab> list { Tab::General, Tab::Login, Tab::Scope, Tab::Alerts, Tab::Variables,
+        Tab::Integrations };
+    return list;
+}
+
+QString BetaWebappForm::tabLabel(Tab tab)
+{
+    switch (tab) {
+    case Tab::General:
+        return QStringLiteral("General");
+    case Tab::Login:
+        return QStringLiteral("Login");
+    case Tab::Scope:
+        return QStringLiteral("Scope");
+    case Tab::Alerts:
+        return QStringLiteral("Schedule & Alerts");
+    case Tab::Variables:
+        return QStringLiteral("Variables");
+    case Tab::Integrations:
+        break;
+    }
+    return QStringLiteral("Integrations");
+}
+
+namespace {
+
+using BetaWebappEditing::lines;
+
+// The whole text as a URL, unchanged.
+QUrl strictUrl(const QString &text)
+{
+    return QUrl(text, QUrl::StrictMode);
+}
+
+bool hasHost(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty();
+}
+
+QString storedOwner(const BetaProject &project)
+{
+    const JSONValue owner = project.raw["githubProjectOwner"];
+    return owner.isArray() || owner.isObject() ? QString() : owner.string().value_or(QString());
+}
+
+std::optional<qint64> storedNumber(const BetaProject &project)
+{
+    return project.raw["githubProjectNumber"].intValue();
+}
+
+} // namespace
+
+// ---- model ----
+
+BetaWebappEditorModel::BetaWebappEditorModel(AppModel &app, std::optional<BetaProject> project,
+    std::function<void(const QString &)> onSaved, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_project(std::move(project))
+    , m_onSaved(std::move(onSaved))
+{ }
+
+QString BetaWebappEditorModel::title() const
+{
+    return m_project ? u"Edit " + m_project->name : QStringLiteral("Add Webapp");
+}
+
+void BetaWebappEditorModel::edit(const std::function<void(BetaWebappForm &)> &change)
+{
+    change(m_form);
+    Q_EMIT changed();
+}
+
+void BetaWebappEditorModel::populate()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (!m_project)
+        return;
+    const BetaProject &p = *m_project;
+    BetaWebappForm &f = m_form;
+    f.name = p.name;
+    f.url = p.url;
+    f.description = p.description.value_or(QString());
+    f.objective = p.objective.value_or(QString());
+    f.authType = BetaAuthTypes::fromRawValue(p.authType.value_or(QString())).value_or(BetaAuthType::Password);
+    f.include = p.includePatterns.join(u'\n');
+    f.exclude = p.excludePatterns.join(u'\n');
+    f.scenarios = p.testScenarios.join(u'\n');
+    f.scheduleEnabled = p.scheduleEnabled;
+    if (p.scheduleCron)
+        f.cron = *p.scheduleCron;
+    f.notifyOnCritical = p.notifyOnCritical;
+    f.envVars = TestingEnvVars::rows(p.envVars);
+    f.githubRepo = p.githubRepo.value_or(QString());
+    f.ghProjectOwner = storedOwner(p);
+    if (const std::optional<qint64> number = storedNumber(p))
+        f.ghProjectNumber = QString::number(*number);
+    Q_EMIT changed();
+}
+
+std::optional<QString> BetaWebappEditorModel::validationIssue() const
+{
+    const BetaWebappForm &f = m_form;
+    if (trimmedHorizontally(f.name).isEmpty())
+        return QStringLiteral("Name is required.");
+    const QUrl url = strictUrl(f.url);
+    if (!hasHost(url) || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return QStringLiteral("Enter the webapp's full URL.");
+    if (showsLoginMethod()) {
+        switch (f.authType) {
+        case BetaAuthType::Sso:
+            if (f.providerEmail.isEmpty() != f.providerPassword.isEmpty())
+                return QStringLiteral("SSO needs both an email and a password.");
+            break;
+        case BetaAuthType::TestMode:
+            if (!f.testLoginUrl.isEmpty() && !hasHost(strictUrl(f.testLoginUrl)))
+                return QStringLiteral("The test login URL isn't valid.");
+            if (!f.testLoginUrl.isEmpty() && f.testModeEmail.isEmpty())
+                return QStringLiteral("Test-mode login needs an email.");
+            break;
+        case BetaAuthType::StorageState:
+            if (f.changeLogin && f.storageStatePath.isEmpty())
+                return QStringLiteral("Choose a storage state file.");
+            break;
+        case BetaAuthType::Password:
+        case BetaAuthType::ApiKey:
+        case BetaAuthType::Descope:
+            break;
+        }
+    }
+    for (const QString &pattern : lines(f.include) + lines(f.exclude))
+        if (!ICURegex::compiles(pattern))
+            return u"“" + pattern + u"” isn't a valid regular expression.";
+    if (lines(f.scenarios).size() > 100)
+        return QStringLiteral("At most 100 scenarios.");
+    if (f.scheduleEnabled && !TestingCron::looksValid(f.cron))
+        return QStringLiteral("The schedule isn't a valid cron expression.");
+    if (!f.slack.isEmpty()) {
+        const QUrl slack = strictUrl(f.slack);
+        if (!slack.isValid() || slack.scheme() != u"https")
+            return QStringLiteral("The Slack webhook must be an https URL.");
+    }
+    if (!f.githubRepo.isEmpty() && f.githubRepo.split(u'/', Qt::SkipEmptyParts).size() != 2)
+        return QStringLiteral("Repository must look like owner/repo.");
+    if (!f.ghProjectNumber.isEmpty() && !BetaWebappEditing::wholeNumber(f.ghProjectNumber))
+        return QStringLiteral("The GitHub project number must be a number.");
+    return TestingEnvVars::validate(f.envVars);
+}
+
+JSONValue BetaWebappEditorModel::body() const
+{
+    const BetaWebappForm &f = m_form;
+    QList<JSONValue::Member> members {
+        { QStringLiteral("name"), trimmedHorizontally(f.name) },
+        { QStringLiteral("url"), trimmedHorizontally(f.url) },
+        { QStringLiteral("description"), f.description },
+        { QStringLiteral("objective"), f.objective },
+        { QStringLiteral("includePatterns"), JSONValue::strings(lines(f.include)) },
+        { QStringLiteral("excludePatterns"), JSONValue::strings(lines(f.exclude)) },
+        { QStringLiteral("testScenarios"), JSONValue::strings(lines(f.scenarios)) },
+        { QStringLiteral("scheduleEnabled"), f.scheduleEnabled },
+        { QStringLiteral("notifyOnCritical"), f.notifyOnCritical },
+        { QStringLiteral("envVars"), TestingEnvVars::payload(f.envVars) },
+    };
+    const auto put = [&members](const char *key, JSONValue value) {
+        members.append({ QString::fromLatin1(key), std::move(value) });
+    };
+    if (f.scheduleEnabled)
+        put("scheduleCron", trimmedHorizontally(f.cron));
+    if (f.clearSlack)
+        put("slackWebhook", QString());
+    else if (!f.slack.isEmpty())
+        put("slackWebhook", f.slack);
+    if (!f.githubRepo.isEmpty())
+        put("githubRepo", f.githubRepo);
+    else if (m_project && m_project->githubRepo)
+        put("githubRepo", QString());
+    if (!f.githubToken.isEmpty())
+        put("githubToken", f.githubToken);
+    if (!showsLoginMethod())
+        return JSONValue::object(std::move(members));
+
+    QString authType = BetaAuthTypes::rawValue(f.authType);
+    bool defined = true;
+    switch (f.authType) {
+    case BetaAuthType::Password:
+        if (!f.password.isEmpty()) {
+            put("password", f.password);
+            if (!f.username.isEmpty())
+                put("username", f.username);
+            if (!f.email.isEmpty())
+                put("email", f.email);
+        }
+        break;
+    case BetaAuthType::Sso:
+        put("provider", f.provider);
+        put("providerEmail", f.providerEmail);
+        put("providerPassword", f.providerPassword);
+        if (!f.providerHint.isEmpty())
+            put("providerHint", f.providerHint);
+        defined = !f.providerEmail.isEmpty();
+        break;
+    case BetaAuthType::ApiKey:
+        put("apiKey", f.apiKey);
+        put("apiKeyHeader", f.apiKeyHeader);
+        put("apiKeyPrefix", f.apiKeyPrefix);
+        break;
+    case BetaAuthType::TestMode:
+        put("testLoginUrl", f.testLoginUrl);
+        put("testModeEmail", f.testModeEmail);
+        defined = !f.testLoginUrl.isEmpty();
+        break;
+    case BetaAuthType::Descope:
+        put("descopeSessionToken", f.sessionToken);
+        if (!f.refreshToken.isEmpty())
+            put("descopeRefreshToken", f.refreshToken);
+        defined = !f.sessionToken.isEmpty();
+        break;
+    case BetaAuthType::StorageState:
+        put("storageStatePath", f.storageStatePath);
+        defined = !f.storageStatePath.isEmpty();
+        break;
+    }
+    // A method without its defining value is no login at all.
+    put("authType", defined ? authType : QStringLiteral("password"));
+    return JSONValue::object(std::move(members));
+}
+
+std::optional<JSONValue> BetaWebappEditorModel::boardBody() const
+{
+    if (!m_project)
+        return std::nullopt;
+    const QString owner = trimmedHorizontally(m_form.ghProjectOwner);
+    const std::optional<qint64> number = BetaWebappEditing::wholeNumber(m_form.ghProjectNumber);
+    if (owner == storedOwner(*m_project) && number == storedNumber(*m_project))
+        return std::nullopt;
+    return JSONValue::object({
+        { QStringLiteral("githubProjectOwner"), JSONValue::optionalString(owner) },
+        { QStringLiteral("githubProjectNumber"), number ? JSONValue(*number) : JSONValue() },
+    });
+}
+
+void BetaWebappEditorModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+void BetaWebappEditorModel::setSaving(bool saving)
+{
+    m_saving = saving;
+    Q_EMIT changed();
+}
+
+void BetaWebappEditorModel::fail(const RunnerError &error)
+{
+    m_error = BetaRequests::failureText(error);
+    setSaving(false);
+}
+
+void BetaWebappEditorModel::finish(const QString &id)
+{
+    Q_EMIT closeRequested();
+    if (m_onSaved)
+        m_onSaved(id);
+    setSaving(false);
+}
+
+QCoro::Task<> BetaWebappEditorModel::save()
+{
+    if (m_saving)
+        co_return;
+    QPointer self(this);
+    m_error.reset();
+    setSaving(true);
+    const std::optional<JSONValue> board = boardBody();
+    HttpRequest request = m_project
+        ? BetaRequests::make("PUT", { QStringLiteral("projects"), m_project->id }, body())
+        : BetaRequests::make("POST", { QStringLiteral("projects") }, body());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(reply.error());
+        co_return;
+    }
+    if (!m_project) {
+        const JSONValue first = (*reply)["projectId"];
+        const bool scalar = !first.isArray() && !first.isObject() && first.string();
+        const JSONValue idValue = scalar ? first : (*reply)["id"];
+        finish(idValue.isArray() || idValue.isObject() ? QString() : idValue.string().value_or(QString()));
+        co_return;
+    }
+    if (board) {
+        HttpRequest boardRequest = BetaRequests::make("PUT",
+            { QStringLiteral("projects"), m_project->id, QStringLiteral("github-project-config") }, *board);
+        const auto boardReply = co_await BetaRequests::send(m_app, std::move(boardRequest));
+        if (!self)
+            co_return;
+        if (!boardReply) {
+            fail(boardReply.error());
+            co_return;
+        }
+    }
+    finish(m_project->id);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaWebappEditorModel.cpp"

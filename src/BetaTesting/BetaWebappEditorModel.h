@@ -1,0 +1,122 @@
+#pragma once
+// The webapp editor's state: the whole form, filled once from the edited webapp, the rule that
+// lets it be saved, the request body it becomes, and the save itself. The page model owns it, so a
+// save that ends after its sheet closed lands here, never in a deleted widget.
+//
+// Rules:
+// - Stored secrets never come back: a secret is sent only when typed, or as the empty text when
+//   its removal was asked for. A saved login is sent again only while it is being replaced.
+// - The first broken rule's message is the one given; nothing is sent while there is one.
+// - Ids go into request paths as one segment.
+//
+// Main thread only.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
+#include "Shared/EnvVarRows.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <functional>
+
+namespace Pelorin {
+
+class AppModel;
+
+namespace BetaWebappEditing {
+// The entries of a multi-line field: split at line breaks, trimmed of spaces and tabs, blanks
+// dropped; order and duplicates kept.
+QStringList lines(const QString &text);
+// An optional sign and decimal digits only, within 64 bits.
+std::optional<qint64> wholeNumber(const QString &text);
+const QStringList &providers(); // "google", "github", "microsoft", "okta", "custom"
+} // namespace BetaWebappEditing
+
+struct BetaWebappForm
+{
+    enum class Tab { General, Login, Scope, Alerts, Variables, Integrations };
+
+    Tab tab = Tab::General;
+    QString name;
+    QString url = QStringLiteral("https://");
+    QString description;
+    QString objective;
+    bool changeLogin = false;
+    BetaAuthType authType = BetaAuthType::Password;
+    QString username, email, password;
+    QString provider = QStringLiteral("google");
+    QString providerEmail, providerPassword, providerHint;
+    QString apiKey;
+    QString apiKeyHeader = QStringLiteral("Authorization");
+    QString apiKeyPrefix = QStringLiteral("Bearer");
+    QString testLoginUrl, testModeEmail;
+    QString sessionToken, refreshToken;
+    QString storageStatePath;
+    QString include, exclude, scenarios;
+    bool scheduleEnabled = false;
+    QString cron = QStringLiteral("0 9 * * 1-5");
+    bool notifyOnCritical = true;
+    QString slack;
+    bool clearSlack = false;
+    QList<EnvVarRow> envVars;
+    QString githubRepo, githubToken;
+    QString ghProjectOwner, ghProjectNumber;
+
+    static QString tabLabel(Tab tab);
+    static const QList<Tab> &tabs();
+};
+
+class BetaWebappEditorModel : public QObject
+{
+    Q_OBJECT
+public:
+    // `onSaved` gets the saved webapp's id after the sheet was asked to close.
+    BetaWebappEditorModel(AppModel &app, std::optional<BetaProject> project,
+        std::function<void(const QString &)> onSaved, QObject *parent = nullptr);
+
+    const std::optional<BetaProject> &project() const { return m_project; }
+    bool isNew() const { return !m_project; }
+    QString title() const; // "Add Webapp", or "Edit " and the stored name
+    QString saveLabel() const { return isNew() ? QStringLiteral("Add") : QStringLiteral("Save"); }
+    bool hasSavedLogin() const { return m_project && m_project->hasCredentials; }
+    // The method picker and its fields are on show.
+    bool showsLoginMethod() const { return !hasSavedLogin() || m_form.changeLogin; }
+
+    const BetaWebappForm &form() const { return m_form; }
+    // Every edit goes through here; hidden fields keep what was typed.
+    void edit(const std::function<void(BetaWebappForm &)> &change);
+
+    // Fills the form from the edited webapp, once per sheet.
+    void populate();
+    bool isLoaded() const { return m_loaded; }
+
+    std::optional<QString> validationIssue() const;
+    bool canSave() const { return !m_saving && !validationIssue(); }
+    // The webapp's request body.
+    JSONValue body() const;
+    // The board request's body when the board differs from the stored one; nothing when not.
+    std::optional<JSONValue> boardBody() const;
+
+    bool isSaving() const { return m_saving; }
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    QCoro::Task<> save();
+
+Q_SIGNALS:
+    void changed(); // the form, the busy flag or the error
+    void closeRequested();
+
+private:
+    void setSaving(bool saving);
+    void fail(const RunnerError &error);
+    void finish(const QString &id);
+
+    AppModel &m_app;
+    std::optional<BetaProject> m_project;
+    std::function<void(const QString &)> m_onSaved;
+    BetaWebappForm m_form;
+    bool m_loaded = false;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+};
+
+} // namespace Pelorin

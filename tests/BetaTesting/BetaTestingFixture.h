@@ -1,0 +1,57 @@
+#pragma once
+// The application model over the fake runner, signed in and connected, with the beta-testing
+// routes: the webapp list from `projects`, and every other request answered from `actions`
+// ("METHOD rawPath" → reply), else 200 {"ok":true}. A route whose key is in `held` ("projects" or
+// an action key) waits until the test releases it.
+#include "AppFixture.h"
+#include "AppModel/AppModel.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace Pelorin::Test {
+
+struct BetaTestingFixture : AppFixture
+{
+    FakeResponse projects = FakeResponse::json(R"({"projects":[]})");
+    QHash<QString, FakeResponse> actions;
+    QSet<QString> held;
+
+    BetaTestingFixture()
+    {
+        runner.route("GET", QStringLiteral("/api/auth/status"), FakeResponse::json("{\"hasUser\":true}"));
+        for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
+            runner.route("GET", QString::fromLatin1(path), FakeResponse::json(R"({"activeRuns":[]})"));
+        runner.routePrefix("*", QStringLiteral("/api/beta-testing/"), [this](const FakeRequest &request) {
+            const QString key
+                = QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath);
+            const bool list = request.method == "GET" && request.rawPath == "/api/beta-testing/projects";
+            if (held.contains(list ? QStringLiteral("projects") : key))
+                return FakeResponse::held();
+            if (list)
+                return projects;
+            return actions.value(key, FakeResponse::json(R"({"ok":true})"));
+        });
+    }
+
+    void makeReady()
+    {
+        signInConnected();
+        runner.clearRequests();
+    }
+
+    int count(const QByteArray &method, const QByteArray &rawPath) const
+    {
+        int n = 0;
+        for (const FakeRequest &request : runner.requests())
+            n += request.method == method && request.rawPath == rawPath;
+        return n;
+    }
+
+    void pushEvent(const QByteArray &event)
+    {
+        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
+    }
+};
+
+} // namespace Pelorin::Test

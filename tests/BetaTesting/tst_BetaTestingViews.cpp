@@ -1,0 +1,167 @@
+#include "BetaTesting/BetaTestingTables.h"
+#include "BetaTesting/BetaTestingView.h"
+#include "BetaTesting/BetaWebappEditor.h"
+#include "BetaTesting/BetaWebappEditorModel.h"
+#include "BetaTestingFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray viewWebapps = R"({"projects":[
+  {"id":"pet","name":"Pet shop","url":"https:\/\/pets.example.com","objective":"Checkout works","credentialKey":"k","authType":"sso","totalRuns":12,"reliabilityScore":0.87,"scheduleEnabled":true,"scheduleCron":"0 9 * * 1","lastTestedAt":"2026-02-01T00:00:00Z"},
+  {"id":"docs","name":"<b>Docs</b>","url":"","description":"Reference pages","totalRuns":1}
+]})";
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList texts;
+    if (!menu)
+        return texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+}
+
+struct ViewReady : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaTestingView> view;
+    ViewReady()
+    {
+        projects = FakeResponse::json(viewWebapps);
+        makeReady();
+        view = std::make_unique<BetaTestingView>(*model);
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+};
+
+} // namespace
+
+class tst_BetaTestingViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void panesSwitchByPickerAndKeysAndKeepTheStack()
+    {
+        ViewReady f;
+        QCOMPARE(f.view->picker()->currentIndex(), 0);
+        QCOMPARE(f.view->paneRoot(), f.view->webapps());
+        f.view->model().openProject(f.view->model().projects().first());
+        QCOMPARE(f.view->stack()->depth(), 1);
+        f.view->activateWindow();
+        QTest::keyClick(f.view.get(), Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(f.view->model().pane(), BetaPane::Knowledge);
+        QCOMPARE(f.view->picker()->currentIndex(), 2);
+        QCOMPARE(f.view->stack()->depth(), 1); // the open route stays
+        Q_EMIT f.view->picker()->activated(0);
+        QCOMPARE(f.view->paneRoot(), f.view->webapps());
+    }
+
+    void menuQuickRunAndDelete()
+    {
+        ViewReady f;
+        BetaWebappsList *list = f.view->webapps();
+        QVERIFY(!list->quickRunButton()->isEnabled());
+        std::unique_ptr<QMenu> none(list->menuFor({}, nullptr));
+        QVERIFY(!none);
+        std::unique_ptr<QMenu> pet(list->menuFor({ u"pet"_s }, nullptr));
+        QCOMPARE(actionTexts(pet.get()),
+            (QStringList { u"Open Webapp"_s, u"Quick Run…"_s, u"Edit Webapp…"_s, u"-"_s, u"Open in Browser"_s,
+                u"Copy Webapp ID"_s, u"-"_s, u"Delete Webapp…"_s }));
+        std::unique_ptr<QMenu> docs(list->menuFor({ u"docs"_s }, nullptr));
+        QVERIFY(!actionTexts(docs.get()).contains(u"Open in Browser"_s)); // no url
+        docs->actions().at(4)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"docs"_s);
+
+        list->table()->selectRow(list->tableModel()->rowOf(u"pet"_s));
+        QCOMPARE(f.view->model().selection(), QSet<QString> { u"pet"_s });
+        QVERIFY(list->quickRunButton()->isEnabled());
+        BetaProject asked;
+        QObject::connect(list, &BetaWebappsList::quickRunRequested, [&](const BetaProject &p) { asked = p; });
+        list->quickRunButton()->click();
+        QCOMPARE(asked.id, u"pet"_s);
+        list->table()->selectAll();
+        QVERIFY(!list->quickRunButton()->isEnabled());
+    }
+
+    void emptyListOffersToAddOnlyOnceLoaded()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        f.held.insert(u"projects"_s);
+        BetaTestingView view(*f.model);
+        view.show();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(view.webapps()->overlay()->showing(), LoadingOverlay::Showing::Spinner);
+        f.runner.release(0, FakeResponse::json(R"({"projects":[]})"));
+        QTRY_COMPARE(view.webapps()->overlay()->showing(), LoadingOverlay::Showing::Empty);
+    }
+
+    void editorSheetFollowsTheForm()
+    {
+        ViewReady f;
+        BetaWebappEditor *sheet = f.view->openEditor(std::nullopt);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->issueLabel()->text(), u"Name is required."_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(sheet->saveButton()->text(), u"Add"_s);
+        Q_EMIT sheet->tabs()->activated(1);
+        QVERIFY(!sheet->findChild<QGroupBox *>(u"savedLogin"_s)->isVisibleTo(sheet));
+        QVERIFY(sheet->findChild<QGroupBox *>(u"loginMethod"_s)->isVisibleTo(sheet));
+        sheet->model().edit([](BetaWebappForm &form) {
+            form.name = u"Shop"_s;
+            form.url = u"https://shop.example.com"_s;
+        });
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QVERIFY(sheet->issueLabel()->text().isEmpty());
+        sheet->reject();
+
+        BetaProject pet = f.view->model().projects().first();
+        BetaWebappEditorModel editing(*f.model, pet, {});
+        bool chose = false;
+        BetaWebappEditor edit(editing, [&](QWidget *) {
+            chose = true;
+            return std::optional<QString>(u"/tmp/state.json"_s);
+        });
+        edit.show();
+        QCOMPARE(editing.form().name, u"Pet shop"_s); // filled when shown
+        QCOMPARE(edit.findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit Pet shop"_s);
+        Q_EMIT edit.tabs()->activated(1);
+        auto *method = edit.findChild<QGroupBox *>(u"loginMethod"_s);
+        QVERIFY(edit.findChild<QGroupBox *>(u"savedLogin"_s)->isVisibleTo(&edit));
+        QVERIFY(!method->isVisibleTo(&edit)); // a saved login, not being replaced
+        editing.edit([](BetaWebappForm &form) {
+            form.changeLogin = true, form.authType = BetaAuthType::StorageState;
+        });
+        QVERIFY(method->isVisibleTo(&edit));
+        QCOMPARE(edit.issueLabel()->text(), u"Choose a storage state file."_s);
+        edit.findChild<QPushButton *>(u"chooseState"_s)->click();
+        QVERIFY(chose);
+        QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
+        QVERIFY(edit.issueLabel()->text().isEmpty());
+    }
+};
+
+PELORIN_TEST(tst_BetaTestingViews)
+#include "tst_BetaTestingViews.moc"
