@@ -1,0 +1,392 @@
+#include "BetaTesting/BetaRunDetailModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerEvent.h"
+#include "Shared/RunStatus.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QImageReader>
+#include <QPointer>
+#include <QtConcurrentRun>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+// A 1280 × 800 frame is 4 MB decoded; 64 MB refuses a 20000 × 20000 one before it is allocated.
+constexpr int frameAllocationLimitMB = 64;
+
+std::optional<QString> scalarText(const JSONValue &value)
+{
+    if (value.isArray() || value.isObject())
+        return std::nullopt;
+    return value.string();
+}
+
+} // namespace
+
+std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
+{
+    const QByteArray::FromBase64Result bytes
+        = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // toLatin1 turns anything outside Latin-1 into "?", which the strict decoder refuses.
+    if (!bytes || bytes.decoded.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes.decoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(frameAllocationLimitMB);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+BetaRunDetailModel::BetaRunDetailModel(
+    AppModel &app, QString runId, std::optional<QString> selection, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_runId(std::move(runId))
+    , m_selection(std::move(selection))
+{ }
+
+BetaRunDetailModel::~BetaRunDetailModel() = default;
+
+void BetaRunDetailModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    refresh();
+}
+
+// ---- state ----
+
+void BetaRunDetailModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void BetaRunDetailModel::setSelection(std::optional<QString> id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT selectionChanged();
+}
+
+void BetaRunDetailModel::clearTwoFA()
+{
+    if (!m_twoFA)
+        return;
+    m_twoFA.reset();
+    Q_EMIT twoFAChanged();
+}
+
+void BetaRunDetailModel::setActionError(std::optional<QString> text)
+{
+    if (m_actionError == text)
+        return;
+    m_actionError = std::move(text);
+    Q_EMIT actionErrorChanged();
+}
+
+void BetaRunDetailModel::setSeverityFilter(const QString &severity)
+{
+    if (m_severity == severity)
+        return;
+    m_severity = severity;
+    Q_EMIT filterChanged();
+}
+
+void BetaRunDetailModel::setReviewFilter(const QString &review)
+{
+    if (m_review == review)
+        return;
+    m_review = review;
+    Q_EMIT filterChanged();
+}
+
+void BetaRunDetailModel::setSearch(const QString &search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    Q_EMIT filterChanged();
+}
+
+void BetaRunDetailModel::setSortOrder(QList<SortRule> order)
+{
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = std::move(order);
+    Q_EMIT filterChanged();
+}
+
+QList<BetaFinding> BetaRunDetailModel::visible() const
+{
+    QList<BetaFinding> rows;
+    for (const BetaFinding &f : m_findings) {
+        if (m_severity != u"all" && f.severity != m_severity)
+            continue;
+        if (m_review != u"all" && QString::number(f.confirmed) != m_review)
+            continue;
+        if (!m_search.isEmpty()) {
+            const auto has
+                = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
+            if (!has(f.title) && !has(f.url) && !has(f.category)
+                && std::none_of(f.labels.begin(), f.labels.end(), has))
+                continue;
+        }
+        rows.append(f);
+    }
+    const auto compare = [](SortKey key, const BetaFinding &a, const BetaFinding &b) -> int {
+        const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        switch (key) {
+        case SortKey::Severity:
+            return order(a.severityRank(), b.severityRank());
+        case SortKey::Title:
+            return QString::compare(a.title, b.title);
+        case SortKey::Category:
+            return QString::compare(a.category, b.category);
+        case SortKey::Discovered:
+            return order(a.discoveredSortKey(), b.discoveredSortKey());
+        case SortKey::Upvotes:
+            break;
+        }
+        return order(a.upvoteSortKey(), b.upvoteSortKey());
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const BetaFinding &a, const BetaFinding &b) {
+        for (const SortRule &rule : m_sortOrder) {
+            const int c = compare(rule.key, a, b);
+            if (c != 0)
+                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+// ---- loading ----
+
+QCoro::Task<> BetaRunDetailModel::reload()
+{
+    QPointer self(this);
+    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaRunDetailModel::loadEnded);
+}
+
+void BetaRunDetailModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    HttpRequest runRequest
+        = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId }, std::nullopt, cancel);
+    HttpRequest findingsRequest = BetaRequests::make(
+        "GET", { QStringLiteral("runs"), m_runId, QStringLiteral("findings") }, std::nullopt, cancel);
+    findingsRequest.query = { { QStringLiteral("limit"), QString::number(findingsLimit) } };
+    // Both go out at once; neither is applied before both have answered.
+    auto runTask = BetaRequests::send(m_app, std::move(runRequest));
+    auto findingsTask = BetaRequests::send(m_app, std::move(findingsRequest));
+    const auto runReply = co_await std::move(runTask);
+    const auto findingsReply = co_await std::move(findingsTask);
+    if (!self || cancel.isCancelled())
+        co_return;
+    const auto failed = runReply ? (findingsReply ? std::optional<RunnerError>() : findingsReply.error())
+                                 : std::optional<RunnerError>(runReply.error());
+    if (failed) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
+        Q_EMIT loadEnded();
+        co_return;
+    }
+    BetaRun run = BetaRun::fromJSON((*runReply)["run"]);
+    const bool waits = run.status == u"twofa_pending";
+    if (m_run != run) {
+        m_run = std::move(run);
+        Q_EMIT runChanged();
+    }
+    if (waits && !m_twoFA) {
+        m_twoFA = BetaTwoFAPrompt { QStringLiteral("verification"), std::nullopt, m_app.clock().now() };
+        Q_EMIT twoFAChanged();
+    }
+    QList<BetaFinding> findings;
+    const JSONValue list = (*findingsReply)["findings"];
+    if (list.isArray()) {
+        findings.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            findings.append(BetaFinding::fromJSON(element));
+    }
+    m_findings = std::move(findings);
+    Q_EMIT findingsChanged();
+    if (!m_selection) {
+        const QList<BetaFinding> shown = visible();
+        if (!shown.isEmpty())
+            setSelection(shown.first().id);
+    }
+    setLoadState(LoadState::loaded());
+    Q_EMIT loadEnded();
+
+    if (!m_project) {
+        HttpRequest projects
+            = BetaRequests::make("GET", { QStringLiteral("projects") }, std::nullopt, cancel);
+        const auto reply = co_await BetaRequests::send(m_app, std::move(projects));
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (reply) {
+            const JSONValue all = (*reply)["projects"];
+            for (const JSONValue &element : all.isArray() ? all.elements() : QList<JSONValue>()) {
+                BetaProject project = BetaProject::fromJSON(element);
+                if (m_run && project.id == m_run->projectId) {
+                    m_project = std::move(project);
+                    Q_EMIT runChanged();
+                    break;
+                }
+            }
+        }
+    }
+    co_await loadLiveInfo();
+}
+
+QCoro::Task<> BetaRunDetailModel::loadLiveInfo()
+{
+    QPointer self(this);
+    HttpRequest request
+        = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId, QStringLiteral("live-view") });
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || !reply)
+        co_return;
+    if (m_liveInfo == *reply)
+        co_return;
+    m_liveInfo = *reply;
+    Q_EMIT liveInfoChanged();
+}
+
+QCoro::Task<> BetaRunDetailModel::stop()
+{
+    QPointer self(this);
+    HttpRequest request
+        = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("stop") },
+            JSONValue::object(QList<JSONValue::Member> {}));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply)
+        setActionError(BetaRequests::failureText(reply.error()));
+    co_await reload();
+}
+
+// ---- live events ----
+
+QCoro::Task<> BetaRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        if (events.takeDropped() > 0) {
+            co_await reload(); // a missed finding or end comes back with the reload
+            if (!self)
+                co_return;
+        }
+        co_await handle(std::move(*event));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
+{
+    if (event.runId() != m_runId)
+        co_return;
+    const JSONValue payload = event.payload();
+    const QString type = event.type();
+    if (type == u"beta_test_progress") {
+        const bool wasActive = m_run && RunStatus::isActive(m_run->status);
+        if (m_run) {
+            BetaRun merged = *m_run;
+            merged.applyProgress(payload, m_app.clock().now());
+            if (merged != *m_run) {
+                m_run = std::move(merged);
+                Q_EMIT runChanged();
+            }
+        }
+        if (!m_run || m_run->status != u"twofa_pending")
+            clearTwoFA();
+        const std::optional<QString> status = payload["status"].string();
+        if (status && RunnerEvent::terminalStatuses.contains(*status)) {
+            co_await reload();
+            co_return;
+        }
+        if (wasActive && m_liveInfo["devtoolsFrontendUrl"].isNull() && m_run && m_run->liveViewMode == u"cdp")
+            co_await loadLiveInfo();
+    } else if (type == u"beta_test_finding") {
+        BetaFinding finding = BetaFinding::fromJSON(payload["finding"]);
+        const QString id = finding.id;
+        const bool known = std::any_of(
+            m_findings.begin(), m_findings.end(), [&](const BetaFinding &f) { return f.id == id; });
+        if (!known) {
+            m_findings.append(std::move(finding));
+            Q_EMIT findingsChanged();
+        }
+        if (!m_selection)
+            setSelection(id);
+    } else if (type == u"beta_test_2fa_required") {
+        if (m_run && m_run->status != u"twofa_pending") {
+            m_run->status = QStringLiteral("twofa_pending");
+            Q_EMIT runChanged();
+        }
+        m_twoFA = BetaTwoFAPrompt { scalarText(payload["codeType"]).value_or(QStringLiteral("verification")),
+            scalarText(payload["screenshotPath"]), m_app.clock().now() };
+        Q_EMIT twoFAChanged();
+    } else if (type == u"beta_test_screenshot") {
+        takeFrame(payload);
+    } else if (type == u"beta_test_video_ready") {
+        co_await loadLiveInfo();
+    }
+}
+
+void BetaRunDetailModel::takeFrame(const JSONValue &payload)
+{
+    const std::optional<QString> data = payload["data"].string();
+    if (!data || payload["data"].isArray() || payload["data"].isObject())
+        return;
+    // Decoded on a pool thread; a newer frame makes an older one that is still decoding moot.
+    const quint64 generation = ++m_frameGeneration;
+    m_newestFrame->store(generation);
+    auto decoded = std::make_shared<std::optional<QImage>>();
+    QFuture<void> decoding = QtConcurrent::run([decoded, text = *data, newest = m_newestFrame, generation] {
+        if (newest->load() == generation) // a flood decodes only the frames still newest
+            *decoded = BetaRunDetail::decodeFrame(text);
+    });
+    QPointer self(this);
+    const auto apply = [](QPointer<BetaRunDetailModel> self, QFuture<void> decoding, quint64 generation,
+                           std::shared_ptr<std::optional<QImage>> decoded) -> QCoro::Task<> {
+        co_await decoding;
+        if (!self || generation != self->m_frameGeneration || !*decoded)
+            co_return;
+        self->m_frame = std::move(**decoded);
+        self->m_frameAt = self->m_app.clock().now();
+        Q_EMIT self->frameChanged();
+    };
+    detach(apply(self, std::move(decoding), generation, std::move(decoded)));
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaRunDetailModel.cpp"

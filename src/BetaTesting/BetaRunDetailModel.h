@@ -1,0 +1,134 @@
+#pragma once
+// The live page of one beta run: the run, its findings and webapp, the two-factor prompt, the
+// newest browser frame and the findings table's filters, search and sort.
+//
+// Rules:
+// - The newest load started wins; a failed load keeps what is shown.
+// - Events of other runs, or without a run id, change nothing. A terminal progress status reloads
+//   before the next event is read; dropped events reload once.
+// - Frames are decoded off the main thread with a size limit; only the newest one is kept, and a
+//   frame that is not Base64 or not an image changes nothing.
+// - A prompt made without the two-factor event counts from when the page first saw the run wait.
+//
+// Main thread only. Signals fire on change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/EventStream.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QImage>
+#include <QObject>
+#include <atomic>
+#include <memory>
+
+namespace Pelorin {
+
+class AppModel;
+
+struct BetaTwoFAPrompt
+{
+    QString codeType = QStringLiteral("verification");
+    std::optional<QString> screenshot;
+    QDateTime since;
+    friend bool operator==(const BetaTwoFAPrompt &, const BetaTwoFAPrompt &) = default;
+};
+
+namespace BetaRunDetail {
+// The image in a screenshot event's Base64 text; nothing when either is unreadable or the image is
+// larger than the reader's limit. Any thread.
+std::optional<QImage> decodeFrame(const QString &base64);
+} // namespace BetaRunDetail
+
+class BetaRunDetailModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class SortKey { Severity, Title, Category, Discovered, Upvotes };
+    struct SortRule
+    {
+        SortKey key = SortKey::Severity;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        friend bool operator==(const SortRule &, const SortRule &) = default;
+    };
+    static constexpr qsizetype findingsLimit = 1000;
+
+    BetaRunDetailModel(AppModel &app, QString runId, std::optional<QString> selection = std::nullopt,
+        QObject *parent = nullptr);
+    ~BetaRunDetailModel() override;
+
+    // The first load and the event listener, until the model goes. Call once.
+    void start();
+
+    const QString &runId() const { return m_runId; }
+    const std::optional<BetaRun> &run() const { return m_run; }
+    const std::optional<BetaProject> &project() const { return m_project; }
+    const QList<BetaFinding> &findings() const { return m_findings; }
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(std::optional<QString> id);
+    const std::optional<BetaTwoFAPrompt> &twoFA() const { return m_twoFA; }
+    void clearTwoFA();
+    const std::optional<QImage> &liveFrame() const { return m_frame; }
+    const std::optional<QDateTime> &liveFrameAt() const { return m_frameAt; }
+    const JSONValue &liveInfo() const { return m_liveInfo; }
+    const std::optional<QString> &actionError() const { return m_actionError; }
+    void setActionError(std::optional<QString> text);
+
+    const QString &severityFilter() const { return m_severity; }
+    void setSeverityFilter(const QString &severity); // "all" or a severity word
+    const QString &reviewFilter() const { return m_review; }
+    void setReviewFilter(const QString &review); // "all", "0", "1", "-1"
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+    const QList<SortRule> &sortOrder() const { return m_sortOrder; }
+    void setSortOrder(QList<SortRule> order);
+    QList<BetaFinding> visible() const;
+
+    QCoro::Task<> reload(); // the newest load, awaited to its end
+    void refresh();
+    QCoro::Task<> stop();
+    QCoro::Task<> loadLiveInfo();
+    QCoro::Task<> handle(RunnerEvent event);
+
+Q_SIGNALS:
+    void runChanged();
+    void findingsChanged();
+    void loadStateChanged();
+    void selectionChanged();
+    void twoFAChanged();
+    void frameChanged();
+    void liveInfoChanged();
+    void filterChanged();
+    void actionErrorChanged();
+    void loadEnded();
+
+private:
+    QCoro::Task<> load(CancellationToken cancel);
+    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
+    void takeFrame(const JSONValue &payload);
+    void setLoadState(LoadState state);
+
+    AppModel &m_app;
+    QString m_runId;
+    std::optional<BetaRun> m_run;
+    std::optional<BetaProject> m_project;
+    QList<BetaFinding> m_findings;
+    LoadState m_state;
+    std::optional<QString> m_selection;
+    std::optional<BetaTwoFAPrompt> m_twoFA;
+    std::optional<QImage> m_frame;
+    std::optional<QDateTime> m_frameAt;
+    quint64 m_frameGeneration = 0;
+    std::shared_ptr<std::atomic<quint64>> m_newestFrame = std::make_shared<std::atomic<quint64>>(0);
+    JSONValue m_liveInfo;
+    std::optional<QString> m_actionError;
+    QString m_severity = QStringLiteral("all");
+    QString m_review = QStringLiteral("all");
+    QString m_search;
+    QList<SortRule> m_sortOrder { SortRule {} };
+    bool m_started = false;
+    TaskRunner m_load;
+    TaskRunner m_events;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,230 @@
+#include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString runKey = u"GET /api/beta-testing/runs/r%2F1"_s;
+const QString findingsKey = u"GET /api/beta-testing/runs/r%2F1/findings"_s;
+const QString liveKey = u"GET /api/beta-testing/runs/r%2F1/live-view"_s;
+
+const QByteArray findingsReply = R"({"findings":[
+  {"id":"low","severity":"low","title":"Typo","labels":["Copy"],"confirmed":-1},
+  {"id":"crit","severity":"critical","title":"Checkout fails","category":"broken_link","url":"https:\/\/shop\/cart"},
+  {"id":"cap","severity":"Critical","title":"Odd","description":"needle"}
+]})";
+
+QStringList ids(const QList<BetaFinding> &findings)
+{
+    QStringList list;
+    for (const BetaFinding &f : findings)
+        list.append(f.id);
+    return list;
+}
+
+QByteArray runEvent(const QByteArray &type, const QByteArray &payload, const QByteArray &runId = R"("r/1")")
+{
+    // An event's payload is the event object itself.
+    const QByteArray rest = payload.mid(1);
+    return R"({"type":")" + type + R"(","runId":)" + runId + (rest == "}" ? rest : "," + rest);
+}
+
+QString pngBase64()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+struct RunReady : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaRunDetailModel> page;
+    explicit RunReady(const QByteArray &status = "running", std::optional<QString> selection = std::nullopt)
+    {
+        actions.insert(runKey,
+            FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","status":")" + status
+                + R"(","config":{"liveViewMode":"cdp"}}})"));
+        actions.insert(findingsKey, FakeResponse::json(findingsReply));
+        actions.insert(liveKey, FakeResponse::json(R"({"mode":"cdp"})"));
+        projects = FakeResponse::json(R"({"projects":[{"id":"other"},{"id":"w","name":"Shop"}]})");
+        makeReady();
+        page = std::make_unique<BetaRunDetailModel>(*model, u"r/1"_s, std::move(selection));
+        page->start();
+        QTRY_VERIFY(page->liveInfo().isObject());
+        runner.clearRequests();
+    }
+};
+
+} // namespace
+
+class tst_BetaRunDetailModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadFillsRunFindingsWebappAndSelection()
+    {
+        RunReady f;
+        QCOMPARE(f.page->run()->id, u"r/1"_s);
+        QCOMPARE(f.page->project()->name, u"Shop"_s);
+        QCOMPARE(ids(f.page->visible()), (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
+        QCOMPARE(f.page->selection(), u"crit"_s);
+        QVERIFY(!f.page->twoFA());
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects"), 0); // looked up once
+        QCOMPARE(f.runner.requests().value(1).queryValue(u"limit"_s), u"1000"_s);
+
+        RunReady chosen("running", u"low"_s);
+        QCOMPARE(chosen.page->selection(), u"low"_s);
+    }
+
+    void repliesOfTheWrongShapeGiveDefaults()
+    {
+        RunReady f;
+        f.actions.insert(runKey, FakeResponse::json("[]"));
+        f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":{"id":"x"}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->run()->status, u"pending"_s);
+        QVERIFY(f.page->findings().isEmpty());
+        QCOMPARE(f.page->selection(), u"crit"_s); // kept
+
+        f.actions.insert(findingsKey, FakeResponse::json(R"({"error":"gone"})", 500));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
+        QVERIFY(f.page->run().has_value());
+    }
+
+    void newestLoadWins()
+    {
+        RunReady f;
+        f.held.insert(runKey);
+        f.page->refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.held.clear();
+        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed"}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->run()->status, u"completed"_s);
+        f.runner.release(0, FakeResponse::json(R"({"run":{"id":"r/1","status":"running"}})"));
+        QTest::qWait(0);
+        QCOMPARE(f.page->run()->status, u"completed"_s);
+    }
+
+    void eventsOfTheRun()
+    {
+        RunReady f;
+        // Not ours: another run, or none at all.
+        f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"x"}})", R"("r2")"));
+        f.pushEvent(R"({"type":"beta_test_finding","finding":{"id":"y","runId":"r/1"}})");
+        // A known finding changes nothing; a new one is appended.
+        f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"low","title":"changed"}})"));
+        f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"new","severity":"high"}})"));
+        QTRY_COMPARE(f.page->findings().size(), 4);
+        QCOMPARE(f.page->findings().first().title, u"Typo"_s);
+        QCOMPARE(f.page->findings().last().id, u"new"_s);
+
+        f.pushEvent(runEvent("beta_test_2fa_required", R"({"codeType":{"x":1}})"));
+        QTRY_VERIFY(f.page->twoFA().has_value());
+        QCOMPARE(f.page->twoFA()->codeType, u"verification"_s);
+        QCOMPARE(f.page->run()->status, u"twofa_pending"_s);
+        f.clock.advance(30000);
+        f.pushEvent(runEvent("beta_test_2fa_required", R"({"codeType":"sms","screenshotPath":"a.png"})"));
+        QTRY_COMPARE(f.page->twoFA()->codeType, u"sms"_s);
+        QCOMPARE(f.page->twoFA()->since, f.clock.now());
+        f.pushEvent(runEvent("beta_test_progress", R"({"pagesVisited":3})"));
+        QTRY_COMPARE(f.page->run()->pagesVisited, 3);
+        QVERIFY(f.page->twoFA().has_value()); // still waiting
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"running","phase":"Forms"})"));
+        QTRY_VERIFY(!f.page->twoFA());
+        QCOMPARE(f.page->run()->phaseDetail, u"Forms"_s);
+        QCOMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 0); // nothing reloaded
+    }
+
+    void terminalProgressReloadsAndCdpRunsAskForTheirDevtools()
+    {
+        RunReady f;
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"running"})"));
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1/live-view"), 1); // cdp without devtools yet
+        f.actions.insert(
+            liveKey, FakeResponse::json(R"({"mode":"cdp","devtoolsFrontendUrl":"http:\/\/127.0.0.1:9\/"})"));
+        f.pushEvent(runEvent("beta_test_video_ready", "{}"));
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1/live-view"), 2);
+        QTRY_VERIFY(!f.page->liveInfo()["devtoolsFrontendUrl"].isNull());
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"timed_out"})")); // finished, not terminal
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"stopped"})"));
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 1);
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1/live-view"), 3);
+    }
+
+    void framesKeepTheNewestReadableImage()
+    {
+        RunReady f;
+        f.pushEvent(runEvent("beta_test_screenshot", R"({"data":")" + pngBase64().toLatin1() + R"("})"));
+        QTRY_VERIFY(f.page->liveFrame().has_value());
+        QCOMPARE(f.page->liveFrame()->size(), QSize(4, 3));
+        const QDateTime at = *f.page->liveFrameAt();
+        for (const QByteArray &bad :
+            { QByteArray(R"("not base64!")"), QByteArray(R"("aGVsbG8=")"), QByteArray("12") })
+            f.pushEvent(runEvent("beta_test_screenshot", R"({"data":)" + bad + "}"));
+        f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"marker"}})"));
+        QTRY_COMPARE(f.page->findings().last().id, u"marker"_s);
+        QTest::qWait(50); // a pool thread may still be refusing the last bad frame
+        QCOMPARE(f.page->liveFrame()->size(), QSize(4, 3));
+        QCOMPARE(f.page->liveFrameAt(), at);
+        QVERIFY(!BetaRunDetail::decodeFrame(pngBase64().insert(8, u'\n')));
+    }
+
+    void twoFactorRunFoundByLoadGetsAPromptOnce()
+    {
+        RunReady f("twofa_pending");
+        QCOMPARE(f.page->twoFA()->codeType, u"verification"_s);
+        const QDateTime first = f.page->twoFA()->since;
+        f.clock.advance(90000);
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->twoFA()->since, first);
+    }
+
+    void filtersAndSearch()
+    {
+        RunReady f;
+        f.page->setReviewFilter(u"-1"_s);
+        QCOMPARE(ids(f.page->visible()), QStringList { u"low"_s });
+        f.page->setReviewFilter(u"0"_s);
+        QCOMPARE(ids(f.page->visible()), (QStringList { u"crit"_s, u"cap"_s }));
+        f.page->setReviewFilter(u"all"_s);
+        f.page->setSeverityFilter(u"critical"_s);
+        QCOMPARE(ids(f.page->visible()), QStringList { u"crit"_s });
+        f.page->setSeverityFilter(u"all"_s);
+        f.page->setSearch(u"copy"_s); // a label, other case
+        QCOMPARE(ids(f.page->visible()), QStringList { u"low"_s });
+        f.page->setSearch(u"needle"_s); // only in a description
+        QVERIFY(f.page->visible().isEmpty());
+        f.page->setSearch(u"Broken Link"_s); // the label, not the raw word
+        QVERIFY(f.page->visible().isEmpty());
+        f.page->setSearch(u"broken_link"_s);
+        QCOMPARE(ids(f.page->visible()), QStringList { u"crit"_s });
+    }
+
+    void failedStopSaysWhyAndStillReloads()
+    {
+        RunReady f;
+        f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/stop"_s,
+            FakeResponse::json(R"({"error":"Not running"})", 409));
+        QCoro::waitFor(f.page->stop());
+        QCOMPARE(f.page->actionError(), u"Not running"_s);
+        QCOMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 1);
+    }
+};
+
+PELORIN_TEST(tst_BetaRunDetailModel)
+#include "tst_BetaRunDetailModel.moc"
