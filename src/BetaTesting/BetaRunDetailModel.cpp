@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
+#include "Shared/TextTrim.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -45,6 +46,19 @@ std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
     if (image.isNull())
         return std::nullopt;
     return image;
+}
+
+BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const QDateTime &now)
+{
+    const qint64 elapsed = since.msecsTo(now) / 1000; // whole seconds, toward zero
+    const qint64 remaining = twoFAWindowSeconds - elapsed;
+    if (remaining <= 0)
+        return { QStringLiteral(
+                     "The 5-minute window has likely passed; the run will fail and can be restarted."),
+            true };
+    return { u"The run waits " + QString::number(remaining / 60) + u':'
+            + QStringLiteral("%1").arg(remaining % 60, 2, 10, QLatin1Char('0')) + u" more, then fails.",
+        remaining <= 60 };
 }
 
 BetaRunDetailModel::BetaRunDetailModel(
@@ -289,6 +303,37 @@ QCoro::Task<> BetaRunDetailModel::stop()
     if (!reply)
         setActionError(BetaRequests::failureText(reply.error()));
     co_await reload();
+}
+
+QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
+{
+    const QString trimmed = trimmedHorizontally(code);
+    if (m_sendingCode || trimmed.isEmpty())
+        co_return false;
+    QPointer self(this);
+    m_sendingCode = true;
+    Q_EMIT twoFAChanged();
+    // The code goes only into the request body: never into a log or an error text.
+    HttpRequest request
+        = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("provide-2fa") },
+            JSONValue::object({ { QStringLiteral("code"), trimmed } }));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return false;
+    m_sendingCode = false;
+    if (!reply) {
+        const RunnerError &error = reply.error();
+        setActionError(error.kind() == RunnerError::Kind::Server && error.status() == 404
+                ? QStringLiteral(
+                    "The run is no longer waiting for a code. It may have timed out after 5 minutes; "
+                    "start it again.")
+                : BetaRequests::failureText(error));
+        Q_EMIT twoFAChanged();
+        co_return false;
+    }
+    m_twoFA.reset();
+    Q_EMIT twoFAChanged();
+    co_return true;
 }
 
 // ---- live events ----

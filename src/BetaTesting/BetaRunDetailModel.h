@@ -37,6 +37,14 @@ namespace BetaRunDetail {
 // The image in a screenshot event's Base64 text; nothing when either is unreadable or the image is
 // larger than the reader's limit. Any thread.
 std::optional<QImage> decodeFrame(const QString &base64);
+inline constexpr qint64 twoFAWindowSeconds = 300;
+struct Countdown
+{
+    QString text;
+    bool urgent = false; // red: a minute or less left, or past
+};
+// "The run waits 4:05 more, then fails." from the prompt's start.
+Countdown countdown(const QDateTime &since, const QDateTime &now);
 } // namespace BetaRunDetail
 
 class BetaRunDetailModel : public QObject
@@ -89,6 +97,9 @@ public:
     QCoro::Task<> stop();
     QCoro::Task<> loadLiveInfo();
     QCoro::Task<> handle(RunnerEvent event);
+    // Posts a two-factor code; true when the runner took it (the prompt is then cleared).
+    QCoro::Task<bool> sendCode(QString code);
+    bool isSendingCode() const { return m_sendingCode; }
 
 Q_SIGNALS:
     void runChanged();
@@ -127,6 +138,7 @@ private:
     QString m_search;
     QList<SortRule> m_sortOrder { SortRule {} };
     bool m_started = false;
+    bool m_sendingCode = false;
     TaskRunner m_load;
     TaskRunner m_events;
 };

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaTestingTables.h"
 
+#include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "PelorinKit/Fmt.h"
 #include "TestingKit/TestingRoles.h"
@@ -158,6 +159,149 @@ Qt::SortOrder BetaWebappsTableModel::sortOrder() const
 {
     const QList<BetaTestingModel::SortRule> &order = m_page.sortOrder();
     return order.isEmpty() ? Qt::AscendingOrder : order.first().order;
+}
+
+// ---- findings ----
+
+namespace {
+using FindingKey = BetaRunDetailModel::SortKey;
+
+NamedColor severityTint(const QString &severity)
+{
+    switch (BetaFinding { .severity = severity }.severityRank()) {
+    case 0:
+        return NamedColor::Red;
+    case 1:
+        return NamedColor::Orange;
+    case 2:
+        return NamedColor::Yellow;
+    case 3:
+        return NamedColor::Blue;
+    default:
+        return NamedColor::Secondary;
+    }
+}
+} // namespace
+
+const QList<BetaColumn> &BetaFindingsTableModel::columns()
+{
+    static const QList<BetaColumn> list {
+        { QStringLiteral("Severity"), 80, 90, int(FindingKey::Severity) },
+        { QStringLiteral("Finding"), 200, 320, int(FindingKey::Title) },
+        { QStringLiteral("Category"), 90, 130, int(FindingKey::Category) },
+        { QStringLiteral("Page"), 90, 160, -1 },
+        { QStringLiteral("Status"), 80, 100, -1 },
+        { QStringLiteral("Found"), 80, 100, int(FindingKey::Discovered) },
+    };
+    return list;
+}
+
+BetaFindingsTableModel::BetaFindingsTableModel(
+    BetaRunDetailModel &page, std::function<QDateTime()> now, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_page(page)
+    , m_now(std::move(now))
+{
+    connect(&page, &BetaRunDetailModel::findingsChanged, this, &BetaFindingsTableModel::rebuild);
+    connect(&page, &BetaRunDetailModel::filterChanged, this, &BetaFindingsTableModel::rebuild);
+    rebuild();
+}
+
+void BetaFindingsTableModel::rebuild()
+{
+    QList<BetaFinding> rows = m_page.visible();
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_rowOfId.clear();
+    m_rowOfId.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_rowOfId.insert(m_rows[row].id, row);
+    endResetModel();
+}
+
+int BetaFindingsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BetaFindingsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns().size());
+}
+
+const BetaFinding *BetaFindingsTableModel::findingAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+int BetaFindingsTableModel::rowOf(const QString &id) const
+{
+    return m_rowOfId.value(id, -1);
+}
+
+QVariant BetaFindingsTableModel::data(const QModelIndex &index, int role) const
+{
+    const BetaFinding *f = findingAt(index.row());
+    if (!f || !index.isValid())
+        return {};
+    if (role == TestingRoles::Id)
+        return f->id;
+    switch (Column(index.column())) {
+    case Severity:
+        if (role == Qt::DisplayRole)
+            return f->severity;
+        if (role == TestingRoles::Tint)
+            return int(severityTint(f->severity));
+        if (role == TestingRoles::Capsule)
+            return true;
+        break;
+    case Title:
+        if (role == Qt::DisplayRole)
+            return f->title;
+        if (role == Qt::ToolTipRole)
+            return f->description;
+        break;
+    case Category:
+        if (role == Qt::DisplayRole)
+            return f->categoryLabel();
+        break;
+    case Page:
+        if (role == Qt::DisplayRole)
+            return f->path();
+        if (role == TestingRoles::Tint)
+            return int(NamedColor::Secondary);
+        break;
+    case Status:
+        if (role == Qt::DisplayRole)
+            return f->workflowStatus;
+        if (role == TestingRoles::Tint)
+            return int(BetaWorkflow::color(f->workflowStatus));
+        break;
+    case Discovered:
+        if (role == Qt::DisplayRole)
+            return Fmt::relative(f->discoveredAt, m_now());
+        break;
+    }
+    return {};
+}
+
+QVariant BetaFindingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= columns().size())
+        return {};
+    return columns()[section].header;
+}
+
+void BetaFindingsTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columns().size() || columns()[column].sortKey < 0)
+        return;
+    QList<BetaRunDetailModel::SortRule> rules = m_page.sortOrder();
+    const auto key = FindingKey(columns()[column].sortKey);
+    rules.removeIf([key](const BetaRunDetailModel::SortRule &r) { return r.key == key; });
+    rules.prepend({ key, order });
+    m_page.setSortOrder(std::move(rules));
 }
 
 } // namespace Pelorin

@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaTestingView.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
@@ -403,8 +404,10 @@ QWidget *BetaTestingView::pageFor(const QVariant &value)
         page = comingLater(QStringLiteral("ladybug"), route->project.name, route->project.url);
         break;
     case BetaRoute::Kind::Run:
+        page = new BetaRunDetailView(m_app, route->id, route->title);
+        break;
     case BetaRoute::Kind::Finding:
-        page = comingLater(QStringLiteral("play.circle"), route->title.value_or(tr("Run")), route->id);
+        page = new BetaRunDetailView(m_app, route->id, std::nullopt, route->findingId);
         break;
     case BetaRoute::Kind::Report:
         page = comingLater(QStringLiteral("doc.text"), tr("Report"), route->id);

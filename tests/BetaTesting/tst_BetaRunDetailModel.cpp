@@ -224,6 +224,45 @@ private Q_SLOTS:
         QCOMPARE(f.page->actionError(), u"Not running"_s);
         QCOMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 1);
     }
+
+    void countdown_data()
+    {
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("urgent");
+        const QString passed
+            = u"The 5-minute window has likely passed; the run will fail and can be restarted."_s;
+        QTest::newRow("0") << qint64(0) << u"The run waits 5:00 more, then fails."_s << false;
+        QTest::newRow("239") << qint64(239000) << u"The run waits 1:01 more, then fails."_s << false;
+        QTest::newRow("240") << qint64(240000) << u"The run waits 1:00 more, then fails."_s << true;
+        QTest::newRow("299.9") << qint64(299900) << u"The run waits 0:01 more, then fails."_s << true;
+        QTest::newRow("300") << qint64(300000) << passed << true;
+        QTest::newRow("future since") << qint64(-65000) << u"The run waits 6:05 more, then fails."_s << false;
+    }
+    void countdown()
+    {
+        QFETCH(qint64, elapsedMs);
+        const QDateTime since(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        const BetaRunDetail::Countdown c = BetaRunDetail::countdown(since, since.addMSecs(elapsedMs));
+        QTEST(c.text, "text");
+        QTEST(c.urgent, "urgent");
+    }
+
+    void codesArePostedTrimmedAndFailuresExplained()
+    {
+        RunReady f("twofa_pending");
+        QVERIFY(!QCoro::waitFor(f.page->sendCode(u" \t "_s))); // nothing to send
+        QCOMPARE(f.runner.requestCount(), 0);
+        QVERIFY(QCoro::waitFor(f.page->sendCode(u" 123 456\t"_s)));
+        QCOMPARE(f.runner.lastRequest().rawPath, QByteArray("/api/beta-testing/runs/r%2F1/provide-2fa"));
+        QCOMPARE(Test::json(f.runner.lastRequest().body)["code"], JSONValue(u"123 456"_s));
+        QVERIFY(!f.page->twoFA());
+
+        f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/provide-2fa"_s, FakeResponse::json("{}", 404));
+        QVERIFY(!QCoro::waitFor(f.page->sendCode(u"1"_s)));
+        QVERIFY(f.page->actionError()->startsWith(u"The run is no longer waiting for a code."_s));
+        QVERIFY(!f.page->isSendingCode());
+    }
 };
 
 PELORIN_TEST(tst_BetaRunDetailModel)

@@ -1,3 +1,5 @@
+#include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaTestingView.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -160,6 +162,38 @@ private Q_SLOTS:
         QVERIFY(chose);
         QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
         QVERIFY(edit.issueLabel()->text().isEmpty());
+    }
+
+    void runPageShowsCountsPromptAndSelection()
+    {
+        Test::BetaTestingFixture f;
+        f.actions.insert(u"GET /api/beta-testing/runs/r1"_s,
+            FakeResponse::json(
+                R"({"run":{"id":"r1","projectId":"pet","status":"twofa_pending","criticalCount":1,"highCount":2,"pagesVisited":14}})"));
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
+            FakeResponse::json(
+                R"({"findings":[{"id":"a","severity":"low","title":"<i>Typo</i>"},{"id":"b","severity":"critical","title":"Cart breaks"}]})"));
+        f.projects = FakeResponse::json(viewWebapps);
+        f.makeReady();
+        BetaRunDetailView view(*f.model, u"r1"_s, std::nullopt, u"a"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().project().has_value());
+        QCOMPARE(view.countsLabel()->text(), u"C 1 · H 2 · M 0 · L 0 · 14 pages · 0 interactions"_s);
+        QVERIFY(view.twoFAPanel()->isVisible());
+        QCOMPARE(view.twoFAPanel()->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
+        f.clock.advance(61000);
+        QTRY_COMPARE(view.twoFAPanel()->countdownLabel()->text(), u"The run waits 3:59 more, then fails."_s);
+        QVERIFY(!view.twoFAPanel()->submitButton()->isEnabled());
+        view.twoFAPanel()->codeField()->setText(u" 42 "_s);
+        QVERIFY(view.twoFAPanel()->submitButton()->isEnabled());
+        QVERIFY(view.stopButton()->isEnabled());
+        // The preselected finding stays selected by id, below the critical one.
+        const QModelIndexList selected = view.table()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 1);
+        if (qEnvironmentVariableIsSet("BETA_SHOTS"))
+            view.grab().save(u"/tmp/beta-run.png"_s);
     }
 };
 
