@@ -230,6 +230,10 @@ private Q_SLOTS:
         QVERIFY(!pane.saveButton()->isEnabled());
         QVERIFY(!pane.problemLabel()->isVisible());
         QVERIFY(!pane.restartButton()->isVisible());
+        // The last backup's date and size read on one line.
+        auto *last = pane.findChild<QLabel *>(u"lastBackup"_s);
+        QTRY_VERIFY(last && last->isVisible() && !last->text().isEmpty());
+        QVERIFY2(last->height() < last->fontMetrics().lineSpacing() * 2, qPrintable(last->text()));
         Test::saveShotBothSchemes(pane, u"backups-pane"_s);
 
         auto restores = pane.findChildren<QPushButton *>(u"restore"_s);

@@ -110,12 +110,14 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     m_last->setObjectName(QStringLiteral("lastBackup"));
     auto *lastRow = new QWidget;
     Column { PaneStyle::plainLabel(tr("Last backup")), m_last, spacing(1), margins(0) }.attachTo(lastRow);
+    // The date and size take the row's width up to the button, not a narrow wrapped column.
+    lastRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
         Column { m_restartBox,
             Group { tr("Backup"),
-                Column { Row { lastRow, Stretch(), m_backUp }, m_copying, m_warning,
+                Column { Row { Item(lastRow), m_backUp }, m_copying, m_warning,
                     PaneStyle::captionLabel(tr("Backs up the runner database (runs, projects, findings, "
                                                "settings). Screenshots and videos aren't included.")) } },
             Group { tr("Schedule"),
