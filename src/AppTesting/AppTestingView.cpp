@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestProjectEditor.h"
 #include "AppTesting/AppTestProjectsTableModel.h"
+#include "AppTesting/AppTestReportView.h"
 #include "AppTesting/StartAppTestSheet.h"
 #include "Charts/DashboardComponents.h"
 #include "TestingKit/TestingDisplay.h"
@@ -391,7 +392,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Run:
         return standInPage(path, route->title.value_or(tr("Run")), tr("The run's detail opens here."));
     case AppTestRoute::Kind::Report:
-        return standInPage(path, route->title.value_or(tr("Report")), tr("The run's report opens here."));
+        return AppTestReportView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Scenarios:
         return standInPage(path, route->project.name, tr("The saved scenarios open here."));
     case AppTestRoute::Kind::Analytics:

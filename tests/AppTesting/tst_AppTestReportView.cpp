@@ -1,0 +1,116 @@
+#include "AppTesting/AppTestCoverageView.h"
+#include "AppTesting/AppTestReportModel.h"
+#include "AppTesting/AppTestReportView.h"
+#include "AppTestingFixture.h"
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "Widgets/Cards.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList visibleTexts(QWidget &root)
+{
+    QStringList texts;
+    for (QLabel *label : root.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&root) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+QPushButton *button(QWidget &root, const QString &text)
+{
+    for (QPushButton *candidate : root.findChildren<QPushButton *>()) {
+        if (candidate->text() == text && candidate->isVisibleTo(&root))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void answerReport(Test::AppTestingFixture &f)
+{
+    f.reply(u"GET /api/app-testing/runs/r1"_s, R"({"run":{"id":"r1","projectId":"p1","status":"failed",
+        "scenariosTotal":10,"scenariosPassed":8,"scenariosFailed":2,"durationMs":65000,"branch":"main",
+        "commitSha":"0123456789abcdef","prNumber":12,"environment":"staging","environmentUrl":"staging.example",
+        "repoAnalysis":"Routes live under app/.",
+        "scenarios":[{"name":"Checkout","priority":"critical"},{"name":"Login","priority":"high"}]}})");
+    f.reply(u"GET /api/app-testing/runs/r1/results"_s, R"({"results":[
+        {"id":"1","scenarioName":"Checkout","status":"failed","viewport":"mobile","errorMessage":"Button not found",
+         "aiExplanation":"The button moved."},
+        {"id":"2","scenarioName":"Login","status":"passed"},
+        {"id":"3","scenarioName":"Search","status":"error","errorMessage":"Timed out"}]})");
+    f.reply(u"GET /api/app-testing/analytics/sparklines/p1"_s,
+        R"({"sparkline":[{"passRate":0.6},{"passRate":0.9},{"passRate":0.8}]})");
+    f.reply(u"GET /api/app-testing/analytics/coverage/p1"_s,
+        R"({"coverage":{"coveragePercent":50,"framework":"next","routes":[{"path":"/cart","pelorinCovered":true}]}})");
+}
+
+} // namespace
+
+class tst_AppTestReportView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void showsTheReportAndAnalyzesOnRequest()
+    {
+        Test::AppTestingFixture f;
+        answerReport(f);
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, std::nullopt, path));
+        QVERIFY(!view->exportButton()->isEnabled());
+        view->resize(1280, 820);
+        view->show();
+        QTRY_VERIFY(view->model().sparkline().size() == 3);
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Pass-rate trend (last 3 runs)"_s));
+        const QStringList texts = visibleTexts(*view);
+        for (const QString &text : { u"B"_s, u"Failures (2)"_s, u"Button not found"_s, u"0123456789"_s,
+                 u"#12"_s, u"1/1"_s, u"0/1"_s, u"Routes live under app/."_s, u"Report"_s, u"r1"_s })
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        QVERIFY(view->exportButton()->isEnabled());
+        QCOMPARE(view->exportButton()->menu()->actions().size(), 4);
+
+        QPushButton *analyze = button(*view, u"Analyze"_s);
+        QVERIFY(analyze);
+        analyze->click();
+        QTRY_VERIFY(view->model().coverage());
+        QVERIFY(!button(*view, u"Analyze"_s)); // asked once per visit
+        QCOMPARE(view->findChild<AppTestCoverageView *>()->rowTexts().size(), 1);
+        Test::saveShot(*view, u"report-light"_s);
+        Theme::apply(true);
+        view->resize(960, 600);
+        Test::saveShot(*view, u"report-dark-narrow"_s);
+        Theme::apply(false);
+    }
+
+    void aFailedFirstLoadOffersTryAgain()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+        view->show();
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Couldn't load report"_s));
+        QVERIFY(visibleTexts(*view).contains(u"Nightly"_s));
+        answerReport(f);
+        QPushButton *retry = button(*view, u"Try Again"_s);
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Failures (2)"_s));
+    }
+};
+
+PELORIN_TEST(tst_AppTestReportView)
+#include "tst_AppTestReportView.moc"
