@@ -7,21 +7,14 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"
+#include "ReservedPort.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/InMemoryKeychain.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace Pelorin::Test {
-
-inline int freeLoopbackPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 struct ShellHarness
 {
@@ -33,7 +26,8 @@ struct ShellHarness
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<PelorinApp> shell;
     QStringList log; // what the quit sequence did, in order
-    int port = freeLoopbackPort();
+    ReservedPort reservedPort; // nobody answers there until the fake runner listens
+    int port = reservedPort.port();
 
     ShellHarness()
     {

@@ -6,6 +6,7 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "PelorinKit/CloudSession.h"
+#include "ReservedPort.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
@@ -14,20 +15,12 @@
 #include "TestRegistry.h"
 
 #include <QCoroTask>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Pelorin;
 
 namespace {
-
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 struct FixedRandom final : RandomSource
 {
@@ -67,7 +60,8 @@ struct Harness
     FakeWindows windows;
     QList<Notifier::Notification> posted;
     QList<QUrl> opened;
-    int port = freePort();
+    Test::ReservedPort reservedPort; // nobody answers there until the fake runner listens
+    int port = reservedPort.port();
 
     Harness()
     {

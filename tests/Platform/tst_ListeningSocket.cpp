@@ -1,4 +1,5 @@
 #include "Platform/ListeningSocket.h"
+#include "ReservedPort.h"
 #include "TestRegistry.h"
 
 #include <QTcpServer>
@@ -79,10 +80,11 @@ private Q_SLOTS:
 
     void liveListenerOfThisProcessIsOurs()
     {
+        const Test::ReservedPort reserved; // nobody else listens there once we close
+        const quint16 port = reserved.port();
         QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QCOMPARE(checkLoopbackPort(server.serverPort()).owner, Owner::CurrentUser);
-        const quint16 port = server.serverPort();
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QCOMPARE(checkLoopbackPort(port).owner, Owner::CurrentUser);
         server.close();
         QCOMPARE(checkLoopbackPort(port).owner, Owner::Nobody);
     }

@@ -1,10 +1,10 @@
 #include "FakeServer.h"
+#include "ReservedPort.h"
 #include "Runner/RunnerClient.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace Pelorin;
@@ -428,11 +428,8 @@ private Q_SLOTS:
 
     void refusedPortIsUnreachable()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        const Result result = run(RunnerClient(RunnerEndpoint(closedPort)), {});
+        const Test::ReservedPort closedPort;
+        const Result result = run(RunnerClient(RunnerEndpoint(closedPort.port())), {});
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QCOMPARE(result.error().unreachableDetail(), QStringLiteral("Connection refused"));
@@ -526,12 +523,9 @@ private Q_SLOTS:
 
     void healthOfAClosedPortIsNothing()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        QCOMPARE(
-            QCoro::waitFor(RunnerClient(RunnerEndpoint(closedPort)).health()), std::optional<RunnerHealth>());
+        const Test::ReservedPort closedPort;
+        QCOMPARE(QCoro::waitFor(RunnerClient(RunnerEndpoint(closedPort.port())).health()),
+            std::optional<RunnerHealth>());
     }
 
     void clientMayGoAwayWhileItsRequestRuns()

@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "ReservedPort.h"
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 #include "Runner/RunnerSupervisor.h"
@@ -9,7 +10,6 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -19,14 +19,6 @@ using Kind = RunnerSupervisor::Phase::Kind;
 using Ownership = RunnerSupervisor::Ownership;
 
 namespace {
-
-// A port nobody listens on, found by binding and releasing one.
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 // Running (not gone, not a zombie waiting for a parent that is not us).
 bool alive(qint64 pid)
@@ -44,7 +36,8 @@ struct Harness
     QTemporaryDir home;
     Test::ManualClock clock;
     Test::FixedRandom random { 1.0 };
-    int defaultPort = freePort();
+    Test::ReservedPort reservedPort; // nobody else's server turns up on the default port
+    int defaultPort = reservedPort.port();
     QString storedMode;
     QStringList storedModes;
     QString runnerPath = Test::testPath("PELORIN_FAKE_RUNNER");
@@ -829,7 +822,8 @@ private Q_SLOTS:
         QFETCH(int, attached);
         Harness h;
         h.storedMode = QStringLiteral("attachOnly");
-        const QList<int> ports { freePort(), freePort(), h.defaultPort };
+        const Test::ReservedPort announced, last;
+        const QList<int> ports { announced.port(), last.port(), h.defaultPort };
         std::vector<std::unique_ptr<Test::FakeServer>> servers;
         for (int index : listening) {
             servers.push_back(std::make_unique<Test::FakeServer>());

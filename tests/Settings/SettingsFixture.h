@@ -6,13 +6,13 @@
 #include "AppModel/AppModel.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "ReservedPort.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerLocator.h"
 #include "TestPaths.h"
 #include "Widgets/Theme.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -20,13 +20,6 @@
 #include <csignal>
 
 namespace Pelorin::Test {
-
-inline int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 struct SettingsFixture
 {
@@ -36,6 +29,7 @@ struct SettingsFixture
     ManualClock clock;
     FixedRandom random;
     FakeServer runner;
+    ReservedPort reservedPort; // nobody else answers there, and the managed runner may listen there
     int port = 0;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
@@ -53,7 +47,7 @@ struct SettingsFixture
             runner.acceptWebSockets();
             port = runner.port();
         } else {
-            port = freePort();
+            port = reservedPort.port();
         }
         if (kind == Runner::Managed) {
             qputenv("FAKE_RUNNER_PORT", QByteArray::number(port));
