@@ -171,14 +171,18 @@ private Q_SLOTS:
         // The first finished run reloads, and while that reload waits, 300 more events arrive.
         f.pushEvent(R"({"type":"app_test_progress","runId":"r","status":"completed"})");
         QTRY_COMPARE(f.runner.heldCount(), 2);
+        const qint64 received = f.model->events().eventCount();
         for (int i = 0; i < 300; ++i)
             f.pushEvent(R"({"type":"app_test_step_progress","runId":"r","scenarioIndex":0,"stepIndex":1})");
         f.pushEvent(R"({"type":"log","message":"last"})");
-        QTest::qWait(50);
+        // Every event must have reached the stream, and so overflowed the held subscriber, before
+        // the reloads are let go.
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->events().eventCount(), received + 301, 30'000);
         f.held.clear();
         QVERIFY(f.release(projectsKey, R"({"projects":[]})"));
         QVERIFY(f.release(projectsKey, R"({"projects":[]})"));
         QTRY_COMPARE(f.count(projectsKey), 3);
+        // Proves that no further reload follows.
         QTest::qWait(50);
         QCOMPARE(f.count(projectsKey), 3);
     }
