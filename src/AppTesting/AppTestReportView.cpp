@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -311,10 +312,9 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
 void AppTestReportView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_loaded) {
-        m_loaded = true;
+    // Each time the page comes on screen, as when going back to it; not when its window is restored.
+    if (!event->spontaneous())
         m_model->refresh();
-    }
 }
 
 void AppTestReportView::sync()

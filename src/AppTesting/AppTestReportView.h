@@ -2,7 +2,7 @@
 // One run's report page: "Report" over the run id or the route's title, with Refresh and the Export
 // menu (Markdown…, CSV…, Copy Share Token); a spinner, the failure view with "Try Again", or the
 // report column: action banner, tiles, trend, priority and run cards, failures, route coverage and
-// the repository analysis. It loads when shown; going back pops the page's route.
+// the repository analysis. It loads each time it comes on screen; going back pops its route.
 #include <QWidget>
 #include <optional>
 
@@ -52,7 +52,6 @@ private:
     QWidget *m_analysis = nullptr;
     AppTestCoverageView *m_coverage;
     QWidget *m_analyze;
-    bool m_loaded = false;
 };
 
 } // namespace Pelorin
