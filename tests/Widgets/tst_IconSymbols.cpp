@@ -81,8 +81,10 @@ QList<Use> symbolsIn(const QString &text, const QString &file)
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString line = withoutComment(lines.at(n));
         const QString where = file + u':' + QString::number(n + 1);
+        // A setting's key is spelt like a symbol ("beta.pane") but names a stored value.
+        const bool settingKey = line.contains(QStringLiteral("Setting<"));
         for (const auto &match : literal().globalMatch(line)) {
-            if (isSymbolShaped(match.captured(1)))
+            if (!settingKey && isSymbolShaped(match.captured(1)))
                 uses.append({ match.captured(1), where });
         }
         for (const auto &match : registryCall().globalMatch(line))
@@ -122,6 +124,8 @@ private Q_SLOTS:
         row("host and file names", "{ \"hooks.slack.com\", \"report.html\", \"runner.port\" }", {});
         row("model and version names", "{ u\"llama3.1\"_s, \"v1.2\" }", {});
         row("settings key", "Setting<QString> key { \"settings.analytics.tab\" };", {});
+        row("any setting's key", "inline const Setting<QString> setting { \"beta.pane\", u\"Webapps\"_s };",
+            {});
     }
 
     void walkTellsSymbolNamesFromOtherDottedTexts()
