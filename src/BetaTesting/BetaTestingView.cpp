@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRunDetailView.h"
+#include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
@@ -401,7 +402,7 @@ QWidget *BetaTestingView::pageFor(const QVariant &value)
     QWidget *page = nullptr;
     switch (route->kind) {
     case BetaRoute::Kind::Project:
-        page = comingLater(QStringLiteral("ladybug"), route->project.name, route->project.url);
+        page = new BetaRunsView(m_app, route->project, m_model->path());
         break;
     case BetaRoute::Kind::Run:
         page = new BetaRunDetailView(m_app, route->id, route->title);

@@ -1,5 +1,7 @@
 #include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaRunDetailView.h"
+#include "BetaTesting/BetaRunsModel.h"
+#include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaTestingView.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -17,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -162,6 +165,25 @@ private Q_SLOTS:
         QVERIFY(chose);
         QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
         QVERIFY(edit.issueLabel()->text().isEmpty());
+    }
+
+    void webappPageListsRunsAndOpensOne()
+    {
+        ViewReady f;
+        f.actions.insert(u"GET /api/beta-testing/projects/pet/runs"_s,
+            FakeResponse::json(
+                R"({"runs":[{"id":"r1","status":"completed","startedAt":"2026-01-01T00:00:00Z"},{"id":"r2","status":"running","startedAt":"2026-02-01T00:00:00Z"}]})"));
+        f.actions.insert(u"GET /api/beta-testing/projects/pet/tests"_s,
+            FakeResponse::json(R"({"tests":[{"id":"t","name":"Checkout"}]})"));
+        f.view->model().openProject(f.view->model().projects().first());
+        auto *page = f.view->stack()->page(0)->findChild<BetaRunsView *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->table()->model()->rowCount(), 2);
+        QCOMPARE(page->table()->model()->index(0, 1).data().toString(), u"Running"_s); // newest first
+        QCOMPARE(page->testsList()->count(), 1);
+        Q_EMIT page->table()->doubleClicked(page->table()->model()->index(1, 0));
+        QCOMPARE(f.view->stack()->depth(), 2);
+        QVERIFY(f.view->stack()->page(1)->findChild<BetaRunDetailView *>());
     }
 
     void runPageShowsCountsPromptAndSelection()
