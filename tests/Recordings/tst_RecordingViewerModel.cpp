@@ -352,10 +352,12 @@ private Q_SLOTS:
         QCoro::waitFor(viewer.loadAll());
         QCOMPARE(viewer.events().size(), 1000);
         bool paged = false;
-        auto page = [&]() -> QCoro::Task<> {
+        // The coroutine reads its captures through the lambda, which must outlive it.
+        auto pageLater = [&]() -> QCoro::Task<> {
             co_await viewer.loadEvents(false);
             paged = true;
-        }();
+        };
+        auto page = pageLater();
         QTRY_COMPARE(f.runner.heldCount(), 1);
         f.eventPages[u"0"_s] = viewerEvents(0, 7); // what the stopped recording kept
         QCoro::waitFor(viewer.stopRecording(*viewer.session()));

@@ -197,10 +197,12 @@ private Q_SLOTS:
         QTRY_COMPARE(page.loadState(), LoadState::loaded());
         QCOMPARE(page.sessions().size(), 200);
         bool done = false;
-        auto more = [&]() -> QCoro::Task<> {
+        // The coroutine reads its captures through the lambda, which must outlive it.
+        auto moreLater = [&]() -> QCoro::Task<> {
             co_await page.loadMore();
             done = true;
-        }();
+        };
+        auto more = moreLater();
         QTRY_COMPARE(f.runner.heldCount(), 1);
         page.setFilter(u"stopped"_s);
         QTRY_COMPARE(recordingIds(page.sessions()), QStringList { u"t1"_s });
