@@ -132,6 +132,28 @@ private Q_SLOTS:
         QTRY_COMPARE(reports, 1);
     }
 
+    // Signed out, no page may ask the cloud anything: without a token every answer is a refusal,
+    // and the request itself tells the service this computer is running.
+    void signedOutEveryPageLeavesTheCloudAlone()
+    {
+        Test::ShellHarness h;
+        auto &app = h.running();
+        app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindowWidget()));
+        for (SidebarItem item : SidebarItems::all()) {
+            app.model().setSelection(item);
+            h.clock.advance(5000);
+            QCoreApplication::processEvents();
+        }
+        app.openSettings(); // the Account pane among them
+        h.clock.advance(60000);
+        QTest::qWait(50); // a request sent now would already be in the fake cloud's list
+        QStringList sent;
+        for (const auto &request : h.cloud.requests())
+            sent.append(QString::fromLatin1(request.method) + u' ' + request.path);
+        QCOMPARE(sent, QStringList());
+    }
+
     void withoutATrayThePanelWindowStandsInAndClosingItQuits()
     {
         Test::ShellHarness h;
