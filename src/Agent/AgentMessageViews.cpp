@@ -39,9 +39,9 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
 }
 
 // The lines of one block as the document holds them: one text block per bullet item.
-QStringList agentBlockLines(const AgentMarkdown::Block &block)
+QStringList agentBlockLines(const MarkdownBlocks::Block &block)
 {
-    return block.kind == AgentMarkdown::Block::Kind::Bullets ? block.items : QStringList { block.text };
+    return block.kind == MarkdownBlocks::Block::Kind::List ? block.items : QStringList { block.text };
 }
 
 } // namespace
@@ -132,7 +132,7 @@ public:
 
     // Writes `block`; returns how many text blocks it took (a CR inside a line breaks the text block
     // as well: the count is the document's).
-    int write(const AgentMarkdown::Block &block)
+    int write(const MarkdownBlocks::Block &block)
     {
         const int before = m_first ? 0 : m_document.blockCount() - (m_emptyLast ? 1 : 0);
         const QStringList lines = agentBlockLines(block);
@@ -145,7 +145,7 @@ public:
     // text and styles allow (more text in the last run, more runs, more items); false, writing
     // nothing, otherwise. `shown` are the runs of the block's last line as written. Returns the
     // block's text block count in `count`.
-    bool extend(const AgentMarkdown::Block &from, const AgentMarkdown::Block &to,
+    bool extend(const MarkdownBlocks::Block &from, const MarkdownBlocks::Block &to,
         const QList<InlineRun> &shown, int &count)
     {
         if (from.kind != to.kind)
@@ -188,15 +188,15 @@ public:
     std::optional<QList<InlineRun>> lastRuns;
 
 private:
-    InlineText::RunFormats &lineFormats(AgentMarkdown::Block::Kind kind)
+    InlineText::RunFormats &lineFormats(MarkdownBlocks::Block::Kind kind)
     {
-        return kind == AgentMarkdown::Block::Kind::Heading ? m_formats.heading : m_formats.body;
+        return kind == MarkdownBlocks::Block::Kind::Heading ? m_formats.heading : m_formats.body;
     }
 
-    void writeLine(AgentMarkdown::Block::Kind kind, qsizetype index, const QList<InlineRun> &runs)
+    void writeLine(MarkdownBlocks::Block::Kind kind, qsizetype index, const QList<InlineRun> &runs)
     {
         QTextBlockFormat format = m_first ? QTextBlockFormat() : m_formats.spaced;
-        if (kind == AgentMarkdown::Block::Kind::Bullets) {
+        if (kind == MarkdownBlocks::Block::Kind::List) {
             format.setIndent(1);
             format.setTextIndent(-12);
             if (index > 0)
@@ -208,7 +208,7 @@ private:
             m_cursor.insertBlock(format);
         m_first = false;
         m_emptyLast = false;
-        if (kind == AgentMarkdown::Block::Kind::Bullets)
+        if (kind == MarkdownBlocks::Block::Kind::List)
             m_cursor.insertText(u"•  "_s, m_formats.mark);
         InlineText::insertRuns(m_cursor, runs, lineFormats(kind));
         lastRuns = runs;
@@ -236,17 +236,18 @@ void AgentMarkdownText::setMarkdown(const AgentText &text)
         return;
     const bool shown = !document()->isEmpty();
     // A reply that grows is read on from its last resume point; the blocks before it stay.
-    AgentMarkdown::Resume resume;
+    MarkdownBlocks::Resume resume;
     qsizetype settled = 0;
-    QList<AgentMarkdown::Block> tail;
+    QList<MarkdownBlocks::Block> tail;
     if (shown && m_resume.offset > 0 && text.startsWith(m_text, m_resume.offset)) {
-        tail = AgentMarkdown::blocks(text.view().sliced(m_resume.offset), resume);
+        tail = MarkdownBlocks::blocks(
+            text.view().sliced(m_resume.offset), MarkdownBlocks::Grammar::CloudAgent, resume);
         resume = resume.offset > 0
-            ? AgentMarkdown::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
+            ? MarkdownBlocks::Resume { m_resume.offset + resume.offset, m_resume.blocks + resume.blocks }
             : m_resume;
         settled = m_resume.blocks;
     } else {
-        tail = AgentMarkdown::blocks(text.view(), resume);
+        tail = MarkdownBlocks::blocks(text.view(), MarkdownBlocks::Grammar::CloudAgent, resume);
     }
     // Only the blocks from the first one that changed are written again; a last block that only
     // grew at its end is written on where it stands.

@@ -4,6 +4,7 @@
 // itself and the small header and list pieces. Views only: they read a message and report intent.
 #include "PelorinKit/AgentMarkdown.h"
 #include "PelorinKit/AgentMessage.h"
+#include "Shared/MarkdownBlocks.h"
 
 #include "Widgets/ChatText.h"
 #include <QFrame>
@@ -37,8 +38,8 @@ private:
     void fitHeight();
 
     AgentText m_text;
-    QList<AgentMarkdown::Block> m_blocks;
-    AgentMarkdown::Resume m_resume;
+    QList<MarkdownBlocks::Block> m_blocks;
+    MarkdownBlocks::Resume m_resume;
     // How many text blocks of the document each block took.
     QList<int> m_written;
     // The runs of the document's last line.

@@ -31,7 +31,7 @@ namespace Pelorin {
 
 namespace {
 
-using Block = RunnerMarkdown::Block;
+using Block = MarkdownBlocks::Block;
 
 // A reply's blocks top-down, each at its own height for the width. A block that grew asks its
 // column for a new layout before the row is given its new height: a box layout would squeeze the
@@ -102,7 +102,7 @@ void runnerRowWriteText(ChatText &view, std::span<const Block> blocks, qsizetype
             headline.setPointSizeF(headline.pointSizeF() * 1.08);
             lineBase.setFont(headline);
         }
-        if (block.kind == Block::Kind::Bullet) {
+        if (block.kind == Block::Kind::ListItem) {
             format.setLeftMargin(14);
             format.setTextIndent(-14);
         }
@@ -110,7 +110,7 @@ void runnerRowWriteText(ChatText &view, std::span<const Block> blocks, qsizetype
             cursor.setBlockFormat(format);
         else
             cursor.insertBlock(format);
-        if (block.kind == Block::Kind::Bullet) {
+        if (block.kind == Block::Kind::ListItem) {
             QTextCharFormat mark = base;
             mark.setForeground(Theme::secondaryLabel());
             cursor.insertText(u"•  "_s, mark);
@@ -266,12 +266,13 @@ void RunnerMarkdownView::replaceTail(qsizetype kept, QStringView tail)
 void RunnerMarkdownView::reread(qsizetype kept)
 {
     // A text that still holds its last resume point is read on from there; the blocks before stay.
-    const RunnerMarkdown::Resume from
-        = !m_segments.isEmpty() && kept >= m_resume.offset ? m_resume : RunnerMarkdown::Resume {};
-    RunnerMarkdown::Resume resume;
-    QList<Block> read = RunnerMarkdown::blocks(QStringView(m_text).sliced(from.offset), resume);
+    const MarkdownBlocks::Resume from
+        = !m_segments.isEmpty() && kept >= m_resume.offset ? m_resume : MarkdownBlocks::Resume {};
+    MarkdownBlocks::Resume resume;
+    QList<Block> read = MarkdownBlocks::blocks(
+        QStringView(m_text).sliced(from.offset), MarkdownBlocks::Grammar::DesktopAgent, resume);
     m_resume = resume.offset > 0
-        ? RunnerMarkdown::Resume { from.offset + resume.offset, from.blocks + resume.blocks }
+        ? MarkdownBlocks::Resume { from.offset + resume.offset, from.blocks + resume.blocks }
         : from;
     // The first block unlike the one shown; the blocks from it on are replaced.
     qsizetype changed = from.blocks;

@@ -7,7 +7,7 @@
 // Views only: they report intent through RunnerRowActions and never talk to the store.
 #include "AppModel/SidebarItem.h"
 #include "Runner/RunnerAgentRecords.h"
-#include "RunnerAgent/RunnerMarkdown.h"
+#include "Shared/MarkdownBlocks.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -95,8 +95,8 @@ private:
     void write(QWidget *widget, const Segment &segment, qsizetype from);
 
     QString m_text;
-    QList<RunnerMarkdown::Block> m_blocks;
-    RunnerMarkdown::Resume m_resume;
+    QList<MarkdownBlocks::Block> m_blocks;
+    MarkdownBlocks::Resume m_resume;
     QList<Segment> m_segments;
     QList<QWidget *> m_widgets;
     QVBoxLayout *m_column;

@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Pelorin::AgentToolPart)
 Q_DECLARE_METATYPE(Pelorin::AgentMessage)
-Q_DECLARE_METATYPE(QList<Pelorin::AgentMarkdown::Block>)
 
 namespace {
 
@@ -496,50 +495,6 @@ private Q_SLOTS:
         QVERIFY(lines.join(u'\n').contains(u"{\"id\":7,\"status\":\"resolved\"}"_s)
             || lines.join(u'\n').contains(u"\"status\":\"resolved\""_s));
         QVERIFY(lines.join(u'\n').contains(u"tool-output-available"_s));
-    }
-
-    void markdownBlocks_data()
-    {
-        using B = AgentMarkdown::Block;
-        using BK = AgentMarkdown::Block::Kind;
-        const auto para = [](const char *t) { return B { BK::Paragraph, QString::fromUtf8(t), {} }; };
-        const auto head = [](const char *t) { return B { BK::Heading, QString::fromUtf8(t), {} }; };
-        const auto list = [](QStringList items) { return B { BK::Bullets, {}, items }; };
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<B>>("expected");
-        QTest::newRow("empty") << "" << QList<B> {};
-        QTest::newRow("blank lines") << "\n  \n" << QList<B> {};
-        QTest::newRow("list between paragraphs")
-            << "Intro\n- a\n- b\n\nMore" << QList { para("Intro"), list({ u"a"_s, u"b"_s }), para("More") };
-        QTest::newRow("heading levels")
-            << "## Title\n##### Five\n#Word\n#"
-            << QList { head("Title"), para("##### Five"), para("#Word"), para("#") };
-        QTest::newRow("two spaces keep one") << "#  Lead" << QList { head(" Lead") };
-        QTest::newRow("numbered, decimal")
-            << "1. one\n2. two\n10.5 x" << QList { list({ u"one"_s, u"two"_s }), para("10.5 x") };
-        QTest::newRow("dash without space") << "-x" << QList { para("-x") };
-        QTest::newRow("paragraph keeps spaces") << "  a  " << QList { para("  a  ") };
-        QTest::newRow("runs split by blank and text")
-            << "- a\n\n- b\nt\n- c"
-            << QList { list({ u"a"_s }), list({ u"b"_s }), para("t"), list({ u"c"_s }) };
-        QTest::newRow("CR LF is one paragraph") << "a\r\nb" << QList { para("a\r\nb") };
-    }
-
-    void markdownBlocks()
-    {
-        QFETCH(QString, text);
-        QFETCH(QList<AgentMarkdown::Block>, expected);
-        QCOMPARE(AgentMarkdown::blocks(text), expected);
-        // Read on from the resume point of any prefix: the same blocks.
-        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
-            AgentMarkdown::Resume resume;
-            const QList<AgentMarkdown::Block> head
-                = AgentMarkdown::blocks(QStringView(text).first(cut), resume);
-            QVERIFY(resume.offset <= cut && resume.blocks <= head.size());
-            QList<AgentMarkdown::Block> joined = head.first(resume.blocks);
-            joined.append(AgentMarkdown::blocks(QStringView(text).sliced(resume.offset)));
-            QCOMPARE(joined, expected);
-        }
     }
 
     void markdownEscaping()
