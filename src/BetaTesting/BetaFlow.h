@@ -1,0 +1,91 @@
+#pragma once
+// A webapp's scripted concurrent flow: simulated users, their actions in execution order and the
+// sync points where named users meet. Read leniently from the runner (every member falls back to
+// its default), written back as the request body, and the helpers that order a flow's runs and
+// sum up one user's results. Plain values; any thread.
+//
+// Sameness: users and actions carry a `uid` made new whenever one is built or read, so the same
+// runner flow read twice gives two unequal flows as soon as it has a user or an action.
+#include "Shared/JSONValue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+namespace Pelorin {
+
+struct BetaFlow
+{
+    struct User
+    {
+        QUuid uid = QUuid::createUuid(); // never sent
+        QString key; // the user's id within the flow: what actions and sync points name
+        QString name;
+        QString role;
+
+        static User fromJSON(const JSONValue &json);
+        friend bool operator==(const User &, const User &) = default;
+    };
+
+    struct Action
+    {
+        QUuid uid = QUuid::createUuid(); // never sent
+        QString userId; // the acting user's key
+        QString action = QStringLiteral("navigate");
+        QString selector;
+        QString value;
+        QString syncPointId; // empty for none
+
+        static Action fromJSON(const JSONValue &json);
+        friend bool operator==(const Action &, const Action &) = default;
+    };
+
+    struct SyncPoint
+    {
+        QString id;
+        QString name;
+        QStringList requiredUsers; // keys; empty means every user
+
+        static SyncPoint fromJSON(const JSONValue &json);
+        friend bool operator==(const SyncPoint &, const SyncPoint &) = default;
+    };
+
+    // One simulated user's summary of a flow run, and whether any of their actions failed.
+    struct ResultLine
+    {
+        QString text;
+        bool failed = false;
+        friend bool operator==(const ResultLine &, const ResultLine &) = default;
+    };
+
+    QString id; // empty for a flow the runner has not stored yet
+    QString name;
+    QString description;
+    QList<User> users;
+    QList<Action> actions;
+    QList<SyncPoint> syncPoints;
+    qint64 timeoutMs = 60000;
+
+    static BetaFlow fromJSON(const JSONValue &json);
+    // Two buyers, "u1" Alice and "u2" Bob, each navigating to "/".
+    static BetaFlow blank();
+    // The create and update body: no id, no uid; roles trimmed (null when blank); an action's
+    // selector, value and sync point only when not empty, untrimmed.
+    JSONValue json() const;
+
+    // Latest "startedAt" first; stable, so equal and missing start times keep the reply's order
+    // (missing ones last).
+    static QList<JSONValue> sortedRuns(QList<JSONValue> runs);
+    // "u2: 1/3 actions ok — Timeout" for one element of a run's "userResults".
+    static ResultLine userResultLine(const JSONValue &result);
+
+    friend bool operator==(const BetaFlow &, const BetaFlow &) = default;
+};
+
+size_t qHash(const BetaFlow::User &user, size_t seed = 0);
+size_t qHash(const BetaFlow::Action &action, size_t seed = 0);
+size_t qHash(const BetaFlow::SyncPoint &point, size_t seed = 0);
+size_t qHash(const BetaFlow &flow, size_t seed = 0);
+
+} // namespace Pelorin

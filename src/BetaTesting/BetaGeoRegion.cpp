@@ -1,0 +1,110 @@
+#include "BetaTesting/BetaGeoRegion.h"
+
+#include "BetaTesting/BetaRecordReading.h"
+
+#include <QUrl>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+using namespace BetaRecordReading;
+
+namespace {
+
+QString regionCoordinate(const JSONValue &json)
+{
+    const std::optional<double> value = json.doubleValue();
+    // JSON carries no NaN or infinity, so such a value could never be saved back.
+    return value && std::isfinite(*value) ? BetaGeo::coordinateText(*value) : QString();
+}
+
+} // namespace
+
+BetaGeoRegion BetaGeoRegion::fromJSON(const JSONValue &json)
+{
+    BetaGeoRegion region;
+    region.id = text(json, "id", QString());
+    region.name = text(json, "name", QString());
+    region.countryCode = text(json, "countryCode", QString());
+    region.proxyUrl = text(json, "proxyUrl", QString());
+    region.proxyUsername = text(json, "proxyUsername", QString());
+    region.hasProxyPassword = !text(json, "proxyPasswordKey", QString()).isEmpty();
+    region.timezone = text(json, "timezone", QString());
+    region.locale = text(json, "locale", QString());
+    region.latitude = regionCoordinate(json["latitude"]);
+    region.longitude = regionCoordinate(json["longitude"]);
+    return region;
+}
+
+QString BetaGeoRegion::proxyCell() const
+{
+    if (proxyUrl.isEmpty())
+        return u"Direct"_s;
+    // Only the host: user name and password stay out of the table.
+    const QUrl parsed(proxyUrl, QUrl::StrictMode);
+    const QString host = parsed.isValid() ? parsed.host(QUrl::FullyEncoded) : QString();
+    return host.isEmpty() ? proxyUrl : host;
+}
+
+QString BetaGeoRegion::localeCell() const
+{
+    QStringList parts;
+    for (const QString *part : { &locale, &timezone })
+        if (!part->isEmpty())
+            parts.append(*part);
+    return parts.join(u" · ");
+}
+
+size_t qHash(const BetaGeoRegion &region, size_t seed)
+{
+    return mixAll(seed, region.id, region.name, region.countryCode, region.proxyUrl, region.proxyUsername,
+        region.hasProxyPassword, region.timezone, region.locale, region.latitude, region.longitude);
+}
+
+QString BetaGeo::coordinateText(double value)
+{
+    char buffer[64];
+    char *const end = buffer + sizeof buffer;
+    const char *scientific = std::to_chars(buffer, end, value, std::chars_format::scientific).ptr;
+    const auto *e = static_cast<const char *>(std::memchr(buffer, 'e', size_t(scientific - buffer)));
+    int exponent = 0;
+    if (e)
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific, exponent);
+    if (value != 0 && (exponent < -4 || exponent >= 16))
+        return QString::fromLatin1(buffer, scientific - buffer);
+    const char *fixed = std::to_chars(buffer, end, value, std::chars_format::fixed).ptr;
+    QString text = QString::fromLatin1(buffer, fixed - buffer);
+    if (!text.contains(u'.'))
+        text += u".0";
+    return text;
+}
+
+std::optional<double> BetaGeo::coordinate(QStringView text)
+{
+    QVarLengthArray<char, 64> ascii;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        ascii.append(char(c.unicode()));
+    }
+    double value = 0;
+    const auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error != std::errc() || ptr != ascii.data() + ascii.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void BetaGeo::sortRuns(QList<BetaRun> &runs)
+{
+    std::stable_sort(runs.begin(), runs.end(),
+        [](const BetaRun &a, const BetaRun &b) { return a.startedSortKey() > b.startedSortKey(); });
+}
+
+} // namespace Pelorin

@@ -1,0 +1,48 @@
+#pragma once
+// A webapp's geographic region: from which proxy, locale, time zone and coordinates a
+// geo-distributed run visits it. Read leniently from the runner; the stored proxy password never
+// reaches the client, only whether there is one. Plain values; any thread.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/JSONValue.h"
+
+#include <QString>
+#include <optional>
+
+namespace Pelorin {
+
+struct BetaGeoRegion
+{
+    QString id; // empty for a region the runner has not stored yet
+    QString name;
+    QString countryCode;
+    QString proxyUrl;
+    QString proxyUsername;
+    bool hasProxyPassword = false;
+    QString timezone;
+    QString locale;
+    QString latitude; // decimal text; empty when the runner gave no finite number
+    QString longitude;
+
+    static BetaGeoRegion fromJSON(const JSONValue &json);
+
+    // "Direct" without a proxy; else the proxy's host, or the whole text when it has none.
+    QString proxyCell() const;
+    // Locale and time zone, the empty ones left out, joined by " · ".
+    QString localeCell() const;
+
+    friend bool operator==(const BetaGeoRegion &, const BetaGeoRegion &) = default;
+};
+
+size_t qHash(const BetaGeoRegion &region, size_t seed = 0);
+
+namespace BetaGeo {
+// The shortest digits that read back as `value`: 48.0, 52.52, -0.1278, 5e-05 (exponent form below
+// 1e-4 and from 1e16, two exponent digits at least).
+QString coordinateText(double value);
+// The whole text as a finite number, or nothing: no surrounding spaces, no decimal comma.
+std::optional<double> coordinate(QStringView text);
+// Latest start first; stable, so runs without a start come last in the order they came.
+void sortRuns(QList<BetaRun> &runs);
+} // namespace BetaGeo
+
+} // namespace Pelorin
