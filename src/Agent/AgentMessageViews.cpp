@@ -548,15 +548,8 @@ QWidget *AgentMessageRow::userBubble()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(40, 0, 0, 0);
     row->addStretch();
-    auto *bubble = new QLabel(m_message.text(), box);
-    m_bubble = bubble;
-    bubble->setWordWrap(true);
-    bubble->setTextFormat(Qt::PlainText);
-    bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bubble->setContentsMargins(12, 8, 12, 8);
-    bubble->setStyleSheet(
-        u"QLabel { background: %1; color: white; border-radius: 14px; }"_s.arg(Theme::accent().name()));
-    row->addWidget(bubble);
+    m_bubble = ChatPieces::userBubble(m_message.text());
+    row->addWidget(m_bubble);
     return box;
 }
 

@@ -594,14 +594,7 @@ void RunnerMessageRow::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->addSpacing(60);
         row->addStretch();
-        m_bubble = new QLabel(m_message.content, box);
-        m_bubble->setTextFormat(Qt::PlainText);
-        m_bubble->setWordWrap(true);
-        m_bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_bubble->setContentsMargins(12, 8, 12, 8);
-        m_bubble->setObjectName(u"runnerBubble"_s);
-        m_bubble->setStyleSheet(u"#runnerBubble { background: %1; color: white; border-radius: 14px; }"_s.arg(
-            Theme::withAlpha(Theme::accent(), m_message.isPending ? 0.6 : 1.0).name(QColor::HexArgb)));
+        m_bubble = ChatPieces::userBubble(m_message.content, m_message.isPending ? 0.6 : 1.0);
         m_bubble->setMinimumWidth(runnerRowBubbleWidth(*m_bubble, m_message.content));
         row->addWidget(m_bubble);
         column->addWidget(box);

@@ -1,6 +1,7 @@
 #include "Widgets/ChatPieces.h"
 
 #include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -39,6 +40,19 @@ QWidget *ChatPieces::avatar(int size, const QString &symbol, const QGradientStop
     label->setFixedSize(size, size);
     label->setAccessibleName(QString());
     return label;
+}
+
+QLabel *ChatPieces::userBubble(const QString &text, qreal opacity)
+{
+    auto *bubble = new QLabel(text);
+    bubble->setTextFormat(Qt::PlainText);
+    bubble->setWordWrap(true);
+    bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bubble->setContentsMargins(12, 8, 12, 8);
+    bubble->setObjectName(QStringLiteral("chatBubble"));
+    bubble->setStyleSheet(QStringLiteral("#chatBubble { background: %1; color: white; border-radius: 14px; }")
+                              .arg(Theme::withAlpha(Theme::accent(), opacity).name(QColor::HexArgb)));
+    return bubble;
 }
 
 QLabel *ChatPieces::symbol(const QString &name, const QColor &tint, int size)
