@@ -7,7 +7,6 @@
 #include "PelorinKit/Fmt.h"
 #include "Shared/TitleCase.h"
 
-#include <QCoroSignal>
 #include <QLocale>
 #include <QPointer>
 #include <QUrl>
@@ -163,10 +162,7 @@ void AutoTestSessionModel::open(const AutoTestCreatedProject &project)
 
 QCoro::Task<> AutoTestSessionModel::reload()
 {
-    QPointer self(this);
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &AutoTestSessionModel::loadSettled);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
@@ -183,7 +179,6 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
     } else {
         setLoadState(LoadState::failed(reply.error().errorDescription()));
     }
-    Q_EMIT loadSettled();
 }
 
 QCoro::Task<> AutoTestSessionModel::listen(EventStream::Subscription events, CancellationToken cancel)

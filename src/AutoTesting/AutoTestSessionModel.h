@@ -18,6 +18,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <optional>
@@ -80,7 +81,6 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void loadStateChanged();
-    void loadSettled();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -95,7 +95,7 @@ private:
     LoadState m_state;
     ActionErrorSlot m_actionError;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -8,7 +8,6 @@
 #include "TestingKit/TestingLinks.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
@@ -207,10 +206,7 @@ void AutoTestingModel::copy(const QString &text)
 
 QCoro::Task<> AutoTestingModel::reload()
 {
-    QPointer self(this);
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &AutoTestingModel::loadSettled);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
@@ -232,7 +228,6 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
         setSessions(std::move(sessions));
         setLoadState(LoadState::loaded());
     }
-    Q_EMIT loadSettled();
 }
 
 QCoro::Task<> AutoTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)

@@ -23,6 +23,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -92,7 +93,6 @@ Q_SIGNALS:
     void loadStateChanged();
     void formChanged(); // url, token, starting or the start's error
     void sortChanged();
-    void loadSettled();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -113,7 +113,7 @@ private:
     ActionErrorSlot m_actionError;
     NavPath m_path;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QImageReader>
 #include <QPointer>
 #include <QtConcurrentRun>
@@ -195,10 +194,7 @@ QList<BetaFinding> BetaRunDetailModel::visible() const
 
 QCoro::Task<> BetaRunDetailModel::reload()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaRunDetailModel::loadEnded);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 void BetaRunDetailModel::refresh()
@@ -226,7 +222,6 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
                                  : std::optional<RunnerError>(runReply.error());
     if (failed) {
         setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
-        Q_EMIT loadEnded();
         co_return;
     }
     BetaRun run = BetaRun::fromJSON((*runReply)["run"]);
@@ -254,7 +249,6 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
             setSelection(shown.first().id);
     }
     setLoadState(LoadState::loaded());
-    Q_EMIT loadEnded();
 
     if (!m_project) {
         HttpRequest projects

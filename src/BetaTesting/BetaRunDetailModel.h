@@ -15,6 +15,7 @@
 #include "Runner/EventStream.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QImage>
 #include <QObject>
@@ -111,7 +112,6 @@ Q_SIGNALS:
     void liveInfoChanged();
     void filterChanged();
     void actionErrorChanged();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -139,7 +139,7 @@ private:
     QList<SortRule> m_sortOrder { SortRule {} };
     bool m_started = false;
     bool m_sendingCode = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerEvent.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace Pelorin {
@@ -40,10 +39,7 @@ std::optional<BetaRun> BetaRunsModel::latest() const
 
 QCoro::Task<> BetaRunsModel::reload()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaRunsModel::loadEnded);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 void BetaRunsModel::refresh()
@@ -70,7 +66,6 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
         m_state = LoadState::failed(
             BetaRequests::failureText(!runsReply ? runsReply.error() : testsReply.error()));
         Q_EMIT changed();
-        Q_EMIT loadEnded();
         co_return;
     }
     QList<BetaRun> runs;
@@ -85,7 +80,6 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     m_tests = std::move(tests);
     m_state = LoadState::loaded();
     Q_EMIT changed();
-    Q_EMIT loadEnded();
 }
 
 QCoro::Task<> BetaRunsModel::reloadProject()

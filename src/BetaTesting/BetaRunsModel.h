@@ -13,6 +13,7 @@
 #include "Runner/EventStream.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 
@@ -42,7 +43,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -56,7 +56,7 @@ private:
     QList<BetaTest> m_tests;
     LoadState m_state;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -7,7 +7,6 @@
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingRules.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -350,11 +349,7 @@ QCoro::Task<> BetaTestingModel::edited()
 
 QCoro::Task<> BetaTestingModel::reload()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    // A newer load cancelled ours: wait for the newest, so the caller sees its rows.
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaTestingModel::loadEnded);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 void BetaTestingModel::refresh()
@@ -372,7 +367,6 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
         co_return;
     if (!reply) {
         setLoadState(LoadState::failed(BetaRequests::failureText(reply.error())));
-        Q_EMIT loadEnded();
         co_return;
     }
     QList<BetaProject> projects;
@@ -387,7 +381,6 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
         Q_EMIT projectsChanged();
     }
     setLoadState(LoadState::loaded());
-    Q_EMIT loadEnded();
 }
 
 // ---- actions ----

@@ -19,6 +19,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
@@ -136,7 +137,6 @@ Q_SIGNALS:
     void paneChanged();
     void filterChanged(); // search or sort
     void selectionChanged();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -154,7 +154,7 @@ private:
     TestingToastText m_toast;
     ActionErrorSlot m_actionError;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

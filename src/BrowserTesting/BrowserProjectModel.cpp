@@ -247,10 +247,7 @@ void BrowserProjectModel::copy(const QString &text)
 
 QCoro::Task<> BrowserProjectModel::reload()
 {
-    QPointer self(this);
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BrowserProjectModel::loadSettled);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
@@ -262,7 +259,6 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         co_return;
     if (!listed) {
         setLoadState(LoadState::failed(listed.error().errorDescription()));
-        Q_EMIT loadSettled();
         co_return;
     }
     const QList<BrowserTestProject> projects = browserRecordsOf<BrowserTestProject>(*listed, "projects");
@@ -270,7 +266,6 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         [this](const BrowserTestProject &p) { return p.id == m_projectId; });
     if (found == projects.end()) {
         setLoadState(LoadState::failed(tr("This project no longer exists.")));
-        Q_EMIT loadSettled();
         co_return;
     }
     setProject(*found);
@@ -279,7 +274,6 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         co_return;
     if (!runs) {
         setLoadState(LoadState::failed(runs.error().errorDescription()));
-        Q_EMIT loadSettled();
         co_return;
     }
     setRuns(browserRecordsOf<BrowserTestRun>(*runs, "runs"));
@@ -289,7 +283,6 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     if (suites)
         setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
     setLoadState(LoadState::loaded());
-    Q_EMIT loadSettled();
 }
 
 QCoro::Task<> BrowserProjectModel::reloadSuites()

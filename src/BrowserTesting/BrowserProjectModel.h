@@ -25,6 +25,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -118,7 +119,6 @@ Q_SIGNALS:
     void loadStateChanged();
     void tabChanged();
     void regeneratingChanged();
-    void loadSettled();
     void suiteEditEnded();
 
 private:
@@ -150,7 +150,7 @@ private:
     QSet<QString> m_editingSuites;
     bool m_started = false;
     CancellationSource m_lifetime;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

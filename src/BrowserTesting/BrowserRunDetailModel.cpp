@@ -5,7 +5,6 @@
 #include "BrowserTesting/BrowserRequests.h"
 #include "PelorinKit/Fmt.h"
 
-#include <QCoroSignal>
 #include <QLocale>
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -257,10 +256,7 @@ void BrowserRunDetailModel::runInTerminal(const QString &command)
 
 QCoro::Task<> BrowserRunDetailModel::reload()
 {
-    QPointer self(this);
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BrowserRunDetailModel::loadSettled);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
@@ -272,7 +268,6 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
         co_return;
     if (!reply) {
         setLoadState(LoadState::failed(reply.error().errorDescription()));
-        Q_EMIT loadSettled();
         co_return;
     }
     BrowserTestRun run = BrowserTestRun::fromJSON((*reply)["run"]);
@@ -285,7 +280,6 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     if (results)
         setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
     setLoadState(LoadState::loaded());
-    Q_EMIT loadSettled();
 }
 
 QCoro::Task<> BrowserRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)

@@ -20,6 +20,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <optional>
@@ -109,7 +110,6 @@ Q_SIGNALS:
     void resultsChanged();
     void loadStateChanged();
     void stoppingChanged();
-    void loadSettled();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -128,7 +128,7 @@ private:
     bool m_stopping = false;
     ActionErrorSlot m_actionError;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -6,7 +6,6 @@
 #include "TestingKit/TestingLinks.h"
 
 #include <QCollator>
-#include <QCoroSignal>
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
@@ -261,10 +260,7 @@ bool BrowserTestingModel::showFolder(const BrowserTestProject &project) const
 
 QCoro::Task<> BrowserTestingModel::reload()
 {
-    QPointer self(this);
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BrowserTestingModel::loadSettled);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
@@ -276,7 +272,6 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
         co_return;
     if (!listed) {
         setLoadState(LoadState::failed(listed.error().errorDescription()));
-        Q_EMIT loadSettled();
         co_return;
     }
     const auto active = co_await BrowserRequests::send(m_app, browserListGet("active", cancel));
@@ -298,7 +293,6 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
         storeFetched(id, BrowserTestRun::fromJSON((*reply)["run"]));
     }
     setLoadState(LoadState::loaded());
-    Q_EMIT loadSettled();
 }
 
 void BrowserTestingModel::storeFetched(const QString &key, const BrowserTestRun &run)

@@ -25,6 +25,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -134,7 +135,6 @@ Q_SIGNALS:
     void loadStateChanged();
     void filterChanged(); // search, archived or sort
     void noticeChanged();
-    void loadSettled();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -158,7 +158,7 @@ private:
     NavPath m_path;
     FolderOpener m_openFolder;
     bool m_started = false;
-    TaskRunner m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

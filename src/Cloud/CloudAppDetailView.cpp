@@ -316,7 +316,7 @@ void CloudAppDetailView::syncSettings()
             calloutLabel(QStringLiteral("New key \u2014 copy it now. The previous key stopped working.")));
         column->addWidget(
             new IngestSnippets(m_app, *m_model->newKey(), record.name, m_app.cloud().baseURL()));
-        m_settingsColumn->replaceWidget(m_keyBlock, block);
+        delete m_settingsColumn->replaceWidget(m_keyBlock, block); // the old block's item is ours to free
         m_keyBlock->deleteLater();
         m_keyBlock = block;
         // They lived in the block that goes.

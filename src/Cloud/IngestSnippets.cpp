@@ -172,7 +172,7 @@ void IngestSnippets::setTab(int tab)
         return;
     m_tab = tab;
     auto *code = new CodeBlock(snippet());
-    layout()->replaceWidget(m_code, code);
+    delete layout()->replaceWidget(m_code, code); // the old block's item is ours to free
     delete m_code;
     m_code = code;
     m_explanation->setText(explanation());

@@ -25,6 +25,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QPointer>
@@ -150,7 +151,7 @@ private:
     ActionErrorSlot m_actionError;
     RunSort m_runSort;
     bool m_started = false;
-    LoadTesting::NewestLoad m_load;
+    NewestLoad m_load;
     TaskRunner m_configLoad;
     TaskRunner m_events;
 };

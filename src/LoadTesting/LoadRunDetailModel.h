@@ -21,6 +21,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 
@@ -126,7 +127,7 @@ private:
     bool m_stopping = false;
     ActionErrorSlot m_actionError;
     bool m_started = false;
-    LoadTesting::NewestLoad m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -23,6 +23,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -134,7 +135,7 @@ private:
     ActionErrorSlot m_actionError;
     NavPath m_path;
     bool m_started = false;
-    LoadTesting::NewestLoad m_load;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

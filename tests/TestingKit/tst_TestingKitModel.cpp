@@ -2,12 +2,14 @@
 #include "JsonFixture.h"
 #include "ManualClock.h"
 #include "TestRegistry.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToastText.h"
 #include "TestingKit/TestingViewport.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +28,31 @@ EnvVarRow kitRow(const QString &key, const QString &value = u"v"_s)
 template<class T> T kitWait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+// A load that ends when the test opens its gate, or on a later turn once cancelled (as a request does).
+class LoadGate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<> gatedLoad(LoadGate *gate, CancellationToken cancel, bool *cancelled)
+{
+    const auto registration
+        = cancel.onCancel([gate] { QMetaObject::invokeMethod(gate, &LoadGate::open, Qt::QueuedConnection); });
+    co_await qCoro(gate, &LoadGate::opened);
+    *cancelled = cancel.isCancelled();
+}
+
+QCoro::Task<> awaitLoad(NewestLoad *load, LoadGate *gate, bool *cancelled, bool *done)
+{
+    co_await load->run(
+        [gate, cancelled](CancellationToken cancel) { return gatedLoad(gate, cancel, cancelled); });
+    *done = true;
 }
 
 } // namespace
@@ -338,6 +365,35 @@ private Q_SLOTS:
         QVERIFY(text.error().isUnauthorized());
         QVERIFY(!runner.server.lastRequest().hasHeader("authorization"));
         QVERIFY(!runner.auth.state().isSignedIn());
+    }
+
+    void newestLoadReleasesItsWaitersOnlyWithTheNewest()
+    {
+        NewestLoad load;
+        LoadGate firstGate, secondGate;
+        bool firstCancelled = false, secondCancelled = false, firstDone = false, secondDone = false;
+        detach(awaitLoad(&load, &firstGate, &firstCancelled, &firstDone));
+        detach(awaitLoad(&load, &secondGate, &secondCancelled, &secondDone));
+        QTRY_VERIFY(firstCancelled); // the older load was cancelled and has ended...
+        QVERIFY(!firstDone); // ...but its waiter waits for the newest
+        QVERIFY(load.isRunning());
+        secondGate.open();
+        QTRY_VERIFY(firstDone && secondDone);
+        QVERIFY(!secondCancelled);
+        QVERIFY(!load.isRunning());
+    }
+
+    void destroyingTheOwnerReleasesEveryWaiter()
+    {
+        auto load = std::make_unique<NewestLoad>();
+        LoadGate firstGate, secondGate;
+        bool firstCancelled = false, secondCancelled = false, firstDone = false, secondDone = false;
+        detach(awaitLoad(load.get(), &firstGate, &firstCancelled, &firstDone));
+        detach(awaitLoad(load.get(), &secondGate, &secondCancelled, &secondDone));
+        QTRY_VERIFY(firstCancelled);
+        load.reset(); // a page closed while a reload is awaited
+        QTRY_VERIFY(firstDone && secondDone); // nobody is left suspended, so no frame leaks
+        QVERIFY(secondCancelled);
     }
 
     void downloadOfAGoneRunnerIsUnreachable()
