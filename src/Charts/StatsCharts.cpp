@@ -4,6 +4,7 @@
 #include "Widgets/Theme.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace Pelorin {
 class StatsChart::Private
 {
 public:
-    enum class Kind { None, DayBars, DayLine, DayLines, Bars };
+    enum class Kind { None, DayBars, DayLine, DayLines, Bars, Stacked };
     QCustomPlot *plot = nullptr;
     Kind kind = Kind::None;
     QList<DaySeries> series;
@@ -24,7 +25,11 @@ public:
     QList<double> values;
     QColor color;
     Qt::Orientation orientation = Qt::Vertical;
+    QList<StackSeries> stacks;
+    int selected = -1;
     int drawn = 0;
+
+    void buildStacked(const QColor &secondary);
 };
 
 StatsChart::StatsChart(QWidget *parent)
@@ -34,6 +39,14 @@ StatsChart::StatsChart(QWidget *parent)
     d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &StatsChart::rebuild);
+    connect(d->plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *event) {
+        if (d->kind != Private::Kind::Stacked || event->button() != Qt::LeftButton)
+            return;
+        const double key = d->plot->xAxis->pixelToCoord(event->position().x());
+        const int index = int(std::lround(key));
+        const bool onBar = std::abs(key - index) <= 0.4 && index >= 0 && index < d->labels.size();
+        Q_EMIT categoryClicked(onBar ? index : -1);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->plot);
@@ -84,6 +97,91 @@ void StatsChart::setBars(const QStringList &labels, const QList<double> &values,
     d->valueLabel = valueLabel;
     d->orientation = orientation;
     rebuild();
+}
+
+void StatsChart::setStackedBars(
+    const QStringList &categories, const QList<StackSeries> &series, const QString &valueLabel)
+{
+    d->kind = Private::Kind::Stacked;
+    d->labels = categories;
+    d->stacks = series;
+    d->valueLabel = valueLabel;
+    if (d->selected >= categories.size())
+        d->selected = -1;
+    rebuild();
+}
+
+void StatsChart::setSelectedCategory(int index)
+{
+    const int selected = index >= 0 && index < d->labels.size() ? index : -1;
+    if (selected == d->selected)
+        return;
+    d->selected = selected;
+    rebuild();
+}
+
+int StatsChart::selectedCategory() const
+{
+    return d->selected;
+}
+
+QPoint StatsChart::categoryCenter(int index) const
+{
+    const QCPRange values = d->plot->yAxis->range();
+    const QPointF inPlot(
+        d->plot->xAxis->coordToPixel(index), d->plot->yAxis->coordToPixel(values.lower + values.size() / 2));
+    return d->plot->mapTo(this, inPlot.toPoint());
+}
+
+void StatsChart::Private::buildStacked(const QColor &secondary)
+{
+    QCPAxis *keyAxis = plot->xAxis;
+    auto ticker = QSharedPointer<FittingTickerText>::create(keyAxis);
+    const qsizetype n = labels.size();
+    for (qsizetype i = 0; i < n; ++i)
+        ticker->addTick(double(i), labels.at(i));
+    keyAxis->setTicker(ticker);
+    keyAxis->grid()->setVisible(false);
+    keyAxis->setRange(-0.6, std::max<qsizetype>(n, 1) - 0.4);
+    double top = 0;
+    const qsizetype legendFrom = selected >= 0 ? selected : 0; // a category at full opacity
+    // One bars object per category and series: opacity is a brush's, and a brush is per object.
+    for (qsizetype i = 0; i < n; ++i) {
+        QCPBars *below = nullptr;
+        double stacked = 0;
+        for (const StackSeries &s : std::as_const(stacks)) {
+            auto *bars = new QCPBars(keyAxis, plot->yAxis);
+            bars->setName(s.name);
+            bars->setPen(Qt::NoPen);
+            QColor color = s.color;
+            if (selected >= 0 && selected != i)
+                color.setAlphaF(color.alphaF() * 0.35f);
+            bars->setBrush(color);
+            bars->setWidth(0.7);
+            bars->setStackingGap(0);
+            if (below)
+                bars->moveAbove(below);
+            const double value = s.values.value(i);
+            bars->setData({ double(i) }, { value }, true);
+            if (i != legendFrom)
+                bars->removeFromLegend();
+            stacked += value;
+            ++drawn;
+            below = bars;
+        }
+        top = std::max(top, stacked);
+    }
+    auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
+    counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
+    counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    plot->yAxis->setTicker(counts);
+    plot->yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+    plot->yAxis->setLabel(valueLabel);
+    plot->legend->setVisible(!stacks.isEmpty() && n > 0);
+    plot->legend->setBrush(Qt::NoBrush);
+    plot->legend->setBorderPen(Qt::NoPen);
+    plot->legend->setTextColor(secondary);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 }
 
 int StatsChart::barCount() const
@@ -216,6 +314,8 @@ void StatsChart::rebuild()
         bars->setWidth(0.7);
         bars->setData(keys, values, true);
         d->drawn = int(keys.size());
+    } else if (d->kind == Private::Kind::Stacked) {
+        d->buildStacked(secondary);
     }
     plot.replot();
 }

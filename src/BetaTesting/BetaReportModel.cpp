@@ -1,0 +1,420 @@
+#include "BetaTesting/BetaReportModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/AllOf.h"
+#include "Shared/Both.h"
+#include "TestingKit/TestingDownload.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+using Reply = std::expected<JSONValue, RunnerError>;
+
+QList<JSONValue> arrayOf(const JSONValue &value)
+{
+    return value.isArray() ? value.elements() : QList<JSONValue>();
+}
+
+// The optional requests fail quietly: no sign-out, no error report.
+QCoro::Task<Reply> sendQuietly(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+QCoro::Task<Reply> notSent()
+{
+    co_return std::unexpected(RunnerError::unreachable(QStringLiteral("not sent")));
+}
+
+HttpRequest get(const QStringList &segments, CancellationToken cancel,
+    const std::optional<std::pair<QString, QString>> &query = std::nullopt)
+{
+    HttpRequest request = BetaRequests::make("GET", segments, std::nullopt, std::move(cancel));
+    if (query)
+        request.query = { { query->first, query->second } };
+    return request;
+}
+
+int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const BetaFinding &b)
+{
+    const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+    switch (key) {
+    case BetaReportModel::FindingKey::Severity:
+        return order(a.severityRank(), b.severityRank());
+    case BetaReportModel::FindingKey::Title:
+        return QString::compare(a.title, b.title);
+    case BetaReportModel::FindingKey::Status:
+        return QString::compare(a.workflowStatus, b.workflowStatus);
+    case BetaReportModel::FindingKey::Votes:
+        break;
+    }
+    return order(a.upvoteSortKey(), b.upvoteSortKey());
+}
+
+} // namespace
+
+const QList<BetaReportModel::ReportTab> &BetaReportModel::tabs()
+{
+    static const QList<ReportTab> list { ReportTab::Summary, ReportTab::Findings, ReportTab::Pages,
+        ReportTab::Api, ReportTab::Ai };
+    return list;
+}
+
+QString BetaReportModel::tabLabel(ReportTab tab)
+{
+    switch (tab) {
+    case ReportTab::Summary:
+        return QStringLiteral("Summary");
+    case ReportTab::Findings:
+        return QStringLiteral("Findings");
+    case ReportTab::Pages:
+        return QStringLiteral("Pages");
+    case ReportTab::Api:
+        return QStringLiteral("API");
+    case ReportTab::Ai:
+        break;
+    }
+    return QStringLiteral("AI Insights");
+}
+
+std::optional<BetaReportModel::ReportTab> BetaReportModel::tabFromLabel(const QString &label)
+{
+    for (ReportTab tab : tabs())
+        if (tabLabel(tab) == label)
+            return tab;
+    return std::nullopt;
+}
+
+const QList<BetaReportModel::Export> &BetaReportModel::exports()
+{
+    static const QList<Export> list { Export::Markdown, Export::CSV, Export::Trace };
+    return list;
+}
+
+QString BetaReportModel::exportTitle(Export kind)
+{
+    switch (kind) {
+    case Export::Markdown:
+        return QStringLiteral("Markdown…");
+    case Export::CSV:
+        return QStringLiteral("CSV…");
+    case Export::Trace:
+        break;
+    }
+    return QStringLiteral("Playwright Trace…");
+}
+
+QString BetaReportModel::exportFileName(Export kind) const
+{
+    // A run id comes from links too: a "/" in it must not pick a folder.
+    const QString prefix = m_runId.left(8).replace(u'/', u'-');
+    switch (kind) {
+    case Export::Markdown:
+        return u"beta-test-report-" + prefix + u".md";
+    case Export::CSV:
+        return u"beta-test-findings-" + prefix + u".csv";
+    case Export::Trace:
+        break;
+    }
+    return u"trace-" + prefix + u".zip";
+}
+
+BetaReportModel::BetaReportModel(
+    AppModel &app, QString runId, std::optional<QString> title, BetaReportFiles files, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_runId(std::move(runId))
+    , m_title(std::move(title))
+    , m_files(std::move(files))
+    , m_toast(app.clock())
+{ }
+
+BetaReportModel::~BetaReportModel() = default;
+
+QString BetaReportModel::subtitle() const
+{
+    if (m_title)
+        return *m_title;
+    return m_project ? m_project->name : m_runId;
+}
+
+// ---- state ----
+
+void BetaReportModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void BetaReportModel::setSection(ReportTab tab)
+{
+    if (m_section == tab)
+        return;
+    m_section = tab;
+    Q_EMIT sectionChanged();
+}
+
+void BetaReportModel::setSelectedFinding(std::optional<QString> id)
+{
+    if (m_selected == id)
+        return;
+    m_selected = std::move(id);
+    Q_EMIT selectionChanged();
+}
+
+void BetaReportModel::setFindingSort(QList<FindingSort> sort)
+{
+    if (m_sort == sort)
+        return;
+    m_sort = std::move(sort);
+    Q_EMIT findingsChanged();
+}
+
+void BetaReportModel::sortFindingsBy(FindingKey key, Qt::SortOrder order)
+{
+    QList<FindingSort> sort = m_sort;
+    sort.removeIf([key](const FindingSort &s) { return s.key == key; });
+    sort.prepend({ key, order });
+    setFindingSort(std::move(sort));
+}
+
+void BetaReportModel::setShowFalsePositives(bool show)
+{
+    if (m_showFalsePositives == show)
+        return;
+    m_showFalsePositives = show;
+    Q_EMIT findingsChanged();
+}
+
+QList<BetaFinding> BetaReportModel::shownFindings() const
+{
+    QList<BetaFinding> rows;
+    rows.reserve(m_findings.size());
+    for (const BetaFinding &f : m_findings)
+        if (m_showFalsePositives || f.confirmed != -1)
+            rows.append(f);
+    std::stable_sort(rows.begin(), rows.end(), [this](const BetaFinding &a, const BetaFinding &b) {
+        for (const FindingSort &rule : m_sort) {
+            const int c = compareFindings(rule.key, a, b);
+            if (c != 0)
+                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+const BetaFinding *BetaReportModel::selectedFindingRecord() const
+{
+    if (!m_selected)
+        return nullptr;
+    const auto found = std::find_if(
+        m_findings.cbegin(), m_findings.cend(), [this](const BetaFinding &f) { return f.id == *m_selected; });
+    return found == m_findings.cend() ? nullptr : &*found;
+}
+
+bool BetaReportModel::updateFinding(const QString &id, const std::function<void(BetaFinding &)> &edit)
+{
+    const auto found = std::find_if(
+        m_findings.begin(), m_findings.end(), [&id](const BetaFinding &f) { return f.id == id; });
+    if (found == m_findings.end())
+        return false;
+    edit(*found);
+    found->id = id;
+    Q_EMIT findingsChanged();
+    return true;
+}
+
+void BetaReportModel::fail(const QString &message)
+{
+    if (m_error == message)
+        return;
+    m_error = message;
+    Q_EMIT errorChanged();
+}
+
+void BetaReportModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT errorChanged();
+}
+
+// ---- loading ----
+
+void BetaReportModel::refresh()
+{
+    m_load.start([this](CancellationToken cancel) { return load(cancel); });
+}
+
+QCoro::Task<> BetaReportModel::reload()
+{
+    QPointer self(this);
+    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaReportModel::loadEnded);
+}
+
+QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    setLoadState(LoadState::loading());
+    AppModel *app = &m_app;
+    const QString runId = m_runId;
+    auto requests = both(
+        [app, runId](CancellationToken token) {
+            return BetaRequests::send(*app, get({ QStringLiteral("runs"), runId }, std::move(token)));
+        },
+        [app, runId](CancellationToken token) {
+            return BetaRequests::send(*app,
+                get({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::move(token),
+                    std::pair { QStringLiteral("limit"), QString::number(findingsLimit) }));
+        },
+        cancel);
+    const auto required = co_await std::move(requests);
+    if (!self || cancel.isCancelled())
+        co_return; // a newer load owns the page
+    if (!required) {
+        setLoadState(BetaRequests::isCancellation(required.error())
+                ? LoadState::idle()
+                : LoadState::failed(BetaRequests::failureText(required.error())));
+        Q_EMIT loadEnded();
+        co_return;
+    }
+    m_run = BetaRun::fromJSON(required->first["run"]);
+    QList<BetaFinding> findings;
+    for (const JSONValue &element : arrayOf(required->second["findings"]))
+        findings.append(BetaFinding::fromJSON(element));
+    m_findings = std::move(findings);
+    setLoadState(LoadState::loaded());
+    Q_EMIT runChanged();
+    Q_EMIT findingsChanged();
+
+    const QString projectId = m_run->projectId;
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    // An empty webapp id would name another endpoint ("projects//page-stability").
+    const auto call = [client, projectId](QStringList segments, bool needsProject,
+                          std::optional<std::pair<QString, QString>> query = std::nullopt) {
+        return CallMaker<JSONValue, RunnerError>(
+            [client, segments, needsProject, projectId, query](CancellationToken token) {
+                if (needsProject && projectId.isEmpty())
+                    return notSent();
+                return sendQuietly(client, get(segments, std::move(token), query));
+            });
+    };
+    const QString runs = QStringLiteral("runs");
+    const QString analytics = QStringLiteral("analytics");
+    const QString projects = QStringLiteral("projects");
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    calls.push_back(call({ runs, runId, QStringLiteral("compare") }, false));
+    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId }, true,
+        std::pair { QStringLiteral("runs"), QString::number(trendRuns) }));
+    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }, true));
+    calls.push_back(call({ runs, runId, QStringLiteral("pages") }, false));
+    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }, false));
+    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }, true));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }, false));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }, false));
+    calls.push_back(call({ projects }, false));
+    const auto outcomes = co_await allOf(std::move(calls), cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    const auto reply = [&outcomes](std::size_t i) { return outcomes[i] ? *outcomes[i] : JSONValue(); };
+    m_diff = reply(0);
+    m_trend = arrayOf(reply(1));
+    m_reliability = reply(2);
+    m_pages = arrayOf(reply(3)["pages"]);
+    m_coverage = arrayOf(reply(4));
+    m_stability = arrayOf(reply(5)["scores"]);
+    m_endpoints = arrayOf(reply(6)["endpoints"]);
+    m_apiFindings = arrayOf(reply(7)["findings"]);
+    std::optional<BetaProject> project;
+    for (const JSONValue &element : arrayOf(reply(8)["projects"])) {
+        BetaProject candidate = BetaProject::fromJSON(element);
+        if (candidate.id == projectId) {
+            project = std::move(candidate);
+            break;
+        }
+    }
+    const bool projectChanged = project != m_project;
+    m_project = std::move(project);
+    Q_EMIT sectionsChanged();
+    if (projectChanged)
+        Q_EMIT runChanged();
+    Q_EMIT loadEnded();
+}
+
+// ---- exports ----
+
+QCoro::Task<> BetaReportModel::exportFile(Export kind)
+{
+    QPointer self(this);
+    const QString tail = kind == Export::Markdown ? QStringLiteral("export/markdown")
+        : kind == Export::CSV                     ? QStringLiteral("export/csv")
+                                                  : QStringLiteral("trace");
+    UrlPath path = UrlPath::segments(
+        QStringList { QStringLiteral("beta-testing"), QStringLiteral("runs"), m_runId } + tail.split(u'/'));
+    const QString name = exportFileName(kind);
+    const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
+    const auto bytes = co_await TestingDownload::data(runner, std::move(path));
+    if (!self)
+        co_return;
+    if (!bytes) {
+        const RunnerError &error = bytes.error();
+        if (kind == Export::Trace && error.isServer() && error.status() == 404)
+            fail(QStringLiteral("No Playwright trace was recorded for this run."));
+        else
+            fail(BetaRequests::failureText(error));
+        co_return;
+    }
+    if (!m_files.save)
+        co_return;
+    const std::expected<bool, QString> written = m_files.save(*bytes, name);
+    if (!self)
+        co_return;
+    if (!written)
+        fail(written.error());
+    else if (*written)
+        m_toast.show(u"Saved " + name);
+}
+
+QCoro::Task<> BetaReportModel::share()
+{
+    QPointer self(this);
+    HttpRequest request
+        = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("share") },
+            JSONValue::object({ { QStringLiteral("expiresInHours"), JSONValue(168) } }));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(BetaRequests::failureText(reply.error()));
+        co_return;
+    }
+    std::optional<QString> link = (*reply)["shareUrl"].string();
+    if (!link)
+        link = (*reply)["token"].string();
+    if (!link || link->isEmpty()) {
+        fail(QStringLiteral("The runner sent no share link."));
+        co_return;
+    }
+    if (m_files.copyText)
+        m_files.copyText(*link);
+    m_toast.show(QStringLiteral("Share link copied"));
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaReportModel.cpp"

@@ -1,0 +1,160 @@
+#pragma once
+// The report of one beta run: the run and its findings, then the comparison with the previous run,
+// the severity trend, reliability, pages, coverage, page stability, endpoints, API findings and the
+// webapp; the tab shown, the findings tab's filter, sort and selection; the exports and the share
+// link.
+//
+// Rules:
+// - The run and its findings are asked together and both must answer; a failure of either fails
+//   the load (the other is cancelled). Then the nine others go out at once and are written in one
+//   step once all have ended; a failed one leaves its part empty and reaches neither the account
+//   nor the error reports. With an empty webapp id the trend, reliability and page-stability
+//   requests are not sent.
+// - The newest load wins: a superseded one writes nothing. A failed load keeps what is shown; once
+//   a run is shown no load removes it.
+// - Exports and the share link write `toast` on success and `error` on failure, the last to end
+//   winning; neither clears the other. A share reply without a link is a failure.
+// - Ids go into request paths as one segment; a run id's "/" cannot pick a folder of a file name.
+// - Actions run to their end after the page goes and touch this model only while it lives.
+//
+// Main thread only. Signals fire on change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+#include "TestingKit/TestingToastText.h"
+
+#include <QObject>
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+// The save panel and the clipboard, injected by the view or a test. Unset, an action counts as
+// cancelled.
+struct BetaReportFiles
+{
+    // True when written, false when cancelled; the write's error text when it failed.
+    std::function<std::expected<bool, QString>(const QByteArray &data, const QString &suggestedName)> save;
+    std::function<void(const QString &text)> copyText;
+};
+
+class BetaReportModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ReportTab { Summary, Findings, Pages, Api, Ai };
+    static const QList<ReportTab> &tabs(); // picker order
+    static QString tabLabel(ReportTab tab); // also the raw value: "Summary", …, "AI Insights"
+    static std::optional<ReportTab> tabFromLabel(const QString &label); // exact match
+
+    enum class Export { Markdown, CSV, Trace };
+    static const QList<Export> &exports(); // menu order
+    static QString exportTitle(Export kind); // "Markdown…"
+    QString exportFileName(Export kind) const; // "beta-test-report-" + the id's first 8 characters + ".md"
+
+    enum class FindingKey { Severity, Title, Status, Votes };
+    struct FindingSort
+    {
+        FindingKey key = FindingKey::Severity;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        friend bool operator==(const FindingSort &, const FindingSort &) = default;
+    };
+
+    static constexpr qsizetype findingsLimit = 1000;
+    static constexpr int trendRuns = 10;
+
+    BetaReportModel(AppModel &app, QString runId, std::optional<QString> title = std::nullopt,
+        BetaReportFiles files = {}, QObject *parent = nullptr);
+    ~BetaReportModel() override;
+
+    AppModel &app() const { return m_app; }
+    const QString &runId() const { return m_runId; }
+    // The title given, else the webapp's name once found, else the run id.
+    QString subtitle() const;
+
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<BetaRun> &run() const { return m_run; }
+    const std::optional<BetaProject> &project() const { return m_project; }
+    const QList<BetaFinding> &findings() const { return m_findings; }
+    const JSONValue &diff() const { return m_diff; }
+    const QList<JSONValue> &trend() const { return m_trend; }
+    const JSONValue &reliability() const { return m_reliability; }
+    const QList<JSONValue> &pages() const { return m_pages; }
+    const QList<JSONValue> &coverage() const { return m_coverage; }
+    const QList<JSONValue> &stability() const { return m_stability; }
+    const QList<JSONValue> &endpoints() const { return m_endpoints; }
+    const QList<JSONValue> &apiFindings() const { return m_apiFindings; }
+
+    ReportTab section() const { return m_section; }
+    void setSection(ReportTab tab);
+
+    // The findings tab.
+    const std::optional<QString> &selectedFinding() const { return m_selected; }
+    void setSelectedFinding(std::optional<QString> id);
+    const QList<FindingSort> &findingSort() const { return m_sort; }
+    void setFindingSort(QList<FindingSort> sort);
+    // A header click: the key goes first in that order, the earlier keys after it.
+    void sortFindingsBy(FindingKey key, Qt::SortOrder order);
+    bool showFalsePositives() const { return m_showFalsePositives; }
+    void setShowFalsePositives(bool show);
+    // The findings without false positives unless shown, stably sorted by `findingSort`.
+    QList<BetaFinding> shownFindings() const;
+    // The selected finding in the whole list, shown or not; nothing when gone.
+    const BetaFinding *selectedFindingRecord() const;
+    // Edits the finding of `id` in place; false when it is gone.
+    bool updateFinding(const QString &id, const std::function<void(BetaFinding &)> &edit);
+
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    TestingToastText &toast() { return m_toast; }
+
+    void refresh(); // load(), nobody waiting
+    QCoro::Task<> reload(); // the newest load, awaited to its end
+    QCoro::Task<> exportFile(Export kind);
+    QCoro::Task<> share();
+
+Q_SIGNALS:
+    void loadStateChanged();
+    void runChanged(); // the run, its findings or the webapp
+    void sectionsChanged(); // the nine others, together
+    void sectionChanged();
+    void findingsChanged(); // the list, an edit, the filter or the sort
+    void selectionChanged();
+    void errorChanged();
+    void loadEnded();
+
+private:
+    QCoro::Task<> load(CancellationToken cancel);
+    void setLoadState(LoadState state);
+    void fail(const QString &message);
+
+    AppModel &m_app;
+    QString m_runId;
+    std::optional<QString> m_title;
+    BetaReportFiles m_files;
+    LoadState m_state;
+    std::optional<BetaRun> m_run;
+    std::optional<BetaProject> m_project;
+    QList<BetaFinding> m_findings;
+    JSONValue m_diff;
+    QList<JSONValue> m_trend;
+    JSONValue m_reliability;
+    QList<JSONValue> m_pages;
+    QList<JSONValue> m_coverage;
+    QList<JSONValue> m_stability;
+    QList<JSONValue> m_endpoints;
+    QList<JSONValue> m_apiFindings;
+    ReportTab m_section = ReportTab::Summary;
+    std::optional<QString> m_selected;
+    QList<FindingSort> m_sort { FindingSort {} };
+    bool m_showFalsePositives = false;
+    std::optional<QString> m_error;
+    TestingToastText m_toast;
+    TaskRunner m_load;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,121 @@
+#pragma once
+// What the tabs of a beta run's report show, read from the loaded records: the summary's tiles,
+// comparison, trend and categories, the pages with their coverage and findings, page stability,
+// API security findings and endpoints. Every record is read leniently: a value that is not an
+// object has no members, a missing member its default. Pure functions; any thread.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/JSONValue.h"
+#include "Shared/NamedColor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace Pelorin::BetaReport {
+
+struct Tile
+{
+    QString title;
+    QString value;
+    std::optional<QString> detail;
+    QString symbol;
+    NamedColor tint = NamedColor::Accent;
+    friend bool operator==(const Tile &, const Tile &) = default;
+};
+// Reliability, Findings, Critical, High, Pages, Duration.
+QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings, const JSONValue &reliability,
+    const QDateTime &now);
+
+struct DiffSummary
+{
+    enum class Kind { FirstRun, Loading, Counts };
+    Kind kind = Kind::Loading;
+    std::optional<QString> previousRunId; // "Open Comparison" only with one
+    qint64 added = 0;
+    qint64 resolved = 0;
+    qint64 recurring = 0;
+    qint64 regressions = 0;
+    friend bool operator==(const DiffSummary &, const DiffSummary &) = default;
+};
+DiffSummary diffSummary(const JSONValue &diff);
+
+// The severity trend: one category per run, "1. Dec 3", and the whole counts of each severity.
+struct Trend
+{
+    QStringList labels;
+    QList<QList<double>> counts; // critical, high, medium, low; one value per label
+};
+inline const QStringList trendSeverities { QStringLiteral("critical"), QStringLiteral("high"),
+    QStringLiteral("medium"), QStringLiteral("low") };
+// Nothing with fewer than two points. A point without a date is labelled with `now`.
+std::optional<Trend> trend(const QList<JSONValue> &points, const QLocale &locale, const QDateTime &now);
+
+struct CategoryRow
+{
+    QString label;
+    qint64 count = 0;
+    friend bool operator==(const CategoryRow &, const CategoryRow &) = default;
+};
+// By display label, most first; equal counts in the order their label first occurs.
+QList<CategoryRow> categoryRows(const QList<BetaFinding> &findings);
+
+// The percent-encoded path of `url` when it parses, empty without a path; else `url` itself.
+QString pagePath(const QString &url);
+// The address "Open in Browser" offers: an http or https one only.
+std::optional<QUrl> openableUrl(const QString &url);
+
+struct PageRow
+{
+    QString title;
+    QString url;
+    QString path;
+    std::optional<double> coverage; // 0…1
+    qint64 actions = 0;
+    qint64 findings = 0;
+    friend bool operator==(const PageRow &, const PageRow &) = default;
+};
+// One row per page record, in order; the first coverage record of a page's address gives its
+// gauge, a score above 1 being a percentage.
+QList<PageRow> pageRows(
+    const QList<JSONValue> &pages, const QList<JSONValue> &coverage, const QList<BetaFinding> &findings);
+
+struct StabilityRow
+{
+    bool stable = false;
+    QString path;
+    qint64 findingsTotal = 0;
+    qint64 totalVisits = 0;
+    friend bool operator==(const StabilityRow &, const StabilityRow &) = default;
+};
+inline constexpr qsizetype stabilityRowLimit = 30;
+QList<StabilityRow> stabilityRows(const QList<JSONValue> &stability);
+
+struct ApiFindingRow
+{
+    QString severity = QStringLiteral("info");
+    QString title;
+    QString probe; // "_" shown as spaces
+    QString description;
+    friend bool operator==(const ApiFindingRow &, const ApiFindingRow &) = default;
+};
+QList<ApiFindingRow> apiFindingRows(const QList<JSONValue> &apiFindings);
+
+struct EndpointRow
+{
+    QString method = QStringLiteral("GET");
+    QString urlPattern;
+    bool authRequired = false;
+    std::optional<qint64> status;
+    friend bool operator==(const EndpointRow &, const EndpointRow &) = default;
+};
+inline constexpr qsizetype endpointRowLimit = 300;
+QList<EndpointRow> endpointRows(const QList<JSONValue> &endpoints);
+
+// The review word of a finding: "Confirmed", "False positive" or "Unreviewed".
+QString reviewLabel(qint64 confirmed);
+// "In progress", "Won't fix", else each word capitalised.
+QString statusLabel(const QString &status);
+
+} // namespace Pelorin::BetaReport

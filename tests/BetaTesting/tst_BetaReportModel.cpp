@@ -1,0 +1,412 @@
+#include "BetaTesting/BetaReportModel.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString reportBase = u"GET /api/beta-testing/"_s;
+const QString reportRunKey = reportBase + u"runs/r%2F1"_s;
+const QString reportFindingsKey = reportBase + u"runs/r%2F1/findings"_s;
+
+// Every optional request of run "r/1" of webapp "w", by its key.
+const QList<std::pair<QString, QByteArray>> reportSections {
+    { reportBase + u"runs/r%2F1/compare"_s, R"({"hasPrevious":true,"diff":{"newFindings":[1]}})" },
+    { reportBase + u"analytics/trend/w"_s, R"([{"critical":1},{"critical":2}])" },
+    { reportBase + u"analytics/reliability/w"_s, R"({"grade":"B","score":87.6})" },
+    { reportBase + u"runs/r%2F1/pages"_s, R"({"pages":[{"url":"a"}]})" },
+    { reportBase + u"analytics/coverage/r%2F1"_s, R"([{"pageUrl":"a","score":0.5}])" },
+    { reportBase + u"projects/w/page-stability"_s, R"({"scores":[{"url":"a"}]})" },
+    { reportBase + u"runs/r%2F1/api-endpoints"_s, R"({"endpoints":[{"method":"POST"}]})" },
+    { reportBase + u"runs/r%2F1/api-security-findings"_s, R"({"findings":[{"title":"CORS"}]})" },
+};
+
+struct ReportReady : Test::BetaTestingFixture
+{
+    QList<std::pair<QByteArray, QString>> saved;
+    QStringList copied;
+    std::expected<bool, QString> saveAnswer = true;
+    std::unique_ptr<BetaReportModel> page;
+
+    explicit ReportReady(const QString &runId = u"r/1"_s)
+    {
+        actions.insert(
+            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":3}})"));
+        actions.insert(reportFindingsKey,
+            FakeResponse::json(R"({"findings":[{"id":"a","severity":"low"},{"id":"b","severity":"high"}]})"));
+        for (const auto &[key, body] : reportSections)
+            actions.insert(key, FakeResponse::json(body));
+        projects = FakeResponse::json(R"({"projects":[{"id":"x","name":"Other"},{"id":"w","name":"Shop"}]})");
+        makeReady();
+        BetaReportFiles files;
+        files.save = [this](const QByteArray &data, const QString &name) {
+            if (saveAnswer && *saveAnswer)
+                saved.append({ data, name });
+            return saveAnswer;
+        };
+        files.copyText = [this](const QString &text) { copied.append(text); };
+        page = std::make_unique<BetaReportModel>(*model, runId, std::nullopt, std::move(files));
+    }
+
+    // What the page holds, one word per member.
+    QString described() const
+    {
+        const BetaReportModel &p = *page;
+        const auto n = [](qsizetype count) { return QString::number(count); };
+        QStringList parts {
+            p.loadState().isFailed() ? u"failed: "_s + p.loadState().message
+                                     : (p.loadState() == LoadState::loaded() ? u"loaded"_s : u"other"_s),
+            u"run "_s + (p.run() ? p.run()->projectId : u"-"_s),
+            u"findings "_s + n(p.findings().size()),
+            u"diff "_s + (p.diff().isNull() ? u"null"_s : u"set"_s),
+            u"trend "_s + n(p.trend().size()),
+            u"reliability "_s + (p.reliability().isNull() ? u"null"_s : u"set"_s),
+            u"pages "_s + n(p.pages().size()),
+            u"coverage "_s + n(p.coverage().size()),
+            u"stability "_s + n(p.stability().size()),
+            u"endpoints "_s + n(p.endpoints().size()),
+            u"api "_s + n(p.apiFindings().size()),
+            u"webapp "_s + (p.project() ? p.project()->name : u"-"_s),
+        };
+        return parts.join(u", ");
+    }
+
+    QStringList asked() const
+    {
+        QStringList keys;
+        for (const Test::FakeRequest &request : runner.requests())
+            keys.append(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath));
+        keys.sort();
+        return keys;
+    }
+};
+
+const QString reportEverything = u"loaded, run w, findings 2, diff set, trend 2, reliability set, pages 1, "
+                                 "coverage 1, stability 1, endpoints 1, api 1, webapp Shop"_s;
+
+} // namespace
+
+class tst_BetaReportModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadingAsAnEventLog_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("reply"); // "unreachable", "401" or a 500's JSON body; else a 200
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("reportEverything answers") << QString() << QByteArray() << reportEverything;
+        QTest::newRow("runner down at the run")
+            << reportRunKey << QByteArray("unreachable")
+            << u"failed: The runner isn't responding. It may be restarting; "
+               "try again in a moment., run -, findings 0, diff null, trend 0, "
+               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, "
+               "api 0, webapp -"_s;
+        QTest::newRow("findings refused")
+            << reportFindingsKey << QByteArray(R"({"error":"Index broken"})")
+            << u"failed: Index broken, run -, findings 0, diff null, trend 0, "
+               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, "
+               "api 0, webapp -"_s;
+        QTest::newRow("run reply without a run: defaults, and no webapp requests")
+            << reportRunKey << QByteArray("{}")
+            << u"loaded, run , findings 2, diff set, trend 0, reliability null, pages 1, coverage 1, "
+               u"stability 0, "
+               "endpoints 1, api 1, webapp -"_s;
+        QTest::newRow("findings not an array")
+            << reportFindingsKey << QByteArray(R"({"findings":{"id":"a"}})")
+            << QString(reportEverything).replace(u"findings 2"_s, u"findings 0"_s);
+        QTest::newRow("comparison fails") << reportSections[0].first << QByteArray(R"({"error":"x"})")
+                                          << QString(reportEverything).replace(u"diff set"_s, u"diff null"_s);
+        QTest::newRow("trend is an object") << reportSections[1].first << QByteArray("{}")
+                                            << QString(reportEverything).replace(u"trend 2"_s, u"trend 0"_s);
+        QTest::newRow("pages without their key")
+            << reportSections[3].first << QByteArray(R"({"page":[1]})")
+            << QString(reportEverything).replace(u"pages 1"_s, u"pages 0"_s);
+        QTest::newRow("stability runner down")
+            << reportSections[5].first << QByteArray("unreachable")
+            << QString(reportEverything).replace(u"stability 1"_s, u"stability 0"_s);
+        QTest::newRow("no webapp of the run")
+            << u"projects"_s << QByteArray(R"({"projects":[{"id":"x"}]})")
+            << QString(reportEverything).replace(u"webapp Shop"_s, u"webapp -"_s);
+    }
+    void loadingAsAnEventLog()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, reply);
+        ReportReady f;
+        const FakeResponse answer = reply == "unreachable" ? FakeResponse::closeWithoutAnswer()
+            : reply.startsWith(R"({"error")")              ? FakeResponse::json(reply, 500)
+                                                           : FakeResponse::json(reply);
+        if (key == u"projects")
+            f.projects = answer;
+        else if (!key.isEmpty())
+            f.actions.insert(key, answer);
+        QCoro::waitFor(f.page->reload());
+        QFETCH(QString, expected);
+        QCOMPARE(f.described(), expected);
+    }
+
+    void optionalRequestsGoOutOnlyAfterBothRequiredAndWithTheirQueries()
+    {
+        ReportReady f;
+        f.held.insert(reportFindingsKey);
+        f.page->refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(f.asked(), (QStringList { reportRunKey, reportFindingsKey }));
+        f.runner.release(0, FakeResponse::json(R"({"findings":[]})"));
+        QTRY_VERIFY(!f.page->trend().isEmpty());
+        QStringList expected { reportFindingsKey, reportRunKey, u"GET /api/beta-testing/projects"_s };
+        for (const auto &[k, body] : reportSections)
+            expected.append(k);
+        expected.sort();
+        QCOMPARE(f.asked(), expected);
+        const QList<Test::FakeRequest> requests = f.runner.requests();
+        for (const Test::FakeRequest &request : requests) {
+            if (request.rawPath.endsWith("/findings") && request.rawPath.contains("runs/"))
+                QCOMPARE(request.queryValue(u"limit"_s), u"1000"_s);
+            if (request.rawPath.contains("/trend/"))
+                QCOMPARE(request.queryValue(u"runs"_s), u"10"_s);
+        }
+    }
+
+    void aFailedRunCancelsTheFindingsRequest()
+    {
+        ReportReady f;
+        f.held.insert(reportFindingsKey);
+        f.actions.insert(reportRunKey, FakeResponse::json(R"({"error":"Gone"})", 500));
+        QCoro::waitFor(f.page->reload()); // ends while the findings are still held: they were cancelled
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"Gone"_s));
+        QCOMPARE(f.runner.heldCount(), 1);
+        QVERIFY(!f.page->run());
+    }
+
+    void unauthorizedFindingsSignOut()
+    {
+        ReportReady f;
+        f.actions.insert(reportFindingsKey, FakeResponse::json("{}", 401));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(
+            f.page->loadState(), LoadState::failed(u"Your runner session has expired. Sign in again."_s));
+        QTRY_VERIFY(f.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
+    }
+
+    void optionalFailuresReachNeitherTheAccountNorTheErrors()
+    {
+        ReportReady f;
+        f.actions.insert(reportSections[2].first, FakeResponse::json("{}", 401));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::loaded());
+        QVERIFY(f.page->reliability().isNull());
+        QVERIFY(f.auth().state().kind == RunnerAuth::State::Kind::SignedIn);
+    }
+
+    void aLaterFailureKeepsTheReportAndAReloadReplacesSections()
+    {
+        ReportReady f;
+        QCoro::waitFor(f.page->reload());
+        f.actions.insert(reportSections[3].first, FakeResponse::json(R"({"error":"x"})", 500));
+        f.actions.insert(
+            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":9}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->run()->findingsCount, 9);
+        QVERIFY(f.page->pages().isEmpty());
+
+        f.actions.insert(reportRunKey, FakeResponse::closeWithoutAnswer());
+        QCoro::waitFor(f.page->reload());
+        QVERIFY(f.page->loadState().isFailed());
+        QCOMPARE(f.page->run()->findingsCount, 9);
+        QCOMPARE(f.page->findings().size(), 2);
+        QCOMPARE(f.page->subtitle(), u"Shop"_s);
+    }
+
+    void theNewestLoadWins()
+    {
+        ReportReady f;
+        f.held.insert(reportBase + u"runs/r%2F1/compare"_s);
+        f.page->refresh(); // stops in its optional requests
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.held.clear();
+        f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":[{"id":"z"}]})"));
+        f.actions.insert(reportSections[0].first, FakeResponse::json(R"({"hasPrevious":false})"));
+        QCoro::waitFor(f.page->reload());
+        f.runner.release(0, FakeResponse::json(R"({"hasPrevious":true})"));
+        QTest::qWait(0);
+        QCOMPARE(f.page->diff()["hasPrevious"].boolValue(), false);
+        QCOMPARE(f.page->findings().size(), 1);
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply"); // empty: 404 with an error body
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("error");
+        const int md = int(BetaReportModel::Export::Markdown);
+        const int trace = int(BetaReportModel::Export::Trace);
+        QTest::newRow("markdown saved") << md << u"export/markdown"_s << QByteArray("# Report")
+                                        << u"Saved beta-test-report-12345678.md"_s << QString();
+        QTest::newRow("csv saved") << int(BetaReportModel::Export::CSV) << u"export/csv"_s
+                                   << QByteArray("a,b") << u"Saved beta-test-findings-12345678.csv"_s
+                                   << QString();
+        QTest::newRow("trace saved") << trace << u"trace"_s << QByteArray("PK")
+                                     << u"Saved trace-12345678.zip"_s << QString();
+        QTest::newRow("no trace recorded") << trace << u"trace"_s << QByteArray() << QString()
+                                           << u"No Playwright trace was recorded for this run."_s;
+        QTest::newRow("markdown 404 is the runner's message")
+            << md << u"export/markdown"_s << QByteArray() << QString() << u"Not here"_s;
+    }
+    void exports()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        ReportReady f(u"12345678-aaaa-bbbb"_s);
+        f.actions.insert(u"GET /api/beta-testing/runs/12345678-aaaa-bbbb/"_s + path,
+            reply.isEmpty() ? FakeResponse::json(R"({"error":"Not here"})", 404) : FakeResponse::text(reply));
+        QCoro::waitFor(f.page->exportFile(BetaReportModel::Export(kind)));
+        QFETCH(QString, toast);
+        QFETCH(QString, error);
+        QCOMPARE(f.page->toast().text().value_or(QString()), toast);
+        QCOMPARE(f.page->error().value_or(QString()), error);
+        QCOMPARE(f.saved.size(), reply.isEmpty() ? 0 : 1);
+        if (!reply.isEmpty())
+            QCOMPARE(f.saved.first().first, reply);
+    }
+
+    void exportOutcomesOfTheSaveAndTheRunner()
+    {
+        ReportReady f(u"ab/../c"_s);
+        QCOMPARE(f.page->exportFileName(BetaReportModel::Export::CSV), u"beta-test-findings-ab-..-c.csv"_s);
+        f.actions.insert(u"GET /api/beta-testing/runs/ab%2F..%2Fc/export/csv"_s, FakeResponse::text("x"));
+        f.saveAnswer = false; // cancelled: nothing at all
+        QCoro::waitFor(f.page->exportFile(BetaReportModel::Export::CSV));
+        QVERIFY(!f.page->toast().text() && !f.page->error());
+        f.saveAnswer = std::unexpected(u"Permission denied"_s);
+        QCoro::waitFor(f.page->exportFile(BetaReportModel::Export::CSV));
+        QCOMPARE(f.page->error(), u"Permission denied"_s);
+
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/ab%2F..%2Fc/export/csv"_s, FakeResponse::closeWithoutAnswer());
+        QCoro::waitFor(f.page->exportFile(BetaReportModel::Export::CSV));
+        QCOMPARE(
+            f.page->error(), u"The runner isn't responding. It may be restarting; try again in a moment."_s);
+        // A success leaves the banner.
+        f.actions.insert(u"GET /api/beta-testing/runs/ab%2F..%2Fc/export/csv"_s, FakeResponse::text("x"));
+        f.saveAnswer = true;
+        QCoro::waitFor(f.page->exportFile(BetaReportModel::Export::CSV));
+        QCOMPARE(f.page->toast().text(), u"Saved beta-test-findings-ab-..-c.csv"_s);
+        QVERIFY(f.page->error().has_value());
+        f.page->clearError();
+        QVERIFY(!f.page->error());
+    }
+
+    void shareLink_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("share url") << QByteArray(R"({"shareUrl":"https:\/\/r\/s\/1","token":"t"})")
+                                   << u"https://r/s/1"_s << QString();
+        QTest::newRow("token only") << QByteArray(R"({"token":"t"})") << u"t"_s << QString();
+        QTest::newRow("url of no text form")
+            << QByteArray(R"({"shareUrl":{},"token":7})") << u"7"_s << QString();
+        QTest::newRow("neither") << QByteArray(R"({"ok":true})") << QString()
+                                 << u"The runner sent no share link."_s;
+        QTest::newRow("not an object")
+            << QByteArray("[]") << QString() << u"The runner sent no share link."_s;
+        QTest::newRow("empty link") << QByteArray(R"({"shareUrl":""})") << QString()
+                                    << u"The runner sent no share link."_s;
+    }
+    void shareLink()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, copied);
+        ReportReady f;
+        f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/share"_s, FakeResponse::json(reply));
+        QCoro::waitFor(f.page->share());
+        QCOMPARE(f.runner.lastRequest().body, QByteArray(R"({"expiresInHours":168})"));
+        QCOMPARE(f.copied, copied.isEmpty() ? QStringList() : QStringList { copied });
+        QCOMPARE(f.page->toast().text().has_value(), !copied.isEmpty());
+        QFETCH(QString, error);
+        QCOMPARE(f.page->error().value_or(QString()), error);
+    }
+
+    void shareRefusedSignsOut()
+    {
+        ReportReady f;
+        f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/share"_s, FakeResponse::json("{}", 401));
+        QCoro::waitFor(f.page->share());
+        QCOMPARE(f.page->error(), u"Your runner session has expired. Sign in again."_s);
+        QVERIFY(f.copied.isEmpty());
+        QTRY_VERIFY(f.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
+    }
+
+    void shownFindingsFilterThenSortStably()
+    {
+        ReportReady f;
+        f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":[
+          {"id":"1","severity":"low","title":"b","upvotes":2},
+          {"id":"2","severity":"weird","title":"a"},
+          {"id":"3","severity":"critical","title":"c","confirmed":-1},
+          {"id":"4","severity":"low","title":"a","upvotes":5,"workflowStatus":"fixed"},
+          {"id":"5","severity":"info","title":"d"}]})"));
+        QCoro::waitFor(f.page->reload());
+        const auto shown = [&f] {
+            QStringList ids;
+            for (const BetaFinding &finding : f.page->shownFindings())
+                ids.append(finding.id);
+            return ids.join(u' ');
+        };
+        QCOMPARE(shown(), u"1 4 5 2"_s); // severity, then reply order; the false positive hidden
+        f.page->setShowFalsePositives(true);
+        QCOMPARE(shown(), u"3 1 4 5 2"_s);
+        f.page->sortFindingsBy(BetaReportModel::FindingKey::Votes, Qt::DescendingOrder);
+        QCOMPARE(shown(), u"4 1 3 5 2"_s); // ties by severity next
+        f.page->sortFindingsBy(BetaReportModel::FindingKey::Title, Qt::AscendingOrder);
+        QCOMPARE(shown(), u"4 2 1 3 5"_s);
+        f.page->sortFindingsBy(BetaReportModel::FindingKey::Status, Qt::DescendingOrder);
+        QCOMPARE(shown(), u"2 1 3 5 4"_s); // every open one before "fixed", then by title
+
+        // Marking the selection a false positive hides its row but keeps it selected.
+        f.page->setShowFalsePositives(false);
+        f.page->setSelectedFinding(u"4"_s);
+        QVERIFY(f.page->updateFinding(u"4"_s, [](BetaFinding &x) { x.confirmed = -1; }));
+        QVERIFY(!shown().contains(u'4'));
+        QCOMPARE(f.page->selectedFindingRecord()->id, u"4"_s);
+        QVERIFY(!f.page->updateFinding(u"gone"_s, [](BetaFinding &) {}));
+        // A reload without it: the id stays, the record is gone.
+        f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":[{"id":"1"}]})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->selectedFinding(), u"4"_s);
+        QVERIFY(!f.page->selectedFindingRecord());
+    }
+
+    void tabsAndSubtitle()
+    {
+        QStringList labels;
+        for (BetaReportModel::ReportTab tab : BetaReportModel::tabs())
+            labels.append(BetaReportModel::tabLabel(tab));
+        QCOMPARE(
+            labels, (QStringList { u"Summary"_s, u"Findings"_s, u"Pages"_s, u"API"_s, u"AI Insights"_s }));
+        QCOMPARE(BetaReportModel::tabFromLabel(u"API"_s), BetaReportModel::ReportTab::Api);
+        QVERIFY(!BetaReportModel::tabFromLabel(u"api"_s));
+
+        ReportReady f;
+        QCOMPARE(f.page->subtitle(), u"r/1"_s);
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->subtitle(), u"Shop"_s);
+        BetaReportModel titled(*f.model, u"r/1"_s, u"Nightly"_s);
+        QCOMPARE(titled.subtitle(), u"Nightly"_s);
+    }
+};
+
+PELORIN_TEST(tst_BetaReportModel)
+#include "tst_BetaReportModel.moc"

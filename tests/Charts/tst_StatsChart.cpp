@@ -1,0 +1,59 @@
+#include "Charts/StatsCharts.h"
+#include "TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_StatsChart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Three columns of two series each; a click names its column, a click beside them -1; a
+    // selected column keeps its colour while the others fade, and the selection survives new data
+    // only while its column is still there.
+    void stackedBarsByCategory()
+    {
+        StatsChart chart;
+        chart.resize(600, 300);
+        const QStringList categories { u"< 1 day"_s, u"1–7 days"_s, u"> 90 days"_s };
+        const QColor red(220, 30, 30);
+        chart.setStackedBars(categories,
+            { { u"Critical"_s, red, { 4, 4, 4 } }, { u"High"_s, QColor(255, 150, 0), { 1, 0 } } },
+            u"Findings"_s);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QCOMPARE(chart.barCount(), 6);
+
+        QSignalSpy clicked(&chart, &StatsChart::categoryClicked);
+        // The lower half of each column is the red series.
+        const auto lowOn = [&chart](int index) { return chart.categoryCenter(index) + QPoint(0, 30); };
+        QTest::mouseClick(
+            chart.childAt(lowOn(1)), Qt::LeftButton, {}, chart.childAt(lowOn(1))->mapFrom(&chart, lowOn(1)));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.takeFirst().first().toInt(), 1);
+        const QPoint between = (chart.categoryCenter(0) + chart.categoryCenter(1)) / 2;
+        QTest::mouseClick(
+            chart.childAt(between), Qt::LeftButton, {}, chart.childAt(between)->mapFrom(&chart, between));
+        QCOMPARE(clicked.takeFirst().first().toInt(), -1);
+
+        const auto colourAt = [&chart](const QPoint &at) { return chart.grab().toImage().pixelColor(at); };
+        QCOMPARE(colourAt(lowOn(0)), colourAt(lowOn(2)));
+        chart.setSelectedCategory(2);
+        QCOMPARE(chart.selectedCategory(), 2);
+        const QColor selected = colourAt(lowOn(2));
+        const QColor faded = colourAt(lowOn(0));
+        QCOMPARE(selected, red);
+        QVERIFY2(faded != red && faded.red() > 200, qPrintable(faded.name())); // lighter on a light card
+
+        chart.setStackedBars(categories.first(3), { { u"Critical"_s, red, { 1, 2, 3 } } }, u"Findings"_s);
+        QCOMPARE(chart.selectedCategory(), 2);
+        chart.setStackedBars(categories.first(2), { { u"Critical"_s, red, { 1, 2 } } }, u"Findings"_s);
+        QCOMPARE(chart.selectedCategory(), -1);
+    }
+};
+
+PELORIN_TEST(tst_StatsChart)
+#include "tst_StatsChart.moc"
