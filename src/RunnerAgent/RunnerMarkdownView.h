@@ -1,0 +1,74 @@
+#pragma once
+// RunnerMarkdownView draws a desktop agent reply's text by blocks (text runs in selectable rich text,
+// code on its own tinted panel); setting a longer text reads on from where the old one could resume
+// and rewrites only the blocks from the first one that changed.
+#include "Shared/MarkdownBlocks.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace Pelorin {
+
+// A reply's fenced code: plain monospaced text on a rounded tint.
+class RunnerCodeBlock : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+    mutable QString m_measuredText;
+};
+
+class RunnerMarkdownView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RunnerMarkdownView(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    // The text keeps its first `kept` characters and goes on with `tail`: a streamed reply, whose
+    // reader knows what stayed without comparing.
+    void replaceTail(qsizetype kept, QStringView tail);
+    const QString &text() const { return m_text; }
+    // The text as drawn, one line per block line (for tests and accessibility).
+    QString shownText() const;
+    // How many block widgets were built anew by the last setText (a growing reply rewrites its tail).
+    int rebuiltByLastUpdate() const { return m_rebuilt; }
+
+Q_SIGNALS:
+    void linkActivated(const QString &href);
+
+private:
+    // The blocks one widget shows: a code block alone, or the text blocks between two.
+    struct Segment
+    {
+        bool code = false;
+        qsizetype first = 0; // index of its first block
+        qsizetype count = 0;
+    };
+    // Reads the text again past its first `kept` characters and rewrites what that changed.
+    void reread(qsizetype kept);
+    QWidget *build(bool code);
+    // Writes `segment`'s blocks into its widget from its `from`th on (a text widget keeps the ones
+    // before it).
+    void write(QWidget *widget, const Segment &segment, qsizetype from);
+
+    QString m_text;
+    QList<MarkdownBlocks::Block> m_blocks;
+    MarkdownBlocks::Resume m_resume;
+    QList<Segment> m_segments;
+    QList<QWidget *> m_widgets;
+    QVBoxLayout *m_column;
+    int m_rebuilt = 0;
+};
+
+} // namespace Pelorin
