@@ -4,6 +4,7 @@
 #include "AppTesting/AppTestProjectEditor.h"
 #include "AppTesting/AppTestProjectsTableModel.h"
 #include "AppTesting/AppTestReportView.h"
+#include "AppTesting/AppTestScenariosView.h"
 #include "AppTesting/StartAppTestSheet.h"
 #include "Charts/DashboardComponents.h"
 #include "TestingKit/TestingDisplay.h"
@@ -394,7 +395,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Report:
         return AppTestReportView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Scenarios:
-        return standInPage(path, route->project.name, tr("The saved scenarios open here."));
+        return AppTestScenariosView::make(m_model->app(), route->project, path);
     case AppTestRoute::Kind::Analytics:
         return standInPage(path, tr("Analytics"), tr("App Testing analytics open here."));
     case AppTestRoute::Kind::Compare:

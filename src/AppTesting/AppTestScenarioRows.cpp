@@ -1,0 +1,365 @@
+#include "AppTesting/AppTestScenarioRows.h"
+
+#include "AppTesting/AppTestScenariosModel.h"
+#include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
+#include "TestingKit/TestingRoles.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+// ---- the library table ----
+
+AppTestScenariosTableModel::AppTestScenariosTableModel(AppTestScenariosModel &page, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_page(page)
+    , m_rows(page.visible())
+{
+    connect(&page, &AppTestScenariosModel::scenariosChanged, this, &AppTestScenariosTableModel::reload);
+    connect(&page, &AppTestScenariosModel::filtersChanged, this, &AppTestScenariosTableModel::reload);
+}
+
+void AppTestScenariosTableModel::reload()
+{
+    QList<AppTestSavedScenario> rows = m_page.visible();
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int AppTestScenariosTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int AppTestScenariosTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString AppTestScenariosTableModel::idAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QString();
+}
+
+int AppTestScenariosTableModel::rowOf(const QString &id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+QVariant AppTestScenariosTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ScenarioColumn:
+        return QStringLiteral("Scenario");
+    case PriorityColumn:
+        return QStringLiteral("Priority");
+    case StepsColumn:
+        return QStringLiteral("Steps");
+    default:
+        return {};
+    }
+}
+
+void AppTestScenariosTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (!isSortable(column))
+        return;
+    m_page.setSort({ column == ScenarioColumn ? AppTestScenariosModel::SortColumn::Name
+                                              : AppTestScenariosModel::SortColumn::Priority,
+        order });
+}
+
+QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const AppTestSavedScenario &s = m_rows[index.row()];
+    switch (role) {
+    case TestingRoles::Id:
+        return s.id;
+    case TestingRoles::Pinned:
+        return index.column() == ScenarioColumn && s.isPinned;
+    case TestingRoles::Faint:
+        return index.column() == ScenarioColumn && !s.isEnabled;
+    case TestingRoles::Detail: {
+        if (index.column() != ScenarioColumn)
+            return {};
+        QString detail = s.route;
+        if (!s.suiteName.isEmpty())
+            detail += u" \u00B7 " + s.suiteName;
+        if (!s.isEnabled)
+            detail += QStringLiteral(" \u00B7 Disabled");
+        if (s.isArchived)
+            detail += QStringLiteral(" \u00B7 Archived");
+        return detail;
+    }
+    case TestingRoles::Capsule:
+        return index.column() == PriorityColumn;
+    case TestingRoles::Tint:
+        if (index.column() == PriorityColumn)
+            return int(RunStatus::color(s.priority));
+        return {};
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ScenarioColumn:
+            return s.name.isEmpty() ? QStringLiteral("Untitled") : s.name;
+        case PriorityColumn:
+            return QString(s.priority.left(1).toUpper() + s.priority.mid(1));
+        case StepsColumn:
+            return QString::number(s.steps.size());
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+// ---- the draft's steps ----
+
+AppTestStepsModel::AppTestStepsModel(AppTestScenariosModel &page, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_page(page)
+{
+    if (page.draft())
+        m_steps = page.draft()->steps;
+    connect(&page, &AppTestScenariosModel::draftChanged, this, &AppTestStepsModel::sync);
+}
+
+void AppTestStepsModel::sync()
+{
+    QList<AppTestStepDraft> steps = m_page.draft() ? m_page.draft()->steps : QList<AppTestStepDraft> {};
+    if (steps == m_steps)
+        return;
+    const bool sameRows = steps.size() == m_steps.size()
+        && std::ranges::equal(steps, m_steps, [](const auto &a, const auto &b) { return a.id == b.id; });
+    if (!sameRows) {
+        const bool hadSelection = selectedStep().has_value();
+        beginResetModel();
+        m_steps = std::move(steps);
+        endResetModel();
+        if (hadSelection != selectedStep().has_value())
+            Q_EMIT selectionChanged();
+        return;
+    }
+    for (int row = 0; row < m_steps.size(); ++row) {
+        if (m_steps[row] != steps[row]) {
+            m_steps[row] = steps[row];
+            Q_EMIT dataChanged(index(row), index(row));
+        }
+    }
+}
+
+void AppTestStepsModel::apply(QList<AppTestStepDraft> steps)
+{
+    m_steps = std::move(steps);
+    if (!m_page.draft())
+        return;
+    AppTestSavedScenario draft = *m_page.draft();
+    draft.steps = m_steps;
+    m_page.setDraft(draft);
+}
+
+int AppTestStepsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_steps.size());
+}
+
+Qt::ItemFlags AppTestStepsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QVariant AppTestStepsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_steps.size())
+        return {};
+    const AppTestStepDraft &step = m_steps[index.row()];
+    switch (role) {
+    case IdRole:
+        return step.id;
+    case PositionRole:
+        return index.row() + 1;
+    case SymbolRole:
+        return symbol(step.action);
+    case SummaryRole:
+        return summary(step);
+    case Qt::DisplayRole:
+        return step.description.isEmpty() ? title(step.action) : step.description;
+    default:
+        return {};
+    }
+}
+
+bool AppTestStepsModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+    const QModelIndex &destinationParent, int destinationChild)
+{
+    const int size = int(m_steps.size());
+    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0
+        || sourceRow + count > size || destinationChild < 0 || destinationChild > size
+        || (destinationChild >= sourceRow && destinationChild <= sourceRow + count))
+        return false;
+    if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
+        return false;
+    QList<AppTestStepDraft> steps = m_steps;
+    const QList<AppTestStepDraft> moved = steps.mid(sourceRow, count);
+    steps.remove(sourceRow, count);
+    const int to = destinationChild > sourceRow ? destinationChild - count : destinationChild;
+    for (int i = 0; i < count; ++i)
+        steps.insert(to + i, moved[i]);
+    apply(std::move(steps));
+    endMoveRows();
+    // Positions are shown in every row.
+    Q_EMIT dataChanged(index(0), index(size - 1), { PositionRole });
+    return true;
+}
+
+bool AppTestStepsModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count <= 0 || row < 0 || row + count > m_steps.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    QList<AppTestStepDraft> steps = m_steps;
+    steps.remove(row, count);
+    apply(std::move(steps));
+    endRemoveRows();
+    if (row < m_steps.size())
+        Q_EMIT dataChanged(index(row), index(int(m_steps.size()) - 1), { PositionRole });
+    return true;
+}
+
+int AppTestStepsModel::rowOf(const QUuid &id) const
+{
+    for (int row = 0; row < m_steps.size(); ++row) {
+        if (m_steps[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+void AppTestStepsModel::setSelection(std::optional<QUuid> id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+}
+
+std::optional<AppTestStepDraft> AppTestStepsModel::selectedStep() const
+{
+    const int row = m_selection ? rowOf(*m_selection) : -1;
+    if (row < 0)
+        return std::nullopt;
+    return m_steps[row];
+}
+
+void AppTestStepsModel::add(const QString &action)
+{
+    AppTestStepDraft step;
+    step.action = action;
+    step.description.clear();
+    const int selected = m_selection ? rowOf(*m_selection) : -1;
+    const int row = selected >= 0 ? selected + 1 : int(m_steps.size());
+    beginInsertRows({}, row, row);
+    QList<AppTestStepDraft> steps = m_steps;
+    steps.insert(row, step);
+    apply(std::move(steps));
+    endInsertRows();
+    if (row + 1 < m_steps.size())
+        Q_EMIT dataChanged(index(row + 1), index(int(m_steps.size()) - 1), { PositionRole });
+    setSelection(step.id);
+}
+
+void AppTestStepsModel::remove(const QUuid &id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    removeRows(row, 1);
+    if (row < m_steps.size())
+        setSelection(m_steps[row].id);
+    else if (!m_steps.isEmpty())
+        setSelection(m_steps.last().id);
+    else
+        setSelection(std::nullopt);
+}
+
+void AppTestStepsModel::duplicate(int row)
+{
+    if (row < 0 || row >= m_steps.size())
+        return;
+    AppTestStepDraft copy = AppTestStepDraft::fromJSON(m_steps[row].json());
+    copy.extra = m_steps[row].extra;
+    beginInsertRows({}, row + 1, row + 1);
+    QList<AppTestStepDraft> steps = m_steps;
+    steps.insert(row + 1, copy);
+    apply(std::move(steps));
+    endInsertRows();
+    Q_EMIT dataChanged(index(row + 1), index(int(m_steps.size()) - 1), { PositionRole });
+}
+
+void AppTestStepsModel::setStep(const AppTestStepDraft &step)
+{
+    const int row = rowOf(step.id);
+    if (row < 0 || m_steps[row] == step)
+        return;
+    QList<AppTestStepDraft> steps = m_steps;
+    steps[row] = step;
+    apply(std::move(steps));
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
+QString AppTestStepsModel::title(const QString &action)
+{
+    return titleCased(action, u'_');
+}
+
+QString AppTestStepsModel::symbol(const QString &action)
+{
+    if (action == u"navigate" || action == u"open_tab" || action == u"wait_for_navigation")
+        return QStringLiteral("arrow.right.circle");
+    if (action == u"click" || action == u"hover")
+        return QStringLiteral("cursorarrow.click");
+    if (action == u"type")
+        return QStringLiteral("keyboard");
+    if (action == u"select_option")
+        return QStringLiteral("list.bullet");
+    if (action == u"upload_file")
+        return QStringLiteral("arrow.up.doc");
+    if (action == u"wait")
+        return QStringLiteral("hourglass");
+    if (action == u"scroll")
+        return QStringLiteral("arrow.up.and.down");
+    if (action.startsWith(u"verify") || action.startsWith(u"assert"))
+        return QStringLiteral("checkmark.circle");
+    if (action.startsWith(u"check"))
+        return QStringLiteral("stethoscope");
+    if (action == u"api_request" || action == u"mock_response")
+        return QStringLiteral("network");
+    if (action.startsWith(u"ai_"))
+        return QStringLiteral("sparkles");
+    return QStringLiteral("gearshape");
+}
+
+QString AppTestStepsModel::summary(const AppTestStepDraft &step)
+{
+    QStringList parts;
+    for (const QString *part : { &step.action, &step.selector, &step.value }) {
+        if (!part->isEmpty())
+            parts.append(*part);
+    }
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace Pelorin

@@ -1,0 +1,476 @@
+#include "AppTesting/AppTestScenarioRows.h"
+#include "AppTesting/AppTestScenariosModel.h"
+#include "AppTesting/AppTestScenariosView.h"
+#include "AppTesting/ScenarioEditor.h"
+#include "AppTestingFixture.h"
+#include "JsonFixture.h"
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/LoadingOverlay.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QString libraryKey = u"GET /api/app-testing/projects/p1/scenarios"_s;
+
+AppTestProject webShop()
+{
+    AppTestProject p = AppTestProject::fromJSON(json("{}"));
+    p.id = u"p1"_s;
+    p.name = u"Web Shop"_s;
+    return p;
+}
+
+AppTestStepDraft draftStep(const QString &action, const QString &description = {})
+{
+    AppTestStepDraft s;
+    s.action = action;
+    s.description = description;
+    return s;
+}
+
+QStringList stepActions(const AppTestStepsModel &steps)
+{
+    QStringList actions;
+    for (const AppTestStepDraft &s : steps.steps())
+        actions.append(s.description.isEmpty() ? s.action : s.description);
+    return actions;
+}
+
+// A page model holding a draft of the given steps, with no runner behind it.
+struct DraftPage
+{
+    Test::AppTestingFixture f;
+    AppTestScenariosModel page { WFRunnerLink { f.model->supervisor(), f.model->auth() }, f.clock,
+        webShop() };
+
+    explicit DraftPage(const QList<AppTestStepDraft> &steps)
+    {
+        AppTestSavedScenario draft = AppTestSavedScenario::blank();
+        draft.steps = steps;
+        page.setDraft(draft);
+    }
+};
+
+QPushButton *shownButton(QWidget &root, const QString &text)
+{
+    for (QPushButton *candidate : root.findChildren<QPushButton *>()) {
+        if (candidate->text() == text && candidate->isVisibleTo(&root))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void clickTableRow(QTableView *table, int row)
+{
+    const QRect rect = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class tst_AppTestScenariosView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stepEditsFollowTheSelection_data()
+    {
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("selection"); // the selected step's action, "" for none
+        QTest::newRow("add, nothing selected: appended and selected")
+            << -1 << u"add"_s << QStringList { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"click"_s } << u"click"_s;
+        QTest::newRow("add after the second of four")
+            << 1 << u"add"_s << QStringList { u"a"_s, u"b"_s, u"click"_s, u"c"_s, u"d"_s } << u"click"_s;
+        QTest::newRow("remove the selected last: the new last")
+            << 3 << u"remove 3"_s << QStringList { u"a"_s, u"b"_s, u"c"_s } << u"c"_s;
+        QTest::newRow("remove the first while the last is selected: its follower")
+            << 3 << u"remove 0"_s << QStringList { u"b"_s, u"c"_s, u"d"_s } << u"b"_s;
+        QTest::newRow("duplicate keeps the selection")
+            << 1 << u"duplicate 1"_s << QStringList { u"a"_s, u"b"_s, u"b"_s, u"c"_s, u"d"_s } << u"b"_s;
+        QTest::newRow("move up follows the step")
+            << 2 << u"up 2"_s << QStringList { u"a"_s, u"c"_s, u"b"_s, u"d"_s } << u"c"_s;
+        QTest::newRow("move down follows the step")
+            << 0 << u"down 0"_s << QStringList { u"b"_s, u"a"_s, u"c"_s, u"d"_s } << u"a"_s;
+    }
+
+    void stepEditsFollowTheSelection()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, after);
+        QFETCH(QString, selection);
+        DraftPage d({ draftStep(u"a"_s), draftStep(u"b"_s), draftStep(u"c"_s), draftStep(u"d"_s) });
+        AppTestStepsModel steps(d.page);
+        QAbstractItemModelTester tester(&steps, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        if (selected >= 0)
+            steps.setSelection(steps.steps()[selected].id);
+        const QStringList words = operation.split(u' ');
+        const int row = words.value(1).toInt();
+        if (words[0] == u"add")
+            steps.add(u"click"_s);
+        else if (words[0] == u"remove")
+            steps.remove(steps.steps()[row].id);
+        else if (words[0] == u"duplicate")
+            steps.duplicate(row);
+        else if (words[0] == u"up")
+            steps.moveUp(row);
+        else
+            steps.moveDown(row);
+        QCOMPARE(stepActions(steps), after);
+        // Every edit lands in the page's draft.
+        QCOMPARE(d.page.draft()->steps, steps.steps());
+        QCOMPARE(steps.selectedStep().transform([](const auto &s) { return s.action; }).value_or(QString()),
+            selection);
+        for (int i = 0; i < steps.rowCount(); ++i)
+            QCOMPARE(steps.index(i).data(AppTestStepsModel::PositionRole).toInt(), i + 1);
+    }
+
+    void duplicateCopiesUnmodelledKeysUnderANewId()
+    {
+        AppTestStepDraft source = AppTestStepDraft::fromJSON(
+            json(R"({"action":"type","selector":"input","value":"x","retries":3,"note":{"a":1}})"));
+        DraftPage d({ source });
+        AppTestStepsModel steps(d.page);
+        steps.duplicate(0);
+        QCOMPARE(steps.rowCount(), 2);
+        AppTestStepDraft copy = steps.steps()[1];
+        QVERIFY(copy.id != source.id);
+        copy.id = source.id;
+        QCOMPARE(copy, source);
+    }
+
+    void removingTheOnlyStepShowsBothPlaceholders()
+    {
+        DraftPage d({ draftStep(u"click"_s) });
+        AppTestStepsModel steps(d.page);
+        StepListEditor editor(steps);
+        QVERIFY(editor.showsEmpty() == false);
+        editor.add(u"wait"_s);
+        QVERIFY(editor.showsInspector());
+        QCOMPARE(editor.header()->text(), u"Steps (2)"_s);
+        editor.remove(steps.steps()[0].id);
+        editor.remove(steps.steps()[0].id);
+        QCOMPARE(steps.rowCount(), 0);
+        QVERIFY(!steps.selection());
+        QVERIFY(editor.showsEmpty());
+        QVERIFY(!editor.showsInspector());
+        // A stale selection (another scenario's step) appends.
+        steps.setSelection(QUuid::createUuid());
+        editor.add(u"click"_s);
+        editor.add(u"type"_s);
+        QCOMPARE(stepActions(steps), (QStringList { u"click"_s, u"type"_s }));
+    }
+
+    void rowMenuDisablesMovesAtTheEnds()
+    {
+        DraftPage d({ draftStep(u"a"_s), draftStep(u"b"_s) });
+        AppTestStepsModel steps(d.page);
+        StepListEditor editor(steps);
+        const auto titles = [&](int row) {
+            QMenu menu;
+            editor.fillMenu(menu, row);
+            QStringList list;
+            for (const QAction *action : menu.actions())
+                list.append(action->isSeparator() ? QString()
+                                                  : action->text() + (action->isEnabled() ? u""_s : u"-"_s));
+            return list;
+        };
+        QCOMPARE(titles(0),
+            (QStringList { u"Duplicate"_s, u"Move Up-"_s, u"Move Down"_s, QString(), u"Delete"_s }));
+        QCOMPARE(titles(1),
+            (QStringList { u"Duplicate"_s, u"Move Up"_s, u"Move Down-"_s, QString(), u"Delete"_s }));
+    }
+
+    void symbolsTitlesAndSummaries_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("navigate") << u"navigate"_s << u"arrow.right.circle"_s << u"Navigate"_s;
+        QTest::newRow("wait for navigation")
+            << u"wait_for_navigation"_s << u"arrow.right.circle"_s << u"Wait For Navigation"_s;
+        QTest::newRow("hover") << u"hover"_s << u"cursorarrow.click"_s << u"Hover"_s;
+        QTest::newRow("switch tab") << u"switch_tab"_s << u"gearshape"_s << u"Switch Tab"_s;
+        QTest::newRow("verify url") << u"verify_url"_s << u"checkmark.circle"_s << u"Verify Url"_s;
+        QTest::newRow("assert, unknown") << u"assert_title"_s << u"checkmark.circle"_s << u"Assert Title"_s;
+        QTest::newRow("check, unknown") << u"check_seo"_s << u"stethoscope"_s << u"Check Seo"_s;
+        QTest::newRow("mock response") << u"mock_response"_s << u"network"_s << u"Mock Response"_s;
+        QTest::newRow("ai, unknown") << u"ai_plan"_s << u"sparkles"_s << u"Ai Plan"_s;
+        QTest::newRow("drag") << u"drag"_s << u"gearshape"_s << u"Drag"_s;
+        QTest::newRow("upper-case Click") << u"Click"_s << u"gearshape"_s << u"Click"_s;
+    }
+
+    void symbolsTitlesAndSummaries()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, symbol);
+        QFETCH(QString, title);
+        QCOMPARE(StepListEditor::symbol(action), symbol);
+        QCOMPARE(AppTestStepsModel::title(action), title);
+        AppTestStepDraft s = draftStep(action);
+        QCOMPARE(AppTestStepsModel::summary(s), action);
+        s.selector = u"#pay"_s;
+        QCOMPARE(AppTestStepsModel::summary(s), action + u" \u00B7 #pay"_s);
+        s.value = u"3"_s;
+        QCOMPARE(AppTestStepsModel::summary(s), action + u" \u00B7 #pay \u00B7 3"_s);
+    }
+
+    void inspectorShowsTheFieldsOfTheKind_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("valuePrompt");
+        const QString hint = u"hint"_s;
+        QTest::newRow("click") << u"{\"action\":\"click\"}"_s
+                               << QStringList { u"Action"_s, u"Description"_s, u"Selector"_s, hint }
+                               << u"Value (supports ${VAR})"_s;
+        QTest::newRow("api request") << u"{\"action\":\"api_request\"}"_s
+                                     << QStringList { u"Action"_s, u"Description"_s, u"Selector"_s,
+                                            u"Value"_s, u"Expected"_s, hint }
+                                     << u"Value (supports ${VAR})"_s;
+        QTest::newRow("verify text") << u"{\"action\":\"verify_text\"}"_s
+                                     << QStringList { u"Action"_s, u"Description"_s, u"Selector"_s,
+                                            u"Expected"_s, hint }
+                                     << u"Value (supports ${VAR})"_s;
+        QTest::newRow("verify url") << u"{\"action\":\"verify_url\"}"_s
+                                    << QStringList { u"Action"_s, u"Description"_s, u"Expected"_s, hint }
+                                    << u"Value (supports ${VAR})"_s;
+        QTest::newRow("wait for navigation")
+            << u"{\"action\":\"wait_for_navigation\"}"_s
+            << QStringList { u"Action"_s, u"Description"_s, hint } << u"Value (supports ${VAR})"_s;
+        QTest::newRow("click keeps a typed value")
+            << u"{\"action\":\"click\",\"value\":\"x\"}"_s
+            << QStringList { u"Action"_s, u"Description"_s, u"Selector"_s, u"Value"_s, hint }
+            << u"Value (supports ${VAR})"_s;
+        QTest::newRow("wait") << u"{\"action\":\"wait\"}"_s
+                              << QStringList { u"Action"_s, u"Description"_s, u"Value"_s, hint }
+                              << u"milliseconds"_s;
+        QTest::newRow("navigate with unmodelled keys")
+            << u"{\"action\":\"navigate\",\"zeta\":1,\"alpha\":2}"_s
+            << QStringList { u"Action"_s, u"Description"_s, u"Value"_s, u"Other fields"_s, hint }
+            << u"/path or https://\u2026"_s;
+        QTest::newRow("upper-case Click")
+            << u"{\"action\":\"Click\"}"_s << QStringList { u"Action"_s, u"Description"_s, hint }
+            << u"Value (supports ${VAR})"_s;
+    }
+
+    void inspectorShowsTheFieldsOfTheKind()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, valuePrompt);
+        const AppTestStepDraft s = AppTestStepDraft::fromJSON(Test::json(json.toUtf8()));
+        DraftPage d({ s });
+        AppTestStepsModel steps(d.page);
+        steps.setSelection(s.id);
+        StepInspector inspector(steps);
+        QCOMPARE(inspector.shownRows(), rows);
+        QCOMPARE(inspector.valueField()->placeholderText(), valuePrompt);
+        const bool known = inspector.actionPicker()->currentIndex() >= 0;
+        QCOMPARE(known, s.action != u"Click");
+        if (rows.contains(u"Other fields"_s))
+            QCOMPARE(inspector.otherFields()->text(), u"alpha, zeta"_s);
+    }
+
+    void inspectorWritesTheDraftAndHidesAnEmptiedField()
+    {
+        const AppTestStepDraft s = AppTestStepDraft::fromJSON(json(R"({"action":"type","value":"hello"})"));
+        DraftPage d({ s });
+        AppTestStepsModel steps(d.page);
+        steps.setSelection(s.id);
+        StepInspector inspector(steps);
+        QComboBox *picker = inspector.actionPicker();
+        const int click = picker->findData(u"click"_s, Qt::UserRole);
+        QVERIFY(click > 0);
+        picker->setCurrentIndex(click);
+        Q_EMIT picker->activated(click);
+        QCOMPARE(d.page.draft()->steps[0].action, u"click"_s);
+        QCOMPARE(d.page.draft()->steps[0].value, u"hello"_s);
+        QVERIFY(inspector.shownRows().contains(u"Value"_s));
+        inspector.valueField()->clear();
+        QCOMPARE(d.page.draft()->steps[0].value, QString());
+        QVERIFY(!inspector.shownRows().contains(u"Value"_s));
+        // The catalogue's group headings cannot be picked.
+        QCOMPARE(picker->itemText(0), u"Navigation"_s);
+        QVERIFY(!(
+            qobject_cast<const QStandardItemModel *>(picker->model())->item(0)->flags() & Qt::ItemIsEnabled));
+    }
+
+    void tagsText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("spaces and empty pieces")
+            << u" Smoke , , payments "_s << QStringList { u"Smoke"_s, u"payments"_s };
+        QTest::newRow("repeats stay") << u"a, a, b"_s << QStringList { u"a"_s, u"a"_s, u"b"_s };
+        QTest::newRow("cleared") << QString() << QStringList {};
+        QTest::newRow("tabs and no-break spaces") << u"\tx\u00A0,y"_s << QStringList { u"x"_s, u"y"_s };
+        QTest::newRow("a line break is kept") << u"a\n, b"_s << QStringList { u"a\n"_s, u"b"_s };
+    }
+
+    void tagsText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, tags);
+        QCOMPARE(ScenarioEditor::tagsOf(typed), tags);
+    }
+
+    void formWritesTheDraftAndKeepsTypedTags()
+    {
+        DraftPage d({});
+        AppTestSavedScenario stored = AppTestSavedScenario::blank();
+        stored.suiteName = u"Smoke"_s;
+        d.page.setDraft(stored);
+        ScenarioEditor editor(d.page);
+        editor.resize(900, 700);
+        editor.show();
+        QVERIFY(!editor.suiteMenu()->isVisibleTo(&editor)); // nothing loaded: no suites to offer
+        QTest::keyClicks(editor.nameField(), u"Checkout"_s);
+        QCOMPARE(d.page.draft()->name, u"Checkout"_s);
+        editor.tagsField()->setFocus();
+        QTRY_VERIFY(editor.tagsField()->hasFocus());
+        QTest::keyClicks(editor.tagsField(), u"a, "_s);
+        QCOMPARE(d.page.draft()->tags, QStringList { u"a"_s });
+        QCOMPARE(editor.tagsField()->text(), u"a, "_s);
+        QTest::keyClicks(editor.tagsField(), u"b"_s);
+        QCOMPARE(d.page.draft()->tags, (QStringList { u"a"_s, u"b"_s }));
+        editor.nameField()->setFocus();
+        QTRY_COMPARE(editor.tagsField()->text(), u"a, b"_s);
+        // An unknown priority selects no segment; a segment writes the lower-case word.
+        AppTestSavedScenario urgent = *d.page.draft();
+        urgent.priority = u"urgent"_s;
+        d.page.setDraft(urgent);
+        QCOMPARE(editor.priorityPicker()->currentIndex(), -1);
+        Q_EMIT editor.priorityPicker()->activated(1);
+        QCOMPARE(d.page.draft()->priority, u"high"_s);
+    }
+
+    void discardQuestionGuardsTheSelection()
+    {
+        Test::AppTestingFixture f;
+        f.reply(libraryKey, R"({"scenarios":[
+            {"id":"s1","name":"Checkout","priority":"critical","isPinned":true,"suiteName":"Smoke"},
+            {"id":"s2","name":"Login","priority":"high"},
+            {"id":"s3","name":"Search","priority":"low","isArchived":true}]})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        QAbstractItemModelTester tester(view->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->rows()->rowCount(), 2);
+        QVERIFY(view->filterBar()->isVisibleTo(view.get()));
+        QCOMPARE(view->suitePicker()->count(), 2);
+        QCOMPARE(view->rows()->idAt(0), u"s1"_s);
+        QVERIFY(view->rows()->index(0, 0).data(TestingRoles::Pinned).toBool());
+
+        clickTableRow(view->table(), 1);
+        QTRY_COMPARE(view->model().draft()->id, u"s2"_s);
+        QVERIFY(view->editor());
+        QVERIFY(!view->unsavedLabel()->isVisibleTo(view.get()));
+        QTest::keyClicks(view->editor()->nameField(), u" 2"_s);
+        QVERIFY(view->unsavedLabel()->isVisibleTo(view.get()));
+        QVERIFY(view->saveButton()->isEnabled());
+        QCOMPARE(view->saveButton()->text(), u"Save"_s);
+
+        clickTableRow(view->table(), 0);
+        QTRY_VERIFY(view->question());
+        QCOMPARE(view->question()->text(), u"Discard unsaved changes?"_s);
+        QCOMPARE(view->findChildren<QMessageBox *>().size(), 1);
+        // The old row stays selected while the question is open.
+        QCOMPARE(view->table()->selectionModel()->selectedRows().value(0).row(), 1);
+        view->question()->reject();
+        QTRY_VERIFY(!view->question());
+        QCOMPARE(view->model().draft()->name, u"Login 2"_s);
+
+        clickTableRow(view->table(), 0);
+        QTRY_VERIFY(view->question());
+        QMessageBox *box = view->question();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == u"Discard Changes")
+                button->click();
+        }
+        QTRY_COMPARE(view->model().draft()->id, u"s1"_s);
+        QCOMPARE(view->table()->selectionModel()->selectedRows().value(0).row(), 0);
+        QVERIFY(!view->unsavedLabel()->isVisibleTo(view.get()));
+        QVERIFY(!view->revertButton()->isEnabled());
+    }
+
+    void newScenarioAndEmptyViews()
+    {
+        Test::AppTestingFixture f;
+        f.reply(libraryKey, R"({"scenarios":{}})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->resize(960, 600);
+        view->show();
+        QTRY_COMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(view->emptyTitle(), u"No Saved Scenarios"_s);
+        QVERIFY(!view->filterBar()->isVisibleTo(view.get()));
+        view->searchField()->setText(u"zz"_s);
+        QCOMPARE(view->emptyTitle(), u"No Results for \u201Czz\u201D"_s);
+        QPushButton *create = shownButton(*view, u"New Scenario"_s);
+        view->searchField()->clear();
+        create = shownButton(*view, u"New Scenario"_s);
+        QVERIFY(create);
+        create->click();
+        QVERIFY(view->model().draft());
+        QCOMPARE(view->saveButton()->text(), u"Create"_s);
+        QVERIFY(view->unsavedLabel()->isVisibleTo(view.get()));
+        QVERIFY(!view->saveButton()->isEnabled()); // no name yet
+        QVERIFY(!view->revertButton()->isEnabled());
+        QVERIFY(view->editor()->stepList()->showsEmpty() == false);
+        QVERIFY(!view->editor()->stepList()->showsInspector());
+        QTest::keyClicks(view->editor()->nameField(), u"  "_s);
+        QVERIFY(!view->saveButton()->isEnabled());
+        QTest::keyClicks(view->editor()->nameField(), u"x"_s);
+        QVERIFY(view->saveButton()->isEnabled());
+    }
+
+    void rowMenuOffersTheFlagsAndDeleteAsks()
+    {
+        Test::AppTestingFixture f;
+        f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"","isPinned":true,"isEnabled":false}]})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->rows()->rowCount(), 1);
+        QCOMPARE(view->rows()->index(0, 0).data().toString(), u"Untitled"_s);
+        QCOMPARE(view->menuTitles(0),
+            (QStringList {
+                u"Unpin"_s, u"Enable"_s, u"Archive"_s, u"Duplicate"_s, QString(), u"Delete\u2026"_s }));
+        clickTableRow(view->table(), 0);
+        QTRY_VERIFY(view->model().selection());
+        QTest::keyClick(view->table(), Qt::Key_Delete);
+        QTRY_VERIFY(view->question());
+        QCOMPARE(view->question()->text(), u"Delete \u201C\u201D?"_s);
+        view->question()->reject();
+        QTRY_VERIFY(!view->question());
+        QCOMPARE(f.count(u"DELETE /api/app-testing/projects/p1/scenarios/s1"_s), 0);
+    }
+};
+
+PELORIN_TEST(tst_AppTestScenariosView)
+#include "tst_AppTestScenariosView.moc"
