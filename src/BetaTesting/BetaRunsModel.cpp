@@ -2,7 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaTestingModel.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/RunStatus.h"
 
 #include <QPointer>
 
@@ -12,6 +14,7 @@ BetaRunsModel::BetaRunsModel(AppModel &app, BetaProject project, QObject *parent
     : QObject(parent)
     , m_app(app)
     , m_project(std::move(project))
+    , m_toast(app.clock())
 { }
 
 BetaRunsModel::~BetaRunsModel() = default;
@@ -134,6 +137,146 @@ QCoro::Task<> BetaRunsModel::listen(EventStream::Subscription events, Cancellati
                 co_return;
         }
     }
+}
+
+void BetaRunsModel::sortRunsBy(RunSortKey key)
+{
+    QList<RunSortRule> order = m_runSort;
+    RunSortRule rule { key, Qt::AscendingOrder };
+    if (!order.isEmpty() && order.first().key == key)
+        rule.order = order.first().order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    order.removeIf([key](const RunSortRule &r) { return r.key == key; });
+    order.prepend(rule);
+    m_runSort = std::move(order);
+    Q_EMIT changed();
+}
+
+QList<BetaRun> BetaRunsModel::sortedRuns() const
+{
+    const QDateTime now = m_app.clock().now();
+    const auto compare = [&now](const BetaRun &a, const BetaRun &b, RunSortKey key) -> int {
+        const auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+        switch (key) {
+        case RunSortKey::Status:
+            return QString::compare(a.status, b.status);
+        case RunSortKey::Started:
+            return three(a.startedSortKey(), b.startedSortKey());
+        case RunSortKey::Findings:
+            return three(a.findingsCount, b.findingsCount);
+        case RunSortKey::Pages:
+            return three(a.pagesVisited, b.pagesVisited);
+        case RunSortKey::Duration:
+            return three(a.effectiveDurationMs(now), b.effectiveDurationMs(now));
+        }
+        return 0;
+    };
+    QList<BetaRun> rows = m_runs;
+    std::stable_sort(rows.begin(), rows.end(), [&](const BetaRun &a, const BetaRun &b) {
+        for (const RunSortRule &rule : m_runSort) {
+            const int c = compare(a, b, rule.key);
+            if (c != 0)
+                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+void BetaRunsModel::setSelection(QSet<QString> ids)
+{
+    if (m_selection == ids)
+        return;
+    m_selection = std::move(ids);
+    Q_EMIT selectionChanged();
+}
+
+const BetaRun *BetaRunsModel::run(const QString &id) const
+{
+    for (const BetaRun &run : m_runs)
+        if (run.id == id)
+            return &run;
+    return nullptr;
+}
+
+const BetaTest *BetaRunsModel::test(const QString &id) const
+{
+    for (const BetaTest &test : m_tests)
+        if (test.id == id)
+            return &test;
+    return nullptr;
+}
+
+QString BetaRunsModel::testName(const BetaRun &run) const
+{
+    if (run.testId)
+        if (const BetaTest *named = test(*run.testId))
+            return named->name;
+    return run.parentRunId ? QStringLiteral("Child run") : QStringLiteral("Quick run");
+}
+
+std::optional<BetaRoute> BetaRunsModel::compareRoute(const QSet<QString> &ids) const
+{
+    if (ids.size() != 2)
+        return std::nullopt;
+    QList<BetaRun> chosen;
+    for (const BetaRun &run : m_runs)
+        if (ids.contains(run.id)
+            && !std::ranges::any_of(chosen, [&run](const BetaRun &c) { return c.id == run.id; }))
+            chosen.append(run);
+    // A comparison of a run with itself, or with one no longer listed, shows nothing useful.
+    if (chosen.size() != 2)
+        return std::nullopt;
+    std::stable_sort(chosen.begin(), chosen.end(),
+        [](const BetaRun &a, const BetaRun &b) { return a.startedSortKey() < b.startedSortKey(); });
+    return BetaRoute::compare(m_project.id, chosen.first().id, chosen.last().id);
+}
+
+BetaTest BetaRunsModel::duplicate(const BetaTest &test) const
+{
+    JSONValue body = test.json();
+    if (body.isObject()) {
+        QList<JSONValue::Member> members = body.members();
+        members.append({ QStringLiteral("webappId"), JSONValue(m_project.id) });
+        body = JSONValue::object(std::move(members));
+    }
+    BetaTest copy = BetaTest::fromJSON(body);
+    copy.name += QStringLiteral(" copy");
+    return copy;
+}
+
+QCoro::Task<> BetaRunsModel::act(HttpRequest request, std::optional<QString> deselect)
+{
+    QPointer self(this);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_actionError.show(QString(), BetaRequests::failureText(reply.error()));
+    } else if (deselect && m_selection.contains(*deselect)) {
+        QSet<QString> ids = m_selection;
+        ids.remove(*deselect);
+        setSelection(std::move(ids));
+    }
+    co_await reload();
+}
+
+QCoro::Task<> BetaRunsModel::stop(QString runId)
+{
+    return act(BetaRequests::make(
+                   "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, JSONValue::object({})),
+        std::nullopt);
+}
+
+QCoro::Task<> BetaRunsModel::deleteRun(QString runId)
+{
+    return act(BetaRequests::make("DELETE", { QStringLiteral("runs"), runId }), runId);
+}
+
+QCoro::Task<> BetaRunsModel::deleteTest(BetaTest test)
+{
+    return act(BetaRequests::make(
+                   "DELETE", { QStringLiteral("projects"), m_project.id, QStringLiteral("tests"), test.id }),
+        std::nullopt);
 }
 
 } // namespace Pelorin

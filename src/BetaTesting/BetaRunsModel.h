@@ -6,16 +6,24 @@
 // - The newest load started wins; a failed load keeps both lists as they were.
 // - A progress event of a listed run is merged into it; one of an unknown run, or with a terminal
 //   status, first merges the events already waiting, then reloads once. Dropped events reload once.
+// - Actions (stop, delete) reload afterwards, after a failure too, and never edit the lists in
+//   place; their failure is the page's one banner line. They run on after the page goes.
+// - A comparison needs two different runs that are both listed.
 //
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"
+#include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/EventStream.h"
+#include "Shared/ActionError.h"
+#include "Shared/HttpCall.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/TestingToastText.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace Pelorin {
 
@@ -41,20 +49,61 @@ public:
     void refresh();
     QCoro::Task<> reloadProject();
 
+    // The runs table: its sort (a header click puts the key first, the same key again reverses it)
+    // and its selection by run id, kept across reloads.
+    enum class RunSortKey { Status, Started, Findings, Pages, Duration };
+    struct RunSortRule
+    {
+        RunSortKey key = RunSortKey::Started;
+        Qt::SortOrder order = Qt::DescendingOrder;
+        friend bool operator==(const RunSortRule &, const RunSortRule &) = default;
+    };
+    const QList<RunSortRule> &runSortOrder() const { return m_runSort; }
+    void sortRunsBy(RunSortKey key);
+    QList<BetaRun> sortedRuns() const; // stable; ties keep the runner's order
+    const QSet<QString> &selection() const { return m_selection; }
+    void setSelection(QSet<QString> ids);
+    std::optional<QString> testSelection() const { return m_testSelection; }
+    void setTestSelection(std::optional<QString> id) { m_testSelection = std::move(id); }
+
+    // The "Test" column: the named test's name, else "Child run" or "Quick run".
+    QString testName(const BetaRun &run) const;
+    // The comparison of the listed runs among `ids`, older first; none unless exactly two
+    // different listed runs are named.
+    std::optional<BetaRoute> compareRoute(const QSet<QString> &ids) const;
+    const BetaRun *run(const QString &id) const;
+    const BetaTest *test(const QString &id) const;
+    // A copy of `test` to create under this webapp: no id, " copy" after its name.
+    BetaTest duplicate(const BetaTest &test) const;
+
+    QCoro::Task<> stop(QString runId);
+    QCoro::Task<> deleteRun(QString runId);
+    QCoro::Task<> deleteTest(BetaTest test);
+
+    ActionErrorSlot &actionError() { return m_actionError; }
+    TestingToastText &toast() { return m_toast; }
+
 Q_SIGNALS:
     void changed();
+    void selectionChanged();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     // Merges a progress event; true when it asks for a reload.
     bool merge(const RunnerEvent &event);
+    QCoro::Task<> act(HttpRequest request, std::optional<QString> deselect);
 
     AppModel &m_app;
     BetaProject m_project;
     QList<BetaRun> m_runs;
     QList<BetaTest> m_tests;
     LoadState m_state;
+    QList<RunSortRule> m_runSort { RunSortRule {} };
+    QSet<QString> m_selection;
+    std::optional<QString> m_testSelection;
+    ActionErrorSlot m_actionError;
+    TestingToastText m_toast;
     bool m_started = false;
     NewestLoad m_load;
     TaskRunner m_events;

@@ -2,80 +2,155 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRunsModel.h"
+#include "BetaTesting/BetaRunsTables.h"
+#include "BetaTesting/BetaRunsTabs.h"
 #include "BetaTesting/BetaTestingModel.h"
-#include "BetaTesting/BetaTestingTables.h"
+#include "BetaTesting/BetaViewPieces.h"
+#include "BetaTesting/BetaWebappEditor.h"
+#include "Shared/ClockTicker.h"
 #include "Shared/NavPath.h"
+#include "Shared/RunStatus.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
-#include "Widgets/Labels.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
-#include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace Pelorin {
 
+namespace {
+
+QWidget *overlaid(QWidget *table, QWidget *overlay)
+{
+    auto *area = new QWidget;
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(table, 0, 0);
+    grid->addWidget(overlay, 0, 0);
+    return area;
+}
+
+// `stretch` takes the width left over.
+void setColumns(QTableView *table, const QList<BetaColumn> &columns, int stretch)
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < columns.size(); ++column) {
+        header->resizeSection(column, columns[column].idealWidth);
+        if (columns[column].idealWidth == columns[column].minWidth)
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
+    }
+    int smallest = 1000;
+    for (const BetaColumn &column : columns)
+        smallest = std::min(smallest, column.minWidth);
+    header->setMinimumSectionSize(smallest);
+    header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+}
+
+} // namespace
+
 BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QWidget *parent)
     : QWidget(parent)
+    , m_app(app)
     , m_model(new BetaRunsModel(app, std::move(project), this))
     , m_path(path)
 {
+    // Toolbar: the Webapp menu, Refresh and Start Beta Test; none is ever disabled.
+    m_webapp = betaToolButton(tr("Webapp"), QStringLiteral("slider.horizontal.3"), QStringLiteral("webapp"));
+    m_webapp->setPopupMode(QToolButton::InstantPopup);
+    connect(m_webapp, &QToolButton::pressed, this, [this] {
+        QMenu *menu = webappMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_webapp->mapToGlobal(QPoint(0, m_webapp->height())));
+    });
     m_refresh = new RefreshButton;
     m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunsModel::refresh);
-    auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, m_model, &BetaRunsModel::refresh);
-    QLabel *title = nullptr;
-    QHBoxLayout *header = pageHeader(m_model->project().name, m_subtitle, { m_refresh }, &title);
+    QToolButton *start
+        = betaToolButton(tr("Start Beta Test"), QStringLiteral("play.fill"), QStringLiteral("startBetaTest"));
+    start->setToolTip(tr("Start an AI exploration run (Ctrl+N)"));
+    connect(start, &QToolButton::clicked, this, [this] { openStart(std::nullopt); });
+    QHBoxLayout *header
+        = pageHeader(m_model->project().name, m_subtitle, { m_webapp, m_refresh, start }, &m_title);
+    const auto shortcut = [this](QKeySequence keys, auto slot) {
+        auto *key = new QShortcut(keys, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openStart(std::nullopt); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { openWebappEditor(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
 
-    m_rows = new BetaRunsTableModel(
-        *m_model, [app = &app] { return app->clock().now(); }, this);
-    m_table = testingTable();
-    m_table->setObjectName(QStringLiteral("runs"));
-    m_table->setModel(m_rows);
-    m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(m_table, { { 110, 140 }, { 90, 110 }, { 70, 80 }, { 100, 120 }, { 60, 70 }, { 80, 100 } },
-        BetaRunsTableModel::Started);
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const BetaRun *run = m_rows->runAt(index.row()))
-            m_path.push(BetaRoute::run(run->id, m_model->project().name).toVariant());
+    // Tiles.
+    auto *tileBox = new QWidget;
+    auto *grid = new TileGridLayout(150, 12, tileBox);
+    grid->setContentsMargins(14, 14, 14, 14);
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new StatTile({});
+        m_tiles.append(tile);
+        grid->addWidget(tile);
+    }
+
+    // Tabs.
+    m_tabs = new SegmentedControl;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->setCursor(Qt::PointingHandCursor);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(14, 0, 14, 10);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunsView.cpp"));
+    m_banner->setRetry([this] { m_model->actionError().clear(); });
+    auto *bannerBox = new QWidget;
+    auto *bannerLayout = new QVBoxLayout(bannerBox);
+    bannerLayout->setContentsMargins(10, 10, 10, 10);
+    bannerLayout->addWidget(m_banner);
+    connect(&m_model->actionError(), &ActionErrorSlot::changed, this, [this, bannerBox] {
+        const std::optional<ActionError> &error = m_model->actionError().value();
+        m_banner->setMessage(error ? error->message : QString());
+        bannerBox->setVisible(error.has_value());
     });
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
-        [] {
-            auto *empty = textLabel(QObject::tr("No runs yet."), 1.0, QFont::Normal, Theme::secondaryLabel());
-            empty->setAlignment(Qt::AlignCenter);
-            return empty;
-        }());
-    auto *runsArea = new QWidget;
-    auto *grid = new QGridLayout(runsArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    bannerBox->hide();
 
-    m_tests = new QListWidget;
-    m_tests->setObjectName(QStringLiteral("tests"));
-    auto *testsBox = new QWidget;
-    auto *testsLayout = new QVBoxLayout(testsBox);
-    testsLayout->setContentsMargins(12, 8, 12, 8);
-    testsLayout->addWidget(textLabel(tr("Tests"), 1.0, QFont::DemiBold));
-    testsLayout->addWidget(m_tests, 1);
-
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    split->addWidget(runsArea);
-    split->addWidget(testsBox);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
+    m_content = new QStackedWidget;
+    buildRunsTab();
+    buildTestsTab();
+    m_fresh = { TabContent(), TabContent() };
+    m_tabs->setOptions({ tr("Runs"), tr("Tests") });
+    addTab(tr("Concurrent Flows"),
+        [this] { return BetaRunsTabs::concurrentFlows(m_app, m_model->project(), m_path); });
+    addTab(tr("Geo Regions"), [this] { return BetaRunsTabs::geoRegions(m_app, m_model->project(), m_path); });
+    connect(m_tabs, &SegmentedControl::activated, this, [this](int index) { setTab(index); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,25 +158,378 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     auto *headerBox = new QWidget;
     headerBox->setLayout(header);
     layout->addWidget(headerBox);
-    layout->addWidget(split, 1);
+    layout->addWidget(tileBox);
+    layout->addLayout(tabRow);
+    layout->addWidget(divider);
+    layout->addWidget(bannerBox);
+    layout->addWidget(m_content, 1);
+    new TestingToast(m_model->toast(), this);
+
+    // Durations of active runs count up once a second; nothing else redraws on a timer.
+    m_ticker = new ClockTicker(app.clock(), std::chrono::seconds(1), [this] { m_runRows->tick(); });
+    m_ticker->setParent(this);
 
     connect(m_model, &BetaRunsModel::changed, this, &BetaRunsView::sync);
+    connect(m_model, &BetaRunsModel::selectionChanged, this, &BetaRunsView::syncRunSelection);
+    setTab(Tab::Runs);
     sync();
     m_model->start();
+}
+
+BetaRunsView::~BetaRunsView() = default;
+
+void BetaRunsView::buildRunsTab()
+{
+    m_runRows = new BetaRunsTableModel(
+        *m_model, [app = &m_app] { return app->clock().now(); }, this);
+    m_runsTable = testingTable();
+    m_runsTable->setObjectName(QStringLiteral("runs"));
+    m_runsTable->setModel(m_runRows);
+    m_runsTable->setItemDelegate(new BetaRunsCellDelegate(m_runsTable));
+    setColumns(m_runsTable, BetaRunsTableModel::columns(), BetaRunsTableModel::Test);
+    QHeaderView *header = m_runsTable->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(m_runRows->sortColumn(), m_runRows->sortOrder());
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        m_runRows->sort(column, Qt::AscendingOrder);
+        m_runsTable->horizontalHeader()->setSortIndicator(m_runRows->sortColumn(), m_runRows->sortOrder());
+    });
+    connect(m_runsTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        const QString id = index.siblingAtColumn(0).data(TestingRoles::Id).toString();
+        m_path.push(BetaRoute::run(id, m_model->project().name).toVariant());
+    });
+    connect(m_runsTable, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
+        if (QMenu *menu = runMenuFor(menuIds(m_runsTable, position), this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_runsTable->viewport()->mapToGlobal(position));
+        }
+    });
+    auto *remove = new QShortcut(QKeySequence::Delete, m_runsTable);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, &BetaRunsView::deleteSelectedRun);
+    // Selection is kept by id, so reloads and sorts keep it.
+    connect(m_runsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection &selected, const QItemSelection &deselected) {
+            QSet<QString> ids = m_model->selection();
+            for (const QModelIndex &index : deselected.indexes())
+                ids.remove(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
+            for (const QModelIndex &index : selected.indexes())
+                ids.insert(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
+            m_model->setSelection(std::move(ids));
+        });
+    connect(m_runRows, &QAbstractItemModel::modelReset, this, &BetaRunsView::syncRunSelection);
+
+    auto *startFirst = new QPushButton(tr("Start Beta Test…"));
+    startFirst->setObjectName(QStringLiteral("emptyStart"));
+    connect(startFirst, &QPushButton::clicked, this, [this] { openStart(std::nullopt); });
+    QLabel *emptyTitle = nullptr;
+    QWidget *empty = betaMessage(QStringLiteral("play.circle"), emptyTitle, m_runsEmptyText, startFirst);
+    emptyTitle->setText(tr("No Runs Yet"));
+    m_runsEmptyText->setObjectName(QStringLiteral("runsEmptyText"));
+    m_runsOverlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
+    m_content->addWidget(overlaid(m_runsTable, m_runsOverlay));
+}
+
+void BetaRunsView::buildTestsTab()
+{
+    m_testRows = new BetaTestsTableModel(
+        *m_model, [app = &m_app] { return app->clock().now(); }, this);
+    m_testsTable = testingTable();
+    m_testsTable->setObjectName(QStringLiteral("tests"));
+    m_testsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_testsTable->setModel(m_testRows);
+    m_testsTable->setItemDelegate(new TestingCellDelegate(m_testsTable));
+    m_testsTable->horizontalHeader()->setSectionsClickable(false);
+    setColumns(m_testsTable, BetaTestsTableModel::columns(), BetaTestsTableModel::Name);
+    connect(m_testsTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const BetaTest *test = m_model->test(index.siblingAtColumn(0).data(TestingRoles::Id).toString()))
+            openTestEditor(*test);
+    });
+    connect(m_testsTable, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
+        if (QMenu *menu = testMenuFor(menuIds(m_testsTable, position), this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_testsTable->viewport()->mapToGlobal(position));
+        }
+    });
+    auto *remove = new QShortcut(QKeySequence::Delete, m_testsTable);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, &BetaRunsView::deleteSelectedTest);
+    connect(m_testsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current) {
+            m_model->setTestSelection(current.isValid()
+                    ? std::optional(current.siblingAtColumn(0).data(TestingRoles::Id).toString())
+                    : std::nullopt);
+        });
+    connect(m_testRows, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = m_model->testSelection() ? m_testRows->rowOf(*m_model->testSelection()) : -1;
+        const QSignalBlocker block(m_testsTable->selectionModel());
+        if (row >= 0)
+            m_testsTable->selectionModel()->setCurrentIndex(
+                m_testRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+
+    auto *newTest = new QPushButton(tr("New Test…"));
+    newTest->setObjectName(QStringLiteral("emptyNewTest"));
+    connect(newTest, &QPushButton::clicked, this,
+        [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
+    m_testsOverlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, {},
+        betaMessage(QStringLiteral("checklist"), tr("No Named Tests"),
+            tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."),
+            newTest));
+    m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
+}
+
+void BetaRunsView::addTab(const QString &label, TabContent make)
+{
+    m_fresh.append(std::move(make));
+    m_content->addWidget(new QWidget); // stands in until the tab is chosen
+    QStringList labels = m_tabs->options();
+    labels.append(label);
+    m_tabs->setOptions(labels);
+    m_tabs->setCurrentIndex(m_tab);
+}
+
+void BetaRunsView::setTab(int index)
+{
+    if (index < 0 || index >= m_fresh.size())
+        return;
+    m_tab = index;
+    m_tabs->setCurrentIndex(index);
+    // A made-afresh tab is dropped when another is chosen, so it loads again when it comes back.
+    if (m_freshContent) {
+        const int at = m_content->indexOf(m_freshContent);
+        auto *holder = new QWidget;
+        m_content->insertWidget(at, holder);
+        m_content->removeWidget(m_freshContent);
+        m_freshContent->deleteLater();
+        m_freshContent = nullptr;
+    }
+    if (m_fresh[index]) {
+        QWidget *placeholder = m_content->widget(index);
+        m_freshContent = m_fresh[index]();
+        m_content->insertWidget(index, m_freshContent);
+        m_content->removeWidget(placeholder);
+        placeholder->deleteLater();
+    }
+    m_content->setCurrentIndex(index);
+}
+
+QWidget *BetaRunsView::tabContent() const
+{
+    return m_content->currentWidget();
 }
 
 void BetaRunsView::sync()
 {
     const BetaProject &project = m_model->project();
+    m_title->setText(project.name);
     m_subtitle->setText(project.url);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
-    m_tests->clear();
-    for (const BetaTest &test : m_model->tests()) {
-        auto *item = new QListWidgetItem(test.name.isEmpty() ? tr("Untitled test") : test.name, m_tests);
-        item->setToolTip(test.description);
+    const std::optional<BetaRun> latest = m_model->latest();
+    const auto number = [](qint64 n) { return QString::number(n); };
+    const auto secondary = [] { return Theme::secondaryLabel(); };
+    const auto accent = [] { return Theme::accent(); };
+    m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()),
+        project.scheduleEnabled ? std::optional(u"Scheduled " + project.scheduleCron.value_or(QString()))
+                                : std::nullopt,
+        secondary, QStringLiteral("number"), accent });
+    m_tiles[1]->setContent(
+        { tr("Findings (latest)"), number(latest ? latest->findingsCount : 0), std::nullopt, secondary,
+            QStringLiteral("ladybug"), [] { return Theme::color(NamedColor::Orange); } });
+    m_tiles[2]->setContent(
+        { tr("Critical (latest)"), number(latest ? latest->criticalCount : 0), std::nullopt, secondary,
+            QStringLiteral("exclamationmark.octagon"), [] { return Theme::color(NamedColor::Red); } });
+    m_tiles[3]->setContent({ tr("Tests"), number(m_model->tests().size()), u"Login: " + project.authLabel(),
+        secondary, QStringLiteral("checklist"), accent });
+
+    const QUrl url(project.url, QUrl::StrictMode);
+    m_runsEmptyText->setText(u"Start a beta test to have Pelorin explore "
+        + (url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url)
+        + u" and report what breaks.");
+    const bool noRuns = m_runRows->rowCount() == 0;
+    m_runsOverlay->setState(m_model->loadState(), noRuns);
+    m_runsOverlay->setVisible(m_runsOverlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_runsTable->setAlternatingRowColors(!noRuns);
+    // The tests' empty state shows only after a load; loading and failures leave the table bare.
+    const bool loaded = m_model->loadState().kind == LoadState::Kind::Loaded;
+    m_testsOverlay->setState(loaded ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
+    m_testsOverlay->setVisible(m_testsOverlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_testsTable->setAlternatingRowColors(m_testRows->rowCount() > 0);
+}
+
+void BetaRunsView::syncRunSelection()
+{
+    QItemSelection selection;
+    for (const QString &id : m_model->selection()) {
+        const int row = m_runRows->rowOf(id);
+        if (row >= 0)
+            selection.select(m_runRows->index(row, 0), m_runRows->index(row, m_runRows->columnCount() - 1));
     }
+    const QSignalBlocker block(m_runsTable->selectionModel());
+    m_runsTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_runsTable->viewport()->update();
+}
+
+QSet<QString> BetaRunsView::menuIds(QTableView *table, const QPoint &position) const
+{
+    const QModelIndex index = table->indexAt(position);
+    if (!index.isValid())
+        return {};
+    const QString clicked = index.siblingAtColumn(0).data(TestingRoles::Id).toString();
+    QSet<QString> selected;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        selected.insert(row.data(TestingRoles::Id).toString());
+    return selected.contains(clicked) ? selected : QSet<QString> { clicked };
+}
+
+QMenu *BetaRunsView::webappMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *edit = menu->addAction(tr("Edit Webapp…"), this, &BetaRunsView::openWebappEditor);
+    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    menu->addAction(
+        tr("New Test…"), this, [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
+    if (const std::optional<BetaRoute> compare = m_model->compareRoute(m_model->selection()))
+        menu->addAction(
+            tr("Compare Selected Runs"), this, [this, route = *compare] { m_path.push(route.toVariant()); });
+    menu->addAction(tr("Compare Runs…"), this,
+        [this] { m_path.push(BetaRoute::compare(m_model->project().id).toVariant()); });
+    menu->addSeparator();
+    const QUrl url(m_model->project().url, QUrl::StrictMode);
+    if (!m_model->project().url.isEmpty() && url.isValid())
+        menu->addAction(tr("Open Webapp in Browser"), this, [this, url] { m_app.openInBrowser(url); });
+    return menu;
+}
+
+QMenu *BetaRunsView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
+{
+    if (ids.isEmpty())
+        return nullptr;
+    const QString title = m_model->project().name;
+    if (ids.size() == 2) {
+        auto *menu = new QMenu(parent);
+        const std::optional<BetaRoute> compare = m_model->compareRoute(ids);
+        QAction *action = menu->addAction(tr("Compare Runs"), this, [this, compare] {
+            if (compare)
+                m_path.push(compare->toVariant());
+        });
+        action->setEnabled(compare.has_value());
+        return menu;
+    }
+    const BetaRun *found = m_model->run(*ids.begin());
+    if (!found)
+        return nullptr;
+    const BetaRun run = *found;
+    const bool active = RunStatus::isActive(run.status);
+    auto *menu = new QMenu(parent);
+    menu->addAction(tr("Open Findings"), this,
+        [this, run, title] { m_path.push(BetaRoute::run(run.id, title).toVariant()); });
+    menu->addAction(tr("Open Report"), this,
+            [this, run, title] { m_path.push(BetaRoute::report(run.id, title).toVariant()); })
+        ->setEnabled(!active);
+    if (active)
+        menu->addAction(tr("Stop Run"), this, [model = QPointer(m_model), id = run.id] {
+            if (model)
+                detach(model->stop(id));
+        });
+    menu->addSeparator();
+    menu->addAction(tr("Copy Run ID"), this, [id = run.id] {
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(id);
+    });
+    QAction *remove = menu->addAction(tr("Delete Run…"), this, [this, run] { askDeleteRun(run); });
+    remove->setObjectName(QStringLiteral("destructive"));
+    remove->setEnabled(!active);
+    return menu;
+}
+
+QMenu *BetaRunsView::testMenuFor(const QSet<QString> &ids, QWidget *parent)
+{
+    const BetaTest *subject = nullptr;
+    for (const BetaTest &test : m_model->tests()) {
+        if (ids.contains(test.id)) {
+            subject = &test;
+            break;
+        }
+    }
+    if (!subject)
+        return nullptr;
+    const BetaTest test = *subject;
+    auto *menu = new QMenu(parent);
+    menu->addAction(tr("Run Test…"), this, [this, test] { openStart(test); });
+    menu->addAction(tr("Edit Test…"), this, [this, test] { openTestEditor(test); });
+    menu->addAction(tr("Duplicate"), this, [this, test] { openTestEditor(m_model->duplicate(test)); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(tr("Delete Test…"), this, [this, test] { askDeleteTest(test); });
+    remove->setObjectName(QStringLiteral("destructive"));
+    return menu;
+}
+
+void BetaRunsView::deleteSelectedRun()
+{
+    if (m_model->selection().size() != 1)
+        return;
+    const BetaRun *run = m_model->run(*m_model->selection().begin());
+    if (run && !RunStatus::isActive(run->status))
+        askDeleteRun(*run);
+}
+
+void BetaRunsView::deleteSelectedTest()
+{
+    if (const std::optional<QString> id = m_model->testSelection())
+        if (const BetaTest *test = m_model->test(*id))
+            askDeleteTest(*test);
+}
+
+void BetaRunsView::askDeleteRun(const BetaRun &run)
+{
+    askDestructive(this, tr("Delete this run?"),
+        u"Removes the run from " + BetaTesting::dateText(run.startedAt) + u" and its "
+            + QString::number(run.findingsCount) + u" findings.",
+        tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id](bool confirmed) {
+            if (confirmed && model)
+                detach(model->deleteRun(id));
+        });
+}
+
+void BetaRunsView::askDeleteTest(const BetaTest &test)
+{
+    askDestructive(this, u"Delete the test “" + test.name + u"”?", tr("Past runs of this test are kept."),
+        tr("Delete Test"), [model = QPointer(m_model), test](bool confirmed) {
+            if (confirmed && model)
+                detach(model->deleteTest(test));
+        });
+}
+
+void BetaRunsView::openStart(std::optional<BetaTest> test)
+{
+    m_startItem = StartItem { std::move(test) };
+}
+
+void BetaRunsView::runStarted(const QString &runId)
+{
+    // The run's page opens first; the reload follows.
+    m_path.push(BetaRoute::run(runId, m_model->project().name).toVariant());
+    m_model->refresh();
+}
+
+void BetaRunsView::openTestEditor(BetaTest test)
+{
+    Q_UNUSED(test);
+}
+
+void BetaRunsView::openWebappEditor()
+{
+    presentWebappEditor(
+        m_app, m_model->project(),
+        [model = QPointer(m_model)](const QString &) {
+            if (!model)
+                return;
+            model->toast().show(QStringLiteral("Webapp saved"));
+            detach(model->reloadProject());
+        },
+        m_model, this);
 }
 
 } // namespace Pelorin

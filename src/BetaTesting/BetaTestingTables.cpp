@@ -1,7 +1,6 @@
 #include "BetaTesting/BetaTestingTables.h"
 
 #include "BetaTesting/BetaRunDetailModel.h"
-#include "BetaTesting/BetaRunsModel.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/RunStatus.h"
@@ -305,96 +304,6 @@ void BetaFindingsTableModel::sort(int column, Qt::SortOrder order)
     rules.removeIf([key](const BetaRunDetailModel::SortRule &r) { return r.key == key; });
     rules.prepend({ key, order });
     m_page.setSortOrder(std::move(rules));
-}
-
-// ---- runs ----
-
-const QList<BetaColumn> &BetaRunsTableModel::columns()
-{
-    static const QList<BetaColumn> list {
-        { QStringLiteral("Started"), 110, 140, -1 },
-        { QStringLiteral("Status"), 90, 110, -1 },
-        { QStringLiteral("Findings"), 70, 80, -1 },
-        { QStringLiteral("C / H / M / L"), 100, 120, -1 },
-        { QStringLiteral("Pages"), 60, 70, -1 },
-        { QStringLiteral("Duration"), 80, 100, -1 },
-    };
-    return list;
-}
-
-BetaRunsTableModel::BetaRunsTableModel(BetaRunsModel &page, std::function<QDateTime()> now, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_page(page)
-    , m_now(std::move(now))
-{
-    connect(&page, &BetaRunsModel::changed, this, &BetaRunsTableModel::rebuild);
-    rebuild();
-}
-
-void BetaRunsTableModel::rebuild()
-{
-    QList<BetaRun> rows = m_page.runs();
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const BetaRun &a, const BetaRun &b) { return a.startedSortKey() > b.startedSortKey(); });
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int BetaRunsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int BetaRunsTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(columns().size());
-}
-
-const BetaRun *BetaRunsTableModel::runAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
-}
-
-QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
-{
-    const BetaRun *r = runAt(index.row());
-    if (!r || !index.isValid())
-        return {};
-    if (role == TestingRoles::Id)
-        return r->id;
-    if (role == TestingRoles::Busy && index.column() == Status)
-        return RunStatus::isActive(r->status);
-    if (role == TestingRoles::Tint && index.column() == Status)
-        return int(RunStatus::color(r->status));
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (Column(index.column())) {
-    case Started:
-        return Fmt::relative(r->startedAt, m_now());
-    case Status:
-        return titleCased(r->status, u'_');
-    case Findings:
-        return QString::number(r->findingsCount);
-    case Severities:
-        return QString(QString::number(r->criticalCount) + u" / " + QString::number(r->highCount) + u" / "
-            + QString::number(r->mediumCount) + u" / " + QString::number(r->lowCount));
-    case Pages:
-        return QString::number(r->pagesVisited);
-    case Duration:
-        break;
-    }
-    return Fmt::duration(r->effectiveDurationMs(m_now()));
-}
-
-QVariant BetaRunsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= columns().size())
-        return {};
-    return columns()[section].header;
 }
 
 } // namespace Pelorin

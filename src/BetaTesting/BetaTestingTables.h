@@ -10,7 +10,6 @@ namespace Pelorin {
 
 class BetaTestingModel;
 class BetaRunDetailModel;
-class BetaRunsModel;
 
 struct BetaColumn
 {
@@ -76,30 +75,6 @@ private:
     std::function<QDateTime()> m_now;
     QList<BetaFinding> m_rows;
     QHash<QString, int> m_rowOfId;
-};
-
-// A webapp's runs, newest start first.
-class BetaRunsTableModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    enum Column { Started, Status, Findings, Severities, Pages, Duration };
-    static const QList<BetaColumn> &columns();
-
-    BetaRunsTableModel(BetaRunsModel &page, std::function<QDateTime()> now, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    const BetaRun *runAt(int row) const;
-
-private:
-    void rebuild();
-
-    BetaRunsModel &m_page;
-    std::function<QDateTime()> m_now;
-    QList<BetaRun> m_rows;
 };
 
 } // namespace Pelorin

@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaTestingTables.h"
+#include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "TestingKit/TestingCells.h"
@@ -41,50 +42,9 @@ namespace Pelorin {
 
 namespace {
 
-QToolButton *toolButton(const QString &text, const QString &symbol, const QString &name)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(text);
-    button->setIcon(Icons::get(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// A centred symbol, title and text; the empty state of a table or a pane not built yet.
-QWidget *message(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), box->devicePixelRatioF()));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    title = textLabel(QString(), 1.3, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("emptyTitle"));
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    text = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(440);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
-    if (button)
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return box;
-}
-
 QWidget *comingLater(const QString &symbol, const QString &title, const QString &text)
 {
-    QLabel *heading = nullptr;
-    QLabel *detail = nullptr;
-    QWidget *box = message(symbol, heading, detail);
-    heading->setText(title);
-    detail->setText(text);
-    return box;
+    return betaMessage(symbol, title, text);
 }
 
 } // namespace
@@ -104,13 +64,13 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_refresh = new RefreshButton;
     m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, &m_model, &BetaTestingModel::refresh);
-    m_quickRun = toolButton(tr("Quick Run"), QStringLiteral("play.fill"), QStringLiteral("quickRun"));
+    m_quickRun = betaToolButton(tr("Quick Run"), QStringLiteral("play.fill"), QStringLiteral("quickRun"));
     m_quickRun->setToolTip(tr("Start a run on the selected webapp (Ctrl+Return)"));
     connect(m_quickRun, &QToolButton::clicked, this, [this] {
         if (const std::optional<BetaProject> project = m_model.selected())
             Q_EMIT quickRunRequested(*project);
     });
-    QToolButton *add = toolButton(tr("Add Webapp"), QStringLiteral("plus"), QStringLiteral("addWebapp"));
+    QToolButton *add = betaToolButton(tr("Add Webapp"), QStringLiteral("plus"), QStringLiteral("addWebapp"));
     add->setToolTip(tr("Add Webapp (Ctrl+N)"));
     connect(add, &QToolButton::clicked, this, &BetaWebappsList::addRequested);
     QHBoxLayout *header
@@ -181,7 +141,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_emptyAdd = new QPushButton(tr("Add Webapp…"));
     m_emptyAdd->setObjectName(QStringLiteral("emptyAdd"));
     connect(m_emptyAdd, &QPushButton::clicked, this, &BetaWebappsList::addRequested);
-    QWidget *empty = message(QStringLiteral("ladybug"), m_emptyTitle, m_emptyText, m_emptyAdd);
+    QWidget *empty = betaMessage(QStringLiteral("ladybug"), m_emptyTitle, m_emptyText, m_emptyAdd);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, empty);
 
@@ -360,26 +320,13 @@ BetaWebappEditor *BetaTestingView::openEditor(std::optional<BetaProject> project
 {
     QPointer<BetaTestingModel> page(m_model);
     const bool adding = !project;
-    auto *editing = new BetaWebappEditorModel(
+    return presentWebappEditor(
         m_app, std::move(project),
         [page, adding](const QString &id) {
             if (page)
                 detach(adding ? page->created(id) : page->edited());
         },
-        m_model);
-    auto *sheet = new BetaWebappEditor(*editing, {}, this);
-    // The model outlives its sheet while a save runs, so a late reply still lands.
-    connect(sheet, &QDialog::finished, editing, [editing] {
-        if (!editing->isSaving())
-            editing->deleteLater();
-        else
-            connect(editing, &BetaWebappEditorModel::changed, editing, [editing] {
-                if (!editing->isSaving())
-                    editing->deleteLater();
-            });
-    });
-    sheet->open();
-    return sheet;
+        m_model, this);
 }
 
 QWidget *BetaTestingView::paneRoot() const

@@ -413,6 +413,25 @@ QWidget *BetaWebappEditor::integrationsTab()
     return page({ github });
 }
 
+BetaWebappEditor *presentWebappEditor(AppModel &app, std::optional<BetaProject> project,
+    std::function<void(const QString &id)> onSaved, QObject *owner, QWidget *parent)
+{
+    auto *editing = new BetaWebappEditorModel(app, std::move(project), std::move(onSaved), owner);
+    auto *sheet = new BetaWebappEditor(*editing, {}, parent);
+    // The model outlives its sheet while a save runs, so a late reply still lands.
+    QObject::connect(sheet, &QDialog::finished, editing, [editing] {
+        if (!editing->isSaving())
+            editing->deleteLater();
+        else
+            QObject::connect(editing, &BetaWebappEditorModel::changed, editing, [editing] {
+                if (!editing->isSaving())
+                    editing->deleteLater();
+            });
+    });
+    sheet->open();
+    return sheet;
+}
+
 } // namespace Pelorin
 
 #include "moc_BetaWebappEditor.cpp"

@@ -2,6 +2,8 @@
 // The sheet that adds or edits a webapp: six tabs over one form, the first broken rule in the
 // footer, Cancel and Add or Save. A thin view over BetaWebappEditorModel, which its opener owns;
 // the sheet fills the form once when it is shown and closes when the model asks.
+#include "BetaTesting/BetaTestingRecords.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@ class QStackedWidget;
 
 namespace Pelorin {
 
+class AppModel;
 class BetaWebappEditorModel;
 class ErrorBanner;
 class SegmentedControl;
@@ -51,5 +54,10 @@ private:
     std::function<void()> m_syncLogin;
     std::function<void()> m_syncAlerts;
 };
+
+// Opens the editor on `project` (a new webapp without one) over `parent`. Its model belongs to
+// `owner`, the page model, until a save running when the sheet closed has ended.
+BetaWebappEditor *presentWebappEditor(AppModel &app, std::optional<BetaProject> project,
+    std::function<void(const QString &id)> onSaved, QObject *owner, QWidget *parent);
 
 } // namespace Pelorin

@@ -178,10 +178,10 @@ private Q_SLOTS:
         f.view->model().openProject(f.view->model().projects().first());
         auto *page = f.view->stack()->page(0)->findChild<BetaRunsView *>();
         QVERIFY(page);
-        QTRY_COMPARE(page->table()->model()->rowCount(), 2);
-        QCOMPARE(page->table()->model()->index(0, 1).data().toString(), u"Running"_s); // newest first
-        QCOMPARE(page->testsList()->count(), 1);
-        Q_EMIT page->table()->doubleClicked(page->table()->model()->index(1, 0));
+        QTRY_COMPARE(page->runsTable()->model()->rowCount(), 2);
+        QCOMPARE(page->runsTable()->model()->index(0, 0).data().toString(), u"Running"_s); // newest first
+        QCOMPARE(page->testsTable()->model()->rowCount(), 1);
+        Q_EMIT page->runsTable()->doubleClicked(page->runsTable()->model()->index(1, 0));
         QCOMPARE(f.view->stack()->depth(), 2);
         QVERIFY(f.view->stack()->page(1)->findChild<BetaRunDetailView *>());
     }

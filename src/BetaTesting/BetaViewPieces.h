@@ -1,0 +1,19 @@
+#pragma once
+// Small pieces the Beta Testing views share: a toolbar button with a symbol, and the centred
+// symbol, title, text and optional button of an empty table or a pane not built yet.
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace Pelorin {
+
+QToolButton *betaToolButton(const QString &text, const QString &symbol, const QString &name);
+// `title` and `text` receive the labels, which the caller fills; texts stay plain.
+QWidget *betaMessage(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr);
+QWidget *betaMessage(
+    const QString &symbol, const QString &title, const QString &text, QPushButton *button = nullptr);
+
+} // namespace Pelorin

@@ -1,0 +1,268 @@
+#include "BetaTesting/BetaRunsModel.h"
+#include "BetaTesting/BetaRunsTables.h"
+#include "BetaTesting/BetaRunsView.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString pageRunsKey = u"GET /api/beta-testing/projects/w%2F1/runs"_s;
+const QString pageTestsKey = u"GET /api/beta-testing/projects/w%2F1/tests"_s;
+
+const QByteArray someRuns = R"({"runs":[
+  {"id":"old","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":3,"criticalCount":0,"highCount":2,"pagesVisited":9,"durationMs":65000,"testId":"t1"},
+  {"id":"live","status":"running","phaseDetail":"Exploring /cart","startedAt":"2025-12-31T23:58:30Z","findingsCount":5,"criticalCount":1,"pagesVisited":2,"parentRunId":"old"},
+  {"id":"undated","status":"pending","testId":"gone"}]})";
+const QByteArray someTests = R"({"tests":[
+  {"id":"t1","name":"Checkout  ","objective":"","description":"Pays by card","testScenarios":["a","b"],"maxPages":40,"scheduleEnabled":false,"scheduleCron":"0 9 * * *","totalRuns":7},
+  {"id":"t2","name":"Search","objective":"Find things","maxInteractions":80,"scheduleEnabled":true,"scheduleCron":"0 9 * * 1"}]})";
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    if (!menu)
+        return texts;
+    for (QAction *action : menu->actions())
+        texts.append(
+            action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return texts;
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+struct PageReady : Test::BetaTestingFixture
+{
+    NavPath path;
+    std::unique_ptr<BetaRunsView> view;
+    explicit PageReady(const QByteArray &project
+        = R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com\/app","scheduleEnabled":true})",
+        const QByteArray &runs = someRuns, const QByteArray &tests = someTests)
+    {
+        actions.insert(pageRunsKey, FakeResponse::json(runs));
+        actions.insert(pageTestsKey, FakeResponse::json(tests));
+        makeReady();
+        view = std::make_unique<BetaRunsView>(*model, BetaProject::fromJSON(Test::json(project)), path);
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+        runner.clearRequests();
+    }
+    QString cell(int row, int column) const
+    {
+        return view->runsTable()->model()->index(row, column).data().toString();
+    }
+    std::optional<BetaRoute> top() const { return BetaRoute::fromVariant(path.top()); }
+};
+
+} // namespace
+
+class tst_BetaRunsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tilesTabsAndFreshTabContent()
+    {
+        PageReady f;
+        const QList<StatTile *> &tiles = f.view->tiles();
+        QCOMPARE(tiles[0]->valueLabel()->text(), u"3"_s);
+        QCOMPARE(tiles[0]->detailLabel()->text(), u"Scheduled "_s); // no cron stored
+        QCOMPARE(tiles[1]->valueLabel()->text(), u"5"_s); // the run started last
+        QCOMPARE(tiles[2]->valueLabel()->text(), u"1"_s);
+        QCOMPARE(tiles[3]->valueLabel()->text(), u"2"_s);
+        QCOMPARE(tiles[3]->detailLabel()->text(), u"Login: None"_s);
+        QCOMPARE(f.view->tabPicker()->options(),
+            QStringList({ u"Runs"_s, u"Tests"_s, u"Concurrent Flows"_s, u"Geo Regions"_s }));
+
+        // A tab made afresh is a new widget each time it is chosen, and goes when another is.
+        f.view->setTab(BetaRunsView::Tab::Flows);
+        QPointer<QWidget> flows = f.view->tabContent();
+        f.view->setTab(BetaRunsView::Tab::Tests);
+        QTRY_VERIFY(!flows);
+        f.view->setTab(BetaRunsView::Tab::Flows);
+        QVERIFY(f.view->tabContent() && f.view->tabContent() != flows);
+        int made = 0;
+        f.view->addTab(u"Extra"_s, [&made] {
+            ++made;
+            return new QLabel(u"extra"_s);
+        });
+        QCOMPARE(f.view->tabPicker()->options().size(), 5);
+        QCOMPARE(f.view->tabPicker()->currentIndex(), int(BetaRunsView::Tab::Flows));
+        f.view->setTab(4);
+        QCOMPARE(made, 1);
+        QCOMPARE(qobject_cast<QLabel *>(f.view->tabContent())->text(), u"extra"_s);
+    }
+
+    void tilesWithoutRunsAndWithoutSchedule()
+    {
+        PageReady f(R"({"id":"w/1","name":"Shop","url":"not a url"})", R"({"runs":[]})", R"({"tests":[]})");
+        QCOMPARE(f.view->tiles()[0]->valueLabel()->text(), u"0"_s);
+        QCOMPARE(f.view->tiles()[0]->detailLabel()->text().trimmed(), QString()); // a blank keeps the height
+        QCOMPARE(f.view->tiles()[1]->valueLabel()->text(), u"0"_s);
+        QCOMPARE(f.view->tiles()[2]->valueLabel()->text(), u"0"_s);
+        QCOMPARE(f.view->runsOverlay()->showing(), LoadingOverlay::Showing::Empty);
+        QCOMPARE(f.view->findChild<QLabel *>(u"runsEmptyText"_s)->text(),
+            u"Start a beta test to have Pelorin explore not a url and report what breaks."_s);
+        // An address that is no URL leaves the menu ending with the divider.
+        std::unique_ptr<QMenu> menu(f.view->webappMenu(nullptr));
+        QCOMPARE(menuTexts(menu.get()),
+            QStringList({ u"Edit Webapp…"_s, u"New Test…"_s, u"Compare Runs…"_s, u"-"_s }));
+    }
+
+    void runCellsFollowTheirRules()
+    {
+        PageReady f;
+        using C = BetaRunsTableModel::Column;
+        // Newest start first; an undated run counts as the oldest.
+        QCOMPARE(f.cell(0, C::Status), u"Running"_s);
+        QCOMPARE(f.cell(2, C::Status), u"Pending"_s);
+        QCOMPARE(f.view->runsTable()->model()->index(0, C::Status).data(TestingRoles::Detail).toString(),
+            u"Exploring /cart"_s);
+        QVERIFY(!f.view->runsTable()->model()->index(1, C::Status).data(TestingRoles::Detail).isValid());
+        QCOMPARE(f.cell(0, C::Test), u"Child run"_s);
+        QCOMPARE(f.cell(1, C::Test), u"Checkout  "_s);
+        QCOMPARE(f.cell(2, C::Test), u"Quick run"_s); // its test is gone
+        QCOMPARE(f.view->runsTable()->model()->index(1, C::Findings).data(TestingRoles::Detail).toString(),
+            u"high"_s);
+        QCOMPARE(f.cell(2, C::Started), u"—"_s);
+        QCOMPARE(f.cell(2, C::Duration), u"—"_s);
+        QCOMPARE(f.cell(1, C::Duration), u"1m 5s"_s);
+        // An active run counts from its start, once a second.
+        QCOMPARE(f.cell(0, C::Duration), u"1m 30s"_s);
+        f.clock.advance(2000);
+        QTRY_COMPARE(f.cell(0, C::Duration), u"1m 32s"_s);
+        if (qEnvironmentVariableIsSet("BETA_SHOTS"))
+            f.view->grab().save(u"/tmp/beta-webapp.png"_s);
+
+        // Headers sort; Test and the counts do not.
+        f.view->runsRows()->sort(C::Pages, Qt::AscendingOrder);
+        QCOMPARE(f.cell(0, C::Pages), u"0"_s);
+        QCOMPARE(f.cell(2, C::Pages), u"9"_s);
+        f.view->runsRows()->sort(C::Pages, Qt::AscendingOrder);
+        QCOMPARE(f.cell(0, C::Pages), u"9"_s);
+        f.view->runsRows()->sort(C::Test, Qt::AscendingOrder);
+        QCOMPARE(f.cell(0, C::Pages), u"9"_s);
+        f.view->runsRows()->sort(C::Status, Qt::AscendingOrder);
+        QCOMPARE(f.cell(0, C::Status), u"Completed"_s); // by the word, not by any rank
+    }
+
+    void runMenusDependOnTheRunAndTheSelection()
+    {
+        PageReady f;
+        std::unique_ptr<QMenu> live(f.view->runMenuFor({ u"live"_s }, nullptr));
+        QCOMPARE(menuTexts(live.get()),
+            QStringList({ u"Open Findings"_s, u"Open Report (off)"_s, u"Stop Run"_s, u"-"_s, u"Copy Run ID"_s,
+                u"Delete Run… (off)"_s }));
+        std::unique_ptr<QMenu> done(f.view->runMenuFor({ u"old"_s }, nullptr));
+        QCOMPARE(menuTexts(done.get()),
+            QStringList(
+                { u"Open Findings"_s, u"Open Report"_s, u"-"_s, u"Copy Run ID"_s, u"Delete Run…"_s }));
+        menuAction(done.get(), u"Copy Run ID"_s)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"old"_s);
+        menuAction(done.get(), u"Open Report"_s)->trigger();
+        QCOMPARE(f.top()->kind, BetaRoute::Kind::Report);
+        QCOMPARE(f.top()->title, u"Shop"_s);
+        QVERIFY(!f.view->runMenuFor({}, nullptr));
+        QVERIFY(!f.view->runMenuFor({ u"nowhere"_s }, nullptr));
+
+        // Two runs: only the comparison, the earlier start first, an undated run earliest.
+        std::unique_ptr<QMenu> two(f.view->runMenuFor({ u"live"_s, u"undated"_s }, nullptr));
+        QCOMPARE(menuTexts(two.get()), QStringList({ u"Compare Runs"_s }));
+        two->actions().first()->trigger();
+        QCOMPARE(*f.top(), BetaRoute::compare(u"w/1"_s, u"undated"_s, u"live"_s));
+        // One of them not listed: nothing to compare with.
+        std::unique_ptr<QMenu> stale(f.view->runMenuFor({ u"live"_s, u"gone"_s }, nullptr));
+        QCOMPARE(menuTexts(stale.get()), QStringList({ u"Compare Runs (off)"_s }));
+
+        // The toolbar's comparison shows only for exactly two selected, listed runs.
+        const auto menuHas = [&f](const QString &text) {
+            std::unique_ptr<QMenu> menu(f.view->webappMenu(nullptr));
+            return menuAction(menu.get(), text) != nullptr;
+        };
+        f.view->model().setSelection({ u"old"_s });
+        QVERIFY(!menuHas(u"Compare Selected Runs"_s));
+        f.view->model().setSelection({ u"old"_s, u"live"_s });
+        QVERIFY(menuHas(u"Compare Selected Runs"_s));
+        QVERIFY(menuHas(u"Open Webapp in Browser"_s));
+        QCOMPARE(f.view->runsTable()->selectionModel()->selectedRows().size(), 2);
+        f.view->model().setSelection({ u"old"_s, u"live"_s, u"undated"_s });
+        QVERIFY(!menuHas(u"Compare Selected Runs"_s));
+    }
+
+    void stopAndDeleteReloadAndReportFailures()
+    {
+        PageReady f;
+        f.view->model().setSelection({ u"old"_s, u"live"_s });
+        QCoro::waitFor(f.view->model().stop(u"live"_s));
+        QCOMPARE(f.count("POST", "/api/beta-testing/runs/live/stop"), 1);
+        QCOMPARE(f.runner.requests().first().body, QByteArray("{}"));
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/runs"), 1);
+
+        f.actions.insert(
+            u"DELETE /api/beta-testing/runs/old"_s, FakeResponse::json(R"({"error":"locked"})", 409));
+        QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
+        QCOMPARE(f.view->model().actionError().value()->message, u"locked"_s);
+        QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
+        QVERIFY(f.view->model().selection().contains(u"old"_s)); // kept after a failure
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/runs"), 2);
+
+        f.actions.remove(u"DELETE /api/beta-testing/runs/old"_s);
+        QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
+        QCOMPARE(f.view->model().selection(), QSet<QString>({ u"live"_s }));
+        f.view->banner()->retryButton()->click();
+        QVERIFY(!f.view->model().actionError().value());
+
+        // An id holding a slash stays one segment of the path.
+        QCoro::waitFor(f.view->model().stop(u"a/../b"_s));
+        QCOMPARE(f.count("POST", "/api/beta-testing/runs/a%2F..%2Fb/stop"), 1);
+    }
+
+    void deleteKeyActsOnOneFinishedRunOnly()
+    {
+        PageReady f;
+        const auto asks = [&f](QSet<QString> ids) {
+            f.view->model().setSelection(std::move(ids));
+            f.view->deleteSelectedRun();
+            QMessageBox *box = f.view->findChild<QMessageBox *>();
+            const QString text = box ? box->text() + u" | "_s + box->informativeText() : QString();
+            delete box;
+            return text;
+        };
+        QCOMPARE(asks({ u"live"_s }), QString());
+        QCOMPARE(asks({ u"old"_s, u"undated"_s }), QString());
+        QVERIFY(asks({ u"old"_s }).startsWith(u"Delete this run? | Removes the run from "_s));
+        QVERIFY(asks({ u"old"_s }).endsWith(u" and its 3 findings."_s));
+        f.view->askDeleteRun(BetaRun {});
+        QMessageBox *box = f.view->findChild<QMessageBox *>();
+        QCOMPARE(box->informativeText(), u"Removes the run from — and its 0 findings."_s);
+        delete box;
+    }
+};
+
+PELORIN_TEST(tst_BetaRunsView)
+#include "tst_BetaRunsView.moc"
