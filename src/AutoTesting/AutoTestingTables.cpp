@@ -11,7 +11,7 @@
 namespace Pelorin {
 
 AutoSessionsTable::AutoSessionsTable(AutoTestingModel &page, std::function<QDateTime()> now, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TestingRowsTable({ tr("Target"), tr("Status"), tr("Projects"), tr("Findings"), tr("Started") }, parent)
     , m_page(page)
     , m_now(std::move(now))
 {
@@ -22,23 +22,7 @@ AutoSessionsTable::AutoSessionsTable(AutoTestingModel &page, std::function<QDate
 
 void AutoSessionsTable::rebuild()
 {
-    QList<AutoTestSession> fresh = m_page.sortedSessions();
-    const bool same = fresh.size() == m_rows.size()
-        && std::equal(m_rows.begin(), m_rows.end(), fresh.begin(),
-            [](const AutoTestSession &a, const AutoTestSession &b) { return a.id == b.id; });
-    if (!same) {
-        beginResetModel();
-        m_rows = std::move(fresh);
-        endResetModel();
-    } else if (m_rows != fresh) {
-        m_rows = std::move(fresh);
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-    }
-}
-
-const AutoTestSession *AutoSessionsTable::session(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+    setRows(m_page.sortedSessions());
 }
 
 QString AutoSessionsTable::findingsText(const AutoTestSession &session)
@@ -49,20 +33,10 @@ QString AutoSessionsTable::findingsText(const AutoTestSession &session)
     return text;
 }
 
-int AutoSessionsTable::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int AutoSessionsTable::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 QVariant AutoSessionsTable::data(const QModelIndex &index, int role) const
 {
-    const AutoTestSession *s = session(index.row());
-    if (!s || index.column() < 0 || index.column() >= ColumnCount)
+    const AutoTestSession *s = rowAt(index);
+    if (!s)
         return {};
     if (role == TestingRoles::Id)
         return s->id;
@@ -105,14 +79,6 @@ QVariant AutoSessionsTable::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
-}
-
-QVariant AutoSessionsTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = { "Target", "Status", "Projects", "Findings", "Started" };
-    return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
 // ---- activity ----

@@ -5,16 +5,16 @@
 // are TestingRoles. Main thread.
 #include "AutoTesting/AutoTestingModel.h"
 #include "TestingKit/TestingRoles.h"
+#include "TestingKit/TestingRowsTable.h"
 
 #include <QAbstractListModel>
-#include <QAbstractTableModel>
 
 namespace Pelorin {
 
 class AutoTestLogStore;
 struct AutoTestLogEntry;
 
-class AutoSessionsTable : public QAbstractTableModel
+class AutoSessionsTable : public TestingRowsTable<AutoTestSession>
 {
     Q_OBJECT
 public:
@@ -22,20 +22,15 @@ public:
 
     AutoSessionsTable(AutoTestingModel &page, std::function<QDateTime()> now, QObject *parent = nullptr);
 
-    const AutoTestSession *session(int row) const;
     static QString findingsText(const AutoTestSession &session);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     void rebuild();
 
     AutoTestingModel &m_page;
     std::function<QDateTime()> m_now;
-    QList<AutoTestSession> m_rows;
 };
 
 class AutoLogList : public QAbstractListModel

@@ -128,7 +128,7 @@ QWidget *AutoTestingView::buildList()
                 columns->setSortIndicator(AutoSessionsTable::Started, m_model->sortOrder());
         });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const AutoTestSession *s = m_rows->session(index.row()))
+        if (const AutoTestSession *s = m_rows->row(index.row()))
             m_model->open(s->id);
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {

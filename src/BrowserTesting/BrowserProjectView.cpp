@@ -370,7 +370,7 @@ QWidget *BrowserProjectView::buildRuns()
                 header->setSortIndicator(BrowserRunsTable::Started, Qt::DescendingOrder);
         });
     connect(m_runs, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const BrowserTestRun *run = m_runRows->run(index.row()))
+        if (const BrowserTestRun *run = m_runRows->row(index.row()))
             m_model->openRun(run->id);
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, &BrowserProjectView::runMenu);

@@ -25,13 +25,26 @@ NamedColor browserModeTint(const QString &mode)
     return NamedColor::Secondary;
 }
 
+// A run's or a result's status, as a tinted capsule.
+QVariant statusCell(const QString &status, int role)
+{
+    if (role == Qt::DisplayRole)
+        return titleCased(status, u'_');
+    if (role == TestingRoles::Tint)
+        return int(RunStatus::color(status));
+    if (role == TestingRoles::Capsule)
+        return true;
+    return {};
+}
+
 } // namespace
 
 // ---- projects ----
 
 BrowserProjectTable::BrowserProjectTable(
     BrowserTestingModel &page, std::function<QDateTime()> now, QObject *parent)
-    : BrowserTableBase(parent)
+    : TestingRowsTable(
+        { tr("Project"), tr("App URL"), tr("Mode"), tr("Runners"), tr("Status"), tr("Updated") }, parent)
     , m_page(page)
     , m_now(std::move(now))
 {
@@ -43,12 +56,7 @@ BrowserProjectTable::BrowserProjectTable(
 
 void BrowserProjectTable::rebuild()
 {
-    replaceRows(m_rows, m_page.visible(), ColumnCount);
-}
-
-const BrowserTestProject *BrowserProjectTable::project(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+    setRows(m_page.visible());
 }
 
 std::optional<BrowserTestingModel::SortColumn> BrowserProjectTable::sortColumn(int column)
@@ -83,20 +91,10 @@ QString BrowserProjectTable::runnersText(const BrowserTestProject &project)
     return labels.join(u", ");
 }
 
-int BrowserProjectTable::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int BrowserProjectTable::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 QVariant BrowserProjectTable::data(const QModelIndex &index, int role) const
 {
-    const BrowserTestProject *p = project(index.row());
-    if (!p || index.column() < 0 || index.column() >= ColumnCount)
+    const BrowserTestProject *p = rowAt(index);
+    if (!p)
         return {};
     if (role == TestingRoles::Id)
         return p->id;
@@ -152,65 +150,31 @@ QVariant BrowserProjectTable::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant BrowserProjectTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = { "Project", "App URL", "Mode", "Runners", "Status", "Updated" };
-    return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
-}
-
 // ---- runs ----
 
 BrowserRunsTable::BrowserRunsTable(BrowserProjectModel &page, std::function<QDateTime()> now, QObject *parent)
-    : BrowserTableBase(parent)
-    , m_page(page)
+    : TestingSortedTable(
+        { tr("Started"), tr("Status"), tr("Test"), tr("Runner"), tr("Passed"), tr("Duration") },
+        BrowserProjectModel::RunSort::Started, Qt::DescendingOrder,
+        [&page](
+            BrowserProjectModel::RunSort sort, Qt::SortOrder order) { return page.sortedRuns(sort, order); },
+        parent)
     , m_now(std::move(now))
 {
     connect(&page, &BrowserProjectModel::runsChanged, this, &BrowserRunsTable::rebuild);
-    rebuild();
-}
-
-void BrowserRunsTable::setSort(BrowserProjectModel::RunSort sort, Qt::SortOrder order)
-{
-    m_sort = sort;
-    m_order = order;
-    rebuild();
 }
 
 std::optional<BrowserProjectModel::RunSort> BrowserRunsTable::sortColumn(int column)
 {
-    if (column == Started)
-        return BrowserProjectModel::RunSort::Started;
-    if (column == Duration)
-        return BrowserProjectModel::RunSort::Duration;
-    return std::nullopt;
-}
-
-void BrowserRunsTable::rebuild()
-{
-    replaceRows(m_rows, m_page.sortedRuns(m_sort, m_order), ColumnCount);
-}
-
-const BrowserTestRun *BrowserRunsTable::run(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
-}
-
-int BrowserRunsTable::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int BrowserRunsTable::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
+    return sortOf(column,
+        { { Started, BrowserProjectModel::RunSort::Started },
+            { Duration, BrowserProjectModel::RunSort::Duration } });
 }
 
 QVariant BrowserRunsTable::data(const QModelIndex &index, int role) const
 {
-    const BrowserTestRun *r = run(index.row());
-    if (!r || index.column() < 0 || index.column() >= ColumnCount)
+    const BrowserTestRun *r = rowAt(index);
+    if (!r)
         return {};
     if (role == TestingRoles::Id)
         return r->id;
@@ -220,13 +184,7 @@ QVariant BrowserRunsTable::data(const QModelIndex &index, int role) const
             return browserDateTime(r->startedAt);
         break;
     case Status:
-        if (role == Qt::DisplayRole)
-            return titleCased(r->status, u'_');
-        if (role == TestingRoles::Tint)
-            return int(RunStatus::color(r->status));
-        if (role == TestingRoles::Capsule)
-            return true;
-        break;
+        return statusCell(r->status, role);
     case Test:
         if (role == Qt::DisplayRole)
             return r->kindLabel();
@@ -255,64 +213,31 @@ QVariant BrowserRunsTable::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant BrowserRunsTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = { "Started", "Status", "Test", "Runner", "Passed", "Duration" };
-    return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
-}
-
 // ---- results ----
 
 BrowserResultsTable::BrowserResultsTable(BrowserRunDetailModel &page, QObject *parent)
-    : BrowserTableBase(parent)
-    , m_page(page)
+    : TestingSortedTable(
+        { tr("Test"), tr("Status"), tr("Duration"), tr("Error") },
+        BrowserRunDetailModel::ResultSort::TestName, Qt::AscendingOrder,
+        [&page](BrowserRunDetailModel::ResultSort sort, Qt::SortOrder order) {
+            return page.sortedResults(sort, order);
+        },
+        parent)
 {
     connect(&page, &BrowserRunDetailModel::resultsChanged, this, &BrowserResultsTable::rebuild);
-    rebuild();
-}
-
-void BrowserResultsTable::setSort(BrowserRunDetailModel::ResultSort sort, Qt::SortOrder order)
-{
-    m_sort = sort;
-    m_order = order;
-    rebuild();
 }
 
 std::optional<BrowserRunDetailModel::ResultSort> BrowserResultsTable::sortColumn(int column)
 {
-    if (column == Test)
-        return BrowserRunDetailModel::ResultSort::TestName;
-    if (column == Duration)
-        return BrowserRunDetailModel::ResultSort::Duration;
-    return std::nullopt;
-}
-
-void BrowserResultsTable::rebuild()
-{
-    replaceRows(m_rows, m_page.sortedResults(m_sort, m_order), ColumnCount);
-}
-
-const BrowserTestResult *BrowserResultsTable::result(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
-}
-
-int BrowserResultsTable::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int BrowserResultsTable::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
+    return sortOf(column,
+        { { Test, BrowserRunDetailModel::ResultSort::TestName },
+            { Duration, BrowserRunDetailModel::ResultSort::Duration } });
 }
 
 QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
 {
-    const BrowserTestResult *r = result(index.row());
-    if (!r || index.column() < 0 || index.column() >= ColumnCount)
+    const BrowserTestResult *r = rowAt(index);
+    if (!r)
         return {};
     if (role == TestingRoles::Id)
         return r->id;
@@ -322,13 +247,7 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
             return r->testName;
         break;
     case Status:
-        if (role == Qt::DisplayRole)
-            return titleCased(r->status, u'_');
-        if (role == TestingRoles::Tint)
-            return int(RunStatus::color(r->status));
-        if (role == TestingRoles::Capsule)
-            return true;
-        break;
+        return statusCell(r->status, role);
     case Duration:
         if (role == Qt::DisplayRole)
             return Fmt::duration(r->durationMs);
@@ -343,14 +262,6 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
-}
-
-QVariant BrowserResultsTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = { "Test", "Status", "Duration", "Error" };
-    return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
 } // namespace Pelorin

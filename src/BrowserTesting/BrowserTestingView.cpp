@@ -196,7 +196,7 @@ QWidget *BrowserTestingView::buildList()
     };
     m_table->installEventFilter(new BrowserReturnKey(m_table, openSelected));
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const BrowserTestProject *p = m_rows->project(index.row()))
+        if (const BrowserTestProject *p = m_rows->row(index.row()))
             m_model->openProject(p->id);
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
