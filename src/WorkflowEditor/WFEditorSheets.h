@@ -3,14 +3,14 @@
 // window's presenter at the lowest urgency, so an approval that comes meanwhile shows first and the
 // question returns after it. A sheet is built again each time it returns, from what its maker reads
 // then. What an owner still asks is withdrawn when the owner goes. Main thread.
+#include "Widgets/SheetPresenter.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 
 namespace Pelorin {
-
-class SheetPresenter;
 
 class WFEditorSheets
 {

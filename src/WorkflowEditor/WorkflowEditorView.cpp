@@ -1,8 +1,11 @@
 #include "WorkflowEditorView.h"
 
 #include "WFAddStepMenu.h"
-#include "WFEditorPanes.h"
+#include "WFHistoryPane.h"
+#include "WFInputsEditor.h"
 #include "WFInspector.h"
+#include "WFJSONEditor.h"
+#include "WFSettingsEditor.h"
 #include "WFStepOutline.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -10,12 +13,14 @@
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
+#include "WorkflowScheduleEditor.h"
 #include "Workflows/WFInputsSheet.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>

@@ -7,6 +7,7 @@
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -1,0 +1,48 @@
+#include "WFPaneWidgets.h"
+
+#include "Widgets/Theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+QLabel *WFPaneWidgets::note(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    return label;
+}
+
+void WFPaneWidgets::setText(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text) {
+        const QSignalBlocker block(field);
+        field->setText(text);
+    }
+}
+
+void WFPaneWidgets::setCombo(QComboBox *combo, const QString &value)
+{
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+QScrollArea *WFPaneWidgets::scroll(QWidget *owner, QWidget *content)
+{
+    auto *scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    return scroll;
+}
+
+} // namespace Pelorin
