@@ -138,7 +138,7 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     detailRow->addStretch();
     detailRow->addWidget(m_revert);
     detailColumn->addLayout(detailRow);
-    m_error = new ErrorBanner(QStringLiteral("WorkflowEditor/WFEditorPanes.cpp"), m_detail);
+    m_error = new ErrorBanner(QStringLiteral("WorkflowEditor/WFHistoryPane.cpp"), m_detail);
     m_error->hide();
     detailColumn->addWidget(m_error);
     m_diff = new WFLineDiffView(m_detail);
