@@ -18,7 +18,7 @@ bool isFreshKey(const QString &key)
     return key.size() == 36 && !QUuid::fromString(key).isNull() && key == key.toUpper();
 }
 
-QByteArray compact(const JSONValue &value)
+QByteArray compactJSON(const JSONValue &value)
 {
     return value.serialize().value_or("unwritable");
 }
@@ -103,7 +103,7 @@ private Q_SLOTS:
         flow.actions[1]
             = BetaFlow::Action { .userId = QString(), .action = QString(), .syncPointId = u"s1"_s };
         flow.syncPoints.append({ u"s1"_s, u"Together"_s, { u"u1"_s, u"u2"_s } });
-        QCOMPARE(compact(flow.json()),
+        QCOMPARE(compactJSON(flow.json()),
             QByteArray(
                 R"({"name":" Race ","description":"","timeoutMs":60000,)"
                 R"("userProfiles":[{"id":"u1","name":"Alice","role":"buyer"},{"id":"u2","name":"Bob","role":null}],)"
@@ -132,7 +132,7 @@ private Q_SLOTS:
         const BetaFlow flow = BetaFlow::blank();
         QVERIFY(flow.id.isEmpty() && flow.name.isEmpty() && flow.syncPoints.isEmpty());
         QCOMPARE(flow.timeoutMs, 60000);
-        QCOMPARE(compact(flow.json()),
+        QCOMPARE(compactJSON(flow.json()),
             QByteArray(
                 R"({"name":"","description":"","timeoutMs":60000,)"
                 R"("userProfiles":[{"id":"u1","name":"Alice","role":"buyer"},{"id":"u2","name":"Bob","role":"buyer"}],)"

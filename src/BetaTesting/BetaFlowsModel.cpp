@@ -1,0 +1,229 @@
+#include "BetaTesting/BetaFlowsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFlowEditorModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerEvent.h"
+#include "TestingKit/TestingToastText.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+// Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
+HttpRequest runRequest(const QString &flowId)
+{
+    const JSONValue config = JSONValue::object({ { u"liveViewMode"_s, JSONValue(u"off"_s) } });
+    return BetaRequests::make(
+        "POST", { u"concurrent-flows"_s, flowId, u"run"_s }, JSONValue::object({ { u"config"_s, config } }));
+}
+
+} // namespace
+
+BetaFlowRun BetaFlowRun::fromJSON(const JSONValue &json)
+{
+    BetaFlowRun run;
+    run.status = json["status"].string().value_or(run.status);
+    run.startedAt = json["startedAt"].date();
+    run.findingsCount = json["findingsCount"].intValue().value_or(0);
+    run.runId = json["runId"].string();
+    run.error = json["error"].string();
+    const JSONValue results = json["userResults"];
+    for (const JSONValue &result : results.isArray() ? results.elements() : QList<JSONValue>())
+        run.users.append(BetaFlow::userResultLine(result));
+    return run;
+}
+
+BetaFlowsModel::BetaFlowsModel(AppModel &app, BetaProject project, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_project(std::move(project))
+    , m_toast(new TestingToastText(app.clock(), this))
+{ }
+
+BetaFlowsModel::~BetaFlowsModel() = default;
+
+void BetaFlowsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    reload();
+    detach(loadRuns());
+}
+
+const BetaFlow *BetaFlowsModel::flow(const QString &id) const
+{
+    for (const BetaFlow &flow : m_flows)
+        if (flow.id == id)
+            return &flow;
+    return nullptr;
+}
+
+void BetaFlowsModel::setSelection(std::optional<QString> id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT changed();
+    detach(loadRuns());
+}
+
+void BetaFlowsModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaFlowsModel::load()
+{
+    QPointer self(this);
+    co_await m_load.start([this](CancellationToken cancel) { return loadFlows(cancel); });
+    // A newer load superseded this one: it is the one to wait for.
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaFlowsModel::flowsLoaded);
+}
+
+QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make(
+        "GET", { u"projects"_s, m_project.id, u"concurrent-flows"_s }, std::nullopt, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    } else {
+        QList<BetaFlow> flows;
+        const JSONValue list = (*reply)["flows"];
+        for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+            flows.append(BetaFlow::fromJSON(element));
+        m_flows = std::move(flows);
+        m_state = LoadState::loaded();
+    }
+    Q_EMIT changed();
+    Q_EMIT flowsLoaded();
+}
+
+QCoro::Task<> BetaFlowsModel::loadRuns()
+{
+    QPointer self(this);
+    co_await m_runs.start([this](CancellationToken cancel) { return loadFlowRuns(m_selection, cancel); });
+    while (self && m_runs.isRunning())
+        co_await qCoro(this, &BetaFlowsModel::runsLoaded);
+}
+
+QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!id) {
+        setRuns({});
+        co_return;
+    }
+    HttpRequest request
+        = BetaRequests::make("GET", { u"concurrent-flows"_s, *id, u"runs"_s }, std::nullopt, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    const JSONValue list = reply ? (*reply)["runs"] : JSONValue();
+    setRuns(BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
+}
+
+void BetaFlowsModel::setRuns(QList<JSONValue> runs)
+{
+    m_flowRuns = std::move(runs);
+    Q_EMIT runsChanged();
+    Q_EMIT runsLoaded();
+}
+
+QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
+{
+    QPointer self(this);
+    HttpRequest request = runRequest(flow.id);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(reply.error());
+        co_return;
+    }
+    m_toast->show(u"Started "_s + flow.name);
+    if (m_selection != flow.id) {
+        m_selection = flow.id;
+        Q_EMIT changed();
+    }
+    co_await loadRuns();
+}
+
+void BetaFlowsModel::runSelected()
+{
+    if (const BetaFlow *selected = m_selection ? flow(*m_selection) : nullptr)
+        detach(run(*selected));
+}
+
+QCoro::Task<> BetaFlowsModel::remove(BetaFlow flow)
+{
+    QPointer self(this);
+    HttpRequest request = BetaRequests::make("DELETE", { u"concurrent-flows"_s, flow.id });
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(reply.error());
+        co_return;
+    }
+    co_await load();
+}
+
+void BetaFlowsModel::fail(const RunnerError &error)
+{
+    m_error = BetaRequests::failureText(error);
+    Q_EMIT changed();
+}
+
+BetaFlowEditorModel *BetaFlowsModel::edit(std::optional<BetaFlow> flow)
+{
+    QPointer self(this);
+    return new BetaFlowEditorModel(
+        m_app, m_project, flow.value_or(BetaFlow::blank()),
+        [self] {
+            if (!self)
+                return;
+            self->m_toast->show(u"Flow saved"_s);
+            self->reload();
+        },
+        this);
+}
+
+QCoro::Task<> BetaFlowsModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
+        if (!self)
+            co_return;
+        // A dropped event may have been one of ours.
+        const bool dropped = events.takeDropped() > 0;
+        if (!dropped
+            && (event->type() != u"beta_test_concurrent_progress" || event->projectId() != m_project.id))
+            continue;
+        co_await loadRuns();
+        if (!self)
+            co_return;
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaFlowsModel.cpp"

@@ -1,0 +1,105 @@
+#pragma once
+// The concurrent flows tab of a webapp: its flows, the selected flow's runs, starting and deleting
+// flows, and the runs reloaded on the webapp's concurrent-progress events.
+//
+// Rules:
+// - The newest load of each list wins; a load ended by its own cancellation changes nothing. A
+//   failed flows load keeps the flows; a failed runs load empties the runs, without a message.
+// - The selection changes only by the user and by a started run, never by a load or a delete;
+//   each change loads the selected flow's runs (none selected: no runs).
+// - A failed start or delete sets `error`, which only clearError() clears.
+// - Ids go into request paths as one segment.
+//
+// Main thread only.
+#include "BetaTesting/BetaFlow.h"
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerError.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+class BetaFlowEditorModel;
+class TestingToastText;
+
+// What a flow run's row shows, read leniently from the runner's object.
+struct BetaFlowRun
+{
+    QString status = QStringLiteral("pending");
+    std::optional<QDateTime> startedAt;
+    qint64 findingsCount = 0;
+    std::optional<QString> runId; // the beta-test run behind it: "Open"
+    std::optional<QString> error;
+    QList<BetaFlow::ResultLine> users;
+
+    static BetaFlowRun fromJSON(const JSONValue &json);
+};
+
+class BetaFlowsModel : public QObject
+{
+    Q_OBJECT
+public:
+    BetaFlowsModel(AppModel &app, BetaProject project, QObject *parent = nullptr);
+    ~BetaFlowsModel() override;
+
+    void start(); // the first loads and the event listener; call once
+
+    const BetaProject &project() const { return m_project; }
+    const QList<BetaFlow> &flows() const { return m_flows; }
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<QString> &selection() const { return m_selection; }
+    const QList<JSONValue> &flowRuns() const { return m_flowRuns; }
+    const std::optional<QString> &error() const { return m_error; }
+    TestingToastText &toast() const { return *m_toast; }
+    // The first flow with this id.
+    const BetaFlow *flow(const QString &id) const;
+
+    void setSelection(std::optional<QString> id);
+    void clearError();
+
+    QCoro::Task<> load();
+    void reload() { detach(load()); }
+    QCoro::Task<> loadRuns();
+    // Starts a run of the flow, then selects it and loads its runs.
+    QCoro::Task<> run(BetaFlow flow);
+    // The selected flow's run; nothing when no listed flow is selected.
+    void runSelected();
+    QCoro::Task<> remove(BetaFlow flow);
+
+    // The editor of a new flow (the blank one) or of a listed one; owned by this model until its
+    // sheet closes and its save has ended. A save shows "Flow saved" and reloads the flows.
+    BetaFlowEditorModel *edit(std::optional<BetaFlow> flow);
+
+Q_SIGNALS:
+    void changed(); // flows, load state, selection or error
+    void runsChanged();
+    void flowsLoaded();
+    void runsLoaded();
+
+private:
+    QCoro::Task<> loadFlows(CancellationToken cancel);
+    QCoro::Task<> loadFlowRuns(std::optional<QString> id, CancellationToken cancel);
+    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
+    void setRuns(QList<JSONValue> runs);
+    void fail(const RunnerError &error);
+
+    AppModel &m_app;
+    BetaProject m_project;
+    QList<BetaFlow> m_flows;
+    LoadState m_state;
+    std::optional<QString> m_selection;
+    QList<JSONValue> m_flowRuns;
+    std::optional<QString> m_error;
+    TestingToastText *m_toast;
+    bool m_started = false;
+    TaskRunner m_load;
+    TaskRunner m_runs;
+    TaskRunner m_events;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,217 @@
+#include "BetaTesting/BetaGeoRegionsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaGeoRegionEditorModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "PelorinKit/Fmt.h"
+#include "Shared/Both.h"
+#include "Shared/RunStatus.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+QList<JSONValue> regionElements(const JSONValue &json)
+{
+    return json.isArray() ? json.elements() : QList<JSONValue>();
+}
+
+// Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
+HttpRequest comparisonRequest(const QString &runId, const QString &projectId, CancellationToken cancel)
+{
+    HttpRequest request = BetaRequests::make(
+        "GET", { u"runs"_s, runId, u"geo-comparison"_s }, std::nullopt, std::move(cancel));
+    request.query.append({ u"projectId"_s, projectId });
+    return request;
+}
+
+} // namespace
+
+BetaGeoComparisonRow BetaGeoComparisonRow::fromJSON(const JSONValue &json)
+{
+    BetaGeoComparisonRow row;
+    row.region = json["regionName"].string().value_or(u"—"_s);
+    row.findings = json["findingsCount"].intValue().value_or(0);
+    const std::optional<double> load = json["avgLoadMs"].doubleValue();
+    row.avgLoad = load && *load >= 0 ? Fmt::duration(load) : u"—"_s;
+    return row;
+}
+
+BetaGeoRegionsModel::BetaGeoRegionsModel(AppModel &app, BetaProject project, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_project(std::move(project))
+{ }
+
+BetaGeoRegionsModel::~BetaGeoRegionsModel() = default;
+
+void BetaGeoRegionsModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    reload();
+    detach(loadComparison());
+}
+
+QList<BetaRun> BetaGeoRegionsModel::finishedRuns() const
+{
+    QList<BetaRun> finished;
+    for (const BetaRun &run : m_runs)
+        if (!RunStatus::isActive(run.status))
+            finished.append(run);
+    return finished;
+}
+
+QList<BetaGeoComparisonRow> BetaGeoRegionsModel::comparisonRows() const
+{
+    QList<BetaGeoComparisonRow> rows;
+    for (const JSONValue &element : regionElements(m_comparison["regions"]))
+        rows.append(BetaGeoComparisonRow::fromJSON(element));
+    return rows;
+}
+
+const BetaGeoRegion *BetaGeoRegionsModel::region(const QString &id) const
+{
+    for (const BetaGeoRegion &region : m_regions)
+        if (region.id == id)
+            return &region;
+    return nullptr;
+}
+
+void BetaGeoRegionsModel::setSelection(std::optional<QString> id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT changed();
+}
+
+void BetaGeoRegionsModel::setCompareRun(std::optional<QString> runId)
+{
+    if (runId == m_compareRun)
+        return;
+    m_compareRun = std::move(runId);
+    Q_EMIT changed();
+    detach(loadComparison());
+}
+
+void BetaGeoRegionsModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaGeoRegionsModel::load()
+{
+    QPointer self(this);
+    co_await m_load.start([this](CancellationToken cancel) { return loadLists(cancel); });
+    // A newer load superseded this one: it is the one to wait for.
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaGeoRegionsModel::loaded);
+}
+
+QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    AppModel &app = m_app;
+    const QString id = m_project.id;
+    auto regions = [&app, id](CancellationToken token) {
+        return BetaRequests::send(app,
+            BetaRequests::make(
+                "GET", { u"projects"_s, id, u"geo-regions"_s }, std::nullopt, std::move(token)));
+    };
+    auto runs = [&app, id](CancellationToken token) {
+        return BetaRequests::send(
+            app, BetaRequests::make("GET", { u"projects"_s, id, u"runs"_s }, std::nullopt, std::move(token)));
+    };
+    const auto replies = co_await both(regions, runs, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!replies) {
+        m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
+    } else {
+        QList<BetaGeoRegion> regionList;
+        for (const JSONValue &element : regionElements(replies->first["regions"]))
+            regionList.append(BetaGeoRegion::fromJSON(element));
+        QList<BetaRun> runList;
+        for (const JSONValue &element : regionElements(replies->second["runs"]))
+            runList.append(BetaRun::fromJSON(element));
+        BetaGeo::sortRuns(runList);
+        m_regions = std::move(regionList);
+        m_runs = std::move(runList);
+        m_state = LoadState::loaded();
+    }
+    Q_EMIT changed();
+    Q_EMIT loaded();
+}
+
+QCoro::Task<> BetaGeoRegionsModel::loadComparison()
+{
+    QPointer self(this);
+    co_await m_comparisonLoad.start(
+        [this](CancellationToken cancel) { return loadRunComparison(m_compareRun, cancel); });
+    while (self && m_comparisonLoad.isRunning())
+        co_await qCoro(this, &BetaGeoRegionsModel::comparisonLoaded);
+}
+
+QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runId, CancellationToken cancel)
+{
+    QPointer self(this);
+    if (!runId) {
+        setComparison(JSONValue());
+        co_return;
+    }
+    HttpRequest request = comparisonRequest(*runId, m_project.id, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    setComparison(reply ? *reply : JSONValue());
+}
+
+void BetaGeoRegionsModel::setComparison(JSONValue comparison)
+{
+    m_comparison = std::move(comparison);
+    Q_EMIT comparisonChanged();
+    Q_EMIT comparisonLoaded();
+}
+
+QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)
+{
+    QPointer self(this);
+    HttpRequest request = BetaRequests::make("DELETE", { u"geo-regions"_s, region.id });
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    co_await load();
+}
+
+BetaGeoRegionEditorModel *BetaGeoRegionsModel::edit(std::optional<BetaGeoRegion> region)
+{
+    QPointer self(this);
+    return new BetaGeoRegionEditorModel(
+        m_app, m_project, region.value_or(BetaGeoRegion::fromJSON(JSONValue::object({}))),
+        [self] {
+            if (self)
+                self->reload();
+        },
+        this);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaGeoRegionsModel.cpp"

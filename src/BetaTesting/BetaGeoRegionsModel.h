@@ -1,0 +1,99 @@
+#pragma once
+// The geo regions tab of a webapp: its regions and runs, loaded together, deleting regions, and the
+// per-region comparison of the run chosen.
+//
+// Rules:
+// - A load assigns nothing unless both lists arrived; the regions reply is awaited first, and its
+//   failure cancels the runs request. A failed load keeps both lists.
+// - The newest load, and the newest comparison, wins; one ended by its own cancellation changes
+//   nothing. A failed comparison is no comparison (null), without a message.
+// - The chosen run and the selection change only by the user, never by a load or a delete.
+// - A failed delete sets `error`, which only clearError() clears.
+// - Ids go into request paths as one segment.
+//
+// Main thread only.
+#include "BetaTesting/BetaGeoRegion.h"
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+class BetaGeoRegionEditorModel;
+
+// One row of the comparison grid, read leniently from an element of its "regions".
+struct BetaGeoComparisonRow
+{
+    QString region; // "—" without a name
+    qint64 findings = 0;
+    QString avgLoad; // Fmt::duration; "—" when missing or negative
+
+    static BetaGeoComparisonRow fromJSON(const JSONValue &json);
+    friend bool operator==(const BetaGeoComparisonRow &, const BetaGeoComparisonRow &) = default;
+};
+
+class BetaGeoRegionsModel : public QObject
+{
+    Q_OBJECT
+public:
+    BetaGeoRegionsModel(AppModel &app, BetaProject project, QObject *parent = nullptr);
+    ~BetaGeoRegionsModel() override;
+
+    void start(); // the first load; call once
+
+    const BetaProject &project() const { return m_project; }
+    const QList<BetaGeoRegion> &regions() const { return m_regions; }
+    const QList<BetaRun> &runs() const { return m_runs; } // newest first
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<QString> &selection() const { return m_selection; }
+    const std::optional<QString> &compareRun() const { return m_compareRun; }
+    const JSONValue &comparison() const { return m_comparison; }
+    // The finished runs the picker offers, in the order of runs().
+    QList<BetaRun> finishedRuns() const;
+    // The rows of the comparison's "regions"; none without a comparison.
+    QList<BetaGeoComparisonRow> comparisonRows() const;
+    const BetaGeoRegion *region(const QString &id) const;
+
+    void setSelection(std::optional<QString> id);
+    void setCompareRun(std::optional<QString> runId);
+    void clearError();
+
+    QCoro::Task<> load();
+    void reload() { detach(load()); }
+    QCoro::Task<> loadComparison();
+    QCoro::Task<> remove(BetaGeoRegion region);
+
+    // The editor of a new region (all empty) or of a listed one; a save reloads the lists.
+    BetaGeoRegionEditorModel *edit(std::optional<BetaGeoRegion> region);
+
+Q_SIGNALS:
+    void changed(); // lists, load state, selection, chosen run or error
+    void comparisonChanged();
+    void loaded();
+    void comparisonLoaded();
+
+private:
+    QCoro::Task<> loadLists(CancellationToken cancel);
+    QCoro::Task<> loadRunComparison(std::optional<QString> runId, CancellationToken cancel);
+    void setComparison(JSONValue comparison);
+
+    AppModel &m_app;
+    BetaProject m_project;
+    QList<BetaGeoRegion> m_regions;
+    QList<BetaRun> m_runs;
+    LoadState m_state;
+    std::optional<QString> m_error;
+    std::optional<QString> m_selection;
+    std::optional<QString> m_compareRun;
+    JSONValue m_comparison;
+    bool m_started = false;
+    TaskRunner m_load;
+    TaskRunner m_comparisonLoad;
+};
+
+} // namespace Pelorin

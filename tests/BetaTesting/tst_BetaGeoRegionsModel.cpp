@@ -1,0 +1,183 @@
+#include "BetaTesting/BetaGeoRegionEditorModel.h"
+#include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString geoRegionsKey = u"GET /api/beta-testing/projects/w%2F1/geo-regions"_s;
+const QString geoRunsKey = u"GET /api/beta-testing/projects/w%2F1/runs"_s;
+const QString geoComparisonKey = u"GET /api/beta-testing/runs/r%2F1/geo-comparison"_s;
+
+struct RegionsReady : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaGeoRegionsModel> tab;
+    RegionsReady()
+    {
+        actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[
+            {"id":"g/1","name":"EU West","countryCode":"de"},{"id":"g2","name":"US East"}]})"));
+        actions.insert(geoRunsKey, FakeResponse::json(R"({"runs":[
+            {"id":"r0","status":"running","startedAt":"2026-03-01T12:00:00Z"},
+            {"id":"r2","status":"completed"},
+            {"id":"r/1","status":"failed","startedAt":"2026-03-01T10:00:00Z"},
+            {"id":"r3","status":"passed","startedAt":"2026-03-01T11:00:00Z"}]})"));
+        makeReady();
+        tab = std::make_unique<BetaGeoRegionsModel>(
+            *model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+        tab->start();
+        QTRY_COMPARE(tab->loadState(), LoadState::loaded());
+        runner.clearRequests();
+    }
+    QStringList runIds(const QList<BetaRun> &runs) const
+    {
+        QStringList ids;
+        for (const BetaRun &run : runs)
+            ids.append(run.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+class tst_BetaGeoRegionsModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsRegionsAndRunsTogether()
+    {
+        RegionsReady f;
+        QCOMPARE(f.tab->regions().size(), 2);
+        QCOMPARE(f.tab->regions()[0].countryCode, u"de"_s);
+        QCOMPARE(f.runIds(f.tab->runs()), QStringList({ u"r0"_s, u"r3"_s, u"r/1"_s, u"r2"_s }));
+        // Only finished runs are offered, the undated one last.
+        QCOMPARE(f.runIds(f.tab->finishedRuns()), QStringList({ u"r3"_s, u"r/1"_s, u"r2"_s }));
+        QVERIFY(!f.tab->compareRun() && f.tab->comparison().isNull());
+    }
+
+    void aFailureOfEitherRequestAssignsNothing()
+    {
+        RegionsReady f;
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[]})"));
+        f.actions.insert(geoRunsKey, FakeResponse::json(R"({"error":"runs broke"})", 500));
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->loadState(), LoadState::failed(u"runs broke"_s));
+        QCOMPARE(f.tab->regions().size(), 2); // the regions reply is not taken alone
+
+        // A failed regions request ends the load at once: the runs request is cancelled.
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"error":"regions broke"})", 500));
+        f.held.insert(geoRunsKey);
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->loadState(), LoadState::failed(u"regions broke"_s));
+        QCOMPARE(f.tab->runs().size(), 4);
+
+        f.held.clear();
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":"none"})"));
+        f.actions.insert(geoRunsKey, FakeResponse::json("[]"));
+        QCoro::waitFor(f.tab->load());
+        QVERIFY(f.tab->regions().isEmpty() && f.tab->runs().isEmpty());
+    }
+
+    void theChosenRunsComparisonIsLoadedAndTheNewestChoiceWins()
+    {
+        RegionsReady f;
+        f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"regions":[
+            {"regionName":"EU West","findingsCount":"3","avgLoadMs":1500},{}]})"));
+        f.held.insert(u"GET /api/beta-testing/runs/r3/geo-comparison"_s);
+        f.tab->setCompareRun(u"r3"_s);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.tab->setCompareRun(u"r/1"_s);
+        QTRY_COMPARE(f.tab->comparisonRows().size(), 2);
+        QCOMPARE(f.runner.lastRequest().queryValue(u"projectId"_s), u"w/1"_s);
+        QCOMPARE(f.tab->comparisonRows()[0], (BetaGeoComparisonRow { u"EU West"_s, 3, u"1.5s"_s }));
+        QCOMPARE(f.tab->comparisonRows()[1], (BetaGeoComparisonRow { u"—"_s, 0, u"—"_s }));
+        f.runner.release(0, FakeResponse::json(R"({"regions":[]})")); // cancelled: goes nowhere
+        QCoro::waitFor(f.tab->loadComparison());
+        QCOMPARE(f.tab->comparisonRows().size(), 2);
+
+        // The choice survives a reload; a failed comparison is none.
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->compareRun(), u"r/1"_s);
+        f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"error":"no"})", 500));
+        QCoro::waitFor(f.tab->loadComparison());
+        QVERIFY(f.tab->comparison().isNull() && f.tab->comparisonRows().isEmpty());
+        f.tab->setCompareRun(std::nullopt);
+        QTRY_VERIFY(f.tab->comparison().isNull());
+    }
+
+    void comparisonRowsReadEachMemberLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<qint64>("findings");
+        QTest::addColumn<QString>("load");
+        QTest::newRow("milliseconds")
+            << QByteArray(R"({"findingsCount":2,"avgLoadMs":850})") << qint64(2) << u"850ms"_s;
+        QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << qint64(0) << u"1m 5s"_s;
+        QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << qint64(0) << u"1h 1m"_s;
+        QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1,"findingsCount":"x"})") << qint64(0)
+                                  << u"—"_s;
+        QTest::newRow("huge") << QByteArray(R"({"avgLoadMs":1e300,"findingsCount":1e300})") << qint64(0)
+                              << u"—"_s;
+        QTest::newRow("not an object") << QByteArray("7") << qint64(0) << u"—"_s;
+    }
+    void comparisonRowsReadEachMemberLeniently()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(qint64, findings);
+        QFETCH(QString, load);
+        const BetaGeoComparisonRow row = BetaGeoComparisonRow::fromJSON(Test::json(element));
+        QCOMPARE(row.findings, findings);
+        QCOMPARE(row.avgLoad, load);
+    }
+
+    void anUnreachableRunnerFailsTheDelete()
+    {
+        RegionsReady f;
+        f.runner.close();
+        QCoro::waitFor(f.tab->remove(f.tab->regions().first()));
+        QCOMPARE(f.tab->error(), BetaTesting::unreachableText);
+        QCOMPARE(f.tab->regions().size(), 2);
+    }
+
+    void deleteSucceedsThenReloadsWithoutTouchingTheSelection()
+    {
+        RegionsReady f;
+        f.tab->setSelection(u"g/1"_s);
+        f.actions.insert(u"DELETE /api/beta-testing/geo-regions/g%2F1"_s,
+            FakeResponse::json(R"({"error":"Region in use"})", 409));
+        QCoro::waitFor(f.tab->remove(f.tab->regions().first()));
+        QCOMPARE(f.tab->error(), u"Region in use"_s);
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/geo-regions"), 0);
+
+        f.actions.remove(u"DELETE /api/beta-testing/geo-regions/g%2F1"_s);
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g2","name":"US East"}]})"));
+        QCoro::waitFor(f.tab->remove(f.tab->regions().first()));
+        QCOMPARE(f.tab->regions().size(), 1);
+        QCOMPARE(f.tab->selection(), u"g/1"_s);
+        QCOMPARE(f.tab->error(), u"Region in use"_s);
+        f.tab->clearError();
+        QVERIFY(!f.tab->error());
+    }
+
+    void aSavedRegionReloadsTheTab()
+    {
+        RegionsReady f;
+        BetaGeoRegionEditorModel *editor = f.tab->edit(std::nullopt);
+        QVERIFY(editor->isNew());
+        editor->edit([](BetaGeoRegion &r) { r.name = u"APAC"_s; });
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g3"}]})"));
+        QCoro::waitFor(editor->save());
+        QTRY_COMPARE(f.tab->regions().size(), 1);
+        QCOMPARE(f.count("POST", "/api/beta-testing/projects/w%2F1/geo-regions"), 1);
+    }
+};
+
+PELORIN_TEST(tst_BetaGeoRegionsModel)
+#include "tst_BetaGeoRegionsModel.moc"
