@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestingView.h"
 
 #include "AppModel/AppModel.h"
+#include "AppTesting/AppTestCompareView.h"
 #include "AppTesting/AppTestProjectEditor.h"
 #include "AppTesting/AppTestProjectsTableModel.h"
 #include "AppTesting/AppTestReportView.h"
@@ -399,7 +400,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Analytics:
         return standInPage(path, tr("Analytics"), tr("App Testing analytics open here."));
     case AppTestRoute::Kind::Compare:
-        return standInPage(path, tr("Compare Runs"), tr("The comparison of two runs opens here."));
+        return AppTestCompareView::make(m_model->app(), route->id, route->runA, route->runB, path);
     }
     return nullptr;
 }
