@@ -10,9 +10,6 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
-#include "Widgets/LoadingOverlay.h"
-#include "Widgets/PageHeader.h"
-#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -24,8 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -135,43 +130,12 @@ AutoTestSessionView::AutoTestSessionView(AppModel &app, QString sessionId, QWidg
     , m_model(new AutoTestSessionModel(app, sessionId, this))
     , m_lines(new AutoLogList(AutoTestLogStore::of(app), sessionId, this))
 {
-    auto *refresh = new RefreshButton;
-    refresh->setToolTip(tr("Refresh (Ctrl+R)"));
-    connect(refresh, &QToolButton::clicked, m_model, &AutoTestSessionModel::refresh);
-    m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), tr("Stop"));
-    m_stop->setToolTip(tr("Stop (Ctrl+.)"));
-    connect(m_stop, &QPushButton::clicked, this, [this] { detach(m_model->stop()); });
-    QHBoxLayout *header = pageHeader(tr("Session"), m_subtitle, { m_stop, refresh }, &m_title);
-
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(buildLeft());
-    split->addWidget(buildActivity());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setChildrenCollapsible(false);
-    m_content = split;
-    m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_content, 0, 0);
-    grid->addWidget(m_loading, 0, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->addLayout(header);
-    layout->addWidget(body, 1);
+    QWidget *first = buildLeft();
+    QWidget *second = buildActivity();
+    m_frame = std::make_unique<TestingLiveFrame>(
+        this, tr("Session"), Qt::Horizontal, first, second, [this] { m_model->refresh(); },
+        [this] { detach(m_model->stop()); });
     new ActionErrorAlert(m_model->actionError(), this);
-
-    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
-        auto *s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(run));
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
-        if (m_stop->isVisible())
-            m_stop->click();
-    });
     connect(m_model, &AutoTestSessionModel::sessionChanged, this, &AutoTestSessionView::sync);
     connect(m_model, &AutoTestSessionModel::loadStateChanged, this, &AutoTestSessionView::sync);
     sync();
@@ -287,12 +251,8 @@ void AutoTestSessionView::syncActivity()
 void AutoTestSessionView::sync()
 {
     const std::optional<AutoTestSession> &session = m_model->session();
-    m_loading->setState(m_model->loadState(), true);
-    m_loading->setVisible(!session);
-    m_content->setVisible(session.has_value());
-    m_title->setText(m_model->title());
-    m_subtitle->setText(m_model->subtitle());
-    m_stop->setVisible(m_model->isRunning());
+    m_frame->sync(m_model->loadState(), session.has_value(), m_model->title(), m_model->subtitle(),
+        m_model->isRunning());
     syncActivity();
     if (!session)
         return;

@@ -4,8 +4,10 @@
 // at its newest line while the user is there; Stop (Ctrl+.) while the session runs and Refresh
 // (Ctrl+R). It owns its model, which starts when the page is first shown.
 #include "AutoTesting/AutoTestSessionModel.h"
+#include "TestingKit/TestingLiveFrame.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QListView;
@@ -17,7 +19,6 @@ namespace Pelorin {
 class AppModel;
 class AutoLogList;
 class ErrorBanner;
-class LoadingOverlay;
 class StatTile;
 
 class AutoTestSessionView : public QWidget
@@ -28,7 +29,7 @@ public:
 
     AutoTestSessionModel &model() const { return *m_model; }
     QListView *activity() const { return m_activity; }
-    QPushButton *stopButton() const { return m_stop; }
+    QPushButton *stopButton() const { return m_frame->stopButton(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,11 +43,7 @@ private:
     AppModel &m_app;
     AutoTestSessionModel *m_model;
     AutoLogList *m_lines;
-    LoadingOverlay *m_loading = nullptr;
-    QWidget *m_content = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
-    QPushButton *m_stop = nullptr;
+    std::unique_ptr<TestingLiveFrame> m_frame;
     QList<StatTile *> m_tiles;
     QVBoxLayout *m_phases = nullptr;
     QVBoxLayout *m_projects = nullptr;

@@ -11,9 +11,6 @@
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
-#include "Widgets/LoadingOverlay.h"
-#include "Widgets/PageHeader.h"
-#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -27,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -74,44 +70,12 @@ BrowserRunDetailView::BrowserRunDetailView(AppModel &app, QString runId, QWidget
     , m_model(new BrowserRunDetailModel(app, std::move(runId), this))
 {
     m_resultRows = new BrowserResultsTable(*m_model, this);
-    auto *refresh = new RefreshButton;
-    refresh->setToolTip(tr("Refresh (Ctrl+R)"));
-    connect(refresh, &QToolButton::clicked, m_model, &BrowserRunDetailModel::refresh);
-    m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), tr("Stop"));
-    m_stop->setToolTip(tr("Stop (Ctrl+.)"));
-    connect(m_stop, &QPushButton::clicked, this, [this] { detach(m_model->stop()); });
-    QHBoxLayout *header = pageHeader(tr("Run"), m_subtitle, { m_stop, refresh }, &m_title);
-
-    auto *split = new QSplitter(Qt::Vertical);
-    split->addWidget(buildTop());
-    split->addWidget(buildResults());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setChildrenCollapsible(false);
-    m_content = split;
-
-    m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_content, 0, 0);
-    grid->addWidget(m_loading, 0, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->addLayout(header);
-    layout->addWidget(body, 1);
+    QWidget *first = buildTop();
+    QWidget *second = buildResults();
+    m_frame = std::make_unique<TestingLiveFrame>(
+        this, tr("Run"), Qt::Vertical, first, second, [this] { m_model->refresh(); },
+        [this] { detach(m_model->stop()); });
     new ActionErrorAlert(m_model->actionError(), this);
-
-    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
-        auto *s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(run));
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
-        if (m_stop->isVisible() && m_stop->isEnabled())
-            m_stop->click();
-    });
 
     for (auto signal : { &BrowserRunDetailModel::runChanged, &BrowserRunDetailModel::loadStateChanged,
              &BrowserRunDetailModel::stoppingChanged, &BrowserRunDetailModel::resultsChanged })
@@ -266,14 +230,9 @@ QWidget *BrowserRunDetailView::buildResults()
 void BrowserRunDetailView::sync()
 {
     const std::optional<BrowserTestRun> &run = m_model->run();
-    m_loading->setState(m_model->loadState(), true);
-    m_loading->setVisible(!run);
-    m_content->setVisible(run.has_value());
-    m_title->setText(m_model->title());
-    m_subtitle->setText(m_model->subtitle());
     const bool active = m_model->inProgress();
-    m_stop->setVisible(active);
-    m_stop->setEnabled(!m_model->stopping());
+    m_frame->sync(m_model->loadState(), run.has_value(), m_model->title(), m_model->subtitle(), active);
+    m_frame->stopButton()->setEnabled(!m_model->stopping());
     if (!run)
         return;
     delete m_status->layout()->takeAt(0);

@@ -5,8 +5,10 @@
 // run is in progress and Refresh (Ctrl+R). It owns its model, which starts when the page is first
 // shown; the console is handed the output at most once per turn.
 #include "BrowserTesting/BrowserRunDetailModel.h"
+#include "TestingKit/TestingLiveFrame.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +21,6 @@ namespace Pelorin {
 class AppModel;
 class BrowserResultsTable;
 class ConsoleTextView;
-class LoadingOverlay;
 class StatTile;
 
 class BrowserRunDetailView : public QWidget
@@ -31,7 +32,7 @@ public:
     BrowserRunDetailModel &model() const { return *m_model; }
     ConsoleTextView *console() const { return m_console; }
     QTableView *results() const { return m_results; }
-    QPushButton *stopButton() const { return m_stop; }
+    QPushButton *stopButton() const { return m_frame->stopButton(); }
     // Asks before handing the command to the Terminal page.
     void confirmRunInTerminal();
 
@@ -48,16 +49,12 @@ private:
     AppModel &m_app;
     BrowserRunDetailModel *m_model;
     BrowserResultsTable *m_resultRows;
-    LoadingOverlay *m_loading = nullptr;
-    QWidget *m_content = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
+    std::unique_ptr<TestingLiveFrame> m_frame;
     QWidget *m_status = nullptr;
     QLabel *m_exitCode = nullptr;
     QList<StatTile *> m_tiles;
     QWidget *m_cliRow = nullptr;
     QLabel *m_cliText = nullptr;
-    QPushButton *m_stop = nullptr;
     QLabel *m_outputTitle = nullptr;
     QWidget *m_outputSpinner = nullptr;
     ConsoleTextView *m_console = nullptr;

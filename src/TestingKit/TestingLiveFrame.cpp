@@ -1,0 +1,71 @@
+#include "TestingKit/TestingLiveFrame.h"
+
+#include "Shared/LoadState.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orientation split, QWidget *first,
+    QWidget *second, std::function<void()> refresh, std::function<void()> stop)
+{
+    auto *panes = new QSplitter(split);
+    panes->addWidget(first);
+    panes->addWidget(second);
+    panes->setStretchFactor(0, 3);
+    panes->setStretchFactor(1, 2);
+    panes->setChildrenCollapsible(false);
+    m_content = panes;
+    auto *refreshButton = new RefreshButton;
+    refreshButton->setToolTip(QObject::tr("Refresh (Ctrl+R)"));
+    QObject::connect(refreshButton, &QToolButton::clicked, page, refresh);
+    m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), QObject::tr("Stop"));
+    m_stop->setToolTip(QObject::tr("Stop (Ctrl+.)"));
+    QObject::connect(m_stop, &QPushButton::clicked, page, stop);
+    QHBoxLayout *header = pageHeader(title, m_subtitle, { m_stop, refreshButton }, &m_title);
+
+    m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, refresh);
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_content, 0, 0);
+    grid->addWidget(m_loading, 0, 0);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+
+    const auto shortcut = [page](QKeyCombination keys, std::function<void()> run) {
+        auto *key = new QShortcut(QKeySequence(keys), page);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(key, &QShortcut::activated, page, std::move(run));
+    };
+    shortcut(Qt::CTRL | Qt::Key_R, std::move(refresh));
+    shortcut(Qt::CTRL | Qt::Key_Period, [button = m_stop] {
+        if (button->isVisible())
+            button->click(); // does nothing while disabled
+    });
+}
+
+void TestingLiveFrame::sync(
+    const LoadState &state, bool loaded, const QString &title, const QString &subtitle, bool stoppable)
+{
+    m_loading->setState(state, true);
+    m_loading->setVisible(!loaded);
+    m_content->setVisible(loaded);
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_stop->setVisible(stoppable);
+}
+
+} // namespace Pelorin

@@ -1,0 +1,40 @@
+#pragma once
+// The frame of a live testing page, a run's or a session's: the page header (title, subtitle, Stop
+// and Refresh) over its two panes split 3 : 2, which the loading overlay stands in for until the
+// record is there.
+// Ctrl+R refreshes and Ctrl+. stops while Stop shows; both are the page's own shortcuts.
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace Pelorin {
+
+class LoadingOverlay;
+struct LoadState;
+
+class TestingLiveFrame
+{
+public:
+    // Lays `page` out around `first` and `second`, side by side or one above the other.
+    TestingLiveFrame(QWidget *page, const QString &title, Qt::Orientation split, QWidget *first,
+        QWidget *second, std::function<void()> refresh, std::function<void()> stop);
+
+    QPushButton *stopButton() const { return m_stop; }
+
+    // The overlay shows `state` until `loaded`, then the content shows; Stop shows while `stoppable`.
+    void sync(
+        const LoadState &state, bool loaded, const QString &title, const QString &subtitle, bool stoppable);
+
+private:
+    QWidget *m_content;
+    LoadingOverlay *m_loading = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QPushButton *m_stop = nullptr;
+};
+
+} // namespace Pelorin
