@@ -2,9 +2,11 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
+#include "PelorinKit/Fmt.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
+#include "TestingKit/TestingRoles.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -60,13 +62,95 @@ BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const 
         remaining <= 60 };
 }
 
+NamedColor BetaRunDetail::severityTint(const QString &severity)
+{
+    switch (BetaFinding { .severity = severity }.severityRank()) {
+    case 0:
+        return NamedColor::Red;
+    case 1:
+        return NamedColor::Orange;
+    case 2:
+        return NamedColor::Yellow;
+    case 3:
+        return NamedColor::Blue;
+    default:
+        return NamedColor::Secondary;
+    }
+}
+
+QList<BetaFindingColumn> BetaRunDetail::findingColumns()
+{
+    using Key = BetaRunDetailModel::SortKey;
+    const auto display = [](auto text) {
+        return [text](const BetaFinding &f, int role, const QDateTime &now) -> QVariant {
+            return role == Qt::DisplayRole ? QVariant(text(f, now)) : QVariant();
+        };
+    };
+    return {
+        { QStringLiteral("Severity"), 80, 90, int(Key::Severity),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.severity;
+                if (role == TestingRoles::Tint)
+                    return int(severityTint(f.severity));
+                if (role == TestingRoles::Capsule)
+                    return true;
+                return {};
+            } },
+        { QStringLiteral("Finding"), 200, 320, int(Key::Title),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.title;
+                if (role == Qt::ToolTipRole)
+                    return f.description;
+                return {};
+            } },
+        { QStringLiteral("Category"), 90, 130, int(Key::Category),
+            display([](const BetaFinding &f, const QDateTime &) { return f.categoryLabel(); }) },
+        { QStringLiteral("Page"), 90, 160, -1,
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.path();
+                if (role == TestingRoles::Tint)
+                    return int(NamedColor::Secondary);
+                return {};
+            } },
+        { QStringLiteral("Status"), 80, 100, -1,
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.workflowStatus;
+                if (role == TestingRoles::Tint)
+                    return int(BetaWorkflow::color(f.workflowStatus));
+                return {};
+            } },
+        { QStringLiteral("Found"), 80, 100, int(Key::Discovered),
+            display([](const BetaFinding &f, const QDateTime &now) {
+                return Fmt::relative(f.discoveredAt, now);
+            }) },
+    };
+}
+
 BetaRunDetailModel::BetaRunDetailModel(
     AppModel &app, QString runId, std::optional<QString> selection, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_runId(std::move(runId))
+    , m_table(new BetaFindingsModel(
+          BetaRunDetail::findingColumns(), [&app] { return app.clock().now(); }, this))
     , m_selection(std::move(selection))
-{ }
+{
+    m_table->setFilter([this](const BetaFinding &f) { return keeps(f); });
+    m_table->setLess([this](const BetaFinding &a, const BetaFinding &b) { return less(a, b); });
+    connect(m_table, &BetaFindingsModel::sortRequested, this, [this](int key, Qt::SortOrder order) {
+        QList<SortRule> rules = m_sortOrder;
+        rules.removeIf([key](const SortRule &r) { return int(r.key) == key; });
+        rules.prepend({ SortKey(key), order });
+        setSortOrder(std::move(rules));
+    });
+    connect(m_table, &BetaFindingsModel::findingsReset, this, &BetaRunDetailModel::findingsChanged);
+    connect(m_table, &BetaFindingsModel::findingAppended, this, &BetaRunDetailModel::findingsChanged);
+    connect(m_table, &BetaFindingsModel::findingChanged, this, &BetaRunDetailModel::findingsChanged);
+}
 
 BetaRunDetailModel::~BetaRunDetailModel() = default;
 
@@ -119,6 +203,7 @@ void BetaRunDetailModel::setSeverityFilter(const QString &severity)
     if (m_severity == severity)
         return;
     m_severity = severity;
+    m_table->refilter();
     Q_EMIT filterChanged();
 }
 
@@ -127,6 +212,7 @@ void BetaRunDetailModel::setReviewFilter(const QString &review)
     if (m_review == review)
         return;
     m_review = review;
+    m_table->refilter();
     Q_EMIT filterChanged();
 }
 
@@ -135,6 +221,7 @@ void BetaRunDetailModel::setSearch(const QString &search)
     if (m_search == search)
         return;
     m_search = search;
+    m_table->refilter();
     Q_EMIT filterChanged();
 }
 
@@ -143,26 +230,25 @@ void BetaRunDetailModel::setSortOrder(QList<SortRule> order)
     if (m_sortOrder == order)
         return;
     m_sortOrder = std::move(order);
+    m_table->refilter();
     Q_EMIT filterChanged();
 }
 
-QList<BetaFinding> BetaRunDetailModel::visible() const
+bool BetaRunDetailModel::keeps(const BetaFinding &f) const
 {
-    QList<BetaFinding> rows;
-    for (const BetaFinding &f : m_findings) {
-        if (m_severity != u"all" && f.severity != m_severity)
-            continue;
-        if (m_review != u"all" && QString::number(f.confirmed) != m_review)
-            continue;
-        if (!m_search.isEmpty()) {
-            const auto has
-                = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
-            if (!has(f.title) && !has(f.url) && !has(f.category)
-                && std::none_of(f.labels.begin(), f.labels.end(), has))
-                continue;
-        }
-        rows.append(f);
-    }
+    if (m_severity != u"all" && f.severity != m_severity)
+        return false;
+    if (m_review != u"all" && QString::number(f.confirmed) != m_review)
+        return false;
+    if (m_search.isEmpty())
+        return true;
+    const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
+    return has(f.title) || has(f.url) || has(f.category)
+        || std::any_of(f.labels.begin(), f.labels.end(), has);
+}
+
+bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
+{
     const auto compare = [](SortKey key, const BetaFinding &a, const BetaFinding &b) -> int {
         const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
         switch (key) {
@@ -179,15 +265,17 @@ QList<BetaFinding> BetaRunDetailModel::visible() const
         }
         return order(a.upvoteSortKey(), b.upvoteSortKey());
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const BetaFinding &a, const BetaFinding &b) {
-        for (const SortRule &rule : m_sortOrder) {
-            const int c = compare(rule.key, a, b);
-            if (c != 0)
-                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
-    });
-    return rows;
+    for (const SortRule &rule : m_sortOrder) {
+        const int c = compare(rule.key, a, b);
+        if (c != 0)
+            return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return false;
+}
+
+QList<BetaFinding> BetaRunDetailModel::visible() const
+{
+    return m_table->shown();
 }
 
 // ---- loading ----
@@ -241,8 +329,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         for (const JSONValue &element : list.elements())
             findings.append(BetaFinding::fromJSON(element));
     }
-    m_findings = std::move(findings);
-    Q_EMIT findingsChanged();
+    m_table->setFindings(std::move(findings));
     if (!m_selection) {
         const QList<BetaFinding> shown = visible();
         if (!shown.isEmpty())
@@ -377,12 +464,7 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
     } else if (type == u"beta_test_finding") {
         BetaFinding finding = BetaFinding::fromJSON(payload["finding"]);
         const QString id = finding.id;
-        const bool known = std::any_of(
-            m_findings.begin(), m_findings.end(), [&](const BetaFinding &f) { return f.id == id; });
-        if (!known) {
-            m_findings.append(std::move(finding));
-            Q_EMIT findingsChanged();
-        }
+        m_table->append(std::move(finding)); // a known id changes nothing
         if (!m_selection)
             setSelection(id);
     } else if (type == u"beta_test_2fa_required") {

@@ -11,6 +11,7 @@
 // - A prompt made without the two-factor event counts from when the page first saw the run wait.
 //
 // Main thread only. Signals fire on change.
+#include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/EventStream.h"
 #include "Shared/LoadState.h"
@@ -46,6 +47,11 @@ struct Countdown
 };
 // "The run waits 4:05 more, then fails." from the prompt's start.
 Countdown countdown(const QDateTime &since, const QDateTime &now);
+enum FindingColumn { Severity, Title, Category, Page, Status, Discovered };
+// The findings table's columns; their sort keys are BetaRunDetailModel::SortKey values.
+QList<BetaFindingColumn> findingColumns();
+// The tint of a severity word in the findings tables.
+NamedColor severityTint(const QString &severity);
 } // namespace BetaRunDetail
 
 class BetaRunDetailModel : public QObject
@@ -71,7 +77,9 @@ public:
     const QString &runId() const { return m_runId; }
     const std::optional<BetaRun> &run() const { return m_run; }
     const std::optional<BetaProject> &project() const { return m_project; }
-    const QList<BetaFinding> &findings() const { return m_findings; }
+    const QList<BetaFinding> &findings() const { return m_table->findings(); }
+    // The findings table's rows, and the handle the inspector edits a finding through.
+    BetaFindingsModel &findingsModel() const { return *m_table; }
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
     void setSelection(std::optional<QString> id);
@@ -118,12 +126,14 @@ private:
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeFrame(const JSONValue &payload);
     void setLoadState(LoadState state);
+    bool keeps(const BetaFinding &f) const;
+    bool less(const BetaFinding &a, const BetaFinding &b) const;
 
     AppModel &m_app;
     QString m_runId;
     std::optional<BetaRun> m_run;
     std::optional<BetaProject> m_project;
-    QList<BetaFinding> m_findings;
+    BetaFindingsModel *m_table;
     LoadState m_state;
     std::optional<QString> m_selection;
     std::optional<BetaTwoFAPrompt> m_twoFA;

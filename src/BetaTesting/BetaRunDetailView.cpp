@@ -1,8 +1,9 @@
 #include "BetaTesting/BetaRunDetailView.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingInspector.h"
+#include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaRunDetailModel.h"
-#include "BetaTesting/BetaTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/RunStatus.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,17 +200,16 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     liveLayout->addWidget(m_frame, 1);
     liveLayout->addWidget(m_frameAge);
 
-    m_rows = new BetaFindingsTableModel(
-        *m_model, [app = &app] { return app->clock().now(); }, this);
+    m_rows = &m_model->findingsModel();
     m_table = testingTable();
     m_table->setObjectName(QStringLiteral("findings"));
     m_table->setModel(m_rows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
     testingColumns(m_table, { { 80, 90 }, { 200, 320 }, { 90, 130 }, { 90, 160 }, { 80, 100 }, { 80, 100 } },
-        BetaFindingsTableModel::Title);
+        BetaRunDetail::Title);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
-    m_table->horizontalHeader()->setSortIndicator(BetaFindingsTableModel::Severity, Qt::AscendingOrder);
+    m_table->horizontalHeader()->setSortIndicator(BetaRunDetail::Severity, Qt::AscendingOrder);
     connect(
         m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, m_rows, &QAbstractItemModel::sort);
     // The selection is the finding's id: it survives reloads, live findings and re-sorting.
@@ -261,12 +262,29 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     findingsLayout->addLayout(filters);
     findingsLayout->addWidget(m_table, 1);
 
-    auto *split = new QSplitter(Qt::Vertical);
+    auto *left = new QSplitter(Qt::Vertical);
+    left->setChildrenCollapsible(false);
+    left->addWidget(m_live);
+    left->addWidget(findings);
+    left->setStretchFactor(0, 2);
+    left->setStretchFactor(1, 3);
+    left->setMinimumWidth(340);
+
+    // The inspector side: the selected finding, looked up by id, or the empty view.
+    m_detail = new QStackedWidget;
+    m_detail->setMinimumWidth(340);
+    m_noSelection = betaEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"),
+        tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
+    m_detail->addWidget(m_noSelection);
+    auto *split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
-    split->addWidget(m_live);
-    split->addWidget(findings);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->addWidget(left);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 440, 600 });
+    connect(m_model, &BetaRunDetailModel::selectionChanged, this, &BetaRunDetailView::syncDetail);
+    connect(m_model, &BetaRunDetailModel::findingsChanged, this, &BetaRunDetailView::syncDetail);
 
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Detail, [model = m_model] { model->refresh(); }, new QWidget);
@@ -299,6 +317,7 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     m_ticker->setParent(this);
     tick();
     sync();
+    syncDetail();
     m_model->start();
 }
 
@@ -344,7 +363,26 @@ void BetaRunDetailView::sync()
     m_twoFA->setVisible(m_model->twoFA().has_value());
     m_twoFA->sync();
     m_live->setVisible(active && m_liveToggle->isChecked());
+    if (m_inspector)
+        m_inspector->setProjectRepo(m_model->project() ? m_model->project()->githubRepo : std::nullopt);
     tick();
+}
+
+void BetaRunDetailView::syncDetail()
+{
+    const std::optional<QString> &id = m_model->selection();
+    const bool shown = id && m_model->findingsModel().contains(*id);
+    if (!shown) {
+        m_detail->setCurrentWidget(m_noSelection);
+        return;
+    }
+    if (!m_inspector) {
+        m_inspector = new BetaFindingInspector(m_app, m_model->findingsModel(), *id,
+            m_model->project() ? m_model->project()->githubRepo : std::nullopt);
+        m_detail->addWidget(m_inspector);
+    }
+    m_inspector->setFinding(*id);
+    m_detail->setCurrentWidget(m_inspector);
 }
 
 void BetaRunDetailView::syncFrame()

@@ -8,13 +8,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 class QToolButton;
 
 namespace Pelorin {
 
 class AppModel;
-class BetaFindingsTableModel;
+class BetaFindingInspector;
+class BetaFindingsModel;
 class BetaRunDetailModel;
 class Clock;
 class ClockTicker;
@@ -58,16 +60,22 @@ public:
     QLabel *frameLabel() const { return m_frame; }
     QLabel *countsLabel() const { return m_counts; }
     QToolButton *stopButton() const { return m_stop; }
+    BetaFindingInspector *inspector() const { return m_inspector; }
+    QStackedWidget *detail() const { return m_detail; }
 
 private:
     void sync();
     void syncFrame();
+    void syncDetail();
     void tick();
 
     AppModel &m_app;
     std::optional<QString> m_title;
     BetaRunDetailModel *m_model;
-    BetaFindingsTableModel *m_rows = nullptr;
+    BetaFindingsModel *m_rows = nullptr;
+    QStackedWidget *m_detail = nullptr;
+    QWidget *m_noSelection = nullptr;
+    BetaFindingInspector *m_inspector = nullptr;
     QLabel *m_heading = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_counts = nullptr;

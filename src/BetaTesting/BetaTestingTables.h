@@ -9,7 +9,6 @@
 namespace Pelorin {
 
 class BetaTestingModel;
-class BetaRunDetailModel;
 
 struct BetaColumn
 {
@@ -46,35 +45,6 @@ private:
     BetaTestingModel &m_page;
     std::function<QDateTime()> m_now;
     QList<BetaProject> m_rows;
-};
-
-// The findings of a run after the page's filters, search and sort; rows by finding id.
-class BetaFindingsTableModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    enum Column { Severity, Title, Category, Page, Status, Discovered };
-    static const QList<BetaColumn> &columns();
-
-    BetaFindingsTableModel(
-        BetaRunDetailModel &page, std::function<QDateTime()> now, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void sort(int column, Qt::SortOrder order) override;
-
-    const BetaFinding *findingAt(int row) const;
-    int rowOf(const QString &id) const;
-
-private:
-    void rebuild();
-
-    BetaRunDetailModel &m_page;
-    std::function<QDateTime()> m_now;
-    QList<BetaFinding> m_rows;
-    QHash<QString, int> m_rowOfId;
 };
 
 } // namespace Pelorin

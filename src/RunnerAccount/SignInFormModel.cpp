@@ -1,12 +1,10 @@
 #include "RunnerAccount/SignInFormModel.h"
 
+#include "Platform/UserName.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Keychain.h"
 
 #include <QPointer>
-
-#include <pwd.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,15 +46,7 @@ SignInFormModel &SignInFormModel::of(RunnerAuth &auth, RunnerSupervisor &supervi
 {
     if (auto *existing = auth.findChild<SignInFormModel *>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new SignInFormModel(auth, supervisor, fullNameOfUser());
-}
-
-QString SignInFormModel::fullNameOfUser()
-{
-    const passwd *entry = getpwuid(getuid());
-    if (!entry || !entry->pw_gecos)
-        return {};
-    return QString::fromLocal8Bit(entry->pw_gecos).section(u',', 0, 0);
+    return *new SignInFormModel(auth, supervisor, UserName::full());
 }
 
 void SignInFormModel::accountChanged()

@@ -70,8 +70,6 @@ public:
     void signInWithGitHub();
     void cancelGitHub();
 
-    static QString fullNameOfUser(); // the first field of the account's GECOS entry
-
 Q_SIGNALS:
     void changed(); // any field or anything derived from the account
 

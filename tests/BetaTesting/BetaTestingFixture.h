@@ -2,7 +2,7 @@
 // The application model over the fake runner, signed in and connected, with the beta-testing
 // routes: the webapp list from `projects`, and every other request answered from `actions`
 // ("METHOD rawPath" → reply), else 200 {"ok":true}. A route whose key is in `held` ("projects" or
-// an action key) waits until the test releases it.
+// an action key) waits until the test releases it. Addresses opened in the browser are kept.
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
 
@@ -16,8 +16,12 @@ struct BetaTestingFixture : AppFixture
     FakeResponse projects = FakeResponse::json(R"({"projects":[]})");
     QHash<QString, FakeResponse> actions;
     QSet<QString> held;
+    QList<QUrl> opened; // what went to the default browser
 
     BetaTestingFixture()
+        : AppFixture([this](AppModel::Dependencies &deps) {
+            deps.openExternal = [this](const QUrl &url) { opened.append(url); };
+        })
     {
         runner.route("GET", QStringLiteral("/api/auth/status"), FakeResponse::json("{\"hasUser\":true}"));
         for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })

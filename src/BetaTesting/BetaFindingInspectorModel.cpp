@@ -1,0 +1,499 @@
+#include "BetaTesting/BetaFindingInspectorModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingsModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Platform/UserName.h"
+#include "Shared/TextTrim.h"
+#include "Shared/UserDefaults.h"
+#include "TestingKit/TestingLinks.h"
+#include "TestingKit/TestingToastText.h"
+
+#include <QUrl>
+
+namespace Pelorin {
+
+namespace {
+
+inline const Setting<QString> findingTabSetting { "beta.findingTab", QStringLiteral("Details") };
+
+QString findingsSegment()
+{
+    return QStringLiteral("findings");
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+JSONValue emptyObject()
+{
+    return JSONValue::object(QList<JSONValue::Member> {});
+}
+
+// A text the platform's parser takes as an address.
+std::optional<QUrl> parsedUrl(const JSONValue &value)
+{
+    if (value.isArray() || value.isObject())
+        return std::nullopt;
+    const std::optional<QString> text = value.string();
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> textOf(const JSONValue &value)
+{
+    if (value.isArray() || value.isObject())
+        return std::nullopt;
+    return value.string();
+}
+
+} // namespace
+
+const QList<BetaFindingInspectorModel::Tab> &BetaFindingInspectorModel::tabs()
+{
+    static const QList<Tab> list { Tab::Details, Tab::Comments, Tab::AI };
+    return list;
+}
+
+QString BetaFindingInspectorModel::tabLabel(Tab tab)
+{
+    switch (tab) {
+    case Tab::Details:
+        return QStringLiteral("Details");
+    case Tab::Comments:
+        return QStringLiteral("Comments");
+    case Tab::AI:
+        break;
+    }
+    return QStringLiteral("AI");
+}
+
+BetaFindingInspectorModel::BetaFindingInspectorModel(AppModel &app, BetaFindingsModel &findings,
+    QString findingId, std::optional<QString> projectRepo, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_findings(&findings)
+    , m_id(std::move(findingId))
+    , m_projectRepo(std::move(projectRepo))
+    , m_toast(new TestingToastText(app.clock(), this))
+    , m_fullName(&UserName::full)
+{
+    const QString stored = app.defaults().get(findingTabSetting);
+    for (Tab tab : tabs()) {
+        if (tabLabel(tab) == stored)
+            m_tab = tab;
+    }
+    connect(&findings, &BetaFindingsModel::findingChanged, this, &BetaFindingInspectorModel::findingEdited);
+    connect(&findings, &BetaFindingsModel::findingsReset, this, &BetaFindingInspectorModel::findingChanged);
+    connect(&findings, &BetaFindingsModel::findingAppended, this, &BetaFindingInspectorModel::findingEdited);
+    syncDrafts();
+}
+
+BetaFindingInspectorModel::~BetaFindingInspectorModel() = default;
+
+// ---- state ----
+
+void BetaFindingInspectorModel::findingEdited(const QString &id)
+{
+    if (id == m_id)
+        Q_EMIT findingChanged();
+}
+
+const BetaFinding *BetaFindingInspectorModel::finding() const
+{
+    return m_findings ? m_findings->finding(m_id) : nullptr;
+}
+
+void BetaFindingInspectorModel::setFindingId(const QString &id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    syncDrafts();
+    Q_EMIT findingIdChanged();
+    Q_EMIT findingChanged();
+    Q_EMIT fileMenuChanged(); // another webapp's keys, maybe
+}
+
+void BetaFindingInspectorModel::setProjectRepo(std::optional<QString> repo)
+{
+    m_projectRepo = std::move(repo);
+}
+
+void BetaFindingInspectorModel::setTab(Tab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    m_app.defaults().set(findingTabSetting, tabLabel(tab));
+    Q_EMIT tabChanged();
+}
+
+void BetaFindingInspectorModel::setKeysLookup(KeysLookup lookup)
+{
+    m_keys = std::move(lookup);
+    Q_EMIT fileMenuChanged();
+}
+
+void BetaFindingInspectorModel::keysChanged()
+{
+    Q_EMIT fileMenuChanged();
+}
+
+void BetaFindingInspectorModel::setError(std::optional<QString> text)
+{
+    if (text == m_error)
+        return;
+    m_error = std::move(text);
+    Q_EMIT errorChanged();
+}
+
+void BetaFindingInspectorModel::setBusy(std::optional<QString> busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = std::move(busy);
+    Q_EMIT busyChanged();
+    Q_EMIT fileMenuChanged();
+}
+
+// ---- drafts ----
+
+void BetaFindingInspectorModel::setAssigneeDraft(const QString &text)
+{
+    if (text == m_assigneeDraft)
+        return;
+    m_assigneeDraft = text;
+    Q_EMIT draftsChanged();
+}
+
+void BetaFindingInspectorModel::setPRDraft(const QString &text)
+{
+    if (text == m_prDraft)
+        return;
+    m_prDraft = text;
+    Q_EMIT draftsChanged();
+}
+
+void BetaFindingInspectorModel::setLabelDraft(const QString &text)
+{
+    if (text == m_labelDraft)
+        return;
+    m_labelDraft = text;
+    Q_EMIT draftsChanged();
+}
+
+void BetaFindingInspectorModel::syncDrafts()
+{
+    const BetaFinding *f = finding();
+    m_assigneeDraft = f ? f->assigneeId.value_or(QString()) : QString();
+    m_prDraft = f ? f->prLink.value_or(QString()) : QString();
+    m_labelDraft.clear();
+    Q_EMIT draftsChanged();
+}
+
+void BetaFindingInspectorModel::setFullName(std::function<QString()> fullName)
+{
+    m_fullName = std::move(fullName);
+}
+
+void BetaFindingInspectorModel::submitAssignee()
+{
+    detach(assign(m_assigneeDraft));
+}
+
+void BetaFindingInspectorModel::assignMe()
+{
+    setAssigneeDraft(m_fullName ? m_fullName() : QString());
+    detach(assign(m_assigneeDraft));
+}
+
+void BetaFindingInspectorModel::submitPR()
+{
+    detach(setPR(m_prDraft));
+}
+
+void BetaFindingInspectorModel::submitLabel()
+{
+    const QString label = trimmedHorizontally(m_labelDraft);
+    setLabelDraft(QString());
+    const BetaFinding *f = finding();
+    if (label.isEmpty() || !f || f->labels.contains(label))
+        return;
+    QStringList labels = f->labels;
+    labels.append(label);
+    detach(setLabels(std::move(labels)));
+}
+
+void BetaFindingInspectorModel::removeLabel(const QString &label)
+{
+    const BetaFinding *f = finding();
+    if (!f)
+        return;
+    QStringList labels = f->labels;
+    labels.removeAll(label);
+    detach(setLabels(std::move(labels)));
+}
+
+// ---- triage ----
+
+QCoro::Task<> BetaFindingInspectorModel::upvote()
+{
+    const BetaFinding *f = finding();
+    if (!f)
+        return nothing();
+    const qint64 before = f->upvotes;
+    // Concurrent upvotes each take back their own one vote, not a snapshot of the count.
+    Edit edit { [](BetaFinding &x) { ++x.upvotes; },
+        [before](const BetaFinding &x) { return x.upvotes > before; }, [](BetaFinding &x) { --x.upvotes; } };
+    return triage(m_id,
+        BetaRequests::make("POST", { findingsSegment(), m_id, QStringLiteral("upvote") }, emptyObject()),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::confirm(qint64 value)
+{
+    const BetaFinding *f = finding();
+    if (!f)
+        return nothing();
+    const qint64 old = f->confirmed;
+    const qint64 next = old == value ? 0 : value;
+    Edit edit { [next](BetaFinding &x) { x.confirmed = next; },
+        [next](const BetaFinding &x) { return x.confirmed == next; },
+        [old](BetaFinding &x) { x.confirmed = old; } };
+    return triage(m_id,
+        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("confirm") },
+            JSONValue::object({ { QStringLiteral("confirmed"), JSONValue(next) } })),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::setStatus(QString status)
+{
+    const BetaFinding *f = finding();
+    if (!f || f->workflowStatus == status)
+        return nothing();
+    const QString old = f->workflowStatus;
+    Edit edit { [status](BetaFinding &x) { x.workflowStatus = status; },
+        [status](const BetaFinding &x) { return x.workflowStatus == status; },
+        [old](BetaFinding &x) { x.workflowStatus = old; } };
+    return triage(m_id,
+        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("status") },
+            JSONValue::object({ { QStringLiteral("status"), JSONValue(status) } })),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::assign(QString text)
+{
+    const BetaFinding *f = finding();
+    const QString trimmed = trimmedHorizontally(text);
+    if (!f || trimmed == f->assigneeId.value_or(QString()))
+        return nothing();
+    const std::optional<QString> old = f->assigneeId;
+    const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    Edit edit { [next](BetaFinding &x) { x.assigneeId = next; },
+        [next](const BetaFinding &x) { return x.assigneeId == next; },
+        [old](BetaFinding &x) { x.assigneeId = old; } };
+    return triage(m_id,
+        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("assign") },
+            JSONValue::object({ { QStringLiteral("assigneeId"), next ? JSONValue(*next) : JSONValue() } })),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
+{
+    const BetaFinding *f = finding();
+    const QString trimmed = trimmedHorizontally(text);
+    if (!f)
+        return nothing();
+    if (!trimmed.isEmpty() && !TestingLinks::hasHost(trimmed)) {
+        setError(QStringLiteral("Enter a full pull request URL."));
+        return nothing();
+    }
+    const std::optional<QString> old = f->prLink;
+    const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    Edit edit { [next](BetaFinding &x) { x.prLink = next; },
+        [next](const BetaFinding &x) { return x.prLink == next; },
+        [old](BetaFinding &x) { x.prLink = old; } };
+    return triage(m_id,
+        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("pr-link") },
+            JSONValue::object({ { QStringLiteral("prLink"), next ? JSONValue(*next) : JSONValue() } })),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::setLabels(QStringList labels)
+{
+    const BetaFinding *f = finding();
+    if (!f)
+        return nothing();
+    const QStringList old = f->labels;
+    Edit edit { [labels](BetaFinding &x) { x.labels = labels; },
+        [labels](const BetaFinding &x) { return x.labels == labels; },
+        [old](BetaFinding &x) { x.labels = old; } };
+    return triage(m_id,
+        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("labels") },
+            JSONValue::object({ { QStringLiteral("labels"), JSONValue::strings(labels) } })),
+        std::move(edit));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::triage(QString id, HttpRequest request, Edit edit)
+{
+    QPointer self(this);
+    QPointer<BetaFindingsModel> findings = m_findings;
+    AppModel &app = m_app;
+    if (findings)
+        findings->update(id, edit.apply);
+    const auto reply = co_await BetaRequests::send(app, std::move(request));
+    if (reply)
+        co_return;
+    if (findings) {
+        const BetaFinding *now = findings->finding(id);
+        if (now && edit.stillOurs(*now))
+            findings->update(id, edit.undo);
+    }
+    if (self)
+        self->setError(BetaRequests::failureText(reply.error()));
+}
+
+// ---- filing ----
+
+BetaFindingInspectorModel::FileMenu BetaFindingInspectorModel::fileMenu() const
+{
+    const BetaFinding *f = finding();
+    const std::optional<BetaFilingKeys> keys = f && m_keys ? m_keys(f->projectId) : std::nullopt;
+    const BetaFilingKeys k = keys.value_or(BetaFilingKeys {});
+    const bool read = keys.has_value();
+    FileMenu menu;
+    menu.enabled = !m_busy;
+    menu.items = {
+        { QStringLiteral("GitHub Issue"), true, QStringLiteral("github"), JSONValue() },
+        { QStringLiteral("Linear Issue"), read && k.hasLinear(), QStringLiteral("linear"),
+            JSONValue::object({ { QStringLiteral("apiKey"), k.linearApiKey },
+                { QStringLiteral("teamId"), k.linearTeamId } }) },
+        { QStringLiteral("Jira Issue"), read && k.hasJira(), QStringLiteral("jira"),
+            JSONValue::object({ { QStringLiteral("baseUrl"), k.jiraBaseUrl },
+                { QStringLiteral("apiToken"), k.jiraApiToken },
+                { QStringLiteral("projectKey"), k.jiraProjectKey },
+                { QStringLiteral("email"), k.jiraEmail } }) },
+        { QStringLiteral("PagerDuty Incident"), read && !k.pagerdutyKey.isEmpty(),
+            QStringLiteral("pagerduty"),
+            JSONValue::object({ { QStringLiteral("integrationKey"), k.pagerdutyKey } }) },
+        { QStringLiteral("Find in Sentry"), read && !k.sentryDsn.isEmpty(), QStringLiteral("sentry"),
+            JSONValue(k.sentryDsn) },
+    };
+    menu.hint
+        = std::any_of(menu.items.begin() + 1, menu.items.end(), [](const FileItem &i) { return !i.enabled; });
+    return menu;
+}
+
+QCoro::Task<> BetaFindingInspectorModel::file(FileItem item)
+{
+    if (m_busy || !item.enabled)
+        return nothing();
+    if (item.kind == u"github")
+        return fileGitHub();
+    if (item.kind == u"sentry")
+        return sentry(item.body.string().value_or(QString()));
+    return post(item.kind, item.body);
+}
+
+QCoro::Task<> BetaFindingInspectorModel::fileGitHub()
+{
+    JSONValue body = m_projectRepo && !m_projectRepo->isEmpty()
+        ? JSONValue::object({ { QStringLiteral("githubRepo"), *m_projectRepo } })
+        : emptyObject();
+    return filing(QStringLiteral("github"), m_id,
+        BetaRequests::make(
+            "POST", { findingsSegment(), m_id, QStringLiteral("github-issue-rich") }, std::move(body)));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::post(QString kind, JSONValue body)
+{
+    return filing(kind, m_id, BetaRequests::make("POST", { findingsSegment(), m_id, kind }, std::move(body)));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::sentry(QString dsn)
+{
+    HttpRequest request
+        = BetaRequests::make("GET", { findingsSegment(), m_id, QStringLiteral("sentry-correlate") });
+    request.query = { { QStringLiteral("dsn"), dsn } };
+    return filing(QStringLiteral("sentry"), m_id, std::move(request));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRequest request)
+{
+    QPointer self(this);
+    QPointer<BetaFindingsModel> findings = m_findings;
+    setBusy(kind);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    // The issue number reaches the finding also when the inspector has gone.
+    if (reply && kind == u"github" && findings) {
+        const std::optional<qint64> number = (*reply)["issueNumber"].intValue();
+        findings->update(id, [number](BetaFinding &f) { f.githubIssueNumber = number; });
+    }
+    if (!self)
+        co_return;
+    if (reply) {
+        handleFiled(kind, *reply);
+    } else {
+        const RunnerError &error = reply.error();
+        if (kind == u"github" && error.isServer() && error.status() == 400) {
+            const QString message = error.message();
+            setError(message.contains(u"githubRepo") || message.contains(u"token")
+                    ? QStringLiteral("Set a GitHub repository and token in Edit Webapp → Integrations first.")
+                    : message);
+        } else {
+            setError(BetaRequests::failureText(error));
+        }
+    }
+    setBusy(std::nullopt);
+}
+
+void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue &reply)
+{
+    if (kind == u"github") {
+        const std::optional<qint64> number = reply["issueNumber"].intValue();
+        if (const std::optional<QUrl> url = parsedUrl(reply["issueUrl"])) {
+            m_toast->show(u"Created issue #" + QString::number(number.value_or(0)));
+            m_app.openInBrowser(*url);
+        }
+        return;
+    }
+    if (kind == u"sentry") {
+        const std::optional<QUrl> url = parsedUrl(reply["sentryIssueUrl"]);
+        if (reply.isObject() && reply["matched"].boolValue().value_or(false) && url) {
+            QString text = QStringLiteral("Matched a Sentry issue");
+            if (const std::optional<qint64> occurrences = reply["occurrences"].intValue())
+                text += u" (" + QString::number(*occurrences) + u" events)";
+            m_toast->show(text);
+            m_app.openInBrowser(*url);
+        } else {
+            m_toast->show(QStringLiteral("No matching Sentry issue"));
+        }
+        return;
+    }
+    for (const char *key : { "url", "issueUrl", "incidentUrl" }) {
+        const JSONValue link = reply[key];
+        if (!textOf(link))
+            continue;
+        if (const std::optional<QUrl> url = parsedUrl(link))
+            m_app.openInBrowser(*url);
+        break; // a link that does not parse stops the search
+    }
+    if (kind == u"pagerduty") {
+        m_toast->show(QStringLiteral("PagerDuty incident triggered"));
+        return;
+    }
+    const std::optional<QString> name
+        = textOf(reply["identifier"]) ? textOf(reply["identifier"]) : textOf(reply["issueKey"]);
+    m_toast->show(u"Created " + name.value_or(QStringLiteral("issue")));
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaFindingInspectorModel.cpp"

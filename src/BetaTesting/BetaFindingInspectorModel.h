@@ -1,0 +1,167 @@
+#pragma once
+// The state and actions of the inspector beside a findings table: one finding of the owner's
+// BetaFindingsModel, reached by its id, with its triage, tracker filing and outcome texts.
+//
+// Rules:
+// - Every edit, rollback and issue number goes to the finding of the id the action started for,
+//   looked up when it is written; it is dropped once that finding is gone.
+// - A triage edit shows at once; a failure puts back only the action's own field, and only while
+//   the field still holds what the action wrote (a later success or a reload stays).
+// - Actions are not tied to the inspector: one that ends after it went still writes the finding,
+//   and drops its outcome texts.
+// - The File menu is disabled while a filing runs, and its tracker items until the webapp's keys
+//   have been read; keys are read from the cache, never from the keyring here.
+// - `error` stays until dismissed or replaced; a success never clears it.
+//
+// Main thread only. Signals fire on change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONValue.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+class BetaFindingsModel;
+class TestingToastText;
+
+// The tracker keys of one webapp the File menu needs.
+struct BetaFilingKeys
+{
+    QString linearApiKey;
+    QString linearTeamId;
+    QString jiraBaseUrl;
+    QString jiraEmail;
+    QString jiraApiToken;
+    QString jiraProjectKey;
+    QString pagerdutyKey;
+    QString sentryDsn;
+    bool hasLinear() const { return !linearApiKey.isEmpty() && !linearTeamId.isEmpty(); }
+    bool hasJira() const
+    {
+        return !jiraBaseUrl.isEmpty() && !jiraEmail.isEmpty() && !jiraApiToken.isEmpty()
+            && !jiraProjectKey.isEmpty();
+    }
+};
+
+class BetaFindingInspectorModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Tab { Details, Comments, AI };
+    static const QList<Tab> &tabs(); // in segment order
+    static QString tabLabel(Tab tab); // also the stored value: "Details", "Comments", "AI"
+
+    // A webapp's keys once read; nothing while they are not (items stay disabled).
+    using KeysLookup = std::function<std::optional<BetaFilingKeys>(const QString &projectId)>;
+
+    struct FileItem
+    {
+        QString title;
+        bool enabled = false;
+        QString kind; // "github", "linear", "jira", "pagerduty", "sentry"
+        JSONValue body; // the request body; for "sentry" the DSN text
+    };
+    struct FileMenu
+    {
+        bool enabled = true; // false while a filing runs
+        QList<FileItem> items; // in menu order; dividers are the view's
+        bool hint = false; // "Add keys in Edit Webapp → Integrations"
+    };
+
+    BetaFindingInspectorModel(AppModel &app, BetaFindingsModel &findings, QString findingId,
+        std::optional<QString> projectRepo = std::nullopt, QObject *parent = nullptr);
+    ~BetaFindingInspectorModel() override;
+
+    // ---- what is shown ----
+    const QString &findingId() const { return m_id; }
+    // The host's new selection: the drafts follow a new id; error, toast and busy stay.
+    void setFindingId(const QString &id);
+    const BetaFinding *finding() const; // nullptr when gone
+    BetaFindingsModel *findings() const { return m_findings; }
+    const std::optional<QString> &projectRepo() const { return m_projectRepo; }
+    void setProjectRepo(std::optional<QString> repo);
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+    void setKeysLookup(KeysLookup lookup);
+    void keysChanged(); // the cache read a webapp's keys
+
+    const std::optional<QString> &error() const { return m_error; }
+    void setError(std::optional<QString> text);
+    TestingToastText &toast() const { return *m_toast; }
+    const std::optional<QString> &busy() const { return m_busy; }
+
+    // ---- drafts and the controls that send them ----
+    const QString &assigneeDraft() const { return m_assigneeDraft; }
+    const QString &prDraft() const { return m_prDraft; }
+    const QString &labelDraft() const { return m_labelDraft; }
+    void setAssigneeDraft(const QString &text);
+    void setPRDraft(const QString &text);
+    void setLabelDraft(const QString &text);
+    void syncDrafts();
+    void submitAssignee();
+    void assignMe(); // the account's full name, then assigns it
+    void submitPR();
+    void submitLabel(); // trimmed, added once
+    void removeLabel(const QString &label); // every equal entry
+    void setFullName(std::function<QString()> fullName); // tests; the account's by default
+
+    // ---- triage ----
+    QCoro::Task<> upvote();
+    QCoro::Task<> confirm(qint64 value); // 1 or -1; the same again clears the review
+    QCoro::Task<> setStatus(QString status);
+    QCoro::Task<> assign(QString text);
+    QCoro::Task<> setPR(QString text);
+    QCoro::Task<> setLabels(QStringList labels);
+
+    // ---- filing ----
+    FileMenu fileMenu() const;
+    QCoro::Task<> file(FileItem item);
+    QCoro::Task<> fileGitHub();
+    QCoro::Task<> post(QString kind, JSONValue body);
+    QCoro::Task<> sentry(QString dsn);
+
+Q_SIGNALS:
+    void findingChanged(); // the finding shown, or another one shown
+    void findingIdChanged();
+    void tabChanged();
+    void errorChanged();
+    void busyChanged();
+    void draftsChanged();
+    void fileMenuChanged();
+
+private:
+    struct Edit
+    {
+        std::function<void(BetaFinding &)> apply;
+        std::function<bool(const BetaFinding &)> stillOurs; // the field holds what apply wrote
+        std::function<void(BetaFinding &)> undo;
+    };
+    QCoro::Task<> triage(QString id, HttpRequest request, Edit edit);
+    QCoro::Task<> filing(QString kind, QString id, HttpRequest request);
+    void handleFiled(const QString &kind, const JSONValue &reply);
+    void setBusy(std::optional<QString> busy);
+    void findingEdited(const QString &id);
+
+    AppModel &m_app;
+    QPointer<BetaFindingsModel> m_findings;
+    QString m_id;
+    std::optional<QString> m_projectRepo;
+    Tab m_tab = Tab::Details;
+    KeysLookup m_keys;
+    std::optional<QString> m_error;
+    TestingToastText *m_toast;
+    std::optional<QString> m_busy;
+    QString m_assigneeDraft;
+    QString m_prDraft;
+    QString m_labelDraft;
+    std::function<QString()> m_fullName;
+};
+
+} // namespace Pelorin

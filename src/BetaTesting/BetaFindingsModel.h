@@ -1,0 +1,93 @@
+#pragma once
+// A findings table over its owner's findings: the whole list with an index by id, the rows the
+// owner's filter keeps in the owner's order, and the columns as a data table.
+//
+// Rules:
+// - A finding is reached by its id, never by a row: update() writes into the finding of that id
+//   (the first one when the runner sent it twice) and does nothing once it is gone, so a late reply
+//   can neither land on another finding nor on a row that no longer exists.
+// - Rows are in the order of `less`, ties in list order (a stable sort). An edit or an appended
+//   finding moves or inserts its one row; setFindings() and refilter() rebuild all of them.
+// - The header's sort clicks only ask: sortRequested() tells the owner, who owns the order.
+//
+// Main thread.
+#include "BetaTesting/BetaTestingRecords.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+namespace Pelorin {
+
+struct BetaFindingColumn
+{
+    QString header;
+    int minWidth = 0;
+    int idealWidth = 0; // fixed when equal to the minimum
+    int sortKey = -1; // the owner's sort key, or -1
+    // What the cell holds for a role; `now` for relative times.
+    std::function<QVariant(const BetaFinding &, int role, const QDateTime &now)> data;
+};
+
+class BetaFindingsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Filter = std::function<bool(const BetaFinding &)>;
+    using Less = std::function<bool(const BetaFinding &, const BetaFinding &)>;
+
+    BetaFindingsModel(
+        QList<BetaFindingColumn> columns, std::function<QDateTime()> now, QObject *parent = nullptr);
+
+    // ---- the owner's findings ----
+    const QList<BetaFinding> &findings() const { return m_all; }
+    void setFindings(QList<BetaFinding> findings);
+    // Appends a finding whose id is not there yet; false, and nothing changes, for a known id.
+    bool append(BetaFinding finding);
+    const BetaFinding *finding(const QString &id) const; // nullptr when gone
+    bool contains(const QString &id) const { return m_indexOfId.contains(id); }
+    // Edits the finding of `id` in place; the id itself cannot change. False when it is gone.
+    bool update(const QString &id, const std::function<void(BetaFinding &)> &edit);
+
+    // ---- the rows ----
+    void setFilter(Filter filter); // nothing: every finding
+    void setLess(Less less); // nothing: list order
+    void refilter(); // after what the filter or order reads has changed
+    const BetaFinding *findingAt(int row) const;
+    int rowOf(const QString &id) const; // -1 when not shown
+    QList<BetaFinding> shown() const;
+    const QList<BetaFindingColumn> &columns() const { return m_columns; }
+    // The index, the rows and their order agree with the findings (tests and debug checks).
+    bool isConsistent() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+Q_SIGNALS:
+    // After update() changed the finding of `id`.
+    void findingChanged(const QString &id);
+    // After setFindings(): every finding may be another one now.
+    void findingsReset();
+    void findingAppended(const QString &id);
+    void sortRequested(int sortKey, Qt::SortOrder order);
+
+private:
+    bool before(int a, int b) const; // the rows' total order, over list indexes
+    bool keeps(int index) const;
+    int insertionRow(int index) const;
+    void rebuildRows();
+    void renumber(int from, int to);
+
+    QList<BetaFindingColumn> m_columns;
+    std::function<QDateTime()> m_now;
+    Filter m_filter;
+    Less m_less;
+    QList<BetaFinding> m_all;
+    QHash<QString, int> m_indexOfId; // the first index of each id
+    QList<int> m_rows; // list indexes, in row order
+    QList<int> m_rowOfIndex; // -1 when hidden
+};
+
+} // namespace Pelorin
