@@ -30,6 +30,15 @@ QString failureText(const RunnerError &error)
     return error.errorDescription();
 }
 
+QString aiError(const RunnerError &error)
+{
+    if (error.isServer()
+        && (error.status() == 503 || error.message().contains(u"not configured")
+            || error.message().contains(u"providers failed")))
+        return QStringLiteral("No AI provider is available. Add one in Settings → AI Models.");
+    return failureText(error);
+}
+
 bool isCancellation(const RunnerError &error)
 {
     return WFRunner::isCancellation(error);

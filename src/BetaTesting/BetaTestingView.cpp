@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaTestingView.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaReportView.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaTestingTables.h"
@@ -358,7 +359,7 @@ QWidget *BetaTestingView::pageFor(const QVariant &value)
         page = new BetaRunDetailView(m_app, route->id, std::nullopt, route->findingId);
         break;
     case BetaRoute::Kind::Report:
-        page = comingLater(QStringLiteral("doc.text"), tr("Report"), route->id);
+        page = new BetaReportView(m_app, route->id, route->title, m_model->path());
         break;
     case BetaRoute::Kind::Compare:
         page = comingLater(QStringLiteral("arrow.left.arrow.right"), tr("Compare Runs"), route->id);

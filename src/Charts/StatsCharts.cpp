@@ -175,13 +175,15 @@ void StatsChart::Private::buildStacked(const QColor &secondary)
     counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
     counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot->yAxis->setTicker(counts);
-    plot->yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+    // Room above the tallest bar for the legend's one row.
+    plot->yAxis->setRange(0, top > 0 ? top * 1.35 : 1);
     plot->yAxis->setLabel(valueLabel);
     plot->legend->setVisible(!stacks.isEmpty() && n > 0);
     plot->legend->setBrush(Qt::NoBrush);
     plot->legend->setBorderPen(Qt::NoPen);
     plot->legend->setTextColor(secondary);
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 }
 
 int StatsChart::barCount() const
@@ -209,6 +211,7 @@ void StatsChart::rebuild()
     for (QCPAxis *axis : { plot.xAxis, plot.yAxis })
         axis->setLabel(QString());
     plot.legend->setVisible(false);
+    plot.legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
     d->drawn = 0;
 
     const bool lines = d->kind == Private::Kind::DayLine || d->kind == Private::Kind::DayLines;

@@ -1,0 +1,232 @@
+#include "BetaTesting/BetaReportAI.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaReportAIModel.h"
+#include "PelorinKit/Fmt.h"
+#include "PelorinKit/InlineMarkdown.h"
+#include "Shared/TaskRunner.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/InlineText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *hint(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QPushButton *smallButton()
+{
+    auto *button = new QPushButton;
+    QFont font = button->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The rendered text and, under it, "Copy" at the trailing edge, which copies the raw Markdown.
+QWidget *textWithCopy(ChatText *&text, const std::function<QString()> &raw)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    text = new ChatText;
+    layout->addWidget(text);
+    auto *copy = smallButton();
+    copy->setText(QObject::tr("Copy"));
+    QObject::connect(
+        copy, &QPushButton::clicked, copy, [raw] { QGuiApplication::clipboard()->setText(raw()); });
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(copy);
+    layout->addLayout(row);
+    return box;
+}
+
+QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *line = new QHBoxLayout;
+    auto *label = new QLabel(cluster.label);
+    label->setTextFormat(Qt::PlainText);
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
+    line->addWidget(label);
+    QString facts = QString::number(cluster.findings) + u" findings";
+    if (cluster.confidence)
+        facts += u"  " + Fmt::percent(cluster.confidence);
+    auto *caption = hint(facts);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    caption->setFont(small);
+    caption->setWordWrap(false);
+    line->addWidget(caption);
+    line->addStretch(1);
+    layout->addLayout(line);
+    auto *summary = new QLabel(cluster.summary);
+    summary->setTextFormat(Qt::PlainText);
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(summary);
+    return box;
+}
+
+} // namespace
+
+BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_model(new BetaReportAIModel(app, run, this))
+    , m_banner(new ErrorBanner(QStringLiteral("BetaTesting/BetaReportView.cpp")))
+    , m_cluster(smallButton())
+    , m_postmortem(smallButton())
+    , m_notes(smallButton())
+    , m_version(new QLineEdit)
+    , m_clusters(new QWidget)
+    , m_clusterHint(hint(tr("Groups findings that likely share one underlying cause.")))
+    , m_postmortemHint(hint(QString()))
+    , m_notesHint(hint(tr("Drafts notes from findings marked Fixed or Verified across the last 10 runs.")))
+{
+    QPointer<BetaReportAIModel> model(m_model);
+    m_banner->setRetry([model] {
+        if (model)
+            model->clearError();
+    });
+    // Started from a button, an action runs to its end even if the tab goes meanwhile.
+    connect(m_cluster, &QPushButton::clicked, this, [this] { detach(m_model->clusterFindings()); });
+    connect(m_postmortem, &QPushButton::clicked, this, [this] { detach(m_model->generatePostmortem()); });
+    connect(m_notes, &QPushButton::clicked, this, [this] { detach(m_model->draftReleaseNotes()); });
+    m_version->setPlaceholderText(tr("Version"));
+    m_version->setFixedWidth(90);
+    connect(m_version, &QLineEdit::textEdited, m_model, &BetaReportAIModel::setVersion);
+
+    m_clusterRows = new QVBoxLayout(m_clusters);
+    m_clusterRows->setContentsMargins(0, 0, 0, 0);
+    m_clusterRows->setSpacing(10);
+    auto *clusterContent = new QWidget;
+    auto *clusterLayout = new QVBoxLayout(clusterContent);
+    clusterLayout->setContentsMargins(0, 0, 0, 0);
+    clusterLayout->addWidget(m_clusterHint);
+    clusterLayout->addWidget(m_clusters);
+
+    m_postmortemBox = textWithCopy(
+        m_postmortemText, [model] { return model ? model->postmortem().value_or(QString()) : QString(); });
+    auto *postmortemContent = new QWidget;
+    auto *postmortemLayout = new QVBoxLayout(postmortemContent);
+    postmortemLayout->setContentsMargins(0, 0, 0, 0);
+    postmortemLayout->addWidget(m_postmortemHint);
+    postmortemLayout->addWidget(m_postmortemBox);
+
+    m_notesBox = textWithCopy(
+        m_notesText, [model] { return model ? model->releaseNotes().value_or(QString()) : QString(); });
+    auto *notesContent = new QWidget;
+    auto *notesLayout = new QVBoxLayout(notesContent);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    notesLayout->addWidget(m_notesHint);
+    notesLayout->addWidget(m_notesBox);
+    auto *notesAccessory = new QWidget;
+    auto *accessoryLayout = new QHBoxLayout(notesAccessory);
+    accessoryLayout->setContentsMargins(0, 0, 0, 0);
+    accessoryLayout->addWidget(m_version);
+    accessoryLayout->addWidget(m_notes);
+
+    for (ChatText *text : { m_postmortemText, m_notesText })
+        connect(text, &ChatText::linkActivated, this,
+            [this](const QString &href) { m_app.openInBrowser(QUrl(href)); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(m_banner);
+    layout->addWidget(new SectionCard(tr("Root-cause clusters"), clusterContent, m_cluster));
+    layout->addWidget(new SectionCard(tr("Postmortem"), postmortemContent, m_postmortem));
+    layout->addWidget(new SectionCard(tr("Release notes"), notesContent, notesAccessory));
+    layout->addStretch(1);
+
+    connect(m_model, &BetaReportAIModel::changed, this, &BetaReportAI::sync);
+    sync();
+    m_model->start();
+}
+
+void BetaReportAI::syncButton(QPushButton *button, const QString &key, const QString &title)
+{
+    const std::optional<QString> &busy = m_model->busy();
+    const bool working = busy == key;
+    button->setText(working ? tr("Working…") : title);
+    button->setIcon(working ? QIcon() : Icons::get(QStringLiteral("sparkles")));
+    button->setEnabled(!busy);
+}
+
+void BetaReportAI::write(ChatText *view, const QString &markdown)
+{
+    QTextDocument *document = view->document();
+    document->clear();
+    QTextCursor cursor(document);
+    InlineText::RunFormats formats(QTextCharFormat(), view->palette());
+    InlineText::insertRuns(cursor, InlineMarkdown::parse(markdown), formats);
+    view->documentWritten();
+}
+
+void BetaReportAI::sync()
+{
+    const QList<JSONValue> &clusters = m_model->clusters();
+    syncButton(m_cluster, QStringLiteral("clusters"),
+        clusters.isEmpty() ? tr("Cluster Findings") : tr("Re-cluster"));
+    syncButton(m_postmortem, QStringLiteral("postmortem"),
+        m_model->postmortem() ? tr("Regenerate") : tr("Generate"));
+    syncButton(m_notes, QStringLiteral("notes"), m_model->releaseNotes() ? tr("Redraft") : tr("Draft"));
+    m_banner->setVisible(m_model->error().has_value());
+    m_banner->setMessage(m_model->error().value_or(QString()));
+
+    m_clusterHint->setVisible(clusters.isEmpty());
+    if (clusters != m_shownClusters) {
+        m_shownClusters = clusters;
+        while (QLayoutItem *item = m_clusterRows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const JSONValue &cluster : clusters)
+            m_clusterRows->addWidget(clusterRow(BetaReportAIModel::cluster(cluster)));
+    }
+
+    m_postmortemHint->setText(m_model->postmortemHint());
+    m_postmortemHint->setVisible(!m_model->postmortem());
+    m_postmortemBox->setVisible(m_model->postmortem().has_value());
+    if (m_model->postmortem() && *m_model->postmortem() != m_shownPostmortem) {
+        m_shownPostmortem = *m_model->postmortem();
+        write(m_postmortemText, m_shownPostmortem);
+    }
+    m_notesHint->setVisible(!m_model->releaseNotes());
+    m_notesBox->setVisible(m_model->releaseNotes().has_value());
+    if (m_model->releaseNotes() && *m_model->releaseNotes() != m_shownNotes) {
+        m_shownNotes = *m_model->releaseNotes();
+        write(m_notesText, m_shownNotes);
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaReportAI.cpp"

@@ -1,0 +1,163 @@
+#include "BetaTesting/BetaReportAIModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+
+const QString clustersKey = QStringLiteral("clusters");
+const QString postmortemKey = QStringLiteral("postmortem");
+const QString notesKey = QStringLiteral("notes");
+
+QList<JSONValue> clustersOf(const JSONValue &reply)
+{
+    const JSONValue list = reply["clusters"];
+    return list.isArray() ? list.elements() : QList<JSONValue>();
+}
+
+HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
+{
+    return BetaRequests::make("POST", { QStringLiteral("ai"), action, id }, std::move(body));
+}
+
+JSONValue emptyObject()
+{
+    return JSONValue::object(QList<JSONValue::Member> {});
+}
+
+} // namespace
+
+BetaReportAIModel::Cluster BetaReportAIModel::cluster(const JSONValue &json)
+{
+    Cluster c;
+    c.label = json["label"].string().value_or(c.label);
+    const JSONValue ids = json["findingIds"];
+    c.findings = ids.isArray() ? ids.count() : 0;
+    if (const std::optional<double> confidence = json["confidence"].doubleValue(); confidence)
+        c.confidence = *confidence > 1 ? *confidence / 100 : *confidence;
+    c.summary = json["rootCauseSummary"].string().value_or(QString());
+    return c;
+}
+
+BetaReportAIModel::BetaReportAIModel(AppModel &app, BetaRun run, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_run(std::move(run))
+{ }
+
+BetaReportAIModel::~BetaReportAIModel() = default;
+
+void BetaReportAIModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_load.start([this](CancellationToken cancel) { return loadClusters(cancel); });
+}
+
+void BetaReportAIModel::setVersion(const QString &version)
+{
+    if (m_version == version)
+        return;
+    m_version = version;
+    Q_EMIT changed();
+}
+
+void BetaReportAIModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+void BetaReportAIModel::setBusy(std::optional<QString> busy)
+{
+    m_busy = std::move(busy);
+    Q_EMIT changed();
+}
+
+QString BetaReportAIModel::postmortemHint() const
+{
+    return m_run.status == u"failed"
+        ? QStringLiteral("Explains why the run failed and what to change.")
+        : QStringLiteral("Summarises what the run found and what to prioritise.");
+}
+
+QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request = BetaRequests::make(
+        "GET", { QStringLiteral("ai"), QStringLiteral("clusters"), m_run.id }, std::nullopt, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled() || !reply)
+        co_return;
+    m_clusters = clustersOf(*reply);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaReportAIModel::clusterFindings()
+{
+    QPointer self(this);
+    setBusy(clustersKey);
+    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, emptyObject());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (reply)
+        m_clusters = clustersOf(*reply);
+    else
+        m_error = BetaRequests::aiError(reply.error());
+    setBusy(std::nullopt);
+}
+
+QCoro::Task<> BetaReportAIModel::generatePostmortem()
+{
+    QPointer self(this);
+    setBusy(postmortemKey);
+    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, emptyObject());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (reply) {
+        const JSONValue text = (*reply)["postmortem"];
+        // A string, number or boolean; anything else removes an earlier postmortem.
+        m_postmortem = text.isArray() || text.isObject() ? std::nullopt : text.string();
+    } else {
+        m_error = BetaRequests::aiError(reply.error());
+    }
+    setBusy(std::nullopt);
+}
+
+QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
+{
+    QPointer self(this);
+    setBusy(notesKey);
+    // The version goes as typed, spaces too.
+    JSONValue body = m_version.isEmpty() ? emptyObject()
+                                         : JSONValue::object({ { QStringLiteral("version"), m_version } });
+    HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId, std::move(body));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    if (reply) {
+        const JSONValue notes = (*reply)["notes"];
+        if (notes.isArray() || notes.isObject())
+            m_notes
+                = QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+                                        .value_or(QByteArray()));
+        else
+            m_notes = notes.string();
+    } else {
+        m_error = BetaRequests::aiError(reply.error());
+    }
+    setBusy(std::nullopt);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaReportAIModel.cpp"

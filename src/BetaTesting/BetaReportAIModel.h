@@ -1,0 +1,78 @@
+#pragma once
+// The AI tab of a beta run report: the run's root-cause clusters (read back when the tab opens), a
+// postmortem of the run and release notes of its webapp, each asked of the runner's AI on request.
+//
+// Rules:
+// - One action at a time: `busy` names it ("clusters", "postmortem" or "notes") and every action
+//   button is disabled while it is set. The read-back takes no busy slot and shows no failure.
+// - A failed action keeps what is shown and sets `error` (aiError); only dismissing clears it.
+// - Replies of another shape are no failure: no clusters, no text.
+// - Actions run to their end after the tab goes and touch this model only while it lives.
+//
+// Main thread only. `changed` fires after every change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppModel;
+
+class BetaReportAIModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Cluster
+    {
+        QString label = QStringLiteral("Cluster");
+        qsizetype findings = 0;
+        std::optional<double> confidence; // a fraction; a value above 1 was a percentage
+        QString summary;
+        friend bool operator==(const Cluster &, const Cluster &) = default;
+    };
+    static Cluster cluster(const JSONValue &json);
+
+    BetaReportAIModel(AppModel &app, BetaRun run, QObject *parent = nullptr);
+    ~BetaReportAIModel() override;
+
+    // Reads the saved clusters back, once. Call when the tab comes on screen.
+    void start();
+
+    const BetaRun &run() const { return m_run; }
+    const QList<JSONValue> &clusters() const { return m_clusters; }
+    const std::optional<QString> &postmortem() const { return m_postmortem; }
+    const std::optional<QString> &releaseNotes() const { return m_notes; }
+    const QString &version() const { return m_version; }
+    void setVersion(const QString &version);
+    const std::optional<QString> &busy() const { return m_busy; }
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    // "Explains why the run failed…" for a failed run, else "Summarises what the run found…".
+    QString postmortemHint() const;
+
+    QCoro::Task<> clusterFindings();
+    QCoro::Task<> generatePostmortem();
+    QCoro::Task<> draftReleaseNotes();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> loadClusters(CancellationToken cancel);
+    void setBusy(std::optional<QString> busy);
+
+    AppModel &m_app;
+    BetaRun m_run;
+    QList<JSONValue> m_clusters;
+    std::optional<QString> m_postmortem;
+    std::optional<QString> m_notes;
+    QString m_version;
+    std::optional<QString> m_busy;
+    std::optional<QString> m_error;
+    bool m_started = false;
+    TaskRunner m_load;
+};
+
+} // namespace Pelorin

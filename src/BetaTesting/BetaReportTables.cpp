@@ -1,0 +1,277 @@
+#include "BetaTesting/BetaReportTables.h"
+
+#include "BetaTesting/BetaReportModel.h"
+#include "Shared/RunStatus.h"
+#include "TestingKit/TestingRoles.h"
+
+namespace Pelorin {
+
+namespace {
+
+QString capitalisedWord(const QString &word)
+{
+    return word.left(1).toUpper() + word.mid(1);
+}
+
+QVariant header(const QStringList &titles, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles.size())
+        return {};
+    return titles[section];
+}
+
+const QVariant trailing = int(Qt::AlignRight | Qt::AlignVCenter);
+
+} // namespace
+
+// ---- findings ----
+
+BetaReportFindingsTable::BetaReportFindingsTable(BetaReportModel &report, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_report(report)
+{
+    connect(&report, &BetaReportModel::findingsChanged, this, &BetaReportFindingsTable::rebuild);
+    rebuild();
+}
+
+void BetaReportFindingsTable::rebuild()
+{
+    beginResetModel();
+    m_rows = m_report.shownFindings();
+    endResetModel();
+}
+
+int BetaReportFindingsTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BetaReportFindingsTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+const BetaFinding *BetaReportFindingsTable::findingAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+int BetaReportFindingsTable::rowOf(const QString &id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].id == id)
+            return row;
+    return -1;
+}
+
+QVariant BetaReportFindingsTable::data(const QModelIndex &index, int role) const
+{
+    const BetaFinding *f = findingAt(index.row());
+    if (!f || !index.isValid())
+        return {};
+    if (role == TestingRoles::Id)
+        return f->id;
+    switch (Column(index.column())) {
+    case Severity:
+        if (role == Qt::DisplayRole)
+            return capitalisedWord(f->severity);
+        if (role == TestingRoles::Tint)
+            return int(RunStatus::color(f->severity));
+        if (role == TestingRoles::Capsule)
+            return true;
+        break;
+    case Finding:
+        if (role == Qt::DisplayRole)
+            return f->title;
+        if (role == TestingRoles::Detail)
+            return QString(f->path() + u" · " + BetaReport::reviewLabel(f->confirmed));
+        break;
+    case Status:
+        if (role == Qt::DisplayRole)
+            return BetaReport::statusLabel(f->workflowStatus);
+        if (role == TestingRoles::Tint)
+            return int(BetaWorkflow::color(f->workflowStatus));
+        break;
+    case Votes:
+        if (role == Qt::DisplayRole)
+            return QString::number(f->upvotes);
+        if (role == Qt::TextAlignmentRole)
+            return trailing;
+        break;
+    }
+    return {};
+}
+
+QVariant BetaReportFindingsTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QStringList titles { QStringLiteral("Severity"), QStringLiteral("Finding"),
+        QStringLiteral("Status"), QStringLiteral("Votes") };
+    return header(titles, section, orientation, role);
+}
+
+void BetaReportFindingsTable::sort(int column, Qt::SortOrder order)
+{
+    using Key = BetaReportModel::FindingKey;
+    static const QList<Key> keys { Key::Severity, Key::Title, Key::Status, Key::Votes };
+    if (column >= 0 && column < keys.size())
+        m_report.sortFindingsBy(keys[column], order);
+}
+
+// ---- pages ----
+
+BetaReportPagesTable::BetaReportPagesTable(BetaReportModel &report, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_report(report)
+{
+    connect(&report, &BetaReportModel::sectionsChanged, this, &BetaReportPagesTable::rebuild);
+    connect(&report, &BetaReportModel::findingsChanged, this, &BetaReportPagesTable::rebuild);
+    rebuild();
+}
+
+void BetaReportPagesTable::rebuild()
+{
+    QList<BetaReport::PageRow> rows
+        = BetaReport::pageRows(m_report.pages(), m_report.coverage(), m_report.findings());
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int BetaReportPagesTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BetaReportPagesTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+const BetaReport::PageRow *BetaReportPagesTable::pageAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
+{
+    const BetaReport::PageRow *p = pageAt(index.row());
+    if (!p || !index.isValid())
+        return {};
+    switch (Column(index.column())) {
+    case Page:
+        if (role == Qt::DisplayRole)
+            return p->title;
+        if (role == TestingRoles::Detail)
+            return p->path;
+        if (role == Qt::ToolTipRole)
+            return p->url;
+        break;
+    case Coverage:
+        if (role == CoverageRole && p->coverage)
+            return *p->coverage;
+        if (role == Qt::ToolTipRole && p->coverage)
+            return QStringLiteral("Interaction coverage");
+        break;
+    case Actions:
+        if (role == Qt::DisplayRole)
+            return QString(QString::number(p->actions) + u" actions");
+        if (role == TestingRoles::Tint)
+            return int(NamedColor::Secondary);
+        if (role == Qt::TextAlignmentRole)
+            return trailing;
+        break;
+    case Findings:
+        if (role == Qt::DisplayRole)
+            return QString::number(p->findings);
+        if (role == TestingRoles::Tint)
+            return int(p->findings > 0 ? NamedColor::Orange : NamedColor::Secondary);
+        if (role == Qt::TextAlignmentRole)
+            return trailing;
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Findings on this page");
+        break;
+    }
+    return {};
+}
+
+QVariant BetaReportPagesTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QStringList titles { QStringLiteral("Page"), QStringLiteral("Coverage"),
+        QStringLiteral("Actions"), QStringLiteral("Findings") };
+    return header(titles, section, orientation, role);
+}
+
+// ---- endpoints ----
+
+BetaReportEndpointsTable::BetaReportEndpointsTable(BetaReportModel &report, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_report(report)
+{
+    connect(&report, &BetaReportModel::sectionsChanged, this, &BetaReportEndpointsTable::rebuild);
+    rebuild();
+}
+
+void BetaReportEndpointsTable::rebuild()
+{
+    QList<BetaReport::EndpointRow> rows = BetaReport::endpointRows(m_report.endpoints());
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int BetaReportEndpointsTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BetaReportEndpointsTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return {};
+    const BetaReport::EndpointRow &e = m_rows[index.row()];
+    switch (Column(index.column())) {
+    case Method:
+        if (role == Qt::DisplayRole)
+            return e.method;
+        break;
+    case Pattern:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return e.urlPattern;
+        break;
+    case Auth:
+        if (role == Qt::DecorationRole && e.authRequired)
+            return QStringLiteral("lock.fill");
+        if (role == Qt::ToolTipRole && e.authRequired)
+            return QStringLiteral("Requires auth");
+        break;
+    case Status:
+        if (role == Qt::DisplayRole && e.status)
+            return QString::number(*e.status);
+        if (role == TestingRoles::Tint && e.status)
+            return int(*e.status >= 400 ? NamedColor::Orange : NamedColor::Secondary);
+        if (role == Qt::TextAlignmentRole)
+            return trailing;
+        break;
+    }
+    return {};
+}
+
+QVariant BetaReportEndpointsTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QStringList titles { QStringLiteral("Method"), QStringLiteral("Endpoint"), QString(),
+        QStringLiteral("Status") };
+    return header(titles, section, orientation, role);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaReportTables.cpp"

@@ -1,0 +1,386 @@
+#include "BetaTesting/BetaReportView.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaReportAI.h"
+#include "BetaTesting/BetaReportTables.h"
+#include "BetaTesting/BetaReportTabs.h"
+#include "Shared/NavPath.h"
+#include "TestingKit/TestingCells.h"
+#include "TestingKit/TestingFiles.h"
+#include "TestingKit/TestingRoles.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/Badges.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+using Tab = BetaReportModel::ReportTab;
+
+// The platform's empty state: a large symbol over a title, centred.
+QWidget *emptyState(const QString &symbol, const QString &title, const QString &description = {})
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *heading = textLabel(title, 1.3, QFont::DemiBold);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    if (!description.isEmpty()) {
+        auto *text = textLabel(description, 1.0, QFont::Normal, Theme::secondaryLabel());
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+bool scrolls(Tab tab)
+{
+    return tab != Tab::Findings;
+}
+
+} // namespace
+
+BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QString> title, NavPath &path,
+    BetaReportFiles files, QWidget *parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_path(path)
+{
+    if (!files.save && !files.copyText) {
+        // The save panel sits over this page; it is shown only while the page lives.
+        QPointer<QWidget> self(this);
+        files.save = [self](const QByteArray &data, const QString &name) -> std::expected<bool, QString> {
+            if (!self)
+                return false;
+            return TestingDownload::save(self, data, name);
+        };
+        files.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    }
+    m_model = new BetaReportModel(app, std::move(runId), std::move(title), std::move(files), this);
+    m_findingRows = new BetaReportFindingsTable(*m_model, this);
+    m_pageRows = new BetaReportPagesTable(*m_model, this);
+    m_endpointRows = new BetaReportEndpointsTable(*m_model, this);
+
+    m_refresh = new RefreshButton;
+    m_refresh->setLive(false);
+    connect(m_refresh, &QToolButton::clicked, m_model, &BetaReportModel::refresh);
+    m_export = new QToolButton;
+    m_export->setObjectName(QStringLiteral("export"));
+    m_export->setText(tr("Export"));
+    m_export->setIcon(Icons::get(QStringLiteral("square.and.arrow.up")));
+    m_export->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_export);
+    for (BetaReportModel::Export kind : BetaReportModel::exports())
+        menu->addAction(
+            BetaReportModel::exportTitle(kind), this, [this, kind] { detach(m_model->exportFile(kind)); });
+    menu->addSeparator();
+    menu->addAction(tr("Copy Share Link (7 days)"), this, [this] { detach(m_model->share()); });
+    m_export->setMenu(menu);
+    QHBoxLayout *header = pageHeader(tr("Report"), m_subtitle, { m_refresh, m_export });
+
+    // Spinner, failure view, tabs.
+    m_content = new QStackedWidget;
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    auto *failurePage = new QWidget;
+    auto *failureLayout = new QVBoxLayout(failurePage);
+    failureLayout->addStretch(1);
+    auto *failureIcon = new QLabel;
+    failureIcon->setPixmap(
+        Icons::get(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel()).pixmap(40, 40));
+    failureLayout->addWidget(failureIcon, 0, Qt::AlignHCenter);
+    auto *failureTitle = textLabel(tr("Couldn't load report"), 1.3, QFont::DemiBold);
+    failureLayout->addWidget(failureTitle, 0, Qt::AlignHCenter);
+    m_failureText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_failureText->setWordWrap(true);
+    m_failureText->setAlignment(Qt::AlignCenter);
+    failureLayout->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    auto *retry = new QPushButton(tr("Try Again"));
+    retry->setObjectName(QStringLiteral("tryAgain"));
+    connect(retry, &QPushButton::clicked, m_model, &BetaReportModel::refresh);
+    failureLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    failureLayout->addStretch(1);
+
+    auto *tabsPage = new QWidget;
+    auto *tabsLayout = new QVBoxLayout(tabsPage);
+    tabsLayout->setContentsMargins(0, 0, 0, 0);
+    tabsLayout->setSpacing(0);
+    m_picker = new SegmentedControl;
+    QStringList labels;
+    for (Tab tab : BetaReportModel::tabs())
+        labels.append(BetaReportModel::tabLabel(tab));
+    m_picker->setOptions(labels);
+    connect(m_picker, &ChoiceButtons::activated, m_model,
+        [this](int index) { m_model->setSection(BetaReportModel::tabs().value(index)); });
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->setContentsMargins(10, 10, 10, 10);
+    pickerRow->addStretch(1);
+    pickerRow->addWidget(m_picker);
+    pickerRow->addStretch(1);
+    tabsLayout->addLayout(pickerRow);
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaReportView.cpp"));
+    m_banner->setRetry([model = m_model] { model->clearError(); });
+    auto *bannerRow = new QHBoxLayout;
+    bannerRow->setContentsMargins(14, 0, 14, 6);
+    bannerRow->addWidget(m_banner);
+    tabsLayout->addLayout(bannerRow);
+    tabsLayout->addWidget(separatorLine());
+    m_tabs = new QStackedWidget;
+    for (Tab tab : BetaReportModel::tabs()) {
+        if (!scrolls(tab)) {
+            m_tabs->addWidget(findingsTab());
+            m_columns.append(nullptr);
+        } else {
+            QVBoxLayout *column = nullptr;
+            QScrollArea *scroll = scrollingColumn(column, 16);
+            scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            scroll->widget()->setMaximumWidth(1100);
+            m_tabs->addWidget(scroll);
+            m_columns.append(scroll->widget());
+        }
+        m_built.append(nullptr);
+        m_stale.append(true);
+    }
+    tabsLayout->addWidget(m_tabs, 1);
+
+    m_content->addWidget(spinnerPage);
+    m_content->addWidget(failurePage);
+    m_content->addWidget(tabsPage);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *headerBox = new QWidget;
+    headerBox->setLayout(header);
+    layout->addWidget(headerBox);
+    layout->addWidget(m_content, 1);
+    new TestingToast(m_model->toast(), this);
+
+    connect(m_model, &BetaReportModel::loadStateChanged, this, &BetaReportView::sync);
+    connect(m_model, &BetaReportModel::errorChanged, this, &BetaReportView::sync);
+    connect(m_model, &BetaReportModel::runChanged, this, [this] {
+        sync();
+        markStale();
+    });
+    connect(m_model, &BetaReportModel::sectionsChanged, this, &BetaReportView::markStale);
+    connect(m_model, &BetaReportModel::findingsChanged, this, [this] {
+        syncInspector();
+        markStale();
+    });
+    connect(m_model, &BetaReportModel::selectionChanged, this, [this] {
+        syncSelection();
+        syncInspector();
+    });
+    connect(m_model, &BetaReportModel::sectionChanged, this, &BetaReportView::showSection);
+    sync();
+    showSection();
+    m_model->refresh();
+}
+
+int BetaReportView::contentIndex() const
+{
+    return m_content->currentIndex();
+}
+
+QWidget *BetaReportView::tabContent() const
+{
+    const int index = m_tabs->currentIndex();
+    return index >= 0 && index < m_built.size() && m_built[index] ? m_built[index] : m_tabs->currentWidget();
+}
+
+QWidget *BetaReportView::findingsTab()
+{
+    auto *tablePane = new QWidget;
+    tablePane->setMinimumWidth(320);
+    auto *tableLayout = new QVBoxLayout(tablePane);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
+    m_falsePositives = new QCheckBox(tr("Show false positives"));
+    connect(m_falsePositives, &QCheckBox::toggled, m_model, &BetaReportModel::setShowFalsePositives);
+    auto *boxRow = new QHBoxLayout;
+    boxRow->setContentsMargins(8, 8, 8, 8);
+    boxRow->addWidget(m_falsePositives);
+    boxRow->addStretch(1);
+    tableLayout->addLayout(boxRow);
+
+    m_table = testingTable();
+    m_table->setObjectName(QStringLiteral("findings"));
+    m_table->setModel(m_findingRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setItemDelegate(new TestingCellDelegate(m_table));
+    testingColumns(
+        m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } }, BetaReportFindingsTable::Finding);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(BetaReportFindingsTable::Severity, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, m_findingRows, &QAbstractItemModel::sort);
+    connect(m_findingRows, &QAbstractItemModel::modelReset, this, &BetaReportView::syncSelection);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        m_model->setSelectedFinding(
+            rows.isEmpty() ? std::nullopt : std::optional(rows.first().data(TestingRoles::Id).toString()));
+    });
+    m_noFindings = emptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
+    m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *tableArea = new QWidget;
+    auto *grid = new QGridLayout(tableArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_noFindings, 0, 0);
+    tableLayout->addWidget(tableArea, 1);
+
+    m_inspector = new QWidget;
+    m_inspector->setObjectName(QStringLiteral("inspectorPane"));
+    m_inspector->setMinimumWidth(340);
+    auto *inspectorLayout = new QVBoxLayout(m_inspector);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tablePane);
+    split->addWidget(m_inspector);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 420, 600 });
+    syncInspector();
+    return split;
+}
+
+void BetaReportView::sync()
+{
+    const LoadState &state = m_model->loadState();
+    m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
+    m_subtitle->setText(m_model->subtitle());
+    m_failureText->setText(state.message);
+    m_content->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
+    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setVisible(m_model->error().has_value());
+}
+
+void BetaReportView::syncSelection()
+{
+    const std::optional<QString> &id = m_model->selectedFinding();
+    const int row = id ? m_findingRows->rowOf(*id) : -1;
+    const QSignalBlocker block(m_table->selectionModel());
+    if (row < 0)
+        m_table->clearSelection();
+    else
+        m_table->selectRow(row);
+    m_noFindings->setVisible(m_findingRows->rowCount() == 0);
+}
+
+void BetaReportView::syncInspector()
+{
+    // The selected finding is looked up in the whole list: one hidden as a false positive stays.
+    const BetaFinding *finding = m_model->selectedFindingRecord();
+    const QString shows
+        = m_inspectorContent ? m_inspectorContent->property("findingId").toString() : QString();
+    if (m_inspectorContent && finding && shows == finding->id
+        && m_inspectorContent->property("stamp") == finding->title)
+        return;
+    delete m_inspectorContent;
+    if (!finding) {
+        m_inspectorContent = emptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
+    } else {
+        m_inspectorContent = new QWidget;
+        auto *layout = new QVBoxLayout(m_inspectorContent);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(8);
+        auto *top = new QHBoxLayout;
+        top->addWidget(makeSeverityBadge(finding->severity));
+        top->addWidget(textLabel(finding->categoryLabel(), 0.85, QFont::Normal, Theme::secondaryLabel()));
+        top->addStretch(1);
+        layout->addLayout(top);
+        auto *heading = textLabel(finding->title, 1.2, QFont::DemiBold);
+        heading->setWordWrap(true);
+        heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(heading);
+        auto *description = textLabel(finding->description, 1.0, QFont::Normal, Theme::secondaryLabel());
+        description->setWordWrap(true);
+        layout->addWidget(description);
+        layout->addStretch(1);
+        m_inspectorContent->setProperty("findingId", finding->id);
+        m_inspectorContent->setProperty("stamp", finding->title);
+    }
+    m_inspector->layout()->addWidget(m_inspectorContent);
+    m_noFindings->setVisible(m_findingRows->rowCount() == 0);
+}
+
+void BetaReportView::markStale()
+{
+    for (qsizetype i = 0; i < m_stale.size(); ++i)
+        m_stale[i] = true;
+    showSection();
+}
+
+void BetaReportView::showSection()
+{
+    const Tab section = m_model->section();
+    const int index = int(BetaReportModel::tabs().indexOf(section));
+    m_picker->setCurrentIndex(index);
+    // The AI tab's state lives only while it is shown.
+    if (section != Tab::Ai && m_ai) {
+        delete m_ai;
+        m_ai = nullptr;
+        m_built[int(Tab::Ai)] = nullptr;
+    }
+    if (m_columns[index] && (m_stale[index] || !m_built[index])) {
+        if (section == Tab::Ai) {
+            if (!m_ai && m_model->run()) {
+                m_ai = new BetaReportAI(m_app, *m_model->run());
+                m_built[index] = m_ai;
+                m_columns[index]->layout()->addWidget(m_ai);
+            }
+        } else {
+            delete m_built[index];
+            QWidget *built = nullptr;
+            if (section == Tab::Summary)
+                built = BetaReportTabs::summary(*m_model, m_path, m_app.clock().now());
+            else if (section == Tab::Pages)
+                built = BetaReportTabs::pagesSection(*m_model, *m_pageRows);
+            else
+                built = BetaReportTabs::apiSection(*m_model, *m_endpointRows);
+            m_built[index] = built;
+            m_columns[index]->layout()->addWidget(built);
+        }
+        m_stale[index] = false;
+    }
+    m_tabs->setCurrentIndex(index);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaReportView.cpp"

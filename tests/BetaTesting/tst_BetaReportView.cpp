@@ -1,0 +1,330 @@
+#include "BetaTesting/BetaReportAI.h"
+#include "BetaTesting/BetaReportAIModel.h"
+#include "BetaTesting/BetaReportView.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "Charts/StatsCharts.h"
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/ChatText.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString viewBase = u"GET /api/beta-testing/"_s;
+
+const QByteArray viewFindings = R"({"findings":[
+  {"id":"f1","severity":"high","title":"Checkout button does nothing","category":"broken_link","url":"https:\/\/shop.example.com\/cart","confirmed":1,"upvotes":3},
+  {"id":"f2","severity":"critical","title":"Payment page crashes","category":"js_error","url":"https:\/\/shop.example.com\/pay","workflowStatus":"in-progress"},
+  {"id":"f3","severity":"low","title":"Typo in footer","category":"content","url":"https:\/\/shop.example.com","confirmed":-1},
+  {"id":"f4","severity":"warning","title":"Odd severity","category":"js_error","url":"not a url","workflowStatus":"wont-fix"}
+]})";
+
+struct ReportPage : Test::BetaTestingFixture
+{
+    NavPath path;
+    QStringList copied;
+    std::unique_ptr<BetaReportView> view;
+
+    ReportPage()
+    {
+        actions.insert(viewBase + u"runs/r1"_s,
+            FakeResponse::json(
+                R"({"run":{"id":"r1","projectId":"w","status":"failed","error":"Browser crashed",
+              "findingsCount":12,"criticalCount":1,"highCount":4,"pagesVisited":30,"interactionsTested":210,
+              "durationMs":754000}})"));
+        actions.insert(viewBase + u"runs/r1/findings"_s, FakeResponse::json(viewFindings));
+        actions.insert(viewBase + u"runs/r1/compare"_s,
+            FakeResponse::json(R"({"hasPrevious":true,"previousRunId":"r0","diff":{"newFindings":[1,2],
+              "resolvedFindings":[],"recurringFindings":[3],"regressions":[4]}})"));
+        actions.insert(viewBase + u"analytics/trend/w"_s,
+            FakeResponse::json(R"([{"date":"2026-12-01T10:00:00Z","critical":2,"high":3,"medium":1,"low":4},
+              {"date":"2026-12-01T18:00:00Z","critical":"1","high":2,"medium":2,"low":1},
+              {"date":"2026-12-03T09:00:00Z","critical":1,"high":4,"low":2}])"));
+        actions.insert(
+            viewBase + u"analytics/reliability/w"_s, FakeResponse::json(R"({"grade":"B","score":87.6})"));
+        actions.insert(viewBase + u"runs/r1/pages"_s,
+            FakeResponse::json(
+                R"({"pages":[{"url":"https:\/\/shop.example.com\/cart","pageTitle":"Cart","interactionCount":14},
+              {"url":"https:\/\/shop.example.com","pageTitle":"Home","interactionCount":40}]})"));
+        actions.insert(viewBase + u"analytics/coverage/r1"_s,
+            FakeResponse::json(R"([{"pageUrl":"https:\/\/shop.example.com\/cart","score":0.42}])"));
+        actions.insert(viewBase + u"projects/w/page-stability"_s,
+            FakeResponse::json(
+                R"({"scores":[{"url":"https:\/\/shop.example.com\/cart","isStable":"yes","findingsTotal":2,"totalVisits":9}]})"));
+        actions.insert(viewBase + u"runs/r1/api-endpoints"_s,
+            FakeResponse::json(
+                R"({"endpoints":[{"method":"POST","urlPattern":"\/api\/cart\/:id","authRequired":true,"responseStatus":503},
+              {"urlPattern":"\/api\/products","responseStatus":200}]})"));
+        actions.insert(viewBase + u"runs/r1/api-security-findings"_s,
+            FakeResponse::json(
+                R"({"findings":[{"severity":"high","title":"Missing CSRF token","probeType":"csrf_probe","description":"POST accepted without a token."}]})"));
+        projects = FakeResponse::json(R"({"projects":[{"id":"w","name":"Shop","githubRepo":"acme\/shop"}]})");
+        makeReady();
+    }
+
+    void open(std::optional<QString> title = std::nullopt)
+    {
+        BetaReportFiles files;
+        files.save = [](const QByteArray &, const QString &) { return std::expected<bool, QString>(true); };
+        files.copyText = [this](const QString &text) { copied.append(text); };
+        view = std::make_unique<BetaReportView>(*model, u"r1"_s, std::move(title), path, std::move(files));
+        view->resize(1280, 820);
+        view->show();
+    }
+
+    void loaded()
+    {
+        open();
+        QTRY_COMPARE(view->contentIndex(), 2);
+        QTRY_VERIFY(!view->model().trend().isEmpty());
+    }
+
+    void choose(BetaReportModel::ReportTab tab)
+    {
+        Q_EMIT view->picker()->activated(int(BetaReportModel::tabs().indexOf(tab)));
+    }
+
+    QStringList labelTexts(QWidget *root) const
+    {
+        QStringList texts;
+        for (QLabel *label : root->findChildren<QLabel *>())
+            if (label->isVisibleTo(root) && !label->text().isEmpty())
+                texts.append(label->text());
+        return texts;
+    }
+};
+
+} // namespace
+
+class tst_BetaReportView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void summaryShowsTilesComparisonTrendAndCategories()
+    {
+        ReportPage f;
+        f.loaded();
+        QCOMPARE(f.view->subtitleLabel()->text(), u"Shop"_s);
+        const QStringList texts = f.labelTexts(f.view->tabContent());
+        for (const QString &expected :
+            { u"B"_s, u"Score 87 · last 20 runs"_s, u"1 confirmed · 1 false"_s, u"12"_s,
+                u"210 interactions"_s, u"12m 34s"_s, u"Browser crashed"_s, u"Regressions"_s, u"JS Error"_s })
+            QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in " + texts.join(u" | ")));
+        auto *chart = f.view->tabContent()->findChild<StatsChart *>(u"trend"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->barCount(), 12);
+        QCOMPARE(chart->categoryLabels().size(), 3);
+        QVERIFY(chart->categoryLabels().value(1).startsWith(u"2. "_s));
+
+        auto *open = f.view->tabContent()->findChild<QPushButton *>(u"openComparison"_s);
+        QVERIFY(open);
+        open->click();
+        const std::optional<BetaRoute> route = BetaRoute::fromVariant(f.path.routes().value(0));
+        QVERIFY(route);
+        QCOMPARE(*route, BetaRoute::compare(u"w"_s, u"r0"_s, u"r1"_s));
+        Test::saveShot(*f.view, u"beta-report-summary"_s);
+    }
+
+    void firstLoadFailsThenTryAgain()
+    {
+        ReportPage f;
+        f.actions.insert(viewBase + u"runs/r1"_s, FakeResponse::closeWithoutAnswer());
+        f.open(u"Nightly"_s);
+        QCOMPARE(f.view->contentIndex(), 0);
+        QCOMPARE(f.view->subtitleLabel()->text(), u"Nightly"_s);
+        QTRY_COMPARE(f.view->contentIndex(), 1);
+        QCOMPARE(f.view->failureText()->text(),
+            u"The runner isn't responding. It may be restarting; try again in a moment."_s);
+
+        // The Export menu works before any run: a failure waits for the tabs to show its banner.
+        f.actions.insert(
+            viewBase + u"runs/r1/export/csv"_s, FakeResponse::json(R"({"error":"No CSV"})", 500));
+        f.view->exportButton()->menu()->actions().value(1)->trigger();
+        QTRY_COMPARE(f.view->model().error(), u"No CSV"_s);
+        QVERIFY(!f.view->banner()->isVisibleTo(f.view.get()));
+
+        f.actions.insert(
+            viewBase + u"runs/r1"_s, FakeResponse::json(R"({"run":{"id":"r1","projectId":"w"}})"));
+        f.view->findChild<QPushButton *>(u"tryAgain"_s)->click();
+        QTRY_COMPARE(f.view->contentIndex(), 2);
+        QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
+        QCOMPARE(f.view->subtitleLabel()->text(), u"Nightly"_s);
+        f.view->banner()->retryButton()->click();
+        QVERIFY(!f.view->model().error());
+        QVERIFY(!f.view->banner()->isVisibleTo(f.view.get()));
+    }
+
+    void findingsTableKeepsItsSelectionAndSortAcrossTabs()
+    {
+        ReportPage f;
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Findings);
+        QTableView *table = f.view->findingsTable();
+        QAbstractItemModelTester tester(
+            table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto column = [table](int c) {
+            QStringList texts;
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                texts.append(table->model()->index(row, c).data().toString());
+            return texts;
+        };
+        QCOMPARE(column(0), (QStringList { u"Critical"_s, u"High"_s, u"Warning"_s }));
+        QCOMPARE(column(2), (QStringList { u"In progress"_s, u"Open"_s, u"Won't fix"_s }));
+        QCOMPARE(table->model()->index(1, 1).data(TestingRoles::Detail).toString(), u"/cart · Confirmed"_s);
+        QCOMPARE(table->model()->index(2, 1).data(TestingRoles::Detail).toString(), u"/ · Unreviewed"_s);
+        QCOMPARE(f.labelTexts(f.view->inspectorPane()), QStringList { u"Select a finding"_s });
+
+        table->selectRow(1);
+        QCOMPARE(f.view->model().selectedFinding(), u"f1"_s);
+        QTRY_VERIFY(f.labelTexts(f.view->inspectorPane()).contains(u"Checkout button does nothing"_s));
+        table->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+        QCOMPARE(column(3).first(), u"3"_s);
+        f.choose(BetaReportModel::ReportTab::Pages);
+        f.choose(BetaReportModel::ReportTab::Findings);
+        QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 0);
+        QCOMPARE(column(3).first(), u"3"_s);
+
+        // Marked a false positive: its row goes, the inspector stays on it.
+        f.view->model().updateFinding(u"f1"_s, [](BetaFinding &x) { x.confirmed = -1; });
+        QCOMPARE(table->model()->rowCount(), 2);
+        QTRY_VERIFY(f.labelTexts(f.view->inspectorPane()).contains(u"Checkout button does nothing"_s));
+        f.view->falsePositivesBox()->click();
+        QCOMPARE(table->model()->rowCount(), 4);
+        Test::saveShot(*f.view, u"beta-report-findings"_s);
+
+        // A reload without it: "Select a finding".
+        f.actions.insert(viewBase + u"runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        QCoro::waitFor(f.view->model().reload());
+        QTRY_COMPARE(f.labelTexts(f.view->inspectorPane()), QStringList { u"Select a finding"_s });
+        QVERIFY(f.view->findingsTable()->parentWidget()->findChild<QLabel *>()->isVisible());
+    }
+
+    void pagesAndApiTabs()
+    {
+        ReportPage f;
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Pages);
+        auto *pages = f.view->tabContent()->findChild<QTableView *>(u"pages"_s);
+        QVERIFY(pages);
+        QAbstractItemModelTester tester(
+            pages->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(pages->model()->rowCount(), 2);
+        QCOMPARE(pages->model()->index(0, 1).data(Qt::UserRole + 100).toDouble(), 0.42);
+        QVERIFY(!pages->model()->index(1, 1).data(Qt::UserRole + 100).isValid());
+        QCOMPARE(pages->model()->index(0, 3).data().toString(), u"1"_s);
+        QCOMPARE(pages->model()->index(1, 3).data().toString(), u"1"_s); // the false positive counts
+        QCOMPARE(pages->model()->index(1, 1 + 1).data().toString(), u"40 actions"_s);
+        QVERIFY(f.labelTexts(f.view->tabContent()).contains(u"2 findings in 9 visits"_s));
+        Test::saveShot(*f.view, u"beta-report-pages"_s);
+
+        f.choose(BetaReportModel::ReportTab::Api);
+        auto *endpoints = f.view->tabContent()->findChild<QTableView *>(u"endpoints"_s);
+        QVERIFY(endpoints);
+        QCOMPARE(endpoints->model()->index(0, 3).data(TestingRoles::Tint).toInt(), int(NamedColor::Orange));
+        QCOMPARE(
+            endpoints->model()->index(1, 3).data(TestingRoles::Tint).toInt(), int(NamedColor::Secondary));
+        QCOMPARE(endpoints->model()->index(1, 0).data().toString(), u"GET"_s);
+        const QStringList texts = f.labelTexts(f.view->tabContent());
+        QVERIFY(texts.contains(u"csrf probe"_s));
+        QVERIFY(texts.contains(u"Discovered endpoints (2)"_s));
+    }
+
+    void aiTabClustersPostmortemAndNotes()
+    {
+        ReportPage f;
+        f.actions.insert(viewBase + u"ai/clusters/r1"_s,
+            FakeResponse::json(R"({"clusters":[{"label":"Cart state","findingIds":["f1"],"confidence":82,
+              "rootCauseSummary":"The cart store resets."},{}]})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s,
+            FakeResponse::json(
+                R"({"postmortem":"The **cart** broke; see [docs](https:\/\/docs.example.com) or [this](javascript:alert(1))."})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/release-notes/w"_s,
+            FakeResponse::json(R"({"notes":{"b":1,"a":[true]}})"));
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Ai);
+        BetaReportAI *ai = f.view->aiTab();
+        QVERIFY(ai);
+        QTRY_COMPARE(ai->model().clusters().size(), 2);
+        QCOMPARE(ai->clusterButton()->text(), u"Re-cluster"_s);
+        const QStringList texts = f.labelTexts(ai->clusterList());
+        QVERIFY(texts.contains(u"Cart state"_s));
+        QVERIFY(texts.contains(u"1 findings  82%"_s));
+        QVERIFY(texts.contains(u"Cluster"_s));
+        QVERIFY(texts.contains(u"0 findings"_s));
+        QVERIFY(f.labelTexts(ai).contains(u"Explains why the run failed and what to change."_s));
+
+        f.held.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s);
+        ai->postmortemButton()->click();
+        QCOMPARE(ai->postmortemButton()->text(), u"Working…"_s);
+        QVERIFY(!ai->clusterButton()->isEnabled() && !ai->notesButton()->isEnabled());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.runner.release(0, f.actions.value(u"POST /api/beta-testing/ai/postmortem/r1"_s));
+        QTRY_VERIFY(ai->model().postmortem().has_value());
+        QCOMPARE(ai->postmortemText()->document()->toPlainText(), u"The cart broke; see docs or this."_s);
+        QCOMPARE(ai->postmortemButton()->text(), u"Regenerate"_s);
+        QVERIFY(ai->clusterButton()->isEnabled());
+
+        ai->versionField()->setText(u" 2.0"_s);
+        Q_EMIT ai->versionField()->textEdited(u" 2.0"_s);
+        QCoro::waitFor(ai->model().draftReleaseNotes());
+        QCOMPARE(f.runner.lastRequest().body, QByteArray(R"({"version":" 2.0"})"));
+        QCOMPARE(ai->model().releaseNotes(), u"{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}"_s);
+        Test::saveShot(*f.view, u"beta-report-ai"_s);
+
+        // Leaving the tab ends its state; coming back reads the clusters again.
+        f.choose(BetaReportModel::ReportTab::Summary);
+        QVERIFY(!f.view->aiTab());
+        f.runner.clearRequests();
+        f.choose(BetaReportModel::ReportTab::Ai);
+        QVERIFY(!f.view->aiTab()->model().postmortem());
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 1);
+    }
+
+    void aiFailuresAndLinks()
+    {
+        ReportPage f;
+        f.actions.insert(u"POST /api/beta-testing/ai/cluster-findings/r1"_s,
+            FakeResponse::json(R"({"error":"AI providers failed"})", 502));
+        f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"other":1})"));
+        f.loaded();
+        BetaReportAIModel model(*f.model, *f.view->model().run());
+        QCoro::waitFor(model.clusterFindings());
+        QCOMPARE(model.error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
+        QVERIFY(!model.busy());
+        QCoro::waitFor(model.generatePostmortem());
+        QVERIFY(!model.postmortem());
+        QVERIFY(model.error().has_value()); // a success leaves the banner
+
+        const auto cluster
+            = [](const char *json) { return BetaReportAIModel::cluster(*JSONValue::parse(json)); };
+        QCOMPARE(cluster(R"({"confidence":0.82})").confidence, 0.82);
+        QCOMPARE(cluster(R"({"confidence":1})").confidence, 1.0);
+        QCOMPARE(cluster(R"({"confidence":1.5})").confidence, 0.015);
+        QCOMPARE(cluster(R"({"confidence":"82"})").confidence, 0.82);
+        QCOMPARE(cluster(R"({"label":7,"findingIds":{"a":1}})"),
+            (BetaReportAIModel::Cluster { u"7"_s, 0, {}, {} }));
+    }
+};
+
+PELORIN_TEST(tst_BetaReportView)
+#include "tst_BetaReportView.moc"
