@@ -24,7 +24,7 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *hint(const QString &text)
+QLabel *aiHint(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -33,7 +33,7 @@ QLabel *hint(const QString &text)
     return label;
 }
 
-QPushButton *smallButton()
+QPushButton *aiButton()
 {
     auto *button = new QPushButton;
     QFont font = button->font();
@@ -51,7 +51,7 @@ QWidget *textWithCopy(ChatText *&text, const std::function<QString()> &raw)
     layout->setContentsMargins(0, 0, 0, 0);
     text = new ChatText;
     layout->addWidget(text);
-    auto *copy = smallButton();
+    auto *copy = aiButton();
     copy->setText(QObject::tr("Copy"));
     QObject::connect(
         copy, &QPushButton::clicked, copy, [raw] { QGuiApplication::clipboard()->setText(raw()); });
@@ -78,7 +78,7 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     QString facts = QString::number(cluster.findings) + u" findings";
     if (cluster.confidence)
         facts += u"  " + Fmt::percent(cluster.confidence);
-    auto *caption = hint(facts);
+    auto *caption = aiHint(facts);
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
@@ -101,14 +101,14 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     , m_app(app)
     , m_model(new BetaReportAIModel(app, run, this))
     , m_banner(new ErrorBanner(QStringLiteral("BetaTesting/BetaReportView.cpp")))
-    , m_cluster(smallButton())
-    , m_postmortem(smallButton())
-    , m_notes(smallButton())
+    , m_cluster(aiButton())
+    , m_postmortem(aiButton())
+    , m_notes(aiButton())
     , m_version(new QLineEdit)
     , m_clusters(new QWidget)
-    , m_clusterHint(hint(tr("Groups findings that likely share one underlying cause.")))
-    , m_postmortemHint(hint(QString()))
-    , m_notesHint(hint(tr("Drafts notes from findings marked Fixed or Verified across the last 10 runs.")))
+    , m_clusterHint(aiHint(tr("Groups findings that likely share one underlying cause.")))
+    , m_postmortemHint(aiHint(QString()))
+    , m_notesHint(aiHint(tr("Drafts notes from findings marked Fixed or Verified across the last 10 runs.")))
 {
     QPointer<BetaReportAIModel> model(m_model);
     m_banner->setRetry([model] {

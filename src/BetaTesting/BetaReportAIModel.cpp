@@ -24,7 +24,7 @@ HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
     return BetaRequests::make("POST", { QStringLiteral("ai"), action, id }, std::move(body));
 }
 
-JSONValue emptyObject()
+JSONValue emptyAiBody()
 {
     return JSONValue::object(QList<JSONValue::Member> {});
 }
@@ -104,7 +104,7 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
 {
     QPointer self(this);
     setBusy(clustersKey);
-    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, emptyObject());
+    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, emptyAiBody());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -119,7 +119,7 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
 {
     QPointer self(this);
     setBusy(postmortemKey);
-    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, emptyObject());
+    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, emptyAiBody());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -138,7 +138,7 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     QPointer self(this);
     setBusy(notesKey);
     // The version goes as typed, spaces too.
-    JSONValue body = m_version.isEmpty() ? emptyObject()
+    JSONValue body = m_version.isEmpty() ? emptyAiBody()
                                          : JSONValue::object({ { QStringLiteral("version"), m_version } });
     HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId, std::move(body));
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));

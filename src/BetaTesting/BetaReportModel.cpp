@@ -17,7 +17,7 @@ namespace Pelorin {
 
 namespace {
 
-using Reply = std::expected<JSONValue, RunnerError>;
+using ReportReply = std::expected<JSONValue, RunnerError>;
 
 QList<JSONValue> arrayOf(const JSONValue &value)
 {
@@ -25,17 +25,17 @@ QList<JSONValue> arrayOf(const JSONValue &value)
 }
 
 // The optional requests fail quietly: no sign-out, no error report.
-QCoro::Task<Reply> sendQuietly(RunnerClient client, HttpRequest request)
+QCoro::Task<ReportReply> sendQuietly(RunnerClient client, HttpRequest request)
 {
     co_return co_await client.send(std::move(request));
 }
 
-QCoro::Task<Reply> notSent()
+QCoro::Task<ReportReply> notSent()
 {
     co_return std::unexpected(RunnerError::unreachable(QStringLiteral("not sent")));
 }
 
-HttpRequest get(const QStringList &segments, CancellationToken cancel,
+HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     const std::optional<std::pair<QString, QString>> &query = std::nullopt)
 {
     HttpRequest request = BetaRequests::make("GET", segments, std::nullopt, std::move(cancel));
@@ -275,11 +275,11 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     const QString runId = m_runId;
     auto requests = both(
         [app, runId](CancellationToken token) {
-            return BetaRequests::send(*app, get({ QStringLiteral("runs"), runId }, std::move(token)));
+            return BetaRequests::send(*app, reportGet({ QStringLiteral("runs"), runId }, std::move(token)));
         },
         [app, runId](CancellationToken token) {
             return BetaRequests::send(*app,
-                get({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::move(token),
+                reportGet({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::move(token),
                     std::pair { QStringLiteral("limit"), QString::number(findingsLimit) }));
         },
         cancel);
@@ -311,7 +311,7 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
             [client, segments, needsProject, projectId, query](CancellationToken token) {
                 if (needsProject && projectId.isEmpty())
                     return notSent();
-                return sendQuietly(client, get(segments, std::move(token), query));
+                return sendQuietly(client, reportGet(segments, std::move(token), query));
             });
     };
     const QString runs = QStringLiteral("runs");

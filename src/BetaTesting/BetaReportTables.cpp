@@ -13,14 +13,14 @@ QString capitalisedWord(const QString &word)
     return word.left(1).toUpper() + word.mid(1);
 }
 
-QVariant header(const QStringList &titles, int section, Qt::Orientation orientation, int role)
+QVariant tableHeader(const QStringList &titles, int section, Qt::Orientation orientation, int role)
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles.size())
         return {};
     return titles[section];
 }
 
-const QVariant trailing = int(Qt::AlignRight | Qt::AlignVCenter);
+const QVariant trailingAlignment = int(Qt::AlignRight | Qt::AlignVCenter);
 
 } // namespace
 
@@ -96,7 +96,7 @@ QVariant BetaReportFindingsTable::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return QString::number(f->upvotes);
         if (role == Qt::TextAlignmentRole)
-            return trailing;
+            return trailingAlignment;
         break;
     }
     return {};
@@ -106,7 +106,7 @@ QVariant BetaReportFindingsTable::headerData(int section, Qt::Orientation orient
 {
     static const QStringList titles { QStringLiteral("Severity"), QStringLiteral("Finding"),
         QStringLiteral("Status"), QStringLiteral("Votes") };
-    return header(titles, section, orientation, role);
+    return tableHeader(titles, section, orientation, role);
 }
 
 void BetaReportFindingsTable::sort(int column, Qt::SortOrder order)
@@ -180,7 +180,7 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Tint)
             return int(NamedColor::Secondary);
         if (role == Qt::TextAlignmentRole)
-            return trailing;
+            return trailingAlignment;
         break;
     case Findings:
         if (role == Qt::DisplayRole)
@@ -188,7 +188,7 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Tint)
             return int(p->findings > 0 ? NamedColor::Orange : NamedColor::Secondary);
         if (role == Qt::TextAlignmentRole)
-            return trailing;
+            return trailingAlignment;
         if (role == Qt::ToolTipRole)
             return QStringLiteral("Findings on this page");
         break;
@@ -200,7 +200,7 @@ QVariant BetaReportPagesTable::headerData(int section, Qt::Orientation orientati
 {
     static const QStringList titles { QStringLiteral("Page"), QStringLiteral("Coverage"),
         QStringLiteral("Actions"), QStringLiteral("Findings") };
-    return header(titles, section, orientation, role);
+    return tableHeader(titles, section, orientation, role);
 }
 
 // ---- endpoints ----
@@ -259,7 +259,7 @@ QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) cons
         if (role == TestingRoles::Tint && e.status)
             return int(*e.status >= 400 ? NamedColor::Orange : NamedColor::Secondary);
         if (role == Qt::TextAlignmentRole)
-            return trailing;
+            return trailingAlignment;
         break;
     }
     return {};
@@ -269,7 +269,7 @@ QVariant BetaReportEndpointsTable::headerData(int section, Qt::Orientation orien
 {
     static const QStringList titles { QStringLiteral("Method"), QStringLiteral("Endpoint"), QString(),
         QStringLiteral("Status") };
-    return header(titles, section, orientation, role);
+    return tableHeader(titles, section, orientation, role);
 }
 
 } // namespace Pelorin

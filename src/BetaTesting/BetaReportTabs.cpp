@@ -17,6 +17,7 @@
 #include "Widgets/TileGrid.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -40,10 +40,10 @@ namespace Pelorin {
 
 namespace {
 
-using Tab = BetaReportModel::ReportTab;
+using ReportTabKind = BetaReportModel::ReportTab;
 
 // The platform's empty state: a large symbol over a title, centred.
-QWidget *emptyState(const QString &symbol, const QString &title, const QString &description = {})
+QWidget *reportEmptyState(const QString &symbol, const QString &title, const QString &description = {})
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
@@ -64,9 +64,9 @@ QWidget *emptyState(const QString &symbol, const QString &title, const QString &
     return box;
 }
 
-bool scrolls(Tab tab)
+bool scrolls(ReportTabKind tab)
 {
-    return tab != Tab::Findings;
+    return tab != ReportTabKind::Findings;
 }
 
 } // namespace
@@ -140,7 +140,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     tabsLayout->setSpacing(0);
     m_picker = new SegmentedControl;
     QStringList labels;
-    for (Tab tab : BetaReportModel::tabs())
+    for (ReportTabKind tab : BetaReportModel::tabs())
         labels.append(BetaReportModel::tabLabel(tab));
     m_picker->setOptions(labels);
     connect(m_picker, &ChoiceButtons::activated, m_model,
@@ -159,7 +159,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     tabsLayout->addLayout(bannerRow);
     tabsLayout->addWidget(separatorLine());
     m_tabs = new QStackedWidget;
-    for (Tab tab : BetaReportModel::tabs()) {
+    for (ReportTabKind tab : BetaReportModel::tabs()) {
         if (!scrolls(tab)) {
             m_tabs->addWidget(findingsTab());
             m_columns.append(nullptr);
@@ -253,7 +253,7 @@ QWidget *BetaReportView::findingsTab()
         m_model->setSelectedFinding(
             rows.isEmpty() ? std::nullopt : std::optional(rows.first().data(TestingRoles::Id).toString()));
     });
-    m_noFindings = emptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
+    m_noFindings = reportEmptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = new QWidget;
     auto *grid = new QGridLayout(tableArea);
@@ -313,7 +313,7 @@ void BetaReportView::syncInspector()
         return;
     delete m_inspectorContent;
     if (!finding) {
-        m_inspectorContent = emptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
+        m_inspectorContent = reportEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
     } else {
         m_inspectorContent = new QWidget;
         auto *layout = new QVBoxLayout(m_inspectorContent);
@@ -348,17 +348,17 @@ void BetaReportView::markStale()
 
 void BetaReportView::showSection()
 {
-    const Tab section = m_model->section();
+    const ReportTabKind section = m_model->section();
     const int index = int(BetaReportModel::tabs().indexOf(section));
     m_picker->setCurrentIndex(index);
     // The AI tab's state lives only while it is shown.
-    if (section != Tab::Ai && m_ai) {
+    if (section != ReportTabKind::Ai && m_ai) {
         delete m_ai;
         m_ai = nullptr;
-        m_built[int(Tab::Ai)] = nullptr;
+        m_built[int(ReportTabKind::Ai)] = nullptr;
     }
     if (m_columns[index] && (m_stale[index] || !m_built[index])) {
-        if (section == Tab::Ai) {
+        if (section == ReportTabKind::Ai) {
             if (!m_ai && m_model->run()) {
                 m_ai = new BetaReportAI(m_app, *m_model->run());
                 m_built[index] = m_ai;
@@ -367,9 +367,9 @@ void BetaReportView::showSection()
         } else {
             delete m_built[index];
             QWidget *built = nullptr;
-            if (section == Tab::Summary)
+            if (section == ReportTabKind::Summary)
                 built = BetaReportTabs::summary(*m_model, m_path, m_app.clock().now());
-            else if (section == Tab::Pages)
+            else if (section == ReportTabKind::Pages)
                 built = BetaReportTabs::pagesSection(*m_model, *m_pageRows);
             else
                 built = BetaReportTabs::apiSection(*m_model, *m_endpointRows);
