@@ -45,8 +45,9 @@ QToolButton *headerActionButton(const QString &text, const QString &symbol, bool
 
 } // namespace
 
+// In the split view's narrow pane the tabs go on to a second row rather than lose their labels.
 RunDetailTabPicker::RunDetailTabPicker(QWidget *parent)
-    : SegmentedControl(parent)
+    : SegmentedControl(parent, Overflow::Wrap)
 { }
 
 void RunDetailTabPicker::setLabels(const QStringList &labels)

@@ -16,12 +16,17 @@ QString buttonText(QString label)
 } // namespace
 
 ChoiceButtons::ChoiceButtons(QBoxLayout::Direction direction, int spacing, QWidget *parent)
+    : ChoiceButtons(new QBoxLayout(direction), parent)
+{
+    layout()->setSpacing(spacing);
+}
+
+ChoiceButtons::ChoiceButtons(QLayout *layout, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
 {
-    auto *layout = new QBoxLayout(direction, this);
+    setLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &ChoiceButtons::activated);
 }

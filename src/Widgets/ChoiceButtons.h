@@ -2,6 +2,7 @@
 // Exclusive buttons, one per choice, in a row or a column: what the setting pickers share. A
 // picker makes its kind of button; the choosing is here.
 #include <QBoxLayout>
+#include <QLayout>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ Q_SIGNALS:
 
 protected:
     ChoiceButtons(QBoxLayout::Direction direction, int spacing, QWidget *parent);
+    // The buttons in `layout` (this widget takes it), for pickers that lay them out otherwise.
+    ChoiceButtons(QLayout *layout, QWidget *parent);
     virtual QAbstractButton *makeButton(const QString &label) = 0;
     // Renames one choice in place: its button, check and focus stay.
     void relabel(int index, const QString &label);

@@ -1,5 +1,6 @@
 #include "Widgets/SegmentedControl.h"
 
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -8,8 +9,21 @@
 
 namespace Pelorin {
 
-SegmentedControl::SegmentedControl(QWidget *parent)
-    : ChoiceButtons(QBoxLayout::LeftToRight, 0, parent)
+namespace {
+
+QLayout *segmentsLayout(SegmentedControl::Overflow overflow)
+{
+    if (overflow == SegmentedControl::Overflow::Wrap)
+        return new FlowLayout(nullptr, Flow::Style { .spacing = 0, .align = Flow::RowAlign::Centre });
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setSpacing(0);
+    return row;
+}
+
+} // namespace
+
+SegmentedControl::SegmentedControl(QWidget *parent, Overflow overflow)
+    : ChoiceButtons(segmentsLayout(overflow), parent)
 {
     connect(group(), &QButtonGroup::buttonToggled, this, &SegmentedControl::markChecked);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &SegmentedControl::markChecked);

@@ -8,7 +8,10 @@ class SegmentedControl : public ChoiceButtons
 {
     Q_OBJECT
 public:
-    explicit SegmentedControl(QWidget *parent = nullptr);
+    // Squeeze: one row that shrinks its segments. Wrap: segments keep their labels and go on to a
+    // second row where the width runs out.
+    enum class Overflow { Squeeze, Wrap };
+    explicit SegmentedControl(QWidget *parent = nullptr, Overflow overflow = Overflow::Squeeze);
 
 protected:
     QAbstractButton *makeButton(const QString &label) override;

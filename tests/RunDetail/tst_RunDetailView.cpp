@@ -8,13 +8,17 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/RefreshButton.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+
+#include <QAbstractButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -129,6 +133,14 @@ void tst_RunDetailView::embeddedPageHasTitleRowAndNoTopBar()
     QVERIFY(!view->stack());
     QCOMPARE(view->header()->titleLabel()->text(), QStringLiteral("Checkout"));
     QVERIFY(view->header()->actions()->stopButton()->isVisible());
+
+    // The split view's pane is narrow: the tabs go on to a second row with their whole labels.
+    view->setFixedWidth(420);
+    const auto tabs = view->header()->tabPicker()->findChildren<QAbstractButton *>();
+    QCOMPARE(tabs.size(), 7);
+    QTRY_VERIFY(std::ranges::all_of(tabs, [](QAbstractButton *tab) {
+        return tab->width() >= tab->sizeHint().width() && tab->x() + tab->width() <= 420;
+    }));
 }
 
 void tst_RunDetailView::failedRunShowsErrorBannerAndResume()
