@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRunsModel.h"
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaRunsTabs.h"
+#include "BetaTesting/BetaStartRunSheet.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -504,14 +505,23 @@ void BetaRunsView::askDeleteTest(const BetaTest &test)
 
 void BetaRunsView::openStart(std::optional<BetaTest> test)
 {
-    m_startItem = StartItem { std::move(test) };
-}
-
-void BetaRunsView::runStarted(const QString &runId)
-{
-    // The run's page opens first; the reload follows.
-    m_path.push(BetaRoute::run(runId, m_model->project().name).toVariant());
-    m_model->refresh();
+    if (m_startSheet)
+        return;
+    m_startItem = StartItem { test };
+    // The run's page opens first, then the page reloads; both also after this page went.
+    auto onStart = [model = QPointer(m_model), path = QPointer(&m_path)](const QString &runId) {
+        if (path && model)
+            path->push(BetaRoute::run(runId, model->project().name).toVariant());
+        if (model)
+            model->refresh();
+    };
+    auto *sheet = presentStartRunSheet(
+        m_app, m_model->project(), m_model->tests(), std::move(test), std::move(onStart), m_model, this);
+    m_startSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_startItem.reset();
+        m_startSheet = nullptr;
+    });
 }
 
 void BetaRunsView::openTestEditor(BetaTest test)

@@ -19,6 +19,7 @@ namespace Pelorin {
 
 class AppModel;
 class BetaRunsModel;
+class BetaStartRunSheet;
 class BetaRunsTableModel;
 class BetaTestsTableModel;
 class ClockTicker;
@@ -73,7 +74,7 @@ public:
     // The sheets and questions the page opens; each is open while its item is set.
     void openStart(std::optional<BetaTest> test);
     const std::optional<StartItem> &startItem() const { return m_startItem; }
-    QWidget *startSheet() const { return m_startSheet; }
+    BetaStartRunSheet *startSheet() const { return m_startSheet; }
     void openTestEditor(BetaTest test);
     QWidget *testEditor() const { return m_testEditor; }
     void openWebappEditor();
@@ -89,7 +90,6 @@ private:
     QSet<QString> menuIds(QTableView *table, const QPoint &position) const;
     void buildRunsTab();
     void buildTestsTab();
-    void runStarted(const QString &runId);
 
     AppModel &m_app;
     BetaRunsModel *m_model;
@@ -114,7 +114,7 @@ private:
     LoadingOverlay *m_testsOverlay = nullptr;
     ClockTicker *m_ticker = nullptr;
     std::optional<StartItem> m_startItem;
-    QWidget *m_startSheet = nullptr;
+    BetaStartRunSheet *m_startSheet = nullptr;
     QWidget *m_testEditor = nullptr;
 };
 

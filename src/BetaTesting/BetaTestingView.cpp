@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaReportView.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsView.h"
+#include "BetaTesting/BetaStartRunSheet.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -312,6 +313,15 @@ BetaTestingView::BetaTestingView(AppModel &app, QWidget *parent)
     connect(m_webapps, &BetaWebappsList::addRequested, this, [this] { openEditor(std::nullopt); });
     connect(
         m_webapps, &BetaWebappsList::editRequested, this, [this](const BetaProject &p) { openEditor(p); });
+    connect(m_webapps, &BetaWebappsList::quickRunRequested, this, [this](const BetaProject &project) {
+        presentStartRunSheet(
+            m_app, project, {}, std::nullopt,
+            [page = QPointer(m_model), project](const QString &runId) {
+                if (page)
+                    page->quickRunStarted(project, runId);
+            },
+            m_model, this);
+    });
     connect(m_model, &BetaTestingModel::paneChanged, this, &BetaTestingView::showPane);
     showPane();
     m_model->start();

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the Beta Testing views share: a toolbar button with a symbol, and the centred
 // symbol, title, text and optional button of an empty table or a pane not built yet.
+#include <QDialog>
 #include <QString>
 
 class QLabel;
@@ -15,5 +16,19 @@ QToolButton *betaToolButton(const QString &text, const QString &symbol, const QS
 QWidget *betaMessage(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr);
 QWidget *betaMessage(
     const QString &symbol, const QString &title, const QString &text, QPushButton *button = nullptr);
+
+// A sheet's model, which the page model owns, goes once the sheet has closed and its request has
+// ended, so a reply arriving after the sheet lands in the model, never in a deleted widget.
+template<class Model> void releaseWithSheet(QDialog *sheet, Model *model, bool (Model::*busy)() const)
+{
+    QObject::connect(sheet, &QDialog::finished, model, [model, busy] {
+        if (!(model->*busy)())
+            return model->deleteLater();
+        QObject::connect(model, &Model::changed, model, [model, busy] {
+            if (!(model->*busy)())
+                model->deleteLater();
+        });
+    });
+}
 
 } // namespace Pelorin

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaWebappEditor.h"
 
+#include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
@@ -418,16 +419,7 @@ BetaWebappEditor *presentWebappEditor(AppModel &app, std::optional<BetaProject> 
 {
     auto *editing = new BetaWebappEditorModel(app, std::move(project), std::move(onSaved), owner);
     auto *sheet = new BetaWebappEditor(*editing, {}, parent);
-    // The model outlives its sheet while a save runs, so a late reply still lands.
-    QObject::connect(sheet, &QDialog::finished, editing, [editing] {
-        if (!editing->isSaving())
-            editing->deleteLater();
-        else
-            QObject::connect(editing, &BetaWebappEditorModel::changed, editing, [editing] {
-                if (!editing->isSaving())
-                    editing->deleteLater();
-            });
-    });
+    releaseWithSheet(sheet, editing, &BetaWebappEditorModel::isSaving);
     sheet->open();
     return sheet;
 }

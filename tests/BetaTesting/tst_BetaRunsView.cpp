@@ -1,6 +1,8 @@
 #include "BetaTesting/BetaRunsModel.h"
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaRunsView.h"
+#include "BetaTesting/BetaStartRunModel.h"
+#include "BetaTesting/BetaStartRunSheet.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -261,6 +264,35 @@ private Q_SLOTS:
         QMessageBox *box = f.view->findChild<QMessageBox *>();
         QCOMPARE(box->informativeText(), u"Removes the run from — and its 0 findings."_s);
         delete box;
+    }
+
+    void startOpensTheRunPageBeforeTheReload()
+    {
+        PageReady f;
+        f.view->findChild<QToolButton *>(u"startBetaTest"_s)->click();
+        QCOMPARE(f.view->startItem()->id(), u"quick"_s);
+        BetaStartRunSheet *sheet = f.view->startSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->model().form().testId, QString());
+        f.actions.insert(
+            u"POST /api/beta-testing/projects/w%2F1/runs"_s, FakeResponse::json(R"({"runId":"r9"})"));
+        f.held.insert(pageRunsKey);
+        sheet->startButton()->click();
+        QTRY_VERIFY(f.top().has_value());
+        QCOMPARE(*f.top(), BetaRoute::run(u"r9"_s, u"Shop"_s));
+        QTRY_COMPARE(f.runner.heldCount(), 1); // the reload comes after
+        QTRY_VERIFY(!f.view->startItem());
+
+        // A named test's item carries its id, and the sheet starts from it.
+        std::unique_ptr<QMenu> menu(f.view->testMenuFor({ u"t2"_s, u"t1"_s }, nullptr));
+        QCOMPARE(menuTexts(menu.get()),
+            QStringList({ u"Run Test…"_s, u"Edit Test…"_s, u"Duplicate"_s, u"-"_s, u"Delete Test…"_s }));
+        menu->actions().first()->trigger();
+        QCOMPARE(f.view->startItem()->id(), u"t1"_s); // the first in the runner's order
+        QCOMPARE(f.view->startSheet()->model().form().maxPages, 40);
+        f.view->startSheet()->reject();
+        QTRY_VERIFY(!f.view->startItem());
+        QVERIFY(!f.view->testMenuFor({}, nullptr));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsModel.h"
 #include "BetaTesting/BetaRunsView.h"
+#include "BetaTesting/BetaStartRunSheet.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaTestingView.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -104,8 +105,20 @@ private Q_SLOTS:
         QVERIFY(list->quickRunButton()->isEnabled());
         BetaProject asked;
         QObject::connect(list, &BetaWebappsList::quickRunRequested, [&](const BetaProject &p) { asked = p; });
+        f.view->model().path().push(BetaRoute::compare(u"pet"_s).toVariant());
+        f.actions.insert(
+            u"POST /api/beta-testing/projects/pet/runs"_s, FakeResponse::json(R"({"runId":"r1"})"));
         list->quickRunButton()->click();
         QCOMPARE(asked.id, u"pet"_s);
+        // The sheet offers the webapp's tests it loads itself; a started run sits over the webapp's page.
+        auto *sheet = f.view->findChild<BetaStartRunSheet *>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/pet/tests"), 1);
+        sheet->startButton()->click();
+        QTRY_COMPARE(f.view->model().path().routes(),
+            QVariantList({ BetaRoute::forProject(f.view->model().projects().first()).toVariant(),
+                BetaRoute::run(u"r1"_s, u"Pet shop"_s).toVariant() }));
+        f.view->model().path().popToRoot();
         list->table()->selectAll();
         QVERIFY(!list->quickRunButton()->isEnabled());
     }
