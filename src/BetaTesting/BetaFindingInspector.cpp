@@ -12,6 +12,7 @@
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
@@ -96,10 +96,8 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_file->setToolTip(tr("Send this finding to an issue tracker"));
     m_file->setCursor(Qt::PointingHandCursor);
     connect(m_file, &QToolButton::clicked, this, &BetaFindingInspector::showFileMenu);
-    m_filing = new QProgressBar;
-    m_filing->setRange(0, 0);
-    m_filing->setTextVisible(false);
-    m_filing->setFixedSize(40, 8);
+    m_filing = new BusyIndicator(14);
+    m_filing->setObjectName(QStringLiteral("filing"));
     auto *top = m_top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(m_severity);

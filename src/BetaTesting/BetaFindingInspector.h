@@ -10,7 +10,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
@@ -21,6 +20,7 @@ namespace Pelorin {
 class AppModel;
 class BetaFindingInspectorModel;
 class BetaFindingsModel;
+class BusyIndicator;
 class Capsule;
 class ErrorBanner;
 class FlowLayout;
@@ -77,7 +77,7 @@ private:
     QHBoxLayout *m_top = nullptr;
     QToolButton *m_upvote = nullptr;
     QToolButton *m_file = nullptr;
-    QProgressBar *m_filing = nullptr;
+    BusyIndicator *m_filing = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_page = nullptr;
     QPushButton *m_confirm = nullptr;

@@ -20,15 +20,17 @@ class BetaFindingDetails : public QScrollArea
 {
     Q_OBJECT
 public:
+    static constexpr qsizetype evidenceLimit = 30; // network and console rows each
     BetaFindingDetails(AppModel &app, const BetaFinding *finding, QWidget *parent = nullptr);
     void setFinding(const BetaFinding *finding);
+    // The badge word of an accessibility impact: exact lower-case words only.
+    static QString impactSeverity(const QString &impact);
 
 private:
     void rebuild();
 
     AppModel &m_app;
     std::optional<BetaFinding> m_finding;
-    QWidget *m_page = nullptr;
 };
 
 class BetaFindingComments : public QWidget

@@ -1,14 +1,19 @@
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingInspectorModel.h"
+#include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
+#include "Widgets/Cards.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -252,6 +257,172 @@ private Q_SLOTS:
         QCOMPARE(view.assigneeField()->text(), u"Cy"_s);
         f.findings.setFindings({});
         QVERIFY(!view.isEnabled()); // gone: nothing to act on
+    }
+
+    void fileMenuFollowsTheKeysAndTheFiling()
+    {
+        Inspecting f;
+        std::optional<BetaFilingKeys> keys;
+        f.inspector->setKeysLookup(
+            [&keys](const QString &projectId) { return projectId == u"w" ? keys : std::nullopt; });
+        const auto enabled = [&f] {
+            QList<bool> list;
+            for (const auto &item : f.inspector->fileMenu().items)
+                list.append(item.enabled);
+            return list;
+        };
+        // Not read yet: only GitHub, and the hint.
+        QCOMPARE(enabled(), (QList<bool> { true, false, false, false, false }));
+        QVERIFY(f.inspector->fileMenu().hint);
+        keys = BetaFilingKeys { u"lin"_s, u"team"_s, u"https://jira.test"_s, u"a@b.test"_s, u"tok"_s,
+            QString(), QString(), QString() };
+        QCOMPARE(enabled(), (QList<bool> { true, true, false, false, false })); // Jira lacks its project key
+        keys->jiraProjectKey = u"PRJ"_s;
+        keys->pagerdutyKey = u"pd"_s;
+        keys->sentryDsn = u"https://key@sentry.test/1"_s;
+        QCOMPARE(enabled(), (QList<bool> { true, true, true, true, true }));
+        QVERIFY(!f.inspector->fileMenu().hint);
+
+        // While a filing runs the menu is off, so nothing is filed twice.
+        f.held.insert(findingKey("POST", "linear"));
+        detach(f.inspector->file(f.inspector->fileMenu().items[1]));
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(f.inspector->busy(), u"linear"_s);
+        QVERIFY(!f.inspector->fileMenu().enabled);
+        QCoro::waitFor(f.inspector->file(f.inspector->fileMenu().items[2]));
+        QCOMPARE(f.count("POST", (findingBase + u"jira"_s).toUtf8()), 0);
+        QCOMPARE(Test::json(f.runner.heldRequest(0).body)["teamId"], JSONValue(u"team"_s));
+        f.runner.release(0, FakeResponse::json(R"({"error":"Linear said no"})", 502));
+        QTRY_VERIFY(!f.inspector->busy());
+        QCOMPARE(f.inspector->error(), u"Linear said no"_s);
+
+        // The DSN goes as the one query item.
+        f.actions.insert(findingKey("GET", "sentry-correlate"),
+            FakeResponse::json(
+                R"({"matched":"yes","occurrences":12,"sentryIssueUrl":"https:\/\/sentry.test\/i\/1"})"));
+        QCoro::waitFor(f.inspector->file(f.inspector->fileMenu().items[4]));
+        QCOMPARE(f.runner.lastRequest().queryValue(u"dsn"_s), u"https://key@sentry.test/1"_s);
+        QCOMPARE(f.inspector->toast().text(), u"Matched a Sentry issue (12 events)"_s);
+        QCOMPARE(f.opened.value(0), QUrl(u"https://sentry.test/i/1"_s));
+    }
+
+    void filingReplies_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("issue"); // -1: none
+        const QString none;
+        QTest::newRow("github") << u"github"_s
+                                << QByteArray("{\"issueNumber\":42,\"issueUrl\":\"https://gh.test/i/42\"}")
+                                << 200 << u"Created issue #42"_s << u"https://gh.test/i/42"_s << none
+                                << qint64(42);
+        QTest::newRow("github link only")
+            << u"github"_s << QByteArray("{\"issueUrl\":\"https://gh.test/i\"}") << 200
+            << u"Created issue #0"_s << u"https://gh.test/i"_s << none << qint64(-1);
+        QTest::newRow("github number only") << u"github"_s << QByteArray("{\"issueNumber\":\"7\"}") << 200
+                                            << none << none << none << qint64(7);
+        QTest::newRow("github no repository")
+            << u"github"_s << QByteArray("{\"error\":\"githubRepo missing\"}") << 400 << none << none
+            << u"Set a GitHub repository and token in Edit Webapp → Integrations first."_s << qint64(-1);
+        QTest::newRow("github other 400") << u"github"_s << QByteArray("{\"error\":\"Bad finding\"}") << 400
+                                          << none << none << u"Bad finding"_s << qint64(-1);
+        QTest::newRow("linear") << u"linear"_s
+                                << QByteArray("{\"identifier\":\"ENG-1\",\"url\":\"https://lin.test/1\"}")
+                                << 200 << u"Created ENG-1"_s << u"https://lin.test/1"_s << none << qint64(-1);
+        QTest::newRow("jira key") << u"jira"_s << QByteArray("{\"issueKey\":\"PRJ-9\"}") << 200
+                                  << u"Created PRJ-9"_s << none << none << qint64(-1);
+        QTest::newRow("bad url stops")
+            << u"jira"_s << QByteArray("{\"url\":\"http://[bad\",\"issueUrl\":\"https://ok.test\"}") << 200
+            << u"Created issue"_s << none << none << qint64(-1);
+        QTest::newRow("pagerduty") << u"pagerduty"_s << QByteArray("{\"incidentUrl\":\"https://pd.test/x\"}")
+                                   << 200 << u"PagerDuty incident triggered"_s << u"https://pd.test/x"_s
+                                   << none << qint64(-1);
+        QTest::newRow("sentry no link") << u"sentry"_s << QByteArray("{\"matched\":true}") << 200
+                                        << u"No matching Sentry issue"_s << none << none << qint64(-1);
+        QTest::newRow("sentry array") << u"sentry"_s << QByteArray("[1]") << 200
+                                      << u"No matching Sentry issue"_s << none << none << qint64(-1);
+    }
+
+    void filingReplies()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        QFETCH(QString, opened);
+        QFETCH(QString, error);
+        QFETCH(qint64, issue);
+        Inspecting f(R"({"id":"f/1","githubIssueNumber":3})");
+        const QString path = kind == u"github" ? u"github-issue-rich"_s
+            : kind == u"sentry"                ? u"sentry-correlate"_s
+                                               : kind;
+        f.actions.insert((kind == u"sentry" ? u"GET "_s : u"POST "_s) + findingBase + path,
+            FakeResponse::json(reply, status));
+        if (kind == u"github")
+            QCoro::waitFor(f.inspector->fileGitHub());
+        else if (kind == u"sentry")
+            QCoro::waitFor(f.inspector->sentry(u"dsn"_s));
+        else
+            QCoro::waitFor(f.inspector->post(kind, JSONValue::object(QList<JSONValue::Member> {})));
+        QCOMPARE(f.inspector->toast().text().value_or(QString()), toast);
+        QCOMPARE(f.opened.value(0).toString(), opened);
+        QCOMPARE(f.inspector->error().value_or(QString()), error);
+        if (kind == u"github" && status == 200)
+            QCOMPARE(f.shown().githubIssueNumber.value_or(-1), issue);
+        else
+            QCOMPARE(f.shown().githubIssueNumber, std::optional<qint64>(3));
+        QVERIFY(!f.inspector->busy());
+    }
+
+    void detailsShowOnlyTheEvidenceThereIs()
+    {
+        Test::BetaTestingFixture app;
+        const auto cards = [](QWidget &view) {
+            QStringList names;
+            for (auto *card : view.findChildren<SectionCard *>())
+                names.append(card->objectName());
+            return names;
+        };
+        const auto metaTexts = [](QWidget &view) {
+            QStringList texts;
+            for (auto *label : view.findChild<QWidget *>(u"meta"_s)->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts.append(label->text());
+            return texts;
+        };
+        BetaFinding bare = findingOf(
+            R"({"id":"b","title":"Only a title","recurrenceCount":1,"pageContext":"","aiReasoning":""})");
+        BetaFindingDetails view(*app.model, &bare);
+        QVERIFY(cards(view).isEmpty());
+        QVERIFY(metaTexts(view).isEmpty());
+        QCOMPARE(view.findChild<QLabel *>(u"description"_s)->text(), QString());
+
+        QByteArray network;
+        for (int i = 0; i < 45; ++i)
+            network += (i ? "," : "") + QByteArray(R"({"status":499})");
+        BetaFinding full = findingOf(R"({"id":"f","recurrenceCount":2,"assigneeId":"","githubIssueNumber":42,
+            "screenshotPath":"","reproductionScript":"line 1\nline 2","consoleErrors":["a","b","c"],
+            "axeViolations":[{"impact":"Serious"}],"reproductionSteps":["Open","Click"],"networkErrors":[)"
+            + network + "]}");
+        view.setFinding(&full);
+        QCOMPARE(cards(view),
+            (QStringList { u"steps"_s, u"screenshot"_s, u"accessibility"_s, u"console"_s, u"script"_s }));
+        QCOMPARE(metaTexts(view), (QStringList { u"Seen 2×"_s, u"Issue #42"_s }));
+        QCOMPARE(view.findChild<QWidget *>(u"meta"_s)->layout()->count(), 4); // the empty assignee too
+        QCOMPARE(view.findChildren<QWidget *>(u"networkError"_s).size(), 30);
+        QCOMPARE(view.findChildren<QLabel *>(u"consoleError"_s).size(), 3);
+        view.findChild<QPushButton *>(u"copyScript"_s)->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"line 1\nline 2"_s);
+
+        for (const auto &[impact, badge] :
+            std::initializer_list<std::pair<QString, QString>> { { u"critical"_s, u"critical"_s },
+                { u"serious"_s, u"high"_s }, { u"moderate"_s, u"medium"_s }, { u"Serious"_s, u"low"_s },
+                { u"minor"_s, u"low"_s }, { QString(), u"low"_s } })
+            QCOMPARE(BetaFindingDetails::impactSeverity(impact), badge);
     }
 
     void tabIsStored()
