@@ -1,0 +1,228 @@
+#include "BetaTesting/BetaAggregateModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaInsights.h"
+#include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/AllOf.h"
+#include "Shared/Both.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <memory>
+
+namespace Pelorin {
+
+namespace {
+
+using Reply = std::expected<JSONValue, RunnerError>;
+
+struct Entry
+{
+    std::optional<JSONValue> reliability;
+    std::optional<BetaRun> latest;
+};
+
+// Per-webapp calls go to one client and are not handed to the account or the reports: their
+// failures only blank a row.
+QCoro::Task<Reply> sendOn(RunnerClient client, HttpRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
+{
+    return [client, segments](CancellationToken cancel) {
+        return sendOn(client, BetaRequests::make("GET", segments, std::nullopt, cancel));
+    };
+}
+
+std::vector<CallMaker<JSONValue, RunnerError>> callsFor(const RunnerClient &client, const QString &id)
+{
+    return {
+        call(client, { QStringLiteral("analytics"), QStringLiteral("reliability"), id }),
+        call(client, { QStringLiteral("projects"), id, QStringLiteral("runs") }),
+    };
+}
+
+// Takes the next webapp until none is left; each webapp's two calls run together.
+QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsizetype> next,
+    std::shared_ptr<QList<Entry>> entries, CancellationToken cancel)
+{
+    while (*next < ids.size() && !cancel.isCancelled()) {
+        const qsizetype index = (*next)++;
+        std::vector<CallMaker<JSONValue, RunnerError>> calls = callsFor(client, ids[index]);
+        const std::vector<Reply> replies = co_await allOf(std::move(calls), cancel);
+        Entry &entry = (*entries)[index];
+        if (replies[0])
+            entry.reliability = *replies[0];
+        if (replies[1])
+            entry.latest = BetaAggregateModel::latestOf(BetaInsights::runsIn(*replies[1]));
+    }
+}
+
+QStringList idsOf(const QList<BetaProject> &projects)
+{
+    QStringList ids;
+    for (const BetaProject &project : projects)
+        ids.append(project.id);
+    return ids;
+}
+
+} // namespace
+
+BetaAggregateModel::BetaAggregateModel(BetaTestingModel &page, QObject *parent)
+    : QObject(parent)
+    , m_page(page)
+{ }
+
+BetaAggregateModel::~BetaAggregateModel() = default;
+
+void BetaAggregateModel::start()
+{
+    m_projects = m_page.projects();
+    connect(&m_page, &BetaTestingModel::projectsChanged, this, &BetaAggregateModel::projectsChanged);
+    refresh();
+}
+
+void BetaAggregateModel::projectsChanged()
+{
+    const bool reloads = idsOf(m_page.projects()) != idsOf(m_projects);
+    if (m_page.projects() == m_projects)
+        return;
+    m_projects = m_page.projects();
+    Q_EMIT changed();
+    if (reloads)
+        refresh();
+}
+
+QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
+{
+    const auto number = [](const JSONValue &value, std::optional<qint64> fallback) {
+        const std::optional<qint64> n = value.intValue();
+        return n ? QString::number(*n) : fallback ? QString::number(*fallback) : QStringLiteral("—");
+    };
+    return {
+        { QStringLiteral("Webapps"), number(m_aggregate["totalProjects"], m_projects.size()),
+            QStringLiteral("macwindow") },
+        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"], 0), QStringLiteral("play.circle") },
+        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"], 0), QStringLiteral("ladybug") },
+        { QStringLiteral("Critical"), number(m_totals["criticalCount"], 0),
+            QStringLiteral("exclamationmark.octagon.fill") },
+        { QStringLiteral("Avg reliability"), number(m_aggregate["avgReliabilityScore"], std::nullopt),
+            QStringLiteral("gauge.with.dots.needle.67percent") },
+    };
+}
+
+QList<BetaProject> BetaAggregateModel::rows() const
+{
+    QList<BetaProject> rows = m_projects;
+    const auto critical = [this](const BetaProject &p) {
+        const auto it = m_latest.constFind(p.id);
+        return it == m_latest.cend() ? qint64(0) : it->criticalCount;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+        [&critical](const BetaProject &a, const BetaProject &b) { return critical(a) > critical(b); });
+    return rows;
+}
+
+std::optional<BetaRun> BetaAggregateModel::latest(const QString &projectId) const
+{
+    const auto it = m_latest.constFind(projectId);
+    return it == m_latest.cend() ? std::nullopt : std::optional(*it);
+}
+
+QString BetaAggregateModel::grade(const QString &projectId) const
+{
+    const JSONValue entry = m_reliability.value(projectId);
+    return entry.isObject() ? entry["grade"].string().value_or(QStringLiteral("—")) : QStringLiteral("—");
+}
+
+QString BetaAggregateModel::gradeDetails(const QString &projectId) const
+{
+    return m_reliability.value(projectId)["details"].string().value_or(QString());
+}
+
+std::optional<BetaRun> BetaAggregateModel::latestOf(const QList<BetaRun> &runs)
+{
+    if (runs.isEmpty())
+        return std::nullopt;
+    const BetaRun *candidate = &runs.first();
+    for (const BetaRun &run : runs)
+        if (run.startedSortKey() > candidate->startedSortKey())
+            candidate = &run;
+    return *candidate;
+}
+
+QCoro::Task<> BetaAggregateModel::reload()
+{
+    QPointer self(this);
+    const QStringList ids = idsOf(m_projects.mid(0, queried));
+    const auto make = [this, ids](CancellationToken cancel) { return load(ids, cancel); };
+    co_await m_load.start(make);
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaAggregateModel::loadEnded);
+}
+
+void BetaAggregateModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    AppModel &app = m_page.app();
+    const auto get = [&app](QString segment) {
+        return [&app, segment](CancellationToken token) {
+            return BetaRequests::send(app,
+                BetaRequests::make("GET", { segment, QStringLiteral("aggregate") }, std::nullopt, token));
+        };
+    };
+    const auto analytics = get(QStringLiteral("analytics"));
+    const auto projects = get(QStringLiteral("projects"));
+    const auto wide = co_await both(analytics, projects, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (wide) {
+        m_aggregate = wide->first;
+        m_totals = wide->second;
+        m_state = LoadState::loaded();
+    } else {
+        m_state = LoadState::failed(BetaRequests::failureText(wide.error()));
+    }
+    Q_EMIT changed();
+
+    const RunnerClient client = app.auth().client(app.supervisor().endpoint());
+    auto next = std::make_shared<qsizetype>(0);
+    auto entries = std::make_shared<QList<Entry>>(ids.size());
+    std::vector<QCoro::Task<>> workers;
+    for (int n = 0; n < inFlight / 2 && n < ids.size(); ++n)
+        workers.push_back(worker(client, ids, next, entries, cancel));
+    for (QCoro::Task<> &running : workers)
+        co_await std::move(running);
+    if (!self || cancel.isCancelled())
+        co_return;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const Entry &entry = (*entries)[i];
+        if (entry.reliability)
+            m_reliability.insert(ids[i], *entry.reliability);
+        else
+            m_reliability.remove(ids[i]);
+        if (entry.latest)
+            m_latest.insert(ids[i], *entry.latest);
+        else
+            m_latest.remove(ids[i]);
+    }
+    Q_EMIT changed();
+    Q_EMIT loadEnded();
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaAggregateModel.cpp"

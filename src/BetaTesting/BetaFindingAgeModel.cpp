@@ -1,0 +1,194 @@
+#include "BetaTesting/BetaFindingAgeModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "Shared/Clock.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace Pelorin {
+
+const QList<BetaFindingAgeModel::Bucket> &BetaFindingAgeModel::buckets()
+{
+    static const QList<Bucket> list {
+        { QStringLiteral("< 1 day"), 0, 0 },
+        { QStringLiteral("1–7 days"), 1, 7 },
+        { QStringLiteral("8–30 days"), 8, 30 },
+        { QStringLiteral("31–90 days"), 31, 90 },
+        { QStringLiteral("> 90 days"), 91, 100000 },
+    };
+    return list;
+}
+
+const QStringList &BetaFindingAgeModel::severities()
+{
+    static const QStringList list { QStringLiteral("critical"), QStringLiteral("high"),
+        QStringLiteral("medium"), QStringLiteral("low"), QStringLiteral("info") };
+    return list;
+}
+
+BetaFindingAgeModel::BetaFindingAgeModel(BetaTestingModel &page, QObject *parent)
+    : QObject(parent)
+    , m_page(page)
+{ }
+
+BetaFindingAgeModel::~BetaFindingAgeModel() = default;
+
+void BetaFindingAgeModel::start()
+{
+    m_projects = m_page.projects();
+    connect(&m_page, &BetaTestingModel::projectsChanged, this, &BetaFindingAgeModel::projectsChanged);
+    if (m_projectId.isEmpty() && !m_projects.isEmpty()) {
+        const BetaProject *latest = &m_projects.first();
+        for (const BetaProject &project : m_projects)
+            if (project.lastTestedSortKey() > latest->lastTestedSortKey())
+                latest = &project;
+        setProjectId(latest->id);
+    }
+}
+
+void BetaFindingAgeModel::projectsChanged()
+{
+    if (m_page.projects() == m_projects)
+        return;
+    m_projects = m_page.projects();
+    Q_EMIT changed();
+    if (m_projectId.isEmpty() && !m_projects.isEmpty())
+        setProjectId(m_projects.first().id);
+}
+
+void BetaFindingAgeModel::setProjectId(const QString &id)
+{
+    if (id == m_projectId)
+        return;
+    m_projectId = id;
+    Q_EMIT changed();
+    refresh();
+}
+
+void BetaFindingAgeModel::setIncludeResolved(bool on)
+{
+    if (on == m_includeResolved)
+        return;
+    m_includeResolved = on;
+    Q_EMIT changed();
+}
+
+void BetaFindingAgeModel::setBucket(std::optional<QString> label)
+{
+    if (label == m_bucket)
+        return;
+    m_bucket = std::move(label);
+    Q_EMIT changed();
+}
+
+void BetaFindingAgeModel::setSortOrder(QList<BetaInsights::SortRule> order)
+{
+    if (order == m_sortOrder)
+        return;
+    m_sortOrder = std::move(order);
+    Q_EMIT changed();
+}
+
+qint64 BetaFindingAgeModel::age(const BetaFinding &finding) const
+{
+    return finding.ageDays(m_page.app().clock().now());
+}
+
+QList<BetaFinding> BetaFindingAgeModel::open() const
+{
+    static const QStringList resolved { QStringLiteral("fixed"), QStringLiteral("verified"),
+        QStringLiteral("wont-fix"), QStringLiteral("duplicate") };
+    QList<BetaFinding> list;
+    for (const BetaFinding &finding : m_findings)
+        if ((m_includeResolved || !resolved.contains(finding.workflowStatus)) && finding.confirmed != -1)
+            list.append(finding);
+    return list;
+}
+
+QList<BetaFindingAgeModel::AgePoint> BetaFindingAgeModel::agePoints() const
+{
+    const QList<BetaFinding> findings = open();
+    QList<AgePoint> points;
+    for (const Bucket &bucket : buckets()) {
+        QList<const BetaFinding *> inBucket;
+        for (const BetaFinding &finding : findings)
+            if (bucket.holds(age(finding)))
+                inBucket.append(&finding);
+        for (const QString &severity : severities()) {
+            const auto count = std::count_if(inBucket.cbegin(), inBucket.cend(),
+                [&severity](const BetaFinding *f) { return f->severity == severity; });
+            points.append({ bucket.label, severity.first(1).toUpper() + severity.mid(1), int(count) });
+        }
+    }
+    return points;
+}
+
+int BetaFindingAgeModel::slaCount() const
+{
+    const QList<BetaFinding> findings = open();
+    return int(std::count_if(
+        findings.cbegin(), findings.cend(), [](const BetaFinding &f) { return f.slaBreached; }));
+}
+
+QList<BetaFinding> BetaFindingAgeModel::rows() const
+{
+    QList<BetaFinding> list = open();
+    if (m_bucket) {
+        for (const Bucket &bucket : buckets())
+            if (bucket.label == *m_bucket)
+                list.removeIf([this, &bucket](const BetaFinding &f) { return !bucket.holds(age(f)); });
+    }
+    return BetaInsights::sorted(std::move(list), m_sortOrder);
+}
+
+std::optional<BetaFinding> BetaFindingAgeModel::actedOn(const QSet<QString> &ids) const
+{
+    for (const BetaFinding &finding : m_findings)
+        if (ids.contains(finding.id))
+            return finding;
+    return std::nullopt;
+}
+
+QCoro::Task<> BetaFindingAgeModel::reload()
+{
+    if (m_projectId.isEmpty())
+        co_return;
+    QPointer self(this);
+    const auto make = [this, id = m_projectId](CancellationToken cancel) { return load(id, cancel); };
+    co_await m_load.start(make);
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaFindingAgeModel::loadEnded);
+}
+
+void BetaFindingAgeModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> BetaFindingAgeModel::load(QString projectId, CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make(
+        "GET", { QStringLiteral("findings"), QStringLiteral("age-report") }, std::nullopt, cancel);
+    request.query = { { QStringLiteral("projectId"), projectId } };
+    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (reply) {
+        m_findings = BetaInsights::findingsIn(*reply);
+        m_state = LoadState::loaded();
+    } else {
+        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    }
+    Q_EMIT changed();
+    Q_EMIT loadEnded();
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaFindingAgeModel.cpp"

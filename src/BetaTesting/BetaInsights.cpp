@@ -1,0 +1,93 @@
+#include "BetaTesting/BetaInsights.h"
+
+#include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace BetaInsights {
+
+QString statusLabel(const QString &status)
+{
+    if (status == u"in-progress")
+        return QStringLiteral("In progress");
+    if (status == u"wont-fix")
+        return QStringLiteral("Won't fix");
+    return titleCased(status);
+}
+
+QList<BetaFinding> findingsIn(const JSONValue &reply)
+{
+    QList<BetaFinding> findings;
+    const JSONValue list = reply["findings"];
+    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+        findings.append(BetaFinding::fromJSON(element));
+    return findings;
+}
+
+QList<BetaRun> runsIn(const JSONValue &reply)
+{
+    QList<BetaRun> runs;
+    const JSONValue list = reply["runs"];
+    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+        runs.append(BetaRun::fromJSON(element));
+    return runs;
+}
+
+const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id)
+{
+    for (const BetaProject &project : projects)
+        if (project.id == id)
+            return &project;
+    return nullptr;
+}
+
+namespace {
+int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
+{
+    switch (key) {
+    case SortRule::Key::Severity:
+        return a.severityRank() - b.severityRank();
+    case SortRule::Key::Title:
+        return a.title.compare(b.title);
+    case SortRule::Key::Status:
+        return a.workflowStatus.compare(b.workflowStatus);
+    case SortRule::Key::Discovered: {
+        const QDateTime x = a.discoveredSortKey(), y = b.discoveredSortKey();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    }
+    return 0;
+}
+} // namespace
+
+QList<BetaFinding> sorted(QList<BetaFinding> findings, const QList<SortRule> &rules)
+{
+    std::stable_sort(findings.begin(), findings.end(), [&rules](const BetaFinding &a, const BetaFinding &b) {
+        for (const SortRule &rule : rules) {
+            const int order = compare(a, b, rule.key);
+            if (order != 0)
+                return rule.order == Qt::AscendingOrder ? order < 0 : order > 0;
+        }
+        return false;
+    });
+    return findings;
+}
+
+QList<SortRule> clicked(QList<SortRule> rules, SortRule::Key key)
+{
+    if (!rules.isEmpty() && rules.first().key == key) {
+        rules.first().order
+            = rules.first().order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        return rules;
+    }
+    rules.removeIf([key](const SortRule &rule) { return rule.key == key; });
+    rules.prepend({ key, Qt::AscendingOrder });
+    return rules;
+}
+
+} // namespace BetaInsights
+
+} // namespace Pelorin

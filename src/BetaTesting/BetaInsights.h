@@ -1,0 +1,33 @@
+#pragma once
+// What the cross-webapp panes and the run comparison share: the status label, the readers of the
+// runner's finding and run lists, and the findings sort with its header clicks. Pure functions.
+#include "BetaTesting/BetaTestingRecords.h"
+
+namespace Pelorin {
+
+namespace BetaInsights {
+
+// "in-progress" → "In progress", "wont-fix" → "Won't fix", any other word title-cased.
+QString statusLabel(const QString &status);
+// The reply's "findings" (or "runs") array read record by record; nothing when it is not one.
+QList<BetaFinding> findingsIn(const JSONValue &reply);
+QList<BetaRun> runsIn(const JSONValue &reply);
+// The first webapp of `projects` with `id`.
+const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id);
+
+struct SortRule
+{
+    enum class Key { Severity, Title, Status, Discovered };
+    Key key = Key::Severity;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    friend bool operator==(const SortRule &, const SortRule &) = default;
+};
+// A stable sort by the rules in order; text compares as plain text.
+QList<BetaFinding> sorted(QList<BetaFinding> findings, const QList<SortRule> &rules);
+// A header click: the key becomes the first rule, ascending; a click on the first rule's key
+// again reverses it. The other rules stay behind it.
+QList<SortRule> clicked(QList<SortRule> rules, SortRule::Key key);
+
+} // namespace BetaInsights
+
+} // namespace Pelorin

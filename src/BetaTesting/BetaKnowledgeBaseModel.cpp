@@ -1,0 +1,120 @@
+#include "BetaTesting/BetaKnowledgeBaseModel.h"
+
+#include "BetaTesting/BetaInsights.h"
+#include "BetaTesting/BetaRequests.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace Pelorin {
+
+BetaKnowledgeBaseModel::BetaKnowledgeBaseModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+BetaKnowledgeBaseModel::~BetaKnowledgeBaseModel() = default;
+
+QString BetaKnowledgeBaseModel::trimmed(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0, end = text.size();
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void BetaKnowledgeBaseModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    Q_EMIT changed();
+}
+
+void BetaKnowledgeBaseModel::setProjectId(const QString &id)
+{
+    if (id == m_projectId)
+        return;
+    m_projectId = id;
+    Q_EMIT changed();
+    if (!m_submitted.isEmpty())
+        detach(search());
+}
+
+void BetaKnowledgeBaseModel::setSelection(std::optional<QString> id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT changed();
+}
+
+BetaKnowledgeBaseModel::EmptyState BetaKnowledgeBaseModel::emptyState() const
+{
+    if (m_submitted.isEmpty())
+        return { QStringLiteral("Search past findings"), QStringLiteral("books.vertical"),
+            QStringLiteral("Find out whether a bug was seen before, who fixed it and how.") };
+    const QString hint = QStringLiteral("Try a page path, an error message or a component name.");
+    if (m_state.kind == LoadState::Kind::Loading)
+        return { QStringLiteral("Searching…"), QStringLiteral("magnifyingglass"), hint };
+    return { u"No results for “" + m_submitted + u"”", QStringLiteral("magnifyingglass"),
+        m_state.isFailed() ? m_state.message : hint };
+}
+
+QCoro::Task<> BetaKnowledgeBaseModel::search()
+{
+    const QString text = trimmed(m_query);
+    if (text.isEmpty())
+        co_return;
+    QPointer self(this);
+    // Named first: a capturing temporary inside co_await is destroyed twice by GCC 12.
+    const auto make
+        = [this, text, id = m_projectId](CancellationToken cancel) { return run(text, id, cancel); };
+    co_await m_search.start(make);
+    while (self && m_search.isRunning())
+        co_await qCoro(this, &BetaKnowledgeBaseModel::searchEnded);
+}
+
+QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, CancellationToken cancel)
+{
+    QPointer self(this);
+    m_submitted = text;
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make(
+        "GET", { QStringLiteral("findings"), QStringLiteral("search") }, std::nullopt, cancel);
+    request.query = { { QStringLiteral("q"), text } };
+    if (!projectId.isEmpty())
+        request.query.append({ QStringLiteral("projectId"), projectId });
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        m_findings.clear();
+        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    } else {
+        m_findings = BetaInsights::findingsIn(*reply);
+        m_selection = m_findings.isEmpty() ? std::nullopt : std::optional(m_findings.first().id);
+        m_state = LoadState::loaded();
+    }
+    Q_EMIT changed();
+    Q_EMIT searchEnded();
+}
+
+void BetaKnowledgeBaseModel::updateFinding(const BetaFinding &finding)
+{
+    for (BetaFinding &listed : m_findings) {
+        if (listed.id == finding.id) {
+            listed = finding;
+            Q_EMIT changed();
+            return;
+        }
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaKnowledgeBaseModel.cpp"

@@ -1,0 +1,213 @@
+#include "BetaTesting/BetaRunCompareModel.h"
+
+#include "BetaTesting/BetaInsights.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Shared/Both.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QSet>
+
+namespace Pelorin {
+
+namespace {
+
+QDateTime distantFuture()
+{
+    return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+}
+
+auto findingsOf(AppModel &app, const QString &runId)
+{
+    return [&app, runId](CancellationToken cancel) {
+        HttpRequest request = BetaRequests::make(
+            "GET", { QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::nullopt, cancel);
+        request.query = { { QStringLiteral("limit"), QString::number(BetaRunCompareModel::findingsLimit) } };
+        return BetaRequests::send(app, std::move(request));
+    };
+}
+
+} // namespace
+
+const QStringList &BetaRunCompareModel::finishedStatuses()
+{
+    static const QStringList list { QStringLiteral("completed"), QStringLiteral("failed"),
+        QStringLiteral("stopped"), QStringLiteral("passed"), QStringLiteral("error"),
+        QStringLiteral("skipped"), QStringLiteral("cancelled"), QStringLiteral("timed_out") };
+    return list;
+}
+
+QString BetaRunCompareModel::matchKey(const BetaFinding &finding)
+{
+    return finding.url + u"::" + finding.category + u"::" + finding.title;
+}
+
+BetaRunCompareModel::Split BetaRunCompareModel::split(
+    const QList<BetaFinding> &a, const QList<BetaFinding> &b)
+{
+    QSet<QString> keysA, keysB;
+    for (const BetaFinding &finding : a)
+        keysA.insert(matchKey(finding));
+    for (const BetaFinding &finding : b)
+        keysB.insert(matchKey(finding));
+    Split result;
+    for (const BetaFinding &finding : b)
+        (keysA.contains(matchKey(finding)) ? result.persisting : result.added).append(finding);
+    for (const BetaFinding &finding : a)
+        if (!keysB.contains(matchKey(finding)))
+            result.fixed.append(finding);
+    return result;
+}
+
+BetaRunCompareModel::BetaRunCompareModel(AppModel &app, QString projectId, std::optional<QString> runA,
+    std::optional<QString> runB, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_projectId(std::move(projectId))
+    , m_runA(std::move(runA))
+    , m_runB(std::move(runB))
+{ }
+
+BetaRunCompareModel::~BetaRunCompareModel() = default;
+
+void BetaRunCompareModel::appeared()
+{
+    detach(reloadRuns());
+    detach(reloadFindings());
+}
+
+void BetaRunCompareModel::disappeared()
+{
+    m_loadRuns.cancel();
+    m_loadFindings.cancel();
+}
+
+QList<BetaRun> BetaRunCompareModel::finishedRuns() const
+{
+    QList<BetaRun> list;
+    for (const BetaRun &run : m_runs)
+        if (finishedStatuses().contains(run.status))
+            list.append(run);
+    return list;
+}
+
+void BetaRunCompareModel::setRunA(std::optional<QString> id)
+{
+    if (id == m_runA)
+        return;
+    m_runA = std::move(id);
+    pairChanged();
+}
+
+void BetaRunCompareModel::setRunB(std::optional<QString> id)
+{
+    if (id == m_runB)
+        return;
+    m_runB = std::move(id);
+    pairChanged();
+}
+
+void BetaRunCompareModel::swap()
+{
+    if (m_runA == m_runB)
+        return;
+    std::swap(m_runA, m_runB);
+    pairChanged();
+}
+
+void BetaRunCompareModel::pairChanged()
+{
+    Q_EMIT changed();
+    detach(reloadFindings());
+}
+
+QCoro::Task<> BetaRunCompareModel::reloadRuns()
+{
+    QPointer self(this);
+    co_await m_loadRuns.start([this](CancellationToken cancel) { return loadRuns(cancel); });
+    while (self && m_loadRuns.isRunning())
+        co_await qCoro(this, &BetaRunCompareModel::runsEnded);
+}
+
+QCoro::Task<> BetaRunCompareModel::loadRuns(CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request = BetaRequests::make(
+        "GET", { QStringLiteral("projects"), m_projectId, QStringLiteral("runs") }, std::nullopt, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (reply) {
+        QList<BetaRun> runs = BetaInsights::runsIn(*reply);
+        std::stable_sort(runs.begin(), runs.end(),
+            [](const BetaRun &x, const BetaRun &y) { return x.startedSortKey() > y.startedSortKey(); });
+        m_runs = std::move(runs);
+        const std::optional<QString> a = m_runA, b = m_runB;
+        chooseMissing();
+        Q_EMIT changed();
+        if (a != m_runA || b != m_runB)
+            detach(reloadFindings());
+    }
+    Q_EMIT runsEnded();
+}
+
+void BetaRunCompareModel::chooseMissing()
+{
+    const QList<BetaRun> finished = finishedRuns();
+    if (!m_runB && !finished.isEmpty())
+        m_runB = finished.first().id;
+    if (m_runA)
+        return;
+    QDateTime reference = distantFuture();
+    if (m_runB) {
+        for (const BetaRun &run : m_runs) {
+            if (run.id == *m_runB) {
+                reference = run.startedSortKey();
+                break;
+            }
+        }
+    }
+    for (const BetaRun &run : finished) {
+        if (run.id != m_runB && run.startedSortKey() < reference) {
+            m_runA = run.id;
+            return;
+        }
+    }
+}
+
+QCoro::Task<> BetaRunCompareModel::reloadFindings()
+{
+    if (!m_runA || !m_runB)
+        co_return;
+    QPointer self(this);
+    const auto make
+        = [this, a = *m_runA, b = *m_runB](CancellationToken cancel) { return loadFindings(a, b, cancel); };
+    co_await m_loadFindings.start(make);
+    while (self && m_loadFindings.isRunning())
+        co_await qCoro(this, &BetaRunCompareModel::findingsEnded);
+}
+
+QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    const auto callA = findingsOf(m_app, a);
+    const auto callB = findingsOf(m_app, b);
+    const auto replies = co_await both(callA, callB, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (replies) {
+        m_a = BetaInsights::findingsIn(replies->first);
+        m_b = BetaInsights::findingsIn(replies->second);
+        m_state = LoadState::loaded();
+    } else {
+        m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
+    }
+    Q_EMIT changed();
+    Q_EMIT findingsEnded();
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaRunCompareModel.cpp"

@@ -1,0 +1,87 @@
+#pragma once
+// The run comparison's state: two finished runs of one webapp, A ("Before") and B ("After"), and
+// their findings split into new (in B only), fixed (in A only) and persisting (in both, as B has
+// them). Findings match by url, category and title, exactly as the runner sent them.
+//
+// Rules:
+// - A side the route gives is never replaced; a missing B is the newest finished run, a missing A
+//   the newest finished run that started before B.
+// - The findings load for the current pair whenever a side changes; the newest load wins and a
+//   cancelled one changes nothing. Either failing fails the load and keeps the earlier lists.
+// - appeared() loads the runs and the findings again; disappeared() cancels both.
+//
+// Main thread only. changed() fires after every change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+
+namespace Pelorin {
+
+class AppModel;
+
+class BetaRunCompareModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int findingsLimit = 1000;
+    static const QStringList &finishedStatuses();
+    static QString matchKey(const BetaFinding &finding);
+
+    struct Split
+    {
+        QList<BetaFinding> added; // new in B
+        QList<BetaFinding> fixed; // gone from A
+        QList<BetaFinding> persisting; // B's records
+    };
+    static Split split(const QList<BetaFinding> &a, const QList<BetaFinding> &b);
+
+    BetaRunCompareModel(AppModel &app, QString projectId, std::optional<QString> runA,
+        std::optional<QString> runB, QObject *parent = nullptr);
+    ~BetaRunCompareModel() override;
+
+    void appeared();
+    void disappeared();
+
+    const QString &projectId() const { return m_projectId; }
+    const QList<BetaRun> &runs() const { return m_runs; } // newest start first
+    QList<BetaRun> finishedRuns() const;
+    const std::optional<QString> &runA() const { return m_runA; }
+    const std::optional<QString> &runB() const { return m_runB; }
+    void setRunA(std::optional<QString> id);
+    void setRunB(std::optional<QString> id);
+    void swap();
+    const QList<BetaFinding> &a() const { return m_a; }
+    const QList<BetaFinding> &b() const { return m_b; }
+    Split split() const { return split(m_a, m_b); }
+    const LoadState &loadState() const { return m_state; }
+    bool isLoadingRuns() const { return m_loadRuns.isRunning(); }
+
+    QCoro::Task<> reloadRuns(); // awaited to its end
+    QCoro::Task<> reloadFindings(); // the newest load, awaited to its end
+
+Q_SIGNALS:
+    void changed();
+    void runsEnded();
+    void findingsEnded();
+
+private:
+    QCoro::Task<> loadRuns(CancellationToken cancel);
+    QCoro::Task<> loadFindings(QString a, QString b, CancellationToken cancel);
+    void chooseMissing();
+    void pairChanged();
+
+    AppModel &m_app;
+    QString m_projectId;
+    std::optional<QString> m_runA;
+    std::optional<QString> m_runB;
+    QList<BetaRun> m_runs;
+    QList<BetaFinding> m_a;
+    QList<BetaFinding> m_b;
+    LoadState m_state;
+    TaskRunner m_loadRuns;
+    TaskRunner m_loadFindings;
+};
+
+} // namespace Pelorin

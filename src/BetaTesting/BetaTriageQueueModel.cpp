@@ -1,0 +1,178 @@
+#include "BetaTesting/BetaTriageQueueModel.h"
+
+#include "BetaTesting/BetaInsights.h"
+#include "BetaTesting/BetaRequests.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace Pelorin {
+
+namespace {
+const QList<BetaInsights::SortRule> queueOrder {
+    { BetaInsights::SortRule::Key::Severity, Qt::AscendingOrder },
+    { BetaInsights::SortRule::Key::Discovered, Qt::AscendingOrder },
+};
+
+HttpRequest reviewRequest(const QString &id, int value, CancellationToken cancel)
+{
+    return BetaRequests::make("PATCH", { QStringLiteral("findings"), id, QStringLiteral("confirm") },
+        JSONValue::object({ { QStringLiteral("confirmed"), JSONValue::number(value) } }), std::move(cancel));
+}
+} // namespace
+
+BetaTriageQueueModel::BetaTriageQueueModel(AppModel &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+{ }
+
+BetaTriageQueueModel::~BetaTriageQueueModel() = default;
+
+QList<BetaFinding> BetaTriageQueueModel::ordered() const
+{
+    return BetaInsights::sorted(m_findings, queueOrder);
+}
+
+void BetaTriageQueueModel::setSelection(std::optional<QString> id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = std::move(id);
+    Q_EMIT changed();
+}
+
+void BetaTriageQueueModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QString BetaTriageQueueModel::emptyTitle() const
+{
+    return m_state.kind == LoadState::Kind::Loaded ? QStringLiteral("Inbox zero")
+                                                   : QStringLiteral("Loading…");
+}
+
+QCoro::Task<> BetaTriageQueueModel::reload()
+{
+    QPointer self(this);
+    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    while (self && m_load.isRunning())
+        co_await qCoro(this, &BetaTriageQueueModel::loadEnded);
+}
+
+void BetaTriageQueueModel::refresh()
+{
+    detach(reload());
+}
+
+QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make(
+        "GET", { QStringLiteral("findings"), QStringLiteral("queue") }, std::nullopt, cancel);
+    request.query = { { QStringLiteral("limit"), QString::number(limit) } };
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    } else {
+        m_findings = BetaInsights::findingsIn(*reply);
+        const bool kept = m_selection
+            && std::any_of(m_findings.cbegin(), m_findings.cend(),
+                [this](const BetaFinding &f) { return f.id == *m_selection; });
+        if (!kept) {
+            const QList<BetaFinding> queue = ordered();
+            m_selection = queue.isEmpty() ? std::nullopt : std::optional(queue.first().id);
+        }
+        m_state = LoadState::loaded();
+    }
+    Q_EMIT changed();
+    Q_EMIT loadEnded();
+}
+
+QCoro::Task<> BetaTriageQueueModel::review(int value)
+{
+    if (!m_selection)
+        co_return;
+    const QString id = *m_selection;
+    const QList<BetaFinding> queue = ordered();
+    const auto at
+        = std::find_if(queue.cbegin(), queue.cend(), [&id](const BetaFinding &f) { return f.id == id; });
+    if (at == queue.cend() || m_inReview.contains(id))
+        co_return;
+    const qsizetype position = at - queue.cbegin();
+    m_inReview.insert(id);
+    QPointer self(this);
+    HttpRequest request = reviewRequest(id, value, m_reviews.token());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_inReview.remove(id);
+    if (!reply) {
+        if (!BetaRequests::isCancellation(reply.error())) {
+            m_error = BetaRequests::failureText(reply.error());
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    m_findings.removeIf([&id](const BetaFinding &f) { return f.id == id; });
+    ++m_reviewed;
+    const QList<BetaFinding> rest = ordered();
+    m_selection = rest.isEmpty() ? std::nullopt : std::optional(rest[std::min(position, rest.size() - 1)].id);
+    Q_EMIT changed();
+}
+
+void BetaTriageQueueModel::move(int step)
+{
+    const QList<BetaFinding> queue = ordered();
+    if (queue.isEmpty())
+        return;
+    qsizetype target = 0;
+    for (qsizetype i = 0; m_selection && i < queue.size(); ++i)
+        if (queue[i].id == *m_selection)
+            target = std::clamp<qsizetype>(i + step, 0, queue.size() - 1);
+    setSelection(queue[target].id);
+}
+
+bool BetaTriageQueueModel::handleKey(QChar key, bool autoRepeat)
+{
+    switch (key.toLower().unicode()) {
+    case u'c':
+        if (!autoRepeat)
+            detach(review(1));
+        return true;
+    case u'f':
+        if (!autoRepeat)
+            detach(review(-1));
+        return true;
+    case u'j':
+        move(1);
+        return true;
+    case u'k':
+        move(-1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BetaTriageQueueModel::updateFinding(const BetaFinding &finding)
+{
+    for (BetaFinding &listed : m_findings) {
+        if (listed.id == finding.id) {
+            listed = finding;
+            Q_EMIT changed();
+            return;
+        }
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaTriageQueueModel.cpp"

@@ -1,0 +1,74 @@
+#pragma once
+// The Triage pane's state: the runner's queue of unreviewed findings of every webapp, worked
+// through from the keyboard. c confirms the selected finding, f marks it a false positive, j and k
+// move in queue order (most severe first, then oldest, then reply order).
+//
+// Rules:
+// - The newest load wins; a failed load keeps the list and the selection.
+// - A review removes its finding on success and selects the finding now at its place in queue
+//   order; a failed one sets the error, which stays until clearError().
+// - Held keys: auto-repeated c and f do nothing, and a finding whose review is on its way is not
+//   sent again (a held key confirmed unseen findings).
+// - Reviews run to their end after a reload and touch this model only while it lives.
+//
+// Main thread only. changed() fires after every change.
+#include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/Cancellation.h"
+#include "Shared/LoadState.h"
+#include "Shared/TaskRunner.h"
+
+#include <QObject>
+#include <QSet>
+
+namespace Pelorin {
+
+class AppModel;
+
+class BetaTriageQueueModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int limit = 500;
+
+    explicit BetaTriageQueueModel(AppModel &app, QObject *parent = nullptr);
+    ~BetaTriageQueueModel() override;
+
+    const QList<BetaFinding> &findings() const { return m_findings; }
+    QList<BetaFinding> ordered() const;
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(std::optional<QString> id);
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    int reviewed() const { return m_reviewed; }
+    QString emptyTitle() const; // "Inbox zero" once loaded, else "Loading…"
+
+    QCoro::Task<> reload(); // the newest load, awaited to its end
+    void refresh();
+    // 1 confirms the selected finding, -1 marks it a false positive; awaited to its end.
+    QCoro::Task<> review(int value);
+    void move(int step);
+    // The table's letter keys; true when the key is one of the pane's.
+    bool handleKey(QChar key, bool autoRepeat = false);
+    // An edit of a listed finding, by id; dropped when the finding has left the queue.
+    void updateFinding(const BetaFinding &finding);
+
+Q_SIGNALS:
+    void changed();
+    void loadEnded();
+
+private:
+    QCoro::Task<> load(CancellationToken cancel);
+
+    AppModel &m_app;
+    QList<BetaFinding> m_findings;
+    std::optional<QString> m_selection;
+    LoadState m_state;
+    std::optional<QString> m_error;
+    int m_reviewed = 0;
+    QSet<QString> m_inReview;
+    TaskRunner m_load;
+    CancellationSource m_reviews;
+};
+
+} // namespace Pelorin

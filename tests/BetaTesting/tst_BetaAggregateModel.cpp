@@ -1,0 +1,191 @@
+#include "BetaTesting/BetaAggregateModel.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString overviewAggregateKey = u"GET /api/beta-testing/analytics/aggregate"_s;
+const QString overviewTotalsKey = u"GET /api/beta-testing/projects/aggregate"_s;
+
+QString overviewRunsKey(const QString &id)
+{
+    return u"GET /api/beta-testing/projects/"_s + id + u"/runs"_s;
+}
+QString overviewReliabilityKey(const QString &id)
+{
+    return u"GET /api/beta-testing/analytics/reliability/"_s + id;
+}
+
+QByteArray overviewWebapps(int count)
+{
+    QByteArrayList list;
+    for (int n = 1; n <= count; ++n)
+        list.append(
+            "{\"id\":\"w" + QByteArray::number(n) + "\",\"name\":\"W" + QByteArray::number(n) + "\"}");
+    return "{\"projects\":[" + list.join(',') + "]}";
+}
+
+QStringList rowIds(const BetaAggregateModel &pane)
+{
+    QStringList ids;
+    for (const BetaProject &project : pane.rows())
+        ids.append(project.id);
+    return ids;
+}
+
+QStringList tileValues(const BetaAggregateModel &pane)
+{
+    QStringList values;
+    for (const BetaAggregateModel::Tile &tile : pane.tiles())
+        values.append(tile.value);
+    return values;
+}
+
+struct OverviewReady : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaTestingModel> page;
+    std::unique_ptr<BetaAggregateModel> pane;
+    explicit OverviewReady(const QByteArray &list)
+    {
+        projects = FakeResponse::json(list);
+        makeReady();
+        page = std::make_unique<BetaTestingModel>(*model);
+        page->start();
+        QTRY_COMPARE(page->loadState(), LoadState::loaded());
+        runner.clearRequests();
+        pane = std::make_unique<BetaAggregateModel>(*page);
+    }
+    int perWebapp() const
+    {
+        int n = 0;
+        for (const Test::FakeRequest &request : runner.requests())
+            n += request.rawPath.startsWith("/api/beta-testing/analytics/reliability/")
+                || (request.rawPath.startsWith("/api/beta-testing/projects/")
+                    && request.rawPath.endsWith("/runs"));
+        return n;
+    }
+};
+
+} // namespace
+
+class tst_BetaAggregateModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tilesReadTheTotalsWithTheirDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("aggregate");
+        QTest::addColumn<QByteArray>("totals");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("all given") << QByteArray(
+            R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
+                                   << QByteArray(R"({"criticalCount":"3"})")
+                                   << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"92"_s });
+        QTest::newRow("none given") << QByteArray("{}") << QByteArray("[]")
+                                    << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
+        QTest::newRow("wrong types") << QByteArray(R"({"totalRuns":"many","avgReliabilityScore":null})")
+                                     << QByteArray(R"({"criticalCount":1e300})")
+                                     << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
+    }
+    void tilesReadTheTotalsWithTheirDefaults()
+    {
+        QFETCH(QByteArray, aggregate);
+        QFETCH(QByteArray, totals);
+        QFETCH(QStringList, values);
+        OverviewReady f(overviewWebapps(2));
+        f.actions.insert(overviewAggregateKey, FakeResponse::json(aggregate));
+        f.actions.insert(overviewTotalsKey, FakeResponse::json(totals));
+        f.pane->start();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(tileValues(*f.pane), values);
+    }
+
+    void rowsPutTheMostCriticalLatestRunFirst()
+    {
+        OverviewReady f(overviewWebapps(4));
+        f.actions.insert(
+            overviewRunsKey(u"w1"_s), FakeResponse::json(R"({"runs":[{"id":"a","criticalCount":3}]})"));
+        f.actions.insert(overviewRunsKey(u"w2"_s), FakeResponse::json(R"({"runs":[
+          {"id":"ten","startedAt":"2026-01-01T10:00:00Z","criticalCount":9},
+          {"id":"noonA","startedAt":"2026-01-01T12:00:00Z","criticalCount":5,"status":"completed"},
+          {"id":"noonB","startedAt":"2026-01-01T12:00:00Z","criticalCount":1}]})"));
+        f.actions.insert(overviewRunsKey(u"w3"_s), FakeResponse::json(R"({"error":"gone"})", 500));
+        f.actions.insert(overviewRunsKey(u"w4"_s),
+            FakeResponse::json(R"({"runs":[{"id":"b","criticalCount":3},{"id":"c"}]})"));
+        f.actions.insert(
+            overviewReliabilityKey(u"w1"_s), FakeResponse::json(R"({"grade":"B","details":"Steady"})"));
+        f.actions.insert(overviewReliabilityKey(u"w2"_s), FakeResponse::json(R"({"error":"no"})", 404));
+        f.pane->start();
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(f.pane->latest(u"w2"_s)->id, u"noonA"_s); // the first of the latest start
+        QCOMPARE(f.pane->latest(u"w4"_s)->id, u"b"_s); // no start anywhere: the first
+        QVERIFY(!f.pane->latest(u"w3"_s));
+        QCOMPARE(rowIds(*f.pane), QStringList({ u"w2"_s, u"w1"_s, u"w4"_s, u"w3"_s }));
+        QCOMPARE(f.pane->grade(u"w1"_s), u"B"_s);
+        QCOMPARE(f.pane->gradeDetails(u"w1"_s), u"Steady"_s);
+        QCOMPARE(f.pane->grade(u"w2"_s), u"—"_s);
+        // A failing webapp call is silent: it neither fails the pane nor signs anyone out.
+        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+    }
+
+    void onlyTheFirstFortyAreAskedAndSixAtATime()
+    {
+        OverviewReady f(overviewWebapps(41));
+        for (int n = 1; n <= 3; ++n) {
+            f.held.insert(overviewRunsKey(u"w"_s + QString::number(n)));
+            f.held.insert(overviewReliabilityKey(u"w"_s + QString::number(n)));
+        }
+        f.pane->start();
+        QTRY_COMPARE(f.runner.heldCount(), 6);
+        // The fourth webapp waits for a free place while the first three hang.
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w4/runs"), 0);
+        f.held.clear();
+        for (int i = 0; i < 6; ++i)
+            f.runner.release(i, FakeResponse::json(R"({"runs":[{"id":"r","criticalCount":1}]})"));
+        QTRY_VERIFY(!f.pane->isLoading());
+        QCOMPARE(f.perWebapp(), 80);
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w41/runs"), 0);
+        QCOMPARE(rowIds(*f.pane).last(), u"w41"_s);
+    }
+
+    void aFailedTotalStillLoadsTheWebappsAndKeepsTheTiles()
+    {
+        OverviewReady f(overviewWebapps(1));
+        f.actions.insert(overviewAggregateKey, FakeResponse::json(R"({"totalRuns":5})"));
+        f.pane->start();
+        QCoro::waitFor(f.pane->reload());
+        f.actions.insert(overviewTotalsKey, FakeResponse::json(R"({"error":"totals broke"})", 500));
+        f.actions.insert(
+            overviewRunsKey(u"w1"_s), FakeResponse::json(R"({"runs":[{"id":"r","criticalCount":2}]})"));
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(f.pane->loadState(), LoadState::failed(u"totals broke"_s));
+        QCOMPARE(tileValues(*f.pane)[1], u"5"_s);
+        QCOMPARE(f.pane->latest(u"w1"_s)->criticalCount, 2);
+    }
+
+    void onlyAChangeOfWebappIdsReloads()
+    {
+        OverviewReady f(R"({"projects":[{"id":"a"},{"id":"b"}]})");
+        f.pane->start();
+        QCoro::waitFor(f.pane->reload());
+        f.runner.clearRequests();
+        f.projects = FakeResponse::json(
+            R"({"projects":[{"id":"a","lastTestedAt":"2026-01-01T00:00:00Z"},{"id":"b"}]})");
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.count("GET", "/api/beta-testing/analytics/aggregate"), 0);
+        f.projects = FakeResponse::json(R"({"projects":[{"id":"b"},{"id":"a"}]})");
+        QCoro::waitFor(f.page->reload());
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/analytics/aggregate"), 1);
+    }
+};
+
+PELORIN_TEST(tst_BetaAggregateModel)
+#include "tst_BetaAggregateModel.moc"
