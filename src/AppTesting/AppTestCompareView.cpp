@@ -59,6 +59,14 @@ private:
     std::function<void()> m_open;
 };
 
+// A list of a side-by-side pair: it asks for more than half the row, so the two share it equally.
+class ListCard : public SectionCard
+{
+public:
+    using SectionCard::SectionCard;
+    QSize sizeHint() const override { return { 2000, SectionCard::sizeHint().height() }; }
+};
+
 QLabel *plainLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -150,9 +158,13 @@ QWidget *AppTestCompareView::runCard(const QString &label, const AppTestRun &run
     line->addWidget(rate);
     line->addStretch(1);
     column->addLayout(line);
-    column->addWidget(
-        captionLabel(run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
-                                   : QStringLiteral("\u2014")));
+    QString started = QStringLiteral("\u2014");
+    if (run.startedAt) {
+        const QDateTime local = run.startedAt->toLocalTime();
+        started = QLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")) + u", "
+            + QLocale().toString(local.time(), QLocale::ShortFormat);
+    }
+    column->addWidget(captionLabel(started));
     return card;
 }
 
@@ -184,7 +196,7 @@ QWidget *AppTestCompareView::list(
         row->addWidget(text, 1);
         rows->addLayout(row);
     }
-    return new SectionCard(title + u" (" + QString::number(entries.size()) + u')', content);
+    return new ListCard(title + u" (" + QString::number(entries.size()) + u')', content);
 }
 
 void AppTestCompareView::sync()

@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestingView.h"
 
 #include "AppModel/AppModel.h"
+#include "AppTesting/AppTestAnalyticsView.h"
 #include "AppTesting/AppTestCompareView.h"
 #include "AppTesting/AppTestProjectEditor.h"
 #include "AppTesting/AppTestProjectsTableModel.h"
@@ -398,7 +399,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Scenarios:
         return AppTestScenariosView::make(m_model->app(), route->project, path);
     case AppTestRoute::Kind::Analytics:
-        return standInPage(path, tr("Analytics"), tr("App Testing analytics open here."));
+        return AppTestAnalyticsView::make(m_model->app(), route->projectId, path);
     case AppTestRoute::Kind::Compare:
         return AppTestCompareView::make(m_model->app(), route->id, route->runA, route->runB, path);
     }

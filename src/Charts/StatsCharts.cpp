@@ -26,6 +26,7 @@ public:
     QColor color;
     Qt::Orientation orientation = Qt::Vertical;
     QList<StackSeries> stacks;
+    QList<Tick> ticks;
     int selected = -1;
     int drawn = 0;
 
@@ -64,14 +65,15 @@ void StatsChart::setDayBars(const QList<DaySeries> &series, const Window &window
     rebuild();
 }
 
-void StatsChart::setDayLine(
-    const DaySeries &series, const Window &window, const QString &valueLabel, double top)
+void StatsChart::setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel,
+    double top, const QList<Tick> &ticks)
 {
     d->kind = Private::Kind::DayLine;
     d->series = { series };
     d->window = window;
     d->valueLabel = valueLabel;
     d->top = top;
+    d->ticks = ticks;
     rebuild();
 }
 
@@ -259,10 +261,24 @@ void StatsChart::rebuild()
                 auto *line = new QCPGraph(plot.xAxis, plot.yAxis);
                 line->setName(series.name);
                 line->setPen(QPen(series.color, series.width));
-                if (d->kind == Private::Kind::DayLine)
+                line->setData(keys, values);
+                if (d->kind == Private::Kind::DayLine && series.pointColors.size() == keys.size()) {
+                    // One point graph per colour: a graph draws all its points alike.
+                    QHash<QRgb, QCPGraph *> points;
+                    for (qsizetype i = 0; i < keys.size(); ++i) {
+                        const QColor color = series.pointColors.at(i);
+                        QCPGraph *&graph = points[color.rgba()];
+                        if (!graph) {
+                            graph = new QCPGraph(plot.xAxis, plot.yAxis);
+                            graph->setLineStyle(QCPGraph::lsNone);
+                            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 7));
+                        }
+                        graph->addData(keys.at(i), values.at(i));
+                    }
+                } else if (d->kind == Private::Kind::DayLine) {
                     line->setScatterStyle(
                         QCPScatterStyle(QCPScatterStyle::ssDisc, series.color, series.color, 6));
-                line->setData(keys, values);
+                }
             }
         }
         if (d->kind != Private::Kind::DayLine) {
@@ -279,8 +295,16 @@ void StatsChart::rebuild()
             counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
             plot.yAxis->setTicker(counts);
             plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
-        } else
+        } else {
             plot.yAxis->setRange(0, d->top > 0 ? d->top : 1);
+            if (d->kind == Private::Kind::DayLine && !d->ticks.isEmpty()) {
+                auto fixed = QSharedPointer<QCPAxisTickerText>::create();
+                for (const Tick &tick : std::as_const(d->ticks))
+                    fixed->addTick(tick.value, tick.label);
+                plot.yAxis->setTicker(fixed);
+                plot.yAxis->grid()->setVisible(true);
+            }
+        }
     } else if (d->kind == Private::Kind::Bars) {
         const bool horizontal = d->orientation == Qt::Horizontal;
         QCPAxis *keyAxis = horizontal ? plot.yAxis : plot.xAxis;

@@ -21,6 +21,13 @@ public:
         QColor color;
         QList<std::pair<QDateTime, double>> points; // the day's start
         double width = 2.5; // of a line
+        QList<QColor> pointColors; // a line's points, one each; none: all in `color`
+    };
+    // A value-axis mark with its grid line and label.
+    struct Tick
+    {
+        double value = 0;
+        QString label;
     };
     struct StackSeries
     {
@@ -40,8 +47,10 @@ public:
 
     // Series stacked in order, the first at the bottom, with a legend.
     void setDayBars(const QList<DaySeries> &series, const Window &window, const QString &valueLabel);
-    // One line with points; the value axis runs from 0 to `top`.
-    void setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel, double top);
+    // One line with points; the value axis runs from 0 to `top`, with marks at `ticks` only when
+    // there are some.
+    void setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel, double top,
+        const QList<Tick> &ticks = {});
     // Lines of their own widths, without points, with a legend.
     void setDayLines(
         const QList<DaySeries> &series, const Window &window, const QString &valueLabel, double top);

@@ -1,0 +1,149 @@
+#pragma once
+// App Testing analytics: the cross-project summary and the project list (which pick the default
+// project), the selected project's pass rate by run, daily activity and flaky scenarios, its route
+// coverage on request, and the runner's CSV export.
+//
+// Rules:
+// - The summary and the projects are asked together and applied together; either failing drops
+//   both and sets the banner. The default project is chosen only while none is selected: the
+//   route's project when it has one, else the latest tested project that is not archived.
+// - A project's three requests go together and are applied together, and only while that project
+//   is still the selected one; choosing another cancels them. One or two failing leave their parts
+//   empty; all three failing set the banner.
+// - The export is the runner's CSV with every formula-like cell neutralised.
+// - No load clears the banner; only its Retry does.
+// - Ids go into request paths as one segment each.
+//
+// Main thread only. `changed` fires after every change of what the page shows.
+#include "AppTesting/AppTestFiles.h"
+#include "Shared/Clock.h"
+#include "Shared/LoadState.h"
+#include "Shared/NamedColor.h"
+#include "Shared/TaskRunner.h"
+#include "TestingKit/AppTestRecords.h"
+#include "TestingKit/AppTestStats.h"
+#include "TestingKit/TestingCharts.h"
+#include "TestingKit/TestingToastText.h"
+#include "Workflows/WFRunner.h"
+
+#include <QAbstractTableModel>
+#include <QObject>
+#include <optional>
+
+namespace Pelorin {
+
+class AppTestAnalyticsModel : public QObject
+{
+    Q_OBJECT
+public:
+    // One run of the trend chart.
+    struct TrendPoint
+    {
+        QString id; // the run id; a random UUID when the reply has none
+        QDateTime date;
+        double rate = 0; // as sent
+        friend bool operator==(const TrendPoint &, const TrendPoint &) = default;
+    };
+    enum class FlakyColumn { Scenario, Score, Runs, Flips };
+    struct FlakySort
+    {
+        FlakyColumn column = FlakyColumn::Score;
+        Qt::SortOrder order = Qt::DescendingOrder;
+        friend bool operator==(const FlakySort &, const FlakySort &) = default;
+    };
+
+    AppTestAnalyticsModel(WFRunnerLink runner, Clock &clock, std::optional<QString> initialProjectId,
+        AppTestFiles files = {}, QObject *parent = nullptr);
+    ~AppTestAnalyticsModel() override;
+
+    const QList<AppTestProject> &projects() const { return m_projects; }
+    const std::optional<QString> &projectId() const { return m_projectId; }
+    // Loads the new project's data; none shows the "Choose a project" panel.
+    void setProjectId(std::optional<QString> id);
+    std::optional<AppTestProject> selectedProject() const;
+    const JSONValue &summary() const { return m_summary; }
+    const QList<TrendPoint> &trend() const { return m_trend; }
+    const QList<TestingHeatmapDay> &heatmap() const { return m_heatmap; }
+    const QList<AppTestFlakiness> &flakiness() const { return m_flakiness; } // reply order
+    QList<AppTestFlakiness> sortedFlakiness() const;
+    const FlakySort &flakySort() const { return m_flakySort; }
+    void setFlakySort(FlakySort sort);
+    const std::optional<AppTestCoverage> &coverage() const { return m_coverage; }
+    const LoadState &coverageState() const { return m_coverageState; }
+    const LoadState &loadState() const { return m_state; }
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    TestingToastText &toast() { return m_toast; }
+
+    // The non-archived project tested last (the first of a tie, no date the earliest); none.
+    static std::optional<QString> latestTested(const QList<AppTestProject> &projects);
+    // Green from 0.9, orange from 0.6, else red.
+    static NamedColor pointColor(double rate);
+    // Red above 0.3, orange above 0.1, else green.
+    static NamedColor scoreTint(double score);
+
+    void start(); // the first showing: the summary, then the project it picks
+    void refresh(); // the summary, then the selected project
+    QCoro::Task<> loadSummary();
+    QCoro::Task<> loadProject(CancellationToken cancel = {}); // `cancel`: a newer project's load
+    QCoro::Task<> loadCoverage();
+    QCoro::Task<> exportCSV();
+
+Q_SIGNALS:
+    void changed();
+    void loadStateChanged();
+    void coverageChanged();
+    void errorChanged();
+
+private:
+    QCoro::Task<> refreshAll();
+    void fail(const QString &message);
+
+    WFRunnerLink m_runner;
+    std::optional<QString> m_initialProjectId;
+    AppTestFiles m_files;
+    QList<AppTestProject> m_projects;
+    std::optional<QString> m_projectId;
+    JSONValue m_summary;
+    QList<TrendPoint> m_trend;
+    QList<TestingHeatmapDay> m_heatmap;
+    QList<AppTestFlakiness> m_flakiness;
+    FlakySort m_flakySort;
+    std::optional<AppTestCoverage> m_coverage;
+    LoadState m_coverageState;
+    LoadState m_state;
+    std::optional<QString> m_error;
+    TestingToastText m_toast;
+    quint64 m_coverageGeneration = 0;
+    bool m_started = false;
+    CancellationSource m_lifetime;
+    TaskRunner m_summaryTask;
+    TaskRunner m_projectTask;
+};
+
+// The flakiness table: the page model's flaky scenarios in its sort. The score cell carries its
+// fraction under GaugeRole and its tint (a NamedColor's integer) under TintRole for the gauge.
+class AppTestFlakinessTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { ScenarioColumn, ScoreColumn, RunsColumn, PassFailColumn, FlipsColumn, ColumnCount };
+    enum Role { GaugeRole = Qt::UserRole + 1, TintRole };
+
+    explicit AppTestFlakinessTableModel(AppTestAnalyticsModel &page, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order) override;
+    static std::optional<AppTestAnalyticsModel::FlakyColumn> sortKey(int column);
+
+private:
+    void reload();
+
+    AppTestAnalyticsModel &m_page;
+    QList<AppTestFlakiness> m_rows;
+};
+
+} // namespace Pelorin
