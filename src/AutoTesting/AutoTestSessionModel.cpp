@@ -36,13 +36,11 @@ AutoTestSessionModel::~AutoTestSessionModel() = default;
 
 void AutoTestSessionModel::start()
 {
-    if (m_started)
+    if (!m_events.start(
+            this, m_app.events(), [this] { return reload(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
-    m_started = true;
     m_logs.start();
-    reload();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
 }
 
 void AutoTestSessionModel::setSession(std::optional<AutoTestSession> session)
@@ -178,20 +176,6 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
         setLoadState(LoadState::loaded());
     } else {
         setLoadState(LoadState::failed(reply.error().errorDescription()));
-    }
-}
-
-QCoro::Task<> AutoTestSessionModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0)
-            refresh();
-        co_await handle(*event);
-        if (!self)
-            co_return;
     }
 }
 

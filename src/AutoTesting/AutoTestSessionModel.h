@@ -19,6 +19,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <optional>
@@ -84,7 +85,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void setSession(std::optional<AutoTestSession> session);
     void setLoadState(LoadState state);
 
@@ -94,9 +94,8 @@ private:
     std::optional<AutoTestSession> m_session;
     LoadState m_state;
     ActionErrorSlot m_actionError;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

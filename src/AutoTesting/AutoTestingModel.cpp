@@ -49,14 +49,12 @@ AutoTestingModel::~AutoTestingModel() = default;
 
 void AutoTestingModel::start()
 {
-    if (m_started)
+    if (!m_events.start(
+            this, m_app.events(), [this] { return reload(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
-    m_started = true;
     AutoTestLogStore::of(m_app).start();
     takeDeepLink();
-    reload();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
 }
 
 void AutoTestingModel::takeDeepLink()
@@ -227,20 +225,6 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
                 sessions.append(AutoTestSession::fromJSON(element));
         setSessions(std::move(sessions));
         setLoadState(LoadState::loaded());
-    }
-}
-
-QCoro::Task<> AutoTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0)
-            refresh();
-        co_await handle(*event);
-        if (!self)
-            co_return;
     }
 }
 

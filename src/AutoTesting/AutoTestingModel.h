@@ -24,6 +24,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <QSet>
@@ -96,7 +97,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeDeepLink();
     void setSessions(QList<AutoTestSession> sessions);
     void setLoadState(LoadState state);
@@ -112,9 +112,8 @@ private:
     std::optional<QString> m_startError;
     ActionErrorSlot m_actionError;
     NavPath m_path;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

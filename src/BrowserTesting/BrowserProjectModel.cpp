@@ -80,12 +80,9 @@ BrowserProjectModel::~BrowserProjectModel()
 
 void BrowserProjectModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    reload();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    m_events.start(
+        this, m_app.events(), [this] { return reload(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 // ---- state ----
@@ -292,20 +289,6 @@ QCoro::Task<> BrowserProjectModel::reloadSuites()
         = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", m_lifetime.token()));
     if (self && reply)
         setSuites(browserRecordsOf<BrowserTestSuite>(*reply, "suites"));
-}
-
-QCoro::Task<> BrowserProjectModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0)
-            refresh();
-        co_await handle(*event);
-        if (!self)
-            co_return;
-    }
 }
 
 QCoro::Task<> BrowserProjectModel::handle(RunnerEvent event)

@@ -26,6 +26,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <QSet>
@@ -123,7 +124,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<> fetchRun(QString runId);
     QCoro::Task<> editSuite(QString suiteId, std::function<JSONValue(const BrowserTestSuite &)> body,
         BrowserTestSuite fallback, QString failure);
@@ -148,10 +148,9 @@ private:
     ActionErrorSlot m_actionError;
     std::function<bool(const QUrl &)> m_openFolder;
     QSet<QString> m_editingSuites;
-    bool m_started = false;
     CancellationSource m_lifetime;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

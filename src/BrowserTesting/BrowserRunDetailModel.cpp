@@ -111,12 +111,9 @@ BrowserRunDetailModel::~BrowserRunDetailModel() = default;
 
 void BrowserRunDetailModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    reload();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    m_events.start(
+        this, m_app.events(), [this] { return reload(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 void BrowserRunDetailModel::setRun(std::optional<BrowserTestRun> run)
@@ -280,20 +277,6 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     if (results)
         setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
     setLoadState(LoadState::loaded());
-}
-
-QCoro::Task<> BrowserRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0)
-            refresh();
-        co_await handle(*event);
-        if (!self)
-            co_return;
-    }
 }
 
 QCoro::Task<> BrowserRunDetailModel::handle(RunnerEvent event)

@@ -21,6 +21,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <optional>
@@ -113,7 +114,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void setRun(std::optional<BrowserTestRun> run);
     void setResults(QList<BrowserTestResult> results);
     void setLoadState(LoadState state);
@@ -127,9 +127,8 @@ private:
     LoadState m_state;
     bool m_stopping = false;
     ActionErrorSlot m_actionError;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

@@ -56,13 +56,11 @@ BrowserTestingModel::~BrowserTestingModel() = default;
 
 void BrowserTestingModel::start()
 {
-    if (m_started)
+    if (!m_events.start(
+            this, m_app.events(), [this] { return reload(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
-    m_started = true;
     takeDeepLink();
-    reload();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
 }
 
 void BrowserTestingModel::takeDeepLink()
@@ -306,22 +304,10 @@ void BrowserTestingModel::storeFetched(const QString &key, const BrowserTestRun 
     setActiveRuns(std::move(runs));
 }
 
-QCoro::Task<> BrowserTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0)
-            refresh();
-        handle(*event);
-    }
-}
-
-void BrowserTestingModel::handle(const RunnerEvent &event)
+QCoro::Task<> BrowserTestingModel::handle(RunnerEvent event)
 {
     if (event.type() != u"browser_test_progress" || !event.runId())
-        return;
+        co_return;
     const QString &key = *event.runId();
     QList<ActiveRun> runs = m_activeRuns;
     qsizetype at = activeIndex(key);

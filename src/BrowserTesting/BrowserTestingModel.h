@@ -26,6 +26,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <QSet>
@@ -127,7 +128,7 @@ public:
     QCoro::Task<> toggleArchive(const BrowserTestProject &project);
 
     // One runner event; those not about a run's progress change nothing.
-    void handle(const RunnerEvent &event);
+    QCoro::Task<> handle(RunnerEvent event);
 
 Q_SIGNALS:
     void projectsChanged();
@@ -138,7 +139,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeDeepLink();
     void setProjects(QList<BrowserTestProject> projects);
     void setActiveRuns(QList<ActiveRun> runs);
@@ -157,9 +157,8 @@ private:
     ActionErrorSlot m_actionError;
     NavPath m_path;
     FolderOpener m_openFolder;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

@@ -29,12 +29,9 @@ LoadProjectModel::~LoadProjectModel() = default;
 
 void LoadProjectModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
-    refresh();
+    m_events.start(
+        this, m_app.events(), [this] { return reload(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 // ---- state ----
@@ -407,23 +404,6 @@ void LoadProjectModel::configSaved(const LoadTestConfig &config)
 }
 
 // ---- live events ----
-
-QCoro::Task<> LoadProjectModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await reload(); // lost progress and a missed end come back
-            if (!self)
-                co_return;
-        }
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
-}
 
 QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
 {

@@ -26,6 +26,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <QPointer>
@@ -126,7 +127,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> loadConfigs(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<> startRun(UrlPath path, JSONValue body, QString failureTitle);
     UrlPath projectPath(const QString &tail) const;
     static QList<LoadTestConfig> configsOf(const JSONValue &reply);
@@ -150,10 +150,9 @@ private:
     std::optional<QString> m_notice;
     ActionErrorSlot m_actionError;
     RunSort m_runSort;
-    bool m_started = false;
     NewestLoad m_load;
     TaskRunner m_configLoad;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

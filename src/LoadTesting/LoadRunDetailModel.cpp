@@ -20,12 +20,9 @@ LoadRunDetailModel::~LoadRunDetailModel() = default;
 
 void LoadRunDetailModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
-    refresh();
+    m_events.start(
+        this, m_app.events(), [this] { return reload(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 void LoadRunDetailModel::setRun(std::optional<LoadTestRun> run)
@@ -202,23 +199,6 @@ QCoro::Task<> LoadRunDetailModel::stop()
 }
 
 // ---- live events ----
-
-QCoro::Task<> LoadRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await reload(); // lost samples and a missed end come back
-            if (!self)
-                co_return;
-        }
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
-}
 
 QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
 {

@@ -22,6 +22,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 
@@ -112,7 +113,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void setRun(std::optional<LoadTestRun> run);
     void setLoadState(LoadState state);
     void setStopping(bool stopping);
@@ -126,9 +126,8 @@ private:
     LoadState m_state;
     bool m_stopping = false;
     ActionErrorSlot m_actionError;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

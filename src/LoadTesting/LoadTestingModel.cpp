@@ -67,17 +67,15 @@ LoadTestingModel::~LoadTestingModel() = default;
 
 void LoadTestingModel::start()
 {
-    if (m_started)
+    if (!m_events.start(
+            this, m_app.events(), [this] { return reload(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
     connect(&m_app.deepLinks(), &DeepLinks::changed, this, [this](DeepLinks::Target target) {
         if (target == DeepLinks::Target::LoadTestRun)
             takeDeepLink();
     });
     takeDeepLink();
-    refresh();
 }
 
 void LoadTestingModel::takeDeepLink()
@@ -279,23 +277,6 @@ QCoro::Task<> LoadTestingModel::remove(LoadTestProject project)
 }
 
 // ---- live events ----
-
-QCoro::Task<> LoadTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await reload(); // a missed end would leave a spinner and stale rows
-            if (!self)
-                co_return;
-        }
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
-}
 
 QCoro::Task<> LoadTestingModel::handle(RunnerEvent event)
 {

@@ -24,6 +24,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 
 #include <QObject>
 #include <QSet>
@@ -119,7 +120,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeDeepLink();
     void setProjects(QList<LoadTestProject> projects);
     void setLoadState(LoadState state);
@@ -134,9 +134,8 @@ private:
     QSet<QString> m_running;
     ActionErrorSlot m_actionError;
     NavPath m_path;
-    bool m_started = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

@@ -90,6 +90,32 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
     }
 
+    void eventsDroppedWhileBusyReloadOnce()
+    {
+        Test::BrowserFixture f;
+        const QString runKey = u"GET /api/browser-testing/runs/r"_s;
+        f.reply(runKey, R"({"run":{"id":"r","status":"running","output":"ab"}})");
+        f.reply(runKey + u"/results"_s, R"({"results":[]})");
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r"_s);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        f.held.insert(runKey);
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"r","status":"completed"})");
+        QTRY_VERIFY(f.isHeld(runKey)); // the listener waits for this reload
+        const qint64 before = f.model->events().eventCount();
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(R"({"type":"browser_test_output","runId":"r","chunk":"x"})");
+        QTRY_COMPARE(f.model->events().eventCount(), before + 300);
+        f.held.clear();
+        // The stored output has what the events past the subscription's 256 said.
+        const QString stored = u"ab"_s + QString(400, u'y');
+        f.reply(runKey, R"({"run":{"id":"r","status":"completed","output":")" + stored.toUtf8() + R"("}})");
+        QVERIFY(f.release(runKey, R"({"run":{"id":"r","status":"completed","output":"ab"}})"));
+        QTRY_COMPARE(model.output(), stored + QString(256, u'x'));
+        QCOMPARE(f.count(runKey), 3); // the first load, the held one, and one for the dropped events
+    }
+
     void aFailedLoadKeepsTheRun()
     {
         Test::BrowserFixture f;
