@@ -1,5 +1,7 @@
 #include "Widgets/PageHeader.h"
 
+#include "Widgets/FlowLayout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -27,6 +29,9 @@ QHBoxLayout *pageHeader(
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
+    // Where room runs out the subtitle wraps and the controls go on to another row, each keeping
+    // its width: the title, a search field's text and a chosen range stay readable.
+    subtitle->setWordWrap(true);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(titleLabel);
@@ -35,8 +40,14 @@ QHBoxLayout *pageHeader(
     bar->setContentsMargins(12, 8, 12, 8);
     bar->addLayout(titles);
     bar->addStretch();
-    for (QWidget *control : controls)
-        bar->addWidget(control);
+    if (controls.size() > 0) {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("pageControls"));
+        auto *flow = new FlowLayout(box, Flow::Style { .spacing = 6 });
+        for (QWidget *control : controls)
+            flow->addWidget(control);
+        bar->addWidget(box);
+    }
     return bar;
 }
 

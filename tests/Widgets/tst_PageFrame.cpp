@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Pelorin;
 
 class tst_PageFrame : public QObject
@@ -39,13 +41,40 @@ private Q_SLOTS:
     {
         auto *control = new QToolButton;
         PageFrame frame(QStringLiteral("App"), { control });
-        QCOMPARE(control->parentWidget(), &frame);
+        QVERIFY(frame.isAncestorOf(control));
         frame.show();
         QVERIFY(frame.backButton()->isHidden());
         frame.setBackVisible(true);
         QSignalSpy back(&frame, &PageFrame::backRequested);
         QTest::mouseClick(frame.backButton(), Qt::LeftButton);
         QCOMPARE(back.size(), 1);
+    }
+
+    // Short of room the subtitle wraps and the controls go on to another row at their own widths:
+    // none is squeezed, the title stays whole and nothing passes the frame's edge.
+    void aNarrowHeaderWrapsInsteadOfSqueezing()
+    {
+        QList<QPushButton *> controls;
+        for (const char *range : { "Last 24 hours", "Last 7 days", "Last 30 days", "Last 90 days" })
+            controls.append(new QPushButton(QString::fromLatin1(range)));
+        PageFrame frame(
+            QStringLiteral("Users & revenue"), { controls[0], controls[1], controls[2], controls[3] });
+        frame.setSubtitle(
+            QStringLiteral("Sign-ups, active users and revenue over the last 30 days against the 30 before"));
+        frame.column();
+        const int width = 420;
+        frame.resize(width, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto whole = [&](QWidget *widget) {
+            const QRect box(widget->mapTo(&frame, QPoint(0, 0)), widget->size());
+            return widget->width() >= widget->sizeHint().width() && box.right() < width;
+        };
+        QTRY_VERIFY(std::ranges::all_of(controls, whole));
+        QVERIFY(whole(frame.titleLabel()));
+        QLabel *subtitle = frame.subtitleLabel();
+        QVERIFY(subtitle->mapTo(&frame, QPoint(subtitle->width(), 0)).x() <= width);
+        QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
     }
 
     // An action's button turns busy (disabled) or its row is rebuilt (hidden) while it has the
