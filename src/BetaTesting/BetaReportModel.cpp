@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaReportModel.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
@@ -135,8 +136,22 @@ BetaReportModel::BetaReportModel(
     , m_runId(std::move(runId))
     , m_title(std::move(title))
     , m_files(std::move(files))
+    , m_table(new BetaFindingsModel(BetaReport::findingColumns(), {}, this))
     , m_toast(app.clock())
-{ }
+{
+    m_table->setFilter([this](const BetaFinding &f) { return m_showFalsePositives || f.confirmed != -1; });
+    m_table->setLess([this](const BetaFinding &a, const BetaFinding &b) {
+        for (const FindingSort &rule : m_sort) {
+            const int c = compareFindings(rule.key, a, b);
+            if (c != 0)
+                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    connect(m_table, &BetaFindingsModel::findingChanged, this, &BetaReportModel::findingsChanged);
+    connect(m_table, &BetaFindingsModel::sortRequested, this,
+        [this](int key, Qt::SortOrder order) { sortFindingsBy(FindingKey(key), order); });
+}
 
 BetaReportModel::~BetaReportModel() = default;
 
@@ -178,6 +193,7 @@ void BetaReportModel::setFindingSort(QList<FindingSort> sort)
     if (m_sort == sort)
         return;
     m_sort = std::move(sort);
+    m_table->refilter();
     Q_EMIT findingsChanged();
 }
 
@@ -194,46 +210,23 @@ void BetaReportModel::setShowFalsePositives(bool show)
     if (m_showFalsePositives == show)
         return;
     m_showFalsePositives = show;
+    m_table->refilter();
     Q_EMIT findingsChanged();
 }
 
 QList<BetaFinding> BetaReportModel::shownFindings() const
 {
-    QList<BetaFinding> rows;
-    rows.reserve(m_findings.size());
-    for (const BetaFinding &f : m_findings)
-        if (m_showFalsePositives || f.confirmed != -1)
-            rows.append(f);
-    std::stable_sort(rows.begin(), rows.end(), [this](const BetaFinding &a, const BetaFinding &b) {
-        for (const FindingSort &rule : m_sort) {
-            const int c = compareFindings(rule.key, a, b);
-            if (c != 0)
-                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
-    });
-    return rows;
+    return m_table->shown();
 }
 
 const BetaFinding *BetaReportModel::selectedFindingRecord() const
 {
-    if (!m_selected)
-        return nullptr;
-    const auto found = std::find_if(
-        m_findings.cbegin(), m_findings.cend(), [this](const BetaFinding &f) { return f.id == *m_selected; });
-    return found == m_findings.cend() ? nullptr : &*found;
+    return m_selected ? m_table->finding(*m_selected) : nullptr;
 }
 
 bool BetaReportModel::updateFinding(const QString &id, const std::function<void(BetaFinding &)> &edit)
 {
-    const auto found = std::find_if(
-        m_findings.begin(), m_findings.end(), [&id](const BetaFinding &f) { return f.id == id; });
-    if (found == m_findings.end())
-        return false;
-    edit(*found);
-    found->id = id;
-    Q_EMIT findingsChanged();
-    return true;
+    return m_table->update(id, edit);
 }
 
 void BetaReportModel::fail(const QString &message)
@@ -297,7 +290,7 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     QList<BetaFinding> findings;
     for (const JSONValue &element : arrayOf(required->second["findings"]))
         findings.append(BetaFinding::fromJSON(element));
-    m_findings = std::move(findings);
+    m_table->setFindings(std::move(findings));
     setLoadState(LoadState::loaded());
     Q_EMIT runChanged();
     Q_EMIT findingsChanged();

@@ -18,6 +18,7 @@
 // - Actions run to their end after the page goes and touch this model only while it lives.
 //
 // Main thread only. Signals fire on change.
+#include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
@@ -79,7 +80,9 @@ public:
     const LoadState &loadState() const { return m_state; }
     const std::optional<BetaRun> &run() const { return m_run; }
     const std::optional<BetaProject> &project() const { return m_project; }
-    const QList<BetaFinding> &findings() const { return m_findings; }
+    const QList<BetaFinding> &findings() const { return m_table->findings(); }
+    // The findings tab's table over the findings, which the inspector edits by id.
+    BetaFindingsModel &findingsModel() const { return *m_table; }
     const JSONValue &diff() const { return m_diff; }
     const QList<JSONValue> &trend() const { return m_trend; }
     const JSONValue &reliability() const { return m_reliability; }
@@ -139,7 +142,7 @@ private:
     LoadState m_state;
     std::optional<BetaRun> m_run;
     std::optional<BetaProject> m_project;
-    QList<BetaFinding> m_findings;
+    BetaFindingsModel *m_table;
     JSONValue m_diff;
     QList<JSONValue> m_trend;
     JSONValue m_reliability;

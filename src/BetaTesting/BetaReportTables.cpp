@@ -26,95 +26,45 @@ const QVariant trailingAlignment = int(Qt::AlignRight | Qt::AlignVCenter);
 
 // ---- findings ----
 
-BetaReportFindingsTable::BetaReportFindingsTable(BetaReportModel &report, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_report(report)
-{
-    connect(&report, &BetaReportModel::findingsChanged, this, &BetaReportFindingsTable::rebuild);
-    rebuild();
-}
-
-void BetaReportFindingsTable::rebuild()
-{
-    beginResetModel();
-    m_rows = m_report.shownFindings();
-    endResetModel();
-}
-
-int BetaReportFindingsTable::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int BetaReportFindingsTable::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 4;
-}
-
-const BetaFinding *BetaReportFindingsTable::findingAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
-}
-
-int BetaReportFindingsTable::rowOf(const QString &id) const
-{
-    for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].id == id)
-            return row;
-    return -1;
-}
-
-QVariant BetaReportFindingsTable::data(const QModelIndex &index, int role) const
-{
-    const BetaFinding *f = findingAt(index.row());
-    if (!f || !index.isValid())
-        return {};
-    if (role == TestingRoles::Id)
-        return f->id;
-    switch (Column(index.column())) {
-    case Severity:
-        if (role == Qt::DisplayRole)
-            return capitalisedWord(f->severity);
-        if (role == TestingRoles::Tint)
-            return int(RunStatus::color(f->severity));
-        if (role == TestingRoles::Capsule)
-            return true;
-        break;
-    case Finding:
-        if (role == Qt::DisplayRole)
-            return f->title;
-        if (role == TestingRoles::Detail)
-            return QString(f->path() + u" · " + BetaReport::reviewLabel(f->confirmed));
-        break;
-    case Status:
-        if (role == Qt::DisplayRole)
-            return BetaReport::statusLabel(f->workflowStatus);
-        if (role == TestingRoles::Tint)
-            return int(BetaWorkflow::color(f->workflowStatus));
-        break;
-    case Votes:
-        if (role == Qt::DisplayRole)
-            return QString::number(f->upvotes);
-        if (role == Qt::TextAlignmentRole)
-            return trailingAlignment;
-        break;
-    }
-    return {};
-}
-
-QVariant BetaReportFindingsTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles { QStringLiteral("Severity"), QStringLiteral("Finding"),
-        QStringLiteral("Status"), QStringLiteral("Votes") };
-    return tableHeader(titles, section, orientation, role);
-}
-
-void BetaReportFindingsTable::sort(int column, Qt::SortOrder order)
+QList<BetaFindingColumn> BetaReport::findingColumns()
 {
     using Key = BetaReportModel::FindingKey;
-    static const QList<Key> keys { Key::Severity, Key::Title, Key::Status, Key::Votes };
-    if (column >= 0 && column < keys.size())
-        m_report.sortFindingsBy(keys[column], order);
+    return {
+        { QStringLiteral("Severity"), 80, 80, int(Key::Severity),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return capitalisedWord(f.severity);
+                if (role == TestingRoles::Tint)
+                    return int(RunStatus::color(f.severity));
+                if (role == TestingRoles::Capsule)
+                    return true;
+                return {};
+            } },
+        { QStringLiteral("Finding"), 160, 240, int(Key::Title),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.title;
+                if (role == TestingRoles::Detail)
+                    return QString(f.path() + u" · " + BetaReport::reviewLabel(f.confirmed));
+                return {};
+            } },
+        { QStringLiteral("Status"), 80, 80, int(Key::Status),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return BetaReport::statusLabel(f.workflowStatus);
+                if (role == TestingRoles::Tint)
+                    return int(BetaWorkflow::color(f.workflowStatus));
+                return {};
+            } },
+        { QStringLiteral("Votes"), 45, 45, int(Key::Votes),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return QString::number(f.upvotes);
+                if (role == Qt::TextAlignmentRole)
+                    return trailingAlignment;
+                return {};
+            } },
+    };
 }
 
 // ---- pages ----
@@ -124,7 +74,7 @@ BetaReportPagesTable::BetaReportPagesTable(BetaReportModel &report, QObject *par
     , m_report(report)
 {
     connect(&report, &BetaReportModel::sectionsChanged, this, &BetaReportPagesTable::rebuild);
-    connect(&report, &BetaReportModel::findingsChanged, this, &BetaReportPagesTable::rebuild);
+    connect(&report, &BetaReportModel::runChanged, this, &BetaReportPagesTable::rebuild);
     rebuild();
 }
 

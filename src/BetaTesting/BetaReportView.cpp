@@ -1,6 +1,8 @@
 #include "BetaTesting/BetaReportView.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingInspector.h"
+#include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaReportAI.h"
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaReportTabs.h"
@@ -42,28 +44,6 @@ namespace {
 
 using ReportTabKind = BetaReportModel::ReportTab;
 
-// The platform's empty state: a large symbol over a title, centred.
-QWidget *reportEmptyState(const QString &symbol, const QString &title, const QString &description = {})
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *heading = textLabel(title, 1.3, QFont::DemiBold);
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    if (!description.isEmpty()) {
-        auto *text = textLabel(description, 1.0, QFont::Normal, Theme::secondaryLabel());
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(text);
-    }
-    layout->addStretch(1);
-    return box;
-}
-
 bool scrolls(ReportTabKind tab)
 {
     return tab != ReportTabKind::Findings;
@@ -88,7 +68,6 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
         files.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     }
     m_model = new BetaReportModel(app, std::move(runId), std::move(title), std::move(files), this);
-    m_findingRows = new BetaReportFindingsTable(*m_model, this);
     m_pageRows = new BetaReportPagesTable(*m_model, this);
     m_endpointRows = new BetaReportEndpointsTable(*m_model, this);
 
@@ -193,6 +172,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     connect(m_model, &BetaReportModel::errorChanged, this, &BetaReportView::sync);
     connect(m_model, &BetaReportModel::runChanged, this, [this] {
         sync();
+        syncInspector();
         markStale();
     });
     connect(m_model, &BetaReportModel::sectionsChanged, this, &BetaReportView::markStale);
@@ -238,22 +218,32 @@ QWidget *BetaReportView::findingsTab()
 
     m_table = testingTable();
     m_table->setObjectName(QStringLiteral("findings"));
-    m_table->setModel(m_findingRows);
+    // Before the view's own handlers: a removed row's neighbour the view selects is not the user's choice.
+    connect(&m_model->findingsModel(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this] { m_rowsLeaving = true; });
+    m_table->setModel(&m_model->findingsModel());
+    connect(&m_model->findingsModel(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_rowsLeaving = false;
+        syncSelection();
+    });
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(
-        m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } }, BetaReportFindingsTable::Finding);
+    testingColumns(m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } }, 1);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(BetaReportFindingsTable::Severity, Qt::AscendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, m_findingRows, &QAbstractItemModel::sort);
-    connect(m_findingRows, &QAbstractItemModel::modelReset, this, &BetaReportView::syncSelection);
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, &m_model->findingsModel(), &QAbstractItemModel::sort);
+    connect(&m_model->findingsModel(), &QAbstractItemModel::modelReset, this, &BetaReportView::syncSelection);
+    for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        connect(&m_model->findingsModel(), signal, this,
+            [this] { m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0); });
+    // A finding marked a false positive leaves the table: the inspector stays on it.
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-        m_model->setSelectedFinding(
-            rows.isEmpty() ? std::nullopt : std::optional(rows.first().data(TestingRoles::Id).toString()));
+        if (!rows.isEmpty() && !m_rowsLeaving)
+            m_model->setSelectedFinding(rows.first().data(TestingRoles::Id).toString());
     });
-    m_noFindings = reportEmptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
+    m_noFindings = betaEmptyState(QStringLiteral("checkmark.seal"), tr("No findings"), QString());
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = new QWidget;
     auto *grid = new QGridLayout(tableArea);
@@ -267,6 +257,10 @@ QWidget *BetaReportView::findingsTab()
     m_inspector->setMinimumWidth(340);
     auto *inspectorLayout = new QVBoxLayout(m_inspector);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    m_inspectorStack = new QStackedWidget;
+    m_noSelection = betaEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"), QString());
+    m_inspectorStack->addWidget(m_noSelection);
+    inspectorLayout->addWidget(m_inspectorStack);
 
     auto *split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
@@ -293,50 +287,33 @@ void BetaReportView::sync()
 void BetaReportView::syncSelection()
 {
     const std::optional<QString> &id = m_model->selectedFinding();
-    const int row = id ? m_findingRows->rowOf(*id) : -1;
+    const int row = id ? m_model->findingsModel().rowOf(*id) : -1;
     const QSignalBlocker block(m_table->selectionModel());
     if (row < 0)
         m_table->clearSelection();
     else
         m_table->selectRow(row);
-    m_noFindings->setVisible(m_findingRows->rowCount() == 0);
+    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0);
 }
 
 void BetaReportView::syncInspector()
 {
     // The selected finding is looked up in the whole list: one hidden as a false positive stays.
     const BetaFinding *finding = m_model->selectedFindingRecord();
-    const QString shows
-        = m_inspectorContent ? m_inspectorContent->property("findingId").toString() : QString();
-    if (m_inspectorContent && finding && shows == finding->id
-        && m_inspectorContent->property("stamp") == finding->title)
-        return;
-    delete m_inspectorContent;
+    const std::optional<QString> repo = m_model->project() ? m_model->project()->githubRepo : std::nullopt;
     if (!finding) {
-        m_inspectorContent = reportEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
+        m_inspectorStack->setCurrentWidget(m_noSelection);
     } else {
-        m_inspectorContent = new QWidget;
-        auto *layout = new QVBoxLayout(m_inspectorContent);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->setSpacing(8);
-        auto *top = new QHBoxLayout;
-        top->addWidget(makeSeverityBadge(finding->severity));
-        top->addWidget(textLabel(finding->categoryLabel(), 0.85, QFont::Normal, Theme::secondaryLabel()));
-        top->addStretch(1);
-        layout->addLayout(top);
-        auto *heading = textLabel(finding->title, 1.2, QFont::DemiBold);
-        heading->setWordWrap(true);
-        heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(heading);
-        auto *description = textLabel(finding->description, 1.0, QFont::Normal, Theme::secondaryLabel());
-        description->setWordWrap(true);
-        layout->addWidget(description);
-        layout->addStretch(1);
-        m_inspectorContent->setProperty("findingId", finding->id);
-        m_inspectorContent->setProperty("stamp", finding->title);
+        if (!m_inspectorView) {
+            m_inspectorView = new BetaFindingInspector(m_app, m_model->findingsModel(), finding->id, repo);
+            m_inspectorStack->addWidget(m_inspectorView);
+        }
+        m_inspectorView->setFinding(finding->id);
+        m_inspectorStack->setCurrentWidget(m_inspectorView);
     }
-    m_inspector->layout()->addWidget(m_inspectorContent);
-    m_noFindings->setVisible(m_findingRows->rowCount() == 0);
+    if (m_inspectorView)
+        m_inspectorView->setProjectRepo(repo);
+    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0);
 }
 
 void BetaReportView::markStale()

@@ -20,7 +20,7 @@ namespace Pelorin {
 class AppModel;
 class BetaReportAI;
 class BetaReportEndpointsTable;
-class BetaReportFindingsTable;
+class BetaFindingInspector;
 class BetaReportPagesTable;
 class ErrorBanner;
 class NavPath;
@@ -48,6 +48,7 @@ public:
     QTableView *findingsTable() const { return m_table; }
     QCheckBox *falsePositivesBox() const { return m_falsePositives; }
     QWidget *inspectorPane() const { return m_inspector; }
+    BetaFindingInspector *inspector() const { return m_inspectorView; }
     BetaReportAI *aiTab() const { return m_ai; }
 
 private:
@@ -61,7 +62,6 @@ private:
     AppModel &m_app;
     NavPath &m_path;
     BetaReportModel *m_model;
-    BetaReportFindingsTable *m_findingRows;
     BetaReportPagesTable *m_pageRows;
     BetaReportEndpointsTable *m_endpointRows;
     RefreshButton *m_refresh = nullptr;
@@ -80,8 +80,11 @@ private:
     QCheckBox *m_falsePositives = nullptr;
     QWidget *m_noFindings = nullptr;
     QWidget *m_inspector = nullptr;
-    QWidget *m_inspectorContent = nullptr;
+    QStackedWidget *m_inspectorStack = nullptr;
+    QWidget *m_noSelection = nullptr;
+    BetaFindingInspector *m_inspectorView = nullptr;
     BetaReportAI *m_ai = nullptr;
+    bool m_rowsLeaving = false;
 };
 
 } // namespace Pelorin

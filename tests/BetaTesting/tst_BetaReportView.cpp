@@ -207,7 +207,9 @@ private Q_SLOTS:
         // Marked a false positive: its row goes, the inspector stays on it.
         f.view->model().updateFinding(u"f1"_s, [](BetaFinding &x) { x.confirmed = -1; });
         QCOMPARE(table->model()->rowCount(), 2);
-        QTRY_VERIFY(f.labelTexts(f.view->inspectorPane()).contains(u"Checkout button does nothing"_s));
+        QTRY_VERIFY2(f.labelTexts(f.view->inspectorPane()).contains(u"Checkout button does nothing"_s),
+            qPrintable(f.labelTexts(f.view->inspectorPane()).join(u"|") + u" sel="
+                + f.view->model().selectedFinding().value_or(u"-"_s)));
         f.view->falsePositivesBox()->click();
         QCOMPARE(table->model()->rowCount(), 4);
         Test::saveShot(*f.view, u"beta-report-findings"_s);
