@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFindingPanels.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingCommentsModel.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Widgets/ArtifactImage.h"
@@ -8,13 +9,19 @@
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -245,13 +252,141 @@ void BetaFindingDetails::rebuild()
 
 BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidget *parent)
     : QWidget(parent)
-    , m_app(app)
-    , m_findingId(std::move(findingId))
+    , m_model(new BetaFindingCommentsModel(app, std::move(findingId), this))
 {
     setObjectName(QStringLiteral("comments"));
+    m_thread = new QWidget;
+    m_rows = new QVBoxLayout(m_thread);
+    m_rows->setContentsMargins(12, 6, 12, 6);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_thread);
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
+        betaEmptyState(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
+            tr("Discuss the finding with your team.")));
+    auto *listBox = new QWidget;
+    auto *stack = new QGridLayout(listBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(scroll, 0, 0);
+    stack->addWidget(m_overlay, 0, 0);
+
+    m_error = textLabel(QString(), 0.85, QFont::Normal, Theme::color(NamedColor::Red));
+    m_error->setObjectName(QStringLiteral("commentError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(12, 0, 12, 0);
+
+    m_draft = new QPlainTextEdit;
+    m_draft->setObjectName(QStringLiteral("draft"));
+    m_draft->setPlaceholderText(tr("Add a comment… (Ctrl+Return to post)"));
+    m_draft->setTabChangesFocus(true);
+    const auto fitDraft = [this] {
+        // From one line to five, then it scrolls.
+        const int lines = std::clamp(int(m_draft->document()->size().height()), 1, 5);
+        const int line = m_draft->fontMetrics().lineSpacing();
+        m_draft->setFixedHeight(lines * line + 2 * int(m_draft->document()->documentMargin()) + 4);
+    };
+    connect(m_draft, &QPlainTextEdit::textChanged, this, [this, fitDraft] {
+        m_model->setDraft(m_draft->toPlainText());
+        fitDraft();
+    });
+    fitDraft();
+    m_name = new QLineEdit(m_model->userName());
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setPlaceholderText(tr("Name"));
+    m_name->setMaximumWidth(160);
+    connect(m_name, &QLineEdit::textEdited, m_model, &BetaFindingCommentsModel::setUserName);
+    m_post = new QPushButton(tr("Post"));
+    m_post->setObjectName(QStringLiteral("post"));
+    connect(m_post, &QPushButton::clicked, m_model, [model = m_model] { detach(model->post()); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, m_post, [this] {
+        if (m_post->isEnabled())
+            m_post->click();
+    });
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(textLabel(tr("as"), 0.85, QFont::Normal, Theme::secondaryLabel()));
+    nameRow->addWidget(m_name);
+    nameRow->addStretch(1);
+    nameRow->addWidget(m_post);
+    auto *composer = new QVBoxLayout;
+    composer->setContentsMargins(10, 10, 10, 10);
+    composer->setSpacing(6);
+    composer->addWidget(m_draft);
+    composer->addLayout(nameRow);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(textLabel(tr("Comments"), 1.0, QFont::Normal, Theme::secondaryLabel()));
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(listBox, 1);
+    layout->addWidget(m_error);
+    layout->addWidget(separatorLine());
+    layout->addLayout(composer);
+    connect(m_model, &BetaFindingCommentsModel::changed, this, &BetaFindingComments::sync);
+    sync();
+    m_model->refresh();
+}
+
+QMenu *BetaFindingComments::menuFor(const BetaComment &comment, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(tr("Copy"), menu, [body = comment.body] { copyText(body); });
+    QAction *remove = menu->addAction(
+        tr("Delete"), m_model, [model = m_model, comment] { detach(model->remove(comment)); });
+    remove->setIcon(Icons::get(QStringLiteral("trash"), Theme::color(NamedColor::Red)));
+    return menu;
+}
+
+void BetaFindingComments::sync()
+{
+    m_overlay->setState(m_model->state(), m_model->comments().isEmpty());
+    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setVisible(m_model->error().has_value());
+    if (m_draft->toPlainText() != m_model->draft())
+        m_draft->setPlainText(m_model->draft());
+    m_post->setEnabled(m_model->canPost());
+    if (m_shown != m_model->comments())
+        rebuildThread();
+}
+
+void BetaFindingComments::rebuildThread()
+{
+    m_shown = m_model->comments();
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const QDateTime now = m_model->now();
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        const BetaComment &comment = m_shown[i];
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("comment"));
+        auto *column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 3, 0, 3);
+        column->setSpacing(3);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(6);
+        top->addWidget(textLabel(comment.userName, 1.0, QFont::DemiBold));
+        top->addWidget(
+            textLabel(Fmt::relative(comment.createdAt, now), 0.85, QFont::Normal, Theme::secondaryLabel()));
+        top->addStretch(1);
+        column->addLayout(top);
+        QLabel *body = selectable(comment.body);
+        column->addWidget(body);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row, comment](const QPoint &at) {
+            QMenu *menu = menuFor(comment, row);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(row->mapToGlobal(at));
+        });
+        m_rows->insertWidget(int(i), row);
+    }
 }
 
 // ---- AI ----

@@ -6,11 +6,17 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace Pelorin {
 
 class AppModel;
+class BetaFindingCommentsModel;
+class LoadingOverlay;
 
 // The centred symbol, title and description of a view with nothing to show yet.
 QWidget *betaEmptyState(const QString &symbol, const QString &title, const QString &description);
@@ -33,15 +39,34 @@ private:
     std::optional<BetaFinding> m_finding;
 };
 
+// The thread of a finding, oldest first, and the composer under it.
 class BetaFindingComments : public QWidget
 {
     Q_OBJECT
 public:
     BetaFindingComments(AppModel &app, QString findingId, QWidget *parent = nullptr);
 
+    BetaFindingCommentsModel &model() const { return *m_model; }
+    QPlainTextEdit *draftField() const { return m_draft; }
+    QLineEdit *nameField() const { return m_name; }
+    QPushButton *postButton() const { return m_post; }
+    QLabel *errorLabel() const { return m_error; }
+    // The Copy and Delete menu of a comment's row.
+    QMenu *menuFor(const BetaComment &comment, QWidget *parent);
+
 private:
-    AppModel &m_app;
-    QString m_findingId;
+    void sync();
+    void rebuildThread();
+
+    BetaFindingCommentsModel *m_model;
+    QWidget *m_thread;
+    QVBoxLayout *m_rows;
+    LoadingOverlay *m_overlay;
+    QLabel *m_error;
+    QPlainTextEdit *m_draft;
+    QLineEdit *m_name;
+    QPushButton *m_post;
+    QList<BetaComment> m_shown;
 };
 
 class BetaFindingAI : public QWidget

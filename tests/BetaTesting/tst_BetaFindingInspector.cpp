@@ -1,3 +1,4 @@
+#include "BetaTesting/BetaFindingCommentsModel.h"
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFindingPanels.h"
@@ -423,6 +424,93 @@ private Q_SLOTS:
                 { u"serious"_s, u"high"_s }, { u"moderate"_s, u"medium"_s }, { u"Serious"_s, u"low"_s },
                 { u"minor"_s, u"low"_s }, { QString(), u"low"_s } })
             QCOMPARE(BetaFindingDetails::impactSeverity(impact), badge);
+    }
+
+    void mentions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("lone @") << u"@ hi"_s << QStringList {};
+        QTest::newRow("comma stays") << u"ask @bo, now"_s << QStringList { u"bo,"_s };
+        QTest::newRow("repeats stay") << u"@a @a"_s << QStringList { u"a"_s, u"a"_s };
+        QTest::newRow("after a line break") << u"hi\n@b"_s << QStringList {};
+        QTest::newRow("runs over a line break") << u"@a\nb c"_s << QStringList { u"a\nb"_s };
+        QTest::newRow("one grapheme") << u"@\u0301"_s << QStringList {};
+        QTest::newRow("two graphemes") << u"@e\u0301"_s << QStringList { u"e\u0301"_s };
+    }
+
+    void mentions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, mentions);
+        QCOMPARE(BetaFindingCommentsModel::mentions(text), mentions);
+    }
+
+    void commentsThread()
+    {
+        Test::BetaTestingFixture f;
+        const QString path = u"/api/beta-testing/findings/f%2F1/comments"_s;
+        f.actions.insert(u"GET "_s + path, FakeResponse::json(R"({"comments":[
+            {"id":"late","createdAt":"2026-03-02T00:00:00Z"},{"id":"early","createdAt":"2026-03-01T00:00:00Z"},
+            {"id":"u1"},{"id":"u2"}]})"));
+        f.makeReady();
+        f.defaults->set(Setting<std::optional<QString>> { "beta.commentName" }, std::optional(u"  Ada "_s));
+        BetaFindingCommentsModel thread(*f.model, u"f/1"_s);
+        QCoro::waitFor(thread.load());
+        QStringList order;
+        for (const BetaComment &c : thread.comments())
+            order.append(c.id);
+        QCOMPARE(order, (QStringList { u"u1"_s, u"u2"_s, u"early"_s, u"late"_s }));
+
+        QVERIFY(!thread.canPost());
+        thread.setDraft(u" \n "_s);
+        QVERIFY(!thread.canPost());
+        thread.setDraft(u"\n Ping @cy \n"_s);
+        QVERIFY(thread.canPost());
+        f.actions.insert(
+            u"POST "_s + path, FakeResponse::json(R"({"comment":{"id":"new","body":"Ping @cy"}})"));
+        QCoro::waitFor(thread.post());
+        const JSONValue body = Test::json(f.runner.lastRequest().body);
+        QCOMPARE(body["userName"], JSONValue(u"Ada"_s));
+        QCOMPARE(body["body"], JSONValue(u"Ping @cy"_s));
+        QCOMPARE(body["mentions"], JSONValue::strings({ u"cy"_s }));
+        QCOMPARE(thread.comments().last().id, u"new"_s); // at the end, whatever its date
+        QCOMPARE(thread.draft(), QString());
+        QCOMPARE(thread.userName(), u"  Ada "_s);
+
+        // A reply without the comment shows the runner's thread again, no blank one.
+        f.actions.insert(u"POST "_s + path, FakeResponse::json(R"({"ok":true})"));
+        thread.setDraft(u"second"_s);
+        f.runner.clearRequests();
+        QCoro::waitFor(thread.post());
+        QTRY_COMPARE(f.count("GET", path.toUtf8()), 1);
+        QTRY_COMPARE(thread.comments().size(), 4);
+
+        // A failed post keeps the draft; a failed delete keeps the comment; a success clears the error.
+        f.actions.insert(u"POST "_s + path, FakeResponse::json(R"({"error":"full"})", 500));
+        thread.setDraft(u"third"_s);
+        QCoro::waitFor(thread.post());
+        QCOMPARE(thread.error(), u"full"_s);
+        QCOMPARE(thread.draft(), u"third"_s);
+        f.actions.insert(u"DELETE "_s + path + u"/u1"_s, FakeResponse::json(R"({"error":"locked"})", 409));
+        QCoro::waitFor(thread.remove(thread.comments().first()));
+        QCOMPARE(thread.comments().size(), 4);
+        QCOMPARE(thread.error(), u"locked"_s);
+
+        // A delete already running is not sent again.
+        f.held.insert(u"DELETE "_s + path + u"/u2"_s);
+        const BetaComment second = thread.comments().at(1);
+        detach(thread.remove(second));
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCoro::waitFor(thread.remove(second));
+        f.runner.release(0, FakeResponse::json("{}"));
+        QTRY_COMPARE(thread.comments().size(), 3);
+        QCOMPARE(f.count("DELETE", (path + u"/u2"_s).toUtf8()), 1);
+
+        // The name is kept for the next thread.
+        thread.setUserName(u"Bo"_s);
+        BetaFindingCommentsModel next(*f.model, u"f/2"_s);
+        QCOMPARE(next.userName(), u"Bo"_s);
     }
 
     void tabIsStored()

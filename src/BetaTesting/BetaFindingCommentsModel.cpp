@@ -1,0 +1,183 @@
+#include "BetaTesting/BetaFindingCommentsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "Platform/UserName.h"
+#include "Shared/TextTrim.h"
+#include "Shared/UserDefaults.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+inline const Setting<std::optional<QString>> commentNameSetting { "beta.commentName" };
+
+qsizetype graphemes(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QStringList commentSegments(const QString &findingId)
+{
+    return { QStringLiteral("findings"), findingId, QStringLiteral("comments") };
+}
+
+} // namespace
+
+QStringList BetaFindingCommentsModel::mentions(const QString &text)
+{
+    QStringList found;
+    // Only the space separates words: a tab or line break stays inside the mention.
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (word.startsWith(u'@') && graphemes(word) >= 2)
+            found.append(word.mid(1));
+    }
+    return found;
+}
+
+QList<BetaComment> BetaFindingCommentsModel::sorted(QList<BetaComment> comments)
+{
+    std::stable_sort(comments.begin(), comments.end(), [](const BetaComment &a, const BetaComment &b) {
+        return a.createdAt.value_or(BetaTesting::distantPast())
+            < b.createdAt.value_or(BetaTesting::distantPast());
+    });
+    return comments;
+}
+
+BetaFindingCommentsModel::BetaFindingCommentsModel(AppModel &app, QString findingId, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_findingId(std::move(findingId))
+{
+    const std::optional<QString> stored = app.defaults().get(commentNameSetting);
+    m_userName = stored ? *stored : UserName::full();
+}
+
+BetaFindingCommentsModel::~BetaFindingCommentsModel() = default;
+
+bool BetaFindingCommentsModel::canPost() const
+{
+    return !m_posting && !fullyTrimmed(m_draft).isEmpty() && !trimmedHorizontally(m_userName).isEmpty();
+}
+
+QDateTime BetaFindingCommentsModel::now() const
+{
+    return m_app.clock().now();
+}
+
+void BetaFindingCommentsModel::setDraft(const QString &text)
+{
+    if (text == m_draft)
+        return;
+    m_draft = text;
+    Q_EMIT changed();
+}
+
+void BetaFindingCommentsModel::setUserName(const QString &name)
+{
+    if (name == m_userName)
+        return;
+    m_userName = name;
+    m_app.defaults().set(commentNameSetting, std::optional(name));
+    Q_EMIT changed();
+}
+
+void BetaFindingCommentsModel::refresh()
+{
+    detach(load());
+}
+
+QCoro::Task<> BetaFindingCommentsModel::load()
+{
+    return m_load.start([this](CancellationToken cancel) { return loadTask(cancel); });
+}
+
+QCoro::Task<> BetaFindingCommentsModel::loadTask(CancellationToken cancel)
+{
+    QPointer self(this);
+    m_state = LoadState::loading();
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make("GET", commentSegments(m_findingId), std::nullopt, cancel);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply) {
+        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+        Q_EMIT changed();
+        co_return;
+    }
+    QList<BetaComment> comments;
+    const JSONValue list = (*reply)["comments"];
+    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+        comments.append(BetaComment::fromJSON(element));
+    m_comments = sorted(std::move(comments));
+    m_state = LoadState::loaded();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaFindingCommentsModel::post()
+{
+    if (!canPost())
+        co_return;
+    QPointer self(this);
+    m_posting = true;
+    Q_EMIT changed();
+    const QString text = fullyTrimmed(m_draft);
+    HttpRequest request = BetaRequests::make("POST", commentSegments(m_findingId),
+        JSONValue::object({ { QStringLiteral("userName"), trimmedHorizontally(m_userName) },
+            { QStringLiteral("body"), text },
+            { QStringLiteral("mentions"), JSONValue::strings(mentions(text)) } }));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_posting = false;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    m_draft.clear();
+    m_error.reset();
+    const JSONValue stored = (*reply)["comment"];
+    if (stored.isObject()) {
+        m_comments.append(BetaComment::fromJSON(stored));
+        Q_EMIT changed();
+    } else {
+        // The runner kept the comment but did not say what it stored: show its own thread.
+        Q_EMIT changed();
+        co_await load();
+    }
+}
+
+QCoro::Task<> BetaFindingCommentsModel::remove(BetaComment comment)
+{
+    if (m_deleting.contains(comment.id))
+        co_return;
+    QPointer self(this);
+    m_deleting.insert(comment.id);
+    QStringList segments = commentSegments(m_findingId);
+    segments.append(comment.id);
+    HttpRequest request = BetaRequests::make("DELETE", segments);
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_deleting.remove(comment.id);
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+    } else {
+        m_comments.removeIf([&](const BetaComment &c) { return c.id == comment.id; });
+    }
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaFindingCommentsModel.cpp"
