@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ struct AppTestFiles
     std::function<std::expected<std::optional<JSONValue>, QString>()> openJSON;
     // Replaces the clipboard's content with plain text.
     std::function<void(const QString &text)> copyText;
+    // Opens a local file with the desktop's default application.
+    std::function<void(const QUrl &file)> openFile;
 };
 
 } // namespace Pelorin

@@ -7,6 +7,8 @@
 #include "AppTesting/AppTestProjectsTableModel.h"
 #include "AppTesting/AppTestReportView.h"
 #include "AppTesting/AppTestScenariosView.h"
+#include "AppTesting/AppTestRunDetailView.h"
+#include "AppTesting/AppTestViewKit.h"
 #include "AppTesting/StartAppTestSheet.h"
 #include "Charts/DashboardComponents.h"
 #include "TestingKit/TestingDisplay.h"
@@ -143,18 +145,6 @@ QWidget *standInPage(NavPath &path, const QString &title, const QString &line)
     return frame;
 }
 
-QToolButton *toolbarButton(const QString &text, const QString &symbol, const QString &help)
-{
-    auto *button = new QToolButton;
-    button->setText(text);
-    button->setIcon(Icons::get(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPages)
@@ -233,12 +223,12 @@ QWidget *AppTestingView::buildRoot()
     m_search->setMaximumWidth(220);
     connect(m_search, &QLineEdit::textChanged, m_model, &AppTestingModel::setSearch);
     m_archived
-        = toolbarButton(tr("Show Archived"), QStringLiteral("archivebox"), tr("Show archived projects"));
+        = appTestToolButton(tr("Show Archived"), QStringLiteral("archivebox"), tr("Show archived projects"));
     m_archived->setCheckable(true);
     connect(m_archived, &QToolButton::toggled, m_model, &AppTestingModel::setShowArchived);
     connect(m_model, &AppTestingModel::filtersChanged, m_archived,
         [this] { m_archived->setChecked(m_model->showArchived()); });
-    auto *analytics = toolbarButton(tr("Analytics"), QStringLiteral("chart.xyaxis.line"),
+    auto *analytics = appTestToolButton(tr("Analytics"), QStringLiteral("chart.xyaxis.line"),
         tr("Pass rates, flakiness and coverage (Shift+Ctrl+A)"));
     connect(analytics, &QToolButton::clicked, this, [this] {
         m_model->push(AppTestRoute::analytics(
@@ -246,13 +236,13 @@ QWidget *AppTestingView::buildRoot()
     });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &AppTestingModel::refresh);
-    m_run = toolbarButton(
+    m_run = appTestToolButton(
         tr("Run Tests"), QStringLiteral("play.fill"), tr("Run the selected project (Ctrl+Return)"));
     connect(m_run, &QToolButton::clicked, this, [this] {
         if (const auto project = m_model->selectedProject())
             showStart(*project);
     });
-    auto *add = toolbarButton(tr("New Project"), QStringLiteral("plus"), QString());
+    auto *add = appTestToolButton(tr("New Project"), QStringLiteral("plus"), QString());
     connect(add, &QToolButton::clicked, this, [this] { showEditor(std::nullopt); });
     m_frame = new PageFrame(tr("App Testing"), { m_search, m_archived, analytics, m_refresh, m_run, add });
 
@@ -393,7 +383,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Project:
         return standInPage(path, route->project.name, tr("The run history of this project opens here."));
     case AppTestRoute::Kind::Run:
-        return standInPage(path, route->title.value_or(tr("Run")), tr("The run's detail opens here."));
+        return AppTestRunDetailView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Report:
         return AppTestReportView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Scenarios:

@@ -1,5 +1,6 @@
 #include "RunDetail/RunArtifacts.h"
 
+#include "Runner/ArtifactOpening.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Network.h"
 
@@ -16,22 +17,6 @@
 namespace Pelorin {
 
 namespace RunArtifacts {
-
-namespace {
-
-bool artifactsInside(const QString &path, const QString &folder)
-{
-    return path == folder || path.startsWith(folder + u'/');
-}
-
-// Runs when opened: a program, a script marked executable, a launcher.
-bool artifactsWouldRun(const QFileInfo &info)
-{
-    return info.isFile()
-        && (info.isExecutable() || info.suffix().compare(u"desktop", Qt::CaseInsensitive) == 0);
-}
-
-} // namespace
 
 bool isImage(const QString &path)
 {
@@ -88,21 +73,10 @@ Action open(const QString &home, const QString &runId, const QString &path, cons
     const std::optional<QString> folder = runFolder(home, runId);
     if (!folder)
         return {};
-    const QFileInfo local(home + u'/' + path);
-    if (local.exists()) {
-        const QString resolved = local.canonicalFilePath();
-        const QString base = QFileInfo(*folder).canonicalFilePath();
-        if (resolved.isEmpty() || base.isEmpty() || !artifactsInside(resolved, base))
-            return {};
-        const QFileInfo target(resolved);
-        if (artifactsWouldRun(target))
-            return { Action::Kind::Reveal, resolved, {} };
-        return { Action::Kind::OpenFile, resolved, {} };
-    }
-    const std::optional<QUrl> url = endpoint.artifactURL(path);
-    if (!url || (url->scheme() != u"http" && url->scheme() != u"https"))
-        return {};
-    return { Action::Kind::OpenUrl, {}, *url };
+    if (const std::optional<ArtifactOpening::Action> local
+        = ArtifactOpening::local(home + u'/' + path, *folder))
+        return *local;
+    return ArtifactOpening::remote(endpoint.artifactURL(path));
 }
 
 Action reveal(const QString &home, const QString &runId, const QString &path)
@@ -116,7 +90,7 @@ Action reveal(const QString &home, const QString &runId, const QString &path)
     const QFileInfo local(home + u'/' + path);
     const QString resolved
         = local.exists() ? local.canonicalFilePath() : QDir::cleanPath(local.absoluteFilePath());
-    if (!artifactsInside(resolved, base)) {
+    if (!ArtifactOpening::inside(resolved, base)) {
         return {};
     }
     return { Action::Kind::Reveal, resolved, {} };

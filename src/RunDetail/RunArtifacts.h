@@ -9,6 +9,7 @@
 // RunThumbnails fetches and decodes screenshot thumbnails on demand (one request per path while it
 // is wanted), keeps decoded images in one cache, and refuses images larger than the decoder's
 // allocation limit. Main thread.
+#include "Runner/ArtifactOpening.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Shared/TaskRunner.h"
 
@@ -37,13 +38,7 @@ QString fileName(const QString &path);
 // "Showing the first 200 of 201." when there are more than 200 screenshots.
 std::optional<QString> overflowNote(qsizetype images);
 
-struct Action
-{
-    enum class Kind { Nothing, OpenFile, Reveal, OpenUrl };
-    Kind kind = Kind::Nothing;
-    QString path; // OpenFile, Reveal: the resolved local path
-    QUrl url; // OpenUrl
-};
+using Action = ArtifactOpening::Action;
 
 // <home>/runs/<runId>, when the id is one plain path segment.
 std::optional<QString> runFolder(const QString &home, const QString &runId);

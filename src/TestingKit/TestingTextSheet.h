@@ -4,23 +4,14 @@
 // default button. Copying and saving give no feedback and keep the sheet open; a cancelled panel
 // or a failed write is ignored.
 #include "TestingKit/TestingFiles.h"
+#include "TestingKit/TestingTextItem.h"
 
 #include <QDialog>
-#include <QUuid>
 
 class QPlainTextEdit;
 class QPushButton;
 
 namespace Pelorin {
-
-// What a page holds to present the sheet; a fresh id for every item.
-struct TestingTextItem
-{
-    QUuid id = QUuid::createUuid();
-    QString title;
-    QString text;
-    QString filename;
-};
 
 class TestingTextSheet : public QDialog
 {

@@ -1,0 +1,793 @@
+#include "AppTesting/AppTestRunDetailModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/AllOf.h"
+#include "Shared/RunStatus.h"
+#include "TestingKit/TestingDownload.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+const QString detailNoExplanation = QStringLiteral(
+    "No explanation arrived within a minute. Check that an AI provider is configured in Settings \u2192 AI "
+    "Models.");
+
+JSONValue detailEmptyObject()
+{
+    return JSONValue::object(QList<JSONValue::Member>());
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> detailGet(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
+{
+    HttpRequest request { .path = std::move(path) };
+    request.cancel = std::move(cancel);
+    co_return co_await WFRunner::send(runner, std::move(request));
+}
+
+// Live steps sorted the most advanced first.
+bool detailLiveBefore(const LiveStep &a, const LiveStep &b)
+{
+    if (a.scenarioIndex != b.scenarioIndex)
+        return a.scenarioIndex > b.scenarioIndex;
+    return a.stepIndex > b.stepIndex;
+}
+
+} // namespace
+
+// ---- sort ----
+
+int AppTestResultSort::compare(const AppTestResult &a, const AppTestResult &b) const
+{
+    switch (column) {
+    case Column::Status:
+        return a.statusRank() < b.statusRank() ? -1 : a.statusRank() > b.statusRank() ? 1 : 0;
+    case Column::Scenario: {
+        const int c = a.scenarioName.localeAwareCompare(b.scenarioName);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case Column::Time:
+        return a.durationSortKey() < b.durationSortKey() ? -1
+            : a.durationSortKey() > b.durationSortKey()  ? 1
+                                                         : 0;
+    }
+    return 0;
+}
+
+bool AppTestResultSort::before(
+    const AppTestResult &a, qsizetype aIndex, const AppTestResult &b, qsizetype bIndex) const
+{
+    const int c = compare(a, b);
+    if (c != 0)
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    return aIndex < bIndex;
+}
+
+// ---- model ----
+
+AppTestRunDetailModel::AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId,
+    std::optional<QString> title, AppTestFiles files, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_path(path)
+    , m_runId(std::move(runId))
+    , m_title(std::move(title))
+    , m_files(std::move(files))
+    , m_toast(app.clock())
+{ }
+
+AppTestRunDetailModel::~AppTestRunDetailModel()
+{
+    m_lifetime.cancel();
+}
+
+void AppTestRunDetailModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+    EventStream::Subscription events = m_app.events().events();
+    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+}
+
+void AppTestRunDetailModel::setSelection(const std::optional<QString> &id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+}
+
+void AppTestRunDetailModel::setSort(AppTestResultSort sort)
+{
+    if (m_sort == sort)
+        return;
+    m_sort = sort;
+    Q_EMIT sortChanged();
+}
+
+void AppTestRunDetailModel::setStatusFilter(const QString &filter)
+{
+    if (m_statusFilter == filter)
+        return;
+    m_statusFilter = filter;
+    Q_EMIT statusFilterChanged();
+}
+
+void AppTestRunDetailModel::clearActionError()
+{
+    if (!m_actionError)
+        return;
+    m_actionError.reset();
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestRunDetailModel::failAction(const QString &message)
+{
+    m_actionError = message;
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestRunDetailModel::clearTextSheet()
+{
+    if (!m_textSheet)
+        return;
+    m_textSheet.reset();
+    Q_EMIT textSheetChanged();
+}
+
+void AppTestRunDetailModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+void AppTestRunDetailModel::setExplaining(const QString &id, bool on)
+{
+    if (on == m_explaining.contains(id))
+        return;
+    if (on)
+        m_explaining.insert(id);
+    else
+        m_explaining.remove(id);
+    Q_EMIT explainingChanged();
+}
+
+// ---- derived ----
+
+bool AppTestRunDetailModel::isActive() const
+{
+    return m_run && RunStatus::isActive(m_run->status);
+}
+
+QString AppTestRunDetailModel::pageTitle() const
+{
+    if (m_title)
+        return *m_title;
+    if (m_project)
+        return m_project->name;
+    return tr("App Test Run");
+}
+
+QString AppTestRunDetailModel::subtitle() const
+{
+    if (!m_run)
+        return m_runId;
+    const QString started = m_run->startedAt
+        ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
+        : QStringLiteral("\u2014");
+    return m_run->environment + u" \u00B7 " + started;
+}
+
+bool AppTestRunDetailModel::showsStop() const
+{
+    return isActive();
+}
+
+bool AppTestRunDetailModel::showsRerun() const
+{
+    if (!m_run || isActive())
+        return false;
+    return m_run->scenariosFailed > 0 || failingCount() > 0;
+}
+
+std::optional<QUrl> AppTestRunDetailModel::environmentURL() const
+{
+    if (!m_run || m_run->environmentUrl.isEmpty())
+        return std::nullopt;
+    const QUrl url(m_run->environmentUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+const AppTestResult *AppTestRunDetailModel::result(const QString &id) const
+{
+    for (const AppTestResult &r : m_results) {
+        if (r.id == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+const AppTestResult *AppTestRunDetailModel::selectedResult() const
+{
+    return m_selection ? result(*m_selection) : nullptr;
+}
+
+std::optional<QString> AppTestRunDetailModel::videoFor(const AppTestResult &result) const
+{
+    if (!m_run)
+        return std::nullopt;
+    if (const auto it = m_run->videoPaths.constFind(result.scenarioName); it != m_run->videoPaths.cend())
+        return *it;
+    if (const auto it = m_run->videoPaths.constFind(result.id); it != m_run->videoPaths.cend())
+        return *it;
+    return std::nullopt;
+}
+
+bool AppTestRunDetailModel::keeps(const QString &filter, const AppTestResult &result)
+{
+    if (filter == u"all")
+        return true;
+    if (filter == u"failing")
+        return result.status != u"passed";
+    return result.status == filter;
+}
+
+QList<AppTestResult> AppTestRunDetailModel::filteredResults() const
+{
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < m_results.size(); ++i) {
+        if (keeps(m_statusFilter, m_results[i]))
+            indices.append(i);
+    }
+    std::stable_sort(indices.begin(), indices.end(),
+        [this](qsizetype a, qsizetype b) { return m_sort.before(m_results[a], a, m_results[b], b); });
+    QList<AppTestResult> rows;
+    rows.reserve(indices.size());
+    for (qsizetype i : indices)
+        rows.append(m_results[i]);
+    return rows;
+}
+
+qsizetype AppTestRunDetailModel::failingCount() const
+{
+    return std::count_if(
+        m_results.begin(), m_results.end(), [](const AppTestResult &r) { return r.status != u"passed"; });
+}
+
+std::optional<AppTestRunDetailModel::EmptyText> AppTestRunDetailModel::emptyText() const
+{
+    if (!m_results.isEmpty()) {
+        for (const AppTestResult &r : m_results) {
+            if (keeps(m_statusFilter, r))
+                return std::nullopt;
+        }
+        return EmptyText { m_statusFilter == u"failing" ? tr("Nothing failing") : tr("Nothing here"),
+            QStringLiteral("checkmark.seal"), std::nullopt };
+    }
+    if (m_run && !isActive()) {
+        QString text = tr("This run produced no scenario results.");
+        if (m_run->error)
+            text = *m_run->error;
+        else if (m_run->isDryRun)
+            text = tr("Dry runs don't execute scenarios.");
+        return EmptyText { tr("No results"), QStringLiteral("tray"), text };
+    }
+    return EmptyText { tr("Waiting for results"), QStringLiteral("hourglass"),
+        m_run && m_run->phaseDetail ? *m_run->phaseDetail : tr("Scenarios appear here as they finish.") };
+}
+
+QString AppTestRunDetailModel::markdownFileName() const
+{
+    // A run id comes from links too: a "/" in it must not pick a folder.
+    return u"app-test-" + m_runId.left(8).replace(u'/', u'-') + u".md";
+}
+
+QString AppTestRunDetailModel::playwrightFileName(const QString &scenarioName)
+{
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    return QString(scenarioName).replace(others, QStringLiteral("-")) + u".spec.ts";
+}
+
+QStringList AppTestRunDetailModel::screenshots(const AppTestResult &result)
+{
+    QStringList paths;
+    const auto add = [&paths](const std::optional<QString> &path) {
+        if (path && !paths.contains(*path))
+            paths.append(*path);
+    };
+    add(result.screenshotPath);
+    for (const AppTestStepResult &step : result.steps)
+        add(step.screenshotPath);
+    for (const QString &path : result.stepScreenshots)
+        add(path);
+    return paths;
+}
+
+double AppTestRunDetailModel::confidenceFraction(double confidence)
+{
+    return confidence > 1 ? confidence / 100 : confidence;
+}
+
+// ---- loads ----
+
+UrlPath AppTestRunDetailModel::runPath(const QStringList &tail) const
+{
+    return UrlPath::segments(
+        QStringList { QStringLiteral("app-testing"), QStringLiteral("runs"), m_runId } + tail);
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunDetailModel::send(
+    QByteArray method, QStringList tail, std::optional<JSONValue> body)
+{
+    HttpRequest request { .method = std::move(method), .path = runPath(tail), .body = std::move(body) };
+    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+void AppTestRunDetailModel::refresh()
+{
+    m_refresh.start([this](CancellationToken) { return load(); });
+}
+
+QCoro::Task<> AppTestRunDetailModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setLoadState(LoadState::loading());
+    const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    calls.push_back(
+        [runner, path = runPath()](CancellationToken cancel) { return detailGet(runner, path, cancel); });
+    calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
+                        CancellationToken cancel) { return detailGet(runner, path, cancel); });
+    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
+    if (!self || generation != m_generation)
+        co_return;
+    for (const auto &outcome : outcomes) {
+        if (!outcome) {
+            setLoadState(WFRunner::isCancellation(outcome.error())
+                    ? LoadState::idle()
+                    : LoadState::failed(TestingText::failure(outcome.error())));
+            co_return;
+        }
+    }
+    AppTestRun run = AppTestRun::fromJSON((*outcomes[0])["run"]);
+    QList<AppTestResult> results;
+    for (const JSONValue &element : (*outcomes[1])["results"].elements())
+        results.append(AppTestResult::fromJSON(element));
+    m_run = std::move(run);
+    m_results = std::move(results);
+    bool explained = false;
+    for (const AppTestResult &r : std::as_const(m_results)) {
+        if (r.aiExplanation && m_explaining.remove(r.id))
+            explained = true;
+    }
+    Q_EMIT runChanged();
+    Q_EMIT resultsReset();
+    if (explained)
+        Q_EMIT explainingChanged();
+    if (!m_selection && !m_results.isEmpty()) {
+        qsizetype first = 0;
+        for (qsizetype i = 1; i < m_results.size(); ++i) {
+            if (m_sort.before(m_results[i], i, m_results[first], first))
+                first = i;
+        }
+        setSelection(m_results[first].id);
+    }
+    setLoadState(LoadState::loaded());
+
+    if (m_project)
+        co_return;
+    const QString projectId = m_run->projectId;
+    UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
+    const auto projects = co_await detailGet(runner, std::move(projectsPath), m_lifetime.token());
+    if (!self || generation != m_generation || !projects || m_project)
+        co_return;
+    for (const JSONValue &element : (*projects)["projects"].elements()) {
+        AppTestProject project = AppTestProject::fromJSON(element);
+        if (project.id == projectId) {
+            m_project = std::move(project);
+            Q_EMIT projectChanged();
+            break;
+        }
+    }
+}
+
+// ---- events ----
+
+bool AppTestRunDetailModel::accepts(const RunnerEvent &event) const
+{
+    if (event.runId() != m_runId)
+        return false;
+    static const QSet<QString> types { QStringLiteral("app_test_step_progress"),
+        QStringLiteral("app_test_progress"), QStringLiteral("app_test_result"),
+        QStringLiteral("app_test_confidence_update"), QStringLiteral("app_test_ai_explanation") };
+    return types.contains(event.type());
+}
+
+QCoro::Task<> AppTestRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
+{
+    QPointer self(this);
+    while (auto event = co_await events.next(cancel)) {
+        if (!self || cancel.isCancelled())
+            co_return;
+        if (events.takeDropped() > 0) {
+            co_await load();
+            if (!self || cancel.isCancelled())
+                co_return;
+        }
+        co_await handle(*event);
+        if (!self || cancel.isCancelled())
+            co_return;
+    }
+}
+
+QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
+{
+    if (!accepts(event))
+        co_return;
+    const QString &type = event.type();
+    if (type == u"app_test_step_progress") {
+        if (std::optional<LiveStep> step = LiveStep::fromJSON(event.payload(), m_app.clock().now()))
+            putLiveStep(std::move(*step));
+    } else if (type == u"app_test_progress") {
+        if (m_run) {
+            AppTestRun run = *m_run;
+            run.apply(event.payload(), m_app.clock().now());
+            m_run = std::move(run);
+            Q_EMIT runChanged();
+        }
+        const std::optional<QString> status = event.status();
+        if (status && RunnerEvent::terminalStatuses.contains(*status))
+            co_await load();
+    } else if (type == u"app_test_result") {
+        putResult(AppTestResult::fromJSON(event.payload()["result"]));
+    } else {
+        co_await load();
+    }
+}
+
+void AppTestRunDetailModel::putLiveStep(LiveStep step)
+{
+    const auto at = std::lower_bound(m_liveSteps.begin(), m_liveSteps.end(), step, detailLiveBefore);
+    const qsizetype row = at - m_liveSteps.begin();
+    if (at != m_liveSteps.end() && at->scenarioIndex == step.scenarioIndex
+        && at->stepIndex == step.stepIndex) {
+        if (*at == step)
+            return;
+        *at = std::move(step);
+        Q_EMIT liveStepReplaced(row);
+        return;
+    }
+    m_liveSteps.insert(row, std::move(step));
+    Q_EMIT liveStepInserted(row);
+}
+
+void AppTestRunDetailModel::putResult(AppTestResult result)
+{
+    for (qsizetype i = 0; i < m_results.size(); ++i) {
+        if (m_results[i].id == result.id) {
+            m_results[i] = std::move(result);
+            Q_EMIT resultReplaced(i);
+            return;
+        }
+    }
+    m_results.append(std::move(result));
+    Q_EMIT resultAppended(m_results.size() - 1);
+}
+
+// ---- actions ----
+
+void AppTestRunDetailModel::push(const AppTestRoute &route)
+{
+    m_path.push(route.toVariant());
+}
+
+QCoro::Task<> AppTestRunDetailModel::stop()
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("stop") };
+    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply)
+        failAction(TestingText::failure(reply.error()));
+    co_await load();
+}
+
+QCoro::Task<> AppTestRunDetailModel::rerunFailed()
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("rerun-failed") };
+    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(TestingText::failure(reply.error()));
+        co_return;
+    }
+    if (const std::optional<QString> id = (*reply)["runId"].string())
+        push(AppTestRoute::run(*id, m_title));
+}
+
+QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
+{
+    QPointer self(this);
+    UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("markdown") });
+    const auto bytes = co_await TestingDownload::data({ m_app.supervisor(), m_app.auth() }, std::move(path));
+    if (!self)
+        co_return;
+    if (!bytes) {
+        failAction(TestingText::failure(bytes.error()));
+        co_return;
+    }
+    if (!m_files.save)
+        co_return;
+    const std::expected<bool, QString> written = m_files.save(*bytes, markdownFileName());
+    if (!written)
+        failAction(written.error());
+    else if (*written)
+        m_toast.show(QStringLiteral("Report saved"));
+}
+
+QCoro::Task<> AppTestRunDetailModel::share()
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("report"), QStringLiteral("share-token") };
+    const auto reply = co_await send("GET", std::move(tail));
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(TestingText::failure(reply.error()));
+        co_return;
+    }
+    // Without a token there is nothing to share: the clipboard keeps what it held.
+    const std::optional<QString> token = (*reply)["token"].string();
+    if (!token) {
+        failAction(QStringLiteral("The runner didn't return a share token."));
+        co_return;
+    }
+    if (m_files.copyText)
+        m_files.copyText(*token);
+    m_toast.show(QStringLiteral("Share token copied (valid 7 days)"));
+}
+
+QCoro::Task<> AppTestRunDetailModel::workflowYAML(QString projectId)
+{
+    QPointer self(this);
+    UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"), projectId,
+        QStringLiteral("github-actions-yaml") });
+    const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
+    if (!self)
+        co_return;
+    if (!text) {
+        failAction(TestingText::failure(text.error()));
+        co_return;
+    }
+    m_textSheet = TestingTextItem { QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), *text,
+        QStringLiteral("pelorin-testing.yml") };
+    Q_EMIT textSheetChanged();
+}
+
+QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
+{
+    if (!m_run)
+        co_return;
+    QPointer self(this);
+    UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"),
+        m_run->projectId, QStringLiteral("playwright-script"), result.id });
+    const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
+    if (!self)
+        co_return;
+    if (!text) {
+        failAction(TestingText::failure(text.error()));
+        co_return;
+    }
+    m_textSheet = TestingTextItem { QUuid::createUuid(), u"Playwright script \u2014 " + result.scenarioName,
+        *text, playwrightFileName(result.scenarioName) };
+    Q_EMIT textSheetChanged();
+}
+
+QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
+{
+    QPointer self(this);
+    const QString id = result.id;
+    setExplaining(id, true);
+    QStringList tail { QStringLiteral("results"), id, QStringLiteral("explain") };
+    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply) {
+        setExplaining(id, false);
+        failAction(TestingText::failure(reply.error()));
+        co_return;
+    }
+    m_toast.show(QStringLiteral("Asked the AI to explain this failure"));
+    Clock &clock = m_app.clock();
+    const CancellationToken lifetime = m_lifetime.token();
+    for (int round = 0; round < 2; ++round) {
+        co_await clock.sleep(round == 0 ? firstExplainWait : secondExplainWait, lifetime);
+        if (!self || lifetime.isCancelled() || !m_explaining.contains(id))
+            co_return;
+        co_await load();
+        if (!self)
+            co_return;
+    }
+    if (m_explaining.contains(id)) {
+        setExplaining(id, false);
+        failAction(detailNoExplanation);
+    }
+}
+
+QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
+{
+    QPointer self(this);
+    QStringList tail { QStringLiteral("results"), result.id, QStringLiteral("create-github-issue") };
+    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply) {
+        const RunnerError &error = reply.error();
+        if (error.isServer() && error.status() == 400 && error.message().contains(u"token"))
+            failAction(QStringLiteral(
+                "Add a GitHub token to this project (Edit Project \u2192 General) to create issues."));
+        else
+            failAction(TestingText::failure(error));
+        co_return;
+    }
+    const std::optional<QString> text = (*reply)["issueUrl"].string();
+    if (!text)
+        co_return;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        co_return;
+    m_toast.show(u"Created issue #" + QString::number((*reply)["issueNumber"].intValue().value_or(0)));
+    m_app.openInBrowser(url);
+}
+
+void AppTestRunDetailModel::openReport()
+{
+    if (!canOpenReport())
+        return;
+    std::optional<QString> title = m_title;
+    if (!title && m_project)
+        title = m_project->name;
+    push(AppTestRoute::report(m_runId, title));
+}
+
+void AppTestRunDetailModel::openOriginalRun()
+{
+    if (m_run && m_run->parentRunId)
+        push(AppTestRoute::run(*m_run->parentRunId, m_title));
+}
+
+void AppTestRunDetailModel::openEnvironment()
+{
+    if (const std::optional<QUrl> url = environmentURL())
+        m_app.openInBrowser(*url);
+}
+
+ArtifactOpening::Action AppTestRunDetailModel::videoAction(const QString &video) const
+{
+    if (video.startsWith(u'/')) {
+        const std::optional<ArtifactOpening::Action> local
+            = ArtifactOpening::local(video, RunnerEndpoint::pelorinHome());
+        if (local && local->kind == ArtifactOpening::Action::Kind::OpenFile)
+            return *local;
+    }
+    return ArtifactOpening::remote(m_app.supervisor().endpoint().artifactURL(video));
+}
+
+void AppTestRunDetailModel::openVideo(const QString &video)
+{
+    const ArtifactOpening::Action action = videoAction(video);
+    if (action.kind == ArtifactOpening::Action::Kind::OpenFile && m_files.openFile)
+        m_files.openFile(QUrl::fromLocalFile(action.path));
+    else if (action.kind == ArtifactOpening::Action::Kind::OpenUrl)
+        m_app.openInBrowser(action.url);
+}
+
+void AppTestRunDetailModel::copyRunId()
+{
+    if (m_files.copyText)
+        m_files.copyText(m_runId);
+}
+
+void AppTestRunDetailModel::copyScenarioName(const AppTestResult &result)
+{
+    if (m_files.copyText)
+        m_files.copyText(result.scenarioName);
+}
+
+void AppTestRunDetailModel::notesSaved(const QString &text)
+{
+    if (m_run) {
+        m_run->notes = text;
+        Q_EMIT runChanged();
+    }
+    m_toast.show(QStringLiteral("Notes saved"));
+}
+
+// ---- notes ----
+
+AppTestRunNotes::AppTestRunNotes(WFRunnerLink runner, QString runId, QString initial,
+    std::function<void(const QString &)> onSaved, QObject *parent)
+    : QObject(parent)
+    , m_runner(runner)
+    , m_runId(std::move(runId))
+    , m_onSaved(std::move(onSaved))
+{
+    reset(initial);
+}
+
+qsizetype AppTestRunNotes::characters(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+void AppTestRunNotes::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    m_count = characters(m_text);
+    Q_EMIT changed();
+}
+
+void AppTestRunNotes::reset(const QString &initial)
+{
+    m_initial = initial;
+    m_text = initial;
+    m_count = characters(m_text);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppTestRunNotes::save()
+{
+    if (m_saving)
+        co_return;
+    QPointer self(this);
+    const QString sent = m_text;
+    m_saving = true;
+    Q_EMIT changed();
+    HttpRequest request { .method = "PUT",
+        .path = UrlPath::segments(
+            { QStringLiteral("app-testing"), QStringLiteral("runs"), m_runId, QStringLiteral("notes") }),
+        .body = JSONValue::object({ { QStringLiteral("notes"), JSONValue(sent) } }) };
+    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (!reply) {
+        m_error = TestingText::failure(reply.error());
+    } else {
+        m_initial = sent;
+        if (m_onSaved)
+            m_onSaved(sent);
+    }
+    Q_EMIT changed();
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestRunDetailModel.cpp"

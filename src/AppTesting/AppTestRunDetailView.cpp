@@ -1,0 +1,607 @@
+#include "AppTesting/AppTestRunDetailView.h"
+
+#include "AppModel/AppModel.h"
+#include "AppTesting/AppTestRunParts.h"
+#include "AppTesting/AppTestRunTables.h"
+#include "AppTesting/AppTestViewKit.h"
+#include "Shared/ClockTicker.h"
+#include "Shared/RunStatus.h"
+#include "TestingKit/TestingFiles.h"
+#include "TestingKit/TestingTextSheet.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+using ResultRows = AppTestResultsTableModel;
+
+// The results table's cells: a status capsule (and the flaky mark), the scenario over its viewport,
+// monospaced step counts and times.
+class ResultCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        if (QStyle *style = background.widget ? background.widget->style() : nullptr)
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QRect box = option.rect.adjusted(6, 0, -6, 0);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor ink
+            = selected ? option.palette.highlightedText().color() : option.palette.text().color();
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QString text = index.data().toString();
+        switch (index.column()) {
+        case ResultRows::StatusColumn: {
+            small.setWeight(QFont::Medium);
+            const QFontMetrics metrics(small);
+            const QString title = statusTitle(text);
+            const QColor tint = Theme::color(RunStatus::color(text));
+            const int width = std::min(metrics.horizontalAdvance(title) + 14, box.width());
+            const QRect pill(
+                box.left(), box.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
+            QPainterPath path;
+            path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+            painter->fillPath(path, Theme::withAlpha(tint, 0.13));
+            painter->setFont(small);
+            painter->setPen(tint);
+            painter->drawText(
+                pill, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, pill.width() - 8));
+            if (index.data(ResultRows::FlakyRole).isValid())
+                Icons::get(QStringLiteral("wind"), Theme::color(NamedColor::Orange))
+                    .paint(painter, QRect(pill.right() + 5, box.center().y() - 6, 12, 12));
+            break;
+        }
+        case ResultRows::ScenarioColumn: {
+            const QString viewport = index.data(Qt::UserRole).toString();
+            const QFontMetrics top(option.font), bottom(small);
+            const int height = top.height() + (viewport.isEmpty() ? 0 : bottom.height());
+            const int y = box.center().y() - height / 2;
+            painter->setFont(option.font);
+            painter->setPen(ink);
+            painter->drawText(QRect(box.left(), y, box.width(), top.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, top.elidedText(text, Qt::ElideRight, box.width()));
+            if (!viewport.isEmpty()) {
+                painter->setFont(small);
+                painter->setPen(selected ? ink : Theme::secondaryLabel());
+                painter->drawText(QRect(box.left(), y + top.height(), box.width(), bottom.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    bottom.elidedText(viewport, Qt::ElideRight, box.width()));
+            }
+            break;
+        }
+        default: {
+            const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            painter->setFont(mono);
+            painter->setPen(
+                selected || index.column() == ResultRows::StepsColumn ? ink : Theme::secondaryLabel());
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(mono).elidedText(text, Qt::ElideRight, box.width()));
+        }
+        }
+        painter->restore();
+    }
+};
+
+QFrame *runDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QStringList runMenuTitles(QMenu &menu)
+{
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator()
+                ? QString()
+                : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+    return titles;
+}
+
+} // namespace
+
+AppTestRunDetailView *AppTestRunDetailView::make(
+    AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path)
+{
+    auto host = std::make_shared<QPointer<QWidget>>();
+    auto *model = new AppTestRunDetailModel(app, path, runId, title, appTestDesktopFiles(host));
+    auto *view = new AppTestRunDetailView(model);
+    *host = view;
+    return view;
+}
+
+AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_stop(appTestToolButton(tr("Stop"), QStringLiteral("stop.fill"), tr("Stop the run (Ctrl+.)")))
+    , m_rerun(appTestToolButton(tr("Rerun Failed"), QStringLiteral("arrow.counterclockwise"),
+          tr("Start a new run with only the failed scenarios (Shift+Ctrl+R)")))
+    , m_notes(appTestToolButton(tr("Notes"), QStringLiteral("note.text"), tr("Run notes")))
+    , m_report(appTestToolButton(
+          tr("Report"), QStringLiteral("doc.richtext"), tr("Run report with grade, coverage and exports")))
+    , m_refresh(new RefreshButton)
+    , m_more(appTestToolButton(tr("More"), QStringLiteral("ellipsis.circle"), QString()))
+    , m_stack(new QStackedWidget)
+    , m_failure(new AppTestEmptyState)
+    , m_header(new AppTestRunHeader([app = &model->app()](const QUrl &url) { app->openInBrowser(url); }))
+    , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunDetailView.cpp")))
+    , m_filter(new SegmentedControl)
+    , m_table(new QTableView)
+    , m_tableEmpty(new AppTestEmptyState)
+{
+    model->setParent(this);
+    m_liveModel = new AppTestLiveStepsModel(*model, this);
+    m_rows = new AppTestResultsTableModel(*model, this);
+    m_live = new AppTestLiveStepsList(m_liveModel);
+
+    QPalette stopPalette = m_stop->palette();
+    stopPalette.setColor(QPalette::ButtonText, Theme::color(NamedColor::Red));
+    m_stop->setPalette(stopPalette);
+    connect(m_stop, &QToolButton::clicked, this, [this] { detach(m_model->stop()); });
+    connect(m_rerun, &QToolButton::clicked, this, [this] { detach(m_model->rerunFailed()); });
+    connect(m_notes, &QToolButton::clicked, this, &AppTestRunDetailView::toggleNotes);
+    connect(m_report, &QToolButton::clicked, this, [this] { m_model->openReport(); });
+    m_refresh->setLive(false);
+    connect(m_refresh, &RefreshButton::clicked, this, [this] { m_model->refresh(); });
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    auto *more = new QMenu(m_more);
+    connect(more, &QMenu::aboutToShow, this, [this, more] {
+        more->clear();
+        fillMore(*more);
+    });
+    m_more->setMenu(more);
+    const auto shortcut = [this](const QKeySequence &keys, QToolButton *button) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        });
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), m_stop);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), m_rerun);
+
+    m_frame = new PageFrame(m_model->pageTitle(), { m_stop, m_rerun, m_notes, m_report, m_refresh, m_more });
+    m_frame->setBackVisible(true);
+    connect(m_frame, &PageFrame::backRequested, this, [this] { m_model->path().pop(); });
+
+    // Spinner, failure, run.
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    m_failure->button()->setText(tr("Try Again"));
+    m_failure->button()->show();
+    connect(m_failure->button(), &QPushButton::clicked, this, [this] { m_model->refresh(); });
+
+    auto *runPage = new QWidget;
+    auto *runColumn = new QVBoxLayout(runPage);
+    runColumn->setContentsMargins(0, 0, 0, 0);
+    runColumn->setSpacing(0);
+    runColumn->addWidget(m_header);
+    m_banner->setRetry([this] { m_model->clearActionError(); });
+    m_banner->hide();
+    runColumn->addWidget(m_banner);
+    runColumn->addWidget(runDivider());
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    auto *left = new QWidget;
+    left->setMinimumWidth(320);
+    m_leftColumn = new QVBoxLayout(left);
+    m_leftColumn->setContentsMargins(0, 0, 0, 0);
+    m_leftColumn->setSpacing(0);
+    m_leftColumn->addWidget(m_live);
+    auto *liveDivider = runDivider();
+    liveDivider->setObjectName(QStringLiteral("liveDivider"));
+    m_leftColumn->addWidget(liveDivider);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 8, 10, 8);
+    bar->addWidget(m_filter);
+    bar->addStretch(1);
+    m_leftColumn->addLayout(bar);
+    connect(m_filter, &SegmentedControl::activated, this, [this](int index) {
+        static const QStringList values { QStringLiteral("all"), QStringLiteral("failing"),
+            QStringLiteral("passed") };
+        m_model->setStatusFilter(values.value(index, values.first()));
+    });
+
+    m_table->setModel(m_rows);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicator(ResultRows::StatusColumn, Qt::AscendingOrder);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_table->font()).height() * 2 + 8);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->setItemDelegate(new ResultCellDelegate(m_table));
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(50);
+    header->resizeSection(ResultRows::StatusColumn, 100);
+    header->resizeSection(ResultRows::StepsColumn, 50);
+    header->resizeSection(ResultRows::TimeColumn, 60);
+    header->setSectionResizeMode(ResultRows::ScenarioColumn, QHeaderView::Stretch);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
+        if (section != ResultRows::StepsColumn)
+            return;
+        // Steps does not sort: back to the sort in effect.
+        const AppTestResultSort sort = m_model->sort();
+        const int shown = sort.column == AppTestResultSort::Column::Scenario ? ResultRows::ScenarioColumn
+            : sort.column == AppTestResultSort::Column::Time                 ? ResultRows::TimeColumn
+                                                                             : ResultRows::StatusColumn;
+        QSignalBlocker block(m_table->horizontalHeader());
+        m_table->horizontalHeader()->setSortIndicator(shown, sort.order);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncingSelection)
+            return;
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            m_model->setSelection(m_rows->idAt(rows.first().row()));
+    });
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (!index.isValid())
+            return;
+        QMenu menu;
+        fillRowMenu(menu, m_rows->idAt(index.row()));
+        if (!menu.isEmpty())
+            menu.exec(m_table->viewport()->mapToGlobal(position));
+    });
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_tableEmpty, 0, 0);
+    m_tableEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_leftColumn->addLayout(grid, 1);
+
+    auto *right = new QWidget;
+    right->setMinimumWidth(360);
+    m_detailColumn = new QVBoxLayout(right);
+    m_detailColumn->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 420, 600 });
+    runColumn->addWidget(split, 1);
+
+    m_stack->addWidget(spinnerPage);
+    m_stack->addWidget(m_failure);
+    m_stack->addWidget(runPage);
+    m_frame->setBody(m_stack);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+    new TestingToast(m_model->toast(), this);
+
+    m_ticker = new ClockTicker(m_model->app().clock(), std::chrono::seconds(1), [this] {
+        if (m_model->isActive())
+            m_header->tick(m_model->app().clock().now());
+    });
+    m_ticker->setParent(this);
+
+    connect(m_model, &AppTestRunDetailModel::loadStateChanged, this, &AppTestRunDetailView::syncState);
+    connect(m_model, &AppTestRunDetailModel::runChanged, this, &AppTestRunDetailView::syncRun);
+    connect(m_model, &AppTestRunDetailModel::projectChanged, this, &AppTestRunDetailView::syncRun);
+    connect(m_model, &AppTestRunDetailModel::resultsReset, this, &AppTestRunDetailView::syncResults);
+    connect(m_model, &AppTestRunDetailModel::resultAppended, this, [this] { syncResults(); });
+    connect(m_model, &AppTestRunDetailModel::resultReplaced, this, [this](qsizetype index) {
+        syncFilter();
+        m_rerun->setVisible(m_model->showsRerun());
+        if (m_model->selection() == m_model->results().at(index).id)
+            syncDetail();
+    });
+    connect(m_model, &AppTestRunDetailModel::statusFilterChanged, this, &AppTestRunDetailView::syncFilter);
+    connect(m_model, &AppTestRunDetailModel::sortChanged, this, [this] {
+        const AppTestResultSort sort = m_model->sort();
+        const int shown = sort.column == AppTestResultSort::Column::Scenario ? ResultRows::ScenarioColumn
+            : sort.column == AppTestResultSort::Column::Time                 ? ResultRows::TimeColumn
+                                                                             : ResultRows::StatusColumn;
+        QSignalBlocker block(m_table->horizontalHeader());
+        m_table->horizontalHeader()->setSortIndicator(shown, sort.order);
+    });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &AppTestRunDetailView::syncSelectionFromModel);
+    connect(m_model, &AppTestRunDetailModel::selectionChanged, this, [this] {
+        syncSelectionFromModel();
+        syncDetail();
+    });
+    connect(m_model, &AppTestRunDetailModel::explainingChanged, this, &AppTestRunDetailView::syncDetail);
+    connect(m_model, &AppTestRunDetailModel::liveStepInserted, this, [this] {
+        const bool shown = m_model->isActive() && !m_model->liveSteps().isEmpty();
+        if (m_live->isVisibleTo(this) != shown)
+            syncRun();
+    });
+    connect(m_model, &AppTestRunDetailModel::actionErrorChanged, this, [this] {
+        m_banner->setVisible(m_model->actionError().has_value());
+        m_banner->setMessage(m_model->actionError().value_or(QString()));
+    });
+    connect(m_model, &AppTestRunDetailModel::textSheetChanged, this, &AppTestRunDetailView::showTextSheet);
+    syncState();
+    syncRun();
+    syncResults();
+}
+
+AppTestRunDetailView::~AppTestRunDetailView() = default;
+
+void AppTestRunDetailView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+AppTestRunDetailView::Stage AppTestRunDetailView::stage() const
+{
+    return m_stack->currentIndex() == 2 ? Stage::Run
+        : m_stack->currentIndex() == 1  ? Stage::Failure
+                                        : Stage::Spinner;
+}
+
+void AppTestRunDetailView::syncState()
+{
+    const LoadState &state = m_model->loadState();
+    m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
+    m_failure->set(tr("Couldn't load run"), QStringLiteral("exclamationmark.triangle"), state.message);
+    m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
+}
+
+void AppTestRunDetailView::syncRun()
+{
+    m_frame->setTitle(m_model->pageTitle());
+    m_frame->setSubtitle(m_model->subtitle());
+    const std::optional<AppTestRun> &run = m_model->run();
+    m_stack->setCurrentIndex(run ? 2 : m_model->loadState().isFailed() ? 1 : 0);
+    m_stop->setVisible(m_model->showsStop());
+    m_rerun->setVisible(m_model->showsRerun());
+    m_report->setEnabled(m_model->canOpenReport());
+    m_notes->setIcon(
+        Icons::get(run && run->notes && !run->notes->isEmpty() ? QStringLiteral("note.text.badge.plus")
+                                                               : QStringLiteral("note.text")));
+    if (!run)
+        return;
+    m_header->setRun(*run, m_model->app().clock().now());
+    const bool live = m_model->isActive() && !m_model->liveSteps().isEmpty();
+    m_live->setVisible(live);
+    findChild<QFrame *>(QStringLiteral("liveDivider"))->setVisible(live);
+    delete m_dryRun;
+    m_dryRun = nullptr;
+    delete m_dryRunDivider;
+    m_dryRunDivider = nullptr;
+    if (run->isDryRun && !run->plannedScenarios.isEmpty()) {
+        m_dryRun = new AppTestDryRunPreview(run->plannedScenarios);
+        m_dryRunDivider = runDivider();
+        m_leftColumn->insertWidget(2, m_dryRun);
+        m_leftColumn->insertWidget(3, m_dryRunDivider);
+    }
+    syncFilter();
+    syncDetail();
+}
+
+void AppTestRunDetailView::syncResults()
+{
+    syncFilter();
+    m_rerun->setVisible(m_model->showsRerun());
+    syncDetail();
+}
+
+void AppTestRunDetailView::syncFilter()
+{
+    const QList<qsizetype> counts { m_model->results().size(), m_model->failingCount() };
+    if (counts != m_filterCounts) {
+        m_filterCounts = counts;
+        m_filter->setOptions(
+            { tr("All (%1)").arg(counts[0]), tr("Failing (%1)").arg(counts[1]), tr("Passed") });
+    }
+    const QString &filter = m_model->statusFilter();
+    m_filter->setCurrentIndex(filter == u"all" ? 0 : filter == u"failing" ? 1 : 2);
+    const std::optional<AppTestRunDetailModel::EmptyText> empty = m_model->emptyText();
+    m_tableEmpty->setVisible(empty.has_value());
+    m_table->setAlternatingRowColors(!m_model->results().isEmpty());
+    if (empty)
+        m_tableEmpty->set(empty->title, empty->symbol, empty->text);
+}
+
+void AppTestRunDetailView::syncDetail()
+{
+    const AppTestResult *result = m_model->selectedResult();
+    const std::optional<AppTestRun> &run = m_model->run();
+    delete m_detail;
+    m_detail = nullptr;
+    if (result) {
+        const AppTestResult shown = *result;
+        QPointer<AppTestRunDetailModel> model(m_model);
+        AppTestResultActions actions;
+        actions.explain = [model, shown] {
+            if (model)
+                detach(model->explain(shown));
+        };
+        actions.createIssue = [model, shown] {
+            if (model)
+                detach(model->createIssue(shown));
+        };
+        actions.playwright = [model, shown] {
+            if (model)
+                detach(model->playwright(shown));
+        };
+        actions.openVideo = [model](const QString &video) {
+            if (model)
+                model->openVideo(video);
+        };
+        m_detail = new AppTestResultDetail(m_model->app().supervisor(), shown, m_model->videoFor(shown),
+            m_model->explaining().contains(shown.id), std::move(actions));
+    } else if (run && run->repoAnalysis && !run->repoAnalysis->isEmpty()) {
+        QVBoxLayout *column;
+        QScrollArea *scroll = scrollingColumn(column, 16);
+        auto *analysis = new QLabel(*run->repoAnalysis);
+        analysis->setTextFormat(Qt::PlainText);
+        analysis->setWordWrap(true);
+        analysis->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(new SectionCard(tr("Repository analysis"), analysis));
+        column->addStretch(1);
+        m_detail = scroll;
+    } else {
+        auto *empty = new AppTestEmptyState;
+        empty->set(tr("Select a scenario"), QStringLiteral("sidebar.right"),
+            tr("Steps, errors, AI explanations and screenshots appear here."));
+        m_detail = empty;
+    }
+    m_detailColumn->addWidget(m_detail);
+}
+
+void AppTestRunDetailView::syncSelectionFromModel()
+{
+    m_syncingSelection = true;
+    const int row = m_model->selection() ? m_rows->rowOf(*m_model->selection()) : -1;
+    if (row >= 0)
+        m_table->selectionModel()->select(
+            m_rows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clearSelection();
+    m_syncingSelection = false;
+}
+
+void AppTestRunDetailView::showTextSheet()
+{
+    const std::optional<TestingTextItem> &item = m_model->textSheet();
+    if (!item)
+        return;
+    TestingTextSheet *sheet = TestingTextSheet::present(*item, this);
+    QPointer<AppTestRunDetailModel> model(m_model);
+    const QUuid id = item->id;
+    connect(sheet, &QDialog::finished, this, [model, id] {
+        if (model && model->textSheet() && model->textSheet()->id == id)
+            model->clearTextSheet();
+    });
+}
+
+void AppTestRunDetailView::toggleNotes()
+{
+    if (m_notesPopup && m_notesPopup->isVisible()) {
+        m_notesPopup->hide();
+        return;
+    }
+    const std::optional<AppTestRun> &run = m_model->run();
+    const QString initial = run ? run->notes.value_or(QString()) : QString();
+    if (!m_notesPopup) {
+        m_notesPopup = new QFrame(this, Qt::Popup);
+        m_notesPopup->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(m_notesPopup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QPointer<AppTestRunDetailModel> model(m_model);
+        auto *notes = new AppTestRunNotes({ m_model->app().supervisor(), m_model->app().auth() },
+            m_model->runId(), initial, [model](const QString &text) {
+                if (model)
+                    model->notesSaved(text);
+            });
+        m_notesEditor = new AppTestRunNotesEditor(notes);
+        layout->addWidget(m_notesEditor);
+    } else {
+        m_notesEditor->notes().reset(initial);
+    }
+    m_notesPopup->adjustSize();
+    const QPoint below = m_notes->mapToGlobal(QPoint(0, m_notes->height()));
+    m_notesPopup->move(below);
+    m_notesPopup->show();
+    m_notesEditor->editor()->setFocus();
+}
+
+QStringList AppTestRunDetailView::moreTitles()
+{
+    QMenu menu;
+    fillMore(menu);
+    return runMenuTitles(menu);
+}
+
+QStringList AppTestRunDetailView::rowMenuTitles(const QString &resultId)
+{
+    QMenu menu;
+    fillRowMenu(menu, resultId);
+    return runMenuTitles(menu);
+}
+
+void AppTestRunDetailView::fillMore(QMenu &menu)
+{
+    menu.addAction(tr("Copy Run ID"), this, [this] { m_model->copyRunId(); });
+    if (m_model->environmentURL())
+        menu.addAction(tr("Open Environment in Browser"), this, [this] { m_model->openEnvironment(); });
+    if (m_model->run() && m_model->run()->parentRunId)
+        menu.addAction(tr("Open Original Run"), this, [this] { m_model->openOriginalRun(); });
+    menu.addSeparator();
+    menu.addAction(tr("Export Markdown Report\u2026"), this, [this] { detach(m_model->exportMarkdown()); });
+    menu.addAction(tr("Copy Share Link"), this, [this] { detach(m_model->share()); });
+    if (const std::optional<AppTestProject> &project = m_model->project()) {
+        const QString id = project->id;
+        menu.addAction(
+            tr("GitHub Actions Workflow\u2026"), this, [this, id] { detach(m_model->workflowYAML(id)); });
+    }
+}
+
+void AppTestRunDetailView::fillRowMenu(QMenu &menu, const QString &resultId)
+{
+    const AppTestResult *found = m_model->result(resultId);
+    if (!found)
+        return;
+    const AppTestResult result = *found;
+    QPointer<AppTestRunDetailModel> model(m_model);
+    if (result.status != u"passed") {
+        QAction *explain = menu.addAction(tr("Explain Failure with AI"), this, [model, result] {
+            if (model)
+                detach(model->explain(result));
+        });
+        explain->setEnabled(!m_model->explaining().contains(result.id));
+        menu.addAction(tr("Create GitHub Issue"), this, [model, result] {
+            if (model)
+                detach(model->createIssue(result));
+        });
+    }
+    menu.addAction(tr("Export Playwright Script\u2026"), this, [model, result] {
+        if (model)
+            detach(model->playwright(result));
+    });
+    menu.addSeparator();
+    menu.addAction(tr("Copy Scenario Name"), this, [this, result] { m_model->copyScenarioName(result); });
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestRunDetailView.cpp"

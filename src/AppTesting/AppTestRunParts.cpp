@@ -1,0 +1,728 @@
+#include "AppTesting/AppTestRunParts.h"
+
+#include "AppTesting/AppTestRunTables.h"
+#include "PelorinKit/Fmt.h"
+#include "Runner/RunnerSupervisor.h"
+#include "Shared/RunStatus.h"
+#include "Widgets/ArtifactImage.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *partText(const QString &value, bool secondary = false, bool selectable = false)
+{
+    auto *label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel *partLine(const QString &value, bool secondary = false)
+{
+    QLabel *label = partText(value, secondary);
+    label->setWordWrap(false);
+    return label;
+}
+
+QFont partSmaller(QFont font, double factor = 0.85)
+{
+    font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+QFont partMono(double factor = 1.0)
+{
+    return partSmaller(QFontDatabase::systemFont(QFontDatabase::FixedFont), factor);
+}
+
+QLabel *partSymbol(const QString &symbol, const QColor &color, int side = 14)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::get(symbol, color).pixmap(side, side));
+    return label;
+}
+
+void partTint(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+std::function<QColor()> partNamed(NamedColor color)
+{
+    return [color] { return Theme::color(color); };
+}
+
+QWidget *partColumn(int spacing, QVBoxLayout *&layout, QWidget *parent = nullptr)
+{
+    auto *widget = new QWidget(parent);
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QFrame *partDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// A live step row: its status symbol (pulsing while running), the step, where it is, its error.
+class LiveStepDelegate : public QStyledItemDelegate
+{
+public:
+    explicit LiveStepDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+        m_timer = startTimer(120);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        if (QStyle *style = background.widget ? background.widget->style() : nullptr)
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+        painter->save();
+        const QString status = index.data(AppTestLiveStepsModel::StatusRole).toString();
+        QRect box = option.rect.adjusted(6, 4, -6, -4);
+        QColor color = Theme::color(RunStatus::color(status));
+        if (status == u"running")
+            color = Theme::withAlpha(color, 0.45 + 0.55 * std::abs(std::sin(m_phase * 0.35)));
+        Icons::get(RunStatus::symbol(status), color).paint(painter, QRect(box.left(), box.top() + 1, 14, 14));
+        box.setLeft(box.left() + 22);
+        const QFont body = option.font;
+        const QFont small = partSmaller(option.font);
+        painter->setFont(body);
+        painter->setPen(option.palette.text().color());
+        const QFontMetrics bodyMetrics(body), smallMetrics(small);
+        painter->drawText(QRect(box.left(), box.top(), box.width(), bodyMetrics.height()), Qt::AlignLeft,
+            bodyMetrics.elidedText(index.data().toString(), Qt::ElideRight, box.width()));
+        int y = box.top() + bodyMetrics.height();
+        painter->setFont(small);
+        painter->setPen(Theme::secondaryLabel());
+        painter->drawText(QRect(box.left(), y, box.width(), smallMetrics.height()), Qt::AlignLeft,
+            smallMetrics.elidedText(
+                index.data(AppTestLiveStepsModel::DetailRole).toString(), Qt::ElideRight, box.width()));
+        y += smallMetrics.height();
+        const QString error = index.data(AppTestLiveStepsModel::ErrorRole).toString();
+        if (!error.isEmpty()) {
+            painter->setPen(Theme::color(NamedColor::Red));
+            painter->drawText(QRect(box.left(), y, box.width(), smallMetrics.height() * 2),
+                Qt::AlignLeft | Qt::TextWordWrap, error);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int lines = index.data(AppTestLiveStepsModel::ErrorRole).isValid() ? 3 : 1;
+        return { 200,
+            QFontMetrics(option.font).height() + QFontMetrics(partSmaller(option.font)).height() * lines
+                + 8 };
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer)
+            return;
+        // Only the rows on screen, only while one of them runs.
+        const QRect visible = m_view->viewport()->rect();
+        for (int row = 0; row < m_view->model()->rowCount(); ++row) {
+            const QModelIndex index = m_view->model()->index(row, 0);
+            const QRect rect = m_view->visualRect(index);
+            if (rect.top() > visible.bottom())
+                break;
+            if (rect.intersects(visible)
+                && index.data(AppTestLiveStepsModel::StatusRole).toString() == u"running") {
+                ++m_phase;
+                m_view->viewport()->update();
+                return;
+            }
+        }
+    }
+
+private:
+    QListView *m_view;
+    int m_timer = 0;
+    int m_phase = 0;
+};
+
+} // namespace
+
+// ---- empty state ----
+
+AppTestEmptyState::AppTestEmptyState(QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new QLabel)
+    , m_title(partLine(QString()))
+    , m_text(partText(QString(), true))
+    , m_button(new QPushButton)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    QFont font = m_title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    m_title->setFont(font);
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setMaximumWidth(420);
+    layout->addWidget(m_text, 0, Qt::AlignHCenter);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    m_button->hide();
+}
+
+void AppTestEmptyState::set(const QString &title, const QString &symbol, const std::optional<QString> &text)
+{
+    m_icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
+    m_title->setText(title);
+    m_text->setText(text.value_or(QString()));
+    m_text->setVisible(text && !text->isEmpty());
+}
+
+QString AppTestEmptyState::title() const
+{
+    return m_title->text();
+}
+
+QString AppTestEmptyState::text() const
+{
+    return m_text->isVisibleTo(this) ? m_text->text() : QString();
+}
+
+// ---- header ----
+
+AppTestRunHeader::AppTestRunHeader(std::function<void(const QUrl &)> openLink, QWidget *parent)
+    : QWidget(parent)
+    , m_openLink(std::move(openLink))
+    , m_line(new QWidget)
+    , m_scenarios(new StatTile({ tr("Scenarios"), QStringLiteral("0"), std::nullopt, {},
+          QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) }))
+    , m_passed(new StatTile({ tr("Passed"), QStringLiteral("0"), std::nullopt, {},
+          QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) }))
+    , m_failed(new StatTile({ tr("Failed"), QStringLiteral("0"), std::nullopt, {},
+          QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) }))
+    , m_duration(new StatTile({ tr("Duration"), QStringLiteral("\u2014"), std::nullopt, {},
+          QStringLiteral("timer"), partNamed(NamedColor::Accent) }))
+    , m_progress(new QProgressBar)
+    , m_error(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunParts.cpp")))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setSpacing(12);
+    new QHBoxLayout(m_line);
+    m_line->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_line);
+    auto *tiles = new QWidget;
+    auto *grid = new TileGridLayout(140, 12, tiles);
+    grid->addWidget(m_scenarios);
+    grid->addWidget(m_passed);
+    grid->addWidget(m_failed);
+    grid->addWidget(m_duration);
+    layout->addWidget(tiles);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(6);
+    layout->addWidget(m_progress);
+    m_error->setRetry({});
+    layout->addWidget(m_error);
+}
+
+QString AppTestRunHeader::durationValue(const AppTestRun &run, const QDateTime &now)
+{
+    if (RunStatus::isActive(run.status)) {
+        if (!run.startedAt)
+            return QStringLiteral("\u2014");
+        return Fmt::duration(double(run.startedAt->msecsTo(now)));
+    }
+    return Fmt::duration(run.durationMs.value_or(run.effectiveDurationMs(now)));
+}
+
+void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
+{
+    m_run = run;
+    const bool active = RunStatus::isActive(run.status);
+    auto *row = static_cast<QHBoxLayout *>(m_line->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    row->addWidget(makeStatusBadge(run.status));
+    if (run.isDryRun)
+        row->addWidget(partLine(tr("Dry run"), true));
+    if (active) {
+        if (const std::optional<QString> phase = run.phaseDetail ? run.phaseDetail : run.phase)
+            row->addWidget(partLine(*phase, true));
+    }
+    if (run.prNumber) {
+        QString pr = u"PR #" + QString::number(*run.prNumber);
+        if (run.prTitle)
+            pr += u" \u00B7 " + *run.prTitle;
+        row->addWidget(partLine(pr, true));
+    }
+    row->addStretch(1);
+    const QUrl url(run.environmentUrl, QUrl::StrictMode);
+    if (!run.environmentUrl.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
+        auto *link = new QPushButton(run.environmentUrl);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::ButtonText, Theme::accent());
+        link->setPalette(palette);
+        connect(link, &QPushButton::clicked, this, [this, url] {
+            if (m_openLink)
+                m_openLink(url);
+        });
+        row->addWidget(link);
+    }
+    m_scenarios->setContent({ tr("Scenarios"), QString::number(run.scenariosTotal),
+        run.viewportNames.isEmpty() ? std::nullopt : std::optional(run.viewportNames.join(u", ")), {},
+        QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) });
+    m_passed->setContent({ tr("Passed"), QString::number(run.scenariosPassed), std::nullopt, {},
+        QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) });
+    m_failed->setContent({ tr("Failed"), QString::number(run.scenariosFailed), std::nullopt, {},
+        QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) });
+    tick(now);
+    m_progress->setVisible(active && run.scenariosTotal >= 1);
+    m_progress->setRange(0, int(std::clamp<qint64>(run.scenariosTotal, 1, INT_MAX)));
+    m_progress->setValue(int(std::clamp<qint64>(run.scenariosPassed + run.scenariosFailed, 0, INT_MAX)));
+    const bool hasError = run.error && !run.error->isEmpty();
+    m_error->setMessage(run.error.value_or(QString()));
+    m_error->setVisible(hasError);
+}
+
+void AppTestRunHeader::tick(const QDateTime &now)
+{
+    if (!m_run)
+        return;
+    m_duration->setContent(
+        { tr("Duration"), durationValue(*m_run, now), m_run->parentRunId ? tr("Rerun") : m_run->trigger(), {},
+            QStringLiteral("timer"), partNamed(NamedColor::Accent) });
+}
+
+QStringList AppTestRunHeader::statusLine() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_line->layout()->count(); ++i) {
+        QWidget *widget = m_line->layout()->itemAt(i)->widget();
+        if (auto *capsule = qobject_cast<Capsule *>(widget))
+            texts.append(capsule->text());
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            texts.append(label->text());
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+QString AppTestRunHeader::durationText() const
+{
+    return m_duration->valueLabel()->text();
+}
+
+QString AppTestRunHeader::errorText() const
+{
+    return m_error->isVisibleTo(this) ? m_error->message() : QString();
+}
+
+// ---- live steps ----
+
+AppTestLiveStepsList::AppTestLiveStepsList(AppTestLiveStepsModel *steps, QWidget *parent)
+    : QWidget(parent)
+    , m_list(new QListView)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(10, 0, 10, 4);
+    head->addWidget(
+        partSymbol(QStringLiteral("dot.radiowaves.left.and.right"), Theme::color(NamedColor::Red), 12));
+    auto *live = partLine(tr("Live"));
+    QFont font = partSmaller(live->font());
+    font.setWeight(QFont::DemiBold);
+    live->setFont(font);
+    partTint(live, Theme::color(NamedColor::Red));
+    head->addWidget(live);
+    head->addStretch(1);
+    layout->addLayout(head);
+    m_list->setModel(steps);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setItemDelegate(new LiveStepDelegate(m_list));
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    layout->addWidget(m_list, 1);
+    setFixedHeight(200);
+}
+
+// ---- result detail ----
+
+AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const AppTestResult &result,
+    const std::optional<QString> &video, bool explaining, AppTestResultActions actions, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    QVBoxLayout *layout;
+    QWidget *content = partColumn(16, layout);
+    layout->setContentsMargins(16, 16, 16, 16);
+    const bool passed = result.status == u"passed";
+    const auto card = [&](const QString &title, QWidget *body, QWidget *trailing = nullptr) {
+        m_cards.append(title);
+        layout->addWidget(new SectionCard(title, body, trailing));
+    };
+
+    // Header.
+    auto *row = new QHBoxLayout;
+    row->addWidget(makeStatusBadge(result.status));
+    auto *duration = partLine(Fmt::duration(result.durationMs), true);
+    duration->setFont(partMono());
+    row->addWidget(duration);
+    if (result.retryCount >= 1) {
+        auto *retries = partLine(QString::number(result.retryCount) + tr(" retries"), true);
+        retries->setFont(partSmaller(retries->font()));
+        row->addWidget(retries);
+    }
+    if (result.flakyCount >= 1) {
+        row->addWidget(partSymbol(QStringLiteral("wind"), Theme::color(NamedColor::Orange), 12));
+        auto *flaky = partLine(tr("Flaky"));
+        partTint(flaky, Theme::color(NamedColor::Orange));
+        row->addWidget(flaky);
+    }
+    row->addStretch(1);
+    if (!passed) {
+        m_issue = new QPushButton(tr("Create Issue"));
+        connect(m_issue, &QPushButton::clicked, this, [run = actions.createIssue] {
+            if (run)
+                run();
+        });
+        row->addWidget(m_issue);
+    }
+    auto *playwright = new QPushButton(tr("Playwright"));
+    playwright->setToolTip(tr("Export as a Playwright spec"));
+    connect(playwright, &QPushButton::clicked, this, [run = actions.playwright] {
+        if (run)
+            run();
+    });
+    row->addWidget(playwright);
+    layout->addLayout(row);
+    auto *name = partText(result.scenarioName, false, true);
+    QFont titleFont = name->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setWeight(QFont::DemiBold);
+    name->setFont(titleFont);
+    layout->addWidget(name);
+    if (result.scenarioDescription)
+        layout->addWidget(partText(*result.scenarioDescription, true, true));
+    if (result.errorMessage && !result.errorMessage->isEmpty()) {
+        auto *banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestRunParts.cpp"));
+        banner->setMessage(*result.errorMessage);
+        banner->setRetry({});
+        layout->addWidget(banner);
+    }
+
+    // AI analysis.
+    if (!passed || result.aiExplanation) {
+        QVBoxLayout *ai;
+        QWidget *aiBox = partColumn(8, ai);
+        QWidget *trailing = nullptr;
+        if (!passed) {
+            m_explain = new QPushButton;
+            if (explaining) {
+                m_explain->setText(tr("Explaining\u2026"));
+                auto *spinner = new BusyIndicator(12, m_explain);
+                spinner->move(4, 6);
+            } else {
+                m_explain->setIcon(Icons::get(QStringLiteral("sparkles")));
+                m_explain->setText(result.aiExplanation ? tr("Explain Again") : tr("Explain"));
+            }
+            m_explain->setEnabled(!explaining);
+            connect(m_explain, &QPushButton::clicked, this, [run = actions.explain] {
+                if (run)
+                    run();
+            });
+            trailing = m_explain;
+        }
+        if (result.aiExplanation)
+            ai->addWidget(partText(*result.aiExplanation, false, true));
+        else
+            ai->addWidget(
+                partText(explaining ? tr("The AI is reading the failing step, error and screenshot\u2026")
+                                    : tr("Ask the AI why this scenario failed and how to fix it."),
+                    true));
+        if (result.aiSuggestedFix) {
+            auto *heading = partLine(tr("Suggested fix"));
+            QFont bold = heading->font();
+            bold.setWeight(QFont::DemiBold);
+            heading->setFont(bold);
+            ai->addWidget(heading);
+            auto *fix = partText(*result.aiSuggestedFix, false, true);
+            fix->setFont(partMono());
+            ai->addWidget(fix);
+        }
+        if (result.aiConfidence) {
+            QString line = tr("Confidence ")
+                + Fmt::percent(AppTestRunDetailModel::confidenceFraction(*result.aiConfidence));
+            if (result.aiReliabilityNote)
+                line += u" \u00B7 " + *result.aiReliabilityNote;
+            auto *confidence = partText(line, true);
+            confidence->setFont(partSmaller(confidence->font()));
+            ai->addWidget(confidence);
+        }
+        card(tr("AI analysis"), aiBox, trailing);
+    }
+
+    // Steps.
+    {
+        QVBoxLayout *steps;
+        QWidget *stepsBox = partColumn(8, steps);
+        if (result.steps.isEmpty())
+            steps->addWidget(partText(tr("No steps recorded."), true));
+        const qint64 lastId = result.steps.isEmpty() ? -1 : result.steps.last().id;
+        for (const AppTestStepResult &step : result.steps) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(8);
+            line->addWidget(
+                partSymbol(RunStatus::symbol(step.status), Theme::color(RunStatus::color(step.status))), 0,
+                Qt::AlignTop);
+            QVBoxLayout *lines;
+            QWidget *linesBox = partColumn(2, lines);
+            lines->addWidget(
+                partText(step.description.isEmpty() ? step.action : step.description, false, true));
+            auto *action = partLine(step.action, true);
+            action->setFont(partMono(0.85));
+            lines->addWidget(action);
+            if (step.errorMessage) {
+                auto *error = partText(*step.errorMessage, false, true);
+                error->setFont(partSmaller(error->font()));
+                partTint(error, Theme::color(NamedColor::Red));
+                lines->addWidget(error);
+            }
+            line->addWidget(linesBox, 1);
+            steps->addLayout(line);
+            if (step.id != lastId)
+                steps->addWidget(partDivider());
+        }
+        card(tr("Steps"), stepsBox);
+    }
+
+    // Performance.
+    if (!result.perf.isEmpty()) {
+        auto *box = new QWidget;
+        auto *metrics = new QHBoxLayout(box);
+        metrics->setContentsMargins(0, 0, 0, 0);
+        metrics->setSpacing(18);
+        for (const AppTestMetric &metric : result.perf) {
+            QVBoxLayout *pair;
+            QWidget *pairBox = partColumn(2, pair);
+            auto *label = partLine(metric.label, true);
+            label->setFont(partSmaller(label->font()));
+            pair->addWidget(label);
+            auto *value = partLine(Fmt::duration(metric.value));
+            value->setFont(partMono());
+            pair->addWidget(value);
+            metrics->addWidget(pairBox);
+        }
+        metrics->addStretch(1);
+        card(tr("Performance"), box);
+    }
+
+    // Video.
+    if (video) {
+        if (const std::optional<QUrl> url = supervisor.endpoint().artifactURL(video)) {
+            auto *box = new QWidget;
+            auto *line = new QHBoxLayout(box);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(partSymbol(QStringLiteral("film"), Theme::secondaryLabel()));
+            auto *file = partLine(url->fileName());
+            file->setFont(partMono());
+            line->addWidget(file, 1);
+            m_video = new QPushButton(tr("Open"));
+            connect(m_video, &QPushButton::clicked, this, [run = actions.openVideo, path = *video] {
+                if (run)
+                    run(path);
+            });
+            line->addWidget(m_video);
+            card(tr("Video"), box);
+        }
+    }
+
+    // Screenshots.
+    const QStringList shots = AppTestRunDetailModel::screenshots(result);
+    if (!shots.isEmpty()) {
+        QVBoxLayout *images;
+        QWidget *imagesBox = partColumn(10, images);
+        for (const QString &path : shots)
+            images->addWidget(new ArtifactImage(supervisor, path, 420));
+        card(tr("Screenshots (%1)").arg(shots.size()), imagesBox);
+    }
+
+    // Console and network.
+    if (!result.consoleErrors.isEmpty() || !result.networkErrors.isEmpty()) {
+        QVBoxLayout *lines;
+        QWidget *box = partColumn(4, lines);
+        const QFont mono = partMono(0.85);
+        for (const AppTestNetworkError &error : result.networkErrors.first(
+                 std::min(result.networkErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
+            auto *line = new QHBoxLayout;
+            auto *status = partLine(QString::number(error.status));
+            status->setFont(partMono());
+            partTint(status, Theme::color(error.status >= 500 ? NamedColor::Red : NamedColor::Orange));
+            line->addWidget(status);
+            auto *method = partLine(error.method);
+            method->setFont(mono);
+            line->addWidget(method);
+            auto *url = partLine(error.url);
+            url->setFont(mono);
+            url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            url->setMinimumWidth(40);
+            url->setText(QFontMetrics(mono).elidedText(error.url, Qt::ElideMiddle, 520));
+            url->setToolTip(error.url);
+            line->addWidget(url, 1);
+            lines->addLayout(line);
+        }
+        for (const QString &message : result.consoleErrors.first(
+                 std::min(result.consoleErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
+            auto *line = partText(message, false, true);
+            line->setFont(mono);
+            lines->addWidget(line);
+        }
+        card(tr("Console & network"), box);
+    }
+    layout->addStretch(1);
+    setWidget(content);
+}
+
+// ---- notes ----
+
+AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *parent)
+    : QWidget(parent)
+    , m_notes(notes)
+    , m_editor(new QPlainTextEdit)
+    , m_error(partText(QString()))
+    , m_counter(partLine(QString()))
+    , m_save(new QPushButton(tr("Save")))
+{
+    notes->setParent(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(8);
+    auto *heading = partLine(tr("Run notes"));
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    m_editor->setFixedSize(360, 180);
+    m_editor->setPlainText(notes->text());
+    layout->addWidget(m_editor);
+    m_error->setFont(partSmaller(m_error->font()));
+    partTint(m_error, Theme::color(NamedColor::Red));
+    layout->addWidget(m_error);
+    auto *row = new QHBoxLayout;
+    m_counter->setFont(partMono(0.85));
+    row->addWidget(m_counter);
+    row->addStretch(1);
+    m_save->setDefault(true);
+    row->addWidget(m_save);
+    layout->addLayout(row);
+    connect(
+        m_editor, &QPlainTextEdit::textChanged, this, [this] { m_notes->setText(m_editor->toPlainText()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_notes->canSave())
+            detach(m_notes->save());
+    });
+    connect(notes, &AppTestRunNotes::changed, this, &AppTestRunNotesEditor::sync);
+    sync();
+}
+
+void AppTestRunNotesEditor::sync()
+{
+    if (m_editor->toPlainText() != m_notes->text())
+        m_editor->setPlainText(m_notes->text());
+    m_counter->setText(QString::number(m_notes->count()) + u'/' + QString::number(AppTestRunNotes::limit));
+    partTint(m_counter, m_notes->overLimit() ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+    m_error->setText(m_notes->error().value_or(QString()));
+    m_error->setVisible(m_notes->error().has_value());
+    m_save->setEnabled(m_notes->canSave());
+}
+
+// ---- dry run ----
+
+AppTestDryRunPreview::AppTestDryRunPreview(const QList<AppTestPlannedScenario> &scenarios, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->addWidget(partSymbol(QStringLiteral("eye"), Theme::secondaryLabel(), 12));
+    auto *title = partLine(tr("Dry run \u2014 %1 scenarios would run").arg(scenarios.size()));
+    title->setObjectName(QStringLiteral("line"));
+    QFont font = partSmaller(title->font());
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    head->addWidget(title);
+    head->addStretch(1);
+    layout->addLayout(head);
+    for (const AppTestPlannedScenario &scenario :
+        scenarios.first(std::min<qsizetype>(scenarios.size(), shown))) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(makeSeverityBadge(scenario.priority));
+        auto *name = partLine(scenario.name);
+        name->setObjectName(QStringLiteral("line"));
+        name->setFont(partSmaller(name->font()));
+        row->addWidget(name, 1);
+        layout->addLayout(row);
+    }
+    if (scenarios.size() > shown) {
+        auto *more = partLine(u'+' + QString::number(scenarios.size() - shown) + tr(" more"), true);
+        more->setObjectName(QStringLiteral("line"));
+        more->setFont(partSmaller(more->font(), 0.8));
+        layout->addWidget(more);
+    }
+}
+
+QStringList AppTestDryRunPreview::lines() const
+{
+    QStringList texts;
+    for (QLabel *label : findChildren<QLabel *>(QStringLiteral("line")))
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestRunParts.cpp"

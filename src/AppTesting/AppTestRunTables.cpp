@@ -1,0 +1,230 @@
+#include "AppTesting/AppTestRunTables.h"
+
+#include "PelorinKit/Fmt.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+// ---- results ----
+
+AppTestResultsTableModel::AppTestResultsTableModel(AppTestRunDetailModel &page, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_page(page)
+{
+    connect(&page, &AppTestRunDetailModel::resultsReset, this, &AppTestResultsTableModel::rebuild);
+    connect(&page, &AppTestRunDetailModel::sortChanged, this, &AppTestResultsTableModel::rebuild);
+    connect(&page, &AppTestRunDetailModel::statusFilterChanged, this, &AppTestResultsTableModel::rebuild);
+    connect(&page, &AppTestRunDetailModel::resultAppended, this, &AppTestResultsTableModel::appended);
+    connect(&page, &AppTestRunDetailModel::resultReplaced, this, &AppTestResultsTableModel::replaced);
+    rebuild();
+}
+
+int AppTestResultsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int AppTestResultsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString AppTestResultsTableModel::stepsText(const AppTestResult &result)
+{
+    const auto passed = std::count_if(result.steps.begin(), result.steps.end(),
+        [](const AppTestStepResult &step) { return step.status == u"passed"; });
+    return QString::number(passed) + u'/' + QString::number(result.steps.size());
+}
+
+QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const AppTestResult &result = m_page.results().at(m_rows[index.row()]);
+    switch (role) {
+    case IdRole:
+        return result.id;
+    case StatusRole:
+        return result.status;
+    case FlakyRole:
+        return result.flakyCount >= 1 ? QVariant(result.flakyCount) : QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == StatusColumn && result.flakyCount >= 1)
+            return tr("Flaky: %1 flips").arg(result.flakyCount);
+        return {};
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case StatusColumn:
+            return result.status;
+        case ScenarioColumn:
+            return result.scenarioName;
+        case StepsColumn:
+            return stepsText(result);
+        case TimeColumn:
+            return Fmt::duration(result.durationMs);
+        }
+        return {};
+    case Qt::UserRole: // the second line of the Scenario cell
+        if (index.column() == ScenarioColumn && result.viewport)
+            return *result.viewport;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant AppTestResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case StatusColumn:
+        return tr("Status");
+    case ScenarioColumn:
+        return tr("Scenario");
+    case StepsColumn:
+        return tr("Steps");
+    case TimeColumn:
+        return tr("Time");
+    }
+    return {};
+}
+
+void AppTestResultsTableModel::sort(int column, Qt::SortOrder order)
+{
+    AppTestResultSort sort { AppTestResultSort::Column::Status, order };
+    if (column == ScenarioColumn)
+        sort.column = AppTestResultSort::Column::Scenario;
+    else if (column == TimeColumn)
+        sort.column = AppTestResultSort::Column::Time;
+    else if (column != StatusColumn)
+        return;
+    m_page.setSort(sort);
+}
+
+QString AppTestResultsTableModel::idAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_page.results().at(m_rows[row]).id;
+}
+
+int AppTestResultsTableModel::rowOf(const QString &id) const
+{
+    const QList<AppTestResult> &results = m_page.results();
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (results[m_rows[row]].id == id)
+            return int(row);
+    }
+    return -1;
+}
+
+void AppTestResultsTableModel::rebuild()
+{
+    beginResetModel();
+    const QList<AppTestResult> &results = m_page.results();
+    m_rows.clear();
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        if (AppTestRunDetailModel::keeps(m_page.statusFilter(), results[i]))
+            m_rows.append(i);
+    }
+    const AppTestResultSort &sort = m_page.sort();
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+        [&](qsizetype a, qsizetype b) { return sort.before(results[a], a, results[b], b); });
+    endResetModel();
+}
+
+qsizetype AppTestResultsTableModel::placeOf(qsizetype index) const
+{
+    const QList<AppTestResult> &results = m_page.results();
+    const AppTestResultSort &sort = m_page.sort();
+    const auto at = std::partition_point(m_rows.begin(), m_rows.end(),
+        [&](qsizetype row) { return sort.before(results[row], row, results[index], index); });
+    return at - m_rows.begin();
+}
+
+void AppTestResultsTableModel::appended(qsizetype index)
+{
+    if (!AppTestRunDetailModel::keeps(m_page.statusFilter(), m_page.results().at(index)))
+        return;
+    const qsizetype row = placeOf(index);
+    beginInsertRows({}, int(row), int(row));
+    m_rows.insert(row, index);
+    endInsertRows();
+}
+
+void AppTestResultsTableModel::replaced(qsizetype index)
+{
+    const qsizetype from = m_rows.indexOf(index);
+    const bool kept = AppTestRunDetailModel::keeps(m_page.statusFilter(), m_page.results().at(index));
+    if (from < 0) {
+        if (kept)
+            appended(index);
+        return;
+    }
+    if (!kept) {
+        beginRemoveRows({}, int(from), int(from));
+        m_rows.removeAt(from);
+        endRemoveRows();
+        return;
+    }
+    // Its place among the other rows: they stay sorted without it.
+    m_rows.removeAt(from);
+    const qsizetype to = placeOf(index);
+    m_rows.insert(from, index);
+    if (to == from) {
+        Q_EMIT dataChanged(this->index(int(from), 0), this->index(int(from), ColumnCount - 1));
+        return;
+    }
+    beginMoveRows({}, int(from), int(from), {}, int(to > from ? to + 1 : to));
+    m_rows.removeAt(from);
+    m_rows.insert(to, index);
+    endMoveRows();
+    Q_EMIT dataChanged(this->index(int(to), 0), this->index(int(to), ColumnCount - 1));
+}
+
+// ---- live steps ----
+
+AppTestLiveStepsModel::AppTestLiveStepsModel(AppTestRunDetailModel &page, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_page(page)
+    , m_count(page.liveSteps().size())
+{
+    connect(&page, &AppTestRunDetailModel::liveStepInserted, this, [this](qsizetype row) {
+        beginInsertRows({}, int(row), int(row));
+        m_count = m_page.liveSteps().size();
+        endInsertRows();
+    });
+    connect(&page, &AppTestRunDetailModel::liveStepReplaced, this,
+        [this](qsizetype row) { Q_EMIT dataChanged(index(int(row)), index(int(row))); });
+}
+
+int AppTestLiveStepsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_count);
+}
+
+QVariant AppTestLiveStepsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return {};
+    const LiveStep &step = m_page.liveSteps().at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return step.description.isEmpty() ? step.action : step.description;
+    case StatusRole:
+        return step.status;
+    case DetailRole:
+        return QString(step.scenarioName + u" \u00B7 step " + QString::number(step.stepIndex + 1)
+            + u" \u00B7 " + step.action);
+    case ErrorRole:
+        return step.error ? QVariant(*step.error) : QVariant();
+    default:
+        return {};
+    }
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestRunTables.cpp"

@@ -1,0 +1,65 @@
+#pragma once
+// The run page's two lists as item models over its state: the results table (the filtered and
+// sorted results, kept in place as live results arrive: an appended result is inserted at its
+// place, a replaced one moves to its new place, only a load resets) and the live steps, most
+// advanced first. Main thread.
+#include "AppTesting/AppTestRunDetailModel.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+
+namespace Pelorin {
+
+class AppTestResultsTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { StatusColumn, ScenarioColumn, StepsColumn, TimeColumn, ColumnCount };
+    enum Role {
+        IdRole = Qt::UserRole + 100,
+        StatusRole, // the status word
+        FlakyRole, // flips, when 1 or more
+    };
+
+    explicit AppTestResultsTableModel(AppTestRunDetailModel &page, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order) override; // the page's sort; "Steps" does not sort
+
+    QString idAt(int row) const;
+    int rowOf(const QString &id) const; // -1 when not shown
+    static QString stepsText(const AppTestResult &result); // "3/5"
+
+private:
+    void rebuild();
+    qsizetype placeOf(qsizetype index) const; // where results()[index] goes among the rows
+    void appended(qsizetype index);
+    void replaced(qsizetype index);
+
+    AppTestRunDetailModel &m_page;
+    QList<qsizetype> m_rows; // indices into the page's results, in the shown order
+};
+
+class AppTestLiveStepsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        StatusRole = Qt::UserRole + 100,
+        DetailRole, // "<scenario> · step <n> · <action>"
+        ErrorRole,
+    };
+
+    explicit AppTestLiveStepsModel(AppTestRunDetailModel &page, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    AppTestRunDetailModel &m_page;
+    qsizetype m_count = 0;
+};
+
+} // namespace Pelorin

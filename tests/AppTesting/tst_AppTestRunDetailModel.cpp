@@ -1,0 +1,614 @@
+#include "AppTesting/AppTestRunDetailModel.h"
+#include "AppTesting/AppTestRunTables.h"
+#include "AppTestingFixture.h"
+#include "JsonFixture.h"
+#include "Runner/RunnerEndpoint.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QString detailRunKey = u"GET /api/app-testing/runs/r1"_s;
+const QString detailResultsKey = u"GET /api/app-testing/runs/r1/results"_s;
+const QString detailProjectsKey = u"GET /api/app-testing/projects"_s;
+const QString detailRunnerDown
+    = u"The runner isn't responding. It may be restarting; try again in a moment."_s;
+
+struct DetailPage
+{
+    NavPath path;
+    QTemporaryDir dir;
+    std::optional<QString> savedTo;
+    QStringList copied;
+    QList<QUrl> files;
+    std::unique_ptr<AppTestRunDetailModel> model;
+
+    DetailPage(Test::AppTestingFixture &f, const QString &runId = u"r1"_s, std::optional<QString> title = {})
+    {
+        AppTestFiles io;
+        io.save = [this](const QByteArray &data, const QString &name) {
+            return TestingDownload::save(nullptr, data, name,
+                [this](QWidget *, const QString &suggested, const QStringList &) -> std::optional<QString> {
+                    savedTo = dir.filePath(suggested);
+                    return savedTo;
+                });
+        };
+        io.copyText = [this](const QString &text) { copied.append(text); };
+        io.openFile = [this](const QUrl &url) { files.append(url); };
+        model = std::make_unique<AppTestRunDetailModel>(*f.model, path, runId, title, std::move(io));
+    }
+    AppTestRunDetailModel *operator->() { return model.get(); }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const AppTestResult &r : model->results())
+            out.append(r.id);
+        return out;
+    }
+    QStringList filteredIds() const
+    {
+        QStringList out;
+        for (const AppTestResult &r : model->filteredResults())
+            out.append(r.id);
+        return out;
+    }
+    std::optional<AppTestRoute> top() const { return AppTestRoute::fromVariant(path.top()); }
+};
+
+void serveDetail(Test::AppTestingFixture &f, const QByteArray &run, const QByteArray &results)
+{
+    f.reply(detailRunKey, run);
+    f.reply(detailResultsKey, results);
+    f.reply(detailProjectsKey, R"({"projects":[{"id":"p1","name":"Shop"}]})");
+}
+
+} // namespace
+
+class tst_AppTestRunDetailModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadReadsTheRunResultsAndProjectAndSelectsTheWorstResult()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"completed","environment":"Staging"}})",
+            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"skipped"},
+                {"id":"c","status":"failed"},{"id":"d","status":"failed"}]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCOMPARE(d->pageTitle(), u"App Test Run"_s);
+        QCOMPARE(d->subtitle(), u"r1"_s);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::loaded());
+        QCOMPARE(d.ids(), (QStringList { "a", "b", "c", "d" }));
+        QCOMPARE(d->selection(), u"c"_s); // failed first; the first of two in reply order
+        QCOMPARE(d->pageTitle(), u"Shop"_s);
+        QCOMPARE(d->subtitle(), u"Staging \u00B7 \u2014"_s);
+        // A reload keeps a chosen selection, even one no longer listed.
+        d->setSelection(u"gone"_s);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->selection(), u"gone"_s);
+        QVERIFY(!d->selectedResult());
+        QCOMPARE(f.count(detailProjectsKey), 1); // the project is known now
+    }
+
+    void repliesOfTheWrongShapeGiveDefaults()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"([1])", R"({"results":{"a":1}})");
+        f.reply(detailProjectsKey, R"({"projects":[{"id":"other"}]})");
+        f.makeReady();
+        DetailPage d(f, u"r1"_s, u"Nightly"_s);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::loaded());
+        QVERIFY(d->run());
+        QCOMPARE(d->run()->status, u"pending"_s);
+        QVERIFY(d->results().isEmpty());
+        QVERIFY(!d->selection());
+        QVERIFY(!d->project());
+        QCOMPARE(d->pageTitle(), u"Nightly"_s);
+        QCoro::waitFor(d->load());
+        QCOMPARE(f.count(detailProjectsKey), 2); // unknown still: asked again
+    }
+
+    void failedLoadsKeepWhatIsShown()
+    {
+        Test::AppTestingFixture f;
+        f.reply(detailResultsKey, R"({"results":[]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load()); // the run answers 404
+        QCOMPARE(d->loadState(), LoadState::failed(u"Not Found"_s));
+        QVERIFY(!d->run());
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[{"id":"x"}]})");
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->run()->status, u"running"_s);
+        f.reply(detailResultsKey, R"({"error":"Broken results"})", 500);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::failed(u"Broken results"_s));
+        QCOMPARE(d.ids(), QStringList { "x" });
+        f.runner.close();
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::failed(detailRunnerDown));
+        QCOMPARE(d->run()->status, u"running"_s);
+    }
+
+    void theNewestStartedLoadWins()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        f.held.insert(detailRunKey);
+        f.makeReady();
+        DetailPage d(f);
+        d->refresh();
+        QTRY_VERIFY(f.isHeld(detailRunKey));
+        d->refresh(); // a second load, while the first waits
+        QTRY_COMPARE(f.count(detailRunKey), 2);
+        f.held.clear();
+        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"failed"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})"));
+        QTRY_COMPARE(d->loadState(), LoadState::loaded());
+        QCOMPARE(d->run()->status, u"completed"_s);
+    }
+
+    void eventsOfTheRunUpdateItLive()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running","scenariosTotal":4}})",
+            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"failed"}]})");
+        f.makeReady();
+        DetailPage d(f);
+        d->start();
+        QTRY_COMPARE(d->loadState(), LoadState::loaded());
+        QCOMPARE(f.count(detailRunKey), 1);
+        // Ignored: another run, no run, a step without indexes.
+        f.pushEvent(R"({"type":"app_test_result","runId":"r2","result":{"id":"z"}})");
+        f.pushEvent(R"({"type":"app_test_result","result":{"id":"z"}})");
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","stepIndex":1})");
+        // One step reported twice keeps the second; the most advanced step comes first.
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":1,"stepIndex":2,
+            "stepDescription":"first"})");
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":0,"stepIndex":5})");
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":"1","stepIndex":2,
+            "stepDescription":"second","stepStatus":"passed"})");
+        // A result replaces its id in place, a new one is appended, one without "result" too.
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"a","status":"error"}})");
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"passed"}})");
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1"})");
+        f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"running","scenariosPassed":2,
+            "phaseDetail":"Scenario 3"})");
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":9,"stepIndex":0})");
+        QTRY_COMPARE(d->liveSteps().size(), 3);
+        QCOMPARE(d->liveSteps()[0].id(), u"9-0"_s);
+        QCOMPARE(d->liveSteps()[1].id(), u"1-2"_s);
+        QCOMPARE(d->liveSteps()[1].description, u"second"_s);
+        QCOMPARE(d->liveSteps()[1].status, u"passed"_s);
+        QCOMPARE(d->liveSteps()[2].id(), u"0-5"_s);
+        QCOMPARE(d->results().size(), 4);
+        QCOMPARE(d->results()[0].id, u"a"_s);
+        QCOMPARE(d->results()[0].status, u"error"_s);
+        QCOMPARE(d->results()[2].id, u"c"_s);
+        QCOMPARE(d->results()[3].status, u"error"_s); // decoded from null
+        QCOMPARE(d->run()->scenariosPassed, 2);
+        QCOMPARE(d->run()->phaseDetail, u"Scenario 3"_s);
+        QCOMPARE(f.count(detailRunKey), 1); // nothing above reloads
+        // A terminal status merges, then reloads; so do confidence and explanation events.
+        f.reply(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})");
+        f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");
+        QTRY_COMPARE(f.count(detailRunKey), 2);
+        QTRY_COMPARE(d.ids(), (QStringList { "a", "b" })); // the runner's final list
+        QCOMPARE(d->run()->status, u"completed"_s);
+        f.pushEvent(R"({"type":"app_test_confidence_update","runId":"r1"})");
+        f.pushEvent(R"({"type":"app_test_ai_explanation","runId":"r1"})");
+        QTRY_COMPARE(f.count(detailRunKey), 4);
+    }
+
+    void aTerminalProgressBeforeTheFirstLoadOnlyReloads()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        f.held.insert(detailRunKey);
+        f.makeReady();
+        DetailPage d(f);
+        d->start();
+        QTRY_VERIFY(f.isHeld(detailRunKey));
+        f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"stopped"})");
+        QTRY_COMPARE(f.count(detailRunKey), 2);
+        QVERIFY(!d->run()); // nothing to merge into
+        f.held.clear();
+        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"stopped"}})"));
+        QTRY_COMPARE(d->run().transform([](const AppTestRun &r) { return r.status; }), u"stopped"_s);
+    }
+
+    void theResultsListFiltersSortsAndSaysWhyItIsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("empty");
+        const QByteArray three = R"([{"id":"p","status":"passed"},{"id":"f","status":"failed"},
+            {"id":"s","status":"skipped"},{"id":"f2","status":"failed"}])";
+        QTest::newRow("all, worst first, ties in order")
+            << QByteArray(R"({"status":"completed"})") << three << u"all"_s
+            << QStringList { "f", "f2", "s", "p" } << QString();
+        QTest::newRow("failing") << QByteArray(R"({"status":"completed"})") << three << u"failing"_s
+                                 << QStringList { "f", "f2", "s" } << QString();
+        QTest::newRow("nothing failing")
+            << QByteArray(R"({"status":"completed"})") << QByteArray(R"([{"id":"p","status":"passed"}])")
+            << u"failing"_s << QStringList() << u"Nothing failing"_s;
+        QTest::newRow("nothing passed")
+            << QByteArray(R"({"status":"completed"})") << QByteArray(R"([{"id":"f","status":"failed"}])")
+            << u"passed"_s << QStringList() << u"Nothing here"_s;
+        QTest::newRow("finished with an error")
+            << QByteArray(R"({"status":"failed","error":"Clone failed"})") << QByteArray("[]") << u"all"_s
+            << QStringList() << u"No results: Clone failed"_s;
+        QTest::newRow("finished dry run")
+            << QByteArray(R"({"status":"cancelled","isDryRun":true})") << QByteArray("[]") << u"all"_s
+            << QStringList() << u"No results: Dry runs don't execute scenarios."_s;
+        QTest::newRow("finished, nothing")
+            << QByteArray(R"({"status":"timed_out"})") << QByteArray("[]") << u"all"_s << QStringList()
+            << u"No results: This run produced no scenario results."_s;
+        QTest::newRow("running with a phase")
+            << QByteArray(R"({"status":"running","phaseDetail":"Cloning"})") << QByteArray("[]") << u"all"_s
+            << QStringList() << u"Waiting for results: Cloning"_s;
+        QTest::newRow("queued") << QByteArray(R"({"status":"queued"})") << QByteArray("[]") << u"all"_s
+                                << QStringList()
+                                << u"Waiting for results: Scenarios appear here as they finish."_s;
+    }
+    void theResultsListFiltersSortsAndSaysWhyItIsEmpty()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, results);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, empty);
+        Test::AppTestingFixture f;
+        serveDetail(f, "{\"run\":" + run + "}", "{\"results\":" + results + "}");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        d->setStatusFilter(filter);
+        QCOMPARE(d.filteredIds(), rows);
+        const auto text = d->emptyText();
+        QCOMPARE(text ? text->title + (text->text ? u": " + *text->text : QString()) : QString(), empty);
+    }
+
+    void theTableFollowsLiveResultsInPlace()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})",
+            R"({"results":[{"id":"a","status":"passed","durationMs":5},{"id":"b","status":"failed"}]})");
+        f.makeReady();
+        DetailPage d(f);
+        AppTestResultsTableModel table(*d.model);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        d->start();
+        QTRY_COMPARE(table.rowCount(), 2);
+        const auto shown = [&] {
+            QStringList ids;
+            for (int row = 0; row < table.rowCount(); ++row)
+                ids.append(table.idAt(row));
+            return ids;
+        };
+        QCOMPARE(shown(), (QStringList { "b", "a" }));
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"error"}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"id":"a","status":"failed","durationMs":5}})");
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"b","status":"passed",
+            "steps":[{"status":"passed"},{"status":"failed"},{"status":"passed"}]}})");
+        QTRY_COMPARE(shown(), (QStringList { "a", "c", "b" }));
+        QCOMPARE(shown(), d.filteredIds());
+        QCOMPARE(table.index(2, AppTestResultsTableModel::StepsColumn).data().toString(), u"2/3"_s);
+        QCOMPARE(table.index(0, AppTestResultsTableModel::TimeColumn).data().toString(), u"5ms"_s);
+        QCOMPARE(table.index(1, AppTestResultsTableModel::TimeColumn).data().toString(), u"\u2014"_s);
+        d->setStatusFilter(u"failing"_s);
+        QCOMPARE(shown(), (QStringList { "a", "c" }));
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"passed"}})");
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"d","status":"failed"}})");
+        QTRY_COMPARE(shown(), (QStringList { "a", "d" }));
+        table.sort(AppTestResultsTableModel::TimeColumn, Qt::DescendingOrder);
+        QCOMPARE(shown(), (QStringList { "a", "d" })); // a lasted 5 ms, d counts as 0
+        QCOMPARE(shown(), d.filteredIds());
+    }
+
+    void runActionsSendTheirRequests()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"failed","scenariosFailed":1}})",
+            R"({"results":[{"id":"x","scenarioName":"Log in (fast) & out","status":"failed"}]})");
+        f.reply(u"POST /api/app-testing/runs/r1/rerun-failed"_s, R"({"runId":"r2"})");
+        f.reply(u"GET /api/app-testing/runs/r1/report/share-token"_s, R"({"token":"tok"})");
+        f.reply(u"GET /api/app-testing/projects/p1/playwright-script/x"_s, "spec text");
+        f.reply(u"GET /api/app-testing/projects/p1/github-actions-yaml"_s, "on: push");
+        f.reply(u"GET /api/app-testing/runs/r1/report/markdown"_s, "# Report");
+        f.makeReady();
+        DetailPage d(f, u"r1"_s, u"Shop"_s);
+        QCoro::waitFor(d->load());
+        QVERIFY(d->showsRerun());
+        QVERIFY(!d->showsStop());
+        QCoro::waitFor(d->rerunFailed());
+        QCOMPARE(d.top(), AppTestRoute::run(u"r2"_s, u"Shop"_s));
+        QCOMPARE(f.lastBody(u"POST /api/app-testing/runs/r1/rerun-failed"_s).serialize(), QByteArray("{}"));
+        QCoro::waitFor(d->share());
+        QCOMPARE(d.copied, QStringList { "tok" });
+        QCOMPARE(d->toast().text(), u"Share token copied (valid 7 days)"_s);
+        QCoro::waitFor(d->playwright(d->results()[0]));
+        QCOMPARE(d->textSheet()->title, u"Playwright script \u2014 Log in (fast) & out"_s);
+        QCOMPARE(d->textSheet()->filename, u"Log-in-fast-out.spec.ts"_s);
+        QCOMPARE(d->textSheet()->text, u"spec text"_s);
+        QCoro::waitFor(d->workflowYAML(u"p1"_s));
+        QCOMPARE(d->textSheet()->filename, u"pelorin-testing.yml"_s);
+        QCOMPARE(d->textSheet()->text, u"on: push"_s);
+        QCoro::waitFor(d->exportMarkdown());
+        QCOMPARE(QFileInfo(*d.savedTo).fileName(), u"app-test-r1.md"_s);
+        QCOMPARE(d->toast().text(), u"Report saved"_s);
+        QVERIFY(!d->actionError());
+        d->openReport();
+        QCOMPARE(d.top(), AppTestRoute::report(u"r1"_s, u"Shop"_s));
+    }
+
+    void actionRepliesOfTheWrongShape()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        f.reply(u"POST /api/app-testing/runs/r1/rerun-failed"_s, R"({"other":1})");
+        f.reply(u"GET /api/app-testing/runs/r1/report/share-token"_s, R"({"url":"x"})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        QVERIFY(!d->showsRerun()); // nothing failed
+        QCoro::waitFor(d->rerunFailed());
+        QVERIFY(d.path.isEmpty());
+        QVERIFY(!d->actionError());
+        QCoro::waitFor(d->share());
+        QVERIFY(d.copied.isEmpty());
+        QCOMPARE(d->actionError(), u"The runner didn't return a share token."_s);
+    }
+
+    void stopReloadsEvenWhenItFails()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        QVERIFY(d->showsStop());
+        QCoro::waitFor(d->stop()); // 404
+        QCOMPARE(d->actionError(), u"Not Found"_s);
+        QCOMPARE(f.count(detailRunKey), 2);
+        f.reply(u"POST /api/app-testing/runs/r1/stop"_s, "{}");
+        d->clearActionError();
+        QCoro::waitFor(d->stop());
+        QVERIFY(!d->actionError());
+        QCOMPARE(f.count(detailRunKey), 3);
+    }
+
+    void createIssue_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("created") << QByteArray(
+            "{\"issueUrl\":\"https:\\/\\/github.test/o/r/issues/7\",\"issueNumber\":7}")
+                                 << 200 << u"Created issue #7"_s << QString()
+                                 << u"https://github.test/o/r/issues/7"_s;
+        QTest::newRow("no number") << QByteArray("{\"issueUrl\":\"https:\\/\\/github.test/i/1\"}") << 200
+                                   << u"Created issue #0"_s << QString() << u"https://github.test/i/1"_s;
+        QTest::newRow("no url") << QByteArray(R"({"issueNumber":3})") << 200 << QString() << QString()
+                                << QString();
+        QTest::newRow("no token")
+            << QByteArray(R"({"error":"GitHub token missing"})") << 400 << QString()
+            << u"Add a GitHub token to this project (Edit Project \u2192 General) to create issues."_s
+            << QString();
+        QTest::newRow("other 400") << QByteArray(R"({"error":"Repository archived"})") << 400 << QString()
+                                   << u"Repository archived"_s << QString();
+    }
+    void createIssue()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        QFETCH(QString, error);
+        QFETCH(QString, opened);
+        Test::AppTestingFixture f;
+        serveDetail(
+            f, R"({"run":{"id":"r1","status":"failed"}})", R"({"results":[{"id":"x","status":"failed"}]})");
+        f.reply(u"POST /api/app-testing/runs/r1/results/x/create-github-issue"_s, reply, status);
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        QCoro::waitFor(d->createIssue(d->results()[0]));
+        QCOMPARE(d->toast().text().value_or(QString()), toast);
+        QCOMPARE(d->actionError().value_or(QString()), error);
+        QCOMPARE(f.opened.isEmpty() ? QString() : f.opened.last().toString(), opened);
+    }
+
+    void explainWaitsAMinuteForTheExplanation()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(
+            f, R"({"run":{"id":"r1","status":"failed"}})", R"({"results":[{"id":"x","status":"failed"}]})");
+        const QString explainKey = u"POST /api/app-testing/runs/r1/results/x/explain"_s;
+        f.reply(explainKey, "{}");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        auto task = d->explain(d->results()[0]);
+        QTRY_COMPARE(d->toast().text(), u"Asked the AI to explain this failure"_s);
+        QVERIFY(d->explaining().contains(u"x"_s));
+        f.clock.advance(19'000);
+        QCOMPARE(f.count(detailRunKey), 1);
+        f.clock.advance(1'000);
+        QTRY_COMPARE(f.count(detailRunKey), 2);
+        // The second wait starts once that reload is back: a minute at most in all.
+        QVERIFY(f.clock.runUntil([&] { return !d->explaining().contains(u"x"_s); }, 41'000, 1'000));
+        QCOMPARE(f.count(detailRunKey), 3);
+        QCOMPARE(d->actionError(),
+            u"No explanation arrived within a minute. Check that an AI provider is configured in Settings \u2192 AI Models."_s);
+        QCoro::waitFor(std::move(task));
+
+        // An explanation that arrives ends the wait: no further reload, no line.
+        d->clearActionError();
+        auto second = d->explain(d->results()[0]);
+        QTRY_VERIFY(d->explaining().contains(u"x"_s));
+        QTRY_COMPARE(f.count(explainKey), 2);
+        f.reply(detailResultsKey,
+            R"({"results":[{"id":"x","status":"failed","aiExplanation":"The button moved."}]})");
+        QCoro::waitFor(d->load());
+        QVERIFY(!d->explaining().contains(u"x"_s));
+        f.clock.advance(60'000);
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(f.count(detailRunKey), 4);
+        QVERIFY(!d->actionError());
+
+        // A failed request leaves nothing pending.
+        f.reply(explainKey, R"({"error":"No provider"})", 503);
+        QCoro::waitFor(d->explain(d->results()[0]));
+        QVERIFY(d->explaining().isEmpty());
+        QCOMPARE(d->actionError(), u"No provider"_s);
+    }
+
+    void helpers_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("spaces and symbols") << u"Log in & (check)"_s << u"Log-in-check-.spec.ts"_s;
+        QTest::newRow("empty") << QString() << u".spec.ts"_s;
+        QTest::newRow("plain") << u"Checkout2"_s << u"Checkout2.spec.ts"_s;
+    }
+    void helpers()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QCOMPARE(AppTestRunDetailModel::playwrightFileName(input), output);
+    }
+
+    void screenshotsAndConfidence()
+    {
+        const AppTestResult result = AppTestResult::fromJSON(json(R"({"screenshotPath":"a.png",
+            "steps":[{"screenshotPath":"a.png"},{},{"screenshotPath":"b.png"}],"stepScreenshots":["c.png","b.png",""]})"));
+        QCOMPARE(AppTestRunDetailModel::screenshots(result), (QStringList { "a.png", "b.png", "c.png", "" }));
+        QCOMPARE(AppTestRunDetailModel::confidenceFraction(87), 0.87);
+        QCOMPARE(AppTestRunDetailModel::confidenceFraction(0.87), 0.87);
+        QCOMPARE(AppTestRunDetailModel::confidenceFraction(1), 1.0);
+    }
+
+    void markdownNamesUseTheIdsStart()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        DetailPage shortId(f, u"r1"_s);
+        QCOMPARE(shortId->markdownFileName(), u"app-test-r1.md"_s);
+        DetailPage longId(f, u"0123456789abcdef"_s);
+        QCOMPARE(longId->markdownFileName(), u"app-test-01234567.md"_s);
+        DetailPage slashed(f, u"../x/y"_s);
+        QCOMPARE(slashed->markdownFileName(), u"app-test-..-x-y.md"_s);
+    }
+
+    void videoOpensLocalFilesOnlyInsideTheRunnerHome()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        const QDir home(RunnerEndpoint::pelorinHome());
+        QVERIFY(home.mkpath(u"runs/r1"_s));
+        const auto write = [](const QString &path, bool executable) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close();
+            if (executable)
+                file.setPermissions(file.permissions() | QFile::ExeOwner);
+        };
+        write(home.filePath(u"runs/r1/video.webm"_s), false);
+        write(home.filePath(u"runs/r1/run.sh"_s), true);
+        write(home.filePath(u"runs/r1/open.desktop"_s), false);
+        QTemporaryDir outside;
+        write(outside.filePath(u"video.webm"_s), false);
+        DetailPage d(f);
+        using Kind = ArtifactOpening::Action::Kind;
+        const auto action = [&](const QString &path) { return d->videoAction(path); };
+        QCOMPARE(action(home.filePath(u"runs/r1/video.webm"_s)).kind, Kind::OpenFile);
+        for (const QString &path :
+            { home.filePath(u"runs/r1/run.sh"_s), home.filePath(u"runs/r1/open.desktop"_s),
+                outside.filePath(u"video.webm"_s), home.filePath(u"runs/r1/missing.webm"_s) }) {
+            const ArtifactOpening::Action other = action(path);
+            QCOMPARE(other.kind, Kind::OpenUrl);
+            QVERIFY2(other.url.path().startsWith(u"/artifacts/"_s), qPrintable(other.url.toString()));
+        }
+        QCOMPARE(action(u"runs/r1/video.webm"_s).kind, Kind::OpenUrl); // not from "/": the address
+        d->openVideo(home.filePath(u"runs/r1/video.webm"_s));
+        QCOMPARE(d.files,
+            QList<QUrl> {
+                QUrl::fromLocalFile(QFileInfo(home.filePath(u"runs/r1/video.webm"_s)).canonicalFilePath()) });
+        d->openVideo(outside.filePath(u"video.webm"_s));
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.last().scheme(), u"http"_s);
+    }
+
+    void notesCountCharactersAndSaveTheTextSent()
+    {
+        Test::AppTestingFixture f;
+        const QString notesKey = u"PUT /api/app-testing/runs/r1/notes"_s;
+        f.held.insert(notesKey);
+        f.makeReady();
+        QStringList saved;
+        AppTestRunNotes notes({ f.model->supervisor(), f.model->auth() }, u"r1"_s, u"old"_s,
+            [&saved](const QString &text) { saved.append(text); });
+        QCOMPARE(notes.text(), u"old"_s);
+        QVERIFY(!notes.canSave());
+        notes.setText(QString(AppTestRunNotes::limit - 1, u'a') + u"\U0001F469\u200D\U0001F4BB"_s);
+        QCOMPARE(notes.count(), AppTestRunNotes::limit); // the emoji counts once
+        QVERIFY(notes.canSave());
+        notes.setText(notes.text() + u'b');
+        QVERIFY(notes.overLimit());
+        QVERIFY(!notes.canSave());
+        notes.setText(u"old"_s);
+        QVERIFY(!notes.canSave());
+        notes.setText(QString());
+        QVERIFY(notes.canSave());
+        auto save = notes.save();
+        QTRY_VERIFY(f.isHeld(notesKey));
+        QVERIFY(notes.saving());
+        QVERIFY(!notes.canSave());
+        notes.setText(u"typed meanwhile"_s);
+        QCOMPARE(f.lastBody(notesKey).serialize(), QByteArray(R"({"notes":""})"));
+        f.held.clear();
+        QVERIFY(f.release(notesKey, "{}"));
+        QCoro::waitFor(std::move(save));
+        QCOMPARE(saved, QStringList { QString() }); // what was sent, not what was typed since
+        QVERIFY(notes.canSave());
+        f.reply(notesKey, R"({"error":"Run not found"})", 404);
+        QCoro::waitFor(notes.save());
+        QCOMPARE(notes.error(), u"Run not found"_s);
+        QCOMPARE(notes.text(), u"typed meanwhile"_s);
+        QCOMPARE(saved.size(), 1);
+    }
+
+    void savedNotesReachTheRun()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        d->notesSaved(u"flaky login"_s);
+        QCOMPARE(d->run()->notes, u"flaky login"_s);
+        QCOMPARE(d->toast().text(), u"Notes saved"_s);
+    }
+};
+
+PELORIN_TEST(tst_AppTestRunDetailModel)
+#include "tst_AppTestRunDetailModel.moc"

@@ -1,0 +1,325 @@
+#include "AppTesting/AppTestRunDetailModel.h"
+#include "AppTesting/AppTestRunDetailView.h"
+#include "AppTesting/AppTestRunParts.h"
+#include "AppTesting/AppTestRunTables.h"
+#include "AppTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/PageFrame.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QString pageRunKey = u"GET /api/app-testing/runs/r1"_s;
+const QString pageResultsKey = u"GET /api/app-testing/runs/r1/results"_s;
+
+struct RunPage
+{
+    NavPath path;
+    QStringList copied;
+    AppTestRunDetailView *view;
+
+    explicit RunPage(Test::AppTestingFixture &f, std::optional<QString> title = {})
+    {
+        AppTestFiles files;
+        files.copyText = [this](const QString &text) { copied.append(text); };
+        view = new AppTestRunDetailView(new AppTestRunDetailModel(*f.model, path, u"r1"_s, title, files));
+        view->resize(1100, 760);
+        view->show();
+    }
+    ~RunPage() { delete view; }
+    AppTestRunDetailView *operator->() const { return view; }
+};
+
+void answer(Test::AppTestingFixture &f, const QByteArray &run, const QByteArray &results = "[]")
+{
+    f.reply(pageRunKey, "{\"run\":" + run + "}");
+    f.reply(pageResultsKey, "{\"results\":" + results + "}");
+    f.reply(u"GET /api/app-testing/projects"_s, R"({"projects":[{"id":"p1","name":"Shop"}]})");
+}
+
+QStringList labels(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_AppTestRunDetailView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void aFailedFirstLoadOffersTryAgain()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Failure);
+        QCOMPARE(page->failureView()->title(), u"Couldn't load run"_s);
+        QCOMPARE(page->failureView()->text(), u"Not Found"_s);
+        QCOMPARE(page->frame()->titleLabel()->text(), u"App Test Run"_s);
+        answer(f, R"({"id":"r1","projectId":"p1","status":"completed"})");
+        page->failureView()->button()->click();
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        QTRY_COMPARE(page->frame()->titleLabel()->text(), u"Shop"_s);
+        QCOMPARE(page->frame()->subtitleLabel()->text(), u"\u2014 \u00B7 \u2014"_s);
+        // A failed reload keeps the run on screen and ends the busy refresh.
+        f.reply(pageRunKey, R"({"error":"Down"})", 500);
+        page->refreshButton()->click();
+        QTRY_COMPARE(page->model().loadState(), LoadState::failed(u"Down"_s));
+        QCOMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        QVERIFY(!page->refreshButton()->isLoading());
+    }
+
+    void theToolbarFollowsTheRunsStage_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("rerun");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("running") << QByteArray(R"({"status":"running","scenariosFailed":2})")
+                                 << QByteArray("[]") << true << false << false;
+        QTest::newRow("all passed") << QByteArray(R"({"status":"completed"})")
+                                    << QByteArray(R"([{"id":"a","status":"passed"}])") << false << false
+                                    << true;
+        QTest::newRow("one errored") << QByteArray(R"({"status":"completed"})")
+                                     << QByteArray(
+                                            R"([{"id":"a","status":"passed"},{"id":"b","status":"error"}])")
+                                     << false << true << true;
+        QTest::newRow("cancelled with failures")
+            << QByteArray(R"({"status":"cancelled","scenariosFailed":1})") << QByteArray("[]") << false
+            << true << true;
+        QTest::newRow("timed out") << QByteArray(R"({"status":"timed_out"})") << QByteArray("[]") << false
+                                   << false << true;
+    }
+    void theToolbarFollowsTheRunsStage()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, results);
+        QFETCH(bool, stop);
+        QFETCH(bool, rerun);
+        QFETCH(bool, report);
+        Test::AppTestingFixture f;
+        answer(f, run, results);
+        f.makeReady();
+        RunPage page(f, u"Nightly"_s);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        QCOMPARE(page->stopButton()->isVisibleTo(page.view), stop);
+        QCOMPARE(page->rerunButton()->isVisibleTo(page.view), rerun);
+        QCOMPARE(page->reportButton()->isEnabled(), report);
+        QCOMPARE(page->frame()->titleLabel()->text(), u"Nightly"_s);
+        if (report) {
+            page->reportButton()->click();
+            QCOMPARE(AppTestRoute::fromVariant(page.path.top()), AppTestRoute::report(u"r1"_s, u"Nightly"_s));
+        }
+    }
+
+    void theDetailPaneShowsTheSelectionTheAnalysisOrAHint()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"status":"completed","repoAnalysis":"Routes live under app/.",
+            "videoPaths":{"Checkout":"runs/r1/checkout.webm"}})",
+            R"([{"id":"a","scenarioName":"Checkout","status":"failed","flakyCount":2,"retryCount":1,
+                 "errorMessage":"Button not found","screenshotPath":"runs/r1/a.png",
+                 "steps":[{"action":"click","status":"failed","screenshotPath":"runs/r1/a.png"}],
+                 "performanceMetrics":{"ttfb":120,"lcp":900},"aiConfidence":87,"aiExplanation":"It moved."},
+                {"id":"b","scenarioName":"Login","status":"passed","viewport":"mobile"}])");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->rows()->rowCount(), 2);
+        auto *detail = qobject_cast<AppTestResultDetail *>(page->detailPane());
+        QVERIFY(detail);
+        QCOMPARE(detail->cardTitles(),
+            (QStringList { "AI analysis", "Steps", "Performance", "Video", "Screenshots (1)" }));
+        QVERIFY(detail->issueButton());
+        QCOMPARE(detail->explainButton()->text(), u"Explain Again"_s);
+        QVERIFY(labels(detail).contains(u"Confidence 87%"_s));
+        QVERIFY(labels(detail).contains(u"1 retries"_s));
+        QCOMPARE(
+            page->rows()->index(0, AppTestResultsTableModel::StatusColumn).data(Qt::ToolTipRole).toString(),
+            u"Flaky: 2 flips"_s);
+        // A passed result without an explanation: no AI card, no issue button.
+        page->table()->selectRow(1);
+        QCOMPARE(page->model().selection(), u"b"_s);
+        detail = qobject_cast<AppTestResultDetail *>(page->detailPane());
+        QCOMPARE(detail->cardTitles(), QStringList { "Steps" });
+        QVERIFY(!detail->issueButton());
+        QVERIFY(!detail->explainButton());
+        // A selection no longer listed shows the repository analysis.
+        page->model().setSelection(u"gone"_s);
+        QVERIFY(!qobject_cast<AppTestResultDetail *>(page->detailPane()));
+        QVERIFY(labels(page->detailPane()).contains(u"Routes live under app/."_s));
+        // The filter's counts are over all results.
+        QCOMPARE(page->filter()->options(), (QStringList { "All (2)", "Failing (1)", "Passed" }));
+        QCOMPARE(page->rowMenuTitles(u"b"_s),
+            (QStringList { "Export Playwright Script\u2026", "", "Copy Scenario Name" }));
+        QCOMPARE(page->rowMenuTitles(u"a"_s),
+            (QStringList { "Explain Failure with AI", "Create GitHub Issue", "Export Playwright Script\u2026",
+                "", "Copy Scenario Name" }));
+    }
+
+    void aRunWithoutSelectionOrAnalysisAsksToSelect()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"status":"running","environmentUrl":"not a url"})");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        auto *empty = qobject_cast<AppTestEmptyState *>(page->detailPane());
+        QVERIFY(empty);
+        QCOMPARE(empty->title(), u"Select a scenario"_s);
+        QCOMPARE(page->tableEmpty()->title(), u"Waiting for results"_s);
+        QCOMPARE(page->moreTitles(),
+            (QStringList { "Copy Run ID", "", "Export Markdown Report\u2026", "Copy Share Link" }));
+        QCOMPARE(page->header()->durationText(), u"\u2014"_s); // active, no start
+    }
+
+    void liveStepsShowWhileTheRunIsActive()
+    {
+        Test::AppTestingFixture f;
+        answer(
+            f, R"({"status":"running","scenariosTotal":4,"scenariosPassed":1,"phaseDetail":"Scenario 2"})");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        QVERIFY(!page->liveSteps()->isVisibleTo(page.view));
+        QVERIFY(page->header()->progress()->isVisibleTo(page.view));
+        QVERIFY(page->header()->statusLine().contains(u"Scenario 2"_s));
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":0,"stepIndex":0,
+            "stepAction":"goto","errorMessage":"Slow"})");
+        QTRY_VERIFY(page->liveSteps()->isVisibleTo(page.view));
+        const QModelIndex first = page->liveSteps()->list()->model()->index(0, 0);
+        QCOMPARE(first.data().toString(), u"goto"_s);
+        QCOMPARE(first.data(AppTestLiveStepsModel::DetailRole).toString(),
+            u"Scenario 1 \u00B7 step 1 \u00B7 goto"_s);
+        f.reply(pageRunKey, R"({"run":{"status":"completed","scenariosTotal":4}})");
+        f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");
+        QTRY_VERIFY(!page->liveSteps()->isVisibleTo(page.view));
+        QVERIFY(!page->header()->progress()->isVisibleTo(page.view));
+        QVERIFY(!page->header()->statusLine().contains(u"Scenario 2"_s));
+        QCOMPARE(page->model().liveSteps().size(), 1); // kept
+    }
+
+    void theHeaderSumsUpTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("pull request")
+            << QByteArray(R"({"status":"completed","prNumber":42,"durationMs":1500})")
+            << QStringList { "Completed", "PR #42" } << u"1.5s"_s;
+        QTest::newRow("titled pull request, dry run")
+            << QByteArray(R"({"status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
+                "startedAt":"2026-01-01T00:00:00Z","completedAt":"2026-01-01T00:01:05Z"})")
+            << QStringList { "Passed", "Dry run", "PR #42 \u00B7 Fix login" } << u"1m 5s"_s;
+    }
+    void theHeaderSumsUpTheRun()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QStringList, line);
+        QFETCH(QString, duration);
+        AppTestRunHeader header({});
+        header.setRun(AppTestRun::fromJSON(json(run)), QDateTime::currentDateTimeUtc());
+        QCOMPARE(header.statusLine(), line);
+        QCOMPARE(header.durationText(), duration);
+    }
+
+    void consoleAndNetworkErrorsAreCapped()
+    {
+        QByteArray console = "[";
+        for (int i = 0; i < 35; ++i)
+            console += (i ? "," : "") + QByteArray("\"err ") + QByteArray::number(i) + "\"";
+        console += "]";
+        Test::AppTestingFixture f;
+        const AppTestResult result = AppTestResult::fromJSON(json(
+            "{\"status\":\"failed\",\"consoleErrors\":" + console
+            + R"(,"networkErrors":[{"status":404,"url":"a"},{"status":502,"method":"POST","url":"b"}]})"));
+        AppTestResultDetail detail(f.model->supervisor(), result, std::nullopt, true, {});
+        QVERIFY(detail.cardTitles().contains(u"Console & network"_s));
+        const QStringList texts = labels(detail.widget());
+        QVERIFY(texts.contains(u"err 29"_s));
+        QVERIFY(!texts.contains(u"err 30"_s));
+        QVERIFY(texts.contains(u"502"_s));
+        QCOMPARE(detail.explainButton()->text(), u"Explaining\u2026"_s);
+        QVERIFY(!detail.explainButton()->isEnabled());
+        QVERIFY(texts.contains(u"The AI is reading the failing step, error and screenshot\u2026"_s));
+    }
+
+    void dryRunPreviewShowsEightScenarios()
+    {
+        QList<AppTestPlannedScenario> planned;
+        for (int i = 1; i <= 9; ++i)
+            planned.append({ u"S"_s + QString::number(i), u"critical"_s });
+        AppTestDryRunPreview nine(planned);
+        QCOMPARE(nine.lines().size(), 10);
+        QCOMPARE(nine.lines().first(), u"Dry run \u2014 9 scenarios would run"_s);
+        QCOMPARE(nine.lines().last(), u"+1 more"_s);
+        planned.removeLast();
+        AppTestDryRunPreview eight(planned);
+        QCOMPARE(eight.lines().size(), 9);
+        QCOMPARE(eight.lines().last(), u"S8"_s);
+    }
+
+    void notesOpenFromTheRunAndSaveIntoIt()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"status":"completed"})");
+        f.reply(u"PUT /api/app-testing/runs/r1/notes"_s, "{}");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        page->notesButton()->click();
+        AppTestRunNotesEditor *editor = page->notesEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->editor()->toPlainText(), QString());
+        QVERIFY(!editor->saveButton()->isEnabled());
+        QCOMPARE(editor->counter()->text(), u"0/65536"_s);
+        editor->editor()->setPlainText(u"Login is flaky"_s);
+        QVERIFY(editor->saveButton()->isEnabled());
+        editor->saveButton()->click();
+        QTRY_COMPARE(page->model().run()->notes, u"Login is flaky"_s);
+        QCOMPARE(page->model().toast().text(), u"Notes saved"_s);
+        QVERIFY(!editor->saveButton()->isEnabled());
+    }
+
+    void theBannerButtonOnlyDismisses()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"status":"running"})");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        page->stopButton()->click(); // 404
+        QTRY_VERIFY(page->banner()->isVisibleTo(page.view));
+        QTRY_COMPARE(f.count(pageRunKey), 2); // the stop's reload
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        const int sent = int(f.sent().size());
+        page->banner()->retryButton()->click();
+        QVERIFY(!page->banner()->isVisibleTo(page.view));
+        QCOMPARE(f.sent().size(), sent);
+    }
+};
+
+PELORIN_TEST(tst_AppTestRunDetailView)
+#include "tst_AppTestRunDetailView.moc"
