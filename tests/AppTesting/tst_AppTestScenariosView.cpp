@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/SegmentedControl.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
