@@ -1,21 +1,18 @@
 #include "BetaTesting/BetaRunsTabs.h"
 
-#include "BetaTesting/BetaViewPieces.h"
-
-#include <QObject>
+#include "BetaTesting/BetaConcurrentFlowsView.h"
+#include "BetaTesting/BetaGeoRegionsView.h"
 
 namespace Pelorin::BetaRunsTabs {
 
-QWidget *concurrentFlows(AppModel &, const BetaProject &, NavPath &)
+QWidget *concurrentFlows(AppModel &app, const BetaProject &project, NavPath &path)
 {
-    return betaMessage(QStringLiteral("person.2"), QObject::tr("Concurrent Flows"),
-        QObject::tr("Several users going through the webapp at once."));
+    return new BetaConcurrentFlowsView(app, project, path);
 }
 
-QWidget *geoRegions(AppModel &, const BetaProject &, NavPath &)
+QWidget *geoRegions(AppModel &app, const BetaProject &project, NavPath &)
 {
-    return betaMessage(QStringLiteral("globe"), QObject::tr("Geo Regions"),
-        QObject::tr("Runs of the webapp from several regions at once."));
+    return new BetaGeoRegionsView(app, project);
 }
 
 } // namespace Pelorin::BetaRunsTabs

@@ -20,10 +20,19 @@ void BetaSheetModel::clearError()
     Q_EMIT changed();
 }
 
+void BetaSheetModel::sheetClosed()
+{
+    m_closed = true;
+    if (!m_saving)
+        deleteLater();
+}
+
 void BetaSheetModel::setSaving(bool saving)
 {
     m_saving = saving;
     Q_EMIT changed();
+    if (!saving && m_closed)
+        deleteLater();
 }
 
 QCoro::Task<> BetaSheetModel::send(HttpRequest request)

@@ -27,6 +27,8 @@ public:
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // The sheet closed: this model goes once no save runs, so a late reply still lands here.
+    void sheetClosed();
 
 Q_SIGNALS:
     void changed(); // a field, the busy flag or the error
@@ -43,6 +45,7 @@ private:
     AppModel &m_app;
     std::function<void()> m_onSaved;
     bool m_saving = false;
+    bool m_closed = false;
     std::optional<QString> m_error;
 };
 

@@ -1,0 +1,229 @@
+#include "BetaTesting/BetaConcurrentFlowsView.h"
+
+#include "BetaTesting/BetaFlowEditor.h"
+#include "BetaTesting/BetaFlowEditorModel.h"
+#include "BetaTesting/BetaFlowsGeoTables.h"
+#include "BetaTesting/BetaFlowsGeoViews.h"
+#include "BetaTesting/BetaFlowsModel.h"
+#include "BetaTesting/BetaViewPieces.h"
+#include "Charts/BucketLabel.h"
+#include "Shared/NavPath.h"
+#include "TestingKit/TestingCells.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/Badges.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin {
+
+namespace {
+
+enum RunsPage { SelectAFlow, NoRuns, Runs };
+
+// A one-line text of the runs list, plain.
+QLabel *runText(const QString &text, double size, const QColor &color)
+{
+    QLabel *label = textLabel(text, size, QFont::Normal, color);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+BetaConcurrentFlowsView::BetaConcurrentFlowsView(
+    AppModel &app, BetaProject project, NavPath &path, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new BetaFlowsModel(app, std::move(project), this))
+    , m_path(path)
+{
+    m_bannerBox = BetaFlowsGeoViews::bannerBox(
+        m_banner, { 10, 10, 10, 10 }, [model = m_model] { model->clearError(); });
+
+    m_rows = new BetaFlowsTable(*m_model, this);
+    m_table = BetaFlowsGeoViews::idTable(m_rows, this,
+        { [model = m_model](std::optional<QString> id) { model->setSelection(std::move(id)); },
+            [this](const QString &id, QWidget *parent) { return menuFor({ id }, parent); },
+            [this](const QString &id) {
+                if (const BetaFlow *flow = m_model->flow(id))
+                    openEditor(*flow);
+            } });
+    m_table->setObjectName(u"flows"_s);
+    testingColumns(m_table, { { 200, 240 }, { 50, 50 }, { 60, 60 } }, BetaFlowsTable::Flow);
+
+    auto *newFlow = new QPushButton(tr("New Flow…"));
+    connect(newFlow, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); },
+        betaMessage(u"person.2.wave.2"_s, tr("No Concurrent Flows"),
+            tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
+               "while a user views — and catch race conditions."),
+            newFlow));
+    QWidget *flowsArea = BetaFlowsGeoViews::overlaid(m_table, m_overlay);
+    flowsArea->setMinimumWidth(300);
+
+    m_runsPane = new QStackedWidget;
+    m_runsPane->setObjectName(u"runsPane"_s);
+    m_runsPane->setMinimumWidth(340);
+    m_runsPane->insertWidget(SelectAFlow,
+        betaMessage(
+            u"sidebar.right"_s, tr("Select a flow"), tr("Its runs and per-user results appear here.")));
+    m_runsPane->insertWidget(NoRuns, betaMessage(u"play.circle"_s, tr("No runs yet"), QString()));
+    auto *runsBody = new QWidget;
+    m_runsList = new QVBoxLayout(runsBody);
+    m_runsList->setContentsMargins(12, 6, 12, 6);
+    m_runsList->setSpacing(0);
+    m_runsList->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(runsBody);
+    m_runsPane->insertWidget(Runs, scroll);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(flowsArea);
+    split->addWidget(m_runsPane);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 360, 600 });
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 10, 10, 10);
+    bar->addStretch(1);
+    auto *create = new QPushButton(tr("New Flow…"));
+    create->setObjectName(u"newFlow"_s);
+    connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    m_run = new QPushButton(tr("Run"));
+    m_run->setObjectName(u"run"_s);
+    connect(m_run, &QPushButton::clicked, m_model, &BetaFlowsModel::runSelected);
+    bar->addWidget(create);
+    bar->addWidget(m_run);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bannerBox);
+    layout->addWidget(split, 1);
+    layout->addLayout(bar);
+    new TestingToast(m_model->toast(), this);
+
+    connect(m_model, &BetaFlowsModel::changed, this, &BetaConcurrentFlowsView::sync);
+    connect(m_model, &BetaFlowsModel::runsChanged, this, &BetaConcurrentFlowsView::syncRuns);
+    sync();
+    syncRuns();
+    m_model->start();
+}
+
+QList<QWidget *> BetaConcurrentFlowsView::runRows() const
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < m_runsList->count(); ++i)
+        if (QWidget *row = m_runsList->itemAt(i)->widget())
+            rows.append(row);
+    return rows;
+}
+
+void BetaConcurrentFlowsView::sync()
+{
+    BetaFlowsGeoViews::showError(m_bannerBox, m_banner, m_model->error());
+    m_overlay->setState(m_model->loadState(), m_model->flows().isEmpty());
+    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_run->setEnabled(m_model->selection().has_value());
+    // The table follows the selection the model holds (a started run selects its flow).
+    BetaFlowsGeoViews::selectId(m_table, m_model->selection());
+}
+
+void BetaConcurrentFlowsView::syncRuns()
+{
+    while (QLayoutItem *item = m_runsList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<JSONValue> &runs = m_model->flowRuns();
+    for (const JSONValue &run : runs)
+        m_runsList->addWidget(runRow(BetaFlowRun::fromJSON(run)));
+    m_runsList->addStretch(1);
+    m_runsPane->setCurrentIndex(!m_model->selection() ? SelectAFlow : runs.isEmpty() ? NoRuns : Runs);
+}
+
+QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
+{
+    auto *row = new QWidget;
+    row->setObjectName(u"flowRun"_s);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 3, 0, 3);
+    column->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(makeStatusBadge(run.status));
+    top->addWidget(runText(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s,
+        1.0, Theme::primaryLabel()));
+    top->addStretch(1);
+    top->addWidget(runText(QString::number(run.findingsCount) + u" findings", 1.0, Theme::secondaryLabel()));
+    if (run.runId) {
+        auto *open = new QPushButton(tr("Open"));
+        open->setObjectName(u"open"_s);
+        connect(open, &QPushButton::clicked, this, [this, id = *run.runId] {
+            m_path.push(BetaRoute::run(id, m_model->project().name).toVariant());
+        });
+        top->addWidget(open);
+    }
+    column->addLayout(top);
+    if (run.error)
+        column->addWidget(runText(*run.error, 0.85, Theme::color(NamedColor::Red)));
+    for (const BetaFlow::ResultLine &line : run.users) {
+        QLabel *label
+            = runText(line.text, 0.85, line.failed ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+        label->setObjectName(u"userResult"_s);
+        column->addWidget(label);
+    }
+    column->addWidget(separatorLine());
+    return row;
+}
+
+QMenu *BetaConcurrentFlowsView::menuFor(const QSet<QString> &ids, QWidget *parent)
+{
+    const BetaFlow *flow = BetaFlowsGeoViews::firstListed(m_model->flows(), ids);
+    if (!flow)
+        return nullptr;
+    auto *menu = new QMenu(parent);
+    menu->addAction(tr("Run Flow"), m_model, [model = m_model, flow = *flow] { detach(model->run(flow)); });
+    menu->addAction(tr("Edit Flow…"), this, [this, flow = *flow] { openEditor(flow); });
+    menu->addSeparator();
+    menu->addAction(tr("Delete Flow…"), this, [this, flow = *flow] { askDelete(flow); });
+    return menu;
+}
+
+BetaFlowEditor *BetaConcurrentFlowsView::openEditor(std::optional<BetaFlow> flow)
+{
+    BetaFlowEditorModel *editing = m_model->edit(std::move(flow));
+    auto *sheet = new BetaFlowEditor(*editing, this);
+    connect(sheet, &QDialog::finished, editing, &BetaSheetModel::sheetClosed);
+    sheet->open();
+    return sheet;
+}
+
+void BetaConcurrentFlowsView::askDelete(const BetaFlow &flow)
+{
+    BetaFlowsGeoViews::askDelete(this, flow.name, tr("Delete Flow"), [model = QPointer(m_model), flow] {
+        if (model)
+            detach(model->remove(flow));
+    });
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaConcurrentFlowsView.cpp"

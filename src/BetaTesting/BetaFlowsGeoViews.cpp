@@ -1,0 +1,125 @@
+#include "BetaTesting/BetaFlowsGeoViews.h"
+
+#include "BetaTesting/BetaSheetModel.h"
+#include "TestingKit/TestingCells.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin::BetaFlowsGeoViews {
+
+QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> clear)
+{
+    banner = new ErrorBanner(u"BetaTesting/BetaFlowsGeoViews"_s);
+    banner->setRetry(std::move(clear));
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->addWidget(banner);
+    box->hide();
+    return box;
+}
+
+void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &error)
+{
+    banner->setMessage(error.value_or(QString()));
+    box->setVisible(error.has_value());
+}
+
+QTableView *idTable(QAbstractItemModel *rows, QWidget *owner, TableActions actions)
+{
+    QTableView *table = testingTable();
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setModel(rows);
+    table->setItemDelegate(new TestingCellDelegate(table));
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto idAt
+        = [](const QModelIndex &index) { return index.siblingAtColumn(0).data(TestingRoles::Id).toString(); };
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, owner,
+        [table, idAt, select = std::move(actions.select)] {
+            const QModelIndexList selected = table->selectionModel()->selectedRows();
+            select(selected.isEmpty() ? std::nullopt : std::optional(idAt(selected.first())));
+        });
+    QObject::connect(table, &QTableView::doubleClicked, owner,
+        [idAt, open = std::move(actions.open)](const QModelIndex &index) { open(idAt(index)); });
+    QObject::connect(table, &QTableView::customContextMenuRequested, owner,
+        [table, owner, idAt, menu = std::move(actions.menu)](const QPoint &position) {
+            const QModelIndex index = table->indexAt(position);
+            if (!index.isValid())
+                return;
+            if (QMenu *shown = menu(idAt(index), owner)) {
+                shown->setAttribute(Qt::WA_DeleteOnClose);
+                shown->popup(table->viewport()->mapToGlobal(position));
+            }
+        });
+    return table;
+}
+
+QWidget *overlaid(QTableView *table, LoadingOverlay *overlay)
+{
+    auto *area = new QWidget;
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(table, 0, 0);
+    grid->addWidget(overlay, 0, 0);
+    return area;
+}
+
+void selectId(QTableView *table, const std::optional<QString> &id)
+{
+    if (!id)
+        return;
+    QAbstractItemModel *rows = table->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, 0).data(TestingRoles::Id).toString() == *id) {
+            if (!table->selectionModel()->isRowSelected(row))
+                table->selectRow(row);
+            return;
+        }
+    }
+}
+
+void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)
+{
+    askDestructive(parent, u"Delete “"_s + name + u"”?", QString(), action,
+        [remove = std::move(remove)](bool confirmed) {
+            if (confirmed)
+                remove();
+        });
+}
+
+QHBoxLayout *sheetButtons(QDialog *sheet, BetaSheetModel &model, std::function<void()> save,
+    QPushButton *&saveButton, QWidget *lead)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(20, 20, 20, 20);
+    if (lead)
+        row->addWidget(lead, 1);
+    else
+        row->addStretch(1);
+    auto *cancel = new QPushButton(QObject::tr("Cancel"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    saveButton = new QPushButton(QObject::tr("Save"));
+    saveButton->setObjectName(u"save"_s);
+    saveButton->setDefault(true);
+    QObject::connect(saveButton, &QPushButton::clicked, &model, std::move(save));
+    QObject::connect(&model, &BetaSheetModel::closeRequested, sheet, &QDialog::accept);
+    row->addWidget(cancel);
+    row->addWidget(saveButton);
+    return row;
+}
+
+} // namespace Pelorin::BetaFlowsGeoViews

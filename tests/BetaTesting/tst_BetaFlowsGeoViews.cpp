@@ -1,0 +1,294 @@
+#include "BetaTesting/BetaConcurrentFlowsView.h"
+#include "BetaTesting/BetaFlowEditor.h"
+#include "BetaTesting/BetaFlowEditorModel.h"
+#include "BetaTesting/BetaFlowsModel.h"
+#include "BetaTesting/BetaGeoRegionEditor.h"
+#include "BetaTesting/BetaGeoRegionEditorModel.h"
+#include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaGeoRegionsView.h"
+#include "BetaTesting/BetaRunsView.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const BetaProject shop = BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})"));
+
+// Grabs a view in the light and the dark scheme, for a look, when PELORIN_GRAB names a folder.
+void flowGrab(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PELORIN_GRAB");
+    if (folder.isEmpty())
+        return;
+    const bool dark = Theme::isDark();
+    for (const bool scheme : { false, true }) {
+        Theme::apply(scheme);
+        QCoreApplication::processEvents();
+        widget.grab().save(QDir(folder).filePath(name + (scheme ? u"-dark.png"_s : u"-light.png"_s)));
+    }
+    Theme::apply(dark);
+}
+
+QStringList flowMenuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    delete menu;
+    return texts;
+}
+
+QStringList labelTexts(QWidget *widget, const QString &name)
+{
+    QStringList texts;
+    for (QLabel *label : widget->findChildren<QLabel *>(name))
+        texts.append(label->text());
+    return texts;
+}
+
+struct FlowsViewReady : Test::BetaTestingFixture
+{
+    NavPath path;
+    std::unique_ptr<BetaConcurrentFlowsView> view;
+    FlowsViewReady(const QByteArray &flows)
+    {
+        actions.insert(u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s, FakeResponse::json(flows));
+        actions.insert(u"GET /api/beta-testing/concurrent-flows/f1/runs"_s, FakeResponse::json(R"({"runs":[
+            {"status":"failed","startedAt":"2026-03-01T10:00:00Z","findingsCount":1,"runId":"r1","error":"Oversold",
+             "userResults":[{"userId":"u1","actions":[{"success":true}]},{"userId":"u2","actions":[{"success":"no","error":"Sold out"}]}]},
+            {"status":"running"}]})"));
+        makeReady();
+        view = std::make_unique<BetaConcurrentFlowsView>(*model, shop, path);
+        view->resize(1280, 640);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+};
+
+struct RegionsViewReady : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaGeoRegionsView> view;
+    explicit RegionsViewReady(const QByteArray &regions)
+    {
+        actions.insert(u"GET /api/beta-testing/projects/w%2F1/geo-regions"_s, FakeResponse::json(regions));
+        actions.insert(u"GET /api/beta-testing/projects/w%2F1/runs"_s, FakeResponse::json(R"({"runs":[
+            {"id":"r0","status":"running","startedAt":"2026-03-01T12:00:00Z"},
+            {"id":"r1","status":"completed","startedAt":"2026-03-01T10:00:00Z"},
+            {"id":"r2","status":"stopped"}]})"));
+        makeReady();
+        view = std::make_unique<BetaGeoRegionsView>(*model, shop);
+        view->resize(1280, 640);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+};
+
+} // namespace
+
+class tst_BetaFlowsGeoViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void flowsTabShowsTheSelectedFlowsRunsWithALinePerUser()
+    {
+        FlowsViewReady f(R"({"flows":[{"id":"f1","name":"Race","description":"Two buyers",
+            "userProfiles":[{"id":"u1"},{"id":"u2"}],"actions":[{},{},{}]},{"id":"f2","name":"Admin"}]})");
+        QTableView *table = f.view->table();
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(table->model()->index(0, 1).data().toString(), u"2"_s);
+        QCOMPARE(table->model()->index(0, 2).data().toString(), u"3"_s);
+        QVERIFY(f.view->overlay()->isHidden());
+        QVERIFY(!f.view->runButton()->isEnabled());
+        QCOMPARE(f.view->runsPane()->currentIndex(), 0); // "Select a flow"
+        QCOMPARE(flowMenuTexts(f.view->menuFor({ u"gone"_s }, f.view.get())), QStringList());
+        QCOMPARE(flowMenuTexts(f.view->menuFor({ u"f1"_s }, f.view.get())),
+            QStringList({ u"Run Flow"_s, u"Edit Flow…"_s, u"-"_s, u"Delete Flow…"_s }));
+
+        table->selectRow(0);
+        QTRY_COMPARE(f.view->runRows().size(), 2);
+        QVERIFY(f.view->runButton()->isEnabled());
+        QWidget *first = f.view->runRows().first();
+        QCOMPARE(labelTexts(first, u"userResult"_s),
+            QStringList({ u"u1: 1/1 actions ok"_s, u"u2: 0/1 actions ok — Sold out"_s }));
+        const QList<QLabel *> lines = first->findChildren<QLabel *>(u"userResult"_s);
+        QCOMPARE(lines[1]->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
+        QVERIFY(lines[0]->palette().color(QPalette::WindowText) != Theme::color(NamedColor::Red));
+        QVERIFY(!f.view->runRows()[1]->findChild<QPushButton *>(u"open"_s)); // no run behind it
+        flowGrab(*f.view, u"flows"_s);
+        first->findChild<QPushButton *>(u"open"_s)->click();
+        QCOMPARE(f.path.top(), BetaRoute::run(u"r1"_s, u"Shop"_s).toVariant());
+    }
+
+    void anEmptyListOffersNewFlowAndAFailedStartShowsTheBanner()
+    {
+        FlowsViewReady f(R"({"flows":[]})");
+        QCOMPARE(f.view->overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QVERIFY(!f.view->banner()->isVisible());
+        f.runner.close();
+        QCoro::waitFor(f.view->model().run(BetaFlow::blank()));
+        QVERIFY(f.view->banner()->isVisible());
+        QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);
+        f.view->banner()->retryButton()->click();
+        QVERIFY(!f.view->banner()->isVisible());
+    }
+
+    void flowEditorShowsTheInputsOfEachKindAndSavesOnlyWhenAllowed()
+    {
+        FlowsViewReady f(R"({"flows":[]})");
+        BetaFlowEditor *sheet = f.view->openEditor(std::nullopt);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->titleLabel()->text(), u"New Concurrent Flow"_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"  "_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"Race"_s);
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(sheet->titleLabel()->text(), u"New Concurrent Flow"_s);
+
+        for (QToolButton *remove : sheet->userRemoveButtons())
+            QVERIFY(!remove->isEnabled());
+        sheet->findChild<QPushButton *>(u"addUser"_s)->click();
+        QCOMPARE(sheet->userRemoveButtons().size(), 3);
+        for (QToolButton *remove : sheet->userRemoveButtons())
+            QVERIFY(remove->isEnabled());
+
+        // Each row shows what its kind uses.
+        QListView *list = sheet->actionsList();
+        BetaFlowActionsModel *actions = sheet->model().actions();
+        const auto shown = [&](int row) {
+            QWidget *editor = list->indexWidget(actions->index(row));
+            QStringList names;
+            for (const char *name : { "selector", "value", "syncPoint" })
+                if (editor->findChild<QWidget *>(QLatin1String(name))->isVisibleTo(editor))
+                    names.append(QLatin1String(name));
+            return names;
+        };
+        QCOMPARE(shown(0), QStringList({ u"value"_s })); // navigate
+        for (const auto &[kind, inputs] : { std::pair(u"click"_s, QStringList({ u"selector"_s })),
+                 std::pair(u"type"_s, QStringList({ u"selector"_s, u"value"_s })),
+                 std::pair(u"wait"_s, QStringList({ u"value"_s })),
+                 std::pair(u"sync"_s, QStringList({ u"syncPoint"_s })),
+                 std::pair(u"hover"_s, QStringList()) }) {
+            actions->setData(actions->index(0), kind, BetaFlowActionsModel::Kind);
+            QCOMPARE(shown(0), inputs);
+        }
+        auto *picker = list->indexWidget(actions->index(0))->findChild<QComboBox *>(u"kind"_s);
+        QCOMPARE(picker->currentIndex(), -1); // a kind it does not offer
+        actions->setData(actions->index(0), u"wait"_s, BetaFlowActionsModel::Kind);
+        QCOMPARE(list->indexWidget(actions->index(0))->findChild<QLineEdit *>(u"value"_s)->placeholderText(),
+            u"ms"_s);
+
+        sheet->findChild<QPushButton *>(u"addAction"_s)->click();
+        QTRY_VERIFY(list->indexWidget(actions->index(2)));
+        QCOMPARE(list->indexWidget(actions->index(2))->findChild<QComboBox *>(u"kind"_s)->currentText(),
+            u"Click"_s);
+        QVERIFY(actions->moveRows({}, 2, 1, {}, 0));
+        QCOMPARE(list->indexWidget(actions->index(0))->findChild<QComboBox *>(u"kind"_s)->currentText(),
+            u"Click"_s);
+
+        sheet->findChild<QPushButton *>(u"addSyncPoint"_s)->click();
+        QCOMPARE(labelTexts(sheet, u"waitsFor"_s), QStringList({ u"waits for u1, u2, u3"_s }));
+        flowGrab(*sheet, u"flow-editor"_s);
+
+        f.runner.clearRequests();
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(f.runner.requests().size(), 0);
+    }
+
+    void regionsTabShowsCellsAndComparesTheChosenRun()
+    {
+        RegionsViewReady f(R"({"regions":[{"id":"g1","name":"EU West","countryCode":"de","locale":"de-DE",
+            "timezone":"Europe/Berlin","proxyUrl":"http:\/\/bob:secret@proxy.example.com:8080"},{"id":"g2","name":"Home"}]})");
+        QAbstractItemModel *rows = f.view->table()->model();
+        QCOMPARE(rows->index(0, 1).data().toString(), u"DE"_s);
+        QCOMPARE(rows->index(0, 2).data().toString(), u"de-DE · Europe/Berlin"_s);
+        QCOMPARE(rows->index(0, 3).data().toString(), u"proxy.example.com"_s);
+        QCOMPARE(rows->index(1, 3).data().toString(), u"Direct"_s);
+
+        QComboBox *picker = f.view->runPicker();
+        QCOMPARE(picker->count(), 3); // the running run is not offered
+        QCOMPARE(picker->itemText(0), u"Choose a run…"_s);
+        QCOMPARE(picker->itemText(2), u"—"_s);
+        QCOMPARE(f.view->comparisonContent()->currentIndex(), 0);
+
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/geo-comparison"_s,
+            FakeResponse::json(
+                R"({"regions":[{"regionName":"EU West","findingsCount":2,"avgLoadMs":850},{}]})"));
+        picker->setCurrentIndex(1);
+        Q_EMIT picker->activated(1);
+        QTRY_COMPARE(f.view->comparisonContent()->currentIndex(), 2);
+        QCOMPARE(f.view->comparisonTexts(),
+            QList<QStringList>({ { u"Region"_s, u"Findings"_s, u"Avg load"_s },
+                { u"EU West"_s, u"2"_s, u"850ms"_s }, { u"—"_s, u"0"_s, u"—"_s } }));
+        flowGrab(*f.view, u"regions"_s);
+        picker->setCurrentIndex(2);
+        Q_EMIT picker->activated(2);
+        QTRY_COMPARE(f.view->comparisonContent()->currentIndex(), 1); // no per-region results
+        QCOMPARE(flowMenuTexts(f.view->menuFor({ u"g2"_s }, f.view.get())),
+            QStringList({ u"Edit Region…"_s, u"Delete Region…"_s }));
+    }
+
+    void regionEditorKeepsSaveOffWhileARuleBreaks()
+    {
+        RegionsViewReady f(R"({"regions":[{"id":"g1","name":"EU","proxyPasswordKey":"k"}]})");
+        BetaGeoRegionEditor *sheet = f.view->openEditor(f.view->model().regions().first());
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->titleLabel()->text(), u"Edit EU"_s);
+        QCOMPARE(sheet->passwordField()->placeholderText(), u"Saved — type to replace"_s);
+        QVERIFY(sheet->passwordField()->text().isEmpty());
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(u"latitude"_s), u"52,52"_s);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(sheet->issueLabel()->text(), u"Latitude must be a number"_s);
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u" West"_s);
+        QCOMPARE(sheet->titleLabel()->text(), u"Edit EU West"_s);
+        flowGrab(*sheet, u"region-editor"_s);
+
+        BetaGeoRegionEditor *adding = f.view->openEditor(std::nullopt);
+        QCOMPARE(adding->titleLabel()->text(), u"Add Geo Region"_s);
+        QCOMPARE(adding->passwordField()->placeholderText(), u"Optional"_s);
+        QVERIFY(!adding->saveButton()->isEnabled());
+    }
+
+    void webappPageMakesBothTabsAfreshWhenChosen()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        NavPath path;
+        BetaRunsView page(*f.model, shop, path);
+        page.show();
+        page.setTab(BetaRunsView::Tab::Flows);
+        QVERIFY(qobject_cast<BetaConcurrentFlowsView *>(page.tabContent()));
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/concurrent-flows"), 1);
+        page.setTab(BetaRunsView::Tab::Geo);
+        QVERIFY(qobject_cast<BetaGeoRegionsView *>(page.tabContent()));
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/geo-regions"), 1);
+        page.setTab(BetaRunsView::Tab::Flows);
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/concurrent-flows"), 2);
+    }
+};
+
+PELORIN_TEST(tst_BetaFlowsGeoViews)
+#include "tst_BetaFlowsGeoViews.moc"
