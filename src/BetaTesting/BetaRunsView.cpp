@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaRunsTabs.h"
 #include "BetaTesting/BetaStartRunSheet.h"
+#include "BetaTesting/BetaTestEditor.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
@@ -526,7 +527,19 @@ void BetaRunsView::openStart(std::optional<BetaTest> test)
 
 void BetaRunsView::openTestEditor(BetaTest test)
 {
-    Q_UNUSED(test);
+    if (m_testEditor)
+        return;
+    auto *sheet = presentTestEditor(
+        m_app, m_model->project(), std::move(test),
+        [model = QPointer(m_model)] {
+            if (!model)
+                return;
+            model->toast().show(QStringLiteral("Test saved"));
+            model->refresh();
+        },
+        m_model, this);
+    m_testEditor = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_testEditor = nullptr; });
 }
 
 void BetaRunsView::openWebappEditor()

@@ -20,6 +20,7 @@ namespace Pelorin {
 class AppModel;
 class BetaRunsModel;
 class BetaStartRunSheet;
+class BetaTestEditor;
 class BetaRunsTableModel;
 class BetaTestsTableModel;
 class ClockTicker;
@@ -76,7 +77,7 @@ public:
     const std::optional<StartItem> &startItem() const { return m_startItem; }
     BetaStartRunSheet *startSheet() const { return m_startSheet; }
     void openTestEditor(BetaTest test);
-    QWidget *testEditor() const { return m_testEditor; }
+    BetaTestEditor *testEditor() const { return m_testEditor; }
     void openWebappEditor();
     void askDeleteRun(const BetaRun &run);
     void askDeleteTest(const BetaTest &test);
@@ -115,7 +116,7 @@ private:
     ClockTicker *m_ticker = nullptr;
     std::optional<StartItem> m_startItem;
     BetaStartRunSheet *m_startSheet = nullptr;
-    QWidget *m_testEditor = nullptr;
+    BetaTestEditor *m_testEditor = nullptr;
 };
 
 } // namespace Pelorin

@@ -23,16 +23,6 @@ namespace Pelorin {
 
 namespace {
 
-QSpinBox *stepper(int minimum, int maximum, int step, const QString &unit)
-{
-    auto *box = new QSpinBox;
-    box->setRange(minimum, maximum);
-    box->setSingleStep(step);
-    box->setPrefix(QStringLiteral("Up to "));
-    box->setSuffix(u' ' + unit);
-    return box;
-}
-
 QString capitalised(const QString &id)
 {
     return id.isEmpty() ? id : id.left(1).toUpper() + id.mid(1);
@@ -48,8 +38,8 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     , m_objectiveLabel(new QLabel(tr("Objective")))
     , m_note(testingCaption())
     , m_liveView(new QComboBox)
-    , m_pages(stepper(1, 500, 5, QStringLiteral("pages")))
-    , m_interactions(stepper(5, 2000, 10, QStringLiteral("interactions")))
+    , m_pages(betaStepper(1, 500, 5, QStringLiteral("pages")))
+    , m_interactions(betaStepper(5, 2000, 10, QStringLiteral("interactions")))
     , m_minutes(new QLineEdit)
     , m_stopOnCritical(new QCheckBox(tr("Stop at the first critical finding")))
     , m_edgeCases(new QCheckBox(tr("Edge cases (empty, long and invalid input)")))

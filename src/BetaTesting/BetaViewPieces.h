@@ -4,18 +4,47 @@
 #include <QDialog>
 #include <QString>
 
+class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSpinBox;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
 namespace Pelorin {
+
+class ErrorBanner;
+class SegmentedControl;
 
 QToolButton *betaToolButton(const QString &text, const QString &symbol, const QString &name);
 // `title` and `text` receive the labels, which the caller fills; texts stay plain.
 QWidget *betaMessage(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr);
 QWidget *betaMessage(
     const QString &symbol, const QString &title, const QString &text, QPushButton *button = nullptr);
+
+// A titled group of form rows, and a scrolling tab page of such groups.
+QGroupBox *betaSection(const QString &title, QFormLayout *&form);
+QWidget *betaTabPage(std::initializer_list<QWidget *> sections);
+// "Up to <n> <unit>" over a range in steps.
+QSpinBox *betaStepper(int minimum, int maximum, int step, const QString &unit);
+
+// The frame of an editor sheet: a header row with the title, a tab picker over a stack of pages,
+// the error banner, and the footer with the first broken rule, Cancel (which rejects the sheet)
+// and the save button, which the caller connects.
+struct BetaEditorFrame
+{
+    QHBoxLayout *header = nullptr;
+    SegmentedControl *tabs = nullptr;
+    QStackedWidget *pages = nullptr;
+    ErrorBanner *banner = nullptr;
+    QLabel *issue = nullptr;
+    QPushButton *save = nullptr;
+};
+BetaEditorFrame betaEditorFrame(QDialog *sheet, const QString &title, const QStringList &tabs,
+    const QString &source, const QString &saveLabel, int pageHeight);
 
 // A sheet's model, which the page model owns, goes once the sheet has closed and its request has
 // ended, so a reply arriving after the sheet lands in the model, never in a deleted widget.

@@ -84,29 +84,6 @@ QCheckBox *toggle(BetaWebappEditorModel &model, bool Form::*field, const QString
     return box;
 }
 
-QGroupBox *section(const QString &title, QFormLayout *&form)
-{
-    auto *box = new QGroupBox(title);
-    form = new QFormLayout(box);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return box;
-}
-
-QWidget *page(std::initializer_list<QWidget *> sections)
-{
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 12, 20, 12);
-    for (QWidget *s : sections)
-        layout->addWidget(s);
-    layout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    return scroll;
-}
-
 QString providerLabel(const QString &provider)
 {
     return provider.left(1).toUpper() + provider.mid(1);
@@ -119,72 +96,29 @@ BetaWebappEditor::BetaWebappEditor(BetaWebappEditorModel &model, FileChooser cho
     , m_model(model)
     , m_chooseFile(std::move(chooseFile))
 {
-    setWindowTitle(model.title());
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(640);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *title = new QLabel(model.title());
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(pageTitleFont(font()));
-    title->setContentsMargins(20, 20, 20, 0);
-    layout->addWidget(title);
-
-    m_tabs = new SegmentedControl;
-    m_tabs->setObjectName(QStringLiteral("tabs"));
     QStringList labels;
     for (Form::Tab tab : Form::tabs())
         labels.append(Form::tabLabel(tab));
-    m_tabs->setOptions(labels);
-    m_tabs->setCurrentIndex(0);
-    m_tabs->setCursor(Qt::PointingHandCursor);
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(20, 12, 20, 0);
-    tabRow->addWidget(m_tabs);
-    tabRow->addStretch(1);
-    layout->addLayout(tabRow);
-
-    m_pages = new QStackedWidget;
-    m_pages->setMinimumHeight(400);
+    const BetaEditorFrame frame = betaEditorFrame(this, model.title(), labels,
+        QStringLiteral("BetaTesting/BetaWebappEditor.cpp"), model.saveLabel(), 400);
+    m_tabs = frame.tabs;
+    m_pages = frame.pages;
+    m_banner = frame.banner;
+    m_issue = frame.issue;
+    m_save = frame.save;
     m_pages->addWidget(generalTab());
     m_pages->addWidget(loginTab());
     m_pages->addWidget(scopeTab());
     m_pages->addWidget(alertsTab());
     m_pages->addWidget(variablesTab());
     m_pages->addWidget(integrationsTab());
-    connect(m_tabs, &SegmentedControl::activated, m_pages, &QStackedWidget::setCurrentIndex);
-    layout->addWidget(m_pages, 1);
-
-    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaWebappEditor.cpp"));
     m_banner->setRetry([model = &m_model] { model->clearError(); });
-    auto *bannerRow = new QHBoxLayout;
-    bannerRow->setContentsMargins(20, 0, 20, 0);
-    bannerRow->addWidget(m_banner);
-    layout->addLayout(bannerRow);
-
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(20, 20, 20, 20);
-    m_issue = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
-    m_issue->setObjectName(QStringLiteral("issue"));
-    m_issue->setTextFormat(Qt::PlainText);
-    m_issue->setWordWrap(true);
-    footer->addWidget(m_issue, 1);
-    auto *cancel = new QPushButton(tr("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(model.saveLabel());
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, &m_model, [model = &m_model] {
         if (model->canSave())
             detach(model->save());
     });
-    footer->addWidget(cancel);
-    footer->addWidget(m_save);
-    layout->addLayout(footer);
 
     connect(&m_model, &BetaWebappEditorModel::changed, this, &BetaWebappEditor::sync);
     connect(&m_model, &BetaWebappEditorModel::closeRequested, this, &QDialog::accept);
@@ -213,18 +147,18 @@ void BetaWebappEditor::sync()
 QWidget *BetaWebappEditor::generalTab()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *box = section(QString(), form);
+    QGroupBox *box = betaSection(QString(), form);
     form->addRow(tr("Name"), line(m_model, &Form::name, tr("Marketing site")));
     form->addRow(tr("URL"), line(m_model, &Form::url));
     form->addRow(tr("Description"), text(m_model, &Form::description, tr("Optional"), 3));
     form->addRow(tr("Objective"), text(m_model, &Form::objective, tr("e.g. “Find checkout bugs”"), 4));
-    return page({ box });
+    return betaTabPage({ box });
 }
 
 QWidget *BetaWebappEditor::loginTab()
 {
     QFormLayout *savedForm = nullptr;
-    QGroupBox *saved = section(QString(), savedForm);
+    QGroupBox *saved = betaSection(QString(), savedForm);
     saved->setObjectName(QStringLiteral("savedLogin"));
     if (m_model.hasSavedLogin()) {
         auto *value = new QLabel;
@@ -238,7 +172,7 @@ QWidget *BetaWebappEditor::loginTab()
     saved->setVisible(m_model.hasSavedLogin());
 
     QFormLayout *methodForm = nullptr;
-    QGroupBox *method = section(tr("How Pelorin signs in"), methodForm);
+    QGroupBox *method = betaSection(tr("How Pelorin signs in"), methodForm);
     method->setObjectName(QStringLiteral("loginMethod"));
     auto *picker = new QComboBox;
     picker->setObjectName(QStringLiteral("method"));
@@ -320,29 +254,29 @@ QWidget *BetaWebappEditor::loginTab()
         picker->setCurrentIndex(index);
         fields->setCurrentIndex(index);
     };
-    return page({ saved, method, note });
+    return betaTabPage({ saved, method, note });
 }
 
 QWidget *BetaWebappEditor::scopeTab()
 {
     QFormLayout *pagesForm = nullptr;
-    QGroupBox *pages = section(tr("Pages to explore"), pagesForm);
+    QGroupBox *pages = betaSection(tr("Pages to explore"), pagesForm);
     pagesForm->addRow(tr("Include patterns"),
         text(m_model, &Form::include, tr("One regex per line, e.g. ^/app/"), 5, true));
     pagesForm->addRow(
         tr("Exclude patterns"), text(m_model, &Form::exclude, tr("e.g. /logout|/delete"), 5, true));
     pagesForm->addRow(testingCaption(tr("Regular expressions matched against the URL path.")));
     QFormLayout *scenarioForm = nullptr;
-    QGroupBox *scenarios = section(tr("Scenarios"), scenarioForm);
+    QGroupBox *scenarios = betaSection(tr("Scenarios"), scenarioForm);
     scenarioForm->addRow(tr("Test scenarios"),
         text(m_model, &Form::scenarios, tr("One per line, e.g. “Add an item to the cart and check out”"), 8));
-    return page({ pages, scenarios });
+    return betaTabPage({ pages, scenarios });
 }
 
 QWidget *BetaWebappEditor::alertsTab()
 {
     QFormLayout *scheduleForm = nullptr;
-    QGroupBox *schedule = section(tr("Schedule"), scheduleForm);
+    QGroupBox *schedule = betaSection(tr("Schedule"), scheduleForm);
     scheduleForm->addRow(toggle(m_model, &Form::scheduleEnabled, tr("Run on a schedule")));
     auto *cron = new TestingCronField;
     cron->setCron(m_model.form().cron);
@@ -353,7 +287,7 @@ QWidget *BetaWebappEditor::alertsTab()
     scheduleForm->addRow(cron);
 
     QFormLayout *alertForm = nullptr;
-    QGroupBox *alerts = section(tr("Alerts"), alertForm);
+    QGroupBox *alerts = betaSection(tr("Alerts"), alertForm);
     alertForm->addRow(toggle(m_model, &Form::notifyOnCritical, tr("Notify on critical findings")));
     const bool savedSlack = m_model.project() && m_model.project()->hasSlackWebhook;
     QLineEdit *slack = line(m_model, &Form::slack,
@@ -369,13 +303,13 @@ QWidget *BetaWebappEditor::alertsTab()
             cron->setCron(m_model.form().cron);
         slack->setEnabled(!m_model.form().clearSlack);
     };
-    return page({ schedule, alerts });
+    return betaTabPage({ schedule, alerts });
 }
 
 QWidget *BetaWebappEditor::variablesTab()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *box = section(tr("Environment variables"), form);
+    QGroupBox *box = betaSection(tr("Environment variables"), form);
     auto *editor = new TestingEnvVarsEditor;
     editor->setRows(m_model.form().envVars);
     connect(editor, &EnvVarsEditor::rowsChanged, &m_model, [this, editor] {
@@ -387,13 +321,13 @@ QWidget *BetaWebappEditor::variablesTab()
             editor->setRows(m_model.form().envVars);
     });
     form->addRow(editor);
-    return page({ box });
+    return betaTabPage({ box });
 }
 
 QWidget *BetaWebappEditor::integrationsTab()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *github = section(tr("GitHub"), form);
+    QGroupBox *github = betaSection(tr("GitHub"), form);
     form->addRow(tr("Repository"),
         line(m_model, &Form::githubRepo, tr("owner/repo — for issues and root-cause analysis")));
     const bool savedToken = m_model.project() && m_model.project()->hasGithubToken;
@@ -411,7 +345,7 @@ QWidget *BetaWebappEditor::integrationsTab()
         form->addRow(tr("Project owner"), row);
         form->addRow(testingCaption(tr("New issues are added to this GitHub Projects board.")));
     }
-    return page({ github });
+    return betaTabPage({ github });
 }
 
 BetaWebappEditor *presentWebappEditor(AppModel &app, std::optional<BetaProject> project,

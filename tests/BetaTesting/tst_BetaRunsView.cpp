@@ -3,6 +3,8 @@
 #include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaStartRunModel.h"
 #include "BetaTesting/BetaStartRunSheet.h"
+#include "BetaTesting/BetaTestEditor.h"
+#include "BetaTesting/BetaTestEditorModel.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
@@ -293,6 +295,71 @@ private Q_SLOTS:
         f.view->startSheet()->reject();
         QTRY_VERIFY(!f.view->startItem());
         QVERIFY(!f.view->testMenuFor({}, nullptr));
+    }
+
+    void testRowsAndDeletion()
+    {
+        PageReady f;
+        QAbstractItemModel *rows = f.view->testsTable()->model();
+        using C = BetaTestsTableModel::Column;
+        const auto cell = [rows](int row, int column, int role = Qt::DisplayRole) {
+            return rows->index(row, column).data(role).toString();
+        };
+        QCOMPARE(cell(0, C::Name, TestingRoles::Detail), u"Pays by card"_s); // no objective
+        QCOMPARE(cell(1, C::Name, TestingRoles::Detail), u"Find things"_s);
+        QCOMPARE(cell(0, C::Scenarios), u"2"_s);
+        QCOMPARE(cell(0, C::Budget), u"40 pages · — actions"_s);
+        QCOMPARE(cell(1, C::Budget), u"— pages · 80 actions"_s);
+        QCOMPARE(cell(0, C::Schedule), u"—"_s); // a stored cron while off
+        QCOMPARE(cell(1, C::Schedule), u"0 9 * * 1"_s);
+        QCOMPARE(cell(0, C::Runs), u"7"_s);
+        QCOMPARE(cell(1, C::LastRun), u"—"_s);
+
+        f.view->deleteSelectedTest(); // nothing selected
+        QVERIFY(!f.view->findChild<QMessageBox *>());
+        f.view->testsTable()->selectRow(1);
+        f.view->deleteSelectedTest();
+        QMessageBox *box = f.view->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), u"Delete the test “Search”?"_s);
+        QCOMPARE(box->informativeText(), u"Past runs of this test are kept."_s);
+        delete box;
+
+        f.actions.insert(
+            u"DELETE /api/beta-testing/projects/w%2F1/tests/t2"_s, FakeResponse::closeWithoutAnswer());
+        QCoro::waitFor(f.view->model().deleteTest(*f.view->model().test(u"t2"_s)));
+        QCOMPARE(f.view->model().actionError().value()->message, BetaTesting::unreachableText);
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/tests"), 1);
+        QCOMPARE(f.view->model().testSelection(), u"t2"_s);
+    }
+
+    void testEditorOpensOnNewCopiedOrStoredTests()
+    {
+        PageReady f;
+        std::unique_ptr<QMenu> menu(f.view->testMenuFor({ u"t1"_s }, nullptr));
+        menu->actions().at(2)->trigger(); // Duplicate
+        BetaTestEditor *editor = f.view->testEditor();
+        QVERIFY(editor);
+        const BetaTest &copy = editor->model().test();
+        QCOMPARE(copy.name, u"Checkout copy"_s); // trimmed first
+        QVERIFY(copy.id.isEmpty());
+        QCOMPARE(copy.webappId, u"w/1"_s);
+        QCOMPARE(copy.totalRuns, 0);
+        QCOMPARE(copy.testScenarios.size(), 2);
+        QCOMPARE(editor->saveButton()->text(), u"Create"_s);
+        editor->saveButton()->click();
+        QTRY_VERIFY(!f.view->testEditor());
+        QCOMPARE(f.count("POST", "/api/beta-testing/projects/w%2F1/tests"), 1);
+        QCOMPARE(f.view->model().toast().text(), u"Test saved"_s);
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/tests"), 1);
+
+        // The empty tests tab offers a new one.
+        PageReady g(R"({"id":"w/1","name":"Shop"})", R"({"runs":[]})", R"({"tests":[]})");
+        g.view->setTab(BetaRunsView::Tab::Tests);
+        QCOMPARE(g.view->testsOverlay()->showing(), LoadingOverlay::Showing::Empty);
+        g.view->findChild<QPushButton *>(u"emptyNewTest"_s)->click();
+        QVERIFY(g.view->testEditor());
+        QCOMPARE(g.view->testEditor()->windowTitle(), u"New Test"_s);
     }
 };
 

@@ -1,0 +1,221 @@
+#include "BetaTesting/BetaTestEditorModel.h"
+
+#include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaWebappEditorModel.h"
+#include "Shared/ICURegex.h"
+#include "Shared/TextTrim.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace Pelorin {
+
+using BetaWebappEditing::lines;
+
+namespace {
+
+// A scalar's text; nothing for null, arrays and objects.
+std::optional<QString> scalarText(const JSONValue &value)
+{
+    if (value.isBool() || value.isNumber() || value.isString())
+        return value.string();
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList BetaTestEditing::suggestions(const JSONValue &reply)
+{
+    QStringList found;
+    const JSONValue list = reply["scenarios"];
+    if (!reply.isObject() || !list.isArray())
+        return found;
+    for (const JSONValue &element : list.elements()) {
+        std::optional<QString> text = scalarText(element);
+        if (element.isObject()) {
+            text = scalarText(element["description"]);
+            if (!text)
+                text = scalarText(element["name"]);
+        }
+        if (text)
+            found.append(*text);
+    }
+    return found;
+}
+
+QStringList BetaTestEditing::merged(const QStringList &existing, const QStringList &suggested)
+{
+    QStringList result = existing;
+    for (const QString &suggestion : suggested)
+        if (!existing.contains(suggestion))
+            result.append(suggestion);
+    return result.mid(0, maxScenarios);
+}
+
+const QList<BetaTestEditorModel::Tab> &BetaTestEditorModel::tabs()
+{
+    static const QList<Tab> all { Tab::General, Tab::Scenarios, Tab::Config, Tab::Schedule };
+    return all;
+}
+
+QString BetaTestEditorModel::tabLabel(Tab tab)
+{
+    switch (tab) {
+    case Tab::General:
+        return QStringLiteral("General");
+    case Tab::Scenarios:
+        return QStringLiteral("Scenarios");
+    case Tab::Config:
+        return QStringLiteral("Scope & Budget");
+    case Tab::Schedule:
+        return QStringLiteral("Schedule & Alerts");
+    }
+    return {};
+}
+
+std::optional<BetaTestEditorModel::Tab> BetaTestEditorModel::tabFromLabel(const QString &label)
+{
+    for (Tab tab : tabs())
+        if (tabLabel(tab) == label)
+            return tab;
+    return std::nullopt;
+}
+
+BetaTestEditorModel::BetaTestEditorModel(
+    AppModel &app, BetaProject project, BetaTest test, std::function<void()> onSaved, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_project(std::move(project))
+    , m_test(std::move(test))
+    , m_onSaved(std::move(onSaved))
+    , m_scenarioText(m_test.testScenarios.join(u'\n'))
+    , m_include(m_test.includePatterns.join(u'\n'))
+    , m_exclude(m_test.excludePatterns.join(u'\n'))
+{ }
+
+void BetaTestEditorModel::edit(const std::function<void(BetaTest &)> &change)
+{
+    change(m_test);
+    Q_EMIT changed();
+}
+
+void BetaTestEditorModel::setScenarioText(const QString &text)
+{
+    m_scenarioText = text;
+    Q_EMIT changed();
+}
+
+void BetaTestEditorModel::setInclude(const QString &text)
+{
+    m_include = text;
+    Q_EMIT changed();
+}
+
+void BetaTestEditorModel::setExclude(const QString &text)
+{
+    m_exclude = text;
+    Q_EMIT changed();
+}
+
+qsizetype BetaTestEditorModel::scenarioCount() const
+{
+    return lines(m_scenarioText).size();
+}
+
+std::optional<QString> BetaTestEditorModel::validationIssue() const
+{
+    if (trimmedHorizontally(m_test.name).isEmpty())
+        return QStringLiteral("Name is required.");
+    if (scenarioCount() > BetaTestEditing::maxScenarios)
+        return QStringLiteral("At most 50 scenarios.");
+    for (const QString &pattern : lines(m_include) + lines(m_exclude))
+        if (!ICURegex::compiles(pattern))
+            return u"“" + pattern + u"” isn't a valid regular expression.";
+    if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron))
+        return QStringLiteral("The schedule isn't a valid cron expression.");
+    if (!m_test.slackWebhook.isEmpty()) {
+        const QUrl slack(m_test.slackWebhook, QUrl::StrictMode);
+        if (!slack.isValid() || slack.scheme() != u"https")
+            return QStringLiteral("The Slack webhook must be an https URL.");
+    }
+    return std::nullopt;
+}
+
+JSONValue BetaTestEditorModel::suggestionBody() const
+{
+    QStringList parts;
+    for (const QString &part : { m_project.description.value_or(QString()),
+             m_project.objective.value_or(QString()), m_test.description, m_test.objective })
+        if (!part.isEmpty())
+            parts.append(part);
+    return JSONValue::object({
+        { QStringLiteral("url"), JSONValue(m_project.url) },
+        { QStringLiteral("description"), JSONValue::optionalString(parts.join(QStringLiteral(". "))) },
+    });
+}
+
+void BetaTestEditorModel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaTestEditorModel::generate()
+{
+    if (m_generating)
+        co_return;
+    QPointer self(this);
+    m_generating = true;
+    Q_EMIT changed();
+    HttpRequest request
+        = BetaRequests::make("POST", { QStringLiteral("generate-scenarios") }, suggestionBody());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_generating = false;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+    } else if (const QStringList found = BetaTestEditing::suggestions(*reply); found.isEmpty()) {
+        m_error = QStringLiteral(
+            "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
+    } else {
+        m_scenarioText = BetaTestEditing::merged(lines(m_scenarioText), found).join(u'\n');
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaTestEditorModel::save()
+{
+    if (m_saving || validationIssue())
+        co_return;
+    QPointer self(this);
+    m_saving = true;
+    m_test.testScenarios = lines(m_scenarioText);
+    m_test.includePatterns = lines(m_include);
+    m_test.excludePatterns = lines(m_exclude);
+    Q_EMIT changed();
+    QStringList path { QStringLiteral("projects"), m_project.id, QStringLiteral("tests") };
+    if (!isNew())
+        path.append(m_test.id);
+    HttpRequest request = BetaRequests::make(isNew() ? "POST" : "PUT", path, m_test.json());
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    Q_EMIT changed();
+    Q_EMIT closeRequested();
+    if (m_onSaved)
+        m_onSaved();
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaTestEditorModel.cpp"

@@ -1,0 +1,87 @@
+#pragma once
+// The test editor's state: the named test being edited, its three multi-line texts, the rule that
+// lets it be saved, the AI's scenario suggestions merged into the text, and the save. The page
+// model owns it, so a save that ends after its sheet closed lands here.
+//
+// Rules:
+// - The first broken rule's message is the one given; nothing is sent while there is one.
+// - Suggestions already among the scenarios are dropped, the rest appended, at most 50 kept.
+// - A failure stays until the banner clears it or another replaces it.
+//
+// Main thread only.
+#include "BetaTesting/BetaTestRecord.h"
+
+#include <QObject>
+#include <functional>
+
+namespace Pelorin {
+
+class AppModel;
+
+namespace BetaTestEditing {
+inline constexpr qsizetype maxScenarios = 50;
+// The suggestions of a reply, in order: texts of strings, numbers and booleans, and of an
+// object's "description", else its "name".
+QStringList suggestions(const JSONValue &reply);
+// `existing` entries first, then the suggestions not among them, at most 50 in all.
+QStringList merged(const QStringList &existing, const QStringList &suggested);
+} // namespace BetaTestEditing
+
+class BetaTestEditorModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Tab { General, Scenarios, Config, Schedule };
+    static QString tabLabel(Tab tab); // "General", "Scenarios", "Scope & Budget", "Schedule & Alerts"
+    static std::optional<Tab> tabFromLabel(const QString &label);
+    static const QList<Tab> &tabs();
+
+    BetaTestEditorModel(AppModel &app, BetaProject project, BetaTest test, std::function<void()> onSaved,
+        QObject *parent = nullptr);
+
+    const BetaProject &project() const { return m_project; }
+    const BetaTest &test() const { return m_test; }
+    bool isNew() const { return m_test.id.isEmpty(); }
+    QString title() const { return isNew() ? QStringLiteral("New Test") : u"Edit " + m_test.name; }
+    QString saveLabel() const { return isNew() ? QStringLiteral("Create") : QStringLiteral("Save"); }
+
+    // Every edit goes through these.
+    void edit(const std::function<void(BetaTest &)> &change);
+    const QString &scenarioText() const { return m_scenarioText; }
+    const QString &include() const { return m_include; }
+    const QString &exclude() const { return m_exclude; }
+    void setScenarioText(const QString &text);
+    void setInclude(const QString &text);
+    void setExclude(const QString &text);
+    qsizetype scenarioCount() const;
+
+    std::optional<QString> validationIssue() const;
+    bool canSave() const { return !m_saving && !validationIssue(); }
+    // What the suggestion request asks about.
+    JSONValue suggestionBody() const;
+
+    bool isGenerating() const { return m_generating; }
+    bool isSaving() const { return m_saving; }
+    const std::optional<QString> &error() const { return m_error; }
+    void clearError();
+    QCoro::Task<> generate();
+    QCoro::Task<> save();
+
+Q_SIGNALS:
+    void changed();
+    void closeRequested();
+
+private:
+    AppModel &m_app;
+    BetaProject m_project;
+    BetaTest m_test;
+    std::function<void()> m_onSaved;
+    QString m_scenarioText;
+    QString m_include;
+    QString m_exclude;
+    bool m_generating = false;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+};
+
+} // namespace Pelorin

@@ -1,0 +1,245 @@
+#include "BetaTesting/BetaTestEditor.h"
+#include "BetaTesting/BetaTestEditorModel.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingFields.h"
+#include "Widgets/ErrorBanner.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QString testsPath = u"/api/beta-testing/projects/w%2F1/tests"_s;
+const QString generateKey = u"POST /api/beta-testing/generate-scenarios"_s;
+
+struct EditorReady : Test::BetaTestingFixture
+{
+    int saved = 0;
+    std::unique_ptr<BetaTestEditorModel> editor;
+    explicit EditorReady(
+        const QByteArray &project = R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com"})",
+        std::optional<BetaTest> test = std::nullopt)
+    {
+        makeReady();
+        editor = std::make_unique<BetaTestEditorModel>(*model, BetaProject::fromJSON(Test::json(project)),
+            test.value_or(BetaTest::blank(u"w/1"_s)), [this] { ++saved; });
+    }
+    QByteArray sentBody(const QByteArray &method) const
+    {
+        for (const Test::FakeRequest &request : runner.requests())
+            if (request.method == method)
+                return request.body;
+        return {};
+    }
+};
+
+QString numbered(int count, const QString &between = u"\n"_s)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(u"step "_s + QString::number(i));
+    return lines.join(between);
+}
+
+} // namespace
+
+class tst_BetaTestEditorModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rulesInOrder()
+    {
+        struct Case
+        {
+            const char *name;
+            std::function<void(BetaTestEditorModel &)> change;
+            std::optional<QString> issue;
+        };
+        const auto named
+            = [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = u"  Checkout "_s; }); };
+        const QList<Case> cases {
+            { "blank name", [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = u" \t "_s; }); },
+                u"Name is required."_s },
+            { "a trimmed name passes", named, std::nullopt },
+            { "50 among blank lines",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.setScenarioText(numbered(50, u"\n \n\n"_s));
+                },
+                std::nullopt },
+            { "51 scenarios",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.setScenarioText(numbered(51));
+                },
+                u"At most 50 scenarios."_s },
+            { "the include pattern first",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.setInclude(u"/ok\n  (  "_s);
+                    m.setExclude(u"[bad"_s);
+                },
+                u"“(” isn't a valid regular expression."_s },
+            { "a bad cron while off",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.edit([](BetaTest &t) { t.scheduleCron = u"soon"_s; });
+                },
+                std::nullopt },
+            { "a bad cron while on",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.edit([](BetaTest &t) { t.scheduleCron = u"soon"_s, t.scheduleEnabled = true; });
+                },
+                u"The schedule isn't a valid cron expression."_s },
+            { "an http Slack webhook",
+                [&](BetaTestEditorModel &m) {
+                    named(m);
+                    m.edit([](BetaTest &t) { t.slackWebhook = u"http://hooks.example.com/x"_s; });
+                },
+                u"The Slack webhook must be an https URL."_s },
+        };
+        for (const Case &c : cases) {
+            EditorReady f;
+            c.change(*f.editor);
+            QVERIFY2(f.editor->validationIssue() == c.issue,
+                qPrintable(
+                    QString::fromLatin1(c.name) + u": "_s + f.editor->validationIssue().value_or(u"none"_s)));
+        }
+    }
+
+    void suggestionsAreReadLeniently()
+    {
+        const JSONValue reply = Test::json(R"({"scenarios":["  Pay  ",3,2.5,true,null,[1],
+          {"description":"Log in","name":"ignored"},{"name":"Search"},{"name":{}},{"description":[],"name":7}]})");
+        QCOMPARE(BetaTestEditing::suggestions(reply),
+            QStringList({ u"  Pay  "_s, u"3"_s, u"2.5"_s, u"true"_s, u"Log in"_s, u"Search"_s, u"7"_s }));
+        QVERIFY(BetaTestEditing::suggestions(Test::json(R"({"scenarios":{}})")).isEmpty());
+        QVERIFY(BetaTestEditing::suggestions(Test::json(R"(["a"])")).isEmpty());
+
+        // Existing entries first; a suggestion equal to one is dropped, one differing in case kept.
+        const QStringList suggested { u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s };
+        const QStringList kept = BetaTestEditing::merged(QStringList { u"Pay"_s }, suggested);
+        QCOMPARE(kept, QStringList({ u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s }));
+        const QStringList fortyFive = numbered(45).split(QChar(10));
+        const QStringList tenMore = numbered(60).split(QChar(10)).mid(50);
+        const QStringList fifty = BetaTestEditing::merged(fortyFive, tenMore);
+        QCOMPARE(fifty.size(), 50);
+        QCOMPARE(fifty.last(), u"step 55"_s);
+        const QStringList fiftyTwo = numbered(52).split(QChar(10));
+        QCOMPARE(BetaTestEditing::merged(fiftyTwo, QStringList { u"x"_s }).size(), 50);
+    }
+
+    void suggestionRequestCarriesTheContext()
+    {
+        EditorReady bare;
+        const JSONValue sent = bare.editor->suggestionBody();
+        QCOMPARE(sent.keys().size(), 2);
+        QVERIFY(sent.contains(u"description") && sent["description"].isNull());
+        QCOMPARE(sent["url"].string(), u"https://shop.example.com"_s);
+        BetaTest test = BetaTest::blank(u"w/1"_s);
+        test.objective = u"checkout"_s;
+        EditorReady some(R"({"id":"w/1","url":"u","description":"A shop"})", test);
+        QCOMPARE(some.editor->suggestionBody()["description"].string(), u"A shop. checkout"_s);
+    }
+
+    void generateMergesOrSaysWhyNot()
+    {
+        EditorReady f;
+        f.editor->setScenarioText(u"  Pay by card\n\n\tSearch  "_s);
+        f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":[]})"));
+        QCoro::waitFor(f.editor->generate());
+        QCOMPARE(f.editor->error(),
+            u"The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings."_s);
+        QCOMPARE(f.editor->scenarioText(), u"  Pay by card\n\n\tSearch  "_s);
+
+        // Even when nothing new comes, the text is rewritten in its plain form; the error stays.
+        f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":["Search"]})"));
+        QCoro::waitFor(f.editor->generate());
+        QCOMPARE(f.editor->scenarioText(), u"Pay by card\nSearch"_s);
+        QVERIFY(f.editor->error().has_value());
+
+        f.actions.insert(generateKey, FakeResponse::json(R"({"error":"no provider"})", 500));
+        QCoro::waitFor(f.editor->generate());
+        QCOMPARE(f.editor->error(), u"no provider"_s);
+        QVERIFY(!f.editor->isGenerating());
+    }
+
+    void saveCreatesOrReplaces()
+    {
+        EditorReady f;
+        f.editor->edit([](BetaTest &t) { t.name = u" Checkout "_s; });
+        f.editor->setScenarioText(u"a\n\n b "_s);
+        f.editor->setInclude(u" /cart "_s);
+        f.actions.insert(u"POST "_s + testsPath, FakeResponse::json(R"({"error":"full"})", 409));
+        QCoro::waitFor(f.editor->save());
+        QCOMPARE(f.editor->error(), u"full"_s);
+        QCOMPARE(f.saved, 0);
+        // The lists were taken from the texts even though the save failed.
+        QCOMPARE(f.editor->test().testScenarios, QStringList({ u"a"_s, u"b"_s }));
+        QCOMPARE(f.editor->test().includePatterns, QStringList({ u"/cart"_s }));
+
+        f.actions.remove(u"POST "_s + testsPath);
+        QSignalSpy closed(f.editor.get(), &BetaTestEditorModel::closeRequested);
+        QCoro::waitFor(f.editor->save());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(f.saved, 1);
+        const JSONValue body = Test::json(f.sentBody("POST"));
+        QCOMPARE(body["name"].string(), u"Checkout"_s);
+        QVERIFY(!body.contains(u"id") && !body.contains(u"webappId"));
+
+        BetaTest stored = BetaTest::fromJSON(Test::json(R"({"id":"t/1","name":"Old"})"));
+        EditorReady g(R"({"id":"w/1","name":"Shop"})", stored);
+        QCoro::waitFor(g.editor->save());
+        QCOMPARE(g.count("PUT", "/api/beta-testing/projects/w%2F1/tests/t%2F1"), 1);
+    }
+
+    void sheetShowsBudgetAbsentUntilPressed()
+    {
+        BetaTest stored = BetaTest::fromJSON(Test::json(R"({"id":"t1","name":"Old","testScenarios":["a"]})"));
+        EditorReady f(R"({"id":"w/1","name":"Shop"})", stored);
+        BetaTestEditor sheet(*f.editor);
+        sheet.show();
+        QCOMPARE(sheet.windowTitle(), u"Edit Old"_s);
+        if (qEnvironmentVariableIsSet("BETA_SHOTS"))
+            sheet.grab().save(u"/tmp/beta-test-editor.png"_s);
+        QCOMPARE(sheet.saveButton()->text(), u"Save"_s);
+        QCOMPARE(sheet.pagesField()->value(), 20);
+        QCOMPARE(sheet.interactionsField()->value(), 50);
+        QVERIFY(!f.editor->test().maxPages);
+        sheet.pagesField()->stepUp();
+        QCOMPARE(f.editor->test().maxPages, 25);
+        QVERIFY(!f.editor->test().maxInteractions);
+
+        QCOMPARE(sheet.counterLabel()->text(), u"1/50 scenarios, one per line"_s);
+        sheet.scenariosField()->setPlainText(numbered(51));
+        QCOMPARE(sheet.counterLabel()->text(), u"51/50 scenarios, one per line"_s);
+        QCOMPARE(sheet.issueLabel()->text(), u"At most 50 scenarios."_s);
+        QVERIFY(!sheet.saveButton()->isEnabled());
+
+        QVERIFY(sheet.cronField()->isHidden());
+        sheet.scheduleSwitch()->click();
+        QVERIFY(!sheet.cronField()->isHidden());
+
+        EditorReady g;
+        BetaTestEditor fresh(*g.editor);
+        QCOMPARE(fresh.windowTitle(), u"New Test"_s);
+        QCOMPARE(fresh.saveButton()->text(), u"Create"_s);
+        QCOMPARE(fresh.issueLabel()->text(), u"Name is required."_s);
+    }
+};
+
+PELORIN_TEST(tst_BetaTestEditorModel)
+#include "tst_BetaTestEditorModel.moc"
