@@ -122,7 +122,10 @@ AppTestCoverageView::AppTestCoverageView(QWidget *parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(4);
     content->addWidget(m_rows);
-    connect(m_filter, &SegmentedControl::activated, this, [this] { rebuildRows(); });
+    connect(m_filter, &SegmentedControl::activated, this, [this](int index) {
+        rebuildRows();
+        Q_EMIT filterChanged(index);
+    });
     setCoverage(std::nullopt, LoadState::idle());
 }
 

@@ -31,6 +31,9 @@ public:
     QStringList rowTexts() const;
     QString statusText() const;
 
+Q_SIGNALS:
+    void filterChanged(int index); // the user's choice
+
 private:
     void rebuildRows();
 

@@ -13,12 +13,14 @@
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
+#include <QAbstractListModel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -154,61 +156,100 @@ QWidget *runContent(const AppTestRun &run)
     return box;
 }
 
-QWidget *failuresContent(const QList<AppTestResult> &failures)
+QWidget *allPassed()
 {
-    if (failures.isEmpty()) {
-        auto *line = new QWidget;
-        auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *mark = new QLabel;
-        mark->setPixmap(Icons::get(QStringLiteral("checkmark.seal.fill"), Theme::color(NamedColor::Green))
-                            .pixmap(16, 16));
-        layout->addWidget(mark);
-        layout->addWidget(plain(QObject::tr("Every scenario passed.")), 1);
-        return line;
+    auto *card = new CardFrame(14);
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *mark = new QLabel;
+    mark->setPixmap(
+        Icons::get(QStringLiteral("checkmark.seal.fill"), Theme::color(NamedColor::Green)).pixmap(16, 16));
+    layout->addWidget(mark);
+    layout->addWidget(plain(QObject::tr("Every scenario passed.")), 1);
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
+    return card;
+}
+
+// One failing result: its status, name and viewport over the error and the explanation.
+QWidget *failureRow(const AppTestResult &failure)
+{
+    auto *card = new CardFrame(12);
+    auto *entry = static_cast<QVBoxLayout *>(card->layout());
+    entry->setSpacing(3);
+    auto *head = new QHBoxLayout;
+    head->addWidget(makeStatusBadge(failure.status));
+    auto *name = plain(failure.scenarioName, false, 1);
+    QFont medium = name->font();
+    medium.setWeight(QFont::Medium);
+    name->setFont(medium);
+    head->addWidget(name);
+    if (failure.viewport)
+        head->addWidget(plain(*failure.viewport, true, 1));
+    head->addStretch(1);
+    entry->addLayout(head);
+    if (failure.errorMessage) {
+        auto *error = plain(*failure.errorMessage, true, 3);
+        error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        entry->addWidget(error);
     }
-    QVBoxLayout *layout;
-    QWidget *box = column(8, layout);
-    const QString lastId = failures.last().id;
-    for (const AppTestResult &failure : failures) {
-        QVBoxLayout *entry;
-        QWidget *entryBox = column(3, entry);
-        auto *head = new QHBoxLayout;
-        head->addWidget(makeStatusBadge(failure.status));
-        auto *name = plain(failure.scenarioName, false, 1);
-        QFont medium = name->font();
-        medium.setWeight(QFont::Medium);
-        name->setFont(medium);
-        head->addWidget(name);
-        if (failure.viewport)
-            head->addWidget(plain(*failure.viewport, true, 1));
-        head->addStretch(1);
-        entry->addLayout(head);
-        if (failure.errorMessage) {
-            auto *error = plain(*failure.errorMessage, true, 3);
-            error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            entry->addWidget(error);
-        }
-        if (failure.aiExplanation) {
-            auto *explained = new QHBoxLayout;
-            auto *sparkles = new QLabel;
-            sparkles->setPixmap(Icons::get(QStringLiteral("sparkles"), Theme::accent()).pixmap(14, 14));
-            explained->addWidget(sparkles, 0, Qt::AlignTop);
-            explained->addWidget(plain(*failure.aiExplanation, false, 4), 1);
-            entry->addLayout(explained);
-        }
-        layout->addWidget(entryBox);
-        if (failure.id != lastId) {
-            auto *line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setForegroundRole(QPalette::Mid);
-            layout->addWidget(line);
-        }
+    if (failure.aiExplanation) {
+        auto *explained = new QHBoxLayout;
+        auto *sparkles = new QLabel;
+        sparkles->setPixmap(Icons::get(QStringLiteral("sparkles"), Theme::accent()).pixmap(14, 14));
+        explained->addWidget(sparkles, 0, Qt::AlignTop);
+        explained->addWidget(plain(*failure.aiExplanation, false, 4), 1);
+        entry->addLayout(explained);
     }
-    return box;
+    return card;
+}
+
+QLabel *headline(const QString &text)
+{
+    QLabel *label = plain(text);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
 }
 
 } // namespace
+
+// The report's rows, top to bottom: what the column shows, each built only near the screen.
+class AppTestReportView::Rows : public QAbstractListModel
+{
+public:
+    enum class Kind { Tiles, Trend, Pair, FailuresTitle, Failure, AllPassed, Coverage, Analysis };
+    struct Row
+    {
+        Kind kind;
+        int index = 0; // of a failure
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    const Row &at(int row) const { return m_rows[row]; }
+    void setRows(QList<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    void changed(Kind kind)
+    {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row].kind == kind)
+                Q_EMIT dataChanged(index(row), index(row));
+        }
+    }
+
+private:
+    QList<Row> m_rows;
+};
 
 AppTestReportView *AppTestReportView::make(
     AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path)
@@ -235,7 +276,8 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     , m_stack(new QStackedWidget)
     , m_failureText(plain(QString(), true))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestReportView.cpp")))
-    , m_coverage(new AppTestCoverageView)
+    , m_rows(new Rows(this))
+    , m_list(new LazyRowList)
 {
     m_refresh->setLive(false);
     connect(m_refresh, &RefreshButton::clicked, this, [this] { m_model->refresh(); });
@@ -279,22 +321,31 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     failureLayout->addWidget(retry, 0, Qt::AlignHCenter);
     failureLayout->addStretch(1);
 
-    QScrollArea *scroll = scrollingColumn(m_column, 16);
-    scroll->widget()->setMaximumWidth(1100);
+    auto *reportPage = new QWidget;
+    auto *reportColumn = new QVBoxLayout(reportPage);
+    reportColumn->setContentsMargins(0, 0, 0, 0);
+    reportColumn->setSpacing(0);
     m_banner->setRetry([this] { m_model->clearActionError(); });
-    m_column->addWidget(m_banner);
-    auto *analyze = new QPushButton(tr("Analyze"));
-    m_analyze = analyze;
-    connect(analyze, &QPushButton::clicked, this, [this] {
-        if (m_model->run())
-            detach(m_model->loadCoverage(m_model->run()->projectId));
-    });
-    m_column->addWidget(new SectionCard(tr("Route coverage"), m_coverage, analyze));
-    m_column->addStretch(1);
+    auto *bannerBox = new QWidget;
+    auto *bannerLayout = new QVBoxLayout(bannerBox);
+    bannerLayout->setContentsMargins(20, 12, 20, 0);
+    bannerLayout->addWidget(m_banner);
+    m_bannerBox = bannerBox;
+    reportColumn->addWidget(bannerBox);
+    m_list->setFollowsEnd(false);
+    m_list->setContentMargins(20);
+    m_list->setSpacing(12);
+    m_list->setMaximumContentWidth(1100);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setBackgroundRole(QPalette::Window); // the page's, so the cards stand out
+    m_list->setModel(
+        m_rows, [this](int row, QWidget *parent) { return makeRow(row, parent); },
+        [this](QWidget *widget, int row) { return updateRow(widget, row); });
+    reportColumn->addWidget(m_list, 1);
 
     m_stack->addWidget(spinnerPage);
     m_stack->addWidget(failurePage);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(reportPage);
     m_frame->setBody(m_stack);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -324,48 +375,102 @@ void AppTestReportView::sync()
     m_export->setEnabled(bool(m_model->run()));
     m_failureText->setText(state.message);
     m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
-    m_banner->setVisible(bool(m_model->actionError()));
+    m_bannerBox->setVisible(bool(m_model->actionError()));
     m_banner->setMessage(m_model->actionError().value_or(QString()));
 }
 
 void AppTestReportView::syncCoverage()
 {
-    m_coverage->setCoverage(m_model->coverage(), m_model->coverageState());
-    m_analyze->setVisible(!m_model->coverage());
-    m_analyze->setEnabled(m_model->coverageState().kind != LoadState::Kind::Loading);
+    m_rows->changed(Rows::Kind::Coverage);
 }
 
 void AppTestReportView::rebuildReport()
 {
     sync();
-    delete m_top;
-    m_top = nullptr;
-    delete m_analysis;
-    m_analysis = nullptr;
-    if (!m_model->run())
-        return;
+    QList<Rows::Row> rows;
+    m_failures = m_model->failures();
+    if (const std::optional<AppTestRun> &run = m_model->run()) {
+        rows.append({ Rows::Kind::Tiles });
+        if (m_model->sparkline().size() >= 2)
+            rows.append({ Rows::Kind::Trend });
+        rows.append({ Rows::Kind::Pair });
+        rows.append({ Rows::Kind::FailuresTitle });
+        for (int i = 0; i < m_failures.size(); ++i)
+            rows.append({ Rows::Kind::Failure, i });
+        if (m_failures.isEmpty())
+            rows.append({ Rows::Kind::AllPassed });
+        rows.append({ Rows::Kind::Coverage });
+        if (run->repoAnalysis && !run->repoAnalysis->isEmpty())
+            rows.append({ Rows::Kind::Analysis });
+    }
+    m_rows->setRows(std::move(rows));
+}
+
+QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
+{
+    QWidget *widget = nullptr;
+    const Rows::Row &at = m_rows->at(row);
     const AppTestRun &run = *m_model->run();
-    QVBoxLayout *top;
-    m_top = column(16, top);
-    top->addWidget(tiles(run, QDateTime::currentDateTimeUtc()));
-    if (m_model->sparkline().size() >= 2) {
-        top->addWidget(new SectionCard(tr("Pass-rate trend (last %1 runs)").arg(m_model->sparkline().size()),
-            new TestingSparkline(m_model->sparkline(), 60, Theme::accent())));
+    switch (at.kind) {
+    case Rows::Kind::Tiles:
+        widget = tiles(run, QDateTime::currentDateTimeUtc());
+        break;
+    case Rows::Kind::Trend:
+        widget = new SectionCard(tr("Pass-rate trend (last %1 runs)").arg(m_model->sparkline().size()),
+            new TestingSparkline(m_model->sparkline(), 60, Theme::accent()));
+        break;
+    case Rows::Kind::Pair: {
+        widget = new QWidget;
+        auto *pair = new AdaptiveRowLayout(760, 16, widget);
+        pair->addWidget(new HalfCard(tr("By priority"), priorityContent(run, m_model->results())));
+        pair->addWidget(new HalfCard(tr("Run"), runContent(run)));
+        break;
     }
-    auto *pair = new QWidget;
-    auto *row = new AdaptiveRowLayout(760, 16, pair);
-    row->addWidget(new HalfCard(tr("By priority"), priorityContent(run, m_model->results())));
-    row->addWidget(new HalfCard(tr("Run"), runContent(run)));
-    top->addWidget(pair);
-    const QList<AppTestResult> failures = m_model->failures();
-    top->addWidget(new SectionCard(tr("Failures (%1)").arg(failures.size()), failuresContent(failures)));
-    m_column->insertWidget(1, m_top);
-    if (run.repoAnalysis && !run.repoAnalysis->isEmpty()) {
-        auto *text = plain(*run.repoAnalysis, false, 30);
+    case Rows::Kind::FailuresTitle:
+        widget = headline(tr("Failures (%1)").arg(m_failures.size()));
+        break;
+    case Rows::Kind::Failure:
+        widget = failureRow(m_failures.value(at.index));
+        break;
+    case Rows::Kind::AllPassed:
+        widget = allPassed();
+        break;
+    case Rows::Kind::Coverage: {
+        auto *coverage = new AppTestCoverageView;
+        coverage->setFilterIndex(m_coverageFilter);
+        connect(coverage, &AppTestCoverageView::filterChanged, this,
+            [this](int index) { m_coverageFilter = index; });
+        auto *analyze = new QPushButton(tr("Analyze"));
+        analyze->setObjectName(QStringLiteral("analyze"));
+        connect(analyze, &QPushButton::clicked, this, [this] {
+            if (m_model->run())
+                detach(m_model->loadCoverage(m_model->run()->projectId));
+        });
+        widget = new SectionCard(tr("Route coverage"), coverage, analyze);
+        updateRow(widget, row);
+        break;
+    }
+    case Rows::Kind::Analysis: {
+        auto *text = plain(run.repoAnalysis.value_or(QString()), false, 30);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_analysis = new SectionCard(tr("Repository analysis"), text);
-        m_column->insertWidget(3, m_analysis);
+        widget = new SectionCard(tr("Repository analysis"), text);
+        break;
     }
+    }
+    widget->setParent(parent);
+    return widget;
+}
+
+bool AppTestReportView::updateRow(QWidget *widget, int row)
+{
+    if (m_rows->at(row).kind != Rows::Kind::Coverage)
+        return false;
+    auto *coverage = widget->findChild<AppTestCoverageView *>();
+    auto *analyze = widget->findChild<QPushButton *>(QStringLiteral("analyze"));
+    coverage->setCoverage(m_model->coverage(), m_model->coverageState());
+    analyze->setVisible(!m_model->coverage());
+    analyze->setEnabled(m_model->coverageState().kind != LoadState::Kind::Loading);
+    return true;
 }
 
 } // namespace Pelorin

@@ -2,7 +2,10 @@
 // One run's report page: "Report" over the run id or the route's title, with Refresh and the Export
 // menu (Markdown…, CSV…, Copy Share Token); a spinner, the failure view with "Try Again", or the
 // report column: action banner, tiles, trend, priority and run cards, failures, route coverage and
-// the repository analysis. It loads each time it comes on screen; going back pops its route.
+// the repository analysis, each built only near the screen, so thousands of failures cost what the
+// screen shows. It loads each time it comes on screen; going back pops its route.
+#include "TestingKit/AppTestRecords.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -15,6 +18,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestCoverageView;
+class LazyRowList;
 class AppTestReportModel;
 class NavPath;
 class PageFrame;
@@ -31,14 +35,19 @@ public:
 
     AppTestReportModel &model() const { return *m_model; }
     QToolButton *exportButton() const { return m_export; }
+    // The report's column, whose rows are built only near the screen.
+    LazyRowList *list() const { return m_list; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class Rows;
     void sync();
     void rebuildReport();
     void syncCoverage();
+    QWidget *makeRow(int row, QWidget *parent);
+    bool updateRow(QWidget *widget, int row);
 
     AppTestReportModel *m_model;
     PageFrame *m_frame;
@@ -46,12 +55,12 @@ private:
     QToolButton *m_export;
     QStackedWidget *m_stack;
     QLabel *m_failureText;
-    QVBoxLayout *m_column;
     class ErrorBanner *m_banner;
-    QWidget *m_top = nullptr; // tiles to failures, rebuilt with the run
-    QWidget *m_analysis = nullptr;
-    AppTestCoverageView *m_coverage;
-    QWidget *m_analyze;
+    QWidget *m_bannerBox = nullptr;
+    Rows *m_rows;
+    LazyRowList *m_list;
+    QList<AppTestResult> m_failures; // as the rows show them
+    int m_coverageFilter = 0; // kept while the page lives, though its row is rebuilt
 };
 
 } // namespace Pelorin

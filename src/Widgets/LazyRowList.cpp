@@ -89,6 +89,13 @@ int LazyRowList::builtCount() const
     return int(std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) { return slot.widget; }));
 }
 
+void LazyRowList::setFollowsEnd(bool follows)
+{
+    m_followsEnd = follows;
+    m_atEnd = follows;
+    scheduleLayout();
+}
+
 void LazyRowList::scrollToEnd()
 {
     m_atEnd = true;
@@ -341,7 +348,7 @@ void LazyRowList::scrollContentsBy(int, int)
     if (m_inLayout)
         return;
     const int value = verticalScrollBar()->value();
-    m_atEnd = value >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
+    m_atEnd = m_followsEnd && value >= verticalScrollBar()->maximum() - lazyRowsEndSlack;
     relayout();
 }
 

@@ -7,7 +7,8 @@
 // turn of the event loop after those in view, so scrolling meets rows already built.
 //
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
-// away, the first row in view stays put when rows above it change. Main thread.
+// away, the first row in view stays put when rows above it change. A column that does not follow
+// its end (a report) opens at its start and always holds its first row in view. Main thread.
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <functional>
@@ -32,6 +33,7 @@ public:
     void setContentMargins(int margin) { m_margin = margin; }
     void setSpacing(int spacing) { m_spacing = spacing; }
     void setMaximumContentWidth(int width) { m_maxWidth = width; }
+    void setFollowsEnd(bool follows);
 
     // The built widget of a row; null when the row is out of reach.
     QWidget *widgetAt(int row) const;
@@ -82,6 +84,7 @@ private:
     // The height the last layout gave rows never measured.
     int m_lastGuess = 60;
     bool m_atEnd = true;
+    bool m_followsEnd = true;
     bool m_scheduled = false;
     bool m_inLayout = false;
     bool m_remeasure = false;

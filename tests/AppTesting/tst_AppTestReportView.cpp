@@ -5,11 +5,13 @@
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
+#include "Widgets/LazyRowList.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -101,6 +103,7 @@ private Q_SLOTS:
         NavPath path;
         std::unique_ptr<AppTestReportView> view(
             AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+        view->resize(1280, 820); // rows are built only near the screen
         view->show();
         QTRY_VERIFY(visibleTexts(*view).contains(u"Couldn't load report"_s));
         QVERIFY(visibleTexts(*view).contains(u"Nightly"_s));
@@ -109,6 +112,35 @@ private Q_SLOTS:
         QVERIFY(retry);
         retry->click();
         QTRY_VERIFY(visibleTexts(*view).contains(u"Failures (2)"_s));
+    }
+
+    void thousandsOfFailuresBuildOnlyWhatTheScreenShows()
+    {
+        Test::AppTestingFixture f;
+        answerReport(f);
+        QByteArray results = "{\"results\":[";
+        for (int i = 0; i < 3000; ++i)
+            results += (i ? "," : "") + QByteArray("{\"id\":\"") + QByteArray::number(i)
+                + "\",\"scenarioName\":\"Scenario " + QByteArray::number(i)
+                + "\",\"status\":\"failed\",\"errorMessage\":\"Timed out\"}";
+        results += "]}";
+        f.reply(u"GET /api/app-testing/runs/r1/results"_s, results);
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, std::nullopt, path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Failures (3000)"_s));
+        // It opens at its top, and far rows wait until they come near.
+        QVERIFY(visibleTexts(*view).contains(u"Health grade"_s));
+        QTRY_VERIFY(view->list()->builtCount() > 5);
+        QVERIFY(view->list()->builtCount() < 200);
+        QVERIFY(!visibleTexts(*view).contains(u"Scenario 2999"_s));
+        QScrollBar *bar = view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Scenario 2999"_s));
+        QVERIFY(view->list()->builtCount() < 200);
     }
 };
 
