@@ -365,8 +365,10 @@ QCoro::Task<PaneResult> ProfileModel::changeOperation(
         co_return PaneResult();
     if (sent) {
         passwordStored();
-        m_state->flash(tr("Password changed. Other sessions were signed out and this computer will ask for a "
-                          "code next time."));
+        // Without two-factor sign-in no code is ever asked: the notice does not promise one.
+        m_state->flash(m_mfaEnabled == false ? tr("Password changed. Other sessions were signed out.")
+                                             : tr("Password changed. Other sessions were signed out and this "
+                                                  "computer will ask for a code next time."));
         co_return PaneResult();
     }
     if (sent.error().isUnauthorized()) {

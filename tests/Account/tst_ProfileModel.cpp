@@ -252,14 +252,33 @@ private Q_SLOTS:
         QVERIFY(!h.auth().tokenBox()->value());
     }
 
+    void changePasswordSuccessForgetsTheDevice_data()
+    {
+        QTest::addColumn<QByteArray>("status"); // empty: the status could not be read
+        QTest::addColumn<QString>("notice");
+        const QString withCode
+            = u"Password changed. Other sessions were signed out and this computer will ask for a code next time."_s;
+        QTest::newRow("two-factor on") << QByteArray(R"({"enabled":true})") << withCode;
+        QTest::newRow("two-factor unknown") << QByteArray() << withCode;
+        QTest::newRow("two-factor off: no code promised")
+            << QByteArray(R"({"enabled":false})") << u"Password changed. Other sessions were signed out."_s;
+    }
     void changePasswordSuccessForgetsTheDevice()
     {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, notice);
         ProfileHarness h;
         h.putItem(RunnerAuth::deviceAccount);
+        h.f->runner.route(
+            "GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":42,"hasPassword":true})"));
+        h.f->runner.route("GET", u"/api/security/mfa/status"_s,
+            status.isEmpty() ? FakeResponse::json("{}", 500) : FakeResponse::json(status));
+        h.load();
         h.f->runner.route("POST", u"/api/auth/change-password"_s, FakeResponse::json("{}"));
         h.model->setPasswords(u"old"_s, u"Secret-123"_s, u"Secret-123"_s);
         h.model->changePassword();
         QTRY_VERIFY(h.model->state().notice());
+        QCOMPARE(*h.model->state().notice(), notice);
         QCOMPARE(h.model->currentPassword(), QString());
         QTRY_VERIFY(!h.hasItem(RunnerAuth::deviceAccount));
         QCOMPARE(h.auth().accountHasPassword(), std::optional<bool>(true));
