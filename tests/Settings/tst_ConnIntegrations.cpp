@@ -1,6 +1,7 @@
 // The Integrations pane and its service form against the fake runner: the catalog's checks, the
 // form's problems and save bodies, save, test and disconnect, the pane's reading of the runner's
 // integrations object and the removal of an OAuth app by position.
+#include "Panes/PaneTestResultLabel.h"
 #include "Settings/Connect/ConnOAuthAppModel.h"
 #include "Settings/Connect/ConnServiceSheet.h"
 #include "Settings/Connect/ConnServiceSheetModel.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -294,6 +296,41 @@ private Q_SLOTS:
         ConnServiceSheet slack(h.app(), ConnServiceSpec::find(u"slack"_s).value(), JSONValue(), {});
         QVERIFY(slack.testButton());
         QVERIFY(slack.problemsLabel()->text().contains(u"Incoming webhook URL is required."_s));
+    }
+
+    // A test result, however long, takes lines of its own and the sheet grows to hold it: no field
+    // row gives way and nothing is cut.
+    void theSheetGrowsWithItsTestResult()
+    {
+        IntegrationsHarness h;
+        h.f->runner.route("PUT", u"/api/integrations/slack"_s, FakeResponse::json("{}"));
+        const QByteArray failure
+            = "The webhook answered 404: no channel of that name exists in the workspace, "
+              "or the app that owns the webhook was removed from it. Create a new webhook.";
+        h.f->runner.route("POST", u"/api/integrations/slack/test"_s,
+            FakeResponse::json("{\"error\":\"" + failure + "\"}", 400));
+        ConnServiceSheet slack(h.app(), ConnServiceSpec::find(u"slack"_s).value(), JSONValue(), {});
+        slack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slack));
+        slack.model().setSecret(u"webhookUrl"_s, u"https://hooks.slack.com/services/T"_s);
+        slack.testButton()->click();
+        QTRY_VERIFY(slack.model().test() && !slack.model().busy());
+        const auto fits = [](QWidget *widget) {
+            if (!widget->isVisible())
+                return true;
+            const int needed = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width())
+                                                           : widget->minimumSizeHint().height();
+            return widget->height()
+                >= std::min(needed, widget->maximumHeight()); // the result keeps to its lines
+        };
+        QTRY_VERIFY(fits(slack.testResultLabel()->text()));
+        for (QWidget *field : slack.findChildren<QWidget *>()) {
+            if (field->parentWidget() && qobject_cast<QLineEdit *>(field))
+                QVERIFY2(fits(field), qPrintable(field->objectName()));
+        }
+        const QRect shown = slack.testResultLabel()->text()->geometry().translated(
+            slack.testResultLabel()->text()->parentWidget()->mapTo(&slack, QPoint(0, 0)));
+        QVERIFY(slack.rect().contains(shown));
     }
 
     void oauthTokenUrl_data()

@@ -128,9 +128,9 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
     row.layout()->addWidget(m_save);
     row.attachTo(buttons);
 
-    Column { header, fields, help, m_problems, Row { m_error, m_test, Stretch() }, buttons, spacing(12),
-        margins(20) }
-        .attachTo(this);
+    // The error and the test result each take the sheet's width on lines of their own.
+    Column { header, fields, help, m_problems, m_error, m_test, buttons, spacing(12), margins(20) }.attachTo(
+        this);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [model] { model->startSave(false); });
@@ -159,6 +159,11 @@ void ConnServiceSheet::update()
     if (m_saveAndTest)
         m_saveAndTest->setEnabled(enabled);
     m_save->setText(model.busy() && !model.test() ? tr("Saving…") : tr("Save"));
+    // The sheet grows (and shrinks) with what it shows, rather than squeezing its rows.
+    if (isVisible()) {
+        layout()->activate();
+        adjustSize();
+    }
 }
 
 void ConnServiceSheet::confirmDisconnect()

@@ -31,6 +31,7 @@ public:
     QPushButton *disconnectButton() const { return m_disconnect; }
     QLabel *problemsLabel() const { return m_problems; }
     QLabel *errorLabel() const { return m_error; }
+    PaneTestResultLabel *testResultLabel() const { return m_test; }
 
 private:
     void update();
