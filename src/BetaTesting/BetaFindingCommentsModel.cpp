@@ -63,6 +63,17 @@ BetaFindingCommentsModel::BetaFindingCommentsModel(AppModel &app, QString findin
 
 BetaFindingCommentsModel::~BetaFindingCommentsModel() = default;
 
+void BetaFindingCommentsModel::setFindingId(const QString &findingId)
+{
+    if (findingId == m_findingId)
+        return;
+    m_findingId = findingId;
+    m_comments.clear();
+    m_state = LoadState::idle();
+    Q_EMIT changed();
+    refresh();
+}
+
 bool BetaFindingCommentsModel::canPost() const
 {
     return !m_posting && !fullyTrimmed(m_draft).isEmpty() && !trimmedHorizontally(m_userName).isEmpty();
@@ -128,6 +139,7 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     if (!canPost())
         co_return;
     QPointer self(this);
+    const QString postedTo = m_findingId;
     m_posting = true;
     Q_EMIT changed();
     const QString text = fullyTrimmed(m_draft);
@@ -147,7 +159,9 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     m_draft.clear();
     m_error.reset();
     const JSONValue stored = (*reply)["comment"];
-    if (stored.isObject()) {
+    if (postedTo != m_findingId) {
+        Q_EMIT changed(); // another thread is shown now
+    } else if (stored.isObject()) {
         m_comments.append(BetaComment::fromJSON(stored));
         Q_EMIT changed();
     } else {

@@ -35,6 +35,8 @@ public:
     static QList<BetaComment> sorted(QList<BetaComment> comments);
 
     const QString &findingId() const { return m_findingId; }
+    // Another finding's thread: the old one goes and the new one loads; the draft stays.
+    void setFindingId(const QString &findingId);
     const QList<BetaComment> &comments() const { return m_comments; }
     const LoadState &state() const { return m_state; }
     const std::optional<QString> &error() const { return m_error; }

@@ -258,11 +258,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     connect(m_model, &BetaFindingInspectorModel::draftsChanged, this, &BetaFindingInspector::syncDrafts);
     connect(m_model, &BetaFindingInspectorModel::fileMenuChanged, this, &BetaFindingInspector::syncFileMenu);
     connect(m_model, &BetaFindingInspectorModel::tabChanged, this, &BetaFindingInspector::rebuildTab);
-    connect(m_model, &BetaFindingInspectorModel::findingIdChanged, this, &BetaFindingInspector::rebuildTab);
-    connect(m_model, &BetaFindingInspectorModel::findingChanged, this, [this] {
-        if (auto *details = qobject_cast<BetaFindingDetails *>(m_content))
-            details->setFinding(m_model->finding());
-    });
+    connect(m_model, &BetaFindingInspectorModel::findingChanged, this, &BetaFindingInspector::followFinding);
     sync();
     syncDrafts();
     syncFileMenu();
@@ -419,9 +415,7 @@ void BetaFindingInspector::rebuildTab()
     using Tab = BetaFindingInspectorModel::Tab;
     const Tab tab = m_model->tab();
     m_tabs->setCurrentIndex(int(BetaFindingInspectorModel::tabs().indexOf(tab)));
-    // Details follows every change of its finding; Comments and AI are made again for another id.
-    if (m_content && m_content->property("tab").toInt() == int(tab)
-        && (tab == Tab::Details || m_contentFor == m_model->findingId()))
+    if (m_content && m_content->property("tab").toInt() == int(tab))
         return;
     if (m_content) {
         m_contentBox->removeWidget(m_content);
@@ -439,8 +433,18 @@ void BetaFindingInspector::rebuildTab()
         break;
     }
     m_content->setProperty("tab", int(tab));
-    m_contentFor = m_model->findingId();
     m_contentBox->addWidget(m_content, 1);
+}
+
+void BetaFindingInspector::followFinding()
+{
+    // The tab stays; it is told of the new value or the new finding.
+    if (auto *details = qobject_cast<BetaFindingDetails *>(m_content))
+        details->setFinding(m_model->finding());
+    else if (auto *ai = qobject_cast<BetaFindingAI *>(m_content))
+        ai->setFinding(m_model->finding());
+    else if (auto *comments = qobject_cast<BetaFindingComments *>(m_content))
+        comments->setFindingId(m_model->findingId());
 }
 
 } // namespace Pelorin

@@ -67,6 +67,7 @@ private:
     void syncFileMenu();
     void showFileMenu();
     void rebuildTab();
+    void followFinding();
 
     AppModel &m_app;
     BetaFindingInspectorModel *m_model;
@@ -96,7 +97,6 @@ private:
     ErrorBanner *m_banner = nullptr;
     QVBoxLayout *m_contentBox = nullptr;
     QWidget *m_content = nullptr;
-    QString m_contentFor; // the finding id the Comments and AI tabs were made for
 };
 
 } // namespace Pelorin

@@ -1,12 +1,14 @@
 #include "BetaTesting/BetaFindingPanels.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingAIModel.h"
 #include "BetaTesting/BetaFindingCommentsModel.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -331,6 +333,11 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     m_model->refresh();
 }
 
+void BetaFindingComments::setFindingId(const QString &findingId)
+{
+    m_model->setFindingId(findingId);
+}
+
 QMenu *BetaFindingComments::menuFor(const BetaComment &comment, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
@@ -391,15 +398,222 @@ void BetaFindingComments::rebuildThread()
 
 // ---- AI ----
 
+namespace {
+
+void clearBox(QWidget *box)
+{
+    QLayout *layout = box->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QWidget *columnBox(int spacing)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return box;
+}
+
+} // namespace
+
 BetaFindingAI::BetaFindingAI(AppModel &app, const BetaFinding *finding, QWidget *parent)
-    : QWidget(parent)
-    , m_app(app)
-    , m_finding(finding ? std::optional(*finding) : std::nullopt)
+    : QScrollArea(parent)
+    , m_model(new BetaFindingAIModel(app, finding ? *finding : BetaFinding {}, this))
 {
     setObjectName(QStringLiteral("ai"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(textLabel(tr("AI"), 1.0, QFont::Normal, Theme::secondaryLabel()));
-    layout->addStretch(1);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+
+    m_banner = new ErrorBanner(QStringLiteral("Pelorin/BetaFindingPanels"));
+    m_banner->setRetry([model = m_model] { model->setError(std::nullopt); });
+    const auto aiButton = [this](const QString &name, auto action) {
+        auto *button = new QPushButton;
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, m_model,
+            [model = m_model, action] { detach((model->*action)()); });
+        return button;
+    };
+    m_analyze = aiButton(QStringLiteral("analyze"), &BetaFindingAIModel::analyzeRoot);
+    m_suggest = aiButton(QStringLiteral("suggest"), &BetaFindingAIModel::suggestFix);
+    m_clear = aiButton(QStringLiteral("clearChat"), &BetaFindingAIModel::clearChat);
+    m_clear->setText(tr("Clear"));
+    m_root = columnBox(6);
+    m_fixBox = columnBox(8);
+    m_messages = columnBox(8);
+    m_messages->setObjectName(QStringLiteral("messages"));
+
+    m_thinking = new QWidget;
+    auto *thinking = new QHBoxLayout(m_thinking);
+    thinking->setContentsMargins(0, 0, 0, 0);
+    thinking->addWidget(new BusyIndicator(12));
+    thinking->addWidget(textLabel(tr("Thinking…"), 0.95, QFont::Normal, Theme::secondaryLabel()));
+    thinking->addStretch(1);
+    m_chat = new QLineEdit;
+    m_chat->setObjectName(QStringLiteral("chat"));
+    m_chat->setPlaceholderText(tr("Ask about this finding"));
+    connect(m_chat, &QLineEdit::textEdited, m_model, &BetaFindingAIModel::setChatDraft);
+    connect(m_chat, &QLineEdit::returnPressed, m_model, [model = m_model] { detach(model->send()); });
+    m_send = new QPushButton(tr("Send"));
+    m_send->setObjectName(QStringLiteral("send"));
+    connect(m_send, &QPushButton::clicked, m_model, [model = m_model] { detach(model->send()); });
+    auto *input = new QHBoxLayout;
+    input->addWidget(m_chat, 1);
+    input->addWidget(m_send);
+    auto *chat = columnBox(8);
+    chat->layout()->addWidget(m_messages);
+    chat->layout()->addWidget(m_thinking);
+    static_cast<QVBoxLayout *>(chat->layout())->addLayout(input);
+
+    column->addWidget(m_banner);
+    column->addWidget(new SectionCard(tr("Root cause"), m_root, m_analyze));
+    column->addWidget(new SectionCard(tr("Suggested fix"), m_fixBox, m_suggest));
+    column->addWidget(new SectionCard(tr("Triage chat"), chat, m_clear));
+    column->addStretch(1);
+    setWidget(page);
+    connect(m_model, &BetaFindingAIModel::changed, this, &BetaFindingAI::sync);
+    sync();
+}
+
+void BetaFindingAI::setFinding(const BetaFinding *finding)
+{
+    if (finding)
+        m_model->setFinding(*finding);
+}
+
+void BetaFindingAI::syncButton(QPushButton *button, const QString &title, const QString &id)
+{
+    const bool working = m_model->busy() == id;
+    button->setText(working ? tr("Working…") : title);
+    button->setIcon(working ? QIcon() : Icons::get(QStringLiteral("sparkles")));
+    button->setEnabled(!m_model->busy());
+}
+
+void BetaFindingAI::sync()
+{
+    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setVisible(m_model->error().has_value());
+    syncButton(
+        m_analyze, m_model->rootCause().isNull() ? tr("Analyze") : tr("Re-analyze"), QStringLiteral("root"));
+    syncButton(
+        m_suggest, m_model->fix().isNull() ? tr("Suggest") : tr("Suggest Again"), QStringLiteral("fix"));
+    m_clear->setVisible(m_model->sessionId().has_value());
+    m_thinking->setVisible(m_model->busy() == u"chat");
+    if (m_chat->text() != m_model->chatDraft())
+        m_chat->setText(m_model->chatDraft());
+    m_send->setEnabled(m_model->canSend());
+    const bool first = !m_filled;
+    m_filled = true;
+    if (first || m_rootShown != m_model->rootCause() || m_projectShown != m_model->finding().projectId) {
+        m_rootShown = m_model->rootCause();
+        m_projectShown = m_model->finding().projectId;
+        fillRoot();
+        fillFix(); // its hint names the analysis
+    } else if (m_fixShown != m_model->fix()) {
+        fillFix();
+    }
+    QList<QPair<QString, QString>> messages;
+    for (const auto &m : m_model->messages())
+        messages.append({ m.role, m.text });
+    if (first || messages != m_messagesShown) {
+        m_messagesShown = messages;
+        fillMessages();
+    }
+}
+
+void BetaFindingAI::fillRoot()
+{
+    clearBox(m_root);
+    const JSONValue &root = m_model->rootCause();
+    if (root.isNull()) {
+        QString hint = tr("Maps the finding to the files most likely responsible");
+        if (!m_model->finding().projectId.isEmpty())
+            hint += tr(" (uses the webapp's GitHub repository when set)");
+        m_root->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
+        return;
+    }
+    m_root->layout()->addWidget(selectable(root["explanation"].string().value_or(QString())));
+    const JSONValue files = root["files"];
+    for (const JSONValue &file : files.isArray() ? files.elements() : QList<JSONValue>()) {
+        QString where = file["path"].string().value_or(QString());
+        if (const std::optional<qint64> line = file["line"].intValue())
+            where += u':' + QString::number(*line);
+        QLabel *path = selectable(where, 0.95, {}, true);
+        path->setObjectName(QStringLiteral("file"));
+        m_root->layout()->addWidget(rows(
+            { path, selectable(file["reason"].string().value_or(QString()), 0.85, Theme::secondaryLabel()) },
+            1));
+    }
+}
+
+void BetaFindingAI::fillFix()
+{
+    clearBox(m_fixBox);
+    m_fixShown = m_model->fix();
+    const JSONValue &fix = m_fixShown;
+    if (fix.isNull()) {
+        QString hint = tr("Drafts a patch");
+        if (!m_model->rootCause().isNull())
+            hint += tr(" from the root-cause analysis");
+        m_fixBox->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
+        return;
+    }
+    m_fixBox->layout()->addWidget(selectable(fix["explanation"].string().value_or(QString())));
+    const std::optional<QString> patch
+        = fix["patch"].isObject() || fix["patch"].isArray() ? std::nullopt : fix["patch"].string();
+    if (patch && !patch->isEmpty()) {
+        auto *copy = new QPushButton(tr("Copy Patch"));
+        copy->setObjectName(QStringLiteral("copyPatch"));
+        connect(copy, &QPushButton::clicked, this, [text = *patch] { copyText(text); });
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addStretch(1);
+        line->addWidget(copy);
+        m_fixBox->layout()->addWidget(row);
+        QLabel *text = selectable(*patch, 0.85, {}, true);
+        text->setObjectName(QStringLiteral("patch"));
+        text->setWordWrap(false);
+        text->setMargin(8);
+        auto *block = new QScrollArea;
+        block->setWidget(text);
+        block->setWidgetResizable(true);
+        block->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        block->setFixedHeight(std::min(text->sizeHint().height() + 20, 360));
+        m_fixBox->layout()->addWidget(block);
+    }
+    if (const std::optional<QString> confidence = BetaFindingAIModel::confidenceText(fix)) {
+        QLabel *label = textLabel(*confidence, 0.85, QFont::Normal, Theme::secondaryLabel());
+        label->setObjectName(QStringLiteral("confidence"));
+        m_fixBox->layout()->addWidget(label);
+    }
+}
+
+void BetaFindingAI::fillMessages()
+{
+    clearBox(m_messages);
+    if (m_model->messages().isEmpty()) {
+        m_messages->layout()->addWidget(selectable(tr("Ask follow-up questions: “Is this a duplicate of the "
+                                                      "checkout bug?”, “What's the user impact?”"),
+            1.0, Theme::secondaryLabel()));
+        return;
+    }
+    for (const BetaFindingAIModel::Message &message : m_model->messages()) {
+        const bool user = message.role == u"user";
+        auto *icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(user ? QStringLiteral("person.circle") : QStringLiteral("sparkles"), 16,
+            user ? Theme::secondaryLabel() : Theme::accent(), devicePixelRatioF()));
+        QLabel *text = selectable(message.text);
+        text->setObjectName(QStringLiteral("message"));
+        m_messages->layout()->addWidget(pair(icon, text));
+    }
 }
 
 } // namespace Pelorin

@@ -15,7 +15,9 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class AppModel;
+class BetaFindingAIModel;
 class BetaFindingCommentsModel;
+class ErrorBanner;
 class LoadingOverlay;
 
 // The centred symbol, title and description of a view with nothing to show yet.
@@ -47,6 +49,7 @@ public:
     BetaFindingComments(AppModel &app, QString findingId, QWidget *parent = nullptr);
 
     BetaFindingCommentsModel &model() const { return *m_model; }
+    void setFindingId(const QString &findingId);
     QPlainTextEdit *draftField() const { return m_draft; }
     QLineEdit *nameField() const { return m_name; }
     QPushButton *postButton() const { return m_post; }
@@ -69,15 +72,47 @@ private:
     QList<BetaComment> m_shown;
 };
 
-class BetaFindingAI : public QWidget
+// The AI's root cause, suggested fix and chat about a finding.
+class BetaFindingAI : public QScrollArea
 {
     Q_OBJECT
 public:
     BetaFindingAI(AppModel &app, const BetaFinding *finding, QWidget *parent = nullptr);
 
+    BetaFindingAIModel &model() const { return *m_model; }
+    void setFinding(const BetaFinding *finding);
+    QPushButton *analyzeButton() const { return m_analyze; }
+    QPushButton *suggestButton() const { return m_suggest; }
+    QPushButton *clearButton() const { return m_clear; }
+    QLineEdit *chatField() const { return m_chat; }
+    QPushButton *sendButton() const { return m_send; }
+    QWidget *rootContent() const { return m_root; }
+    QWidget *fixContent() const { return m_fixBox; }
+    QWidget *messagesBox() const { return m_messages; }
+
 private:
-    AppModel &m_app;
-    std::optional<BetaFinding> m_finding;
+    void sync();
+    void syncButton(QPushButton *button, const QString &title, const QString &id);
+    void fillRoot();
+    void fillFix();
+    void fillMessages();
+
+    BetaFindingAIModel *m_model;
+    ErrorBanner *m_banner;
+    QPushButton *m_analyze;
+    QPushButton *m_suggest;
+    QPushButton *m_clear;
+    QWidget *m_root;
+    QWidget *m_fixBox;
+    QWidget *m_messages;
+    QWidget *m_thinking;
+    QLineEdit *m_chat;
+    QPushButton *m_send;
+    JSONValue m_rootShown;
+    JSONValue m_fixShown;
+    std::optional<QString> m_projectShown;
+    QList<QPair<QString, QString>> m_messagesShown;
+    bool m_filled = false;
 };
 
 } // namespace Pelorin

@@ -1,8 +1,10 @@
+#include "BetaTesting/BetaFindingAIModel.h"
 #include "BetaTesting/BetaFindingCommentsModel.h"
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaFindingsModel.h"
+#include "BetaTesting/BetaRequests.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
@@ -511,6 +513,128 @@ private Q_SLOTS:
         thread.setUserName(u"Bo"_s);
         BetaFindingCommentsModel next(*f.model, u"f/2"_s);
         QCOMPARE(next.userName(), u"Bo"_s);
+    }
+
+    void aiErrorText_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 server, 1 unreachable, 2 unauthorised
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString none = u"No AI provider is available. Add one in Settings → AI Models."_s;
+        QTest::newRow("503") << 0 << 503 << u"busy"_s << none;
+        QTest::newRow("not configured") << 0 << 400 << u"AI not configured"_s << none;
+        QTest::newRow("providers failed") << 0 << 500 << u"all providers failed"_s << none;
+        QTest::newRow("other") << 0 << 500 << u"Not Configured"_s << u"Not Configured"_s;
+        QTest::newRow("unreachable")
+            << 1 << 0 << QString()
+            << u"The runner isn't responding. It may be restarting; try again in a moment."_s;
+        QTest::newRow("unauthorised")
+            << 2 << 401 << QString() << u"Your runner session has expired. Sign in again."_s;
+    }
+
+    void aiErrorText()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        const RunnerError error = kind == 0 ? RunnerError::server(status, message)
+            : kind == 1                     ? RunnerError::unreachable(u"refused"_s)
+                                            : RunnerError::unauthorized();
+        QCOMPARE(BetaRequests::aiError(error), text);
+    }
+
+    void aiAnalysisAndFix()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s,
+            FakeResponse::json(R"({"explanation":"x","files":[{"path":"a.ts","line":42},{"path":"b.ts"}]})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/fix-suggest/f%2F1"_s,
+            FakeResponse::json(R"({"explanation":"y","patch":"","confidence":85})"));
+        BetaFindingAI view(*f.model, nullptr);
+        view.model().setFinding(findingOf(R"({"id":"f/1"})"));
+        QCOMPARE(view.analyzeButton()->text(), u"Analyze"_s);
+        QCOMPARE(view.rootContent()->findChild<QLabel *>()->text(),
+            u"Maps the finding to the files most likely responsible."_s);
+        view.analyzeButton()->click();
+        QTRY_COMPARE(view.analyzeButton()->text(), u"Re-analyze"_s);
+        QStringList files;
+        for (auto *label : view.rootContent()->findChildren<QLabel *>(u"file"_s))
+            files.append(label->text());
+        QCOMPARE(files, (QStringList { u"a.ts:42"_s, u"b.ts"_s }));
+        QCoro::waitFor(view.model().suggestFix());
+        QCOMPARE(Test::json(f.runner.lastRequest().body)["rootCause"]["explanation"], JSONValue(u"x"_s));
+        QVERIFY(!view.fixContent()->findChild<QPushButton *>(u"copyPatch"_s)); // an empty patch
+        QCOMPARE(view.fixContent()->findChild<QLabel *>(u"confidence"_s)->text(), u"Confidence 85%"_s);
+        for (const auto &[json, text] : std::initializer_list<std::pair<QByteArray, QString>> {
+                 { R"({"confidence":0.85})", u"Confidence 85%"_s },
+                 { R"({"confidence":1})", u"Confidence 100%"_s },
+                 { R"({"confidence":"85"})", u"Confidence 85%"_s }, { R"({})", QString() } })
+            QCOMPARE(BetaFindingAIModel::confidenceText(Test::json(json)).value_or(QString()), text);
+
+        // A failure keeps what is shown.
+        f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json("{}", 503));
+        QCoro::waitFor(view.model().analyzeRoot());
+        QCOMPARE(view.model().rootCause()["explanation"], JSONValue(u"x"_s));
+        QCOMPARE(view.model().error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
+        QVERIFY(!view.model().busy());
+    }
+
+    void aiChat()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        const QString chat = u"/api/beta-testing/ai/chat/f%2F1"_s;
+        f.actions.insert(u"GET "_s + chat, FakeResponse::json(R"({"id":"no session here"})"));
+        BetaFindingAIModel ai(*f.model, findingOf(R"({"id":"f/1"})"));
+        ai.setChatDraft(u" \t "_s);
+        QVERIFY(!ai.canSend());
+        ai.setChatDraft(u"  why?\t"_s);
+        QCoro::waitFor(ai.send());
+        QCOMPARE(ai.error(), u"Couldn't start a chat session."_s);
+        QVERIFY(ai.messages().isEmpty());
+        QCOMPARE(ai.chatDraft(), u"why?"_s);
+        QVERIFY(f.auth().state().isSignedIn());
+
+        // A failed message forgets the session: the next send opens a new one.
+        f.actions.insert(u"GET "_s + chat, FakeResponse::json(R"({"sessionId":"s/1"})"));
+        f.actions.insert(u"POST "_s + chat, FakeResponse::json(R"({"error":"down"})", 500));
+        QCoro::waitFor(ai.send());
+        QCOMPARE(ai.error(), u"down"_s);
+        QVERIFY(!ai.sessionId());
+        f.actions.insert(u"POST "_s + chat, FakeResponse::json(R"({"reply":"Because."})"));
+        f.runner.clearRequests();
+        ai.setChatDraft(u"why?"_s);
+        QCoro::waitFor(ai.send());
+        QCOMPARE(f.count("GET", chat.toUtf8()), 1);
+        QCOMPARE(Test::json(f.runner.lastRequest().body)["sessionId"], JSONValue(u"s/1"_s));
+        QCOMPARE(ai.messages(),
+            (QList<BetaFindingAIModel::Message> {
+                { u"user"_s, u"why?"_s }, { u"assistant"_s, u"Because."_s } }));
+
+        // Clear while a send runs: the list empties, the reply becomes the only message.
+        f.held.insert(u"POST "_s + chat);
+        ai.setChatDraft(u"and?"_s);
+        detach(ai.send());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCoro::waitFor(ai.clearChat());
+        QCOMPARE(f.count("DELETE", "/api/beta-testing/ai/chat/s%2F1"), 1);
+        QVERIFY(ai.messages().isEmpty());
+        f.runner.release(0, FakeResponse::json(R"({"reply":"Then this."})"));
+        QTRY_VERIFY(!ai.busy());
+        QCOMPARE(ai.messages(), (QList<BetaFindingAIModel::Message> { { u"assistant"_s, u"Then this."_s } }));
+
+        // A reply for the finding shown before is dropped; busy still clears.
+        f.held = { u"POST /api/beta-testing/ai/root-cause/f%2F1"_s };
+        detach(ai.analyzeRoot());
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        ai.setFinding(findingOf(R"({"id":"f/2"})"));
+        QVERIFY(ai.messages().isEmpty());
+        f.runner.release(1, FakeResponse::json(R"({"explanation":"old"})"));
+        QTRY_VERIFY(!ai.busy());
+        QVERIFY(ai.rootCause().isNull());
     }
 
     void tabIsStored()

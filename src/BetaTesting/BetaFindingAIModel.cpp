@@ -1,0 +1,195 @@
+#include "BetaTesting/BetaFindingAIModel.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaRequests.h"
+#include "PelorinKit/Fmt.h"
+#include "Shared/TextTrim.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace Pelorin {
+
+namespace {
+
+QStringList aiSegments(const char *kind, const QString &id)
+{
+    return { QStringLiteral("ai"), QString::fromLatin1(kind), id };
+}
+
+JSONValue noMembers()
+{
+    return JSONValue::object(QList<JSONValue::Member> {});
+}
+
+} // namespace
+
+BetaFindingAIModel::BetaFindingAIModel(AppModel &app, BetaFinding finding, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_finding(std::move(finding))
+{ }
+
+void BetaFindingAIModel::setFinding(BetaFinding finding)
+{
+    const bool another = finding.id != m_finding.id;
+    m_finding = std::move(finding);
+    if (!another)
+        return;
+    // The old session is left on the runner; requests in flight drop their replies.
+    m_rootCause = JSONValue();
+    m_fix = JSONValue();
+    m_messages.clear();
+    m_sessionId.reset();
+    Q_EMIT changed();
+}
+
+void BetaFindingAIModel::setError(std::optional<QString> text)
+{
+    if (text == m_error)
+        return;
+    m_error = std::move(text);
+    Q_EMIT changed();
+}
+
+void BetaFindingAIModel::setBusy(std::optional<QString> busy)
+{
+    m_busy = std::move(busy);
+    Q_EMIT changed();
+}
+
+void BetaFindingAIModel::setChatDraft(const QString &text)
+{
+    if (text == m_chatDraft)
+        return;
+    m_chatDraft = text;
+    Q_EMIT changed();
+}
+
+bool BetaFindingAIModel::canSend() const
+{
+    return !trimmedHorizontally(m_chatDraft).isEmpty() && m_busy != u"chat";
+}
+
+std::optional<QString> BetaFindingAIModel::confidenceText(const JSONValue &fix)
+{
+    const JSONValue value = fix["confidence"];
+    if (value.isArray() || value.isObject())
+        return std::nullopt;
+    const std::optional<double> c = value.doubleValue();
+    if (!c || !std::isfinite(*c))
+        return std::nullopt;
+    return u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c);
+}
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> BetaFindingAIModel::request(HttpRequest request)
+{
+    return BetaRequests::send(m_app, std::move(request));
+}
+
+QCoro::Task<> BetaFindingAIModel::analyzeRoot()
+{
+    QPointer self(this);
+    const QString id = m_finding.id;
+    setBusy(QStringLiteral("root"));
+    HttpRequest call = BetaRequests::make("POST", aiSegments("root-cause", id), noMembers());
+    const auto reply = co_await request(std::move(call));
+    if (!self)
+        co_return;
+    if (id == m_finding.id) {
+        if (reply)
+            m_rootCause = *reply;
+        else
+            m_error = BetaRequests::aiError(reply.error());
+    }
+    setBusy(std::nullopt);
+}
+
+QCoro::Task<> BetaFindingAIModel::suggestFix()
+{
+    QPointer self(this);
+    const QString id = m_finding.id;
+    setBusy(QStringLiteral("fix"));
+    JSONValue body = m_rootCause.isNull()
+        ? noMembers()
+        : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause } });
+    HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id), std::move(body));
+    const auto reply = co_await request(std::move(call));
+    if (!self)
+        co_return;
+    if (id == m_finding.id) {
+        if (reply)
+            m_fix = *reply;
+        else
+            m_error = BetaRequests::aiError(reply.error());
+    }
+    setBusy(std::nullopt);
+}
+
+QCoro::Task<> BetaFindingAIModel::send()
+{
+    const QString text = trimmedHorizontally(m_chatDraft);
+    if (text.isEmpty() || m_busy == u"chat")
+        co_return;
+    QPointer self(this);
+    const QString id = m_finding.id;
+    m_chatDraft.clear();
+    m_messages.append({ QStringLiteral("user"), text });
+    setBusy(QStringLiteral("chat"));
+
+    std::optional<RunnerError> failure;
+    if (!m_sessionId) {
+        HttpRequest open = BetaRequests::make("GET", aiSegments("chat", id));
+        const auto session = co_await request(std::move(open));
+        if (!self)
+            co_return;
+        if (!session)
+            failure = session.error();
+        else if (id == m_finding.id)
+            m_sessionId
+                = (*session)["sessionId"].isObject() ? std::nullopt : (*session)["sessionId"].string();
+    }
+    if (!failure && id == m_finding.id && !m_sessionId)
+        failure = RunnerError::server(500, QStringLiteral("Couldn't start a chat session."));
+    if (!failure && id == m_finding.id) {
+        HttpRequest message = BetaRequests::make("POST", aiSegments("chat", id),
+            JSONValue::object(
+                { { QStringLiteral("sessionId"), *m_sessionId }, { QStringLiteral("message"), text } }));
+        const auto reply = co_await request(std::move(message));
+        if (!self)
+            co_return;
+        if (!reply)
+            failure = reply.error();
+        else if (id == m_finding.id)
+            m_messages.append(
+                { QStringLiteral("assistant"), (*reply)["reply"].string().value_or(QString()) });
+    }
+    if (failure && id == m_finding.id) {
+        m_sessionId.reset();
+        if (!m_messages.isEmpty())
+            m_messages.removeLast();
+        m_chatDraft = text;
+        m_error = BetaRequests::aiError(*failure);
+    }
+    setBusy(std::nullopt);
+}
+
+QCoro::Task<> BetaFindingAIModel::clearChat()
+{
+    if (!m_sessionId) {
+        m_messages.clear();
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer self(this);
+    HttpRequest call = BetaRequests::make("DELETE", aiSegments("chat", *m_sessionId));
+    // Cleared here whatever the runner answers; a failure has gone to the account and the reports.
+    m_sessionId.reset();
+    m_messages.clear();
+    Q_EMIT changed();
+    co_await request(std::move(call));
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaFindingAIModel.cpp"
