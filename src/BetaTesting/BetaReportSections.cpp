@@ -134,36 +134,43 @@ std::optional<QUrl> openableUrl(const QString &url)
     return parsed;
 }
 
+PageLookup::PageLookup(const QList<JSONValue> &coverage, const QList<BetaFinding> &findings)
+{
+    m_coverage.reserve(coverage.size());
+    for (const JSONValue &record : coverage) {
+        const QString key = text(record, "pageUrl");
+        if (!m_coverage.contains(key)) // the first record of a page stays
+            m_coverage.insert(key, record);
+    }
+    for (const BetaFinding &f : findings)
+        ++m_findings[f.url];
+}
+
+PageRow PageLookup::row(const JSONValue &page) const
+{
+    PageRow row;
+    row.url = text(page, "url");
+    row.title = text(page, "pageTitle", row.url);
+    row.path = pagePath(row.url);
+    row.actions = whole(page["interactionCount"]);
+    row.findings = m_findings.value(row.url);
+    const auto found = m_coverage.constFind(row.url);
+    if (found != m_coverage.cend()) {
+        const std::optional<double> score = (*found)["score"].doubleValue();
+        if (score && std::isfinite(*score))
+            row.coverage = *score > 1 ? *score / 100 : *score;
+    }
+    return row;
+}
+
 QList<PageRow> pageRows(
     const QList<JSONValue> &pages, const QList<JSONValue> &coverage, const QList<BetaFinding> &findings)
 {
-    QHash<QString, JSONValue> coverageOf;
-    coverageOf.reserve(coverage.size());
-    for (const JSONValue &record : coverage) {
-        const QString key = text(record, "pageUrl");
-        if (!coverageOf.contains(key)) // the first record of a page stays
-            coverageOf.insert(key, record);
-    }
-    QHash<QString, qint64> findingsOn;
-    for (const BetaFinding &f : findings)
-        ++findingsOn[f.url];
+    const PageLookup lookup(coverage, findings);
     QList<PageRow> rows;
     rows.reserve(pages.size());
-    for (const JSONValue &record : pages) {
-        PageRow row;
-        row.url = text(record, "url");
-        row.title = text(record, "pageTitle", row.url);
-        row.path = pagePath(row.url);
-        row.actions = whole(record["interactionCount"]);
-        row.findings = findingsOn.value(row.url);
-        const auto found = coverageOf.constFind(row.url);
-        if (found != coverageOf.cend()) {
-            const std::optional<double> score = (*found)["score"].doubleValue();
-            if (score && std::isfinite(*score))
-                row.coverage = *score > 1 ? *score / 100 : *score;
-        }
-        rows.append(std::move(row));
-    }
+    for (const JSONValue &record : pages)
+        rows.append(lookup.row(record));
     return rows;
 }
 

@@ -8,6 +8,7 @@
 #include "Shared/NamedColor.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -76,8 +77,21 @@ struct PageRow
     qint64 findings = 0;
     friend bool operator==(const PageRow &, const PageRow &) = default;
 };
-// One row per page record, in order; the first coverage record of a page's address gives its
-// gauge, a score above 1 being a percentage.
+// The lookups of the pages card, made once per change of its lists: a page address's first
+// coverage record and its number of findings. A row is read from its record through them.
+class PageLookup
+{
+public:
+    PageLookup() = default;
+    PageLookup(const QList<JSONValue> &coverage, const QList<BetaFinding> &findings);
+    // A score above 1 is a percentage.
+    PageRow row(const JSONValue &page) const;
+
+private:
+    QHash<QString, JSONValue> m_coverage;
+    QHash<QString, qint64> m_findings;
+};
+// One row per page record, in order.
 QList<PageRow> pageRows(
     const QList<JSONValue> &pages, const QList<JSONValue> &coverage, const QList<BetaFinding> &findings);
 

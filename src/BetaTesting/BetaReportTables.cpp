@@ -73,25 +73,22 @@ BetaReportPagesTable::BetaReportPagesTable(BetaReportModel &report, QObject *par
     : QAbstractTableModel(parent)
     , m_report(report)
 {
+    // The pages come after the findings of the same load, so one signal serves both.
     connect(&report, &BetaReportModel::sectionsChanged, this, &BetaReportPagesTable::rebuild);
-    connect(&report, &BetaReportModel::runChanged, this, &BetaReportPagesTable::rebuild);
     rebuild();
 }
 
 void BetaReportPagesTable::rebuild()
 {
-    QList<BetaReport::PageRow> rows
-        = BetaReport::pageRows(m_report.pages(), m_report.coverage(), m_report.findings());
-    if (rows == m_rows)
-        return;
     beginResetModel();
-    m_rows = std::move(rows);
+    m_pages = m_report.pages();
+    m_lookup = BetaReport::PageLookup(m_report.coverage(), m_report.findings());
     endResetModel();
 }
 
 int BetaReportPagesTable::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_pages.size());
 }
 
 int BetaReportPagesTable::columnCount(const QModelIndex &parent) const
@@ -99,15 +96,22 @@ int BetaReportPagesTable::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : 4;
 }
 
-const BetaReport::PageRow *BetaReportPagesTable::pageAt(int row) const
+std::optional<BetaReport::PageRow> BetaReportPagesTable::pageAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+    if (row < 0 || row >= m_pages.size())
+        return std::nullopt;
+    return m_lookup.row(m_pages[row]);
 }
 
 QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
 {
-    const BetaReport::PageRow *p = pageAt(index.row());
-    if (!p || !index.isValid())
+    // Roles no cell holds are answered before a row is read.
+    static const QList<int> held { Qt::DisplayRole, Qt::ToolTipRole, Qt::TextAlignmentRole,
+        TestingRoles::Detail, TestingRoles::Tint, CoverageRole };
+    if (!index.isValid() || !held.contains(role))
+        return {};
+    const std::optional<BetaReport::PageRow> p = pageAt(index.row());
+    if (!p)
         return {};
     switch (Column(index.column())) {
     case Page:

@@ -32,13 +32,15 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    const BetaReport::PageRow *pageAt(int row) const;
+    // Read from its record when asked: only the rows in sight are ever read.
+    std::optional<BetaReport::PageRow> pageAt(int row) const;
 
 private:
     void rebuild();
 
     BetaReportModel &m_report;
-    QList<BetaReport::PageRow> m_rows;
+    QList<JSONValue> m_pages;
+    BetaReport::PageLookup m_lookup;
 };
 
 class BetaReportEndpointsTable : public QAbstractTableModel

@@ -265,7 +265,7 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
         table->setItemDelegate(new GaugeDelegate(table));
         QObject::connect(
             table, &QWidget::customContextMenuRequested, table, [table, &pages, &report](QPoint at) {
-                const BetaReport::PageRow *row = pages.pageAt(table->indexAt(at).row());
+                const std::optional<BetaReport::PageRow> row = pages.pageAt(table->indexAt(at).row());
                 const std::optional<QUrl> url = row ? BetaReport::openableUrl(row->url) : std::nullopt;
                 if (!url)
                     return;
