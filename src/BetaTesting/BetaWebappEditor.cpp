@@ -3,6 +3,8 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "TestingKit/TestingFields.h"
+#include "TestingKit/TestingTextSheet.h"
+#include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -142,6 +145,8 @@ void BetaWebappEditor::sync()
         m_syncLogin();
     if (m_syncAlerts)
         m_syncAlerts();
+    if (m_syncWebhook)
+        m_syncWebhook();
 }
 
 QWidget *BetaWebappEditor::generalTab()
@@ -345,7 +350,82 @@ QWidget *BetaWebappEditor::integrationsTab()
         form->addRow(tr("Project owner"), row);
         form->addRow(testingCaption(tr("New issues are added to this GitHub Projects board.")));
     }
-    return betaTabPage({ github });
+    if (!m_model.project())
+        return betaTabPage({ github });
+    return betaTabPage({ github, webhookSection() });
+}
+
+QWidget *BetaWebappEditor::webhookSection()
+{
+    QFormLayout *form = nullptr;
+    QGroupBox *box = betaSection(tr("Inbound webhook & CI"), form);
+    auto *secretBox = new QWidget;
+    auto *secretLayout = new QVBoxLayout(secretBox);
+    secretLayout->setContentsMargins(0, 0, 0, 0);
+    form->addRow(secretBox);
+    auto *status = new QLabel;
+    status->setObjectName(QStringLiteral("webhookStatus"));
+    auto *statusIcon = new QLabel;
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(statusIcon);
+    statusRow->addWidget(status, 1);
+    form->addRow(tr("Status"), statusRow);
+    auto *generate = new QPushButton;
+    generate->setObjectName(QStringLiteral("generateSecret"));
+    auto *revoke = new QPushButton(tr("Revoke…"));
+    revoke->setObjectName(QStringLiteral("revokeSecret"));
+    auto *yaml = new QPushButton(tr("GitHub Actions YAML…"));
+    yaml->setObjectName(QStringLiteral("workflowYAML"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(generate);
+    buttons->addWidget(revoke);
+    buttons->addStretch(1);
+    buttons->addWidget(yaml);
+    form->addRow(buttons);
+
+    BetaWebappEditorModel *model = &m_model;
+    connect(generate, &QPushButton::clicked, model, [model] { detach(model->generateWebhook()); });
+    connect(revoke, &QPushButton::clicked, this, [this, model] {
+        askDestructive(this, tr("Revoke the webhook secret?"), QString(), tr("Revoke"),
+            [model = QPointer(model)](bool confirmed) {
+                if (confirmed && model)
+                    detach(model->revokeWebhook());
+            });
+    });
+    connect(yaml, &QPushButton::clicked, model, [model] { detach(model->loadYAML()); });
+    connect(model, &BetaWebappEditorModel::yamlLoaded, this,
+        [this](const TestingTextItem &item) { TestingTextSheet::present(item, this); });
+
+    auto shown = std::make_shared<std::optional<BetaWebappEditorModel::WebhookSecret>>();
+    m_syncWebhook = [=, this] {
+        const bool has = m_model.hasWebhook();
+        status->setText(has ? tr("Secret configured") : tr("Not configured"));
+        const QColor tint = has ? Theme::color(NamedColor::Green) : Theme::secondaryLabel();
+        QPalette palette = status->palette();
+        palette.setColor(QPalette::WindowText, tint);
+        status->setPalette(palette);
+        statusIcon->setPixmap(
+            Icons::pixmap(has ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("seal"), 14, tint,
+                devicePixelRatioF()));
+        generate->setText(has ? tr("Rotate Secret") : tr("Generate Secret"));
+        revoke->setVisible(has);
+        generate->setEnabled(!m_model.webhookBusy());
+        revoke->setEnabled(!m_model.webhookBusy());
+        const auto &secret = m_model.newSecret();
+        const bool same = secret.has_value() == shown->has_value()
+            && (!secret || (secret->secret == (*shown)->secret && secret->url == (*shown)->url));
+        if (same)
+            return;
+        *shown = secret;
+        while (QLayoutItem *item = secretLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (secret)
+            secretLayout->addWidget(new TestingWebhookSecretView(secret->secret, secret->url));
+        secretBox->setVisible(secret.has_value());
+    };
+    return box;
 }
 
 BetaWebappEditor *presentWebappEditor(AppModel &app, std::optional<BetaProject> project,

@@ -42,6 +42,7 @@ private:
     QWidget *alertsTab();
     QWidget *variablesTab();
     QWidget *integrationsTab();
+    QWidget *webhookSection();
     void sync();
 
     BetaWebappEditorModel &m_model;
@@ -53,6 +54,7 @@ private:
     QPushButton *m_save = nullptr;
     std::function<void()> m_syncLogin;
     std::function<void()> m_syncAlerts;
+    std::function<void()> m_syncWebhook;
 };
 
 // Opens the editor on `project` (a new webapp without one) over `parent`. Its model belongs to

@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/ICURegex.h"
 #include "Shared/TextTrim.h"
+#include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
 #include <QPointer>
@@ -152,6 +153,7 @@ void BetaWebappEditorModel::populate()
     f.notifyOnCritical = p.notifyOnCritical;
     f.envVars = TestingEnvVars::rows(p.envVars);
     f.githubRepo = p.githubRepo.value_or(QString());
+    m_hasWebhook = p.hasWebhookSecret;
     f.ghProjectOwner = storedOwner(p);
     if (const std::optional<qint64> number = storedNumber(p))
         f.ghProjectNumber = QString::number(*number);
@@ -365,6 +367,78 @@ QCoro::Task<> BetaWebappEditorModel::save()
         }
     }
     finish(m_project->id);
+}
+
+QCoro::Task<> BetaWebappEditorModel::generateWebhook()
+{
+    if (!m_project || m_webhookBusy)
+        co_return;
+    QPointer self(this);
+    m_webhookBusy = true;
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make("POST",
+        { QStringLiteral("projects"), m_project->id, QStringLiteral("webhook-secret") },
+        JSONValue::object(QList<JSONValue::Member>()));
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_webhookBusy = false;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    // Showing an empty secret would pass a failure off as a secret to copy.
+    const std::optional<QString> secret = (*reply)["secret"].string();
+    if (!secret || secret->isEmpty()) {
+        m_error = QStringLiteral("The runner didn't return a webhook secret.");
+        Q_EMIT changed();
+        co_return;
+    }
+    m_newSecret = WebhookSecret { *secret, (*reply)["webhookUrl"].string().value_or(QString()) };
+    m_hasWebhook = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaWebappEditorModel::revokeWebhook()
+{
+    if (!m_project || m_webhookBusy)
+        co_return;
+    QPointer self(this);
+    m_webhookBusy = true;
+    Q_EMIT changed();
+    HttpRequest request = BetaRequests::make(
+        "DELETE", { QStringLiteral("projects"), m_project->id, QStringLiteral("webhook-secret") });
+    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    if (!self)
+        co_return;
+    m_webhookBusy = false;
+    if (!reply) {
+        m_error = BetaRequests::failureText(reply.error());
+    } else {
+        m_hasWebhook = false;
+        m_newSecret.reset();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BetaWebappEditorModel::loadYAML()
+{
+    if (!m_project)
+        co_return;
+    QPointer self(this);
+    UrlPath path = UrlPath::segments({ QStringLiteral("beta-testing"), QStringLiteral("projects"),
+        m_project->id, QStringLiteral("github-actions-yaml") });
+    const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
+    if (!self)
+        co_return;
+    if (!text) {
+        m_error = BetaRequests::failureText(text.error());
+        Q_EMIT changed();
+        co_return;
+    }
+    Q_EMIT yamlLoaded({ QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), *text,
+        QStringLiteral("pelorin-beta-testing.yml") });
 }
 
 } // namespace Pelorin

@@ -14,6 +14,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/TestingTextItem.h"
 
 #include <QObject>
 #include <functional>
@@ -96,6 +97,21 @@ public:
     // The board request's body when the board differs from the stored one; nothing when not.
     std::optional<JSONValue> boardBody() const;
 
+    // The inbound webhook of a saved webapp. A secret is seen once, in the reply that makes it;
+    // the buttons are off while one of their requests runs, so no late reply shows a dead secret.
+    struct WebhookSecret
+    {
+        QString secret;
+        QString url;
+    };
+    bool hasWebhook() const { return m_hasWebhook; }
+    const std::optional<WebhookSecret> &newSecret() const { return m_newSecret; }
+    bool webhookBusy() const { return m_webhookBusy; }
+    QCoro::Task<> generateWebhook();
+    QCoro::Task<> revokeWebhook();
+    // The runner's GitHub Actions workflow for this webapp, handed on by yamlLoaded().
+    QCoro::Task<> loadYAML();
+
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
@@ -104,6 +120,7 @@ public:
 Q_SIGNALS:
     void changed(); // the form, the busy flag or the error
     void closeRequested();
+    void yamlLoaded(const TestingTextItem &item);
 
 private:
     void setSaving(bool saving);
@@ -117,6 +134,9 @@ private:
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<QString> m_error;
+    bool m_hasWebhook = false;
+    std::optional<WebhookSecret> m_newSecret;
+    bool m_webhookBusy = false;
 };
 
 } // namespace Pelorin
