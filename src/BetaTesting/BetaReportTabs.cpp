@@ -260,7 +260,7 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     if (report.pages().isEmpty())
         visited->addWidget(plain(QObject::tr("No pages recorded."), true));
     else {
-        QTableView *table = listTable(&pages, { { 200, 400 }, { 80, 82 }, { 80, 90 }, { 40, 40 } }, 0);
+        QTableView *table = listTable(&pages, { { 200, 400 }, { 80, 82 }, { 80, 90 }, { 64, 64 } }, 0);
         table->setObjectName(QStringLiteral("pages"));
         table->setItemDelegate(new GaugeDelegate(table));
         QObject::connect(

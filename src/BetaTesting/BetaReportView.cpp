@@ -176,6 +176,8 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
         markStale();
     });
     connect(m_model, &BetaReportModel::sectionsChanged, this, &BetaReportView::markStale);
+    // The trend's series colours are the scheme's at the time it was built.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaReportView::markStale);
     connect(m_model, &BetaReportModel::findingsChanged, this, [this] {
         syncInspector();
         markStale();

@@ -1,3 +1,4 @@
+#include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaReportAI.h"
 #include "BetaTesting/BetaReportAIModel.h"
 #include "BetaTesting/BetaReportView.h"
@@ -10,6 +11,7 @@
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -143,6 +145,34 @@ private Q_SLOTS:
         QVERIFY(route);
         QCOMPARE(*route, BetaRoute::compare(u"w"_s, u"r0"_s, u"r1"_s));
         Test::saveShot(*f.view, u"beta-report-summary"_s);
+    }
+
+    // Shots of the Summary and of the Findings tab with the inspector, light and dark, at the
+    // window's full and smallest sizes (PELORIN_SHOTS). The trend follows the scheme.
+    void summaryAndFindingsInBothSchemes()
+    {
+        ReportPage f;
+        f.loaded();
+        for (const bool dark : { false, true }) {
+            Theme::apply(dark);
+            f.choose(BetaReportModel::ReportTab::Summary);
+            for (const QSize size : { QSize(1280, 820), QSize(960, 600) }) {
+                f.view->resize(size);
+                QTest::qWait(0);
+                const QString scheme = dark ? u"dark"_s : u"light"_s;
+                Test::saveShot(
+                    *f.view, u"beta-report-summary-"_s + scheme + u'-' + QString::number(size.width()));
+                f.choose(BetaReportModel::ReportTab::Findings);
+                f.view->findingsTable()->selectRow(0);
+                QTRY_VERIFY(f.view->inspector() && f.view->inspector()->isVisible());
+                Test::saveShot(
+                    *f.view, u"beta-report-findings-"_s + scheme + u'-' + QString::number(size.width()));
+                f.choose(BetaReportModel::ReportTab::Summary);
+            }
+            auto *chart = f.view->tabContent()->findChild<StatsChart *>(u"trend"_s);
+            QVERIFY(chart);
+        }
+        Theme::apply(false);
     }
 
     void firstLoadFailsThenTryAgain()
@@ -284,6 +314,10 @@ private Q_SLOTS:
         QTRY_VERIFY(ai->model().postmortem().has_value());
         QCOMPARE(ai->postmortemText()->document()->toPlainText(), u"The cart broke; see docs or this."_s);
         QCOMPARE(ai->postmortemButton()->text(), u"Regenerate"_s);
+        // Links open only when they are web addresses.
+        Q_EMIT ai->postmortemText()->linkActivated(u"javascript:alert(1)"_s);
+        Q_EMIT ai->postmortemText()->linkActivated(u"https://docs.example.com"_s);
+        QCOMPARE(f.opened, QList<QUrl> { QUrl(u"https://docs.example.com"_s) });
         QVERIFY(ai->clusterButton()->isEnabled());
 
         ai->versionField()->setText(u" 2.0"_s);
@@ -291,6 +325,8 @@ private Q_SLOTS:
         QCoro::waitFor(ai->model().draftReleaseNotes());
         QCOMPARE(f.runner.lastRequest().body, QByteArray(R"({"version":" 2.0"})"));
         QCOMPARE(ai->model().releaseNotes(), u"{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}"_s);
+        QCoreApplication::processEvents(); // the layout takes the notes' height
+        QTRY_VERIFY(ai->notesText()->height() >= ai->notesText()->fontMetrics().lineSpacing() * 6);
         Test::saveShot(*f.view, u"beta-report-ai"_s);
 
         // Leaving the tab ends its state; coming back reads the clusters again.
