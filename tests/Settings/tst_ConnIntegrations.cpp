@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 
 #include <QCoroTask>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +332,24 @@ private Q_SLOTS:
         const QRect shown = slack.testResultLabel()->text()->geometry().translated(
             slack.testResultLabel()->text()->parentWidget()->mapTo(&slack, QPoint(0, 0)));
         QVERIFY(slack.rect().contains(shown));
+    }
+
+    // Beside a stretch a short result stays on one line while the row has room for it.
+    void aShortTestResultStaysOnOneLine()
+    {
+        QWidget row;
+        auto *result = new PaneTestResultLabel;
+        auto *layout = new QHBoxLayout(&row);
+        layout->addWidget(result);
+        layout->addStretch(1);
+        layout->addWidget(new QPushButton(u"Save"_s));
+        result->setResult(PaneTestResult::ok(u"Connected as octo-tester"_s));
+        const QFontMetrics metrics(result->text()->font());
+        row.resize(metrics.horizontalAdvance(result->text()->text()) * 3 + 200, 100);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QTRY_VERIFY(result->text()->width() >= metrics.horizontalAdvance(result->text()->text()));
+        QVERIFY(result->text()->heightForWidth(result->text()->width()) < 2 * metrics.lineSpacing());
     }
 
     void oauthTokenUrl_data()

@@ -112,7 +112,9 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
         head->layout()->addWidget(filter);
     }
     static_cast<QBoxLayout *>(head->layout())->addStretch();
-    head->layout()->addWidget(PaneStyle::captionLabel(Fmt::relative(item.createdAt)));
+    QLabel *age = PaneStyle::captionLabel(Fmt::relative(item.createdAt));
+    age->setWordWrap(false); // "3 days ago" on one line beside the stretch
+    head->layout()->addWidget(age);
     lines->addWidget(head);
 
     if (!item.prompt.isEmpty()) {

@@ -269,7 +269,10 @@ QWidget *OptikonPane::modelRow(const QString &name, const QString &task, const Q
         PaneStyle::limitLines(detail, 2);
         text->layout()->addWidget(detail);
     }
-    Row line { spacing(10), text, Stretch() };
+    // The name and description take the row's width: beside a stretch the wrapping description
+    // would keep only a narrow column.
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Row line { spacing(10), text };
     if (size) {
         auto *sizeLabel = PaneStyle::captionLabel(*size);
         sizeLabel->setObjectName(QStringLiteral("size"));

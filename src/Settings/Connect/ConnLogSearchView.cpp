@@ -83,6 +83,7 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
     m_limit->setCurrentIndex(int(ConnLogSearchModel::limits().indexOf(model->limit)));
     m_limit->setFixedWidth(80);
     m_limit->setToolTip(tr("Maximum lines shown"));
+    m_caption->setWordWrap(false); // "Showing 200 of 2000 matches" on one line beside the stretch
     m_search->setDefault(true);
     m_export->setToolTip(tr("Save every log line in the date range (ignores keyword and level)"));
     for (QDateTimeEdit *edit : { m_from, m_to }) {

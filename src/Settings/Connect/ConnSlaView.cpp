@@ -114,6 +114,7 @@ void ConnSlaView::refresh()
         QWidget *status = nullptr;
         if (const auto s = model->status(id)) {
             auto *line = PaneStyle::captionLabel(s->text);
+            line->setWordWrap(false); // one short line beside the stretch, not a narrow column
             line->setStyleSheet(s->met ? u"color: #248a3d;"_s : u"color: #d70015;"_s);
             status = line;
         }
