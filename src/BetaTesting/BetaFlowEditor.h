@@ -36,6 +36,9 @@ public:
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
     void updateEditorGeometry(
         QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override;
+    // The rows are always open: Return and Escape reach the sheet (Save, Cancel) instead of
+    // committing or closing a row.
+    bool eventFilter(QObject *, QEvent *) override { return false; }
 
 private:
     BetaFlowEditorModel &m_editor;

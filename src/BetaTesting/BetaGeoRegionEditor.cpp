@@ -74,9 +74,7 @@ BetaGeoRegionEditor::BetaGeoRegionEditor(BetaGeoRegionEditorModel &model, QWidge
     auto *proxyForm = new QFormLayout(proxy);
     proxyForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     proxyForm->addRow(tr("Proxy URL"),
-        regionField(model, &BetaGeoRegion::proxyUrl, u"proxyUrl"_s,
-            u"http"
-            u"://proxy.example.com:8080"_s));
+        regionField(model, &BetaGeoRegion::proxyUrl, u"proxyUrl"_s, u"http://proxy.example.com:8080"_s));
     proxyForm->addRow(tr("Username"), regionField(model, &BetaGeoRegion::proxyUsername, u"proxyUsername"_s));
     m_password = new QLineEdit;
     m_password->setObjectName(u"password"_s);

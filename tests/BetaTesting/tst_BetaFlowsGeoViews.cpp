@@ -212,7 +212,10 @@ private Q_SLOTS:
         flowGrab(*sheet, u"flow-editor"_s);
 
         f.runner.clearRequests();
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        // Escape in a row's field closes the sheet, as anywhere in it.
+        auto *value = list->indexWidget(actions->index(1))->findChild<QLineEdit *>(u"value"_s);
+        value->setFocus();
+        QTest::keyClick(value, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->isVisible());
         QCOMPARE(f.runner.requests().size(), 0);
     }
@@ -262,6 +265,8 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->findChild<QLineEdit *>(u"latitude"_s), u"52,52"_s);
         QVERIFY(!sheet->saveButton()->isEnabled());
         QCOMPARE(sheet->issueLabel()->text(), u"Latitude must be a number"_s);
+        QTest::keyClick(sheet->findChild<QLineEdit *>(u"latitude"_s), Qt::Key_Return);
+        QVERIFY(sheet->isVisible() && !sheet->model().isSaving()); // Return does nothing while Save is off
         QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u" West"_s);
         QCOMPARE(sheet->titleLabel()->text(), u"Edit EU West"_s);
         flowGrab(*sheet, u"region-editor"_s);
