@@ -2,6 +2,7 @@
 #include "BetaTesting/BetaReportAI.h"
 #include "BetaTesting/BetaReportAIModel.h"
 #include "BetaTesting/BetaReportView.h"
+#include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
@@ -336,6 +337,33 @@ private Q_SLOTS:
         f.choose(BetaReportModel::ReportTab::Ai);
         QVERIFY(!f.view->aiTab()->model().postmortem());
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 1);
+    }
+
+    void aiErrorText_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString none = u"No AI provider is available. Add one in Settings → AI Models."_s;
+        QTest::newRow("503") << 503 << u"Busy"_s << none;
+        QTest::newRow("not configured") << 500 << u"Model not configured"_s << none;
+        QTest::newRow("providers failed") << 502 << u"All providers failed"_s << none;
+        QTest::newRow("case matters") << 500 << u"Not Configured"_s << u"Not Configured"_s;
+        QTest::newRow("other server error") << 500 << u"Cluster store down"_s << u"Cluster store down"_s;
+        QTest::newRow("unauthorized")
+            << 401 << QString() << u"Your runner session has expired. Sign in again."_s;
+        QTest::newRow("no answer")
+            << 0 << QString()
+            << u"The runner isn't responding. It may be restarting; try again in a moment."_s;
+    }
+    void aiErrorText()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const RunnerError error = status == 0 ? RunnerError::unreachable(u"refused"_s)
+            : status == 401                   ? RunnerError::unauthorized()
+                                              : RunnerError::server(status, message);
+        QTEST(BetaRequests::aiError(error), "text");
     }
 
     void aiFailuresAndLinks()
