@@ -92,12 +92,9 @@ AppTestRunDetailModel::~AppTestRunDetailModel()
 
 void AppTestRunDetailModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    m_events.start(
+        this, m_app.events(), [this] { return load(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 void AppTestRunDetailModel::setSelection(const std::optional<QString> &id)
@@ -417,23 +414,6 @@ bool AppTestRunDetailModel::accepts(const RunnerEvent &event) const
         QStringLiteral("app_test_progress"), QStringLiteral("app_test_result"),
         QStringLiteral("app_test_confidence_update"), QStringLiteral("app_test_ai_explanation") };
     return types.contains(event.type());
-}
-
-QCoro::Task<> AppTestRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (auto event = co_await events.next(cancel)) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await load();
-            if (!self || cancel.isCancelled())
-                co_return;
-        }
-        co_await handle(*event);
-        if (!self || cancel.isCancelled())
-            co_return;
-    }
 }
 
 QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)

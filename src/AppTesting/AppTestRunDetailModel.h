@@ -27,6 +27,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/PageEvents.h"
 #include "TestingKit/TestingTextItem.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
@@ -166,7 +167,6 @@ Q_SIGNALS:
     void explainingChanged();
 
 private:
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(
         QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
     UrlPath runPath(const QStringList &tail = {}) const;
@@ -195,10 +195,9 @@ private:
     std::optional<TestingTextItem> m_textSheet;
     QSet<QString> m_explaining;
     quint64 m_generation = 0;
-    bool m_started = false;
     CancellationSource m_lifetime;
     TaskRunner m_refresh;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 // The run notes editor's state: the text against the run's notes, the 65,536-character limit

@@ -46,18 +46,14 @@ using ResultRows = AppTestResultsTableModel;
 
 // The results table's cells: a status capsule (and the flaky mark), the scenario over its viewport,
 // monospaced step counts and times.
-class ResultCellDelegate : public QStyledItemDelegate
+class ResultCellDelegate : public AppTestCellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using AppTestCellDelegate::AppTestCellDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        if (QStyle *style = background.widget ? background.widget->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+        paintBackground(painter, option, index);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QRect box = option.rect.adjusted(6, 0, -6, 0);
@@ -69,20 +65,7 @@ public:
         const QString text = index.data().toString();
         switch (index.column()) {
         case ResultRows::StatusColumn: {
-            small.setWeight(QFont::Medium);
-            const QFontMetrics metrics(small);
-            const QString title = statusTitle(text);
-            const QColor tint = Theme::color(RunStatus::color(text));
-            const int width = std::min(metrics.horizontalAdvance(title) + 14, box.width());
-            const QRect pill(
-                box.left(), box.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
-            QPainterPath path;
-            path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-            painter->fillPath(path, Theme::withAlpha(tint, 0.13));
-            painter->setFont(small);
-            painter->setPen(tint);
-            painter->drawText(
-                pill, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, pill.width() - 8));
+            const QRect pill = paintStatusCapsule(painter, box, text, option.font);
             if (index.data(ResultRows::FlakyRole).isValid())
                 Icons::get(QStringLiteral("wind"), Theme::color(NamedColor::Orange))
                     .paint(painter, QRect(pill.right() + 5, box.center().y() - 6, 12, 12));
@@ -125,16 +108,6 @@ QFrame *runDivider()
     line->setFrameShape(QFrame::HLine);
     line->setForegroundRole(QPalette::Mid);
     return line;
-}
-
-QStringList runMenuTitles(QMenu &menu)
-{
-    QStringList titles;
-    for (QAction *action : menu.actions())
-        titles.append(action->isSeparator()
-                ? QString()
-                : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
-    return titles;
 }
 
 } // namespace
@@ -550,14 +523,14 @@ QStringList AppTestRunDetailView::moreTitles()
 {
     QMenu menu;
     fillMore(menu);
-    return runMenuTitles(menu);
+    return appTestMenuTitles(menu);
 }
 
 QStringList AppTestRunDetailView::rowMenuTitles(const QString &resultId)
 {
     QMenu menu;
     fillRowMenu(menu, resultId);
-    return runMenuTitles(menu);
+    return appTestMenuTitles(menu);
 }
 
 void AppTestRunDetailView::fillMore(QMenu &menu)

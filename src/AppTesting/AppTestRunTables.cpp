@@ -1,6 +1,9 @@
 #include "AppTesting/AppTestRunTables.h"
 
+#include "AppModel/AppModel.h"
+#include "AppTesting/AppTestRunsModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/RunStatus.h"
 
 #include <algorithm>
 
@@ -222,6 +225,154 @@ QVariant AppTestLiveStepsModel::data(const QModelIndex &index, int role) const
         return step.error ? QVariant(*step.error) : QVariant();
     default:
         return {};
+    }
+}
+
+// ---- runs ----
+
+AppTestRunsTableModel::AppTestRunsTableModel(AppTestRunsModel &page, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_page(page)
+{
+    connect(&page, &AppTestRunsModel::runsChanged, this, &AppTestRunsTableModel::rebuild);
+    connect(&page, &AppTestRunsModel::sortChanged, this, &AppTestRunsTableModel::rebuild);
+    rebuild();
+}
+
+void AppTestRunsTableModel::rebuild()
+{
+    beginResetModel();
+    m_rows = m_page.sortedRuns();
+    endResetModel();
+}
+
+int AppTestRunsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int AppTestRunsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const AppTestRun &run = m_rows[index.row()];
+    const bool active = RunStatus::isActive(run.status);
+    switch (role) {
+    case IdRole:
+        return run.id;
+    case StatusRole:
+        return run.status;
+    case DryRunRole:
+        return run.isDryRun;
+    case NotesRole:
+        return run.notes && !run.notes->isEmpty() ? QVariant(*run.notes) : QVariant();
+    case PhaseRole:
+        return active && run.phaseDetail ? QVariant(*run.phaseDetail) : QVariant();
+    case FailedRole:
+        return run.scenariosFailed >= 1 ? QVariant(run.scenariosFailed) : QVariant();
+    case PassRateRole:
+        return run.scenariosTotal >= 1 ? QVariant(double(run.scenariosPassed) / double(run.scenariosTotal))
+                                       : QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == StatusColumn && run.notes && !run.notes->isEmpty())
+            return *run.notes;
+        return {};
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case StatusColumn:
+            return run.status;
+        case StartedColumn:
+            return AppTestRunsModel::startedText(run);
+        case EnvironmentColumn:
+            return run.environment;
+        case ScenariosColumn:
+            return QString(QString::number(run.scenariosPassed) + u'/' + QString::number(run.scenariosTotal));
+        case PassRateColumn:
+            return run.scenariosTotal >= 1
+                ? Fmt::percent(double(run.scenariosPassed) / double(run.scenariosTotal))
+                : QStringLiteral("\u2014");
+        case DurationColumn: {
+            const QDateTime now = m_page.app().clock().now();
+            if (!active)
+                return Fmt::duration(run.effectiveDurationMs(now));
+            if (!run.startedAt)
+                return QStringLiteral("\u2014");
+            return Fmt::duration(double(run.startedAt->msecsTo(now)));
+        }
+        case TriggerColumn:
+            return run.parentRunId ? QStringLiteral("Rerun") : run.trigger();
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant AppTestRunsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles { QStringLiteral("Status"), QStringLiteral("Started"),
+        QStringLiteral("Environment"), QStringLiteral("Scenarios"), QStringLiteral("Pass Rate"),
+        QStringLiteral("Duration"), QStringLiteral("Trigger") };
+    return titles.value(section);
+}
+
+int AppTestRunsTableModel::columnOf(int sortColumn)
+{
+    using Sort = AppTestRunsModel::SortColumn;
+    switch (Sort(sortColumn)) {
+    case Sort::Status:
+        return StatusColumn;
+    case Sort::Started:
+        return StartedColumn;
+    case Sort::Environment:
+        return EnvironmentColumn;
+    case Sort::Scenarios:
+        return ScenariosColumn;
+    case Sort::Duration:
+        return DurationColumn;
+    case Sort::Trigger:
+        return TriggerColumn;
+    }
+    return StartedColumn;
+}
+
+void AppTestRunsTableModel::sort(int column, Qt::SortOrder order)
+{
+    using Sort = AppTestRunsModel::SortColumn;
+    static const QHash<int, Sort> columns { { StatusColumn, Sort::Status }, { StartedColumn, Sort::Started },
+        { EnvironmentColumn, Sort::Environment }, { ScenariosColumn, Sort::Scenarios },
+        { DurationColumn, Sort::Duration }, { TriggerColumn, Sort::Trigger } };
+    if (!columns.contains(column))
+        return;
+    m_page.setSort({ columns.value(column), order });
+}
+
+QString AppTestRunsTableModel::idAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QString();
+}
+
+int AppTestRunsTableModel::rowOf(const QString &id) const
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].id == id)
+            return int(row);
+    }
+    return -1;
+}
+
+void AppTestRunsTableModel::tick()
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (RunStatus::isActive(m_rows[row].status))
+            Q_EMIT dataChanged(index(int(row), DurationColumn), index(int(row), DurationColumn));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The run page's two lists as item models over its state: the results table (the filtered and
-// sorted results, kept in place as live results arrive: an appended result is inserted at its
+// The run page's two lists and the runs page's table as item models over its state: the results table (the
+// filtered and sorted results, kept in place as live results arrive: an appended result is inserted at its
 // place, a replaced one moves to its new place, only a load resets) and the live steps, most
 // advanced first. Main thread.
 #include "AppTesting/AppTestRunDetailModel.h"
@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 
 namespace Pelorin {
+
+class AppTestRunsModel;
 
 class AppTestResultsTableModel : public QAbstractTableModel
 {
@@ -60,6 +62,53 @@ public:
 private:
     AppTestRunDetailModel &m_page;
     qsizetype m_count = 0;
+};
+
+// The runs page's table: the project's runs in the page's sort, rebuilt when they change; only the
+// Duration cells of active runs change on their own, once a second.
+class AppTestRunsTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column {
+        StatusColumn,
+        StartedColumn,
+        EnvironmentColumn,
+        ScenariosColumn,
+        PassRateColumn,
+        DurationColumn,
+        TriggerColumn,
+        ColumnCount
+    };
+    enum Role {
+        IdRole = Qt::UserRole + 100,
+        StatusRole,
+        DryRunRole,
+        NotesRole, // the notes, when not empty
+        PhaseRole, // an active run's phase detail
+        FailedRole, // failed scenarios, when 1 or more
+        PassRateRole, // passed over total, without scenarios nothing
+    };
+
+    AppTestRunsTableModel(AppTestRunsModel &page, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order) override; // "Pass Rate" does not sort
+
+    QString idAt(int row) const;
+    int rowOf(const QString &id) const;
+    static int columnOf(int sortColumn);
+    // The Duration cells of the active runs changed: the clock moved.
+    void tick();
+
+private:
+    void rebuild();
+
+    AppTestRunsModel &m_page;
+    QList<AppTestRun> m_rows;
 };
 
 } // namespace Pelorin

@@ -1,11 +1,17 @@
 #include "AppTesting/AppTestViewKit.h"
 
+#include "Shared/RunStatus.h"
 #include "TestingKit/TestingFiles.h"
+#include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Theme.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace Pelorin {
@@ -20,6 +26,48 @@ QToolButton *appTestToolButton(const QString &text, const QString &symbol, const
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.85);
+    small.setWeight(QFont::Medium);
+    const QFontMetrics metrics(small);
+    const QString title = statusTitle(status);
+    const QColor tint = Theme::color(RunStatus::color(status));
+    const int width = std::min(metrics.horizontalAdvance(title) + 14, box.width());
+    const QRect pill(box.left(), box.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    painter->fillPath(path, Theme::withAlpha(tint, 0.13));
+    painter->setFont(small);
+    painter->setPen(tint);
+    painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, pill.width() - 8));
+    painter->restore();
+    return pill;
+}
+
+QStringList appTestMenuTitles(QMenu &menu)
+{
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator()
+                ? QString()
+                : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+    return titles;
+}
+
+void AppTestCellDelegate::paintBackground(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    if (QStyle *style = background.widget ? background.widget->style() : nullptr)
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
 }
 
 AppTestFiles appTestDesktopFiles(std::shared_ptr<QPointer<QWidget>> host)

@@ -3,9 +3,14 @@
 // opener a page model is given.
 #include "AppTesting/AppTestFiles.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <memory>
 
+class QMenu;
+class QPainter;
+class QRect;
 class QToolButton;
 class QWidget;
 
@@ -13,6 +18,25 @@ namespace Pelorin {
 
 // Text beside its symbol, flat, with the pointing hand.
 QToolButton *appTestToolButton(const QString &text, const QString &symbol, const QString &help);
+
+// A status word on its tinted capsule at the left of `box`, centred on its height, in a smaller
+// `font`; the capsule's rectangle.
+QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font);
+
+// A menu's items as shown; a disabled item ends in " (disabled)", a divider is "".
+QStringList appTestMenuTitles(QMenu &menu);
+
+// A table delegate that paints its cells itself over the style's row background.
+class AppTestCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    // The selection and alternate background of the cell, without its text.
+    void paintBackground(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+};
 
 // The kit's save panel over whatever widget `host` holds when it opens, the clipboard as plain text
 // and the desktop's file opener.

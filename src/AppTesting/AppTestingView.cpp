@@ -7,6 +7,7 @@
 #include "AppTesting/AppTestProjectsTableModel.h"
 #include "AppTesting/AppTestReportView.h"
 #include "AppTesting/AppTestRunDetailView.h"
+#include "AppTesting/AppTestRunsView.h"
 #include "AppTesting/AppTestScenariosView.h"
 #include "AppTesting/AppTestViewKit.h"
 #include "AppTesting/StartAppTestSheet.h"
@@ -130,20 +131,6 @@ protected:
 private:
     bool m_monospaced;
 };
-
-// A page this build does not have yet: its title and one line.
-QWidget *standInPage(NavPath &path, const QString &title, const QString &line)
-{
-    auto *frame = new PageFrame(title, {});
-    frame->setBackVisible(true);
-    QObject::connect(frame, &PageFrame::backRequested, frame, [&path] { path.pop(); });
-    auto *label = new QLabel(line);
-    label->setTextFormat(Qt::PlainText);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setAlignment(Qt::AlignCenter);
-    frame->setBody(label);
-    return frame;
-}
 
 } // namespace
 
@@ -381,7 +368,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     NavPath &path = m_model->path();
     switch (route->kind) {
     case AppTestRoute::Kind::Project:
-        return standInPage(path, route->project.name, tr("The run history of this project opens here."));
+        return AppTestRunsView::make(m_model->app(), route->project, path);
     case AppTestRoute::Kind::Run:
         return AppTestRunDetailView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Report:
@@ -466,12 +453,7 @@ QStringList AppTestingView::menuTitles(const QSet<QString> &ids)
 {
     QMenu menu;
     fillMenu(menu, ids);
-    QStringList titles;
-    for (QAction *action : menu.actions())
-        titles.append(action->isSeparator()
-                ? QString()
-                : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
-    return titles;
+    return appTestMenuTitles(menu);
 }
 
 void AppTestingView::fillMenu(QMenu &menu, const QSet<QString> &ids)

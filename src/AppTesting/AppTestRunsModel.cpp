@@ -1,0 +1,427 @@
+#include "AppTesting/AppTestRunsModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Shared/RunStatus.h"
+#include "TestingKit/TestingRules.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
+namespace Pelorin {
+
+namespace {
+
+JSONValue runsEmptyObject()
+{
+    return JSONValue::object(QList<JSONValue::Member>());
+}
+
+bool runsFinished(const AppTestRun &run)
+{
+    return !RunStatus::isActive(run.status);
+}
+
+} // namespace
+
+AppTestRunsModel::AppTestRunsModel(AppModel &app, NavPath &path, AppTestProject project, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_path(path)
+    , m_project(std::move(project))
+    , m_toast(app.clock())
+{ }
+
+AppTestRunsModel::~AppTestRunsModel()
+{
+    m_lifetime.cancel();
+}
+
+void AppTestRunsModel::start()
+{
+    m_events.start(
+        this, m_app.events(), [this] { return load(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
+}
+
+void AppTestRunsModel::setSelection(const QSet<QString> &ids)
+{
+    if (m_selection == ids)
+        return;
+    m_selection = ids;
+    Q_EMIT selectionChanged();
+}
+
+void AppTestRunsModel::setSort(Sort sort)
+{
+    if (m_sort == sort)
+        return;
+    m_sort = sort;
+    Q_EMIT sortChanged();
+}
+
+void AppTestRunsModel::clearActionError()
+{
+    if (!m_actionError)
+        return;
+    m_actionError.reset();
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestRunsModel::failAction(const RunnerError &error)
+{
+    m_actionError = TestingText::failure(error);
+    Q_EMIT actionErrorChanged();
+}
+
+void AppTestRunsModel::setLoadState(LoadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT loadStateChanged();
+}
+
+// ---- derived ----
+
+QList<AppTestRun> AppTestRunsModel::sortedRuns() const
+{
+    QList<AppTestRun> rows = m_runs;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const QDateTime now = m_app.clock().now();
+    const auto less = [&](const AppTestRun &a, const AppTestRun &b) {
+        switch (m_sort.column) {
+        case SortColumn::Status:
+            return collator.compare(a.status, b.status) < 0;
+        case SortColumn::Started:
+            return a.startedSortKey() < b.startedSortKey();
+        case SortColumn::Environment:
+            return collator.compare(a.environment, b.environment) < 0;
+        case SortColumn::Scenarios:
+            return a.scenariosPassed < b.scenariosPassed;
+        case SortColumn::Duration:
+            return a.effectiveDurationMs(now) < b.effectiveDurationMs(now);
+        case SortColumn::Trigger:
+            return collator.compare(a.trigger(), b.trigger()) < 0;
+        }
+        return false;
+    };
+    if (m_sort.order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(b, a); });
+    return rows;
+}
+
+QList<AppTestRun> AppTestRunsModel::counted(const QList<AppTestRun> &runs)
+{
+    QList<AppTestRun> kept;
+    for (const AppTestRun &run : runs) {
+        if (runsFinished(run) && run.scenariosTotal > 0)
+            kept.append(run);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const AppTestRun &a, const AppTestRun &b) { return a.startedSortKey() > b.startedSortKey(); });
+    return kept;
+}
+
+std::optional<double> AppTestRunsModel::passRate(const QList<AppTestRun> &runs)
+{
+    const QList<AppTestRun> newest = counted(runs).first(std::min(counted(runs).size(), passRateRuns));
+    if (newest.isEmpty())
+        return std::nullopt;
+    double sum = 0;
+    for (const AppTestRun &run : newest)
+        sum += double(run.scenariosPassed) / double(run.scenariosTotal);
+    return sum / double(newest.size());
+}
+
+QList<double> AppTestRunsModel::trend(const QList<AppTestRun> &runs)
+{
+    const QList<AppTestRun> all = counted(runs);
+    QList<double> values;
+    for (qsizetype i = std::min(all.size(), trendRuns) - 1; i >= 0; --i)
+        values.append(double(all[i].scenariosPassed) / double(all[i].scenariosTotal));
+    return values;
+}
+
+qsizetype AppTestRunsModel::activeCount() const
+{
+    return std::count_if(m_runs.begin(), m_runs.end(), [](const AppTestRun &r) { return !runsFinished(r); });
+}
+
+std::optional<QString> AppTestRunsModel::scheduleDetail() const
+{
+    if (!m_project.scheduleEnabled)
+        return std::nullopt;
+    return u"Scheduled " + m_project.scheduleCron.value_or(QString());
+}
+
+std::optional<AppTestRun> AppTestRunsModel::previousRun(const AppTestRun &run) const
+{
+    const AppTestRun *best = nullptr;
+    for (const AppTestRun &candidate : m_runs) {
+        if (!runsFinished(candidate) || candidate.id == run.id
+            || !(candidate.startedSortKey() < run.startedSortKey()))
+            continue;
+        if (!best || candidate.startedSortKey() > best->startedSortKey())
+            best = &candidate;
+    }
+    return best ? std::optional(*best) : std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> AppTestRunsModel::comparePair(const QSet<QString> &ids) const
+{
+    if (ids.size() != 2)
+        return std::nullopt;
+    QList<AppTestRun> two;
+    for (const AppTestRun &run : m_runs) {
+        if (ids.contains(run.id))
+            two.append(run);
+    }
+    if (two.size() != 2)
+        return std::nullopt;
+    std::stable_sort(two.begin(), two.end(),
+        [](const AppTestRun &a, const AppTestRun &b) { return a.startedSortKey() < b.startedSortKey(); });
+    return std::pair(two[0].id, two[1].id);
+}
+
+std::optional<AppTestRun> AppTestRunsModel::firstOf(const QSet<QString> &ids) const
+{
+    for (const AppTestRun &run : m_runs) {
+        if (ids.contains(run.id))
+            return run;
+    }
+    return std::nullopt;
+}
+
+std::optional<AppTestRun> AppTestRunsModel::deletable() const
+{
+    if (m_selection.size() != 1)
+        return std::nullopt;
+    const std::optional<AppTestRun> run = firstOf(m_selection);
+    if (!run || !runsFinished(*run))
+        return std::nullopt;
+    return run;
+}
+
+QString AppTestRunsModel::startedText(const AppTestRun &run)
+{
+    return run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
+                         : QStringLiteral("\u2014");
+}
+
+// ---- loads ----
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunsModel::send(
+    QByteArray method, QStringList segments, std::optional<JSONValue> body)
+{
+    HttpRequest request { .method = std::move(method),
+        .path = UrlPath::segments(QStringList { QStringLiteral("app-testing") } + segments),
+        .body = std::move(body) };
+    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+}
+
+void AppTestRunsModel::refresh()
+{
+    m_refresh.start([this](CancellationToken) { return load(); });
+}
+
+QCoro::Task<> AppTestRunsModel::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++m_generation;
+    setLoadState(LoadState::loading());
+    HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"),
+                              QStringLiteral("projects"), m_project.id, QStringLiteral("runs") }),
+        .query = { { QStringLiteral("limit"), QString::number(runLimit) } } };
+    request.cancel = m_lifetime.token();
+    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    if (!self || generation != m_generation)
+        co_return;
+    if (!reply) {
+        setLoadState(WFRunner::isCancellation(reply.error())
+                ? LoadState::idle()
+                : LoadState::failed(TestingText::failure(reply.error())));
+        co_return;
+    }
+    QList<AppTestRun> runs;
+    for (const JSONValue &element : (*reply)["runs"].elements())
+        runs.append(AppTestRun::fromJSON(element));
+    m_runs = std::move(runs);
+    Q_EMIT runsChanged();
+    setLoadState(LoadState::loaded());
+}
+
+QCoro::Task<> AppTestRunsModel::reloadProject()
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("projects") };
+    const auto reply = co_await send("GET", std::move(segments));
+    if (!self || !reply)
+        co_return;
+    for (const JSONValue &element : (*reply)["projects"].elements()) {
+        AppTestProject project = AppTestProject::fromJSON(element);
+        if (project.id == m_project.id) {
+            if (project != m_project) {
+                m_project = std::move(project);
+                Q_EMIT projectChanged();
+            }
+            co_return;
+        }
+    }
+}
+
+// ---- events ----
+
+bool AppTestRunsModel::accepts(const RunnerEvent &event) const
+{
+    return event.type() == u"app_test_progress" && event.projectId() == m_project.id;
+}
+
+QCoro::Task<> AppTestRunsModel::handle(RunnerEvent event)
+{
+    if (!accepts(event))
+        co_return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; event.runId() && i < m_runs.size(); ++i) {
+        if (m_runs[i].id == *event.runId()) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) {
+        co_await load();
+        co_return;
+    }
+    m_runs[at].apply(event.payload(), m_app.clock().now());
+    Q_EMIT runsChanged();
+    const std::optional<QString> status = event.status();
+    if (status && RunnerEvent::terminalStatuses.contains(*status))
+        co_await load();
+}
+
+// ---- actions ----
+
+void AppTestRunsModel::push(const AppTestRoute &route)
+{
+    m_path.push(route.toVariant());
+}
+
+QCoro::Task<> AppTestRunsModel::remove(QString runId)
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("runs"), runId };
+    const auto reply = co_await send("DELETE", std::move(segments));
+    if (!self)
+        co_return;
+    if (reply) {
+        QSet<QString> selection = m_selection;
+        selection.remove(runId);
+        setSelection(selection);
+    } else {
+        failAction(reply.error());
+    }
+    co_await load();
+}
+
+QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("projects"), m_project.id, QStringLiteral("cleanup-runs") };
+    const auto reply = co_await send("POST", std::move(segments), std::move(body));
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(reply.error());
+        co_return;
+    }
+    m_toast.show(u"Deleted " + QString::number((*reply)["deleted"].intValue().value_or(0)) + u" runs");
+    co_await load();
+}
+
+QCoro::Task<> AppTestRunsModel::toggle(QString action)
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("projects"), m_project.id, action };
+    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(reply.error());
+        co_return;
+    }
+    co_await reloadProject();
+}
+
+QCoro::Task<> AppTestRunsModel::stop(QString runId)
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("stop") };
+    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply)
+        failAction(reply.error());
+    co_await load();
+}
+
+QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
+{
+    QPointer self(this);
+    QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("rerun-failed") };
+    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    if (!self)
+        co_return;
+    if (!reply) {
+        failAction(reply.error());
+        co_return;
+    }
+    if (const std::optional<QString> id = (*reply)["runId"].string())
+        openRun(*id);
+    co_await load();
+}
+
+void AppTestRunsModel::openRun(const QString &runId)
+{
+    push(AppTestRoute::run(runId, m_project.name));
+}
+
+void AppTestRunsModel::openReport(const QString &runId)
+{
+    push(AppTestRoute::report(runId, m_project.name));
+}
+
+void AppTestRunsModel::compare(const QString &runA, const QString &runB)
+{
+    push(AppTestRoute::compare(m_project.id, runA, runB));
+}
+
+void AppTestRunsModel::openScenarios()
+{
+    push(AppTestRoute::scenarios(m_project));
+}
+
+void AppTestRunsModel::openAnalytics()
+{
+    push(AppTestRoute::analytics(m_project.id));
+}
+
+void AppTestRunsModel::runStarted(const QString &runId)
+{
+    openRun(runId);
+    refresh();
+}
+
+void AppTestRunsModel::projectSaved()
+{
+    m_toast.show(QStringLiteral("Project saved"));
+    detach(reloadProject());
+}
+
+} // namespace Pelorin
+
+#include "moc_AppTestRunsModel.cpp"

@@ -1,0 +1,323 @@
+#include "AppTesting/AppTestRunTables.h"
+#include "AppTesting/AppTestRunsModel.h"
+#include "AppTesting/AppTestRunsView.h"
+#include "AppTestingFixture.h"
+#include "JsonFixture.h"
+#include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::json;
+
+namespace {
+
+const QString runsKey = u"GET /api/app-testing/projects/p1/runs"_s;
+const QString runsProjectsKey = u"GET /api/app-testing/projects"_s;
+
+AppTestProject runsProject(const QByteArray &extra = {})
+{
+    return AppTestProject::fromJSON(
+        json(R"({"id":"p1","name":"Shop","githubRepo":"acme/shop")" + extra + "}"));
+}
+
+// Runs from compact rows: id, status, start minute (-1: none), passed, total.
+QByteArray runsOf(std::initializer_list<std::tuple<const char *, const char *, int, int, int>> rows)
+{
+    QByteArray out = "{\"runs\":[";
+    bool first = true;
+    for (const auto &[id, status, minute, passed, total] : rows) {
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"id\":\"" + QByteArray(id) + "\",\"status\":\"" + QByteArray(status)
+            + "\",\"scenariosPassed\":" + QByteArray::number(passed)
+            + ",\"scenariosTotal\":" + QByteArray::number(total);
+        if (minute >= 0)
+            out += ",\"startedAt\":\"2026-01-01T10:" + QByteArray::number(minute).rightJustified(2, '0')
+                + ":00Z\"";
+        out += "}";
+    }
+    return out + "]}";
+}
+
+struct RunsPage
+{
+    NavPath path;
+    AppTestRunsModel model;
+    RunsPage(Test::AppTestingFixture &f, AppTestProject project = runsProject())
+        : model(*f.model, path, std::move(project))
+    { }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const AppTestRun &run : model.runs())
+            out.append(run.id);
+        return out;
+    }
+    std::optional<AppTestRoute> top() const { return AppTestRoute::fromVariant(path.top()); }
+};
+
+} // namespace
+
+class tst_AppTestRunsModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadAsksForTwoHundredRunsAndKeepsThemOnFailure()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runsOf({ { "a", "completed", 1, 1, 1 }, { "b", "running", 2, 0, 3 } }));
+        f.makeReady();
+        RunsPage page(f);
+        QCoro::waitFor(page.model.load());
+        QCOMPARE(page.model.loadState(), LoadState::loaded());
+        QCOMPARE(page.ids(), (QStringList { "a", "b" }));
+        QCOMPARE(f.runner.requests().last().rawQuery, QByteArray("limit=200"));
+        QCOMPARE(page.model.activeCount(), 1);
+        f.reply(runsKey, R"({"error":"Busy"})", 503);
+        QCoro::waitFor(page.model.load());
+        QCOMPARE(page.model.loadState(), LoadState::failed(u"Busy"_s));
+        QCOMPARE(page.ids(), (QStringList { "a", "b" }));
+        f.reply(runsKey, R"({"runs":{"a":1}})");
+        QCoro::waitFor(page.model.load());
+        QCOMPARE(page.model.loadState(), LoadState::loaded());
+        QVERIFY(page.ids().isEmpty());
+    }
+
+    void progressEventsPatchOrReload()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runsOf({ { "a", "running", 1, 0, 2 }, { "b", "running", 2, 0, 2 } }));
+        f.makeReady();
+        RunsPage page(f);
+        page.model.start();
+        QTRY_COMPARE(page.model.loadState(), LoadState::loaded());
+        QCOMPARE(f.count(runsKey), 1);
+        // Another project, or none, even for a listed run: nothing.
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p2","runId":"a","status":"completed"})");
+        f.pushEvent(R"({"type":"app_test_progress","runId":"a","status":"completed"})");
+        // A listed run: patched in place; a finished word outside the three: no reload.
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"a","scenariosPassed":1})");
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"b","status":"cancelled"})");
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"a","phaseDetail":"marker"})");
+        QTRY_COMPARE(page.model.runs()[0].phaseDetail, u"marker"_s);
+        QCOMPARE(page.model.runs()[0].scenariosPassed, 1);
+        QCOMPARE(page.model.runs()[1].status, u"cancelled"_s);
+        QVERIFY(page.model.runs()[1].completedAt);
+        QCOMPARE(f.count(runsKey), 1);
+        // A run not listed reloads once; a terminal status patches, then reloads.
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"new","status":"running"})");
+        QTRY_COMPARE(f.count(runsKey), 2);
+        f.reply(runsKey, runsOf({ { "a", "completed", 1, 2, 2 } }));
+        f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"a","status":"completed"})");
+        QTRY_COMPARE(page.ids(), QStringList { "a" });
+        QCOMPARE(f.count(runsKey), 3);
+    }
+
+    void theHeaderCountsFinishedRunsWithScenarios()
+    {
+        QList<AppTestRun> runs;
+        const auto add = [&runs](const char *status, int minute, int passed, int total) {
+            QByteArray object = "{\"status\":\"" + QByteArray(status) + "\",\"scenariosPassed\":"
+                + QByteArray::number(passed) + ",\"scenariosTotal\":" + QByteArray::number(total);
+            if (minute >= 0)
+                object += ",\"startedAt\":\"2026-01-01T10:"
+                    + QByteArray::number(minute).rightJustified(2, '0') + ":00Z\"";
+            runs.append(AppTestRun::fromJSON(json(object + "}")));
+        };
+        add("running", 50, 1, 1);
+        add("completed", 40, 0, 0); // no scenarios
+        QVERIFY(!AppTestRunsModel::passRate(runs));
+        QVERIFY(AppTestRunsModel::trend(runs).isEmpty());
+        add("completed", 1, 1, 1);
+        add("failed", 2, 0, 9);
+        QCOMPARE(*AppTestRunsModel::passRate(runs), 0.5); // each run weighs the same
+        QCOMPARE(AppTestRunsModel::trend(runs), (QList<double> { 1.0, 0.0 }));
+        runs.clear();
+        for (int i = 0; i < 12; ++i)
+            add("stopped", i, i < 2 ? 0 : 1, 1); // the two oldest failed
+        QCOMPARE(*AppTestRunsModel::passRate(runs), 1.0); // the ten newest
+        const QList<double> trend = AppTestRunsModel::trend(runs);
+        QCOMPARE(trend.size(), 12);
+        QCOMPARE(trend.first(), 0.0); // oldest on the left
+        QCOMPARE(trend.last(), 1.0);
+    }
+
+    void previousAndComparedRuns()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey,
+            runsOf({ { "new", "running", 30, 0, 1 }, { "tieA", "completed", 20, 1, 1 },
+                { "tieB", "failed", 20, 0, 1 }, { "old", "completed", 10, 1, 1 },
+                { "nostart", "completed", -1, 1, 1 } }));
+        f.makeReady();
+        RunsPage page(f);
+        QCoro::waitFor(page.model.load());
+        const auto previous = [&](const QString &id) {
+            const AppTestRun run = *page.model.firstOf({ id });
+            return page.model.previousRun(run).transform([](const AppTestRun &r) { return r.id; });
+        };
+        QCOMPARE(previous(u"new"_s), u"tieA"_s); // the first listed of two at the same time
+        QCOMPARE(previous(u"tieA"_s), u"old"_s);
+        QCOMPARE(previous(u"old"_s), u"nostart"_s); // no start is the earliest of all
+        QCOMPARE(previous(u"nostart"_s), std::nullopt);
+        QCOMPARE(page.model.comparePair({ u"new"_s, u"old"_s }), std::pair(u"old"_s, u"new"_s));
+        QCOMPARE(page.model.comparePair({ u"nostart"_s, u"old"_s }), std::pair(u"nostart"_s, u"old"_s));
+        QCOMPARE(page.model.comparePair({ u"gone"_s, u"old"_s }), std::nullopt);
+        QCOMPARE(page.model.comparePair({ u"new"_s, u"old"_s, u"tieA"_s }), std::nullopt);
+        // Sorted newest first by default; a run without a start last.
+        QCOMPARE(page.model.sortedRuns().last().id, u"nostart"_s);
+        QCOMPARE(page.model.sortedRuns().first().id, u"new"_s);
+        // The delete command: one selected finished run.
+        page.model.setSelection({ u"old"_s });
+        QCOMPARE(page.model.deletable().transform([](const AppTestRun &r) { return r.id; }), u"old"_s);
+        page.model.setSelection({ u"new"_s });
+        QVERIFY(!page.model.deletable());
+        page.model.setSelection({ u"old"_s, u"tieA"_s });
+        QVERIFY(!page.model.deletable());
+    }
+
+    void deleteCleanupAndToggle()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runsOf({ { "a", "completed", 1, 1, 1 } }));
+        f.makeReady();
+        RunsPage page(f, runsProject(R"(,"isPinned":false)"));
+        QCoro::waitFor(page.model.load());
+        page.model.setSelection({ u"a"_s });
+        // A failed delete keeps the selection and still reloads.
+        QCoro::waitFor(page.model.remove(u"a"_s));
+        QCOMPARE(page.model.actionError(), u"Not Found"_s);
+        QCOMPARE(page.model.selection(), QSet<QString> { u"a"_s });
+        QCOMPARE(f.count(runsKey), 2);
+        f.reply(u"DELETE /api/app-testing/runs/a"_s, "{}");
+        QCoro::waitFor(page.model.remove(u"a"_s));
+        QVERIFY(page.model.selection().isEmpty());
+        QCOMPARE(f.count(runsKey), 3);
+        // Cleanup: the body sent, the count read leniently; a failure does not reload.
+        const QString cleanupKey = u"POST /api/app-testing/projects/p1/cleanup-runs"_s;
+        f.reply(cleanupKey, R"({"deleted":1})");
+        QCoro::waitFor(page.model.cleanup(JSONValue::object({ { u"maxRuns"_s, JSONValue(50) } })));
+        QCOMPARE(f.lastBody(cleanupKey).serialize(), QByteArray(R"({"maxRuns":50})"));
+        QCOMPARE(page.model.toast().text(), u"Deleted 1 runs"_s);
+        QCOMPARE(f.count(runsKey), 4);
+        f.reply(cleanupKey, R"([])");
+        QCoro::waitFor(page.model.cleanup(JSONValue::object({ { u"retentionDays"_s, JSONValue(30) } })));
+        QCOMPARE(page.model.toast().text(), u"Deleted 0 runs"_s);
+        f.reply(cleanupKey, R"({"error":"Locked"})", 409);
+        QCoro::waitFor(page.model.cleanup(JSONValue::object({ { u"maxRuns"_s, JSONValue(50) } })));
+        QCOMPARE(page.model.actionError(), u"Locked"_s);
+        QCOMPARE(f.count(runsKey), 5);
+        // Pin: one request, then the project list brings the flag.
+        f.reply(u"POST /api/app-testing/projects/p1/pin"_s, "{}");
+        f.reply(runsProjectsKey, R"({"projects":[{"id":"p1","name":"Shop","isPinned":true}]})");
+        QCoro::waitFor(page.model.toggle(u"pin"_s));
+        QVERIFY(page.model.project().isPinned);
+        f.reply(runsProjectsKey, R"({"projects":[{"id":"other"}]})");
+        QCoro::waitFor(page.model.reloadProject());
+        QVERIFY(page.model.project().isPinned); // missing from the list: kept
+    }
+
+    void stopAndRerunFromTheTable()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runsOf({ { "a", "failed", 1, 0, 1 } }));
+        f.makeReady();
+        RunsPage page(f);
+        QCoro::waitFor(page.model.stop(u"a"_s)); // 404: the line, then the reload
+        QCOMPARE(page.model.actionError(), u"Not Found"_s);
+        QCOMPARE(f.count(runsKey), 1);
+        QCoro::waitFor(page.model.rerunFailed(u"a"_s)); // 404: the line, no reload
+        QCOMPARE(f.count(runsKey), 1);
+        f.reply(u"POST /api/app-testing/runs/a/rerun-failed"_s, R"({"runId":"b"})");
+        QCoro::waitFor(page.model.rerunFailed(u"a"_s));
+        QCOMPARE(page.top(), AppTestRoute::run(u"b"_s, u"Shop"_s));
+        QCOMPARE(f.count(runsKey), 2);
+        page.path.popToRoot();
+        f.reply(u"POST /api/app-testing/runs/a/rerun-failed"_s, R"("ok")");
+        QCoro::waitFor(page.model.rerunFailed(u"a"_s));
+        QVERIFY(page.path.isEmpty());
+        QCOMPARE(f.count(runsKey), 3);
+    }
+
+    void thePageShowsTheHeaderTableAndMenus()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey,
+            runsOf({ { "live", "running", -1, 0, 0 }, { "b", "failed", 20, 1, 3 },
+                { "a", "completed", 10, 2, 2 } }));
+        f.makeReady();
+        NavPath path;
+        AppTestRunsView view(new AppTestRunsModel(*f.model, path,
+            runsProject(",\"scheduleEnabled\":true,\"environments\":[{\"name\":\"Staging\",\"url\":\"https:"
+                        "\\/\\/staging.test\"}]")));
+        QAbstractItemModelTester tester(view.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.resize(1100, 700);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 3);
+        QCOMPARE(view.frame()->titleLabel()->text(), u"Shop"_s);
+        QCOMPARE(view.frame()->subtitleLabel()->text(), u"acme/shop"_s);
+        QCOMPARE(view.tileTexts(),
+            (QStringList { "3 (Scheduled )", "1", "67% (Grade D)", "1 (https://staging.test)" }));
+        QVERIFY(view.showsTrend());
+        QCOMPARE(view.trendValues(), (QList<double> { 1.0, 1.0 / 3 }));
+        QVERIFY(!view.environmentBanner()->isVisibleTo(&view));
+        QVERIFY(view.runButton()->isEnabled());
+        QCOMPARE(view.rows()->idAt(2), u"live"_s); // no start: the distant past
+        QCOMPARE(view.rows()->index(2, AppTestRunsTableModel::StartedColumn).data().toString(), u"\u2014"_s);
+        QCOMPARE(view.rows()->index(2, AppTestRunsTableModel::DurationColumn).data().toString(), u"\u2014"_s);
+        QCOMPARE(view.rowMenuTitles({ u"live"_s }),
+            (QStringList { "Open Run", "Open Report (disabled)", "Stop Run", "", "Copy Run ID",
+                "Delete Run\u2026 (disabled)" }));
+        QCOMPARE(view.rowMenuTitles({ u"b"_s }),
+            (QStringList { "Open Run", "Open Report", "Compare with Previous Run", "", "Copy Run ID",
+                "Delete Run\u2026" })); // failed, but no failed scenario counted: no rerun
+        QCOMPARE(view.rowMenuTitles({ u"b"_s, u"gone"_s }), QStringList());
+        QCOMPARE(view.rowMenuTitles({ u"b"_s, u"a"_s }), QStringList { "Compare Runs" });
+        view.model().setSelection({ u"a"_s, u"b"_s });
+        QVERIFY(view.projectMenuTitles().contains(u"Compare Selected Runs"_s));
+        QCOMPARE(view.table()->selectionModel()->selectedRows().size(), 2);
+        view.model().setSelection({ u"a"_s });
+        QCOMPARE(view.projectMenuTitles(),
+            (QStringList { "Edit Project\u2026", "Scenarios", "Analytics", "", "Pin Project",
+                "Archive Project", "Clean Up Old Runs\u2026" }));
+        QTest::keyClick(view.table(), Qt::Key_Return);
+        QCOMPARE(AppTestRoute::fromVariant(path.top()), AppTestRoute::run(u"a"_s, u"Shop"_s));
+    }
+
+    void aProjectWithoutEnvironmentsAsksForOne()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, R"({"runs":[]})");
+        f.makeReady();
+        NavPath path;
+        AppTestRunsView view(new AppTestRunsModel(*f.model, path, runsProject()));
+        view.show();
+        QTRY_COMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        QVERIFY(!view.runButton()->isEnabled());
+        QCOMPARE(view.runButton()->toolTip(), u"Add an environment first"_s);
+        QVERIFY(!view.emptyView()->findChild<QPushButton *>()->isEnabled());
+        QVERIFY(view.emptyView()->findChild<QLabel *>(u"emptyText"_s)->text().contains(u"acme/shop"_s));
+        QCOMPARE(view.tileTexts(), (QStringList { "0", "0", "\u2014 (Grade \u2014)", "0" }));
+        QVERIFY(!view.showsTrend());
+        QVERIFY(view.environmentBanner()->isVisibleTo(&view));
+        view.environmentBanner()->retryButton()->click();
+        QDialog *editor = nullptr;
+        QTRY_VERIFY((editor = view.findChild<QDialog *>()) && editor->isVisible());
+        editor->reject();
+    }
+};
+
+PELORIN_TEST(tst_AppTestRunsModel)
+#include "tst_AppTestRunsModel.moc"
