@@ -4,6 +4,8 @@
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "Shared/Clock.h"
+#include "Shared/RunStatus.h"
+#include "TestingKit/TestingRoles.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -29,10 +31,95 @@ const QStringList &BetaFindingAgeModel::severities()
     return list;
 }
 
+namespace {
+
+using AgeKey = BetaInsights::SortRule::Key;
+
+QList<BetaFindingColumn> ageColumns()
+{
+    return {
+        { QStringLiteral("Age"), 50, 50, int(AgeKey::Discovered),
+            [](const BetaFinding &f, int role, const QDateTime &now) -> QVariant {
+                const qint64 days = f.ageDays(now);
+                if (role == Qt::DisplayRole)
+                    return QString(QString::number(days) + u'd');
+                if (role == TestingRoles::Tint && (f.slaBreached || days >= 31))
+                    return int(f.slaBreached ? NamedColor::Red : NamedColor::Orange);
+                return {};
+            } },
+        { QStringLiteral("Severity"), 80, 80, int(AgeKey::Severity),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.severity.isEmpty() ? f.severity
+                                                : f.severity.first(1).toUpper() + f.severity.mid(1);
+                if (role == TestingRoles::Tint)
+                    return int(RunStatus::color(f.severity));
+                if (role == TestingRoles::Capsule)
+                    return true;
+                return {};
+            } },
+        { QStringLiteral("Finding"), 150, 300, int(AgeKey::Title),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                return role == Qt::DisplayRole ? QVariant(f.title) : QVariant();
+            } },
+        { QStringLiteral("Status"), 90, 90, int(AgeKey::Status),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return BetaInsights::statusLabel(f.workflowStatus);
+                if (role == TestingRoles::Tint)
+                    return int(BetaWorkflow::color(f.workflowStatus));
+                return {};
+            } },
+        { QStringLiteral("Assignee"), 80, 120, -1,
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.assigneeId.value_or(QStringLiteral("—"));
+                if (role == TestingRoles::Tint)
+                    return int(NamedColor::Secondary);
+                return {};
+            } },
+        { QStringLiteral("SLA"), 36, 36, -1,
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (!f.slaBreached)
+                    return {};
+                if (role == Qt::DecorationRole)
+                    return QStringLiteral("exclamationmark.circle.fill");
+                if (role == Qt::ToolTipRole)
+                    return QStringLiteral("SLA breached");
+                return {};
+            } },
+    };
+}
+
+} // namespace
+
 BetaFindingAgeModel::BetaFindingAgeModel(BetaTestingModel &page, QObject *parent)
     : QObject(parent)
     , m_page(page)
-{ }
+    , m_table(new BetaFindingsModel(
+          ageColumns(), [app = &page.app()] { return app->clock().now(); }, this))
+{
+    m_table->setFilter([this](const BetaFinding &f) { return isOpen(f) && inBucket(f); });
+    m_table->setLess([this](const BetaFinding &a, const BetaFinding &b) {
+        return BetaInsights::before(a, b, m_sortOrder);
+    });
+    connect(m_table, &BetaFindingsModel::sortRequested, this,
+        [this](int key, Qt::SortOrder) { setSortOrder(BetaInsights::clicked(m_sortOrder, AgeKey(key))); });
+}
+
+int BetaFindingAgeModel::sortColumn() const
+{
+    for (int column = 0; column < m_table->columns().size(); ++column)
+        if (m_table->columns()[column].sortKey == int(m_sortOrder.first().key))
+            return column;
+    return -1;
+}
+
+void BetaFindingAgeModel::rowsChanged()
+{
+    m_table->refilter();
+    Q_EMIT changed();
+}
 
 BetaFindingAgeModel::~BetaFindingAgeModel() = default;
 
@@ -73,7 +160,7 @@ void BetaFindingAgeModel::setIncludeResolved(bool on)
     if (on == m_includeResolved)
         return;
     m_includeResolved = on;
-    Q_EMIT changed();
+    rowsChanged();
 }
 
 void BetaFindingAgeModel::setBucket(std::optional<QString> label)
@@ -81,7 +168,7 @@ void BetaFindingAgeModel::setBucket(std::optional<QString> label)
     if (label == m_bucket)
         return;
     m_bucket = std::move(label);
-    Q_EMIT changed();
+    rowsChanged();
 }
 
 void BetaFindingAgeModel::setSortOrder(QList<BetaInsights::SortRule> order)
@@ -89,7 +176,7 @@ void BetaFindingAgeModel::setSortOrder(QList<BetaInsights::SortRule> order)
     if (order == m_sortOrder)
         return;
     m_sortOrder = std::move(order);
-    Q_EMIT changed();
+    rowsChanged();
 }
 
 qint64 BetaFindingAgeModel::age(const BetaFinding &finding) const
@@ -97,13 +184,28 @@ qint64 BetaFindingAgeModel::age(const BetaFinding &finding) const
     return finding.ageDays(m_page.app().clock().now());
 }
 
-QList<BetaFinding> BetaFindingAgeModel::open() const
+bool BetaFindingAgeModel::isOpen(const BetaFinding &finding) const
 {
     static const QStringList resolved { QStringLiteral("fixed"), QStringLiteral("verified"),
         QStringLiteral("wont-fix"), QStringLiteral("duplicate") };
+    return (m_includeResolved || !resolved.contains(finding.workflowStatus)) && finding.confirmed != -1;
+}
+
+bool BetaFindingAgeModel::inBucket(const BetaFinding &finding) const
+{
+    if (!m_bucket)
+        return true;
+    for (const Bucket &bucket : buckets())
+        if (bucket.label == *m_bucket)
+            return bucket.holds(age(finding));
+    return true; // a label of no bucket narrows nothing
+}
+
+QList<BetaFinding> BetaFindingAgeModel::open() const
+{
     QList<BetaFinding> list;
     for (const BetaFinding &finding : m_findings)
-        if ((m_includeResolved || !resolved.contains(finding.workflowStatus)) && finding.confirmed != -1)
+        if (isOpen(finding))
             list.append(finding);
     return list;
 }
@@ -136,11 +238,7 @@ int BetaFindingAgeModel::slaCount() const
 QList<BetaFinding> BetaFindingAgeModel::rows() const
 {
     QList<BetaFinding> list = open();
-    if (m_bucket) {
-        for (const Bucket &bucket : buckets())
-            if (bucket.label == *m_bucket)
-                list.removeIf([this, &bucket](const BetaFinding &f) { return !bucket.holds(age(f)); });
-    }
+    list.removeIf([this](const BetaFinding &f) { return !inBucket(f); });
     return BetaInsights::sorted(std::move(list), m_sortOrder);
 }
 
@@ -181,6 +279,7 @@ QCoro::Task<> BetaFindingAgeModel::load(QString projectId, CancellationToken can
         co_return;
     if (reply) {
         m_findings = BetaInsights::findingsIn(*reply);
+        m_table->setFindings(m_findings);
         m_state = LoadState::loaded();
     } else {
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));

@@ -11,6 +11,7 @@
 // - Ages are whole days to the clock's now, taken at each call.
 //
 // Main thread only. changed() fires after every change.
+#include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaInsights.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -65,6 +66,10 @@ public:
     QList<AgePoint> agePoints() const; // always 25: bucket by bucket, critical to info
     int slaCount() const;
     QList<BetaFinding> rows() const; // open, narrowed to the bucket, sorted
+    // The rows as the table shows them; a header click sorts them.
+    BetaFindingsModel &table() const { return *m_table; }
+    enum Column { Age, Severity, Finding, Status, Assignee, Sla };
+    int sortColumn() const; // the first rule's column
     // The finding a double click on `ids` opens: the first loaded one among them.
     std::optional<BetaFinding> actedOn(const QSet<QString> &ids) const;
 
@@ -78,6 +83,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(QString projectId, CancellationToken cancel);
     qint64 age(const BetaFinding &finding) const;
+    bool isOpen(const BetaFinding &finding) const;
+    bool inBucket(const BetaFinding &finding) const;
+    void rowsChanged();
     void projectsChanged();
 
     BetaTestingModel &m_page;
@@ -89,6 +97,7 @@ private:
     QList<BetaInsights::SortRule> m_sortOrder { { BetaInsights::SortRule::Key::Discovered,
         Qt::AscendingOrder } };
     QList<BetaProject> m_projects;
+    BetaFindingsModel *m_table;
     TaskRunner m_load;
 };
 

@@ -63,16 +63,20 @@ int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
 }
 } // namespace
 
+bool before(const BetaFinding &a, const BetaFinding &b, const QList<SortRule> &rules)
+{
+    for (const SortRule &rule : rules) {
+        const int order = compare(a, b, rule.key);
+        if (order != 0)
+            return rule.order == Qt::AscendingOrder ? order < 0 : order > 0;
+    }
+    return false;
+}
+
 QList<BetaFinding> sorted(QList<BetaFinding> findings, const QList<SortRule> &rules)
 {
-    std::stable_sort(findings.begin(), findings.end(), [&rules](const BetaFinding &a, const BetaFinding &b) {
-        for (const SortRule &rule : rules) {
-            const int order = compare(a, b, rule.key);
-            if (order != 0)
-                return rule.order == Qt::AscendingOrder ? order < 0 : order > 0;
-        }
-        return false;
-    });
+    std::stable_sort(findings.begin(), findings.end(),
+        [&rules](const BetaFinding &a, const BetaFinding &b) { return before(a, b, rules); });
     return findings;
 }
 

@@ -22,7 +22,9 @@ struct SortRule
     Qt::SortOrder order = Qt::AscendingOrder;
     friend bool operator==(const SortRule &, const SortRule &) = default;
 };
-// A stable sort by the rules in order; text compares as plain text.
+// Whether `a` goes before `b` by the rules in order; text compares as plain text.
+bool before(const BetaFinding &a, const BetaFinding &b, const QList<SortRule> &rules);
+// A stable sort by the rules.
 QList<BetaFinding> sorted(QList<BetaFinding> findings, const QList<SortRule> &rules);
 // A header click: the key becomes the first rule, ascending; a click on the first rule's key
 // again reverses it. The other rules stay behind it.

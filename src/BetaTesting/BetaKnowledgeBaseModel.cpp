@@ -2,16 +2,21 @@
 
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaTestingModel.h"
 
 #include <QCoroSignal>
 #include <QPointer>
 
 namespace Pelorin {
 
-BetaKnowledgeBaseModel::BetaKnowledgeBaseModel(AppModel &app, QObject *parent)
+BetaKnowledgeBaseModel::BetaKnowledgeBaseModel(BetaTestingModel &page, QObject *parent)
     : QObject(parent)
-    , m_app(app)
-{ }
+    , m_page(page)
+    , m_browser(new BetaFindingBrowserModel(page, this))
+{
+    connect(m_browser, &BetaFindingBrowserModel::findingsChanged, this, &BetaKnowledgeBaseModel::changed);
+    connect(m_browser, &BetaFindingBrowserModel::selectionChanged, this, &BetaKnowledgeBaseModel::changed);
+}
 
 BetaKnowledgeBaseModel::~BetaKnowledgeBaseModel() = default;
 
@@ -42,14 +47,6 @@ void BetaKnowledgeBaseModel::setProjectId(const QString &id)
     Q_EMIT changed();
     if (!m_submitted.isEmpty())
         detach(search());
-}
-
-void BetaKnowledgeBaseModel::setSelection(std::optional<QString> id)
-{
-    if (id == m_selection)
-        return;
-    m_selection = std::move(id);
-    Q_EMIT changed();
 }
 
 BetaKnowledgeBaseModel::EmptyState BetaKnowledgeBaseModel::emptyState() const
@@ -89,30 +86,19 @@ QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, Cance
     request.query = { { QStringLiteral("q"), text } };
     if (!projectId.isEmpty())
         request.query.append({ QStringLiteral("projectId"), projectId });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        m_findings.clear();
+        m_browser->setFindings({});
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
     } else {
-        m_findings = BetaInsights::findingsIn(*reply);
-        m_selection = m_findings.isEmpty() ? std::nullopt : std::optional(m_findings.first().id);
+        m_browser->setFindings(BetaInsights::findingsIn(*reply));
+        setSelection(findings().isEmpty() ? std::nullopt : std::optional(findings().first().id));
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
     Q_EMIT searchEnded();
-}
-
-void BetaKnowledgeBaseModel::updateFinding(const BetaFinding &finding)
-{
-    for (BetaFinding &listed : m_findings) {
-        if (listed.id == finding.id) {
-            listed = finding;
-            Q_EMIT changed();
-            return;
-        }
-    }
 }
 
 } // namespace Pelorin

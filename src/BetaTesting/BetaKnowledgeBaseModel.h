@@ -10,7 +10,7 @@
 // - After a search the first finding of the reply is selected, whatever the table's sort.
 //
 // Main thread only. changed() fires after every change.
-#include "BetaTesting/BetaTestingRecords.h"
+#include "BetaTesting/BetaFindingBrowserModel.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 
@@ -18,7 +18,7 @@
 
 namespace Pelorin {
 
-class AppModel;
+class BetaTestingModel;
 
 class BetaKnowledgeBaseModel : public QObject
 {
@@ -32,7 +32,7 @@ public:
         friend bool operator==(const EmptyState &, const EmptyState &) = default;
     };
 
-    explicit BetaKnowledgeBaseModel(AppModel &app, QObject *parent = nullptr);
+    explicit BetaKnowledgeBaseModel(BetaTestingModel &page, QObject *parent = nullptr);
     ~BetaKnowledgeBaseModel() override;
 
     // Spaces and tabs off both ends.
@@ -45,15 +45,15 @@ public:
     const QString &projectId() const { return m_projectId; }
     // Searches again when a search was started before.
     void setProjectId(const QString &id);
-    const QList<BetaFinding> &findings() const { return m_findings; }
-    const std::optional<QString> &selection() const { return m_selection; }
-    void setSelection(std::optional<QString> id);
+    BetaFindingBrowserModel &browser() const { return *m_browser; }
+    const QList<BetaFinding> &findings() const { return m_browser->findings(); }
+    const std::optional<QString> &selection() const { return m_browser->selection(); }
+    void setSelection(std::optional<QString> id) { m_browser->setSelection(std::move(id)); }
     const LoadState &loadState() const { return m_state; }
     EmptyState emptyState() const;
 
     // Starts a search of the field's text; awaited to its end (nothing for a blank text).
     QCoro::Task<> search();
-    void updateFinding(const BetaFinding &finding);
 
 Q_SIGNALS:
     void changed();
@@ -62,12 +62,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> run(QString text, QString projectId, CancellationToken cancel);
 
-    AppModel &m_app;
+    BetaTestingModel &m_page;
+    BetaFindingBrowserModel *m_browser;
     QString m_query;
     QString m_submitted;
     QString m_projectId;
-    QList<BetaFinding> m_findings;
-    std::optional<QString> m_selection;
     LoadState m_state;
     TaskRunner m_search;
 };

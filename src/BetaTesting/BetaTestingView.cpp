@@ -1,7 +1,10 @@
 #include "BetaTesting/BetaTestingView.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaAggregateView.h"
+#include "BetaTesting/BetaInsightsViews.h"
 #include "BetaTesting/BetaReportView.h"
+#include "BetaTesting/BetaRunCompareView.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaStartRunSheet.h"
@@ -41,15 +44,6 @@
 #include <QVBoxLayout>
 
 namespace Pelorin {
-
-namespace {
-
-QWidget *comingLater(const QString &symbol, const QString &title, const QString &text)
-{
-    return betaMessage(symbol, title, text);
-}
-
-} // namespace
 
 // ---- webapps list ----
 
@@ -289,14 +283,6 @@ BetaTestingView::BetaTestingView(AppModel &app, QWidget *parent)
     m_panes = new QStackedWidget;
     m_webapps = new BetaWebappsList(*m_model);
     m_panes->addWidget(m_webapps);
-    m_panes->addWidget(comingLater(QStringLiteral("tray.full"), tr("Triage"),
-        tr("Open findings of every webapp, to assign, label and resolve.")));
-    m_panes->addWidget(comingLater(QStringLiteral("books.vertical"), tr("Knowledge Base"),
-        tr("What the AI tester has learned about your webapps.")));
-    m_panes->addWidget(comingLater(
-        QStringLiteral("clock"), tr("Finding Age"), tr("How long findings stay open, by severity.")));
-    m_panes->addWidget(comingLater(
-        QStringLiteral("chart.bar"), tr("Overview"), tr("Findings and runs across every webapp.")));
     rootLayout->addWidget(m_panes, 1);
 
     for (int n = 0; n < BetaPanes::all().size(); ++n) {
@@ -347,9 +333,38 @@ QWidget *BetaTestingView::paneRoot() const
 
 void BetaTestingView::showPane()
 {
-    const int index = int(BetaPanes::all().indexOf(m_model->pane()));
-    m_picker->setCurrentIndex(index);
-    m_panes->setCurrentIndex(index);
+    const BetaPane pane = m_model->pane();
+    m_picker->setCurrentIndex(int(BetaPanes::all().indexOf(pane)));
+    // Each insight pane is made anew, with fresh state, whenever it is picked.
+    if (m_insight && (pane == BetaPane::Webapps || pane != m_insightPane)) {
+        m_panes->removeWidget(m_insight);
+        m_insight->deleteLater();
+        m_insight = nullptr;
+    }
+    if (pane == BetaPane::Webapps) {
+        m_panes->setCurrentWidget(m_webapps);
+        return;
+    }
+    if (!m_insight) {
+        m_insightPane = pane;
+        switch (pane) {
+        case BetaPane::Triage:
+            m_insight = new BetaTriageQueueView(*m_model);
+            break;
+        case BetaPane::Knowledge:
+            m_insight = new BetaKnowledgeBaseView(*m_model);
+            break;
+        case BetaPane::Age:
+            m_insight = new BetaFindingAgeView(*m_model);
+            break;
+        case BetaPane::Overview:
+        case BetaPane::Webapps:
+            m_insight = new BetaAggregateView(*m_model);
+            break;
+        }
+        m_panes->addWidget(m_insight);
+    }
+    m_panes->setCurrentWidget(m_insight);
 }
 
 QWidget *BetaTestingView::pageFor(const QVariant &value)
@@ -372,7 +387,7 @@ QWidget *BetaTestingView::pageFor(const QVariant &value)
         page = new BetaReportView(m_app, route->id, route->title, m_model->path());
         break;
     case BetaRoute::Kind::Compare:
-        page = comingLater(QStringLiteral("arrow.left.arrow.right"), tr("Compare Runs"), route->id);
+        page = new BetaRunCompareView(m_app, route->id, route->runA, route->runB, m_model->path());
         break;
     }
     return testingPushed(page, m_model->path());

@@ -90,6 +90,8 @@ private:
     SegmentedControl *m_picker = nullptr;
     QStackedWidget *m_panes = nullptr;
     BetaWebappsList *m_webapps = nullptr;
+    QWidget *m_insight = nullptr; // the pane picked other than the webapps
+    BetaPane m_insightPane = BetaPane::Webapps;
 };
 
 } // namespace Pelorin

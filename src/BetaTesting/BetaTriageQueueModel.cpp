@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
+#include "BetaTesting/BetaTestingModel.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -21,24 +22,20 @@ HttpRequest reviewRequest(const QString &id, int value, CancellationToken cancel
 }
 } // namespace
 
-BetaTriageQueueModel::BetaTriageQueueModel(AppModel &app, QObject *parent)
+BetaTriageQueueModel::BetaTriageQueueModel(BetaTestingModel &page, QObject *parent)
     : QObject(parent)
-    , m_app(app)
-{ }
+    , m_page(page)
+    , m_browser(new BetaFindingBrowserModel(page, this))
+{
+    connect(m_browser, &BetaFindingBrowserModel::findingsChanged, this, &BetaTriageQueueModel::changed);
+    connect(m_browser, &BetaFindingBrowserModel::selectionChanged, this, &BetaTriageQueueModel::changed);
+}
 
 BetaTriageQueueModel::~BetaTriageQueueModel() = default;
 
 QList<BetaFinding> BetaTriageQueueModel::ordered() const
 {
-    return BetaInsights::sorted(m_findings, queueOrder);
-}
-
-void BetaTriageQueueModel::setSelection(std::optional<QString> id)
-{
-    if (id == m_selection)
-        return;
-    m_selection = std::move(id);
-    Q_EMIT changed();
+    return BetaInsights::sorted(findings(), queueOrder);
 }
 
 void BetaTriageQueueModel::clearError()
@@ -76,19 +73,16 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("findings"), QStringLiteral("queue") }, std::nullopt, cancel);
     request.query = { { QStringLiteral("limit"), QString::number(limit) } };
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
     } else {
-        m_findings = BetaInsights::findingsIn(*reply);
-        const bool kept = m_selection
-            && std::any_of(m_findings.cbegin(), m_findings.cend(),
-                [this](const BetaFinding &f) { return f.id == *m_selection; });
-        if (!kept) {
+        m_browser->setFindings(BetaInsights::findingsIn(*reply));
+        if (!m_browser->selected()) {
             const QList<BetaFinding> queue = ordered();
-            m_selection = queue.isEmpty() ? std::nullopt : std::optional(queue.first().id);
+            setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id));
         }
         m_state = LoadState::loaded();
     }
@@ -98,9 +92,9 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
 
 QCoro::Task<> BetaTriageQueueModel::review(int value)
 {
-    if (!m_selection)
+    if (!selection())
         co_return;
-    const QString id = *m_selection;
+    const QString id = *selection();
     const QList<BetaFinding> queue = ordered();
     const auto at
         = std::find_if(queue.cbegin(), queue.cend(), [&id](const BetaFinding &f) { return f.id == id; });
@@ -110,7 +104,7 @@ QCoro::Task<> BetaTriageQueueModel::review(int value)
     m_inReview.insert(id);
     QPointer self(this);
     HttpRequest request = reviewRequest(id, value, m_reviews.token());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self)
         co_return;
     m_inReview.remove(id);
@@ -121,10 +115,10 @@ QCoro::Task<> BetaTriageQueueModel::review(int value)
         }
         co_return;
     }
-    m_findings.removeIf([&id](const BetaFinding &f) { return f.id == id; });
     ++m_reviewed;
+    m_browser->remove(id);
     const QList<BetaFinding> rest = ordered();
-    m_selection = rest.isEmpty() ? std::nullopt : std::optional(rest[std::min(position, rest.size() - 1)].id);
+    setSelection(rest.isEmpty() ? std::nullopt : std::optional(rest[std::min(position, rest.size() - 1)].id));
     Q_EMIT changed();
 }
 
@@ -134,8 +128,8 @@ void BetaTriageQueueModel::move(int step)
     if (queue.isEmpty())
         return;
     qsizetype target = 0;
-    for (qsizetype i = 0; m_selection && i < queue.size(); ++i)
-        if (queue[i].id == *m_selection)
+    for (qsizetype i = 0; selection() && i < queue.size(); ++i)
+        if (queue[i].id == *selection())
             target = std::clamp<qsizetype>(i + step, 0, queue.size() - 1);
     setSelection(queue[target].id);
 }
@@ -159,17 +153,6 @@ bool BetaTriageQueueModel::handleKey(QChar key, bool autoRepeat)
         return true;
     default:
         return false;
-    }
-}
-
-void BetaTriageQueueModel::updateFinding(const BetaFinding &finding)
-{
-    for (BetaFinding &listed : m_findings) {
-        if (listed.id == finding.id) {
-            listed = finding;
-            Q_EMIT changed();
-            return;
-        }
     }
 }
 

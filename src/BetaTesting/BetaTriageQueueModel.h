@@ -12,7 +12,7 @@
 // - Reviews run to their end after a reload and touch this model only while it lives.
 //
 // Main thread only. changed() fires after every change.
-#include "BetaTesting/BetaTestingRecords.h"
+#include "BetaTesting/BetaFindingBrowserModel.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -22,7 +22,7 @@
 
 namespace Pelorin {
 
-class AppModel;
+class BetaTestingModel;
 
 class BetaTriageQueueModel : public QObject
 {
@@ -30,13 +30,15 @@ class BetaTriageQueueModel : public QObject
 public:
     static constexpr int limit = 500;
 
-    explicit BetaTriageQueueModel(AppModel &app, QObject *parent = nullptr);
+    explicit BetaTriageQueueModel(BetaTestingModel &page, QObject *parent = nullptr);
     ~BetaTriageQueueModel() override;
 
-    const QList<BetaFinding> &findings() const { return m_findings; }
+    // The findings, their table and the selection, shared with the inspector.
+    BetaFindingBrowserModel &browser() const { return *m_browser; }
+    const QList<BetaFinding> &findings() const { return m_browser->findings(); }
     QList<BetaFinding> ordered() const;
-    const std::optional<QString> &selection() const { return m_selection; }
-    void setSelection(std::optional<QString> id);
+    const std::optional<QString> &selection() const { return m_browser->selection(); }
+    void setSelection(std::optional<QString> id) { m_browser->setSelection(std::move(id)); }
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
@@ -50,8 +52,6 @@ public:
     void move(int step);
     // The table's letter keys; true when the key is one of the pane's.
     bool handleKey(QChar key, bool autoRepeat = false);
-    // An edit of a listed finding, by id; dropped when the finding has left the queue.
-    void updateFinding(const BetaFinding &finding);
 
 Q_SIGNALS:
     void changed();
@@ -60,9 +60,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(CancellationToken cancel);
 
-    AppModel &m_app;
-    QList<BetaFinding> m_findings;
-    std::optional<QString> m_selection;
+    BetaTestingModel &m_page;
+    BetaFindingBrowserModel *m_browser;
     LoadState m_state;
     std::optional<QString> m_error;
     int m_reviewed = 0;

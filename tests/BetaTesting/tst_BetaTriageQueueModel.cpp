@@ -1,5 +1,6 @@
 #include "BetaInsightsFixture.h"
 #include "BetaTesting/BetaKnowledgeBaseModel.h"
+#include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaTriageQueueModel.h"
 #include "BetaTestingFixture.h"
 #include "TestRegistry.h"
@@ -30,12 +31,14 @@ const QByteArray queue = R"({"findings":[
 
 struct QueueReady : Test::BetaTestingFixture
 {
+    std::unique_ptr<BetaTestingModel> page;
     std::unique_ptr<BetaTriageQueueModel> pane;
     QueueReady(const QByteArray &reply = queue)
     {
         actions.insert(queueKey, FakeResponse::json(reply));
         makeReady();
-        pane = std::make_unique<BetaTriageQueueModel>(*model);
+        page = std::make_unique<BetaTestingModel>(*model);
+        pane = std::make_unique<BetaTriageQueueModel>(*page);
         QCoro::waitFor(pane->reload());
         runner.clearRequests();
     }
@@ -206,7 +209,8 @@ private Q_SLOTS:
         f.actions.insert(searchKey, FakeResponse::json(R"({"findings":[
           {"id":"low","severity":"low"},{"id":"crit","severity":"critical"}]})"));
         f.makeReady();
-        BetaKnowledgeBaseModel pane(*f.model);
+        BetaTestingModel page(*f.model);
+        BetaKnowledgeBaseModel pane(page);
         QCOMPARE(pane.emptyState().title, u"Search past findings"_s);
         QCOMPARE(pane.emptyState().symbol, u"books.vertical"_s);
         pane.setProjectId(u"w1"_s); // before any search: nothing
@@ -249,7 +253,8 @@ private Q_SLOTS:
     {
         Test::BetaTestingFixture f;
         f.makeReady();
-        BetaKnowledgeBaseModel pane(*f.model);
+        BetaTestingModel page(*f.model);
+        BetaKnowledgeBaseModel pane(page);
         f.actions.insert(searchKey, FakeResponse::json(R"({"findings":[{"id":"a"}]})"));
         pane.setQuery(u"a"_s);
         QCoro::waitFor(pane.search());

@@ -1,0 +1,172 @@
+#include "BetaTesting/BetaAggregateView.h"
+
+#include "AppModel/AppModel.h"
+#include "BetaTesting/BetaAggregateModel.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "PelorinKit/Fmt.h"
+#include "Shared/Clock.h"
+#include "TestingKit/TestingRules.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace Pelorin {
+
+namespace {
+
+QLabel *numberLabel(qint64 value, const QColor &color)
+{
+    QLabel *label = textLabel(QString::number(value), 1.0, QFont::Normal, color);
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return label;
+}
+
+} // namespace
+
+BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_model(new BetaAggregateModel(page, this))
+{
+    auto *content = new QWidget;
+    content->setMaximumWidth(1100);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    m_refresh = new RefreshButton;
+    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
+    connect(m_refresh, &QToolButton::clicked, m_model, &BetaAggregateModel::refresh);
+    top->addWidget(m_refresh);
+    column->addLayout(top);
+    auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, m_model, &BetaAggregateModel::refresh);
+
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaInsightsViews.cpp"));
+    m_banner->setRetry([model = m_model] { model->refresh(); });
+    column->addWidget(m_banner);
+
+    auto *tileBox = new QWidget;
+    auto *tiles = new TileGridLayout(160, 12, tileBox);
+    for (int n = 0; n < 5; ++n) {
+        auto *tile = new StatTile({});
+        m_tiles.append(tile);
+        tiles->addWidget(tile);
+    }
+    column->addWidget(tileBox);
+
+    auto *cardContent = new QWidget;
+    auto *cardLayout = new QVBoxLayout(cardContent);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_noWebapps = textLabel(tr("No webapps yet."), 1.0, QFont::Normal, Theme::secondaryLabel());
+    cardLayout->addWidget(m_noWebapps);
+    m_gridHolder = new QWidget;
+    auto *holder = new QVBoxLayout(m_gridHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(m_gridHolder);
+    column->addWidget(new SectionCard(tr("Webapps"), cardContent));
+    column->addStretch(1);
+
+    auto *centre = new QWidget;
+    auto *centred = new QHBoxLayout(centre);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(0);
+    centred->addWidget(content, 1);
+    centred->addStretch(0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(centre);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(m_model, &BetaAggregateModel::changed, this, &BetaAggregateView::sync);
+    m_model->start();
+    sync();
+}
+
+void BetaAggregateView::sync()
+{
+    m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
+    m_banner->setMessage(m_model->loadState().message);
+    m_banner->setVisible(m_model->loadState().isFailed());
+    static const QList<NamedColor> tints { NamedColor::Accent, NamedColor::Accent, NamedColor::Orange,
+        NamedColor::Red, NamedColor::Accent };
+    const QList<BetaAggregateModel::Tile> tiles = m_model->tiles();
+    for (int n = 0; n < m_tiles.size() && n < tiles.size(); ++n) {
+        const NamedColor tint = tints[n];
+        m_tiles[n]->setContent({ tiles[n].title, tiles[n].value, std::nullopt, {}, tiles[n].symbol,
+            [tint] { return Theme::color(tint); } });
+    }
+    m_noWebapps->setVisible(m_model->projects().isEmpty());
+    rebuildGrid();
+}
+
+void BetaAggregateView::rebuildGrid()
+{
+    delete m_grid;
+    m_grid = new QWidget;
+    m_grid->setObjectName(QStringLiteral("webapps"));
+    auto *grid = new QGridLayout(m_grid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(8);
+    const QStringList headers { tr("Webapp"), tr("Grade"), tr("Latest run"), tr("Critical"), tr("Findings"),
+        tr("Last tested") };
+    for (int c = 0; c < headers.size(); ++c)
+        grid->addWidget(textLabel(headers[c], 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, c);
+    const QDateTime now = m_page.app().clock().now();
+    int row = 1;
+    for (const BetaProject &project : m_model->rows()) {
+        auto *name = new QPushButton(project.name);
+        name->setFlat(true);
+        name->setCursor(Qt::PointingHandCursor);
+        name->setStyleSheet(QStringLiteral(
+            "QPushButton { text-align: left; border: none; padding: 0; color: palette(link); }"));
+        connect(name, &QPushButton::clicked, this,
+            [this, project] { m_page.path().push(BetaRoute::forProject(project).toVariant()); });
+        grid->addWidget(name, row, 0);
+        const QString grade = m_model->grade(project.id);
+        QLabel *gradeLabel = textLabel(grade, 1.0, QFont::Bold, Theme::color(TestingGrade::color(grade)));
+        gradeLabel->setToolTip(m_model->gradeDetails(project.id));
+        grid->addWidget(gradeLabel, row, 1);
+        const std::optional<BetaRun> latest = m_model->latest(project.id);
+        if (latest)
+            grid->addWidget(makeStatusBadge(latest->status), row, 2, Qt::AlignLeft);
+        else
+            grid->addWidget(
+                textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 2);
+        const qint64 critical = latest ? latest->criticalCount : 0;
+        grid->addWidget(numberLabel(critical,
+                            latest && critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
+            row, 3);
+        grid->addWidget(numberLabel(latest ? latest->findingsCount : 0, QColor()), row, 4);
+        grid->addWidget(
+            textLabel(Fmt::relative(project.lastTestedAt, now), 1.0, QFont::Normal, Theme::secondaryLabel()),
+            row, 5);
+        ++row;
+    }
+    grid->setColumnStretch(headers.size(), 1);
+    m_gridHolder->layout()->addWidget(m_grid);
+}
+
+} // namespace Pelorin
+
+#include "moc_BetaAggregateView.cpp"

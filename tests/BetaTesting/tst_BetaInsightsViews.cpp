@@ -1,0 +1,374 @@
+#include "AppFixture.h"
+#include "BetaInsightsFixture.h"
+#include "BetaTesting/BetaAggregateModel.h"
+#include "BetaTesting/BetaAggregateView.h"
+#include "BetaTesting/BetaFindingAgeModel.h"
+#include "BetaTesting/BetaFindingBrowser.h"
+#include "BetaTesting/BetaFindingBrowserModel.h"
+#include "BetaTesting/BetaFindingInspector.h"
+#include "BetaTesting/BetaInsightsViews.h"
+#include "BetaTesting/BetaKnowledgeBaseModel.h"
+#include "BetaTesting/BetaRunCompareModel.h"
+#include "BetaTesting/BetaRunCompareView.h"
+#include "BetaTesting/BetaTestingView.h"
+#include "BetaTesting/BetaTriageQueueModel.h"
+#include "BetaTestingFixture.h"
+#include "Charts/StatsCharts.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
+#include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/NavStack.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace {
+
+const QByteArray insightWebapps = R"({"projects":[
+  {"id":"shop","name":"Shop","githubRepo":"acme/shop","lastTestedAt":"2025-12-30T00:00:00Z"},
+  {"id":"docs","name":"Docs"},
+  {"id":"shop","name":"Shop twin"}]})";
+
+const QByteArray triageQueue = R"({"findings":[
+  {"id":"h1","severity":"high","title":"Checkout hangs","projectId":"shop","runId":"run1","url":"https:\/\/shop.test\/cart?x=1","discoveredAt":"2025-12-20T00:00:00Z","workflowStatus":"in-progress"},
+  {"id":"c1","severity":"critical","title":"Login broken","projectId":"docs","runId":"run2","workflowStatus":"wont-fix"},
+  {"id":"w1","severity":"warning","title":"Odd","projectId":"gone","runId":"run3","discoveredAt":"2025-12-01T00:00:00Z"},
+  {"id":"h2","severity":"high","title":"Slow page","projectId":"shop","runId":"run4","discoveredAt":"2025-12-25T00:00:00Z","workflowStatus":"verified"}]})";
+
+QStringList insightMenuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+        texts.append(action->text());
+    return texts;
+}
+
+QStringList cellTexts(QTableView *table, int column, int role = Qt::DisplayRole)
+{
+    QStringList cells;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        cells.append(table->model()->index(row, column).data(role).toString());
+    return cells;
+}
+
+void clickHeaderOf(QTableView *table, int section)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint at(
+        header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+struct InsightsPage : Test::BetaTestingFixture
+{
+    std::unique_ptr<BetaTestingView> view;
+    explicit InsightsPage(const QByteArray &webapps = insightWebapps)
+    {
+        projects = FakeResponse::json(webapps);
+        actions.insert(u"GET /api/beta-testing/findings/queue"_s, FakeResponse::json(triageQueue));
+        makeReady();
+        view = std::make_unique<BetaTestingView>(*model);
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+    }
+    template<class Pane> Pane *pick(BetaPane pane)
+    {
+        view->model().setPane(pane);
+        auto *shown = qobject_cast<Pane *>(view->paneRoot());
+        if (!shown)
+            qFatal("the picked pane is not shown");
+        return shown;
+    }
+    BetaTriageQueueView *triage()
+    {
+        auto *pane = pick<BetaTriageQueueView>(BetaPane::Triage);
+        if (!QTest::qWaitFor([pane] { return pane->model().loadState() == LoadState::loaded(); }))
+            qFatal("the queue did not load");
+        return pane;
+    }
+    QVariantList routes() const { return view->model().path().routes(); }
+};
+
+} // namespace
+
+class tst_BetaInsightsViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void triageKeysReviewFromTheTableAndThePaneStartsAfresh()
+    {
+        InsightsPage f;
+        BetaTriageQueueView *pane = f.triage();
+        BetaFindingBrowser *browser = pane->browser();
+        QCOMPARE(pane->countLabel()->text(), u"4 to review"_s);
+        QVERIFY(!pane->reviewedLabel()->isVisible());
+        QCOMPARE(pane->model().selection(), std::optional(u"c1"_s));
+        QTRY_VERIFY(browser->showsInspector());
+        Test::saveShot(*f.view, u"beta-triage"_s);
+
+        QTableView *table = browser->table();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_J);
+        QCOMPARE(pane->model().selection(), std::optional(u"h1"_s));
+        QCOMPARE(table->selectionModel()->selectedRows().value(0).data(TestingRoles::Id).toString(), u"h1"_s);
+        QTest::keyClick(table, Qt::Key_C, Qt::ShiftModifier);
+        QTRY_COMPARE(pane->model().reviewed(), 1);
+        QCOMPARE(f.count("PATCH", "/api/beta-testing/findings/h1/confirm"), 1);
+        QCOMPARE(pane->model().selection(), std::optional(u"h2"_s));
+        QCOMPARE(pane->reviewedLabel()->text(), u"1 reviewed this session"_s);
+        QVERIFY(pane->reviewedLabel()->isVisible());
+
+        // A letter the pane does not take reaches the table; Down still moves the table's row.
+        QTest::keyClick(table, Qt::Key_X);
+        QCOMPARE(f.runner.requests().last().method, QByteArray("PATCH"));
+
+        f.actions.insert(
+            u"PATCH /api/beta-testing/findings/h2/confirm"_s, FakeResponse::json(R"({"error":"nope"})", 500));
+        QTest::keyClick(table, Qt::Key_F);
+        QTRY_VERIFY(pane->banner()->isVisible());
+        QCOMPARE(pane->banner()->message(), u"nope"_s);
+        pane->banner()->retryButton()->click();
+        QVERIFY(!pane->banner()->isVisible());
+
+        // Picked again, the pane is a new one: counter gone, loaded afresh.
+        f.pick<QWidget>(BetaPane::Webapps);
+        BetaTriageQueueView *again = f.triage();
+        QVERIFY(!again->reviewedLabel()->isVisible());
+        QCOMPARE(again->model().reviewed(), 0);
+    }
+
+    void triageShowsInboxZeroAndItsFailure()
+    {
+        InsightsPage f;
+        f.actions.insert(
+            u"GET /api/beta-testing/findings/queue"_s, FakeResponse::json(R"({"error":"queue down"})", 503));
+        auto *pane = f.pick<BetaTriageQueueView>(BetaPane::Triage);
+        QTRY_VERIFY(pane->model().loadState().isFailed());
+        QVERIFY(pane->failureView()->isVisible());
+        QCOMPARE(pane->browser()->emptyTitle()->text(), u"Loading…"_s);
+        f.actions.insert(u"GET /api/beta-testing/findings/queue"_s, FakeResponse::json(R"({"findings":[]})"));
+        pane->failureView()->findChild<QPushButton *>(u"tryAgain"_s)->click();
+        QTRY_COMPARE(pane->model().loadState(), LoadState::loaded());
+        QVERIFY(!pane->failureView()->isVisible());
+        QCOMPARE(pane->browser()->emptyTitle()->text(), u"Inbox zero"_s);
+        QCOMPARE(pane->countLabel()->text(), u"0 to review"_s);
+        QVERIFY(pane->browser()->emptyView()->isVisible());
+        QVERIFY(!pane->browser()->showsInspector());
+    }
+
+    void browserSortsByItsHeadersAndKeepsTheWebappColumnUnsorted()
+    {
+        InsightsPage f;
+        QTableView *table = f.triage()->browser()->table();
+        // Most severe first, an unknown severity last, equal ranks in the owner's order.
+        QCOMPARE(cellTexts(table, 0, TestingRoles::Id), QStringList({ u"c1"_s, u"h1"_s, u"h2"_s, u"w1"_s }));
+        QCOMPARE(cellTexts(table, BetaFindingBrowserModel::Webapp),
+            QStringList({ u"Docs"_s, u"Shop"_s, u"Shop"_s, u"—"_s }));
+        QCOMPARE(cellTexts(table, BetaFindingBrowserModel::Status),
+            QStringList({ u"Won't fix"_s, u"In progress"_s, u"Verified"_s, u"Open"_s }));
+        QCOMPARE(
+            cellTexts(table, BetaFindingBrowserModel::Finding, TestingRoles::Detail).value(1), u"/cart"_s);
+        clickHeaderOf(table, BetaFindingBrowserModel::Found);
+        QCOMPARE(cellTexts(table, 0, TestingRoles::Id), QStringList({ u"c1"_s, u"w1"_s, u"h1"_s, u"h2"_s }));
+        clickHeaderOf(table, BetaFindingBrowserModel::Found);
+        QCOMPARE(cellTexts(table, 0, TestingRoles::Id), QStringList({ u"h2"_s, u"h1"_s, u"w1"_s, u"c1"_s }));
+        clickHeaderOf(table, BetaFindingBrowserModel::Webapp);
+        QCOMPARE(cellTexts(table, 0, TestingRoles::Id), QStringList({ u"h2"_s, u"h1"_s, u"w1"_s, u"c1"_s }));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(BetaFindingBrowserModel::Found));
+    }
+
+    void browserMenuAndDoubleClickOpenRuns()
+    {
+        InsightsPage f;
+        BetaFindingBrowser *browser = f.triage()->browser();
+        std::unique_ptr<QMenu> none(browser->menuFor({}, nullptr));
+        QVERIFY(!none);
+        std::unique_ptr<QMenu> shop(browser->menuFor({ u"h1"_s }, nullptr));
+        QCOMPARE(insightMenuTexts(shop.get()),
+            QStringList({ u"Open Run"_s, u"Open Page in Browser"_s, u"Copy Title"_s }));
+        std::unique_ptr<QMenu> docs(browser->menuFor({ u"c1"_s }, nullptr));
+        QCOMPARE(insightMenuTexts(docs.get()), QStringList({ u"Open Run"_s, u"Copy Title"_s })); // no URL
+        QApplication::clipboard()->setText(u"earlier"_s);
+        docs->actions().last()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"Login broken"_s);
+
+        shop->actions().first()->trigger(); // the first webapp of that id names it
+        QCOMPARE(f.routes().last(), BetaRoute::run(u"run1"_s, u"Shop"_s).toVariant());
+        f.view->model().path().popToRoot();
+        std::unique_ptr<QMenu> gone(browser->menuFor({ u"w1"_s }, nullptr));
+        gone->actions().first()->trigger();
+        QCOMPARE(f.routes().last(), BetaRoute::run(u"run3"_s).toVariant());
+        f.view->model().path().popToRoot();
+
+        QTableView *table = browser->table();
+        const QModelIndex row = table->model()->index(1, 1); // h1
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
+        QTRY_COMPARE(f.routes().value(0), BetaRoute::run(u"run1"_s).toVariant()); // never titled
+    }
+
+    void inspectorEditsMoveTheRowAndKeepTheSelection()
+    {
+        InsightsPage f;
+        BetaTriageQueueView *pane = f.triage();
+        BetaFindingBrowser *browser = pane->browser();
+        clickHeaderOf(browser->table(), BetaFindingBrowserModel::Status);
+        QCOMPARE(cellTexts(browser->table(), 0, TestingRoles::Id),
+            QStringList({ u"h1"_s, u"w1"_s, u"h2"_s, u"c1"_s }));
+        pane->model().setSelection(u"h1"_s);
+        QVERIFY(pane->model().browser().table().update(
+            u"h1"_s, [](BetaFinding &f) { f.workflowStatus = u"wont-fix"_s; }));
+        QCOMPARE(cellTexts(browser->table(), 0, TestingRoles::Id),
+            QStringList({ u"w1"_s, u"h2"_s, u"c1"_s, u"h1"_s }));
+        QCOMPARE(
+            browser->table()->selectionModel()->selectedRows().value(0).data(TestingRoles::Id).toString(),
+            u"h1"_s);
+        QCOMPARE(pane->model().findings().first().workflowStatus, u"wont-fix"_s);
+        // The selected finding leaving the list shows "Select a finding".
+        QCoro::waitFor(pane->model().review(1));
+        pane->model().setSelection(u"h1"_s);
+        QVERIFY(!browser->showsInspector());
+    }
+
+    void knowledgeSearchesFromTheFieldAndShowsItsEmptyStates()
+    {
+        InsightsPage f;
+        f.actions.insert(
+            u"GET /api/beta-testing/findings/search"_s, FakeResponse::json(R"({"findings":[]})"));
+        auto *pane = f.pick<BetaKnowledgeBaseView>(BetaPane::Knowledge);
+        QCOMPARE(pane->browser()->emptyTitle()->text(), u"Search past findings"_s);
+        QVERIFY(!pane->searchButton()->isEnabled());
+        QCOMPARE(pane->webappPicker()->count(), 4);
+        QCOMPARE(pane->webappPicker()->itemText(0), u"All webapps"_s);
+        QTest::keyClicks(pane->searchField(), u"  cart "_s);
+        QVERIFY(pane->searchButton()->isEnabled());
+        QTest::keyClick(pane->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(pane->browser()->emptyTitle()->text(), u"No results for “cart”"_s);
+        QCOMPARE(f.runner.requests().last().queryValue(u"q"_s), u"cart"_s);
+        Q_EMIT pane->webappPicker()->activated(2);
+        QTRY_COMPARE(f.runner.requests().last().queryValue(u"projectId"_s), u"docs"_s);
+    }
+
+    void ageChartSelectsABucketThatNarrowsTheTable()
+    {
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/findings/age-report"_s, FakeResponse::json(R"({"findings":[
+          {"id":"new","severity":"critical","title":"New one","discoveredAt":"2025-12-31T12:00:00Z","runId":"r9"},
+          {"id":"old","severity":"low","title":"Old one","discoveredAt":"2025-10-01T00:00:00Z","slaBreached":true,"assigneeId":"ada"},
+          {"id":"mid","severity":"high","title":"Mid one","discoveredAt":"2025-12-20T00:00:00Z"}]})"));
+        auto *pane = f.pick<BetaFindingAgeView>(BetaPane::Age);
+        QCOMPARE(pane->webappPicker()->currentText(), u"Shop"_s);
+        QTRY_COMPARE(pane->model().loadState(), LoadState::loaded());
+        QCOMPARE(pane->chart()->categoryLabels(),
+            QStringList({ u"< 1 day"_s, u"1–7 days"_s, u"8–30 days"_s, u"31–90 days"_s, u"> 90 days"_s }));
+        QCOMPARE(
+            cellTexts(pane->table(), BetaFindingAgeModel::Age), QStringList({ u"92d"_s, u"12d"_s, u"0d"_s }));
+        QVERIFY(pane->slaLabel()->isVisibleTo(pane));
+        QCOMPARE(pane->slaLabel()->text(), u"1 past SLA"_s);
+        QCOMPARE(cellTexts(pane->table(), BetaFindingAgeModel::Assignee),
+            QStringList({ u"ada"_s, u"—"_s, u"—"_s }));
+
+        StatsChart *chart = pane->chart();
+        const QPoint middle = chart->categoryCenter(2);
+        QTest::mouseClick(
+            chart->childAt(middle), Qt::LeftButton, {}, chart->childAt(middle)->mapFrom(chart, middle));
+        QTRY_COMPARE(pane->model().bucket(), std::optional(u"8–30 days"_s));
+        QCOMPARE(pane->chart()->selectedCategory(), 2);
+        QCOMPARE(cellTexts(pane->table(), BetaFindingAgeModel::Finding), QStringList({ u"Mid one"_s }));
+        Test::saveShot(*f.view, u"beta-age-bucket"_s);
+
+        QTest::mouseClick(
+            chart->childAt(middle), Qt::LeftButton, {}, chart->childAt(middle)->mapFrom(chart, middle));
+        QCOMPARE(pane->model().bucket(), std::nullopt); // the selected bucket again: none
+        const QPoint newest = pane->table()->visualRect(pane->table()->model()->index(2, 2)).center();
+        QTest::mouseClick(pane->table()->viewport(), Qt::LeftButton, {}, newest);
+        QTest::mouseDClick(pane->table()->viewport(), Qt::LeftButton, {}, newest);
+        QTRY_COMPARE(f.routes().value(0), BetaRoute::run(u"r9"_s).toVariant());
+    }
+
+    void ageWithoutWebappsSaysSo()
+    {
+        InsightsPage f(R"({"projects":[]})");
+        auto *pane = f.pick<BetaFindingAgeView>(BetaPane::Age);
+        QVERIFY(pane->noWebapps()->isVisible());
+        QCOMPARE(f.count("GET", "/api/beta-testing/findings/age-report"), 0);
+    }
+
+    void overviewTilesAndRowsOpenWebapps()
+    {
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/analytics/aggregate"_s,
+            FakeResponse::json(R"({"totalRuns":12,"avgReliabilityScore":87.9})"));
+        f.actions.insert(u"GET /api/beta-testing/projects/docs/runs"_s,
+            FakeResponse::json(
+                R"({"runs":[{"id":"d1","status":"failed","criticalCount":4,"findingsCount":9}]})"));
+        f.actions.insert(u"GET /api/beta-testing/analytics/reliability/docs"_s,
+            FakeResponse::json(R"({"grade":"B","details":"Mostly fine"})"));
+        auto *pane = f.pick<BetaAggregateView>(BetaPane::Overview);
+        QTRY_VERIFY(!pane->model().isLoading());
+        QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"87"_s);
+        QCOMPARE(pane->tiles().value(0)->valueLabel()->text(), u"3"_s);
+        QList<QPushButton *> names = pane->webappGrid()->findChildren<QPushButton *>();
+        QCOMPARE(names.value(0)->text(), u"Docs"_s); // the most critical latest run first
+        auto *grade = pane->webappGrid()->findChild<QLabel *>();
+        QVERIFY(grade);
+        Test::saveShot(*f.view, u"beta-overview"_s);
+        names.value(0)->click();
+        QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());
+    }
+
+    void compareRouteChoosesRunsAndListsTheSplit()
+    {
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/projects/shop/runs"_s, FakeResponse::json(R"({"runs":[
+          {"id":"a","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":2},
+          {"id":"b","status":"completed","startedAt":"2025-12-02T00:00:00Z","findingsCount":1}]})"));
+        f.actions.insert(u"GET /api/beta-testing/runs/a/findings"_s, FakeResponse::json(R"({"findings":[
+          {"id":"fa","title":"Gone bug","runId":"a"},{"id":"pa","title":"Stays","runId":"a"}]})"));
+        f.actions.insert(u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(R"({"findings":[
+          {"id":"pb","title":"Stays","runId":"b","severity":"high"}]})"));
+        f.view->model().path().push(BetaRoute::compare(u"shop"_s).toVariant());
+        auto *page = f.view->findChild<BetaRunCompareView *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        QCOMPARE(page->pickerA()->currentData().toString(), u"a"_s);
+        QCOMPARE(page->pickerB()->currentData().toString(), u"b"_s);
+        QCOMPARE(page->pickerA()->itemText(0), u"Choose…"_s);
+        QCOMPARE(page->content(), page->resultsView());
+        QTRY_VERIFY(page->resultsView()->findChild<QLabel *>(u"Fixed"_s));
+        QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Fixed"_s)->text(), u"1"_s);
+        QCOMPARE(page->resultsView()->findChild<QLabel *>(u"New"_s)->text(), u"0"_s);
+        QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Persisting"_s)->text(), u"1"_s);
+        Test::saveShot(*f.view, u"beta-compare"_s);
+        // A fixed row opens run A.
+        for (QPushButton *row : page->resultsView()->findChildren<QPushButton *>(u"finding"_s))
+            if (row->property("findingId") == u"fa"_s)
+                row->click();
+        QTRY_COMPARE(f.routes().last(), BetaRoute::run(u"a"_s).toVariant());
+        f.view->model().path().pop();
+
+        Q_EMIT page->pickerA()->activated(0); // "Choose…"
+        QCOMPARE(page->content(), page->chooseView());
+    }
+};
+
+PELORIN_TEST(tst_BetaInsightsViews)
+#include "tst_BetaInsightsViews.moc"
