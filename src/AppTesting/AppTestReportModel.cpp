@@ -5,8 +5,10 @@
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QPointer>
+#include <QtConcurrentRun>
 #include <cmath>
 
 namespace Pelorin {
@@ -29,6 +31,26 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> get(
     HttpRequest request { .path = std::move(path) };
     request.cancel = std::move(cancel);
     co_return co_await WFRunner::send(runner, std::move(request));
+}
+
+// The results, read on a worker thread: thousands of them would hold the window for a while.
+// The call's own value is a placeholder; the list goes to `out`.
+QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel, std::shared_ptr<QList<AppTestResult>> out)
+{
+    HttpRequest request { .path = std::move(path) };
+    request.cancel = std::move(cancel);
+    auto bytes = co_await WFRunner::sendRaw(runner, std::move(request));
+    if (!bytes)
+        co_return std::unexpected(bytes.error());
+    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    QFuture<void> decoded = QtConcurrent::run([out, body = std::move(*bytes)] {
+        const JSONValue reply = JSONValue::parse(body).value_or(JSONValue());
+        for (const JSONValue &element : reply["results"].elements())
+            out->append(AppTestResult::fromJSON(element));
+    });
+    co_await decoded;
+    co_return JSONValue();
 }
 
 } // namespace
@@ -165,8 +187,9 @@ QCoro::Task<> AppTestReportModel::load()
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     calls.push_back(
         [runner, path = runPath()](CancellationToken cancel) { return get(runner, path, cancel); });
-    calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
-                        CancellationToken cancel) { return get(runner, path, cancel); });
+    auto results = std::make_shared<QList<AppTestResult>>();
+    calls.push_back([runner, path = runPath({ QStringLiteral("results") }), results](
+                        CancellationToken cancel) { return fetchResults(runner, path, cancel, results); });
     auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
     if (!self || generation != m_generation)
         co_return;
@@ -179,9 +202,7 @@ QCoro::Task<> AppTestReportModel::load()
         }
     }
     m_run = AppTestRun::fromJSON((*outcomes[0])["run"]);
-    m_results.clear();
-    for (const JSONValue &element : (*outcomes[1])["results"].elements())
-        m_results.append(AppTestResult::fromJSON(element));
+    m_results = std::move(*results);
     setLoadState(LoadState::loaded());
     Q_EMIT changed();
 

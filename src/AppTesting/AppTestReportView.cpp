@@ -233,8 +233,21 @@ public:
     }
     QVariant data(const QModelIndex &, int) const override { return {}; }
     const Row &at(int row) const { return m_rows[row]; }
-    void setRows(QList<Row> rows)
+    const QList<Row> &rows() const { return m_rows; }
+    void setRows(QList<Row> rows, bool keep)
     {
+        // The trend arriving for the run shown: one row more, the others kept as built.
+        if (keep && rows.size() == m_rows.size() + 1) {
+            qsizetype at = 0;
+            while (at < m_rows.size() && m_rows[at] == rows[at])
+                ++at;
+            if (std::equal(m_rows.cbegin() + at, m_rows.cend(), rows.cbegin() + at + 1)) {
+                beginInsertRows({}, int(at), int(at));
+                m_rows = std::move(rows);
+                endInsertRows();
+                return;
+            }
+        }
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
@@ -388,7 +401,11 @@ void AppTestReportView::rebuildReport()
 {
     sync();
     QList<Rows::Row> rows;
-    m_failures = m_model->failures();
+    QList<AppTestResult> failures = m_model->failures();
+    // The same run and failures (the trend arriving): only the trend's row changes.
+    const bool same = m_model->run() == m_shownRun && failures == m_failures;
+    m_failures = std::move(failures);
+    m_shownRun = m_model->run();
     if (const std::optional<AppTestRun> &run = m_model->run()) {
         rows.append({ Rows::Kind::Tiles });
         if (m_model->sparkline().size() >= 2)
@@ -403,7 +420,11 @@ void AppTestReportView::rebuildReport()
         if (run->repoAnalysis && !run->repoAnalysis->isEmpty())
             rows.append({ Rows::Kind::Analysis });
     }
-    m_rows->setRows(std::move(rows));
+    if (same && rows == m_rows->rows()) {
+        m_rows->changed(Rows::Kind::Trend);
+        return;
+    }
+    m_rows->setRows(std::move(rows), same);
 }
 
 QWidget *AppTestReportView::makeRow(int row, QWidget *parent)

@@ -60,6 +60,7 @@ private:
     Rows *m_rows;
     LazyRowList *m_list;
     QList<AppTestResult> m_failures; // as the rows show them
+    std::optional<AppTestRun> m_shownRun;
     int m_coverageFilter = 0; // kept while the page lives, though its row is rebuilt
 };
 

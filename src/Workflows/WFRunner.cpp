@@ -59,4 +59,18 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, Htt
     co_return reply;
 }
 
+QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    auto reply = co_await client.sendRaw(std::move(request));
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+        co_return std::unexpected(reply.error());
+    }
+    co_return std::move(reply->body);
+}
+
 } // namespace Pelorin::WFRunner

@@ -38,6 +38,9 @@ QString message(const RunnerError &error);
 // it out) and to the error reports before it is returned. Main thread; `runner` is read only
 // before the request goes out.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
+// The same request answered with the 2xx body's bytes, for a large reply decoded off the main
+// thread; failures handled as send()'s.
+QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
 
 // An authenticated GET of a runner path (below /api) whose reply is wanted as text, such as an
 // export: query items sorted by name, 60 s. A 401 signs the local account out before failing;
