@@ -4,6 +4,9 @@
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
+#include <QFont>
+#include <QFontDatabase>
+
 namespace Pelorin {
 
 namespace {
@@ -192,6 +195,11 @@ QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) cons
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
     const BetaReport::EndpointRow &e = m_rows[index.row()];
+    if (role == Qt::FontRole && (index.column() == Method || index.column() == Pattern)) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setWeight(index.column() == Method ? QFont::DemiBold : QFont::Normal);
+        return font;
+    }
     switch (Column(index.column())) {
     case Method:
         if (role == Qt::DisplayRole)

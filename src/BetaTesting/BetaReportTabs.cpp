@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <climits>
@@ -348,6 +349,8 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
             BetaReportEndpointsTable::Pattern);
         table->setObjectName(QStringLiteral("endpoints"));
         table->setItemDelegate(new TestingCellDelegate(table));
+        // A long pattern keeps both ends.
+        table->setItemDelegateForColumn(BetaReportEndpointsTable::Pattern, new QStyledItemDelegate(table));
         table->setTextElideMode(Qt::ElideMiddle);
         seen->addWidget(table);
     }

@@ -280,6 +280,7 @@ private Q_SLOTS:
         const QStringList texts = f.labelTexts(f.view->tabContent());
         QVERIFY(texts.contains(u"csrf probe"_s));
         QVERIFY(texts.contains(u"Discovered endpoints (2)"_s));
+        Test::saveShot(*f.view, u"beta-report-api"_s);
     }
 
     void aiTabClustersPostmortemAndNotes()
