@@ -122,6 +122,8 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
 
     connect(m_model, &BetaFlowsModel::changed, this, &BetaConcurrentFlowsView::sync);
     connect(m_model, &BetaFlowsModel::runsChanged, this, &BetaConcurrentFlowsView::syncRuns);
+    // The rows' tints are set when they are made.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaConcurrentFlowsView::syncRuns);
     sync();
     syncRuns();
     m_model->start();

@@ -116,6 +116,8 @@ public:
         m_value = field(QString(), tr("Value"));
         m_value->setObjectName(u"value"_s);
         QToolButton *remove = removeButton();
+        connect(&Theme::instance(), &Theme::schemeChanged, remove,
+            [remove] { remove->setIcon(Icons::get(u"minus.circle"_s, Theme::secondaryLabel())); });
         for (QWidget *part :
             std::initializer_list<QWidget *> { m_user, m_kind, m_syncPoint, m_selector, m_value })
             layout->addWidget(part, part == m_selector || part == m_value ? 1 : 0);
@@ -280,10 +282,14 @@ BetaFlowEditor::BetaFlowEditor(BetaFlowEditorModel &model, QWidget *parent)
         this, m_model, [model = &m_model] { detach(model->save()); }, m_save));
 
     connect(&m_model, &BetaSheetModel::changed, this, &BetaFlowEditor::sync);
-    connect(&m_model, &BetaFlowEditorModel::rowsChanged, this, [this] {
+    const auto rebuild = [this] {
         rebuildUsers();
         rebuildSyncPoints();
-    });
+        sync();
+    };
+    connect(&m_model, &BetaFlowEditorModel::rowsChanged, this, rebuild);
+    // The rows' icons and captions are tinted when they are made.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, rebuild);
     rebuildUsers();
     rebuildSyncPoints();
     sync();

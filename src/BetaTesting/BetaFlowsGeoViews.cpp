@@ -6,11 +6,13 @@
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/Theme.h"
 
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -89,6 +91,17 @@ void selectId(QTableView *table, const std::optional<QString> &id)
             return;
         }
     }
+}
+
+void tintLabel(QLabel *label, std::function<QColor()> color)
+{
+    const auto apply = [label, color = std::move(color)] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color());
+        label->setPalette(palette);
+    };
+    apply();
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, apply);
 }
 
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)

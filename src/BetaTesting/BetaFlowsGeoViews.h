@@ -2,6 +2,7 @@
 // What the flows and geo regions tabs and their editor sheets share: the error banner in its
 // box, a table of rows named by id with its selection, menu and double-click, the delete question,
 // and a sheet's Cancel and Save row.
+#include <QColor>
 #include <QList>
 #include <QMargins>
 #include <QSet>
@@ -12,6 +13,7 @@
 class QAbstractItemModel;
 class QDialog;
 class QHBoxLayout;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -50,6 +52,9 @@ template<class T> const T *firstListed(const QList<T> &list, const QSet<QString>
             return &item;
     return nullptr;
 }
+
+// Sets a label's text colour now and again at every scheme change, as it lives.
+void tintLabel(QLabel *label, std::function<QColor()> color);
 
 // "Delete “name”?" with the destructive `action`; `remove` runs once it is chosen.
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove);

@@ -101,6 +101,7 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
 
     connect(m_model, &BetaGeoRegionsModel::changed, this, &BetaGeoRegionsView::sync);
     connect(m_model, &BetaGeoRegionsModel::comparisonChanged, this, &BetaGeoRegionsView::syncComparison);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaGeoRegionsView::syncComparison);
     sync();
     syncComparison();
     m_model->start();
@@ -134,11 +135,13 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     QLabel *choose
         = gridText(tr("Choose a geo-distributed run to compare findings and load times per region."), 1.0,
             QFont::Normal, Theme::secondaryLabel());
+    BetaFlowsGeoViews::tintLabel(choose, &Theme::secondaryLabel);
     choose->setWordWrap(true);
     choose->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->insertWidget(NoRun, choose);
     m_noRows = gridText(tr("This run has no per-region results. Start a run with “Geo-distributed” checked."),
         1.0, QFont::Normal, Theme::secondaryLabel());
+    BetaFlowsGeoViews::tintLabel(m_noRows, &Theme::secondaryLabel);
     m_noRows->setWordWrap(true);
     m_noRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->insertWidget(NoRows, m_noRows);

@@ -135,7 +135,16 @@ private Q_SLOTS:
         QCOMPARE(lines[1]->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
         QVERIFY(lines[0]->palette().color(QPalette::WindowText) != Theme::color(NamedColor::Red));
         QVERIFY(!f.view->runRows()[1]->findChild<QPushButton *>(u"open"_s)); // no run behind it
+        // The lines take the colours of a scheme chosen after they were made.
+        const bool dark = Theme::isDark();
+        const QColor before = Theme::color(NamedColor::Red);
+        Theme::apply(!dark);
+        QVERIFY(Theme::color(NamedColor::Red) != before);
+        const QLabel *failing = f.view->runRows().first()->findChildren<QLabel *>(u"userResult"_s).value(1);
+        QCOMPARE(failing->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
+        Theme::apply(dark);
         flowGrab(*f.view, u"flows"_s);
+        first = f.view->runRows().first(); // rebuilt at each scheme change
         first->findChild<QPushButton *>(u"open"_s)->click();
         QCOMPARE(f.path.top(), BetaRoute::run(u"r1"_s, u"Shop"_s).toVariant());
     }
