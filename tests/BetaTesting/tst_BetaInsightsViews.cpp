@@ -21,7 +21,9 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -105,6 +107,17 @@ struct InsightsPage : Test::BetaTestingFixture
         return pane;
     }
     QVariantList routes() const { return view->model().path().routes(); }
+    // Light at the usual size, then dark at the smallest window.
+    void shots(const QString &name)
+    {
+        Test::saveShot(*view, name + u"-light"_s);
+        Theme::apply(true);
+        view->resize(960, 600);
+        QCoreApplication::processEvents();
+        Test::saveShot(*view, name + u"-dark-narrow"_s);
+        Theme::apply(false);
+        view->resize(1280, 820);
+    }
 };
 
 } // namespace
@@ -122,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(!pane->reviewedLabel()->isVisible());
         QCOMPARE(pane->model().selection(), std::optional(u"c1"_s));
         QTRY_VERIFY(browser->showsInspector());
-        Test::saveShot(*f.view, u"beta-triage"_s);
+        f.shots(u"beta-triage"_s);
 
         QTableView *table = browser->table();
         table->setFocus();
@@ -230,6 +243,8 @@ private Q_SLOTS:
         InsightsPage f;
         BetaTriageQueueView *pane = f.triage();
         BetaFindingBrowser *browser = pane->browser();
+        QAbstractItemModelTester tester(
+            &pane->model().browser().table(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         clickHeaderOf(browser->table(), BetaFindingBrowserModel::Status);
         QCOMPARE(cellTexts(browser->table(), 0, TestingRoles::Id),
             QStringList({ u"h1"_s, u"w1"_s, u"h2"_s, u"c1"_s }));
@@ -293,7 +308,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pane->model().bucket(), std::optional(u"8–30 days"_s));
         QCOMPARE(pane->chart()->selectedCategory(), 2);
         QCOMPARE(cellTexts(pane->table(), BetaFindingAgeModel::Finding), QStringList({ u"Mid one"_s }));
-        Test::saveShot(*f.view, u"beta-age-bucket"_s);
+        f.shots(u"beta-age-bucket"_s);
 
         QTest::mouseClick(
             chart->childAt(middle), Qt::LeftButton, {}, chart->childAt(middle)->mapFrom(chart, middle));
@@ -330,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(names.value(0)->text(), u"Docs"_s); // the most critical latest run first
         auto *grade = pane->webappGrid()->findChild<QLabel *>();
         QVERIFY(grade);
-        Test::saveShot(*f.view, u"beta-overview"_s);
+        f.shots(u"beta-overview"_s);
         names.value(0)->click();
         QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());
     }
@@ -357,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Fixed"_s)->text(), u"1"_s);
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"New"_s)->text(), u"0"_s);
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Persisting"_s)->text(), u"1"_s);
-        Test::saveShot(*f.view, u"beta-compare"_s);
+        f.shots(u"beta-compare"_s);
         // A fixed row opens run A.
         for (QPushButton *row : page->resultsView()->findChildren<QPushButton *>(u"finding"_s))
             if (row->property("findingId") == u"fa"_s)
