@@ -145,6 +145,64 @@ private Q_SLOTS:
             QCOMPARE(steps.index(i).data(AppTestStepsModel::PositionRole).toInt(), i + 1);
     }
 
+    void movesOfSeveralRows_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("two down to the end") << 0 << 2 << 4 << QStringList { u"c"_s, u"d"_s, u"a"_s, u"b"_s };
+        QTest::newRow("two up to the start") << 2 << 2 << 0 << QStringList { u"c"_s, u"d"_s, u"a"_s, u"b"_s };
+        QTest::newRow("one into the middle") << 3 << 1 << 1 << QStringList { u"a"_s, u"d"_s, u"b"_s, u"c"_s };
+        QTest::newRow("onto itself: refused")
+            << 1 << 1 << 2 << QStringList { u"a"_s, u"b"_s, u"c"_s, u"d"_s };
+        QTest::newRow("past the end: refused")
+            << 3 << 2 << 0 << QStringList { u"a"_s, u"b"_s, u"c"_s, u"d"_s };
+    }
+
+    // What a drag of rows within the list does: the standard move of positions to a destination.
+    void movesOfSeveralRows()
+    {
+        QFETCH(int, source);
+        QFETCH(int, count);
+        QFETCH(int, destination);
+        QFETCH(QStringList, after);
+        DraftPage d({ draftStep(u"a"_s), draftStep(u"b"_s), draftStep(u"c"_s), draftStep(u"d"_s) });
+        AppTestStepsModel steps(d.page);
+        QAbstractItemModelTester tester(&steps, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QUuid selected = steps.steps()[source].id;
+        steps.setSelection(selected);
+        steps.moveRows({}, source, count, {}, destination);
+        QCOMPARE(stepActions(steps), after);
+        QCOMPARE(d.page.draft()->steps, steps.steps());
+        QCOMPARE(steps.selection(), std::optional(selected)); // the selection is an id
+    }
+
+    void addMenuHasOneSectionPerGroup()
+    {
+        DraftPage d({});
+        AppTestStepsModel steps(d.page);
+        StepListEditor editor(steps);
+        QStringList sections;
+        QAction *click = nullptr;
+        for (QAction *action : editor.addButton()->menu()->actions()) {
+            if (action->isSeparator())
+                sections.append(action->text());
+            else if (action->text() == u"Click")
+                click = action;
+        }
+        QStringList groups;
+        for (const AppTestStepDraft::Group &group : AppTestStepDraft::actions())
+            groups.append(group.group);
+        QCOMPARE(sections, groups);
+        QVERIFY(click);
+        click->trigger();
+        QCOMPARE(stepActions(steps), QStringList { u"click"_s });
+        QVERIFY(editor.showsInspector());
+        QCOMPARE(editor.inspector()->shownRows(),
+            (QStringList { u"Action"_s, u"Description"_s, u"Selector"_s, u"hint"_s }));
+    }
+
     void duplicateCopiesUnmodelledKeysUnderANewId()
     {
         AppTestStepDraft source = AppTestStepDraft::fromJSON(
@@ -427,6 +485,12 @@ private Q_SLOTS:
         view->show();
         QTRY_COMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Empty);
         QCOMPARE(view->emptyTitle(), u"No Saved Scenarios"_s);
+        // Export needs a loaded scenario.
+        QMenu *files = view->fileButton()->menu();
+        Q_EMIT files->aboutToShow();
+        QCOMPARE(files->actions().size(), 2);
+        QVERIFY(files->actions()[0]->isEnabled());
+        QVERIFY(!files->actions()[1]->isEnabled());
         QVERIFY(!view->filterBar()->isVisibleTo(view.get()));
         view->searchField()->setText(u"zz"_s);
         QCOMPARE(view->emptyTitle(), u"No Results for \u201Czz\u201D"_s);
