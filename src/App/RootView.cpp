@@ -163,7 +163,6 @@ RootView::RootView(AppModel &model, QWidget *parent)
     , m_splitter(new QSplitter(Qt::Horizontal))
     , m_detailColumn(new QWidget)
     , m_detailLayout(new QVBoxLayout(m_detailColumn))
-    , m_title(new QLabel)
     , m_ask(new QToolButton)
     , m_notice(new NavigationNoticeBar([this] { m_root->dismissNotice(); }))
     , m_agent(new QWidget)
@@ -193,22 +192,18 @@ RootView::RootView(AppModel &model, QWidget *parent)
     connect(m_splitter, &QSplitter::splitterMoved, this,
         [this] { m_root->setSidebarVisible(m_splitter->sizes().value(0) > 0); });
 
-    // The page's header: its title and the agent toggle.
+    // The agent toggle above the page. The page's title goes to the window's title bar (the page
+    // shows it again, large, in its own header).
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailLayout->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 10, 8);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.1);
-    m_title->setFont(titleFont);
     m_ask->setText(tr("Ask Pelorin"));
     m_ask->setIcon(Icons::get(QStringLiteral("sparkles")));
     m_ask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_ask->setAutoRaise(true);
     setPointer(m_ask);
     connect(m_ask, &QToolButton::clicked, this, [this] { m_app.setAgentOpen(!m_app.agentOpen()); });
-    header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_ask);
     m_detailLayout->addLayout(header);
@@ -287,10 +282,8 @@ void RootView::syncDetail()
     }
     m_detail = next;
     m_detailLayout->addWidget(m_detail, 1);
-    if (pinned)
-        m_title->setText(QString());
-    else
-        m_title->setText(RootModel::route(page).title.value_or(QString()));
+    m_title = pinned ? QString() : RootModel::route(page).title.value_or(QString());
+    window()->setWindowTitle(m_title.isEmpty() ? QStringLiteral("Pelorin") : m_title);
 }
 
 QWidget *RootView::pageFor(SidebarItem item)

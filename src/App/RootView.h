@@ -43,7 +43,8 @@ public:
     NavigationNoticeBar *noticeBar() const { return m_notice; }
     QWidget *detail() const { return m_detail; }
     QWidget *agentColumn() const { return m_agent; }
-    QLabel *detailTitle() const { return m_title; }
+    // The page's navigation title, which the window carries in its title bar.
+    const QString &detailTitle() const { return m_title; }
     QToolButton *askButton() const { return m_ask; }
     CommandPaletteOverlay *paletteOverlay() const { return m_palette; }
     SheetPresenter &sheets() const { return *m_sheets; }
@@ -70,7 +71,7 @@ private:
     QSplitter *m_splitter;
     QWidget *m_detailColumn;
     QVBoxLayout *m_detailLayout;
-    QLabel *m_title;
+    QString m_title;
     QToolButton *m_ask;
     NavigationNoticeBar *m_notice;
     QWidget *m_detail = nullptr;

@@ -6,6 +6,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelorin"));
+    // Window titles read "Overview — Pelorin" in the title bar and the task switcher.
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelorin"));
     QApplication::setOrganizationDomain(QStringLiteral("pelorin.ai"));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(app.model().selection(), SidebarItem::Runs);
         auto *root = again->findChild<RootView *>();
         QVERIFY(root);
-        QCOMPARE(root->detailTitle()->text(), SidebarItems::title(SidebarItem::Runs));
+        QCOMPARE(root->detailTitle(), SidebarItems::title(SidebarItem::Runs));
     }
 
     void earlierCrashesAreReportedAfterTheDelayAndNotAfterTheApplicationEnds()

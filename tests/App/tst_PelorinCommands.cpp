@@ -159,7 +159,9 @@ private Q_SLOTS:
             QVERIFY(window->menuBar());
             QVERIFY(menuTitled(window->menuBar(), QStringLiteral("Go")));
         }
-        QCOMPARE(app.mainWindowWidget()->windowTitle(), QStringLiteral("Pelorin"));
+        // The main window carries the page's navigation title; Settings its own.
+        QCOMPARE(app.mainWindowWidget()->windowTitle(), QStringLiteral("Overview"));
+        QCOMPARE(app.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(app.mainWindowWidget()->centralWidget()->minimumSize(), MainWindow::minimumContentSize);
         QCOMPARE(app.settingsWindow()->centralWidget()->minimumSize(), SettingsWindow::minimumContentSize);
     }

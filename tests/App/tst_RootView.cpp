@@ -279,9 +279,10 @@ private Q_SLOTS:
         RootView view(*h.model);
         view.resize(1280, 800);
         view.show();
-        QCOMPARE(view.detailTitle()->text(), QStringLiteral("Overview"));
+        QCOMPARE(view.detailTitle(), QStringLiteral("Overview"));
         h.model->setSelection(SidebarItem::Settings);
-        QCOMPARE(view.detailTitle()->text(), QStringLiteral("Settings"));
+        QCOMPARE(view.detailTitle(), QStringLiteral("Settings"));
+        QCOMPARE(view.window()->windowTitle(), QStringLiteral("Settings"));
         h.model->setNavigationNotice(QStringLiteral("That run is not on this computer."));
         QVERIFY(view.noticeBar()->isVisible());
         QTest::mouseClick(view.noticeBar()->dismissButton(), Qt::LeftButton);
