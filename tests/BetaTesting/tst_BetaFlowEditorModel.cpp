@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QTest>
 
 using namespace Pelorin;
@@ -261,6 +262,28 @@ private Q_SLOTS:
         f.runner.release(0, FakeResponse::json("{}"));
         QCoro::waitFor(std::move(saving));
         QCOMPARE(saved, 1);
+    }
+
+    void aClosedSheetsModelLivesUntilItsSaveEnds()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        int saved = 0;
+        QPointer editor = new BetaFlowEditorModel(*f.model, flowWebapp, BetaFlow::blank(), [&] { ++saved; });
+        editor->setName(u"Race"_s);
+        f.held.insert(u"POST /api/beta-testing/projects/w%2F1/concurrent-flows"_s);
+        detach(editor->save());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        editor->sheetClosed(); // Cancel while the request is out
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editor);
+        f.runner.release(0, FakeResponse::json("{}"));
+        QTRY_VERIFY(!editor);
+        QCOMPARE(saved, 1);
+
+        QPointer idle = new BetaFlowEditorModel(*f.model, flowWebapp, BetaFlow::blank(), {});
+        idle->sheetClosed();
+        QTRY_VERIFY(!idle);
     }
 };
 
