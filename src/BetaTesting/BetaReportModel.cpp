@@ -45,6 +45,37 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     return request;
 }
 
+// The nine optional requests, in the order their replies are written.
+std::vector<CallMaker<JSONValue, RunnerError>> sectionCalls(
+    const RunnerClient &client, const QString &runId, const QString &projectId)
+{
+    // An empty webapp id would name another endpoint ("projects//page-stability").
+    const auto call = [&client, &projectId](QStringList segments, bool needsProject,
+                          std::optional<std::pair<QString, QString>> query = std::nullopt) {
+        return CallMaker<JSONValue, RunnerError>(
+            [client, segments, needsProject, projectId, query](CancellationToken token) {
+                if (needsProject && projectId.isEmpty())
+                    return notSent();
+                return sendQuietly(client, reportGet(segments, std::move(token), query));
+            });
+    };
+    const QString runs = QStringLiteral("runs");
+    const QString analytics = QStringLiteral("analytics");
+    const QString projects = QStringLiteral("projects");
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    calls.push_back(call({ runs, runId, QStringLiteral("compare") }, false));
+    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId }, true,
+        std::pair { QStringLiteral("runs"), QString::number(BetaReportModel::trendRuns) }));
+    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }, true));
+    calls.push_back(call({ runs, runId, QStringLiteral("pages") }, false));
+    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }, false));
+    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }, true));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }, false));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }, false));
+    calls.push_back(call({ projects }, false));
+    return calls;
+}
+
 int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const BetaFinding &b)
 {
     const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
@@ -296,34 +327,16 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     Q_EMIT findingsChanged();
 
     const QString projectId = m_run->projectId;
-    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    // An empty webapp id would name another endpoint ("projects//page-stability").
-    const auto call = [client, projectId](QStringList segments, bool needsProject,
-                          std::optional<std::pair<QString, QString>> query = std::nullopt) {
-        return CallMaker<JSONValue, RunnerError>(
-            [client, segments, needsProject, projectId, query](CancellationToken token) {
-                if (needsProject && projectId.isEmpty())
-                    return notSent();
-                return sendQuietly(client, reportGet(segments, std::move(token), query));
-            });
-    };
-    const QString runs = QStringLiteral("runs");
-    const QString analytics = QStringLiteral("analytics");
-    const QString projects = QStringLiteral("projects");
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back(call({ runs, runId, QStringLiteral("compare") }, false));
-    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId }, true,
-        std::pair { QStringLiteral("runs"), QString::number(trendRuns) }));
-    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }, true));
-    calls.push_back(call({ runs, runId, QStringLiteral("pages") }, false));
-    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }, false));
-    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }, true));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }, false));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }, false));
-    calls.push_back(call({ projects }, false));
+    auto calls = sectionCalls(m_app.auth().client(m_app.supervisor().endpoint()), runId, projectId);
     const auto outcomes = co_await allOf(std::move(calls), cancel);
     if (!self || cancel.isCancelled())
         co_return;
+    applySections(outcomes, projectId);
+    Q_EMIT loadEnded();
+}
+
+void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)
+{
     const auto reply = [&outcomes](std::size_t i) { return outcomes[i] ? *outcomes[i] : JSONValue(); };
     m_diff = reply(0);
     m_trend = arrayOf(reply(1));
@@ -346,7 +359,6 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     Q_EMIT sectionsChanged();
     if (projectChanged)
         Q_EMIT runChanged();
-    Q_EMIT loadEnded();
 }
 
 // ---- exports ----

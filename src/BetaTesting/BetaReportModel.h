@@ -29,6 +29,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Pelorin {
 
@@ -132,6 +133,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
+    void applySections(
+        const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const QString &projectId);
     void setLoadState(LoadState state);
     void fail(const QString &message);
 
