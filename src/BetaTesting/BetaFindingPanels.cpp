@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFindingAIModel.h"
 #include "BetaTesting/BetaFindingCommentsModel.h"
+#include "BetaTesting/BetaViewPieces.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Widgets/ArtifactImage.h"
@@ -27,28 +28,6 @@
 #include <QVBoxLayout>
 
 namespace Pelorin {
-
-QWidget *betaEmptyState(const QString &symbol, const QString &title, const QString &description)
-{
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("emptyState"));
-    auto *column = new QVBoxLayout(view);
-    column->setSpacing(8);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(symbol, 36, Theme::secondaryLabel(), view->devicePixelRatioF()));
-    QLabel *heading = textLabel(title, 1.25, QFont::DemiBold);
-    heading->setObjectName(QStringLiteral("emptyTitle"));
-    QLabel *text = textLabel(description, 0.95, QFont::Normal, Theme::secondaryLabel());
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    column->addStretch(1);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    column->addWidget(text);
-    column->addStretch(1);
-    return view;
-}
 
 // ---- details ----
 
@@ -268,7 +247,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     scroll->setWidget(m_thread);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
-        betaEmptyState(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
+        betaMessage(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
             tr("Discuss the finding with your team.")));
     auto *listBox = new QWidget;
     auto *stack = new QGridLayout(listBox);

@@ -20,9 +20,6 @@ class BetaFindingCommentsModel;
 class ErrorBanner;
 class LoadingOverlay;
 
-// The centred symbol, title and description of a view with nothing to show yet.
-QWidget *betaEmptyState(const QString &symbol, const QString &title, const QString &description);
-
 // The evidence the runner recorded for a finding, read only; made again from each new value.
 class BetaFindingDetails : public QScrollArea
 {

@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaReportAI.h"
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaReportTabs.h"
+#include "BetaTesting/BetaViewPieces.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingFiles.h"
@@ -245,7 +246,7 @@ QWidget *BetaReportView::findingsTab()
         if (!rows.isEmpty() && !m_rowsLeaving)
             m_model->setSelectedFinding(rows.first().data(TestingRoles::Id).toString());
     });
-    m_noFindings = betaEmptyState(QStringLiteral("checkmark.seal"), tr("No findings"), QString());
+    m_noFindings = betaMessage(QStringLiteral("checkmark.seal"), tr("No findings"), QString());
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = new QWidget;
     auto *grid = new QGridLayout(tableArea);
@@ -260,7 +261,7 @@ QWidget *BetaReportView::findingsTab()
     auto *inspectorLayout = new QVBoxLayout(m_inspector);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
     m_inspectorStack = new QStackedWidget;
-    m_noSelection = betaEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"), QString());
+    m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"), QString());
     m_inspectorStack->addWidget(m_noSelection);
     inspectorLayout->addWidget(m_inspectorStack);
 

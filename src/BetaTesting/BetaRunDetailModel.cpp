@@ -6,6 +6,8 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
+#include "Shared/UrlPath.h"
+#include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRoles.h"
 
 #include <QBuffer>
@@ -138,6 +140,7 @@ BetaRunDetailModel::BetaRunDetailModel(
     , m_table(new BetaFindingsModel(
           BetaRunDetail::findingColumns(), [&app] { return app.clock().now(); }, this))
     , m_selection(std::move(selection))
+    , m_toast(new TestingToastText(app.clock(), this))
 {
     m_table->setFilter([this](const BetaFinding &f) { return keeps(f); });
     m_table->setLess([this](const BetaFinding &a, const BetaFinding &b) { return less(a, b); });
@@ -162,6 +165,41 @@ void BetaRunDetailModel::start()
     EventStream::Subscription events = m_app.events().events();
     m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
     refresh();
+}
+
+void BetaRunDetailModel::pause()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_events.cancel(); // a load under way ends on its own; the next start loads again
+}
+
+QString BetaRunDetailModel::markdownFileName() const
+{
+    return u"beta-test-report-" + m_runId.left(8) + u".md";
+}
+
+QCoro::Task<> BetaRunDetailModel::exportMarkdown()
+{
+    QPointer self(this);
+    UrlPath path = UrlPath::segments({ QStringLiteral("beta-testing"), QStringLiteral("runs"), m_runId,
+        QStringLiteral("export"), QStringLiteral("markdown") });
+    const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
+    const auto bytes = co_await TestingDownload::data(runner, std::move(path));
+    if (!self)
+        co_return;
+    if (!bytes) {
+        setActionError(BetaRequests::failureText(bytes.error()));
+        co_return;
+    }
+    if (!m_save)
+        co_return;
+    const std::expected<bool, QString> written = m_save(*bytes, markdownFileName());
+    if (!written)
+        setActionError(written.error());
+    else if (*written)
+        m_toast->show(QStringLiteral("Report saved"));
 }
 
 // ---- state ----
@@ -414,6 +452,7 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     }
     m_twoFA.reset();
     Q_EMIT twoFAChanged();
+    m_toast->show(QStringLiteral("Code sent — the run will resume"));
     co_return true;
 }
 

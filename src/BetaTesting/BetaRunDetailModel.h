@@ -17,10 +17,13 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/TestingToastText.h"
 
 #include <QImage>
 #include <QObject>
 #include <atomic>
+#include <expected>
+#include <functional>
 #include <memory>
 
 namespace Pelorin {
@@ -71,8 +74,13 @@ public:
         QObject *parent = nullptr);
     ~BetaRunDetailModel() override;
 
-    // The first load and the event listener, until the model goes. Call once.
+    // The load and the event listener, while the page is on screen; the state stays between.
     void start();
+    void pause();
+    // Where an export is written: true when saved, false when the user cancelled, else one line.
+    using SaveFile = std::function<std::expected<bool, QString>(const QByteArray &data, const QString &name)>;
+    void setSaveFile(SaveFile save) { m_save = std::move(save); }
+    TestingToastText &toast() const { return *m_toast; }
 
     const QString &runId() const { return m_runId; }
     const std::optional<BetaRun> &run() const { return m_run; }
@@ -105,6 +113,8 @@ public:
     void refresh();
     QCoro::Task<> stop();
     QCoro::Task<> loadLiveInfo();
+    QCoro::Task<> exportMarkdown();
+    QString markdownFileName() const; // "beta-test-report-<first 8 of the id>.md"
     QCoro::Task<> handle(RunnerEvent event);
     // Posts a two-factor code; true when the runner took it (the prompt is then cleared).
     QCoro::Task<bool> sendCode(QString code);
@@ -148,6 +158,8 @@ private:
     QString m_search;
     QList<SortRule> m_sortOrder { SortRule {} };
     bool m_started = false;
+    SaveFile m_save;
+    TestingToastText *m_toast;
     bool m_sendingCode = false;
     NewestLoad m_load;
     TaskRunner m_events;

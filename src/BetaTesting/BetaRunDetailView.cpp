@@ -4,14 +4,22 @@
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTesting/BetaViewPieces.h"
+#include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
 #include "Shared/TitleCase.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/TestingCells.h"
+#include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingRoles.h"
+#include "TestingKit/TestingToast.h"
+#include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -19,6 +27,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
+#include "Widgets/TileGrid.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +35,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -40,14 +51,34 @@ namespace {
 
 inline const Setting<bool> showLiveViewSetting { "beta.showLiveView", true };
 
-QToolButton *toolButton(const QString &text, const QString &symbol)
+QComboBox *filterPicker(const QString &name, std::initializer_list<std::pair<QString, QString>> choices)
 {
-    auto *button = new QToolButton;
-    button->setText(text);
-    button->setIcon(Icons::get(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    auto *picker = new QComboBox;
+    picker->setObjectName(name);
+    picker->setFixedWidth(130);
+    for (const auto &[label, value] : choices)
+        picker->addItem(label, value);
+    return picker;
+}
+
+void tintLabel(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+std::optional<QUrl> liveLink(const JSONValue &info, const char *key)
+{
+    if (!info.isObject() || info[key].isArray() || info[key].isObject())
+        return std::nullopt;
+    const std::optional<QString> text = info[key].string();
+    if (!text)
+        return std::nullopt;
+    // Only what the browser may open is offered: a web address with a host.
+    const QUrl url(*text, QUrl::StrictMode);
+    const bool web = url.scheme() == u"https" || url.scheme() == u"http";
+    return url.isValid() && web && !url.host().isEmpty() ? std::optional(url) : std::nullopt;
 }
 
 } // namespace
@@ -133,28 +164,83 @@ void BetaTwoFAPanel::submit()
     sync();
 }
 
+// ---- live view texts ----
+
+QString BetaRunDetail::liveSentence(const QString &mode)
+{
+    if (mode == u"screenshot_stream")
+        return QStringLiteral("Waiting for the first frame…");
+    if (mode == u"headed")
+        return QStringLiteral("The browser is running in a visible window on this computer.");
+    if (mode == u"cdp")
+        return QStringLiteral("Use Open DevTools to watch the page in Chrome DevTools.");
+    if (mode == u"video")
+        return QStringLiteral("The session is being recorded. The video is available when the run ends.");
+    return QStringLiteral(
+        "Live view is off for this run. Start a run with “Screenshot stream” to watch it here.");
+}
+
+QString BetaRunDetail::frameAge(double seconds)
+{
+    if (seconds > 5)
+        return u"Last frame " + QString::number(qint64(seconds)) + u"s ago";
+    return QStringLiteral("Streaming");
+}
+
 // ---- page ----
 
 BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional<QString> title,
-    std::optional<QString> selection, QWidget *parent)
+    std::optional<QString> selection, NavPath *path, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_title(std::move(title))
+    , m_path(path)
     , m_model(new BetaRunDetailModel(app, std::move(runId), std::move(selection), this))
 {
-    m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
-    connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunDetailModel::refresh);
-    m_stop = toolButton(tr("Stop"), QStringLiteral("stop.fill"));
-    m_stop->setObjectName(QStringLiteral("stop"));
-    m_stop->setToolTip(tr("Stop the run (Ctrl+.)"));
-    connect(m_stop, &QToolButton::clicked, m_model, [model = m_model] { detach(model->stop()); });
-    m_liveToggle = toolButton(tr("Live View"), QStringLiteral("play.rectangle"));
+    m_model->setSaveFile([this](const QByteArray &data, const QString &name) {
+        return TestingDownload::save(this, data, name);
+    });
+
+    // ---- toolbar ----
+    auto *search = new QLineEdit;
+    search->setObjectName(QStringLiteral("search"));
+    search->setPlaceholderText(tr("Filter findings"));
+    search->setClearButtonEnabled(true);
+    search->setMaximumWidth(220);
+    connect(search, &QLineEdit::textChanged, m_model, &BetaRunDetailModel::setSearch);
+    QComboBox *severity = filterPicker(QStringLiteral("severityFilter"),
+        { { tr("All severities"), QStringLiteral("all") }, { tr("Critical"), QStringLiteral("critical") },
+            { tr("High"), QStringLiteral("high") }, { tr("Medium"), QStringLiteral("medium") },
+            { tr("Low"), QStringLiteral("low") }, { tr("Info"), QStringLiteral("info") } });
+    connect(severity, &QComboBox::activated, m_model,
+        [this, severity](int index) { m_model->setSeverityFilter(severity->itemData(index).toString()); });
+    QComboBox *review = filterPicker(QStringLiteral("reviewFilter"),
+        { { tr("Any review"), QStringLiteral("all") }, { tr("Unreviewed"), QStringLiteral("0") },
+            { tr("Confirmed"), QStringLiteral("1") }, { tr("False positive"), QStringLiteral("-1") } });
+    connect(review, &QComboBox::activated, m_model,
+        [this, review](int index) { m_model->setReviewFilter(review->itemData(index).toString()); });
+    m_liveToggle
+        = betaToolButton(tr("Live View"), QStringLiteral("play.display"), QStringLiteral("liveView"));
     m_liveToggle->setCheckable(true);
+    m_liveToggle->setToolTip(tr("Show the live browser view"));
     m_liveToggle->setChecked(app.defaults().get(showLiveViewSetting));
     connect(m_liveToggle, &QToolButton::toggled, this, [this](bool on) {
         m_app.defaults().set(showLiveViewSetting, on);
         sync();
+    });
+    m_stop = betaToolButton(tr("Stop"), QStringLiteral("stop.fill"), QStringLiteral("stop"));
+    m_stop->setToolTip(tr("Stop the run (Ctrl+.)"));
+    connect(m_stop, &QToolButton::clicked, m_model, [model = m_model] { detach(model->stop()); });
+    m_report = betaToolButton(tr("Report"), QStringLiteral("doc.richtext"), QStringLiteral("report"));
+    connect(m_report, &QToolButton::clicked, this, &BetaRunDetailView::openReport);
+    m_refresh = new RefreshButton;
+    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
+    connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunDetailModel::refresh);
+    m_more = betaToolButton(tr("More"), QStringLiteral("ellipsis.circle"), QStringLiteral("more"));
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        QMenu *menu = makeMoreMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
     });
     const auto shortcut = [this](QKeySequence keys, auto slot) {
         auto *key = new QShortcut(keys, this);
@@ -163,43 +249,112 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
-        if (m_stop->isEnabled())
+        if (!m_stop->isHidden())
             m_stop->click();
     });
+    QHBoxLayout *toolbar = pageHeader(QString(), m_subtitle,
+        { search, severity, review, m_liveToggle, m_stop, m_report, m_refresh, m_more }, &m_heading);
 
-    QLabel *subtitle = nullptr;
-    QHBoxLayout *header = pageHeader(tr("Run"), subtitle, { m_liveToggle, m_stop, m_refresh }, &m_heading);
-    m_phase = subtitle;
-    m_status = textLabel(QString(), 0.9, QFont::DemiBold);
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setTextFormat(Qt::PlainText);
-    m_counts = textLabel(QString(), 0.95, QFont::Normal);
-    m_counts->setObjectName(QStringLiteral("counts"));
-    m_counts->setTextFormat(Qt::PlainText);
-    auto *facts = new QHBoxLayout;
-    facts->setContentsMargins(20, 0, 20, 8);
-    facts->setSpacing(16);
-    facts->addWidget(m_status);
-    facts->addWidget(m_counts);
-    facts->addStretch(1);
-
-    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
-    m_banner->setRetry([model = m_model] { model->setActionError(std::nullopt); });
+    // ---- run header ----
+    m_status = makeStatusBadge(QStringLiteral("pending"));
+    m_phase = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_phase->setObjectName(QStringLiteral("phase"));
+    m_duration = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_duration->setObjectName(QStringLiteral("duration"));
+    m_statusRow = new QWidget;
+    auto *statusRow = new QHBoxLayout(m_statusRow);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(10);
+    statusRow->addWidget(m_status);
+    statusRow->addWidget(m_phase);
+    statusRow->addStretch(1);
+    statusRow->addWidget(m_duration);
+    auto *tiles = new QWidget;
+    auto *tileGrid = new TileGridLayout(120, 12, tiles);
+    tileGrid->setContentsMargins(0, 0, 0, 0);
+    const std::initializer_list<std::tuple<QString, QString, NamedColor>> tileLooks {
+        { tr("Critical"), QStringLiteral("exclamationmark.octagon.fill"), NamedColor::Red },
+        { tr("High"), QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange },
+        { tr("Medium"), QStringLiteral("exclamationmark.circle"), NamedColor::Yellow },
+        { tr("Low"), QStringLiteral("info.circle"), NamedColor::Blue },
+        { tr("Pages"), QStringLiteral("doc.on.doc"), NamedColor::Accent }
+    };
+    for (const auto &[name, symbol, tint] : tileLooks) {
+        auto *tile = new StatTile(
+            { name, QStringLiteral("0"), std::nullopt, {}, symbol, [tint] { return Theme::color(tint); } });
+        m_tiles.append(tile);
+        tileGrid->addWidget(tile);
+    }
     m_twoFA = new BetaTwoFAPanel(*m_model, app.clock());
+    m_runError = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
+    m_runError->setObjectName(QStringLiteral("runError"));
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
+    m_banner->setObjectName(QStringLiteral("actionError"));
+    m_banner->setRetry([model = m_model] { model->setActionError(std::nullopt); });
+    auto *header = new QWidget;
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(14, 14, 14, 14);
+    headerColumn->setSpacing(12);
+    headerColumn->addWidget(m_statusRow);
+    headerColumn->addWidget(tiles);
+    headerColumn->addWidget(m_twoFA);
+    headerColumn->addWidget(m_runError);
+    headerColumn->addWidget(m_banner);
 
+    // ---- live view ----
     m_live = new QWidget;
-    auto *liveLayout = new QVBoxLayout(m_live);
-    liveLayout->setContentsMargins(0, 0, 0, 0);
+    m_live->setObjectName(QStringLiteral("live"));
+    auto *liveColumn = new QVBoxLayout(m_live);
+    liveColumn->setContentsMargins(10, 10, 10, 10);
+    liveColumn->setSpacing(6);
+    auto *liveIcon = new QLabel;
+    liveIcon->setPixmap(Icons::pixmap(QStringLiteral("dot.radiowaves.left.and.right"), 12,
+        Theme::color(NamedColor::Red), devicePixelRatioF()));
+    QLabel *liveWord = textLabel(tr("Live"), 0.85, QFont::DemiBold, Theme::color(NamedColor::Red));
+    m_frameAge = textLabel(QString(), 0.8);
+    m_frameAge->setObjectName(QStringLiteral("frameAge"));
+    m_devTools = new QPushButton(tr("Open DevTools"));
+    m_devTools->setObjectName(QStringLiteral("openDevTools"));
+    connect(m_devTools, &QPushButton::clicked, this, [this] {
+        if (const auto url = liveLink(m_model->liveInfo(), "devtoolsFrontendUrl"))
+            m_app.openInBrowser(*url);
+    });
+    m_webapp = new QPushButton(tr("Open Webapp"));
+    m_webapp->setObjectName(QStringLiteral("openWebapp"));
+    connect(m_webapp, &QPushButton::clicked, this, [this] {
+        if (const auto url = liveLink(m_model->liveInfo(), "targetUrl"))
+            m_app.openInBrowser(*url);
+    });
+    auto *liveRow = new QHBoxLayout;
+    liveRow->setSpacing(6);
+    liveRow->addWidget(liveIcon);
+    liveRow->addWidget(liveWord);
+    liveRow->addWidget(m_frameAge);
+    liveRow->addStretch(1);
+    liveRow->addWidget(m_devTools);
+    liveRow->addWidget(m_webapp);
     m_frame = new QLabel;
     m_frame->setObjectName(QStringLiteral("frame"));
     m_frame->setAlignment(Qt::AlignCenter);
-    m_frame->setMinimumSize(240, 150);
-    m_frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    m_frameAge = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
-    m_frameAge->setTextFormat(Qt::PlainText);
-    liveLayout->addWidget(m_frame, 1);
-    liveLayout->addWidget(m_frameAge);
+    m_frame->setMaximumHeight(260);
+    m_frame->setMinimumHeight(120);
+    m_frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_frame->setAccessibleName(tr("Live screenshot of the browser under test"));
+    m_sentence = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
+    m_sentence->setObjectName(QStringLiteral("liveSentence"));
+    m_sentence->setWordWrap(true);
+    m_sentence->setAlignment(Qt::AlignCenter);
+    m_sentence->setMinimumHeight(60);
+    m_sentence->setAutoFillBackground(true);
+    QPalette fill = m_sentence->palette();
+    fill.setColor(QPalette::Window, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
+    m_sentence->setPalette(fill);
+    liveColumn->addLayout(liveRow);
+    liveColumn->addWidget(m_frame);
+    liveColumn->addWidget(m_sentence);
+    m_liveDivider = separatorLine();
 
+    // ---- findings ----
     m_rows = &m_model->findingsModel();
     m_table = testingTable();
     m_table->setObjectName(QStringLiteral("findings"));
@@ -222,6 +377,7 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
             m_table->selectRow(row);
     };
     connect(m_rows, &QAbstractItemModel::modelReset, this, restoreSelection);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, restoreSelection);
     connect(m_model, &BetaRunDetailModel::selectionChanged, this, restoreSelection);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_table->selectionModel()->selectedRows();
@@ -229,51 +385,19 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
             m_model->setSelection(rows.first().data(TestingRoles::Id).toString());
     });
 
-    auto *search = new QLineEdit;
-    search->setPlaceholderText(tr("Search findings"));
-    search->setClearButtonEnabled(true);
-    connect(search, &QLineEdit::textChanged, m_model, &BetaRunDetailModel::setSearch);
-    auto *severity = new QComboBox;
-    severity->setObjectName(QStringLiteral("severityFilter"));
-    for (const auto &[label, value] : std::initializer_list<std::pair<QString, QString>> {
-             { tr("All severities"), QStringLiteral("all") }, { tr("Critical"), QStringLiteral("critical") },
-             { tr("High"), QStringLiteral("high") }, { tr("Medium"), QStringLiteral("medium") },
-             { tr("Low"), QStringLiteral("low") }, { tr("Info"), QStringLiteral("info") } })
-        severity->addItem(label, value);
-    connect(severity, &QComboBox::activated, m_model,
-        [this, severity](int index) { m_model->setSeverityFilter(severity->itemData(index).toString()); });
-    auto *review = new QComboBox;
-    for (const auto &[label, value] : std::initializer_list<std::pair<QString, QString>> {
-             { tr("Any review"), QStringLiteral("all") }, { tr("Unreviewed"), QStringLiteral("0") },
-             { tr("Confirmed"), QStringLiteral("1") }, { tr("False positive"), QStringLiteral("-1") } })
-        review->addItem(label, value);
-    connect(review, &QComboBox::activated, m_model,
-        [this, review](int index) { m_model->setReviewFilter(review->itemData(index).toString()); });
-    auto *filters = new QHBoxLayout;
-    filters->setContentsMargins(20, 8, 20, 8);
-    filters->addWidget(search, 1);
-    filters->addWidget(severity);
-    filters->addWidget(review);
-
-    auto *findings = new QWidget;
-    auto *findingsLayout = new QVBoxLayout(findings);
-    findingsLayout->setContentsMargins(0, 0, 0, 0);
-    findingsLayout->setSpacing(0);
-    findingsLayout->addLayout(filters);
-    findingsLayout->addWidget(m_table, 1);
-
-    auto *left = new QSplitter(Qt::Vertical);
-    left->setChildrenCollapsible(false);
-    left->addWidget(m_live);
-    left->addWidget(findings);
-    left->setStretchFactor(0, 2);
-    left->setStretchFactor(1, 3);
+    auto *left = new QWidget;
     left->setMinimumWidth(340);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    leftColumn->addWidget(m_live);
+    leftColumn->addWidget(m_liveDivider);
+    leftColumn->addWidget(m_table, 1);
 
     // The inspector side: the selected finding, looked up by id, or the empty view.
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);
-    m_noSelection = betaEmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"),
+    m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"),
         tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
     m_detail->addWidget(m_noSelection);
     auto *split = new QSplitter(Qt::Horizontal);
@@ -286,27 +410,38 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     connect(m_model, &BetaRunDetailModel::selectionChanged, this, &BetaRunDetailView::syncDetail);
     connect(m_model, &BetaRunDetailModel::findingsChanged, this, &BetaRunDetailView::syncDetail);
 
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Detail, [model = m_model] { model->refresh(); }, new QWidget);
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(split, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    m_runView = new QWidget;
+    auto *runColumn = new QVBoxLayout(m_runView);
+    runColumn->setContentsMargins(0, 0, 0, 0);
+    runColumn->setSpacing(0);
+    runColumn->addWidget(header);
+    runColumn->addWidget(separatorLine());
+    runColumn->addWidget(split, 1);
+
+    // ---- what the page shows ----
+    m_spinner = new QWidget;
+    auto *spinnerBox = new QVBoxLayout(m_spinner);
+    spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
+    auto *tryAgain = new QPushButton(tr("Try Again"));
+    tryAgain->setObjectName(QStringLiteral("tryAgain"));
+    connect(tryAgain, &QPushButton::clicked, m_model, &BetaRunDetailModel::refresh);
+    QLabel *failureTitle = nullptr;
+    m_failure
+        = betaMessage(QStringLiteral("exclamationmark.triangle"), failureTitle, m_failureText, tryAgain);
+    failureTitle->setText(tr("Couldn't load run"));
+    m_content = new QStackedWidget;
+    m_content->addWidget(m_spinner);
+    m_content->addWidget(m_failure);
+    m_content->addWidget(m_runView);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *headerBox = new QWidget;
-    headerBox->setLayout(header);
-    layout->addWidget(headerBox);
-    layout->addLayout(facts);
-    layout->addWidget(m_banner);
-    auto *twoFARow = new QHBoxLayout;
-    twoFARow->setContentsMargins(20, 0, 20, 8);
-    twoFARow->addWidget(m_twoFA);
-    layout->addLayout(twoFARow);
-    layout->addWidget(body, 1);
+    auto *toolbarBox = new QWidget;
+    toolbarBox->setLayout(toolbar);
+    layout->addWidget(toolbarBox);
+    layout->addWidget(m_content, 1);
+    new TestingToast(m_model->toast(), this);
 
     for (auto signal : { &BetaRunDetailModel::runChanged, &BetaRunDetailModel::loadStateChanged,
              &BetaRunDetailModel::twoFAChanged, &BetaRunDetailModel::actionErrorChanged,
@@ -315,10 +450,79 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     connect(m_model, &BetaRunDetailModel::frameChanged, this, &BetaRunDetailView::syncFrame);
     m_ticker = new ClockTicker(app.clock(), std::chrono::seconds(1), [this] { tick(); });
     m_ticker->setParent(this);
-    tick();
     sync();
     syncDetail();
-    m_model->start();
+}
+
+BetaRunDetailView::~BetaRunDetailView() = default;
+
+void BetaRunDetailView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->start(); // again each time the page comes back
+}
+
+void BetaRunDetailView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!isVisible())
+        m_model->pause();
+}
+
+QString BetaRunDetailView::title() const
+{
+    if (m_title)
+        return *m_title;
+    if (m_model->project())
+        return m_model->project()->name;
+    return tr("Beta Test Run");
+}
+
+QString BetaRunDetailView::subtitle() const
+{
+    const std::optional<BetaRun> &run = m_model->run();
+    if (!run)
+        return m_model->runId();
+    if (!run->startedAt)
+        return QStringLiteral("—");
+    return QLocale().toString(run->startedAt->toLocalTime(), QLocale::ShortFormat);
+}
+
+void BetaRunDetailView::openReport()
+{
+    const std::optional<BetaRun> &run = m_model->run();
+    if (!m_path || !run || RunStatus::isActive(run->status))
+        return;
+    const std::optional<QString> title = m_title ? m_title
+        : m_model->project()                     ? std::optional(m_model->project()->name)
+                                                 : std::nullopt;
+    m_path->push(BetaRoute::report(m_model->runId(), title).toVariant());
+}
+
+void BetaRunDetailView::compare()
+{
+    const std::optional<BetaRun> &run = m_model->run();
+    if (!m_path || !run)
+        return;
+    m_path->push(BetaRoute::compare(run->projectId, std::nullopt, m_model->runId()).toVariant());
+}
+
+QMenu *BetaRunDetailView::makeMoreMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("moreMenu"));
+    menu->addAction(
+        tr("Export Markdown Report…"), m_model, [model = m_model] { detach(model->exportMarkdown()); });
+    menu->addAction(tr("Compare with Another Run…"), this, &BetaRunDetailView::compare);
+    const JSONValue video = m_model->liveInfo()["videoPath"];
+    const std::optional<QString> videoPath
+        = video.isArray() || video.isObject() ? std::nullopt : video.string();
+    if (const std::optional<QUrl> recording
+        = videoPath ? m_app.supervisor().endpoint().artifactURL(videoPath) : std::nullopt)
+        menu->addAction(tr("Open Recording"), this, [this, url = *recording] { m_app.openInBrowser(url); });
+    menu->addSeparator();
+    menu->addAction(tr("Copy Run ID"), this, [id = m_model->runId()] { copyText(id); });
+    return menu;
 }
 
 void BetaRunDetailView::tick()
@@ -326,46 +530,87 @@ void BetaRunDetailView::tick()
     // One second tick for the running time, the frame's age and the two-factor countdown.
     if (m_twoFA->isVisible())
         m_twoFA->sync();
-    if (m_model->liveFrameAt())
-        m_frameAge->setText(u"Frame from " + Fmt::relative(m_model->liveFrameAt(), m_app.clock().now()));
+    const QDateTime now = m_app.clock().now();
+    if (const std::optional<QDateTime> &at = m_model->liveFrameAt()) {
+        const double age = double(at->msecsTo(now)) / 1000;
+        m_frameAge->setText(BetaRunDetail::frameAge(age));
+        tintLabel(m_frameAge, age > 5 ? Theme::color(NamedColor::Orange) : Theme::secondaryLabel());
+    }
     if (const std::optional<BetaRun> &run = m_model->run()) {
-        QStringList parts;
-        if (run->phaseDetail && !run->phaseDetail->isEmpty())
-            parts.append(*run->phaseDetail);
-        parts.append(Fmt::duration(run->effectiveDurationMs(m_app.clock().now())));
-        m_phase->setText(parts.join(u" · "));
+        if (!RunStatus::isActive(run->status))
+            m_duration->setText(Fmt::duration(run->effectiveDurationMs(now)));
+        else if (!run->startedAt)
+            m_duration->setText(QStringLiteral("—"));
+        else
+            m_duration->setText(Fmt::duration(double(run->startedAt->msecsTo(now))));
     }
 }
 
 void BetaRunDetailView::sync()
 {
     const std::optional<BetaRun> &run = m_model->run();
-    const QString name = m_title ? *m_title : m_model->project() ? m_model->project()->name : tr("Run");
-    m_heading->setText(name);
-    m_status->setText(run ? titleCased(run->status, u'_') : QString());
-    if (run) {
-        QPalette palette = m_status->palette();
-        palette.setColor(QPalette::WindowText, Theme::color(RunStatus::color(run->status)));
-        m_status->setPalette(palette);
-    }
-    m_counts->setText(run ? u"C " + QString::number(run->criticalCount) + u" · H "
-                + QString::number(run->highCount) + u" · M " + QString::number(run->mediumCount) + u" · L "
-                + QString::number(run->lowCount) + u" · " + QString::number(run->pagesVisited) + u" pages · "
-                + QString::number(run->interactionsTested) + u" interactions"
-                          : QString());
+    m_heading->setText(title());
+    m_subtitle->setText(subtitle());
     const bool active = run && RunStatus::isActive(run->status);
-    m_stop->setEnabled(active);
+    m_liveToggle->setVisible(active);
+    m_stop->setVisible(active);
+    m_report->setEnabled(run && !active);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    m_overlay->setState(m_model->loadState(), !run);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    if (run)
+        m_content->setCurrentWidget(m_runView);
+    else if (m_model->loadState().isFailed()) {
+        m_failureText->setText(m_model->loadState().message);
+        m_content->setCurrentWidget(m_failure);
+    } else
+        m_content->setCurrentWidget(m_spinner);
+    if (run) {
+        if (m_status->text() != statusTitle(run->status)) {
+            Capsule *badge = makeStatusBadge(run->status);
+            delete m_statusRow->layout()->replaceWidget(m_status, badge);
+            m_status->deleteLater();
+            m_status = badge;
+        }
+        m_phase->setText(run->phaseDetail.value_or(QString()));
+        m_phase->setVisible(run->phaseDetail && active);
+        const qint64 counts[] = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount };
+        for (int i = 0; i < 4; ++i)
+            m_tiles[i]->valueLabel()->setText(QString::number(counts[i]));
+        m_tiles[4]->valueLabel()->setText(QString::number(run->pagesVisited));
+        m_tiles[4]->detailLabel()->setText(QString::number(run->interactionsTested) + tr(" interactions"));
+        m_tiles[4]->detailLabel()->show();
+        m_twoFA->setVisible(run->status == u"twofa_pending");
+        m_runError->setMessage(run->error.value_or(QString()));
+        m_runError->setVisible(run->error && !run->error->isEmpty());
+    }
     m_banner->setMessage(m_model->actionError().value_or(QString()));
     m_banner->setVisible(m_model->actionError().has_value());
-    m_twoFA->setVisible(m_model->twoFA().has_value());
     m_twoFA->sync();
     m_live->setVisible(active && m_liveToggle->isChecked());
+    m_liveDivider->setVisible(m_live->isVisibleTo(this));
+    syncLive();
     if (m_inspector)
         m_inspector->setProjectRepo(m_model->project() ? m_model->project()->githubRepo : std::nullopt);
     tick();
+}
+
+void BetaRunDetailView::syncLive()
+{
+    const JSONValue &info = m_model->liveInfo();
+    m_devTools->setVisible(liveLink(info, "devtoolsFrontendUrl").has_value());
+    m_webapp->setVisible(liveLink(info, "targetUrl").has_value());
+    const JSONValue modeValue = info["mode"];
+    const std::optional<QString> reported = info.isObject() && !modeValue.isArray() && !modeValue.isObject()
+        ? modeValue.string()
+        : std::nullopt;
+    const std::optional<BetaRun> &run = m_model->run();
+    const QString mode = reported  ? *reported
+        : run && run->liveViewMode ? *run->liveViewMode
+                                   : QStringLiteral("off");
+    const bool hasFrame = m_model->liveFrame().has_value();
+    m_frame->setVisible(hasFrame);
+    m_sentence->setVisible(!hasFrame);
+    m_sentence->setText(BetaRunDetail::liveSentence(mode));
+    m_frameAge->setVisible(m_model->liveFrameAt().has_value());
 }
 
 void BetaRunDetailView::syncDetail()
@@ -388,10 +633,11 @@ void BetaRunDetailView::syncDetail()
 void BetaRunDetailView::syncFrame()
 {
     if (const std::optional<QImage> &frame = m_model->liveFrame()) {
-        const QSize room = m_frame->size().boundedTo(frame->size());
+        const QSize room(std::max(m_frame->width(), 240), 260);
         m_frame->setPixmap(
             QPixmap::fromImage(frame->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
+    syncLive();
     tick();
 }
 

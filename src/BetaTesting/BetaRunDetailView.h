@@ -1,12 +1,15 @@
 #pragma once
-// The live page of one beta run: its header with counts and phase, the two-factor panel while the
-// run waits for a code, the newest browser frame, and the findings table with its filters. A thin
-// view over BetaRunDetailModel, which it owns and starts when it is made.
+// The live page of one beta run: the toolbar (filters, Live View, Stop, Report, Refresh, More), then
+// the spinner, the failure view or the run: its header with status, duration, tiles, the
+// two-factor panel and banners; the live view over the findings table; the inspector beside them.
+// A thin view over BetaRunDetailModel, which it owns; the model works while the page is on screen.
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -18,11 +21,14 @@ class AppModel;
 class BetaFindingInspector;
 class BetaFindingsModel;
 class BetaRunDetailModel;
+class BusyIndicator;
+class Capsule;
 class Clock;
 class ClockTicker;
 class ErrorBanner;
-class LoadingOverlay;
+class NavPath;
 class RefreshButton;
+class StatTile;
 
 // Asks for the code the webapp wants, with the time left to give it.
 class BetaTwoFAPanel : public QWidget
@@ -47,49 +53,96 @@ private:
     QPushButton *m_submit;
 };
 
+namespace BetaRunDetail {
+// The live view's sentence for a mode without a frame.
+QString liveSentence(const QString &mode);
+// "Streaming" up to 5 s after the frame, else "Last frame <whole seconds>s ago".
+QString frameAge(double seconds);
+} // namespace BetaRunDetail
+
 class BetaRunDetailView : public QWidget
 {
     Q_OBJECT
 public:
+    // `path` takes the Report and Compare routes; none: they go nowhere.
     BetaRunDetailView(AppModel &app, QString runId, std::optional<QString> title,
-        std::optional<QString> selection = std::nullopt, QWidget *parent = nullptr);
+        std::optional<QString> selection = std::nullopt, NavPath *path = nullptr, QWidget *parent = nullptr);
+    ~BetaRunDetailView() override;
 
     BetaRunDetailModel &model() const { return *m_model; }
+    QString title() const;
+    QString subtitle() const;
     QTableView *table() const { return m_table; }
     BetaTwoFAPanel *twoFAPanel() const { return m_twoFA; }
     QLabel *frameLabel() const { return m_frame; }
-    QLabel *countsLabel() const { return m_counts; }
+    QLabel *liveSentenceLabel() const { return m_sentence; }
+    QLabel *frameAgeLabel() const { return m_frameAge; }
+    QLabel *durationLabel() const { return m_duration; }
+    QList<StatTile *> tiles() const { return m_tiles; }
     QToolButton *stopButton() const { return m_stop; }
+    QToolButton *liveToggle() const { return m_liveToggle; }
+    QToolButton *reportButton() const { return m_report; }
+    QToolButton *moreButton() const { return m_more; }
+    QPushButton *devToolsButton() const { return m_devTools; }
+    QPushButton *webappButton() const { return m_webapp; }
+    QWidget *liveView() const { return m_live; }
+    QStackedWidget *content() const { return m_content; }
     BetaFindingInspector *inspector() const { return m_inspector; }
     QStackedWidget *detail() const { return m_detail; }
+    ErrorBanner *runErrorBanner() const { return m_runError; }
+    ErrorBanner *actionBanner() const { return m_banner; }
+    // The More menu as it stands now; the caller owns it.
+    QMenu *makeMoreMenu();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void sync();
     void syncFrame();
     void syncDetail();
+    void syncLive();
     void tick();
+    void openReport();
+    void compare();
 
     AppModel &m_app;
     std::optional<QString> m_title;
+    NavPath *m_path;
     BetaRunDetailModel *m_model;
     BetaFindingsModel *m_rows = nullptr;
-    QStackedWidget *m_detail = nullptr;
-    QWidget *m_noSelection = nullptr;
-    BetaFindingInspector *m_inspector = nullptr;
     QLabel *m_heading = nullptr;
-    QLabel *m_status = nullptr;
-    QLabel *m_counts = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_spinner = nullptr;
+    QWidget *m_failure = nullptr;
+    QLabel *m_failureText = nullptr;
+    QWidget *m_runView = nullptr;
+    QWidget *m_statusRow = nullptr;
+    Capsule *m_status = nullptr;
     QLabel *m_phase = nullptr;
+    QLabel *m_duration = nullptr;
+    QList<StatTile *> m_tiles;
     QLabel *m_frame = nullptr;
+    QLabel *m_sentence = nullptr;
     QLabel *m_frameAge = nullptr;
+    QPushButton *m_devTools = nullptr;
+    QPushButton *m_webapp = nullptr;
     QWidget *m_live = nullptr;
+    QWidget *m_liveDivider = nullptr;
     QToolButton *m_liveToggle = nullptr;
     QToolButton *m_stop = nullptr;
+    QToolButton *m_report = nullptr;
+    QToolButton *m_more = nullptr;
     RefreshButton *m_refresh = nullptr;
+    ErrorBanner *m_runError = nullptr;
     ErrorBanner *m_banner = nullptr;
     BetaTwoFAPanel *m_twoFA = nullptr;
     QTableView *m_table = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
+    QStackedWidget *m_detail = nullptr;
+    QWidget *m_noSelection = nullptr;
+    BetaFindingInspector *m_inspector = nullptr;
     ClockTicker *m_ticker = nullptr;
 };
 

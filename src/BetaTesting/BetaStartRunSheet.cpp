@@ -21,15 +21,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-QString capitalised(const QString &id)
-{
-    return id.isEmpty() ? id : id.left(1).toUpper() + id.mid(1);
-}
-
-} // namespace
-
 BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -284,4 +275,5 @@ BetaStartRunSheet *presentStartRunSheet(AppModel &app, const BetaProject &projec
 
 } // namespace Pelorin
 
+#include "Widgets/Badges.h"
 #include "moc_BetaStartRunSheet.cpp"

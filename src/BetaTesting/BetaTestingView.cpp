@@ -378,10 +378,10 @@ QWidget *BetaTestingView::pageFor(const QVariant &value)
         page = new BetaRunsView(m_app, route->project, m_model->path());
         break;
     case BetaRoute::Kind::Run:
-        page = new BetaRunDetailView(m_app, route->id, route->title);
+        page = new BetaRunDetailView(m_app, route->id, route->title, std::nullopt, &m_model->path());
         break;
     case BetaRoute::Kind::Finding:
-        page = new BetaRunDetailView(m_app, route->id, std::nullopt, route->findingId);
+        page = new BetaRunDetailView(m_app, route->id, std::nullopt, route->findingId, &m_model->path());
         break;
     case BetaRoute::Kind::Report:
         page = new BetaReportView(m_app, route->id, route->title, m_model->path());

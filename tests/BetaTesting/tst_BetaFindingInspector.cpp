@@ -237,6 +237,7 @@ private Q_SLOTS:
         BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
         view.resize(480, 640);
         view.show();
+        Test::saveShot(view, u"finding-inspector"_s);
         QCOMPARE(view.reviewLabel()->text(), u"Unreviewed"_s);
         QCOMPARE(view.statusPicker()->currentIndex(), -1); // a word outside the six
         QVERIFY(view.pageLink()->isHidden());

@@ -9,6 +9,7 @@
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "BetaTestingFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Cards.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
@@ -214,7 +215,10 @@ private Q_SLOTS:
         view.resize(1280, 820);
         view.show();
         QTRY_VERIFY(view.model().project().has_value());
-        QCOMPARE(view.countsLabel()->text(), u"C 1 · H 2 · M 0 · L 0 · 14 pages · 0 interactions"_s);
+        QStringList values;
+        for (StatTile *tile : view.tiles())
+            values.append(tile->valueLabel()->text());
+        QCOMPARE(values, (QStringList { u"1"_s, u"2"_s, u"0"_s, u"0"_s, u"14"_s }));
         QVERIFY(view.twoFAPanel()->isVisible());
         QCOMPARE(view.twoFAPanel()->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         f.clock.advance(61000);

@@ -1,0 +1,211 @@
+#include "BetaTesting/BetaFindingInspector.h"
+#include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTesting/BetaRunDetailView.h"
+#include "BetaTesting/BetaTestingModel.h"
+#include "BetaTestingFixture.h"
+#include "Shared/NavPath.h"
+#include "TestRegistry.h"
+#include "TestingKit/TestingToastText.h"
+#include "Widgets/ErrorBanner.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+using Test::FakeResponse;
+
+namespace RunViewTest {
+
+QByteArray runReply(const QByteArray &status, const QByteArray &extra = {})
+{
+    return R"({"run":{"id":"r1","projectId":"w","status":")" + status
+        + R"(","config":{"liveViewMode":"headed"})" + extra + "}}";
+}
+
+struct RunPage : Test::BetaTestingFixture
+{
+    NavPath path;
+    std::unique_ptr<BetaRunDetailView> view;
+
+    explicit RunPage(const QByteArray &run = runReply("running"), bool down = false)
+    {
+        actions.insert(u"GET /api/beta-testing/runs/r1"_s, FakeResponse::json(run));
+        actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
+            FakeResponse::json(R"({"findings":[{"id":"a","severity":"high","title":"Cart"}]})"));
+        actions.insert(u"GET /api/beta-testing/runs/r1/live-view"_s,
+            FakeResponse::json(
+                R"({"mode":"screenshot_stream","targetUrl":"https:\/\/shop.test","devtoolsFrontendUrl":"devtools:\/\/x"})"));
+        projects = FakeResponse::json(R"({"projects":[{"id":"w","name":"Shop"}]})");
+        makeReady();
+        if (down)
+            runner.close();
+        view = std::make_unique<BetaRunDetailView>(*model, u"r1"_s, std::nullopt, std::nullopt, &path);
+        view->resize(1280, 820);
+        view->show();
+    }
+    QStringList menuItems()
+    {
+        std::unique_ptr<QMenu> menu(view->makeMoreMenu());
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator() ? u"-"_s : action->text());
+        return texts;
+    }
+    void trigger(const QString &text)
+    {
+        std::unique_ptr<QMenu> menu(view->makeMoreMenu());
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+    }
+};
+
+QString jpegBase64()
+{
+    QImage image(8, 5, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+} // namespace RunViewTest
+
+using namespace RunViewTest;
+
+class tst_BetaRunDetailView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void runnerDownShowsTheFailureView()
+    {
+        RunPage f(runReply("running"), true);
+        QTRY_VERIFY(f.view->model().loadState().isFailed());
+        QCOMPARE(f.view->content()->currentIndex(), 1);
+        QCOMPARE(f.view->content()->currentWidget()->findChild<QLabel *>(u"emptyTitle"_s)->text(),
+            u"Couldn't load run"_s);
+        QCOMPARE(f.view->content()->currentWidget()->findChild<QLabel *>(u"emptyText"_s)->text(),
+            u"The runner isn't responding. It may be restarting; try again in a moment."_s);
+        QCOMPARE(f.view->title(), u"Beta Test Run"_s);
+        QCOMPARE(f.view->subtitle(), u"r1"_s);
+        QVERIFY(!f.view->reportButton()->isEnabled());
+        QVERIFY(f.view->stopButton()->isHidden());
+        f.trigger(u"Compare with Another Run…"_s); // no run yet: nothing
+        QVERIFY(f.path.routes().isEmpty());
+    }
+
+    void activeRunThenFinished()
+    {
+        RunPage f;
+        QTRY_COMPARE(f.view->title(), u"Shop"_s); // once the webapp is found
+        QCOMPARE(f.view->subtitle(), u"—"_s); // no start time
+        QCOMPARE(f.view->durationLabel()->text(), u"—"_s);
+        QVERIFY(f.view->stopButton()->isVisible());
+        QVERIFY(f.view->liveToggle()->isVisible());
+        QVERIFY(!f.view->reportButton()->isEnabled());
+        QVERIFY(f.view->liveView()->isVisible());
+        // The runner's mode wins over the run's own; only a web address gets a button.
+        QTRY_COMPARE(f.view->liveSentenceLabel()->text(), u"Waiting for the first frame…"_s);
+        QVERIFY(f.view->webappButton()->isVisible());
+        QVERIFY(f.view->devToolsButton()->isHidden());
+        f.view->webappButton()->click();
+        QCOMPARE(f.opened.value(0), QUrl(u"https://shop.test"_s));
+        QTRY_VERIFY(f.view->inspector()); // the first finding is selected
+        QCOMPARE(f.view->detail()->currentWidget(), f.view->inspector());
+
+        // A frame replaces the sentence; its age counts on the page's clock.
+        f.pushEvent(
+            R"({"type":"beta_test_screenshot","runId":"r1","data":")" + jpegBase64().toLatin1() + R"("})");
+        QTRY_VERIFY(f.view->frameLabel()->isVisible());
+        QVERIFY(f.view->liveSentenceLabel()->isHidden());
+        Test::saveShot(*f.view, u"beta-run-live"_s);
+        f.clock.advance(5000);
+        QTRY_COMPARE(f.view->frameAgeLabel()->text(), u"Streaming"_s);
+        f.clock.advance(1000);
+        QTRY_COMPARE(f.view->frameAgeLabel()->text(), u"Last frame 6s ago"_s);
+
+        f.actions.insert(u"GET /api/beta-testing/runs/r1"_s,
+            FakeResponse::json(runReply("completed", R"(,"durationMs":61000)")));
+        f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"completed"})");
+        QTRY_VERIFY(f.view->stopButton()->isHidden());
+        QVERIFY(f.view->liveToggle()->isHidden());
+        QVERIFY(f.view->liveView()->isHidden());
+        QVERIFY(f.view->reportButton()->isEnabled());
+        QTRY_COMPARE(f.view->durationLabel()->text(), u"1m 1s"_s);
+        f.view->reportButton()->click();
+        QCOMPARE(BetaRoute::fromVariant(f.path.routes().value(0)), BetaRoute::report(u"r1"_s, u"Shop"_s));
+        f.trigger(u"Compare with Another Run…"_s);
+        QCOMPARE(BetaRoute::fromVariant(f.path.routes().value(1)),
+            BetaRoute::compare(u"w"_s, std::nullopt, u"r1"_s));
+    }
+
+    void liveViewToggleIsKept()
+    {
+        RunPage f;
+        QTRY_VERIFY(f.view->liveView()->isVisible());
+        f.view->liveToggle()->click();
+        QVERIFY(f.view->liveView()->isHidden());
+        QCOMPARE(f.defaults->get(Setting<bool> { "beta.showLiveView", true }), false);
+        BetaRunDetailView other(*f.model, u"r1"_s, std::nullopt);
+        QVERIFY(!other.liveToggle()->isChecked());
+    }
+
+    void moreMenu()
+    {
+        RunPage f(runReply("running", R"(,"error":"")"));
+        QTRY_VERIFY(f.view->model().liveInfo().isObject());
+        QCOMPARE(f.menuItems(),
+            (QStringList {
+                u"Export Markdown Report…"_s, u"Compare with Another Run…"_s, u"-"_s, u"Copy Run ID"_s }));
+        QVERIFY(f.view->runErrorBanner()->isHidden()); // an empty run error
+        f.trigger(u"Copy Run ID"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"r1"_s);
+
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/live-view"_s,
+            FakeResponse::json(R"({"mode":"video","videoPath":"videos/r1.webm"})"));
+        QCoro::waitFor(f.view->model().loadLiveInfo());
+        QCOMPARE(f.menuItems().value(2), u"Open Recording"_s);
+
+        // The export saves where the user says, then tells so; a failure goes to the banner.
+        QString savedAs;
+        f.view->model().setSaveFile(
+            [&savedAs](const QByteArray &, const QString &name) -> std::expected<bool, QString> {
+                savedAs = name;
+                return true;
+            });
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/export/markdown"_s, FakeResponse::text("# Report"));
+        QCoro::waitFor(f.view->model().exportMarkdown());
+        QCOMPARE(savedAs, u"beta-test-report-r1.md"_s);
+        QCOMPARE(f.view->model().toast().text(), u"Report saved"_s);
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/export/markdown"_s,
+            FakeResponse::json(R"({"error":"No report yet"})", 404));
+        QCoro::waitFor(f.view->model().exportMarkdown());
+        QVERIFY(f.view->actionBanner()->isVisible());
+        QCOMPARE(f.view->actionBanner()->message(), u"No report yet"_s);
+    }
+
+    void liveTexts()
+    {
+        QCOMPARE(BetaRunDetail::frameAge(5.0), u"Streaming"_s);
+        QCOMPARE(BetaRunDetail::frameAge(-2), u"Streaming"_s);
+        QCOMPARE(BetaRunDetail::frameAge(5.9), u"Last frame 5s ago"_s);
+        QCOMPARE(BetaRunDetail::liveSentence(u"cdp"_s),
+            u"Use Open DevTools to watch the page in Chrome DevTools."_s);
+        QCOMPARE(BetaRunDetail::liveSentence(u"headed"_s),
+            u"The browser is running in a visible window on this computer."_s);
+        QCOMPARE(BetaRunDetail::liveSentence(u"odd"_s), BetaRunDetail::liveSentence(u"off"_s));
+    }
+};
+
+PELORIN_TEST(tst_BetaRunDetailView)
+#include "tst_BetaRunDetailView.moc"
