@@ -359,6 +359,13 @@ QWidget *WorkflowEditorView::buildToolbar()
     connect(m_inspectorToggle, &QPushButton::clicked, this,
         [this] { m_model->setShowInspector(!m_model->showInspector()); });
     row->addWidget(m_inspectorToggle);
+    // Add Step and Inspector belong to the Steps tab; elsewhere their room stays, so the toolbar
+    // (and the window's sidebar) keeps its width when the tab changes.
+    for (QWidget *stepsOnly : std::initializer_list<QWidget *> { m_addStep, m_inspectorToggle }) {
+        QSizePolicy policy = stepsOnly->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        stepsOnly->setSizePolicy(policy);
+    }
     return bar;
 }
 
@@ -504,6 +511,11 @@ void WorkflowEditorView::syncTab()
         m_tabContent = new WorkflowScheduleEditor(*m_model, m_sheets.presenter(), Clock::system(), m_body);
         break;
     }
+    // The editor asks for the same width whichever tab shows: a tab's own minimum would move the
+    // window's sidebar each time the tab changes.
+    QSizePolicy policy = m_tabContent->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_tabContent->setSizePolicy(policy);
     m_contentHost->addWidget(m_tabContent, 1);
 }
 

@@ -132,6 +132,7 @@ class tst_WorkflowEditorView : public QObject
 private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
+    void everyTabAsksTheSameWidth();
     void elidedLabelKeepsRecentTexts();
     void undoGroupFollowsTheEditorOnScreen();
     void minimisingKeepsTheEditorOnScreen();
@@ -244,6 +245,22 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
     QVERIFY(title->toolTip().isEmpty());
     QCOMPARE(host.window.width(), 1280);
+}
+
+// The editor's minimum width is the same on every tab, so changing tabs never moves the window's
+// sidebar.
+void tst_WorkflowEditorView::everyTabAsksTheSameWidth()
+{
+    ViewHost host(QByteArrayLiteral(R"({"id":"demo","name":"Demo","steps":[{"type":"wait","ms":1}]})"));
+    auto &model = host.view->model();
+    QList<int> widths;
+    for (WFEditorTab tab : { WFEditorTab::Steps, WFEditorTab::Inputs, WFEditorTab::Settings,
+             WFEditorTab::JSON, WFEditorTab::History, WFEditorTab::Schedule, WFEditorTab::Steps }) {
+        model.setTab(tab);
+        QCoreApplication::processEvents();
+        widths.append(host.view->minimumSizeHint().width());
+    }
+    QCOMPARE(widths, QList<int>(widths.size(), widths.first()));
 }
 
 // Texts laid out before are shown again without shaping; a new font lays them out anew.
