@@ -10,6 +10,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
+#include "Widgets/LoadingOverlay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,6 +60,20 @@ QWidget *textWithCopy(ChatText *&text, const std::function<QString()> &raw)
     row->addStretch(1);
     row->addWidget(copy);
     layout->addLayout(row);
+    return box;
+}
+
+// A button with the small spinner that stands before it while its action runs.
+QWidget *withSpinner(QPushButton *button, BusyIndicator *&spinner)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    spinner = new BusyIndicator(12);
+    spinner->hide();
+    row->addWidget(spinner);
+    row->addWidget(button);
     return box;
 }
 
@@ -151,7 +166,7 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     auto *accessoryLayout = new QHBoxLayout(notesAccessory);
     accessoryLayout->setContentsMargins(0, 0, 0, 0);
     accessoryLayout->addWidget(m_version);
-    accessoryLayout->addWidget(m_notes);
+    accessoryLayout->addWidget(withSpinner(m_notes, m_notesSpinner));
 
     for (ChatText *text : { m_postmortemText, m_notesText })
         connect(text, &ChatText::linkActivated, this,
@@ -161,8 +176,10 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(m_banner);
-    layout->addWidget(new SectionCard(tr("Root-cause clusters"), clusterContent, m_cluster));
-    layout->addWidget(new SectionCard(tr("Postmortem"), postmortemContent, m_postmortem));
+    layout->addWidget(
+        new SectionCard(tr("Root-cause clusters"), clusterContent, withSpinner(m_cluster, m_clusterSpinner)));
+    layout->addWidget(
+        new SectionCard(tr("Postmortem"), postmortemContent, withSpinner(m_postmortem, m_postmortemSpinner)));
     layout->addWidget(new SectionCard(tr("Release notes"), notesContent, notesAccessory));
     layout->addStretch(1);
 
@@ -171,10 +188,12 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     m_model->start();
 }
 
-void BetaReportAI::syncButton(QPushButton *button, const QString &key, const QString &title)
+void BetaReportAI::syncButton(
+    QPushButton *button, BusyIndicator *spinner, const QString &key, const QString &title)
 {
     const std::optional<QString> &busy = m_model->busy();
     const bool working = busy == key;
+    spinner->setVisible(working);
     button->setText(working ? tr("Working…") : title);
     button->setIcon(working ? QIcon() : Icons::get(QStringLiteral("sparkles")));
     button->setEnabled(!busy);
@@ -193,11 +212,12 @@ void BetaReportAI::write(ChatText *view, const QString &markdown)
 void BetaReportAI::sync()
 {
     const QList<JSONValue> &clusters = m_model->clusters();
-    syncButton(m_cluster, QStringLiteral("clusters"),
+    syncButton(m_cluster, m_clusterSpinner, QStringLiteral("clusters"),
         clusters.isEmpty() ? tr("Cluster Findings") : tr("Re-cluster"));
-    syncButton(m_postmortem, QStringLiteral("postmortem"),
+    syncButton(m_postmortem, m_postmortemSpinner, QStringLiteral("postmortem"),
         m_model->postmortem() ? tr("Regenerate") : tr("Generate"));
-    syncButton(m_notes, QStringLiteral("notes"), m_model->releaseNotes() ? tr("Redraft") : tr("Draft"));
+    syncButton(m_notes, m_notesSpinner, QStringLiteral("notes"),
+        m_model->releaseNotes() ? tr("Redraft") : tr("Draft"));
     m_banner->setVisible(m_model->error().has_value());
     m_banner->setMessage(m_model->error().value_or(QString()));
 

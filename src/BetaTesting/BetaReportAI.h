@@ -17,6 +17,7 @@ namespace Pelorin {
 
 class AppModel;
 class BetaReportAIModel;
+class BusyIndicator;
 class ChatText;
 class ErrorBanner;
 struct BetaRun;
@@ -39,7 +40,7 @@ public:
 
 private:
     void sync();
-    void syncButton(QPushButton *button, const QString &key, const QString &title);
+    void syncButton(QPushButton *button, BusyIndicator *spinner, const QString &key, const QString &title);
     void write(ChatText *view, const QString &markdown);
 
     AppModel &m_app;
@@ -49,6 +50,9 @@ private:
     QPushButton *m_postmortem;
     QPushButton *m_notes;
     QLineEdit *m_version;
+    BusyIndicator *m_clusterSpinner = nullptr;
+    BusyIndicator *m_postmortemSpinner = nullptr;
+    BusyIndicator *m_notesSpinner = nullptr;
     QWidget *m_clusters;
     QVBoxLayout *m_clusterRows;
     QLabel *m_clusterHint;
