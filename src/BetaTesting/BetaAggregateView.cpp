@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -100,6 +101,14 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     connect(m_model, &BetaAggregateModel::changed, this, &BetaAggregateView::sync);
     m_model->start();
     sync();
+}
+
+// Loads again each time the pane comes back on screen.
+void BetaAggregateView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_model->isLoading())
+        m_model->refresh();
 }
 
 void BetaAggregateView::sync()

@@ -25,6 +25,9 @@ public:
     QList<StatTile *> tiles() const { return m_tiles; }
     QWidget *webappGrid() const { return m_grid; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void sync();
     void rebuildGrid();

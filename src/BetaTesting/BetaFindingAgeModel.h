@@ -55,6 +55,7 @@ public:
     void setProjectId(const QString &id); // loads
     const QList<BetaFinding> &findings() const { return m_findings; }
     const LoadState &loadState() const { return m_state; }
+    bool isLoading() const { return m_load.isRunning(); }
     bool includeResolved() const { return m_includeResolved; }
     void setIncludeResolved(bool on);
     const std::optional<QString> &bucket() const { return m_bucket; }

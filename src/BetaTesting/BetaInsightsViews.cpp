@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -115,7 +116,14 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
 
     connect(m_model, &BetaTriageQueueModel::changed, this, &BetaTriageQueueView::sync);
     sync();
-    m_model->refresh();
+}
+
+// The queue loads each time the pane comes on screen, as after coming back from a run.
+void BetaTriageQueueView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_model->isLoading())
+        m_model->refresh();
 }
 
 void BetaTriageQueueView::sync()
@@ -287,6 +295,13 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     m_model->start();
     syncWebapps();
     sync();
+}
+
+void BetaFindingAgeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_model->isLoading())
+        m_model->refresh();
 }
 
 void BetaFindingAgeView::syncWebapps()

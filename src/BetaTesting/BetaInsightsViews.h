@@ -37,6 +37,9 @@ public:
     ErrorBanner *banner() const { return m_banner; }
     QWidget *failureView() const { return m_failure; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void sync();
 
@@ -88,6 +91,9 @@ public:
     QTableView *table() const { return m_table; }
     LoadingOverlay *overlay() const { return m_overlay; }
     QWidget *noWebapps() const { return m_noWebapps; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void sync();

@@ -40,6 +40,7 @@ public:
     const std::optional<QString> &selection() const { return m_browser->selection(); }
     void setSelection(std::optional<QString> id) { m_browser->setSelection(std::move(id)); }
     const LoadState &loadState() const { return m_state; }
+    bool isLoading() const { return m_load.isRunning(); }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
     int reviewed() const { return m_reviewed; }

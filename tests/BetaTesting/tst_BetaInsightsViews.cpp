@@ -225,7 +225,9 @@ private Q_SLOTS:
 
         shop->actions().first()->trigger(); // the first webapp of that id names it
         QCOMPARE(f.routes().last(), BetaRoute::run(u"run1"_s, u"Shop"_s).toVariant());
+        const int loads = f.count("GET", "/api/beta-testing/findings/queue");
         f.view->model().path().popToRoot();
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/findings/queue"), loads + 1); // back on screen
         std::unique_ptr<QMenu> gone(browser->menuFor({ u"w1"_s }, nullptr));
         gone->actions().first()->trigger();
         QCOMPARE(f.routes().last(), BetaRoute::run(u"run3"_s).toVariant());
