@@ -32,10 +32,10 @@ namespace Pelorin {
 
 namespace {
 
-enum RunsPage { SelectAFlow, NoRuns, Runs };
+enum FlowRunsPage { SelectAFlow, NoRuns, Runs };
 
 // A one-line text of the runs list, plain.
-QLabel *runText(const QString &text, double size, const QColor &color)
+QLabel *flowRunText(const QString &text, double size, const QColor &color)
 {
     QLabel *label = textLabel(text, size, QFont::Normal, color);
     label->setTextFormat(Qt::PlainText);
@@ -171,10 +171,11 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(makeStatusBadge(run.status));
-    top->addWidget(runText(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s,
+    top->addWidget(flowRunText(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s,
         1.0, Theme::primaryLabel()));
     top->addStretch(1);
-    top->addWidget(runText(QString::number(run.findingsCount) + u" findings", 1.0, Theme::secondaryLabel()));
+    top->addWidget(
+        flowRunText(QString::number(run.findingsCount) + u" findings", 1.0, Theme::secondaryLabel()));
     if (run.runId) {
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);
@@ -185,10 +186,10 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
     }
     column->addLayout(top);
     if (run.error)
-        column->addWidget(runText(*run.error, 0.85, Theme::color(NamedColor::Red)));
+        column->addWidget(flowRunText(*run.error, 0.85, Theme::color(NamedColor::Red)));
     for (const BetaFlow::ResultLine &line : run.users) {
-        QLabel *label
-            = runText(line.text, 0.85, line.failed ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+        QLabel *label = flowRunText(
+            line.text, 0.85, line.failed ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
         label->setObjectName(u"userResult"_s);
         column->addWidget(label);
     }

@@ -32,7 +32,7 @@ namespace Pelorin {
 
 namespace {
 
-QToolButton *removeButton()
+QToolButton *flowRemoveButton()
 {
     auto *button = new QToolButton;
     button->setObjectName(u"remove"_s);
@@ -43,14 +43,14 @@ QToolButton *removeButton()
     return button;
 }
 
-QPushButton *addButton(const QString &text)
+QPushButton *flowAddButton(const QString &text)
 {
     auto *button = new QPushButton(Icons::get(u"plus"_s), text);
     button->setAutoDefault(false);
     return button;
 }
 
-QLineEdit *field(const QString &text, const QString &placeholder)
+QLineEdit *flowField(const QString &text, const QString &placeholder)
 {
     auto *edit = new QLineEdit(text);
     edit->setPlaceholderText(placeholder);
@@ -58,7 +58,7 @@ QLineEdit *field(const QString &text, const QString &placeholder)
     return edit;
 }
 
-QGroupBox *section(const QString &title, QVBoxLayout *&rows, QPushButton *add)
+QGroupBox *rowsSection(const QString &title, QVBoxLayout *&rows, QPushButton *add)
 {
     auto *box = new QGroupBox(title);
     auto *layout = new QVBoxLayout(box);
@@ -70,7 +70,7 @@ QGroupBox *section(const QString &title, QVBoxLayout *&rows, QPushButton *add)
     return box;
 }
 
-void clear(QVBoxLayout *layout)
+void clearRows(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
@@ -79,7 +79,7 @@ void clear(QVBoxLayout *layout)
 }
 
 // Sets a line edit's text only when it differs, so typing keeps its cursor.
-void follow(QLineEdit *edit, const QString &text)
+void followText(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
@@ -110,12 +110,12 @@ public:
         m_syncPoint = new QComboBox;
         m_syncPoint->setObjectName(u"syncPoint"_s);
         m_syncPoint->setMinimumWidth(140);
-        m_selector = field(QString(), tr("Selector"));
+        m_selector = flowField(QString(), tr("Selector"));
         m_selector->setObjectName(u"selector"_s);
         m_selector->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        m_value = field(QString(), tr("Value"));
+        m_value = flowField(QString(), tr("Value"));
         m_value->setObjectName(u"value"_s);
-        QToolButton *remove = removeButton();
+        QToolButton *remove = flowRemoveButton();
         connect(&Theme::instance(), &Theme::schemeChanged, remove,
             [remove] { remove->setIcon(Icons::get(u"minus.circle"_s, Theme::secondaryLabel())); });
         for (QWidget *part :
@@ -164,8 +164,8 @@ public:
         const QString valueTitle = kind ? kind->valueTitle : tr("Value");
         m_value->setPlaceholderText(valueTitle);
         m_value->setToolTip(valueTitle);
-        follow(m_selector, m_index.data(BetaFlowActionsModel::Selector).toString());
-        follow(m_value, m_index.data(BetaFlowActionsModel::Value).toString());
+        followText(m_selector, m_index.data(BetaFlowActionsModel::Selector).toString());
+        followText(m_value, m_index.data(BetaFlowActionsModel::Value).toString());
     }
 
 private:
@@ -300,7 +300,7 @@ QWidget *BetaFlowEditor::flowSection()
     auto *box = new QGroupBox;
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    QLineEdit *name = field(m_model.flow().name, tr("Two buyers, last item"));
+    QLineEdit *name = flowField(m_model.flow().name, tr("Two buyers, last item"));
     name->setObjectName(u"name"_s);
     connect(name, &QLineEdit::textEdited, &m_model, &BetaFlowEditorModel::setName);
     form->addRow(tr("Name"), name);
@@ -341,10 +341,10 @@ QWidget *BetaFlowEditor::flowSection()
 
 QWidget *BetaFlowEditor::usersSection()
 {
-    QPushButton *add = addButton(tr("Add User"));
+    QPushButton *add = flowAddButton(tr("Add User"));
     add->setObjectName(u"addUser"_s);
     connect(add, &QPushButton::clicked, &m_model, &BetaFlowEditorModel::addUser);
-    return section(tr("Users"), m_users, add);
+    return rowsSection(tr("Users"), m_users, add);
 }
 
 QWidget *BetaFlowEditor::actionsSection()
@@ -373,21 +373,21 @@ QWidget *BetaFlowEditor::actionsSection()
     connect(m_model.actions(), &QAbstractItemModel::rowsRemoved, this, fitRows);
     fitRows();
 
-    QPushButton *add = addButton(tr("Add Action"));
+    QPushButton *add = flowAddButton(tr("Add Action"));
     add->setObjectName(u"addAction"_s);
     connect(add, &QPushButton::clicked, &m_model, &BetaFlowEditorModel::addAction);
     QVBoxLayout *rows = nullptr;
-    QGroupBox *box = section(tr("Actions (in order)"), rows, add);
+    QGroupBox *box = rowsSection(tr("Actions (in order)"), rows, add);
     rows->addWidget(m_actions);
     return box;
 }
 
 QWidget *BetaFlowEditor::syncPointsSection()
 {
-    QPushButton *add = addButton(tr("Add Sync Point"));
+    QPushButton *add = flowAddButton(tr("Add Sync Point"));
     add->setObjectName(u"addSyncPoint"_s);
     connect(add, &QPushButton::clicked, &m_model, &BetaFlowEditorModel::addSyncPoint);
-    return section(tr("Sync points"), m_syncPoints, add);
+    return rowsSection(tr("Sync points"), m_syncPoints, add);
 }
 
 void BetaFlowEditor::openEditors()
@@ -401,19 +401,19 @@ void BetaFlowEditor::openEditors()
 
 void BetaFlowEditor::rebuildUsers()
 {
-    clear(m_users);
+    clearRows(m_users);
     for (const BetaFlow::User &user : m_model.flow().users) {
         auto *row = new QWidget;
         row->setObjectName(u"userRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *key = field(user.key, tr("ID"));
+        QLineEdit *key = flowField(user.key, tr("ID"));
         key->setObjectName(u"key"_s);
         key->setFixedWidth(60);
         key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        QLineEdit *name = field(user.name, tr("Name"));
+        QLineEdit *name = flowField(user.name, tr("Name"));
         name->setObjectName(u"name"_s);
-        QLineEdit *role = field(user.role, tr("Role"));
+        QLineEdit *role = flowField(user.role, tr("Role"));
         role->setObjectName(u"role"_s);
         const QUuid uid = user.uid;
         connect(key, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
@@ -425,7 +425,7 @@ void BetaFlowEditor::rebuildUsers()
         connect(role, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
             m_model.editUser(uid, [&](BetaFlow::User &u) { u.role = text; });
         });
-        QToolButton *remove = removeButton();
+        QToolButton *remove = flowRemoveButton();
         connect(remove, &QToolButton::clicked, &m_model, [this, uid] { m_model.removeUser(uid); });
         line->addWidget(key);
         line->addWidget(name, 1);
@@ -437,13 +437,13 @@ void BetaFlowEditor::rebuildUsers()
 
 void BetaFlowEditor::rebuildSyncPoints()
 {
-    clear(m_syncPoints);
+    clearRows(m_syncPoints);
     for (const BetaFlow::SyncPoint &point : m_model.flow().syncPoints) {
         auto *row = new QWidget;
         row->setObjectName(u"syncPointRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *name = field(point.name, tr("Name"));
+        QLineEdit *name = flowField(point.name, tr("Name"));
         name->setObjectName(u"name"_s);
         const QString id = point.id;
         connect(name, &QLineEdit::textEdited, &m_model,
@@ -452,7 +452,7 @@ void BetaFlowEditor::rebuildSyncPoints()
             = textLabel(BetaFlowEditing::waitsFor(point), 0.85, QFont::Normal, Theme::secondaryLabel());
         waits->setObjectName(u"waitsFor"_s);
         waits->setTextFormat(Qt::PlainText);
-        QToolButton *remove = removeButton();
+        QToolButton *remove = flowRemoveButton();
         connect(remove, &QToolButton::clicked, &m_model, [this, id] { m_model.removeSyncPoint(id); });
         line->addWidget(name, 1);
         line->addWidget(waits);

@@ -42,7 +42,7 @@ QString waitsFor(const BetaFlow::SyncPoint &point)
 namespace {
 
 // Spaces and tabs only: a name of line breaks still counts as typed.
-bool blankLine(const QString &text)
+bool flowNameBlank(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
@@ -313,7 +313,7 @@ void BetaFlowEditorModel::pickersChanged()
 
 bool BetaFlowEditorModel::canSave() const
 {
-    if (isSaving() || blankLine(m_flow.name) || m_flow.users.size() < 2 || m_flow.actions.isEmpty())
+    if (isSaving() || flowNameBlank(m_flow.name) || m_flow.users.size() < 2 || m_flow.actions.isEmpty())
         return false;
     QSet<QString> keys;
     for (const BetaFlow::User &user : m_flow.users) {

@@ -14,7 +14,7 @@ namespace Pelorin {
 
 namespace {
 
-QFont mediumFont()
+QFont flowMediumFont()
 {
     QFont font;
     font.setWeight(QFont::Medium);
@@ -41,7 +41,7 @@ QVariant BetaFlowsTable::data(const QModelIndex &index, int role) const
     if (column == Flow && role == TestingRoles::Detail && !flow->description.isEmpty())
         return flow->description;
     if (column == Flow && role == Qt::FontRole)
-        return mediumFont();
+        return flowMediumFont();
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -71,7 +71,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
         return region->id;
     const auto column = Column(index.column());
     if (role == Qt::FontRole && column == Region)
-        return mediumFont();
+        return flowMediumFont();
     if (role == Qt::FontRole && column == Country)
         return QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (role == TestingRoles::Tint && (column == LocaleTimeZone || column == Proxy))

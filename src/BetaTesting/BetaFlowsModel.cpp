@@ -16,7 +16,7 @@ namespace Pelorin {
 namespace {
 
 // Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
-HttpRequest runRequest(const QString &flowId)
+HttpRequest flowRunRequest(const QString &flowId)
 {
     const JSONValue config = JSONValue::object({ { u"liveViewMode"_s, JSONValue(u"off"_s) } });
     return BetaRequests::make(
@@ -151,7 +151,7 @@ void BetaFlowsModel::setRuns(QList<JSONValue> runs)
 QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
 {
     QPointer self(this);
-    HttpRequest request = runRequest(flow.id);
+    HttpRequest request = flowRunRequest(flow.id);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

@@ -11,13 +11,13 @@ namespace Pelorin {
 namespace {
 
 // White space but line breaks: a name of line breaks still counts as typed.
-bool blankName(const QString &name)
+bool regionNameBlank(const QString &name)
 {
     return std::all_of(name.cbegin(), name.cend(),
         [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar::LineSeparator; });
 }
 
-bool coordinateAllowed(const QString &text)
+bool regionCoordinateAllowed(const QString &text)
 {
     return text.isEmpty() || BetaGeo::coordinate(text);
 }
@@ -61,11 +61,11 @@ void BetaGeoRegionEditorModel::setPassword(const QString &password)
 
 std::optional<QString> BetaGeoRegionEditorModel::issue() const
 {
-    if (blankName(m_region.name))
+    if (regionNameBlank(m_region.name))
         return u"Name is required"_s;
-    if (!coordinateAllowed(m_region.latitude))
+    if (!regionCoordinateAllowed(m_region.latitude))
         return u"Latitude must be a number"_s;
-    if (!coordinateAllowed(m_region.longitude))
+    if (!regionCoordinateAllowed(m_region.longitude))
         return u"Longitude must be a number"_s;
     if (!m_region.proxyUrl.isEmpty()) {
         const QUrl url(m_region.proxyUrl, QUrl::StrictMode);

@@ -22,7 +22,7 @@ QList<JSONValue> regionElements(const JSONValue &json)
 }
 
 // Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
-HttpRequest comparisonRequest(const QString &runId, const QString &projectId, CancellationToken cancel)
+HttpRequest geoComparisonRequest(const QString &runId, const QString &projectId, CancellationToken cancel)
 {
     HttpRequest request = BetaRequests::make(
         "GET", { u"runs"_s, runId, u"geo-comparison"_s }, std::nullopt, std::move(cancel));
@@ -171,7 +171,7 @@ QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runI
         setComparison(JSONValue());
         co_return;
     }
-    HttpRequest request = comparisonRequest(*runId, m_project.id, cancel);
+    HttpRequest request = geoComparisonRequest(*runId, m_project.id, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;

@@ -33,9 +33,9 @@ namespace Pelorin {
 
 namespace {
 
-enum ComparisonPage { NoRun, NoRows, Grid };
+enum GeoComparisonPage { NoRun, NoRows, Grid };
 
-QLabel *gridText(const QString &text, double size, QFont::Weight weight, const QColor &color = {})
+QLabel *geoGridText(const QString &text, double size, QFont::Weight weight, const QColor &color = {})
 {
     QLabel *label = textLabel(text, size, weight, color);
     label->setTextFormat(Qt::PlainText);
@@ -115,7 +115,7 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
-    header->addWidget(gridText(tr("Compare regions"), 1.0, QFont::DemiBold));
+    header->addWidget(geoGridText(tr("Compare regions"), 1.0, QFont::DemiBold));
     header->addSpacing(12);
     header->addWidget(new QLabel(tr("Run")));
     m_runs = new QComboBox;
@@ -133,14 +133,15 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     m_content = new QStackedWidget;
     m_content->setObjectName(u"comparison"_s);
     QLabel *choose
-        = gridText(tr("Choose a geo-distributed run to compare findings and load times per region."), 1.0,
+        = geoGridText(tr("Choose a geo-distributed run to compare findings and load times per region."), 1.0,
             QFont::Normal, Theme::secondaryLabel());
     BetaFlowsGeoViews::tintLabel(choose, &Theme::secondaryLabel);
     choose->setWordWrap(true);
     choose->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->insertWidget(NoRun, choose);
-    m_noRows = gridText(tr("This run has no per-region results. Start a run with “Geo-distributed” checked."),
-        1.0, QFont::Normal, Theme::secondaryLabel());
+    m_noRows
+        = geoGridText(tr("This run has no per-region results. Start a run with “Geo-distributed” checked."),
+            1.0, QFont::Normal, Theme::secondaryLabel());
     BetaFlowsGeoViews::tintLabel(m_noRows, &Theme::secondaryLabel);
     m_noRows->setWordWrap(true);
     m_noRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -202,14 +203,14 @@ void BetaGeoRegionsView::syncComparison()
     int column = 0;
     for (const QString &heading : { tr("Region"), tr("Findings"), tr("Avg load") })
         m_grid->addWidget(
-            gridText(heading, 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, column++, Qt::AlignLeft);
+            geoGridText(heading, 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, column++, Qt::AlignLeft);
     const QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int row = 0; row < rows.size(); ++row) {
-        m_grid->addWidget(gridText(rows[row].region, 1.0, QFont::Normal), row + 1, 0, Qt::AlignLeft);
-        QLabel *findings = gridText(QString::number(rows[row].findings), 1.0, QFont::Normal);
+        m_grid->addWidget(geoGridText(rows[row].region, 1.0, QFont::Normal), row + 1, 0, Qt::AlignLeft);
+        QLabel *findings = geoGridText(QString::number(rows[row].findings), 1.0, QFont::Normal);
         findings->setFont(digits);
         m_grid->addWidget(findings, row + 1, 1, Qt::AlignLeft);
-        QLabel *load = gridText(rows[row].avgLoad, 1.0, QFont::Normal);
+        QLabel *load = geoGridText(rows[row].avgLoad, 1.0, QFont::Normal);
         load->setFont(digits);
         m_grid->addWidget(load, row + 1, 2, Qt::AlignLeft);
     }
