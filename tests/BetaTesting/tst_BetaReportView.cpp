@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaReportView.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "BetaTesting/BetaTestingView.h"
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
 #include "Shared/NavPath.h"
@@ -174,6 +175,19 @@ private Q_SLOTS:
             QVERIFY(chart);
         }
         Theme::apply(false);
+    }
+
+    void theReportRouteOpensTheReport()
+    {
+        ReportPage f;
+        BetaTestingView page(*f.model);
+        page.resize(1280, 820);
+        page.show();
+        page.model().path().push(BetaRoute::report(u"r1"_s, u"Nightly"_s).toVariant());
+        BetaReportView *report = nullptr;
+        QTRY_VERIFY((report = page.findChild<BetaReportView *>()));
+        QTRY_COMPARE(report->contentIndex(), 2);
+        QCOMPARE(report->subtitleLabel()->text(), u"Nightly"_s);
     }
 
     void firstLoadFailsThenTryAgain()
