@@ -380,7 +380,10 @@ void AppTestAnalyticsView::syncSections()
             from = std::min(from, point.date);
             to = std::max(to, point.date);
         }
-        m_chart->setDayLine(series, { from, to, false }, tr("Pass rate"), 1.0, ticks);
+        // A margin either side, so the first and last points are not cut by the plot's edge.
+        const qint64 margin = std::max<qint64>(from.secsTo(to) / 25, 3600);
+        m_chart->setDayLine(
+            series, { from.addSecs(-margin), to.addSecs(margin), false }, tr("Pass rate"), 1.0, ticks);
         m_trend->setCurrentIndex(1);
     } else {
         m_trendText->setText(m_model->loadState().kind == LoadState::Kind::Loading

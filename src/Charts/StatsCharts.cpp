@@ -303,6 +303,9 @@ void StatsChart::rebuild()
                     fixed->addTick(tick.value, tick.label);
                 plot.yAxis->setTicker(fixed);
                 plot.yAxis->grid()->setVisible(true);
+                // A little room past both ends, so a point on a mark there (0 or the top) is whole.
+                const double top = d->top > 0 ? d->top : 1;
+                plot.yAxis->setRange(-top * 0.04, top * 1.04);
             }
         }
     } else if (d->kind == Private::Kind::Bars) {

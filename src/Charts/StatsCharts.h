@@ -47,8 +47,8 @@ public:
 
     // Series stacked in order, the first at the bottom, with a legend.
     void setDayBars(const QList<DaySeries> &series, const Window &window, const QString &valueLabel);
-    // One line with points; the value axis runs from 0 to `top`, with marks at `ticks` only when
-    // there are some.
+    // One line with points; the value axis runs from 0 to `top`, or with marks at `ticks` only
+    // (when there are some) a little past both ends, so points on the end marks are drawn whole.
     void setDayLine(const DaySeries &series, const Window &window, const QString &valueLabel, double top,
         const QList<Tick> &ticks = {});
     // Lines of their own widths, without points, with a legend.

@@ -1,8 +1,11 @@
 #include "Charts/StatsCharts.h"
 #include "TestRegistry.h"
 
+#include "Charts/CardPlotStyle.h"
+
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -52,6 +55,40 @@ private Q_SLOTS:
         QCOMPARE(chart.selectedCategory(), 2);
         chart.setStackedBars(categories.first(2), { { u"Critical"_s, red, { 1, 2 } } }, u"Findings"_s);
         QCOMPARE(chart.selectedCategory(), -1);
+    }
+
+    // A line whose points each have their colour, over value marks at the given places only.
+    void dayLinePointColoursAndFixedMarks()
+    {
+        StatsChart chart;
+        chart.resize(600, 300);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
+        const QList<QColor> colours { QColor(220, 30, 30), QColor(20, 160, 60), QColor(220, 30, 30) };
+        StatsChart::DaySeries series { u"Pass rate"_s, QColor(0, 120, 255),
+            { { start, 0.5 }, { start.addDays(1), 0.95 }, { start.addDays(2), 0.2 } } };
+        series.pointColors = colours;
+        chart.setDayLine(series, { start.addDays(-1), start.addDays(3), false }, u"Pass rate"_s, 1.0,
+            { { 0, u"0%"_s }, { 0.5, u"50%"_s }, { 0.9, u"90%"_s }, { 1, u"100%"_s } });
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto *plot = chart.findChild<QCustomPlot *>();
+        QVERIFY(plot);
+        auto ticker = plot->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        QVERIFY(ticker);
+        QCOMPARE(ticker->ticks().keys(), (QList<double> { 0, 0.5, 0.9, 1 }));
+        QCOMPARE(ticker->ticks().value(0.9), u"90%"_s);
+        const QImage image = chart.grab().toImage();
+        for (int i = 0; i < 3; ++i) {
+            const QPointF at(plot->xAxis->coordToPixel(double(start.addDays(i).toSecsSinceEpoch())),
+                plot->yAxis->coordToPixel(series.points[i].second));
+            const QPoint pixel = plot->mapTo(&chart, at.toPoint());
+            // Anti-aliasing shades the disc: its hue tells whose colour it has.
+            const QColor shown = image.pixelColor(pixel);
+            QVERIFY2(
+                colours[i] == colours[0] ? shown.red() > 2 * shown.green() : shown.green() > 2 * shown.red(),
+                qPrintable(shown.name() + u" at "_s + QString::number(i) + u" "_s + QString::number(pixel.x())
+                    + u","_s + QString::number(pixel.y())));
+        }
     }
 };
 
