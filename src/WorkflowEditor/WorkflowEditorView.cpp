@@ -87,120 +87,68 @@ QPushButton *editorToolButton(const QString &text, const QString &symbol, QWidge
 WFElidedLabel::WFElidedLabel(QWidget *parent)
     : QWidget(parent)
 {
-    measure();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void WFElidedLabel::setText(const QString &text, const QString &roomFor)
 {
     if (text == m_text && roomFor == m_roomFor)
         return;
+    const QSize before = sizeHint();
     m_text = text;
     m_roomFor = roomFor;
-    const int before = m_hintWidth;
-    measure();
-    if (m_hintWidth != before)
+    if (sizeHint() != before)
         updateGeometry();
-    followWidth();
+    syncToolTip();
     update();
 }
 
 QString WFElidedLabel::shownText() const
 {
-    const int room = contentsRect().width();
-    if (m_textWidth <= room)
-        return m_text;
-    for (const Elided &elided : std::as_const(m_elided)) {
-        if (elided.room == room && elided.text == m_text)
-            return elided.shown;
-    }
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
-    m_elided.prepend({ m_text, room, shown });
-    if (m_elided.size() > LaidOutTexts)
-        m_elided.removeLast();
-    return shown;
+    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
 }
 
 QSize WFElidedLabel::sizeHint() const
 {
+    const QFontMetrics metrics = fontMetrics();
+    const int width = std::max(metrics.horizontalAdvance(m_text), metrics.horizontalAdvance(m_roomFor));
     const QMargins margins = contentsMargins();
-    return { m_hintWidth + margins.left() + margins.right(),
-        fontMetrics().height() + margins.top() + margins.bottom() };
+    return { width + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom() };
 }
 
 QSize WFElidedLabel::minimumSizeHint() const
 {
+    const QSize hint = sizeHint();
     const QMargins margins = contentsMargins();
-    const int least = std::min(m_hintWidth, fontMetrics().averageCharWidth() * 8);
-    return { least + margins.left() + margins.right(), sizeHint().height() };
+    const int least = fontMetrics().averageCharWidth() * 8 + margins.left() + margins.right();
+    return { std::min(hint.width(), least), hint.height() };
 }
 
 void WFElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
-    const QRect room = contentsRect();
-    painter.drawStaticText(
-        QPointF(room.left(), room.top() + (room.height() - m_shown.size().height()) / 2), m_shown);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 void WFElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    followWidth();
+    syncToolTip();
 }
 
 void WFElidedLabel::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        m_widths.clear();
-        m_elided.clear();
-        m_laidOut.clear();
-        measure();
         updateGeometry();
-        m_shown = QStaticText();
-        followWidth();
+        syncToolTip();
     }
 }
 
-int WFElidedLabel::advance(const QString &text)
+void WFElidedLabel::syncToolTip()
 {
-    for (const auto &[known, width] : std::as_const(m_widths)) {
-        if (known == text)
-            return width;
-    }
-    const int width = fontMetrics().horizontalAdvance(text);
-    m_widths.prepend({ text, width });
-    if (m_widths.size() > LaidOutTexts)
-        m_widths.removeLast();
-    return width;
-}
-
-void WFElidedLabel::measure()
-{
-    m_textWidth = advance(m_text);
-    m_hintWidth = std::max(m_textWidth, m_roomFor.isEmpty() ? 0 : advance(m_roomFor));
-}
-
-void WFElidedLabel::followWidth()
-{
-    const QString shown = shownText();
-    if (m_shown.text() != shown || m_shown.size().isEmpty()) {
-        const auto laidOut = std::find_if(m_laidOut.cbegin(), m_laidOut.cend(),
-            [&](const QStaticText &text) { return text.text() == shown && !text.size().isEmpty(); });
-        if (laidOut != m_laidOut.cend()) {
-            m_shown = *laidOut;
-        } else {
-            m_shown = QStaticText(shown);
-            m_shown.setTextFormat(Qt::PlainText);
-            m_shown.prepare(QTransform(), font());
-            m_laidOut.prepend(m_shown);
-            if (m_laidOut.size() > LaidOutTexts)
-                m_laidOut.removeLast();
-        }
-    }
-    const QString tip = shown == m_text ? QString() : m_text;
+    const QString tip = shownText() == m_text ? QString() : m_text;
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QFrame>
 #include <QPointer>
-#include <QStaticText>
 #include <QWidget>
 
 class QAbstractButton;
@@ -33,14 +32,13 @@ class WFInspector;
 
 // One line of text elided in its middle to the width it gets, the whole text as its tooltip when
 // cut. It asks for its text's width but makes do with a few characters, so a long workflow name
-// never widens the toolbar (nor the window), and a new text of the same width lays nothing out.
-// The text is laid out once per change, not on every repaint.
+// never widens the toolbar (nor the window).
 class WFElidedLabel : public QWidget
 {
 public:
     explicit WFElidedLabel(QWidget *parent = nullptr);
     // `roomFor`, when longer, is the width asked for: a text that comes and goes (" — Edited")
-    // then lays nothing out.
+    // then moves nothing.
     void setText(const QString &text, const QString &roomFor = {});
     QString text() const { return m_text; }
     // The text as painted at the current width.
@@ -54,28 +52,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void measure();
-    void followWidth();
-    int advance(const QString &text);
-
-    // The last few texts laid out, newest first: a title or count that goes back and forth (an
-    // edit and its undo) is not shaped again. Cleared when the font changes.
-    static constexpr qsizetype LaidOutTexts = 4;
-    QList<std::pair<QString, int>> m_widths;
-    struct Elided
-    {
-        QString text;
-        int room = 0;
-        QString shown;
-    };
-    mutable QList<Elided> m_elided;
-    QList<QStaticText> m_laidOut;
+    void syncToolTip();
 
     QString m_text;
     QString m_roomFor;
-    int m_textWidth = 0;
-    int m_hintWidth = 0; // of the text or roomFor, the wider
-    QStaticText m_shown; // shownText(), laid out in the widget's font
 };
 
 // The issues popover under the toolbar's issues button: "Problems" with "Check with Runner", then

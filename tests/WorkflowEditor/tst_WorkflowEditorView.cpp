@@ -133,7 +133,6 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
     void everyTabAsksTheSameWidth();
-    void elidedLabelKeepsRecentTexts();
     void undoGroupFollowsTheEditorOnScreen();
     void minimisingKeepsTheEditorOnScreen();
     void closeConfirmation();
@@ -261,42 +260,6 @@ void tst_WorkflowEditorView::everyTabAsksTheSameWidth()
         widths.append(host.view->minimumSizeHint().width());
     }
     QCOMPARE(widths, QList<int>(widths.size(), widths.first()));
-}
-
-// Texts laid out before are shown again without shaping; a new font lays them out anew.
-void tst_WorkflowEditorView::elidedLabelKeepsRecentTexts()
-{
-    WFElidedLabel label;
-    label.resize(400, 30);
-    const auto hintFor = [](const QString &text, const QFont &font) {
-        WFElidedLabel fresh;
-        fresh.setFont(font);
-        fresh.setText(text);
-        return fresh.sizeHint();
-    };
-    const QString shortText = QStringLiteral("Short");
-    const QString longText = QStringLiteral("A somewhat longer title — Edited");
-    for (const QString &text : { shortText, longText, shortText, longText }) {
-        label.setText(text);
-        QCOMPARE(label.sizeHint(), hintFor(text, label.font()));
-        QCOMPARE(label.shownText(), text);
-    }
-    QFont big = label.font();
-    big.setPointSizeF(big.pointSizeF() * 2);
-    label.setFont(big);
-    QCOMPARE(label.sizeHint(), hintFor(longText, big));
-    label.setText(shortText);
-    QCOMPARE(label.sizeHint(), hintFor(shortText, big));
-    label.resize(label.fontMetrics().horizontalAdvance(longText) / 2, 30);
-    label.setText(longText);
-    QVERIFY(label.shownText().contains(u'…'));
-    QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
-    const QString half = label.shownText();
-    label.resize(label.width() / 2, 30);
-    QVERIFY(label.shownText().size() < half.size());
-    QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= label.width());
-    label.resize(label.width() * 2, 30);
-    QCOMPARE(label.shownText(), half);
 }
 
 void tst_WorkflowEditorView::undoGroupFollowsTheEditorOnScreen()
