@@ -84,6 +84,9 @@ BetaFindingBrowser::BetaFindingBrowser(
     m_empty = betaMessage(m_emptySymbol, m_emptyTitle, m_emptyText);
     m_empty->setObjectName(QStringLiteral("browserEmpty"));
     m_emptyIcon = m_empty->findChild<QLabel *>();
+    // Without an alignment of its own the text takes the pane's width and wraps to its height there.
+    m_empty->layout()->setAlignment(m_emptyText, Qt::Alignment());
+    m_emptyText->setMaximumWidth(QWIDGETSIZE_MAX);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = new QWidget;
     tableArea->setMinimumWidth(340);

@@ -279,6 +279,7 @@ private Q_SLOTS:
         QVERIFY(pane->searchButton()->isEnabled());
         QTest::keyClick(pane->searchField(), Qt::Key_Return);
         QTRY_COMPARE(pane->browser()->emptyTitle()->text(), u"No results for “cart”"_s);
+        f.shots(u"beta-knowledge"_s);
         QCOMPARE(f.runner.requests().last().queryValue(u"q"_s), u"cart"_s);
         Q_EMIT pane->webappPicker()->activated(2);
         QTRY_COMPARE(f.runner.requests().last().queryValue(u"projectId"_s), u"docs"_s);
