@@ -19,6 +19,7 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -157,12 +158,21 @@ void BM_ReportFirstPaint(benchmark::State &state)
         std::unique_ptr<AppTestReportView> view(
             AppTestReportView::make(*f.model, QStringLiteral("r1"), {}, path));
         view->resize(1280, 820);
+        QElapsedTimer clock;
+        double replyMs = 0;
+        QObject::connect(&view->model(), &AppTestReportModel::changed, [&] {
+            if (replyMs == 0)
+                replyMs = clock.nsecsElapsed() / 1e6;
+        });
+        clock.start();
         step = Bench::timeUntilPainted<StepTimingApp>([&] {
             view->show();
             while (!view->model().run() || view->list()->builtCount() == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         });
         state.counters["builtRows"] = view->list()->builtCount();
+        // Until the reply is read and applied; the rest is the report's own first paint.
+        state.counters["replyMs"] = replyMs;
     }
     report(state, step);
 }
