@@ -123,6 +123,8 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setWordWrap(true);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // At most three lines: the label's height is capped, cutting what follows.
+    m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 3);
     m_page = textLabel(QString(), 0.95);
     m_page->setObjectName(QStringLiteral("page"));
     m_page->setCursor(Qt::PointingHandCursor);
