@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaRunCompareView.h"
 
 #include "BetaTesting/BetaRunCompareModel.h"
+#include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Shared/NavPath.h"
@@ -16,7 +17,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -31,11 +31,7 @@ namespace {
 
 QString runLabel(const BetaRun &run)
 {
-    const QDateTime local = run.startedAt ? run.startedAt->toLocalTime() : QDateTime();
-    const QString started = run.startedAt ? QLocale().toString(local.date(), QLocale::ShortFormat) + u' '
-            + QLocale().toString(local.time(), QLocale::ShortFormat)
-                                          : QStringLiteral("—");
-    return started + u" · " + QString::number(run.findingsCount) + u" findings";
+    return BetaTesting::dateText(run.startedAt) + u" · " + QString::number(run.findingsCount) + u" findings";
 }
 
 QWidget *countTile(const QString &title, int count, NamedColor color)

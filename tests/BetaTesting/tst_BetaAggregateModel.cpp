@@ -171,6 +171,20 @@ private Q_SLOTS:
         QCOMPARE(f.pane->latest(u"w1"_s)->criticalCount, 2);
     }
 
+    void aSupersededLoadChangesNothing()
+    {
+        OverviewReady f(overviewWebapps(1));
+        f.held.insert(overviewAggregateKey);
+        f.pane->start();
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.held.clear();
+        f.actions.insert(overviewAggregateKey, FakeResponse::json(R"({"totalRuns":2})"));
+        QCoro::waitFor(f.pane->reload());
+        f.runner.release(0, FakeResponse::json(R"({"error":"late"})", 500));
+        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(tileValues(*f.pane)[1], u"2"_s);
+    }
+
     void onlyAChangeOfWebappIdsReloads()
     {
         OverviewReady f(R"({"projects":[{"id":"a"},{"id":"b"}]})");

@@ -238,6 +238,11 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
         QTRY_COMPARE(f.routes().value(0), BetaRoute::run(u"run1"_s).toVariant()); // never titled
+        f.view->model().path().popToRoot();
+        QTRY_VERIFY(table->isVisible());
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return); // the selected row's run, as a double click
+        QTRY_COMPARE(f.routes().value(0), BetaRoute::run(u"run1"_s).toVariant());
     }
 
     void inspectorEditsMoveTheRowAndKeepTheSelection()
