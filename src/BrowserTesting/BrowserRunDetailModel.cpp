@@ -54,28 +54,59 @@ bool BrowserConsoleText::append(QStringView chunk)
     if (chunk.isEmpty())
         return false;
     m_text += chunk;
-    if (m_text.size() <= outputCap) {
-        m_characters = -1; // no more characters than UTF-16 units: below the cap
-        return false;
+    if (m_characters < 0) {
+        // No more characters than UTF-16 units: below the cap nothing needs counting yet.
+        return m_text.size() > outputCap && countAndCap();
     }
-    // Counted chunk by chunk (a character joined across two chunks counts twice), exactly at the cap.
-    m_characters = m_characters < 0 ? characters(m_text) : m_characters + characters(chunk);
+    // Once counted, counted chunk by chunk: a character joined across two chunks counts twice, so a
+    // cut may keep a few characters fewer than `outputKeep`.
+    m_characters += characters(chunk);
     return cap();
+}
+
+// One pass over the whole text, the first time it is long: its characters, and the cut if any.
+bool BrowserConsoleText::countAndCap()
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    m_characters = 0;
+    while (finder.toNextBoundary() != -1)
+        ++m_characters;
+    if (m_characters <= outputCap)
+        return false;
+    finder.toStart();
+    for (qsizetype dropped = 0; dropped < m_characters - outputKeep; ++dropped)
+        finder.toNextBoundary();
+    return cutFront(finder.position());
 }
 
 bool BrowserConsoleText::cap()
 {
     if (m_characters <= outputCap)
         return false;
-    // Back from the end over the characters kept, then count what lies before: one pass in all.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    finder.toEnd();
-    qsizetype kept = 0;
-    while (kept < outputKeep && finder.position() > 0 && finder.toPreviousBoundary() >= 0)
-        ++kept;
-    const qsizetype cut = finder.position();
-    m_characters = kept + characters(QStringView(m_text).left(cut));
-    if (cut <= 0 || m_characters <= outputCap)
+    // Forward over the characters that go, reading only the front of the text: the text's boundaries
+    // before a prefix's end are the prefix's own, and a character is at least one unit.
+    const qsizetype drop = m_characters - outputKeep;
+    for (qsizetype window = std::min(m_text.size(), drop + 64);;
+         window = std::min(m_text.size(), window * 2)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData(), window);
+        const bool whole = window == m_text.size();
+        qsizetype dropped = 0;
+        qsizetype cut = 0;
+        while (dropped < drop) {
+            const qsizetype at = finder.toNextBoundary();
+            if (at == -1 || (at == window && !whole))
+                break; // the end of a prefix is no boundary of the text
+            cut = at;
+            ++dropped;
+        }
+        if (dropped == drop || whole)
+            return cutFront(cut);
+    }
+}
+
+bool BrowserConsoleText::cutFront(qsizetype cut)
+{
+    if (cut <= 0)
         return false;
     m_dropped += cut;
     m_text = m_text.mid(cut);
@@ -87,15 +118,13 @@ bool BrowserConsoleText::replaceIfLonger(const QString &text)
 {
     if (text == m_text)
         return false;
-    if (characters(text) < characters(m_text))
+    if (characters(text) < (m_characters >= 0 ? m_characters : characters(m_text)))
         return false;
     m_text = text;
     m_characters = -1;
     m_dropped = 0;
-    if (m_text.size() > outputCap) {
-        m_characters = characters(m_text);
-        cap();
-    }
+    if (m_text.size() > outputCap)
+        countAndCap();
     return true;
 }
 

@@ -49,7 +49,9 @@ public:
     qsizetype takeDropped() { return std::exchange(m_dropped, 0); }
 
 private:
+    bool countAndCap();
     bool cap();
+    bool cutFront(qsizetype cut);
 
     QString m_text;
     // Characters of m_text when known, else -1; kept only once the text is long.

@@ -105,6 +105,8 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
     layout->addWidget(d->overlay, 0, 0, Qt::AlignCenter);
     setFixedHeight(chartHeight);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &SampleChart::restyle);
+    // The ranges follow the points once per drawing, however many samples arrived since the last.
+    connect(d->plot, &QCustomPlot::beforeReplot, this, &SampleChart::fitRanges);
     restyle();
     rescale();
 }
@@ -230,9 +232,14 @@ void SampleChart::restyle()
 
 void SampleChart::rescale()
 {
+    d->overlay->setVisible(d->count() == 0);
+    d->plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void SampleChart::fitRanges()
+{
     QCustomPlot &plot = *d->plot;
     const qsizetype count = d->count();
-    d->overlay->setVisible(count == 0);
     double from = 0;
     double to = 0;
     if (d->bars && count > 0) {
@@ -263,7 +270,6 @@ void SampleChart::rescale()
             top = std::max(top, range.upper);
     }
     plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
-    plot.replot(QCustomPlot::rpQueuedReplot);
 }
 
 } // namespace Pelorin

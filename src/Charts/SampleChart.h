@@ -57,6 +57,7 @@ protected:
 private:
     void restyle();
     void rescale();
+    void fitRanges();
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -123,7 +124,7 @@ LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *pare
     connect(m_model, &LoadRunDetailModel::runChanged, this, &LoadRunDetailView::syncRun);
     connect(m_model, &LoadRunDetailModel::loadStateChanged, this, &LoadRunDetailView::syncRun);
     connect(m_model, &LoadRunDetailModel::stoppingChanged, this, &LoadRunDetailView::syncRun);
-    connect(m_model, &LoadRunDetailModel::elapsedChanged, this, &LoadRunDetailView::syncHeader);
+    connect(m_model, &LoadRunDetailModel::elapsedChanged, this, &LoadRunDetailView::queueHeader);
     connect(m_model, &LoadRunDetailModel::outputTailChanged, this, &LoadRunDetailView::syncConsole);
     connect(m_model, &LoadRunDetailModel::samplesReset, this, [this] {
         resetCharts();
@@ -200,8 +201,20 @@ void LoadRunDetailView::appendSample(const StressSample &sample)
 {
     for (int chart = 0; chart < m_charts.size(); ++chart)
         m_charts[chart]->append(sample.key(), loadSampleValues(sample, chart));
-    syncHeader();
-    m_chartRow->setVisible(m_model->showsCharts());
+    queueHeader();
+}
+
+// A burst of events read in one turn redraws the header once.
+void LoadRunDetailView::queueHeader()
+{
+    if (m_headerQueued)
+        return;
+    m_headerQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_headerQueued = false;
+        syncHeader();
+        m_chartRow->setVisible(m_model->showsCharts());
+    });
 }
 
 void LoadRunDetailView::syncRun()

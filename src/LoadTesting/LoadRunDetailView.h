@@ -46,6 +46,7 @@ private:
     void appendSample(const StressSample &sample);
     void syncRun();
     void syncHeader();
+    void queueHeader();
     void syncConsole();
 
     LoadRunDetailModel *m_model;
@@ -64,6 +65,7 @@ private:
     BusyIndicator *m_outputSpinner = nullptr;
     ConsoleTextView *m_console = nullptr;
     ErrorBanner *m_error = nullptr;
+    bool m_headerQueued = false;
 };
 
 } // namespace Pelorin
