@@ -149,11 +149,14 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
     layout->addWidget(m_stack);
     m_toast = new TestingToast(m_model->toast(), this);
 
-    const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
-        auto *s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(run));
-    };
+    // The project list's keys live on its page, so a pushed page's own (its Ctrl+N) is not
+    // ambiguous with them: a hidden page's shortcuts are off.
+    const auto shortcut
+        = [this](const QKeySequence &keys, std::function<void()> run, QWidget *owner = nullptr) {
+              auto *s = new QShortcut(keys, owner ? owner : m_frame);
+              s->setContext(Qt::WidgetWithChildrenShortcut);
+              connect(s, &QShortcut::activated, this, std::move(run));
+          };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
         if (m_stack->depth() == 0)
             m_model->refresh();
@@ -167,7 +170,8 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
         m_model->push(AppTestRoute::analytics(
             m_model->selectedProject().transform([](const auto &p) { return p.id; })));
     });
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->path().pop(); });
+    shortcut(
+        QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->path().pop(); }, this);
 
     connect(m_model, &AppTestingModel::projectsChanged, this, [this] {
         syncHeader();

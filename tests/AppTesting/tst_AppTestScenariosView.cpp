@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
 #include "AppTesting/AppTestScenariosView.h"
+#include "AppTesting/AppTestingView.h"
 #include "AppTesting/ScenarioEditor.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -534,6 +536,28 @@ private Q_SLOTS:
         view->question()->reject();
         QTRY_VERIFY(!view->question());
         QCOMPARE(f.count(u"DELETE /api/app-testing/projects/p1/scenarios/s1"_s), 0);
+    }
+
+    // Inside the App Testing page, whose own Ctrl+N makes a project: the page's shortcuts win.
+    void pageShortcutsInsideTheAppTestingPage()
+    {
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/projects"_s, R"({"projects":[]})");
+        f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"Checkout"}]})");
+        f.makeReady();
+        AppTestingView page(*f.model);
+        page.resize(1280, 820);
+        page.show();
+        page.model().push(AppTestRoute::scenarios(webShop()));
+        AppTestScenariosView *view = nullptr;
+        QTRY_VERIFY((view = page.findChild<AppTestScenariosView *>()) && view->isVisible());
+        QTRY_COMPARE(view->rows()->rowCount(), 1);
+        view->table()->setFocus();
+        QTRY_VERIFY(view->table()->hasFocus());
+        QTest::keyClick(view->table(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(view->model().draft());
+        QCOMPARE(view->model().saveTitle(), u"Create"_s);
+        QVERIFY(!page.findChild<QDialog *>() || !page.findChild<QDialog *>()->isVisible());
     }
 };
 
