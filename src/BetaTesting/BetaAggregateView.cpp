@@ -144,7 +144,7 @@ void BetaAggregateView::rebuildGrid()
     const QDateTime now = m_page.app().clock().now();
     int row = 1;
     for (const BetaProject &project : m_model->rows()) {
-        auto *name = new QPushButton(project.name);
+        auto *name = new QPushButton(QString(project.name).replace(u'&', u"&&")); // no mnemonic
         name->setFlat(true);
         name->setCursor(Qt::PointingHandCursor);
         name->setStyleSheet(QStringLiteral(
@@ -154,7 +154,9 @@ void BetaAggregateView::rebuildGrid()
         grid->addWidget(name, row, 0);
         const QString grade = m_model->grade(project.id);
         QLabel *gradeLabel = textLabel(grade, 1.0, QFont::Bold, Theme::color(TestingGrade::color(grade)));
-        gradeLabel->setToolTip(m_model->gradeDetails(project.id));
+        // The runner's words, never markup: a tooltip would read "<b>" as rich text.
+        const QString details = m_model->gradeDetails(project.id);
+        gradeLabel->setToolTip(details.isEmpty() ? QString() : u"<qt>" + details.toHtmlEscaped() + u"</qt>");
         grid->addWidget(gradeLabel, row, 1);
         const std::optional<BetaRun> latest = m_model->latest(project.id);
         if (latest)

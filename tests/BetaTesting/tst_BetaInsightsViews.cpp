@@ -344,15 +344,19 @@ private Q_SLOTS:
             FakeResponse::json(
                 R"({"runs":[{"id":"d1","status":"failed","criticalCount":4,"findingsCount":9}]})"));
         f.actions.insert(u"GET /api/beta-testing/analytics/reliability/docs"_s,
-            FakeResponse::json(R"({"grade":"B","details":"Mostly fine"})"));
+            FakeResponse::json(R"({"grade":"B","details":"<b>Mostly</b> fine"})"));
         auto *pane = f.pick<BetaAggregateView>(BetaPane::Overview);
         QTRY_VERIFY(!pane->model().isLoading());
         QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"87"_s);
         QCOMPARE(pane->tiles().value(0)->valueLabel()->text(), u"3"_s);
         QList<QPushButton *> names = pane->webappGrid()->findChildren<QPushButton *>();
         QCOMPARE(names.value(0)->text(), u"Docs"_s); // the most critical latest run first
-        auto *grade = pane->webappGrid()->findChild<QLabel *>();
+        QLabel *grade = nullptr;
+        for (QLabel *label : pane->webappGrid()->findChildren<QLabel *>())
+            if (label->text() == u"B")
+                grade = label;
         QVERIFY(grade);
+        QVERIFY(grade->toolTip().contains(u"&lt;b&gt;Mostly"_s)); // shown as the runner wrote it
         f.shots(u"beta-overview"_s);
         names.value(0)->click();
         QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());
