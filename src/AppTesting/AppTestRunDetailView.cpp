@@ -102,6 +102,14 @@ public:
     }
 };
 
+// The status filter, its counts renamed in place as results arrive.
+class ResultFilterBar : public SegmentedControl
+{
+public:
+    using SegmentedControl::relabel;
+    using SegmentedControl::SegmentedControl;
+};
+
 QFrame *runDivider()
 {
     auto *line = new QFrame;
@@ -137,7 +145,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     , m_failure(new AppTestEmptyState)
     , m_header(new AppTestRunHeader([app = &model->app()](const QUrl &url) { app->openInBrowser(url); }))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunDetailView.cpp")))
-    , m_filter(new SegmentedControl)
+    , m_filter(new ResultFilterBar)
     , m_table(new QTableView)
     , m_tableEmpty(new AppTestEmptyState)
 {
@@ -299,13 +307,15 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     connect(m_model, &AppTestRunDetailModel::runChanged, this, &AppTestRunDetailView::syncRun);
     connect(m_model, &AppTestRunDetailModel::projectChanged, this, &AppTestRunDetailView::syncRun);
     connect(m_model, &AppTestRunDetailModel::resultsReset, this, &AppTestRunDetailView::syncResults);
-    connect(m_model, &AppTestRunDetailModel::resultAppended, this, [this] { syncResults(); });
-    connect(m_model, &AppTestRunDetailModel::resultReplaced, this, [this](qsizetype index) {
+    // A live result changes the detail only when it is the one selected.
+    const auto resultChanged = [this](qsizetype index) {
         syncFilter();
         m_rerun->setVisible(m_model->showsRerun());
         if (m_model->selection() == m_model->results().at(index).id)
             syncDetail();
-    });
+    };
+    connect(m_model, &AppTestRunDetailModel::resultAppended, this, resultChanged);
+    connect(m_model, &AppTestRunDetailModel::resultReplaced, this, resultChanged);
     connect(m_model, &AppTestRunDetailModel::statusFilterChanged, this, &AppTestRunDetailView::syncFilter);
     connect(m_model, &AppTestRunDetailModel::sortChanged, this, [this] {
         const AppTestResultSort sort = m_model->sort();

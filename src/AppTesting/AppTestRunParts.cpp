@@ -138,18 +138,17 @@ public:
         const QString error = index.data(AppTestLiveStepsModel::ErrorRole).toString();
         if (!error.isEmpty()) {
             painter->setPen(Theme::color(NamedColor::Red));
-            painter->drawText(QRect(box.left(), y, box.width(), smallMetrics.height() * 2),
-                Qt::AlignLeft | Qt::TextWordWrap, error);
+            painter->drawText(QRect(box.left(), y, box.width(), smallMetrics.height()), Qt::AlignLeft,
+                smallMetrics.elidedText(error.simplified(), Qt::ElideRight, box.width()));
         }
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    // Every row has room for an error line, so the list lays out its rows without asking each one.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        const int lines = index.data(AppTestLiveStepsModel::ErrorRole).isValid() ? 3 : 1;
         return { 200,
-            QFontMetrics(option.font).height() + QFontMetrics(partSmaller(option.font)).height() * lines
-                + 8 };
+            QFontMetrics(option.font).height() + QFontMetrics(partSmaller(option.font)).height() * 2 + 8 };
     }
 
 protected:
@@ -384,6 +383,7 @@ AppTestLiveStepsList::AppTestLiveStepsList(AppTestLiveStepsModel *steps, QWidget
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setItemDelegate(new LiveStepDelegate(m_list));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(true);
     layout->addWidget(m_list, 1);
     setFixedHeight(200);
 }
