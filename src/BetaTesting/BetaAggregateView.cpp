@@ -144,7 +144,8 @@ void BetaAggregateView::rebuildGrid()
     const QDateTime now = m_page.app().clock().now();
     int row = 1;
     for (const BetaProject &project : m_model->rows()) {
-        auto *name = new QPushButton(QString(project.name).replace(u'&', u"&&")); // no mnemonic
+        auto *name = new QPushButton(
+            QString(project.name).replace(QStringLiteral("&"), QStringLiteral("&&"))); // no mnemonic
         name->setFlat(true);
         name->setCursor(Qt::PointingHandCursor);
         name->setStyleSheet(QStringLiteral(
