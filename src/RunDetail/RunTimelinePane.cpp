@@ -440,7 +440,16 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(16);
     m_chart = new RunTimelineChart;
-    content->addWidget(new SectionCard(tr("Timeline"), m_chart));
+    // Short of height (the split view's pane) the chart scrolls inside its card, keeping a few
+    // rows in sight, instead of being cut below the rows that fit.
+    m_chartScroll = new QScrollArea;
+    m_chartScroll->setWidget(m_chart);
+    m_chartScroll->setWidgetResizable(true);
+    m_chartScroll->setFrameShape(QFrame::NoFrame);
+    m_chartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chartScroll->setMinimumHeight(RunTimeline::chartHeight(3));
+    m_chartScroll->viewport()->setAutoFillBackground(false);
+    content->addWidget(new SectionCard(tr("Timeline"), m_chartScroll));
     m_list = new TimelineStepList;
     m_list->setModel(&m_steps);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,8 @@
 #include <QStaticText>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace Pelorin {
 
 class RunDetailModel;
@@ -61,6 +63,7 @@ public:
     RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervisor, QWidget *parent = nullptr);
 
     RunTimelineChart *chart() const { return m_chart; }
+    QScrollArea *chartScroll() const { return m_chartScroll; }
     QListView *stepList() const { return m_list; }
     RunStepsListModel &steps() { return m_steps; }
     QWidget *emptyView() const { return m_empty; }
@@ -81,6 +84,7 @@ private:
     QWidget *m_empty = nullptr;
     QWidget *m_content = nullptr;
     RunTimelineChart *m_chart = nullptr;
+    QScrollArea *m_chartScroll = nullptr;
     QListView *m_list = nullptr;
     RunRefreshPacer m_syncPacer { this, [this] { sync(); } };
 };

@@ -9,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void chartHeightAndTexts();
     void chartPaintsEachStatusInItsColour();
     void paneEmptyStates();
+    void aShortPaneScrollsTheChart();
     void rowsExpandToTheirDetails();
     void burstsReachTheRowsOnceWithEachStepsLastState();
     void pacerSpacesItsRuns();
@@ -184,6 +187,42 @@ void tst_RunTimeline::paneEmptyStates()
     QTRY_VERIFY(!pane.emptyView()->isVisible());
     QCOMPARE(pane.chart()->bars().size(), 1);
     QTRY_COMPARE(pane.stepList()->model()->rowCount(), 1);
+}
+
+// In a short pane (the split view's) the chart scrolls within its card: every bar can be brought
+// into sight, and the card itself is not cut by the pane.
+void tst_RunTimeline::aShortPaneScrollsTheChart()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    QByteArray steps;
+    for (int index = 0; index < 10; ++index) {
+        steps += (index ? "," : "")
+            + QStringLiteral("{\"stepIndex\":%1,\"stepType\":\"click\",\"status\":\"completed\","
+                             "\"startedAt\":\"2026-01-01T11:59:%2Z\",\"durationMs\":1500}")
+                  .arg(index)
+                  .arg(index * 3, 2, 10, QLatin1Char('0'))
+                  .toUtf8();
+    }
+    f.runner.server.route(
+        "GET", "/api/runs/r1/timeline", Test::FakeResponse::json("{\"timeline\":[" + steps + "]}"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunTimelinePane pane(model, *f.runner.supervisor);
+    pane.resize(420, 460);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTRY_COMPARE(pane.chart()->bars().size(), 10);
+    QTRY_COMPARE(pane.chart()->height(), RunTimeline::chartHeight(10));
+    QScrollArea *scroll = pane.chartScroll();
+    QVERIFY(scroll->viewport()->height() < pane.chart()->height()); // the pane is short
+    QVERIFY(
+        QRect(QPoint(0, 0), pane.size()).contains(QRect(scroll->mapTo(&pane, QPoint(0, 0)), scroll->size())));
+    // Scrolled to its end, the chart's last row is in the viewport.
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int lastRow = pane.chart()->mapTo(scroll->viewport(), QPoint(0, pane.chart()->height() - 1)).y();
+    QVERIFY(lastRow < scroll->viewport()->height());
 }
 
 void tst_RunTimeline::rowsExpandToTheirDetails()
