@@ -280,8 +280,9 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
         { tr("Pages"), QStringLiteral("doc.on.doc"), NamedColor::Accent }
     };
     for (const auto &[name, symbol, tint] : tileLooks) {
-        auto *tile = new StatTile(
+        m_tileLooks.append(
             { name, QStringLiteral("0"), std::nullopt, {}, symbol, [tint] { return Theme::color(tint); } });
+        auto *tile = new StatTile(m_tileLooks.last());
         m_tiles.append(tile);
         tileGrid->addWidget(tile);
     }
@@ -572,12 +573,15 @@ void BetaRunDetailView::sync()
         }
         m_phase->setText(run->phaseDetail.value_or(QString()));
         m_phase->setVisible(run->phaseDetail && active);
-        const qint64 counts[] = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount };
-        for (int i = 0; i < 4; ++i)
-            m_tiles[i]->valueLabel()->setText(QString::number(counts[i]));
-        m_tiles[4]->valueLabel()->setText(QString::number(run->pagesVisited));
-        m_tiles[4]->detailLabel()->setText(QString::number(run->interactionsTested) + tr(" interactions"));
-        m_tiles[4]->detailLabel()->show();
+        const qint64 counts[]
+            = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount, run->pagesVisited };
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            StatTile::Content content = m_tileLooks[i];
+            content.value = QString::number(counts[i]);
+            if (i == 4)
+                content.detail = QString::number(run->interactionsTested) + tr(" interactions");
+            m_tiles[i]->setContent(std::move(content));
+        }
         m_twoFA->setVisible(run->status == u"twofa_pending");
         m_runError->setMessage(run->error.value_or(QString()));
         m_runError->setVisible(run->error && !run->error->isEmpty());

@@ -3,6 +3,8 @@
 // the spinner, the failure view or the run: its header with status, duration, tiles, the
 // two-factor panel and banners; the live view over the findings table; the inspector beside them.
 // A thin view over BetaRunDetailModel, which it owns; the model works while the page is on screen.
+#include "Widgets/Cards.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -28,7 +30,6 @@ class ClockTicker;
 class ErrorBanner;
 class NavPath;
 class RefreshButton;
-class StatTile;
 
 // Asks for the code the webapp wants, with the time left to give it.
 class BetaTwoFAPanel : public QWidget
@@ -124,6 +125,7 @@ private:
     QLabel *m_phase = nullptr;
     QLabel *m_duration = nullptr;
     QList<StatTile *> m_tiles;
+    QList<StatTile::Content> m_tileLooks;
     QLabel *m_frame = nullptr;
     QLabel *m_sentence = nullptr;
     QLabel *m_frameAge = nullptr;

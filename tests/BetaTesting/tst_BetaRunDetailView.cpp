@@ -7,11 +7,13 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Theme.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -192,6 +194,32 @@ private Q_SLOTS:
         QCoro::waitFor(f.view->model().exportMarkdown());
         QVERIFY(f.view->actionBanner()->isVisible());
         QCOMPARE(f.view->actionBanner()->message(), u"No report yet"_s);
+    }
+
+    void waitingRunShowsTheCodePanel()
+    {
+        RunPage f(runReply("twofa_pending", R"(,"criticalCount":2,"highCount":1,"pagesVisited":12)"));
+        QTRY_VERIFY(f.view->twoFAPanel()->isVisible());
+        QStringList values;
+        for (StatTile *tile : f.view->tiles())
+            values.append(tile->valueLabel()->text());
+        QCOMPARE(values, (QStringList { u"2"_s, u"1"_s, u"0"_s, u"0"_s, u"12"_s }));
+        QCOMPARE(f.view->twoFAPanel()->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
+        f.pushEvent(
+            R"({"type":"beta_test_screenshot","runId":"r1","data":")" + jpegBase64().toLatin1() + R"("})");
+        QTRY_VERIFY(f.view->frameLabel()->isVisible());
+        // The code went: the panel leaves with the prompt once the run moves on.
+        f.actions.insert(u"POST /api/beta-testing/runs/r1/provide-2fa"_s, FakeResponse::json("{}"));
+        f.view->twoFAPanel()->codeField()->setText(u"123456"_s);
+        Test::saveShot(*f.view, u"beta-run-2fa-light"_s);
+        Theme::apply(true);
+        f.view->resize(960, 600);
+        Test::saveShot(*f.view, u"beta-run-2fa-dark-narrow"_s);
+        Theme::apply(false);
+        f.view->twoFAPanel()->submitButton()->click();
+        QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
+        f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"running"})");
+        QTRY_VERIFY(f.view->twoFAPanel()->isHidden());
     }
 
     void liveTexts()
