@@ -7,7 +7,6 @@
 #include "TestingKit/TestingLinks.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
@@ -407,12 +406,8 @@ QCoro::Task<> BrowserProjectModel::editSuite(QString suiteId,
     std::function<JSONValue(const BrowserTestSuite &)> body, BrowserTestSuite fallback, QString failure)
 {
     QPointer self(this);
-    while (m_editingSuites.contains(suiteId)) {
-        co_await qCoro(this, &BrowserProjectModel::suiteEditEnded);
-        if (!self)
-            co_return;
-    }
-    m_editingSuites.insert(suiteId);
+    if (!co_await m_suiteEdits.take(suiteId))
+        co_return;
     const qsizetype listed = suiteIndex(suiteId);
     const JSONValue sent = body(listed >= 0 ? m_suites[listed] : fallback);
     const auto reply = co_await BrowserRequests::send(m_app, projectSuiteRequest("PUT", suiteId, sent));
@@ -422,8 +417,7 @@ QCoro::Task<> BrowserProjectModel::editSuite(QString suiteId,
         applySuiteReply(suiteId, *reply);
     else
         m_actionError.show(failure, reply.error().errorDescription());
-    m_editingSuites.remove(suiteId);
-    Q_EMIT suiteEditEnded();
+    m_suiteEdits.giveBack(suiteId);
 }
 
 qsizetype BrowserProjectModel::suiteIndex(const QString &id) const

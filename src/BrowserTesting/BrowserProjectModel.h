@@ -120,7 +120,6 @@ Q_SIGNALS:
     void loadStateChanged();
     void tabChanged();
     void regeneratingChanged();
-    void suiteEditEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -147,7 +146,7 @@ private:
     std::optional<QString> m_regenerating;
     ActionErrorSlot m_actionError;
     std::function<bool(const QUrl &)> m_openFolder;
-    QSet<QString> m_editingSuites;
+    KeyedTurns m_suiteEdits; // one edit of a suite at a time
     CancellationSource m_lifetime;
     NewestLoad m_load;
     PageEvents m_events;

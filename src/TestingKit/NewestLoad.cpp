@@ -32,6 +32,38 @@ QCoro::Task<> NewestLoad::waitForNewest(std::shared_ptr<Settle> settle)
         co_await qCoro(settle.get(), &Settle::ended);
 }
 
+KeyedTurns::KeyedTurns()
+    : m_state(std::make_shared<KeyedTurnsState>())
+{ }
+
+KeyedTurns::~KeyedTurns()
+{
+    m_state->alive = false;
+    // Waiters resume on a later turn, once their owner is gone.
+    QTimer::singleShot(0, m_state.get(), [state = m_state] { Q_EMIT state->released(); });
+}
+
+QCoro::Task<bool> KeyedTurns::take(QString key)
+{
+    return take(m_state, std::move(key));
+}
+
+QCoro::Task<bool> KeyedTurns::take(std::shared_ptr<KeyedTurnsState> state, QString key)
+{
+    while (state->alive && state->busy.contains(key))
+        co_await qCoro(state.get(), &KeyedTurnsState::released);
+    if (!state->alive)
+        co_return false;
+    state->busy.insert(key);
+    co_return true;
+}
+
+void KeyedTurns::giveBack(const QString &key)
+{
+    if (m_state->busy.remove(key))
+        Q_EMIT m_state->released();
+}
+
 } // namespace Pelorin
 
 #include "moc_NewestLoad.cpp"

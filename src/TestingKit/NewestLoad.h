@@ -1,10 +1,12 @@
 #pragma once
-// The runner of a testing page's loads, so every page reloads the same way.
+// The runner of a testing page's loads, so every page reloads the same way, and its queue of edits.
 #include "Shared/Cancellation.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,38 @@ private:
 
     std::shared_ptr<Settle> m_settle;
     TaskRunner m_runner;
+};
+
+// What the waiters of a KeyedTurns share with it; it outlives its owner while someone waits.
+class KeyedTurnsState : public QObject
+{
+    Q_OBJECT
+public:
+    QSet<QString> busy;
+    bool alive = true;
+Q_SIGNALS:
+    void released();
+};
+
+// Work under one key (a suite's edits) runs one piece after another: take() waits until the piece
+// before it has given the key back. Destroying the owner releases whoever waits, on a later turn,
+// and their take() returns false. Main thread.
+class KeyedTurns
+{
+public:
+    KeyedTurns();
+    ~KeyedTurns();
+    KeyedTurns(const KeyedTurns &) = delete;
+    KeyedTurns &operator=(const KeyedTurns &) = delete;
+
+    // True once the key is this caller's; false when the owner went away meanwhile.
+    QCoro::Task<bool> take(QString key);
+    void giveBack(const QString &key);
+
+private:
+    static QCoro::Task<bool> take(std::shared_ptr<KeyedTurnsState> state, QString key);
+
+    std::shared_ptr<KeyedTurnsState> m_state;
 };
 
 } // namespace Pelorin

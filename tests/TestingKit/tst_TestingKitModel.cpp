@@ -55,6 +55,11 @@ QCoro::Task<> awaitLoad(NewestLoad *load, LoadGate *gate, bool *cancelled, bool 
     *done = true;
 }
 
+QCoro::Task<> takeTurn(KeyedTurns *turns, QString key, int *result)
+{
+    *result = co_await turns->take(std::move(key)) ? 1 : 0;
+}
+
 } // namespace
 
 class tst_TestingKitModel : public QObject
@@ -394,6 +399,23 @@ private Q_SLOTS:
         load.reset(); // a page closed while a reload is awaited
         QTRY_VERIFY(firstDone && secondDone); // nobody is left suspended, so no frame leaks
         QVERIFY(secondCancelled);
+    }
+
+    void keyedTurnsRunOneAtATimeAndReleaseWaitersOfAGoneOwner()
+    {
+        auto turns = std::make_unique<KeyedTurns>();
+        int first = -1, second = -1, other = -1, late = -1;
+        detach(takeTurn(turns.get(), u"s1"_s, &first));
+        detach(takeTurn(turns.get(), u"s1"_s, &second));
+        detach(takeTurn(turns.get(), u"s2"_s, &other));
+        QTRY_COMPARE(first, 1);
+        QTRY_COMPARE(other, 1); // another key does not wait
+        QCOMPARE(second, -1);
+        turns->giveBack(u"s1"_s);
+        QTRY_COMPARE(second, 1);
+        detach(takeTurn(turns.get(), u"s1"_s, &late));
+        turns.reset(); // the page closed while an edit waited
+        QTRY_COMPARE(late, 0);
     }
 
     void downloadOfAGoneRunnerIsUnreachable()
