@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/LoadingOverlay.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -636,6 +638,42 @@ private Q_SLOTS:
         f.runner.release(1, FakeResponse::json(R"({"explanation":"old"})"));
         QTRY_VERIFY(!ai.busy());
         QVERIFY(ai.rootCause().isNull());
+    }
+
+    void commentsAndAITabsFollowTheirModels()
+    {
+        Test::BetaTestingFixture f;
+        f.actions.insert(
+            u"GET /api/beta-testing/findings/f%2F1/comments"_s, FakeResponse::json(R"({"oops":1})"));
+        f.makeReady();
+        BetaFindingComments comments(*f.model, u"f/1"_s);
+        comments.show();
+        QTRY_COMPARE(comments.model().state(), LoadState::loaded());
+        QCOMPARE(comments.findChild<LoadingOverlay *>()->showing(), LoadingOverlay::Showing::Empty);
+        QVERIFY(!comments.postButton()->isEnabled());
+        comments.draftField()->setPlainText(u"Looks real"_s);
+        QVERIFY(comments.postButton()->isEnabled());
+        comments.nameField()->setText(u" "_s);
+        Q_EMIT comments.nameField()->textEdited(u" "_s);
+        QVERIFY(!comments.postButton()->isEnabled());
+
+        f.held.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s);
+        BetaFinding shown = findingOf(R"({"id":"f/1","projectId":"w"})");
+        BetaFindingAI ai(*f.model, &shown);
+        QCOMPARE(ai.rootContent()->findChild<QLabel *>()->text(),
+            u"Maps the finding to the files most likely responsible (uses the webapp's GitHub repository when set)."_s);
+        ai.analyzeButton()->click();
+        QTRY_COMPARE(ai.analyzeButton()->text(), u"Working…"_s);
+        QVERIFY(!ai.suggestButton()->isEnabled());
+        QVERIFY(ai.clearButton()->isHidden());
+        QVERIFY(!ai.sendButton()->isEnabled());
+        ai.chatField()->setText(u"why"_s);
+        Q_EMIT ai.chatField()->textEdited(u"why"_s);
+        QVERIFY(ai.sendButton()->isEnabled()); // a root-cause request does not hold the chat
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.runner.release(0, FakeResponse::json(R"({"explanation":"e"})"));
+        QTRY_COMPARE(ai.analyzeButton()->text(), u"Re-analyze"_s);
+        QVERIFY(ai.suggestButton()->isEnabled());
     }
 
     void tabIsStored()
