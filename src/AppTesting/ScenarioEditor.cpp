@@ -459,6 +459,8 @@ void StepListEditor::syncSelection()
     const std::optional<AppTestStepDraft> step = m_steps.selectedStep();
     m_right->setCurrentIndex(step ? 1 : 0);
     const QSignalBlocker block(m_list->selectionModel());
+    // Blocked, the selection model does not tell the list to paint.
+    m_list->viewport()->update();
     if (!step) {
         m_list->selectionModel()->clear();
         return;
