@@ -69,6 +69,9 @@ AppModel::Dependencies AppModel::configured()
         = std::make_shared<SecretServiceKeychain>(QString::fromLatin1(RunnerAuth::keychainService));
     deps.cloudKeychain = std::make_shared<SecretServiceKeychain>(CloudSession::keychainService);
     deps.keyringAvailable = SecretServiceKeychain::storeReachable;
+    deps.keychainFor = [](const QString &service) -> std::shared_ptr<Keychain> {
+        return std::make_shared<SecretServiceKeychain>(service);
+    };
     // Another port than the runner's usual one (a second runner beside the user's, the tests).
     if (const int port = qEnvironmentVariableIntValue("PELORIN_RUNNER_PORT"); port > 0 && port < 65536)
         deps.supervisor.defaultPort = port;
@@ -89,6 +92,15 @@ AppModel::AppModel(Dependencies dependencies, QObject *parent)
         = appearanceFromRawValue(m_defaults->get(AppSettings::appearance)).value_or(Appearance::System);
     m_agentOpen = m_defaults->get(AppSettings::agentOpen);
     installHooks();
+}
+
+Keychain &AppModel::keychain(const QString &service)
+{
+    std::shared_ptr<Keychain> &keychain = m_keychains[service];
+    if (!keychain)
+        keychain
+            = m_deps.keychainFor ? m_deps.keychainFor(service) : std::make_shared<InMemoryKeychain>(service);
+    return *keychain;
 }
 
 AppModel::~AppModel()

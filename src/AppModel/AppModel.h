@@ -23,6 +23,7 @@
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -79,6 +80,8 @@ public:
         QUrl cloudBaseURL; // CloudClient::productionBaseURL() when empty
         std::shared_ptr<Keychain> cloudKeychain; // in memory when none (tests)
         std::shared_ptr<Keychain> runnerKeychain; // in memory when none (tests)
+        // The keyring of any other service (a page's own items); in memory when none (tests).
+        std::function<std::shared_ptr<Keychain>(const QString &service)> keychainFor;
         // Whether a secret store keeps sign-ins between launches; empty: yes (tests).
         std::function<bool()> keyringAvailable;
         CloudSignIn::BrowserOpener openBrowser; // the cloud sign-in's browser step
@@ -125,6 +128,8 @@ public:
     UserDefaults &defaults() const { return *m_defaults; }
     // Whether a secret store keeps sign-ins between launches.
     bool keyringAvailable() const { return !m_deps.keyringAvailable || m_deps.keyringAvailable(); }
+    // The keyring of `service`, one per service for the model's life.
+    Keychain &keychain(const QString &service);
 
     // The shell's window layer; none until a shell installs one (tests install a fake).
     void setWindowHost(WindowHost *host) { m_windowHost = host; }
@@ -253,6 +258,7 @@ private:
     void selectForNavigation(SidebarItem item);
 
     Dependencies m_deps;
+    QHash<QString, std::shared_ptr<Keychain>> m_keychains;
     UserDefaults *m_defaults = nullptr;
     WindowHost *m_windowHost = nullptr;
 

@@ -147,6 +147,8 @@ void BetaWebappEditor::sync()
         m_syncAlerts();
     if (m_syncWebhook)
         m_syncWebhook();
+    if (m_syncKeys)
+        m_syncKeys();
 }
 
 QWidget *BetaWebappEditor::generalTab()
@@ -352,7 +354,66 @@ QWidget *BetaWebappEditor::integrationsTab()
     }
     if (!m_model.project())
         return betaTabPage({ github });
-    return betaTabPage({ github, webhookSection() });
+    return betaTabPage({ github, webhookSection(), keysSection() });
+}
+
+QWidget *BetaWebappEditor::keysSection()
+{
+    QFormLayout *form = nullptr;
+    QGroupBox *box = betaSection(tr("Issue trackers & monitoring"), form);
+    auto *state = testingCaption();
+    state->setObjectName(QStringLiteral("keysState"));
+    state->setWordWrap(true);
+    form->addRow(state);
+    struct Row
+    {
+        QString label;
+        QString BetaIntegrationKeys::*field;
+        bool secret;
+        QString placeholder;
+    };
+    using K = BetaIntegrationKeys;
+    const QList<Row> rows {
+        { tr("Linear API key"), &K::linearApiKey, true, {} },
+        { tr("Linear team ID"), &K::linearTeamId, false, {} },
+        { tr("Jira base URL"), &K::jiraBaseUrl, false, QStringLiteral("https://yourcompany.atlassian.net") },
+        { tr("Jira email"), &K::jiraEmail, false, {} },
+        { tr("Jira API token"), &K::jiraApiToken, true, {} },
+        { tr("Jira project key"), &K::jiraProjectKey, false, QStringLiteral("ENG") },
+        { tr("PagerDuty integration key"), &K::pagerdutyKey, true, {} },
+        { tr("Sentry DSN"), &K::sentryDsn, true, {} },
+        { tr("Datadog API key"), &K::datadogApiKey, true, {} },
+    };
+    QList<std::pair<QLineEdit *, QString K::*>> edits;
+    for (const Row &row : rows) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(
+            QString::fromLatin1(std::ranges::find(K::fields(), row.field, &K::Field::member)->name));
+        edit->setPlaceholderText(row.placeholder);
+        if (row.secret)
+            edit->setEchoMode(QLineEdit::Password);
+        connect(edit, &QLineEdit::textEdited, &m_model,
+            [model = &m_model, field = row.field](
+                const QString &text) { model->editKeys([&](K &keys) { keys.*field = text; }); });
+        form->addRow(row.label, edit);
+        edits.append({ edit, row.field });
+    }
+    form->addRow(
+        testingCaption(tr("Stored in this computer's keyring and sent only when you file a finding.")));
+    m_syncKeys = [this, state, edits] {
+        using State = BetaWebappEditorModel::KeysState;
+        const State keysState = m_model.keysState();
+        state->setText(keysState == State::Failed ? BetaKeysText::loadFailed()
+                : keysState == State::Loading     ? tr("Reading the keyring…")
+                                                  : QString());
+        state->setVisible(keysState == State::Failed || keysState == State::Loading);
+        for (const auto &[edit, field] : edits) {
+            edit->setEnabled(keysState == State::Loaded);
+            if (edit->text() != m_model.keys().*field)
+                edit->setText(m_model.keys().*field);
+        }
+    };
+    return box;
 }
 
 QWidget *BetaWebappEditor::webhookSection()

@@ -43,6 +43,7 @@ private:
     QWidget *variablesTab();
     QWidget *integrationsTab();
     QWidget *webhookSection();
+    QWidget *keysSection();
     void sync();
 
     BetaWebappEditorModel &m_model;
@@ -55,6 +56,7 @@ private:
     std::function<void()> m_syncLogin;
     std::function<void()> m_syncAlerts;
     std::function<void()> m_syncWebhook;
+    std::function<void()> m_syncKeys;
 };
 
 // Opens the editor on `project` (a new webapp without one) over `parent`. Its model belongs to

@@ -154,6 +154,8 @@ void BetaWebappEditorModel::populate()
     f.envVars = TestingEnvVars::rows(p.envVars);
     f.githubRepo = p.githubRepo.value_or(QString());
     m_hasWebhook = p.hasWebhookSecret;
+    m_keysState = KeysState::Loading;
+    detach(loadKeys());
     f.ghProjectOwner = storedOwner(p);
     if (const std::optional<qint64> number = storedNumber(p))
         f.ghProjectNumber = QString::number(*number);
@@ -366,7 +368,45 @@ QCoro::Task<> BetaWebappEditorModel::save()
             co_return;
         }
     }
+    if (m_keysState == KeysState::Loaded) {
+        const BetaIntegrationKeys keys = m_keys;
+        const QString id = m_project->id;
+        Keychain &keychain = m_app.keychain(BetaIntegrationKeys::keychainService);
+        const auto written = co_await keys.save(keychain, id);
+        if (!self)
+            co_return;
+        if (!written) {
+            m_error = BetaKeysText::saveFailed(written.error());
+            setSaving(false);
+            co_return;
+        }
+        BetaKeysCache::of(m_app).store(id, keys);
+    }
     finish(m_project->id);
+}
+
+QCoro::Task<> BetaWebappEditorModel::loadKeys()
+{
+    QPointer self(this);
+    const QString id = m_project->id;
+    const auto keys
+        = co_await BetaIntegrationKeys::load(m_app.keychain(BetaIntegrationKeys::keychainService), id);
+    if (!self)
+        co_return;
+    if (keys) {
+        m_keys = *keys;
+        BetaKeysCache::of(m_app).store(id, *keys);
+    }
+    m_keysState = keys ? KeysState::Loaded : KeysState::Failed;
+    Q_EMIT changed();
+}
+
+void BetaWebappEditorModel::editKeys(const std::function<void(BetaIntegrationKeys &)> &change)
+{
+    if (m_keysState != KeysState::Loaded)
+        return;
+    change(m_keys);
+    Q_EMIT changed();
 }
 
 QCoro::Task<> BetaWebappEditorModel::generateWebhook()

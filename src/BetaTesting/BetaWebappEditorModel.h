@@ -10,6 +10,7 @@
 // - Ids go into request paths as one segment.
 //
 // Main thread only.
+#include "BetaTesting/BetaIntegrationKeys.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
@@ -112,6 +113,13 @@ public:
     // The runner's GitHub Actions workflow for this webapp, handed on by yamlLoaded().
     QCoro::Task<> loadYAML();
 
+    // The tracker keys of a saved webapp, read from the keyring when the form is filled. After a
+    // failed read they cannot be edited and a save leaves the keyring item alone.
+    enum class KeysState { Absent, Loading, Loaded, Failed };
+    KeysState keysState() const { return m_keysState; }
+    const BetaIntegrationKeys &keys() const { return m_keys; }
+    void editKeys(const std::function<void(BetaIntegrationKeys &)> &change);
+
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
@@ -126,6 +134,7 @@ private:
     void setSaving(bool saving);
     void fail(const RunnerError &error);
     void finish(const QString &id);
+    QCoro::Task<> loadKeys();
 
     AppModel &m_app;
     std::optional<BetaProject> m_project;
@@ -134,6 +143,8 @@ private:
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<QString> m_error;
+    BetaIntegrationKeys m_keys;
+    KeysState m_keysState = KeysState::Absent;
     bool m_hasWebhook = false;
     std::optional<WebhookSecret> m_newSecret;
     bool m_webhookBusy = false;

@@ -108,21 +108,21 @@ KeychainError toKeychainError(QKeychain::Error error)
     }
 }
 
-QCoro::Task<std::optional<QString>> readItem(QString service, QString account)
+QCoro::Task<std::expected<std::optional<QString>, KeychainError>> readItem(QString service, QString account)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     const auto error = co_await run(job.get());
     if (error == QKeychain::EntryNotFound)
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     if (error != QKeychain::NoError) {
         Log::auth().error(u"Keychain read "_s + account + u" failed: error "_s + QString::number(error));
-        co_return std::nullopt;
+        co_return std::unexpected(toKeychainError(error));
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(job->binaryData());
     if (decoder.hasError())
-        co_return std::nullopt;
-    co_return text;
+        co_return std::optional<QString>();
+    co_return std::optional(text);
 }
 
 QCoro::Task<std::expected<void, KeychainError>> removeItem(QString service, QString account)
@@ -185,7 +185,8 @@ SecretServiceKeychain::SecretServiceKeychain(QString service)
 
 // Each operation copies what it needs before its first suspension: the Keychain may be destroyed
 // while the store answers.
-QCoro::Task<std::optional<QString>> SecretServiceKeychain::read(QString account)
+QCoro::Task<std::expected<std::optional<QString>, KeychainError>> SecretServiceKeychain::lookup(
+    QString account)
 {
     const auto turns = m_turns;
     const QString service = this->service();

@@ -27,7 +27,7 @@ public:
     static void hold();
     static void release();
 
-    QCoro::Task<std::optional<QString>> read(QString account) override;
+    QCoro::Task<std::expected<std::optional<QString>, KeychainError>> lookup(QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;
 

@@ -26,7 +26,7 @@ public:
 
     const std::shared_ptr<Store> &store() const noexcept { return m_store; }
 
-    QCoro::Task<std::optional<QString>> read(QString account) override;
+    QCoro::Task<std::expected<std::optional<QString>, KeychainError>> lookup(QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;
 

@@ -25,4 +25,10 @@ QString KeychainError::userMessage() const
     return QStringLiteral("The system keyring couldn't save the sign-in. Sign in again.");
 }
 
+QCoro::Task<std::optional<QString>> Keychain::read(QString account)
+{
+    auto value = co_await lookup(std::move(account));
+    co_return value ? *value : std::nullopt;
+}
+
 } // namespace Pelorin

@@ -6,8 +6,9 @@
 // store answers over D-Bus, and waiting for it must not block the event loop. Failures are logged
 // on the auth logger by account name, never by value.
 //
-// - read(): the value, or nothing when the item is missing, unreadable, not UTF-8 or no secret
-//   store is reachable.
+// - lookup(): the value; nothing when the item is missing or not UTF-8; the error when the read
+//   failed (no secret store, locked, refused), so a caller can tell "none saved" from "unreadable".
+// - read(): lookup() with a failed read as nothing.
 // - write(): replaces the item (delete, then add). On failure the old value is gone too, so a
 //   later read gives nothing; the error says why, for the caller to show.
 // - remove(): deletes the item; a missing item is success.
@@ -65,7 +66,8 @@ public:
 
     const QString &service() const noexcept { return m_service; }
 
-    virtual QCoro::Task<std::optional<QString>> read(QString account) = 0;
+    virtual QCoro::Task<std::expected<std::optional<QString>, KeychainError>> lookup(QString account) = 0;
+    QCoro::Task<std::optional<QString>> read(QString account);
     virtual QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) = 0;
     virtual QCoro::Task<std::expected<void, KeychainError>> remove(QString account) = 0;
 

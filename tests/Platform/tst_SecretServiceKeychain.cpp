@@ -151,6 +151,8 @@ private Q_SLOTS:
         SecretServiceKeychain keychain(testService);
         const auto before = Log::recentEntries().size();
         QCOMPARE(QCoro::waitFor(keychain.read(u"never-written"_s)), std::nullopt);
+        const auto looked = QCoro::waitFor(keychain.lookup(u"never-written"_s));
+        QVERIFY(looked.has_value() && !looked->has_value()); // missing, not failed
         QVERIFY(QCoro::waitFor(keychain.remove(u"never-written"_s)).has_value());
         QCOMPARE(authEntriesSince(before), 0);
     }
@@ -234,7 +236,9 @@ private Q_SLOTS:
         bus.kill();
         bus.waitForFinished();
         QCOMPARE(peer.exitCode(), 0);
-        QCOMPARE(peer.readAllStandardOutput().trimmed(), QByteArray("write=unavailable read=none"));
+        // A read that could not reach a store is told apart from a missing item.
+        QCOMPARE(
+            peer.readAllStandardOutput().trimmed(), QByteArray("write=unavailable read=none lookup=failed"));
         // No plain-text fallback: the value went nowhere.
         QCOMPARE(filesUnder(home.path()), QStringList());
     }

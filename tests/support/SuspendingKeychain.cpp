@@ -45,12 +45,12 @@ void SuspendingKeychain::release()
 }
 
 // Each operation keeps what it needs in its own frame: the keychain may be gone before it completes.
-QCoro::Task<std::optional<QString>> SuspendingKeychain::read(QString account)
+QCoro::Task<std::expected<std::optional<QString>, KeychainError>> SuspendingKeychain::lookup(QString account)
 {
     InMemoryKeychain memory(service(), m_store);
     LaterTurn turn { m_state }; // named: GCC 12 destroys a braced temporary awaiter twice
     co_await turn;
-    co_return co_await memory.read(std::move(account));
+    co_return co_await memory.lookup(std::move(account));
 }
 
 QCoro::Task<std::expected<void, KeychainError>> SuspendingKeychain::write(QString value, QString account)

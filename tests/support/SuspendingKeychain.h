@@ -34,7 +34,7 @@ public:
     // Lets the held operations complete, in the order they were started, on later turns.
     void release();
 
-    QCoro::Task<std::optional<QString>> read(QString account) override;
+    QCoro::Task<std::expected<std::optional<QString>, KeychainError>> lookup(QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> write(QString value, QString account) override;
     QCoro::Task<std::expected<void, KeychainError>> remove(QString account) override;
 

@@ -2,7 +2,8 @@
 //   platform-peer <arguments...>          start like the application: exit 0 when the arguments
 //                                         were handed to a running instance, 3 when none runs
 //   platform-peer --keychain <service>    write, then read, the account "probe" and print
-//                                         "write=<ok|unavailable|denied|failed> read=<value|none>"
+//                                         "write=<ok|unavailable|denied|failed> read=<value|none>
+//                                         lookup=<value|none|failed>"
 //   platform-peer --hold                  start like the application without a URL and print
 //                                         "forwarded", or print "primary", then "activated" for
 //                                         each launch handed over, until standard input closes
@@ -24,6 +25,8 @@ static int probeKeychain(const QString &service)
     const auto written
         = QCoro::waitFor(keychain.write(QStringLiteral("probe-value"), QStringLiteral("probe")));
     const auto value = QCoro::waitFor(keychain.read(QStringLiteral("probe")));
+    const auto looked = QCoro::waitFor(keychain.lookup(QStringLiteral("probe")));
+    const QString lookup = !looked ? QStringLiteral("failed") : looked->value_or(QStringLiteral("none"));
     QString write = QStringLiteral("ok");
     if (!written) {
         switch (written.error().kind()) {
@@ -39,7 +42,7 @@ static int probeKeychain(const QString &service)
         }
     }
     QTextStream(stdout) << "write=" << write << " read=" << value.value_or(QStringLiteral("none"))
-                        << Qt::endl;
+                        << " lookup=" << lookup << Qt::endl;
     return 0;
 }
 
