@@ -100,6 +100,9 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     connect(start, &QToolButton::clicked, this, [this] { openStart(std::nullopt); });
     QHBoxLayout *header
         = pageHeader(m_model->project().name, m_subtitle, { m_webapp, m_refresh, start }, &m_title);
+    // A long address is cut at the edge rather than broken over lines.
+    m_subtitle->setWordWrap(false);
+    m_subtitle->setMinimumWidth(1);
     const auto shortcut = [this](QKeySequence keys, auto slot) {
         auto *key = new QShortcut(keys, this);
         key->setContext(Qt::WidgetWithChildrenShortcut);
@@ -110,9 +113,13 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
 
     // Tiles.
+    // The grid lays its tiles over its whole rectangle, so the padding is the box's.
     auto *tileBox = new QWidget;
-    auto *grid = new TileGridLayout(150, 12, tileBox);
-    grid->setContentsMargins(14, 14, 14, 14);
+    auto *tilePadding = new QVBoxLayout(tileBox);
+    tilePadding->setContentsMargins(14, 14, 14, 14);
+    auto *tiles = new QWidget;
+    tilePadding->addWidget(tiles);
+    auto *grid = new TileGridLayout(150, 12, tiles);
     for (int i = 0; i < 4; ++i) {
         auto *tile = new StatTile({});
         m_tiles.append(tile);

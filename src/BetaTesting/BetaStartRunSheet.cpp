@@ -95,7 +95,7 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     checksForm->addRow(tr("Network"), m_throttle);
     sections->addWidget(checks);
 
-    auto *browsers = new QGroupBox(tr("Browsers & viewports"));
+    auto *browsers = new QGroupBox(tr("Browsers && viewports"));
     auto *browsersColumn = new QVBoxLayout(browsers);
     auto *browserRow = new QHBoxLayout;
     for (const QString &id : BetaStartRunModel::browserIds()) {

@@ -360,7 +360,7 @@ QWidget *BetaWebappEditor::integrationsTab()
 QWidget *BetaWebappEditor::keysSection()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *box = betaSection(tr("Issue trackers & monitoring"), form);
+    QGroupBox *box = betaSection(tr("Issue trackers && monitoring"), form);
     auto *state = testingCaption();
     state->setObjectName(QStringLiteral("keysState"));
     state->setWordWrap(true);
@@ -419,7 +419,7 @@ QWidget *BetaWebappEditor::keysSection()
 QWidget *BetaWebappEditor::webhookSection()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *box = betaSection(tr("Inbound webhook & CI"), form);
+    QGroupBox *box = betaSection(tr("Inbound webhook && CI"), form);
     auto *secretBox = new QWidget;
     auto *secretLayout = new QVBoxLayout(secretBox);
     secretLayout->setContentsMargins(0, 0, 0, 0);

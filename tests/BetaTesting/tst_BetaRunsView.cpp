@@ -14,6 +14,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -161,8 +162,12 @@ private Q_SLOTS:
         QCOMPARE(f.cell(0, C::Duration), u"1m 30s"_s);
         f.clock.advance(2000);
         QTRY_COMPARE(f.cell(0, C::Duration), u"1m 32s"_s);
-        if (qEnvironmentVariableIsSet("BETA_SHOTS"))
-            f.view->grab().save(u"/tmp/beta-webapp.png"_s);
+        Test::saveShot(*f.view, u"beta-webapp"_s);
+        Theme::apply(true);
+        f.view->resize(960, 600);
+        QCoreApplication::processEvents();
+        Test::saveShot(*f.view, u"beta-webapp-dark-narrow"_s);
+        Theme::apply(false);
 
         // Headers sort; Test and the counts do not.
         f.view->runsRows()->sort(C::Pages, Qt::AscendingOrder);

@@ -5,6 +5,7 @@
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingFields.h"
+#include "Widgets/SegmentedControl.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,6 +94,12 @@ private Q_SLOTS:
         QVERIFY(!revoke->isHidden());
         QCOMPARE(sheet.findChild<QLabel *>(u"webhookStatus"_s)->text(), u"Secret configured"_s);
         QVERIFY(sheet.findChild<TestingWebhookSecretView *>());
+        if (qEnvironmentVariableIsSet("BETA_SHOTS")) {
+            sheet.tabs()->setCurrentIndex(5);
+            Q_EMIT sheet.tabs()->activated(5);
+            sheet.resize(640, 820);
+            sheet.grab().save(u"/tmp/beta-integrations.png"_s);
+        }
 
         // A new webapp has no webhook section.
         BetaWebappEditorModel adding(*f.model, std::nullopt, [](const QString &) {});
