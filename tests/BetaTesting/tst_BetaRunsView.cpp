@@ -6,6 +6,8 @@
 #include "BetaTesting/BetaTestEditor.h"
 #include "BetaTesting/BetaTestEditorModel.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "BetaTesting/BetaWebappEditor.h"
+#include "BetaTesting/BetaWebappEditorModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
@@ -336,6 +338,29 @@ private Q_SLOTS:
         QCOMPARE(f.view->model().actionError().value()->message, BetaTesting::unreachableText);
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/tests"), 1);
         QCOMPARE(f.view->model().testSelection(), u"t2"_s);
+    }
+
+    void keysOpenTheSheetsAndASavedWebappReloadsItself()
+    {
+        PageReady f;
+        f.view->activateWindow();
+        QTest::keyClick(f.view.get(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(f.view->startSheet());
+        QCOMPARE(f.view->startItem()->id(), u"quick"_s);
+        f.view->startSheet()->reject();
+        QTRY_VERIFY(!f.view->startSheet());
+
+        f.projects = FakeResponse::json(
+            R"({"projects":[{"id":"w/1","name":"Shop 2","url":"https:\/\/shop2.example.com"}]})");
+        f.view->activateWindow();
+        QTest::keyClick(f.view.get(), Qt::Key_E, Qt::ControlModifier);
+        BetaWebappEditor *editor = nullptr;
+        QTRY_VERIFY((editor = f.view->findChild<BetaWebappEditor *>()));
+        QTRY_COMPARE(editor->model().form().name, u"Shop"_s); // filled from the page's webapp
+        editor->saveButton()->click();
+        QTRY_COMPARE(f.view->findChild<QLabel *>(u"pageTitle"_s)->text(), u"Shop 2"_s);
+        QCOMPARE(f.view->model().toast().text(), u"Webapp saved"_s);
+        QCOMPARE(f.count("PUT", "/api/beta-testing/projects/w%2F1"), 1);
     }
 
     void testEditorOpensOnNewCopiedOrStoredTests()
