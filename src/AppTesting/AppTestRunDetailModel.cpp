@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestRunDetailModel.h"
 
 #include "AppModel/AppModel.h"
+#include "AppTesting/AppTestRunsModel.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/RunStatus.h"
@@ -182,10 +183,7 @@ QString AppTestRunDetailModel::subtitle() const
 {
     if (!m_run)
         return m_runId;
-    const QString started = m_run->startedAt
-        ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
-        : QStringLiteral("\u2014");
-    return m_run->environment + u" \u00B7 " + started;
+    return m_run->environment + u" \u00B7 " + AppTestRunsModel::startedText(*m_run);
 }
 
 bool AppTestRunDetailModel::showsStop() const

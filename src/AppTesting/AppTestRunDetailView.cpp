@@ -65,7 +65,7 @@ public:
         const QString text = index.data().toString();
         switch (index.column()) {
         case ResultRows::StatusColumn: {
-            const QRect pill = paintStatusCapsule(painter, box, text, option.font);
+            const QRect pill = paintStatusCapsule(painter, box, text, option.font, selected ? &ink : nullptr);
             if (index.data(ResultRows::FlakyRole).isValid())
                 Icons::get(QStringLiteral("wind"), Theme::color(NamedColor::Orange))
                     .paint(painter, QRect(pill.right() + 5, box.center().y() - 6, 12, 12));

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace Pelorin {
@@ -210,8 +211,14 @@ std::optional<AppTestRun> AppTestRunsModel::deletable() const
 
 QString AppTestRunsModel::startedText(const AppTestRun &run)
 {
-    return run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
-                         : QStringLiteral("\u2014");
+    if (!run.startedAt)
+        return QStringLiteral("\u2014");
+    // The locale's short date and short time, without seconds.
+    const QLocale locale;
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    const QString format = locale.dateFormat(QLocale::ShortFormat) + u' '
+        + locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    return locale.toString(run.startedAt->toLocalTime(), format);
 }
 
 // ---- loads ----

@@ -72,7 +72,7 @@ public:
             QRect top = box;
             if (!phase.isEmpty())
                 top.setBottom(box.center().y() + 2);
-            const QRect pill = paintStatusCapsule(painter, top, text, option.font);
+            const QRect pill = paintStatusCapsule(painter, top, text, option.font, selected ? &ink : nullptr);
             int x = pill.right() + 6;
             painter->setFont(small);
             painter->setPen(secondary);

@@ -28,21 +28,22 @@ QToolButton *appTestToolButton(const QString &text, const QString &symbol, const
     return button;
 }
 
-QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font)
+QRect paintStatusCapsule(
+    QPainter *painter, const QRect &box, const QString &status, const QFont &font, const QColor *selectedText)
 {
     QFont small = font;
     small.setPointSizeF(font.pointSizeF() * 0.85);
     small.setWeight(QFont::Medium);
     const QFontMetrics metrics(small);
     const QString title = statusTitle(status);
-    const QColor tint = Theme::color(RunStatus::color(status));
+    const QColor tint = selectedText ? *selectedText : Theme::color(RunStatus::color(status));
     const int width = std::min(metrics.horizontalAdvance(title) + 14, box.width());
     const QRect pill(box.left(), box.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-    painter->fillPath(path, Theme::withAlpha(tint, 0.13));
+    painter->fillPath(path, Theme::withAlpha(tint, selectedText ? 0.22 : 0.13));
     painter->setFont(small);
     painter->setPen(tint);
     painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, pill.width() - 8));

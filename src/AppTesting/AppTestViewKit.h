@@ -21,7 +21,9 @@ QToolButton *appTestToolButton(const QString &text, const QString &symbol, const
 
 // A status word on its tinted capsule at the left of `box`, centred on its height, in a smaller
 // `font`; the capsule's rectangle.
-QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font);
+// On a selected row the capsule takes the selection's text colour.
+QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font,
+    const QColor *selectedText = nullptr);
 
 // A menu's items as shown; a disabled item ends in " (disabled)", a divider is "".
 QStringList appTestMenuTitles(QMenu &menu);
