@@ -1,11 +1,15 @@
+#include "AppModel/DeepLinks.h"
 #include "AppTesting/AppTestRunDetailModel.h"
 #include "AppTesting/AppTestRunDetailView.h"
 #include "AppTesting/AppTestRunParts.h"
 #include "AppTesting/AppTestRunTables.h"
+#include "AppTesting/AppTestRunsView.h"
+#include "AppTesting/AppTestingView.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
@@ -301,6 +305,32 @@ private Q_SLOTS:
         QTRY_COMPARE(page->model().run()->notes, u"Login is flaky"_s);
         QCOMPARE(page->model().toast().text(), u"Notes saved"_s);
         QVERIFY(!editor->saveButton()->isEnabled());
+    }
+
+    void aDeepLinkOpensTheRunAndAProjectItsRuns()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"id":"r/1","projectId":"p1","status":"completed"})");
+        f.reply(u"GET /api/app-testing/runs/r%2F1"_s, R"({"run":{"id":"r/1","status":"completed"}})");
+        f.reply(u"GET /api/app-testing/runs/r%2F1/results"_s, R"({"results":[]})");
+        f.reply(u"GET /api/app-testing/projects/p1/runs"_s, R"({"runs":[]})");
+        f.makeReady();
+        f.model->deepLinks().setId(DeepLinks::Target::AppTestRun, u"r/1"_s);
+        AppTestingView page(*f.model);
+        page.resize(1100, 700);
+        page.show();
+        QTRY_COMPARE(page.stack()->depth(), 1);
+        auto *run = qobject_cast<AppTestRunDetailView *>(page.stack()->page(0));
+        QVERIFY(run);
+        QCOMPARE(run->model().runId(), u"r/1"_s);
+        QTRY_COMPARE(run->stage(), AppTestRunDetailView::Stage::Run); // the id went in as one segment
+        run->frame()->backButton()->click();
+        QTRY_COMPARE(page.stack()->depth(), 0);
+        page.model().open(AppTestProject::fromJSON(Test::json(R"({"id":"p1","name":"Shop"})")));
+        QTRY_COMPARE(page.stack()->depth(), 1);
+        auto *runs = qobject_cast<AppTestRunsView *>(page.stack()->page(0));
+        QVERIFY(runs);
+        QTRY_COMPARE(f.count(u"GET /api/app-testing/projects/p1/runs"_s), 1);
     }
 
     void theBannerButtonOnlyDismisses()
