@@ -18,6 +18,7 @@
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -145,6 +146,10 @@ private Q_SLOTS:
     void runCellsFollowTheirRules()
     {
         PageReady f;
+        QAbstractItemModelTester runsTester(
+            f.view->runsRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester testsTester(
+            f.view->testsRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         using C = BetaRunsTableModel::Column;
         // Newest start first; an undated run counts as the oldest.
         QCOMPARE(f.cell(0, C::Status), u"Running"_s);
@@ -181,6 +186,8 @@ private Q_SLOTS:
         QCOMPARE(f.cell(0, C::Pages), u"9"_s);
         f.view->runsRows()->sort(C::Status, Qt::AscendingOrder);
         QCOMPARE(f.cell(0, C::Status), u"Completed"_s); // by the word, not by any rank
+        QCoro::waitFor(f.view->model().reload());
+        QCOMPARE(f.view->runsRows()->rowCount(), 3);
     }
 
     void runMenusDependOnTheRunAndTheSelection()
