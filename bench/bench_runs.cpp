@@ -14,6 +14,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "RunnerOutputBench.h"
 #include "Runs/RunsHistoryView.h"
+#include "RunsReply.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,33 +72,6 @@ public:
     double maxStepCpuMs = 0;
 };
 
-QByteArray allRuns()
-{
-    QByteArray body = "{\"runs\":[";
-    for (int i = 0; i < RunCount; ++i) {
-        if (i)
-            body += ',';
-        const char *status = i % 7 == 0 ? "running" : i % 5 == 0 ? "failed" : "completed";
-        body += QStringLiteral(
-            R"({"id":"run-%1","workflowId":"wf-%2","workflowName":"Workflow %2","status":"%3",)"
-            R"("startedAt":"2026-0%4-1%5T1%6:%7:00Z","completedAt":"2026-0%4-1%5T1%6:%7:30Z",)"
-            R"("totalSteps":%8,"currentStepIndex":%9%10})")
-                    .arg(i)
-                    .arg(i % 40)
-                    .arg(QLatin1String(status))
-                    .arg(1 + i % 9)
-                    .arg(i % 10)
-                    .arg(i % 10)
-                    .arg(10 + i % 50)
-                    .arg(1 + i % 12)
-                    .arg(i % 12)
-                    .arg(i % 5 == 0 ? QStringLiteral(R"(,"error":"Element #login not found")") : QString())
-                    .toUtf8();
-    }
-    body += QStringLiteral("],\"pagination\":{\"total\":%1,\"totalPages\":1}}").arg(RunCount).toUtf8();
-    return body;
-}
-
 // The page over a fake runner that serves from its own thread.
 struct Page
 {
@@ -119,7 +93,7 @@ struct Page
     {
         serverThread.start();
         worker.moveToThread(&serverThread);
-        const QByteArray body = allRuns();
+        const QByteArray body = Bench::runsReply(RunCount);
         QMetaObject::invokeMethod(
             &worker,
             [this, body] {
