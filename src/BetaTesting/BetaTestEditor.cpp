@@ -7,6 +7,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -112,8 +113,11 @@ QWidget *BetaTestEditor::scenariosTab()
     m_suggest = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Suggest with AI"));
     m_suggest->setObjectName(QStringLiteral("suggest"));
     connect(m_suggest, &QPushButton::clicked, this, [this] { detach(m_model.generate()); });
+    m_generating = new BusyIndicator(12);
+    m_generating->hide();
     auto *row = new QHBoxLayout;
     row->addWidget(m_counter, 1);
+    row->addWidget(m_generating);
     row->addWidget(m_suggest);
     auto *box = new QGroupBox(tr("Scenarios"));
     auto *column = new QVBoxLayout(box);
@@ -222,6 +226,7 @@ void BetaTestEditor::sync()
     m_counter->setPalette(palette);
     m_suggest->setEnabled(!m_model.isGenerating());
     m_suggest->setText(m_model.isGenerating() ? tr("Generating…") : tr("Suggest with AI"));
+    m_generating->setVisible(m_model.isGenerating());
     {
         const QSignalBlocker pages(m_pages);
         const QSignalBlocker interactions(m_interactions);

@@ -20,6 +20,7 @@ namespace Pelorin {
 
 class AppModel;
 class BetaTestEditorModel;
+class BusyIndicator;
 class ErrorBanner;
 class SegmentedControl;
 class TestingCronField;
@@ -59,6 +60,7 @@ private:
     QPlainTextEdit *m_scenarios = nullptr;
     QLabel *m_counter = nullptr;
     QPushButton *m_suggest = nullptr;
+    BusyIndicator *m_generating = nullptr;
     QSpinBox *m_pages = nullptr;
     QSpinBox *m_interactions = nullptr;
     QCheckBox *m_edgeCases = nullptr;
