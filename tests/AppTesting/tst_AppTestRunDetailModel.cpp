@@ -230,6 +230,31 @@ private Q_SLOTS:
         QTRY_COMPARE(d->run().transform([](const AppTestRun &r) { return r.status; }), u"stopped"_s);
     }
 
+    void droppedEventsReloadOnce()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        f.makeReady();
+        DetailPage d(f);
+        d->start();
+        QTRY_COMPARE(d->loadState(), LoadState::loaded());
+        // A confidence event reloads; while that reload waits, 300 more events overflow the stream.
+        f.held.insert(detailRunKey);
+        f.pushEvent(R"({"type":"app_test_confidence_update","runId":"r1"})");
+        QTRY_VERIFY(f.isHeld(detailRunKey));
+        const qint64 received = f.model->events().eventCount();
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":0,"stepIndex":1})");
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->events().eventCount(), received + 300, 30'000);
+        f.held.clear();
+        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"running"}})"));
+        QTRY_COMPARE(f.count(detailRunKey), 3); // the held one, then one for what was dropped
+        // A marker behind everything: once it shows, every earlier event was taken.
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":7,"stepIndex":0})");
+        QTRY_COMPARE(d->liveSteps().size(), 2);
+        QCOMPARE(f.count(detailRunKey), 3);
+    }
+
     void theResultsListFiltersSortsAndSaysWhyItIsEmpty_data()
     {
         QTest::addColumn<QByteArray>("run");

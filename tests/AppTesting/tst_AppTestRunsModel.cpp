@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -294,6 +295,29 @@ private Q_SLOTS:
                 "Archive Project", "Clean Up Old Runs\u2026" }));
         QTest::keyClick(view.table(), Qt::Key_Return);
         QCOMPARE(AppTestRoute::fromVariant(path.top()), AppTestRoute::run(u"a"_s, u"Shop"_s));
+    }
+
+    void onlyActiveDurationsMoveWithTheClock()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, R"({"runs":[{"id":"live","status":"running","startedAt":"2026-01-01T00:00:00Z"},
+            {"id":"done","status":"completed","durationMs":1500,"startedAt":"2025-12-31T00:00:00Z"}]})");
+        f.makeReady();
+        NavPath path;
+        AppTestRunsView view(new AppTestRunsModel(*f.model, path, runsProject()));
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
+        const auto duration = [&](int row) {
+            return view.rows()->index(row, AppTestRunsTableModel::DurationColumn).data().toString();
+        };
+        QCOMPARE(duration(0), u"0ms"_s); // the clock stands at the start
+        QCOMPARE(duration(1), u"1.5s"_s);
+        QSignalSpy changed(view.rows(), &QAbstractItemModel::dataChanged);
+        f.clock.advance(2'000);
+        QTRY_COMPARE(duration(0), u"2.0s"_s);
+        for (const QList<QVariant> &signal : changed)
+            QCOMPARE(signal[0].toModelIndex().row(), 0); // the finished row is left alone
+        QCOMPARE(duration(1), u"1.5s"_s);
     }
 
     void aProjectWithoutEnvironmentsAsksForOne()
