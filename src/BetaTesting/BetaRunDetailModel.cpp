@@ -6,6 +6,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
+#include "Shared/TitleCase.h"
 #include "Shared/UrlPath.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRoles.h"
@@ -13,7 +14,9 @@
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QImageReader>
+#include <QLocale>
 #include <QPointer>
+#include <QUrl>
 #include <QtConcurrentRun>
 #include <algorithm>
 
@@ -64,71 +67,99 @@ BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const 
         remaining <= 60 };
 }
 
-NamedColor BetaRunDetail::severityTint(const QString &severity)
+QString BetaRunDetail::statusLabel(const QString &status)
 {
-    switch (BetaFinding { .severity = severity }.severityRank()) {
-    case 0:
-        return NamedColor::Red;
-    case 1:
-        return NamedColor::Orange;
-    case 2:
-        return NamedColor::Yellow;
-    case 3:
-        return NamedColor::Blue;
-    default:
-        return NamedColor::Secondary;
-    }
+    if (status == u"in-progress")
+        return QStringLiteral("In progress");
+    if (status == u"wont-fix")
+        return QStringLiteral("Won't fix");
+    return titleCased(status);
+}
+
+QStringList BetaRunDetail::rowMenu(const BetaFinding &finding)
+{
+    QStringList items { QStringLiteral("Copy Title") };
+    const QUrl page(finding.url, QUrl::StrictMode);
+    if (!finding.url.isEmpty() && page.isValid() && !page.host().isEmpty())
+        items.append(QStringLiteral("Open Page in Browser"));
+    if (finding.reproductionScript)
+        items.append(QStringLiteral("Copy Reproduction Script"));
+    return items;
+}
+
+BetaRunDetail::EmptyTable BetaRunDetail::emptyTable(
+    const std::optional<BetaRun> &run, bool hasFindings, const QString &search)
+{
+    if (run && RunStatus::isActive(run->status) && !hasFindings)
+        return { QStringLiteral("Exploring…"), QStringLiteral("binoculars"),
+            QStringLiteral("Findings stream in as the AI tester discovers them.") };
+    if (hasFindings && !search.isEmpty())
+        return { u"No results for “" + search + u"”", QStringLiteral("magnifyingglass"),
+            QStringLiteral("Check the spelling or try a new search.") };
+    if (hasFindings)
+        return { QStringLiteral("No findings match the filters"),
+            QStringLiteral("line.3.horizontal.decrease.circle"), QString() };
+    return { QStringLiteral("No findings"), QStringLiteral("checkmark.seal"),
+        QStringLiteral("This run didn't find any issues.") };
 }
 
 QList<BetaFindingColumn> BetaRunDetail::findingColumns()
 {
     using Key = BetaRunDetailModel::SortKey;
-    const auto display = [](auto text) {
-        return [text](const BetaFinding &f, int role, const QDateTime &now) -> QVariant {
-            return role == Qt::DisplayRole ? QVariant(text(f, now)) : QVariant();
-        };
-    };
     return {
-        { QStringLiteral("Severity"), 80, 90, int(Key::Severity),
+        { QStringLiteral("Severity"), 70, 80, int(Key::Severity),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.severity;
+                    return QString(f.severity.left(1).toUpper() + f.severity.mid(1));
                 if (role == TestingRoles::Tint)
-                    return int(severityTint(f.severity));
+                    return int(RunStatus::color(f.severity));
                 if (role == TestingRoles::Capsule)
                     return true;
                 return {};
             } },
-        { QStringLiteral("Finding"), 200, 320, int(Key::Title),
+        { QStringLiteral("Finding"), 180, 280, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
+                switch (role) {
+                case Qt::DisplayRole:
                     return f.title;
-                if (role == Qt::ToolTipRole)
-                    return f.description;
-                return {};
-            } },
-        { QStringLiteral("Category"), 90, 130, int(Key::Category),
-            display([](const BetaFinding &f, const QDateTime &) { return f.categoryLabel(); }) },
-        { QStringLiteral("Page"), 90, 160, -1,
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
+                case Qt::ToolTipRole:
+                    return f.description.isEmpty() ? QVariant() : QVariant(f.description);
+                case TestingRoles::Detail:
                     return f.path();
-                if (role == TestingRoles::Tint)
-                    return int(NamedColor::Secondary);
-                return {};
+                case ReviewRole:
+                    return f.confirmed;
+                case RegressionRole:
+                    return f.isRegression;
+                default:
+                    return {};
+                }
             } },
-        { QStringLiteral("Status"), 80, 100, -1,
+        { QStringLiteral("Status"), 70, 80, int(Key::Status),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.workflowStatus;
+                    return statusLabel(f.workflowStatus);
                 if (role == TestingRoles::Tint)
                     return int(BetaWorkflow::color(f.workflowStatus));
                 return {};
             } },
-        { QStringLiteral("Found"), 80, 100, int(Key::Discovered),
-            display([](const BetaFinding &f, const QDateTime &now) {
-                return Fmt::relative(f.discoveredAt, now);
-            }) },
+        { QStringLiteral("Category"), 80, 100, int(Key::Category),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.categoryLabel();
+                if (role == TestingRoles::Tint)
+                    return int(NamedColor::Secondary);
+                return {};
+            } },
+        { QStringLiteral("Found"), 60, 70, int(Key::Discovered),
+            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
+                if (role == Qt::DisplayRole)
+                    return f.discoveredAt
+                        ? QLocale().toString(f.discoveredAt->toLocalTime().time(), QLocale::ShortFormat)
+                        : QStringLiteral("—");
+                if (role == TestingRoles::Tint)
+                    return int(NamedColor::Secondary);
+                return {};
+            } },
     };
 }
 
@@ -298,6 +329,8 @@ bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
             return QString::compare(a.category, b.category);
         case SortKey::Discovered:
             return order(a.discoveredSortKey(), b.discoveredSortKey());
+        case SortKey::Status:
+            return QString::compare(a.workflowStatus, b.workflowStatus);
         case SortKey::Upvotes:
             break;
         }

@@ -50,18 +50,34 @@ struct Countdown
 };
 // "The run waits 4:05 more, then fails." from the prompt's start.
 Countdown countdown(const QDateTime &since, const QDateTime &now);
-enum FindingColumn { Severity, Title, Category, Page, Status, Discovered };
+enum FindingColumn { Severity, Title, Status, Category, Discovered };
+// The Finding column's extra roles, for its title block.
+enum FindingRole : int {
+    ReviewRole = Qt::UserRole + 40, // `confirmed`
+    RegressionRole,
+};
+// "in-progress" → "In progress", "wont-fix" → "Won't fix", else each word capitalised.
+QString statusLabel(const QString &status);
+// The menu of a finding's row: "Copy Title", "Open Page in Browser", "Copy Reproduction Script".
+QStringList rowMenu(const BetaFinding &finding);
+// The empty table's title, symbol and text.
+struct EmptyTable
+{
+    QString title;
+    QString symbol;
+    QString text;
+    friend bool operator==(const EmptyTable &, const EmptyTable &) = default;
+};
+EmptyTable emptyTable(const std::optional<BetaRun> &run, bool hasFindings, const QString &search);
 // The findings table's columns; their sort keys are BetaRunDetailModel::SortKey values.
 QList<BetaFindingColumn> findingColumns();
-// The tint of a severity word in the findings tables.
-NamedColor severityTint(const QString &severity);
 } // namespace BetaRunDetail
 
 class BetaRunDetailModel : public QObject
 {
     Q_OBJECT
 public:
-    enum class SortKey { Severity, Title, Category, Discovered, Upvotes };
+    enum class SortKey { Severity, Title, Category, Discovered, Upvotes, Status };
     struct SortRule
     {
         SortKey key = SortKey::Severity;

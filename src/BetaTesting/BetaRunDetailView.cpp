@@ -29,6 +29,7 @@
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -37,10 +38,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +83,79 @@ std::optional<QUrl> liveLink(const JSONValue &info, const char *key)
     const bool web = url.scheme() == u"https" || url.scheme() == u"http";
     return url.isValid() && web && !url.host().isEmpty() ? std::optional(url) : std::nullopt;
 }
+
+// The Finding column: the review mark, the title (struck through for a false positive), the
+// regression word, and the page's path below.
+class FindingTitleDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString title = opt.text;
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        const QColor ink
+            = selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text);
+        const QColor soft = selected ? ink : Theme::secondaryLabel();
+        const qint64 review = index.data(BetaRunDetail::ReviewRole).toLongLong();
+        QFont top = opt.font;
+        top.setStrikeOut(review == -1);
+        QFont small = opt.font;
+        small.setPointSizeF(opt.font.pointSizeF() * 0.85);
+        const QFontMetrics topMetrics(top), smallMetrics(small);
+        QRect area = opt.rect.adjusted(6, 0, -6, 0);
+        const int height = topMetrics.height() + 1 + smallMetrics.height();
+        const int y = area.center().y() - height / 2;
+        painter->save();
+        if (review == 1 || review == -1) {
+            const QRect mark(area.left(), y + (topMetrics.height() - 12) / 2, 12, 12);
+            Icons::get(review == 1 ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"),
+                review == 1 ? Theme::color(NamedColor::Green) : Theme::secondaryLabel())
+                .paint(painter, mark);
+            area.setLeft(mark.right() + 4);
+        }
+        const bool regression = index.data(BetaRunDetail::RegressionRole).toBool();
+        QFont tag = small;
+        tag.setWeight(QFont::DemiBold);
+        const QString regressionWord = QStringLiteral("Regression");
+        const int tagWidth = regression ? QFontMetrics(tag).horizontalAdvance(regressionWord) + 4 : 0;
+        const QString shown
+            = topMetrics.elidedText(title, Qt::ElideRight, std::max(0, area.width() - tagWidth));
+        painter->setFont(top);
+        painter->setPen(ink);
+        const QRect titleRect(area.left(), y, topMetrics.horizontalAdvance(shown), topMetrics.height());
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (regression) {
+            painter->setFont(tag);
+            painter->setPen(selected ? ink : Theme::color(NamedColor::Red));
+            painter->drawText(QRect(titleRect.right() + 4, y, tagWidth, topMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, regressionWord);
+        }
+        painter->setFont(small);
+        painter->setPen(soft);
+        const QString path = index.data(TestingRoles::Detail).toString();
+        painter->drawText(QRect(opt.rect.left() + 6, y + topMetrics.height() + 1, opt.rect.width() - 12,
+                              smallMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            smallMetrics.elidedText(path, Qt::ElideRight, opt.rect.width() - 12));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        size.setHeight(QFontMetrics(option.font).height() + QFontMetrics(small).height() + 9);
+        return size;
+    }
+};
 
 } // namespace
 
@@ -362,8 +438,18 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     m_table->setModel(m_rows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(m_table, { { 80, 90 }, { 200, 320 }, { 90, 130 }, { 90, 160 }, { 80, 100 }, { 80, 100 } },
-        BetaRunDetail::Title);
+    m_table->setItemDelegateForColumn(BetaRunDetail::Title, new FindingTitleDelegate(m_table));
+    testingColumns(
+        m_table, { { 70, 80 }, { 180, 280 }, { 70, 80 }, { 80, 100 }, { 60, 70 } }, BetaRunDetail::Title);
+    m_table->verticalHeader()->setDefaultSectionSize(
+        FindingTitleDelegate(nullptr).sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = m_table->indexAt(at);
+        QMenu *menu = makeRowMenu(index.isValid() ? index.data(TestingRoles::Id).toString() : QString());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(at));
+    });
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->horizontalHeader()->setSortIndicator(BetaRunDetail::Severity, Qt::AscendingOrder);
     connect(
@@ -393,7 +479,20 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     leftColumn->setSpacing(0);
     leftColumn->addWidget(m_live);
     leftColumn->addWidget(m_liveDivider);
-    leftColumn->addWidget(m_table, 1);
+    QLabel *emptyTitle = nullptr;
+    m_emptyTable = betaMessage(QStringLiteral("checkmark.seal"), emptyTitle, m_emptyText);
+    m_emptyTable->setObjectName(QStringLiteral("emptyTable"));
+    m_emptyTitle = emptyTitle;
+    m_emptyIcon = m_emptyTable->findChild<QLabel *>();
+    auto *tableBox = new QWidget;
+    auto *tableGrid = new QGridLayout(tableBox);
+    tableGrid->setContentsMargins(0, 0, 0, 0);
+    tableGrid->addWidget(m_table, 0, 0);
+    tableGrid->addWidget(m_emptyTable, 0, 0);
+    leftColumn->addWidget(tableBox, 1);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaRunDetailView::syncEmpty);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, &BetaRunDetailView::syncEmpty);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &BetaRunDetailView::syncEmpty);
 
     // The inspector side: the selected finding, looked up by id, or the empty view.
     m_detail = new QStackedWidget;
@@ -508,6 +607,38 @@ void BetaRunDetailView::compare()
     m_path->push(BetaRoute::compare(run->projectId, std::nullopt, m_model->runId()).toVariant());
 }
 
+QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    const BetaFinding *f = findingId.isEmpty() ? nullptr : m_model->findingsModel().finding(findingId);
+    if (!f)
+        return menu;
+    for (const QString &item : BetaRunDetail::rowMenu(*f)) {
+        if (item == u"Copy Title")
+            menu->addAction(item, this, [text = f->title] { copyText(text); });
+        else if (item == u"Open Page in Browser")
+            menu->addAction(item, this, [this, url = QUrl(f->url)] { m_app.openInBrowser(url); });
+        else
+            menu->addAction(
+                item, this, [text = f->reproductionScript.value_or(QString())] { copyText(text); });
+    }
+    return menu;
+}
+
+void BetaRunDetailView::syncEmpty()
+{
+    const bool empty = m_rows->rowCount() == 0;
+    m_emptyTable->setVisible(empty);
+    if (!empty)
+        return;
+    const BetaRunDetail::EmptyTable shown
+        = BetaRunDetail::emptyTable(m_model->run(), !m_model->findings().isEmpty(), m_model->search());
+    m_emptyTitle->setText(shown.title);
+    m_emptyText->setText(shown.text);
+    m_emptyIcon->setPixmap(Icons::pixmap(shown.symbol, 40, Theme::secondaryLabel(), devicePixelRatioF()));
+}
+
 QMenu *BetaRunDetailView::makeMoreMenu()
 {
     auto *menu = new QMenu(this);
@@ -592,6 +723,7 @@ void BetaRunDetailView::sync()
     m_live->setVisible(active && m_liveToggle->isChecked());
     m_liveDivider->setVisible(m_live->isVisibleTo(this));
     syncLive();
+    syncEmpty();
     if (m_inspector)
         m_inspector->setProjectRepo(m_model->project() ? m_model->project()->githubRepo : std::nullopt);
     tick();

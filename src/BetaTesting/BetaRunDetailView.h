@@ -94,6 +94,10 @@ public:
     ErrorBanner *actionBanner() const { return m_banner; }
     // The More menu as it stands now; the caller owns it.
     QMenu *makeMoreMenu();
+    // The menu of a finding's row; empty for an id no longer among the findings.
+    QMenu *makeRowMenu(const QString &findingId);
+    QWidget *emptyTable() const { return m_emptyTable; }
+    QLabel *emptyTableTitle() const { return m_emptyTitle; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,6 +108,7 @@ private:
     void syncFrame();
     void syncDetail();
     void syncLive();
+    void syncEmpty();
     void tick();
     void openReport();
     void compare();
@@ -143,6 +148,10 @@ private:
     BetaTwoFAPanel *m_twoFA = nullptr;
     QTableView *m_table = nullptr;
     QStackedWidget *m_detail = nullptr;
+    QWidget *m_emptyTable = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QLabel *m_emptyIcon = nullptr;
     QWidget *m_noSelection = nullptr;
     BetaFindingInspector *m_inspector = nullptr;
     ClockTicker *m_ticker = nullptr;

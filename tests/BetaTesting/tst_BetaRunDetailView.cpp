@@ -9,6 +9,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
+#include <QAbstractItemModel>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -220,6 +221,59 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
         f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"running"})");
         QTRY_VERIFY(f.view->twoFAPanel()->isHidden());
+    }
+
+    void findingsTableTexts()
+    {
+        for (const auto &[word, label] : std::initializer_list<std::pair<QString, QString>> {
+                 { u"in-progress"_s, u"In progress"_s }, { u"wont-fix"_s, u"Won't fix"_s },
+                 { u"duplicate"_s, u"Duplicate"_s }, { u"open"_s, u"Open"_s } })
+            QCOMPARE(BetaRunDetail::statusLabel(word), label);
+
+        const auto finding
+            = [](const QByteArray &json) { return BetaFinding::fromJSON(*JSONValue::parse(json)); };
+        QCOMPARE(BetaRunDetail::rowMenu(finding(R"({"url":""})")), QStringList { u"Copy Title"_s });
+        QCOMPARE(
+            BetaRunDetail::rowMenu(finding(R"({"url":"https:\/\/shop.test\/a","reproductionScript":""})")),
+            (QStringList { u"Copy Title"_s, u"Open Page in Browser"_s, u"Copy Reproduction Script"_s }));
+
+        const BetaRun active = BetaRun::fromJSON(*JSONValue::parse(R"({"status":"running"})"));
+        const BetaRun done = BetaRun::fromJSON(*JSONValue::parse(R"({"status":"completed"})"));
+        QCOMPARE(BetaRunDetail::emptyTable(active, false, QString()).title, u"Exploring…"_s);
+        QCOMPARE(BetaRunDetail::emptyTable(done, false, u"x"_s).title, u"No findings"_s);
+        QCOMPARE(BetaRunDetail::emptyTable(std::nullopt, false, QString()).title, u"No findings"_s);
+        QCOMPARE(
+            BetaRunDetail::emptyTable(active, true, QString()).title, u"No findings match the filters"_s);
+        QVERIFY(BetaRunDetail::emptyTable(active, true, u"cart"_s).title.contains(u"cart"_s));
+    }
+
+    void findingsTableRowsAndMenu()
+    {
+        RunPage f;
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":[
+            {"id":"late","title":"Late","discoveredAt":"2026-03-01T10:00:00Z","confirmed":-1},
+            {"id":"undated","title":"Undated","isRegression":true}]})"));
+        QCoro::waitFor(f.view->model().reload());
+        QAbstractItemModel *rows = f.view->table()->model();
+        f.view->table()->sortByColumn(BetaRunDetail::Discovered, Qt::AscendingOrder);
+        QCOMPARE(rows->index(0, BetaRunDetail::Title).data().toString(), u"Undated"_s);
+        QCOMPARE(rows->index(0, BetaRunDetail::Discovered).data().toString(), u"—"_s);
+        QCOMPARE(rows->index(0, BetaRunDetail::Title).data(BetaRunDetail::RegressionRole).toBool(), true);
+        QCOMPARE(rows->index(1, BetaRunDetail::Title).data(BetaRunDetail::ReviewRole).toInt(), -1);
+
+        std::unique_ptr<QMenu> menu(f.view->makeRowMenu(u"late"_s));
+        QCOMPARE(menu->actions().size(), 1);
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Late"_s);
+        QVERIFY(std::unique_ptr<QMenu>(f.view->makeRowMenu(u"gone"_s))->actions().isEmpty());
+
+        // Filters that hide every row say so; the search names its text.
+        QVERIFY(f.view->emptyTable()->isHidden());
+        f.view->model().setSeverityFilter(u"critical"_s);
+        QVERIFY(f.view->emptyTable()->isVisible());
+        QCOMPARE(f.view->emptyTableTitle()->text(), u"No findings match the filters"_s);
+        f.view->model().setSearch(u"zzz"_s);
+        QVERIFY(f.view->emptyTableTitle()->text().contains(u"zzz"_s));
     }
 
     void liveTexts()
