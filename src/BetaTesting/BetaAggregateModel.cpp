@@ -10,7 +10,6 @@
 #include "Shared/AllOf.h"
 #include "Shared/Both.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <memory>
 
@@ -159,12 +158,9 @@ std::optional<BetaRun> BetaAggregateModel::latestOf(const QList<BetaRun> &runs)
 
 QCoro::Task<> BetaAggregateModel::reload()
 {
-    QPointer self(this);
     const QStringList ids = idsOf(m_projects.mid(0, queried));
     const auto make = [this, ids](CancellationToken cancel) { return load(ids, cancel); };
-    co_await m_load.start(make);
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaAggregateModel::loadEnded);
+    co_await m_load.run(make);
 }
 
 void BetaAggregateModel::refresh()
@@ -220,7 +216,6 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
             m_latest.remove(ids[i]);
     }
     Q_EMIT changed();
-    Q_EMIT loadEnded();
 }
 
 } // namespace Pelorin

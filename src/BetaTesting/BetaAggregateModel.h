@@ -14,6 +14,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QHash>
 #include <QObject>
@@ -61,7 +62,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(QStringList ids, CancellationToken cancel);
@@ -74,7 +74,7 @@ private:
     QHash<QString, JSONValue> m_reliability;
     QHash<QString, BetaRun> m_latest;
     LoadState m_state;
-    TaskRunner m_load;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

@@ -7,7 +7,6 @@
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace Pelorin {
@@ -254,11 +253,8 @@ QCoro::Task<> BetaFindingAgeModel::reload()
 {
     if (m_projectId.isEmpty())
         co_return;
-    QPointer self(this);
     const auto make = [this, id = m_projectId](CancellationToken cancel) { return load(id, cancel); };
-    co_await m_load.start(make);
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaFindingAgeModel::loadEnded);
+    co_await m_load.run(make);
 }
 
 void BetaFindingAgeModel::refresh()
@@ -285,7 +281,6 @@ QCoro::Task<> BetaFindingAgeModel::load(QString projectId, CancellationToken can
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
     }
     Q_EMIT changed();
-    Q_EMIT loadEnded();
 }
 
 } // namespace Pelorin

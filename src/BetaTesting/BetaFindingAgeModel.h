@@ -15,6 +15,7 @@
 #include "BetaTesting/BetaInsights.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 
@@ -79,7 +80,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(QString projectId, CancellationToken cancel);
@@ -99,7 +99,7 @@ private:
         Qt::AscendingOrder } };
     QList<BetaProject> m_projects;
     BetaFindingsModel *m_table;
-    TaskRunner m_load;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

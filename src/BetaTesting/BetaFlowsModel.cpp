@@ -6,7 +6,6 @@
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingToastText.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -86,11 +85,7 @@ void BetaFlowsModel::clearError()
 
 QCoro::Task<> BetaFlowsModel::load()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return loadFlows(cancel); });
-    // A newer load superseded this one: it is the one to wait for.
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaFlowsModel::flowsLoaded);
+    co_await m_load.run([this](CancellationToken cancel) { return loadFlows(cancel); });
 }
 
 QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
@@ -114,15 +109,11 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
-    Q_EMIT flowsLoaded();
 }
 
 QCoro::Task<> BetaFlowsModel::loadRuns()
 {
-    QPointer self(this);
-    co_await m_runs.start([this](CancellationToken cancel) { return loadFlowRuns(m_selection, cancel); });
-    while (self && m_runs.isRunning())
-        co_await qCoro(this, &BetaFlowsModel::runsLoaded);
+    co_await m_runs.run([this](CancellationToken cancel) { return loadFlowRuns(m_selection, cancel); });
 }
 
 QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, CancellationToken cancel)
@@ -145,7 +136,6 @@ void BetaFlowsModel::setRuns(QList<JSONValue> runs)
 {
     m_flowRuns = std::move(runs);
     Q_EMIT runsChanged();
-    Q_EMIT runsLoaded();
 }
 
 QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)

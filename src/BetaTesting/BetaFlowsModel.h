@@ -17,6 +17,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <optional>
@@ -78,8 +79,6 @@ public:
 Q_SIGNALS:
     void changed(); // flows, load state, selection or error
     void runsChanged();
-    void flowsLoaded();
-    void runsLoaded();
 
 private:
     QCoro::Task<> loadFlows(CancellationToken cancel);
@@ -97,8 +96,8 @@ private:
     std::optional<QString> m_error;
     TestingToastText *m_toast;
     bool m_started = false;
-    TaskRunner m_load;
-    TaskRunner m_runs;
+    NewestLoad m_load;
+    NewestLoad m_runs;
     TaskRunner m_events;
 };
 

@@ -7,7 +7,6 @@
 #include "Shared/Both.h"
 #include "Shared/RunStatus.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -111,11 +110,7 @@ void BetaGeoRegionsModel::clearError()
 
 QCoro::Task<> BetaGeoRegionsModel::load()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return loadLists(cancel); });
-    // A newer load superseded this one: it is the one to wait for.
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaGeoRegionsModel::loaded);
+    co_await m_load.run([this](CancellationToken cancel) { return loadLists(cancel); });
 }
 
 QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
@@ -152,16 +147,12 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
-    Q_EMIT loaded();
 }
 
 QCoro::Task<> BetaGeoRegionsModel::loadComparison()
 {
-    QPointer self(this);
-    co_await m_comparisonLoad.start(
+    co_await m_comparisonLoad.run(
         [this](CancellationToken cancel) { return loadRunComparison(m_compareRun, cancel); });
-    while (self && m_comparisonLoad.isRunning())
-        co_await qCoro(this, &BetaGeoRegionsModel::comparisonLoaded);
 }
 
 QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runId, CancellationToken cancel)
@@ -182,7 +173,6 @@ void BetaGeoRegionsModel::setComparison(JSONValue comparison)
 {
     m_comparison = std::move(comparison);
     Q_EMIT comparisonChanged();
-    Q_EMIT comparisonLoaded();
 }
 
 QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)

@@ -16,6 +16,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <optional>
@@ -74,8 +75,6 @@ public:
 Q_SIGNALS:
     void changed(); // lists, load state, selection, chosen run or error
     void comparisonChanged();
-    void loaded();
-    void comparisonLoaded();
 
 private:
     QCoro::Task<> loadLists(CancellationToken cancel);
@@ -92,8 +91,8 @@ private:
     std::optional<QString> m_compareRun;
     JSONValue m_comparison;
     bool m_started = false;
-    TaskRunner m_load;
-    TaskRunner m_comparisonLoad;
+    NewestLoad m_load;
+    NewestLoad m_comparisonLoad;
 };
 
 } // namespace Pelorin

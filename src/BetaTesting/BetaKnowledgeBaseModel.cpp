@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace Pelorin {
@@ -66,13 +65,10 @@ QCoro::Task<> BetaKnowledgeBaseModel::search()
     const QString text = trimmed(m_query);
     if (text.isEmpty())
         co_return;
-    QPointer self(this);
     // Named first: a capturing temporary inside co_await is destroyed twice by GCC 12.
     const auto make
         = [this, text, id = m_projectId](CancellationToken cancel) { return run(text, id, cancel); };
-    co_await m_search.start(make);
-    while (self && m_search.isRunning())
-        co_await qCoro(this, &BetaKnowledgeBaseModel::searchEnded);
+    co_await m_search.run(make);
 }
 
 QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, CancellationToken cancel)
@@ -98,7 +94,6 @@ QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, Cance
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
-    Q_EMIT searchEnded();
 }
 
 } // namespace Pelorin

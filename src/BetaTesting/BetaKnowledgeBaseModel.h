@@ -13,6 +13,7 @@
 #include "BetaTesting/BetaFindingBrowserModel.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 
@@ -57,7 +58,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void searchEnded();
 
 private:
     QCoro::Task<> run(QString text, QString projectId, CancellationToken cancel);
@@ -68,7 +68,7 @@ private:
     QString m_submitted;
     QString m_projectId;
     LoadState m_state;
-    TaskRunner m_search;
+    NewestLoad m_search;
 };
 
 } // namespace Pelorin

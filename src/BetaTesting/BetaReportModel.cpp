@@ -10,7 +10,6 @@
 #include "Shared/Both.h"
 #include "TestingKit/TestingDownload.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 
@@ -280,15 +279,12 @@ void BetaReportModel::clearError()
 
 void BetaReportModel::refresh()
 {
-    m_load.start([this](CancellationToken cancel) { return load(cancel); });
+    detach(reload());
 }
 
 QCoro::Task<> BetaReportModel::reload()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaReportModel::loadEnded);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
@@ -314,7 +310,6 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         setLoadState(BetaRequests::isCancellation(required.error())
                 ? LoadState::idle()
                 : LoadState::failed(BetaRequests::failureText(required.error())));
-        Q_EMIT loadEnded();
         co_return;
     }
     m_run = BetaRun::fromJSON(required->first["run"]);
@@ -332,7 +327,6 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     applySections(outcomes, projectId);
-    Q_EMIT loadEnded();
 }
 
 void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)

@@ -23,6 +23,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
@@ -129,7 +130,6 @@ Q_SIGNALS:
     void findingsChanged(); // the list, an edit, the filter or the sort
     void selectionChanged();
     void errorChanged();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -160,7 +160,7 @@ private:
     bool m_showFalsePositives = false;
     std::optional<QString> m_error;
     TestingToastText m_toast;
-    TaskRunner m_load;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/Both.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QSet>
 
@@ -123,10 +122,7 @@ void BetaRunCompareModel::pairChanged()
 
 QCoro::Task<> BetaRunCompareModel::reloadRuns()
 {
-    QPointer self(this);
-    co_await m_loadRuns.start([this](CancellationToken cancel) { return loadRuns(cancel); });
-    while (self && m_loadRuns.isRunning())
-        co_await qCoro(this, &BetaRunCompareModel::runsEnded);
+    co_await m_loadRuns.run([this](CancellationToken cancel) { return loadRuns(cancel); });
 }
 
 QCoro::Task<> BetaRunCompareModel::loadRuns(CancellationToken cancel)
@@ -148,7 +144,6 @@ QCoro::Task<> BetaRunCompareModel::loadRuns(CancellationToken cancel)
         if (a != m_runA || b != m_runB)
             detach(reloadFindings());
     }
-    Q_EMIT runsEnded();
 }
 
 void BetaRunCompareModel::chooseMissing()
@@ -179,12 +174,9 @@ QCoro::Task<> BetaRunCompareModel::reloadFindings()
 {
     if (!m_runA || !m_runB)
         co_return;
-    QPointer self(this);
     const auto make
         = [this, a = *m_runA, b = *m_runB](CancellationToken cancel) { return loadFindings(a, b, cancel); };
-    co_await m_loadFindings.start(make);
-    while (self && m_loadFindings.isRunning())
-        co_await qCoro(this, &BetaRunCompareModel::findingsEnded);
+    co_await m_loadFindings.run(make);
 }
 
 QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, CancellationToken cancel)
@@ -205,7 +197,6 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
     }
     Q_EMIT changed();
-    Q_EMIT findingsEnded();
 }
 
 } // namespace Pelorin

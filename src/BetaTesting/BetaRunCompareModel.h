@@ -14,6 +14,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 
@@ -63,8 +64,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void runsEnded();
-    void findingsEnded();
 
 private:
     QCoro::Task<> loadRuns(CancellationToken cancel);
@@ -80,8 +79,8 @@ private:
     QList<BetaFinding> m_a;
     QList<BetaFinding> m_b;
     LoadState m_state;
-    TaskRunner m_loadRuns;
-    TaskRunner m_loadFindings;
+    NewestLoad m_loadRuns;
+    NewestLoad m_loadFindings;
 };
 
 } // namespace Pelorin

@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace Pelorin {
@@ -54,10 +53,7 @@ QString BetaTriageQueueModel::emptyTitle() const
 
 QCoro::Task<> BetaTriageQueueModel::reload()
 {
-    QPointer self(this);
-    co_await m_load.start([this](CancellationToken cancel) { return load(cancel); });
-    while (self && m_load.isRunning())
-        co_await qCoro(this, &BetaTriageQueueModel::loadEnded);
+    co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
 }
 
 void BetaTriageQueueModel::refresh()
@@ -87,7 +83,6 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
-    Q_EMIT loadEnded();
 }
 
 QCoro::Task<> BetaTriageQueueModel::review(int value)

@@ -16,6 +16,7 @@
 #include "Shared/Cancellation.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/NewestLoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -56,7 +57,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void loadEnded();
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
@@ -67,7 +67,7 @@ private:
     std::optional<QString> m_error;
     int m_reviewed = 0;
     QSet<QString> m_inReview;
-    TaskRunner m_load;
+    NewestLoad m_load;
     CancellationSource m_reviews;
 };
 

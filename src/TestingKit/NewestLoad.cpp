@@ -17,6 +17,14 @@ NewestLoad::~NewestLoad()
     QTimer::singleShot(0, m_settle.get(), [settle = m_settle] { Q_EMIT settle->ended(); });
 }
 
+void NewestLoad::cancel()
+{
+    ++m_settle->generation; // the cancelled load, ending later, changes nothing
+    m_settle->running = false;
+    m_runner.cancel();
+    Q_EMIT m_settle->ended();
+}
+
 QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> settle, quint64 generation)
 {
     co_await std::move(load);

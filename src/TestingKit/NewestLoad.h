@@ -48,6 +48,8 @@ public:
         co_await waitForNewest(settle);
     }
     bool isRunning() const { return m_settle->running; }
+    // Cancels the running load; whoever awaits run() resumes at once.
+    void cancel();
 
 private:
     using Settle = NewestLoadSettle;

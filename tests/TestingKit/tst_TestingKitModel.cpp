@@ -386,6 +386,14 @@ private Q_SLOTS:
         QTRY_VERIFY(firstDone && secondDone);
         QVERIFY(!secondCancelled);
         QVERIFY(!load.isRunning());
+        // Cancelled: the load's token says so and its waiter resumes without waiting for it.
+        LoadGate thirdGate;
+        bool thirdCancelled = false, thirdDone = false;
+        detach(awaitLoad(&load, &thirdGate, &thirdCancelled, &thirdDone));
+        load.cancel();
+        QTRY_VERIFY(thirdDone);
+        QTRY_VERIFY(thirdCancelled);
+        QVERIFY(!load.isRunning());
     }
 
     void destroyingTheOwnerReleasesEveryWaiter()
