@@ -118,9 +118,10 @@ QWidget *AgentPanel::buildHeader()
     QFont small = m_status->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_status->setFont(small);
+    // In the column's narrowest width, beside New Chat, the subtitle takes a second line.
+    m_status->setWordWrap(true);
     titles->addWidget(m_status);
-    row->addLayout(titles);
-    row->addStretch();
+    row->addLayout(titles, 1);
     m_newChat = ChatPieces::iconButton(u"plus"_s, u"New Chat"_s, u"New chat (Ctrl+Shift+K)"_s);
     connect(m_newChat, &QToolButton::clicked, this, [this] { m_store.clear(); });
     row->addWidget(m_newChat);

@@ -69,7 +69,7 @@ StatTile::StatTile(Content content, QWidget *parent)
         label->setTextFormat(Qt::PlainText);
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(m_icon);
+    header->addWidget(m_icon, 0, Qt::AlignTop);
     header->addWidget(m_title, 1);
     layout->addLayout(header);
     layout->addWidget(m_value);
@@ -77,6 +77,8 @@ StatTile::StatTile(Content content, QWidget *parent)
     layout->addStretch(1);
     m_title->setFont(scaled(font(), 0.92, QFont::Normal));
     m_detail->setFont(scaled(font(), 0.85, QFont::Normal));
+    // A narrow tile (beside the agent, at the window's minimum) puts its title on two lines.
+    m_title->setWordWrap(true);
     m_title->setMinimumWidth(0);
     m_value->setMinimumWidth(0);
     m_detail->setMinimumWidth(0);

@@ -206,6 +206,33 @@ private Q_SLOTS:
             (QStringList {
                 u"<title>502</title> Bad gateway"_s, u"Read the <title>page</title> and more"_s }));
     }
+
+    // At the narrowest the window's agent column gets, with New Chat beside them, the header's
+    // title and subtitle read whole.
+    void headerReadsWholeAtItsNarrowest()
+    {
+        Test::AppFixture f;
+        QVERIFY(Test::InstantAgent::fill(f.model->agent(), 2));
+        AgentPanel panel(*f.model);
+        panel.setFixedSize(320, 600); // as the window's splitter holds it
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        if (const QByteArray folder = qgetenv("PELORIN_SHOTS"); !folder.isEmpty())
+            panel.grab().save(QString::fromLocal8Bit(folder) + u"/agent-panel-narrowest.png"_s);
+        for (const QString &text : { u"Pelorin Agent"_s, u"Reads your metrics, users and errors"_s }) {
+            QLabel *label = nullptr;
+            for (QLabel *candidate : panel.findChildren<QLabel *>())
+                if (candidate->text() == text)
+                    label = candidate;
+            QVERIFY2(label, qPrintable(text));
+            QVERIFY2(label->mapTo(&panel, QPoint(label->width(), 0)).x() <= panel.width(), qPrintable(text));
+            if (label->wordWrap())
+                QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(text));
+            else
+                QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
+                    qPrintable(text));
+        }
+    }
 };
 
 PELORIN_TEST(tst_AgentPanel)

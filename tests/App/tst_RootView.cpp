@@ -5,6 +5,7 @@
 #include "App/SidebarPanel.h"
 #include "NavHarness.h"
 #include "TestRegistry.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Theme.h"
 
 #include <QDir>
@@ -35,6 +36,13 @@ QString screenshotDir()
     const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots";
     QDir().mkpath(dir);
     return dir;
+}
+
+// PELORIN_SHOTS=<folder> saves a grab of `widget` there, to look at it.
+void saveShot(QWidget &widget, const QString &name)
+{
+    if (const QByteArray folder = qgetenv("PELORIN_SHOTS"); !folder.isEmpty())
+        widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + u".png"));
 }
 
 } // namespace
@@ -114,6 +122,53 @@ private Q_SLOTS:
                 qPrintable(label->text()));
             QTRY_VERIFY2(label->height() >= needed, qPrintable(label->text()));
         }
+    }
+
+    // Signed in, with the agent open at the window's first width: the agent's header and the
+    // dashboards' tile titles read whole, beside a narrower page.
+    void cloudPageTextsStayWholeBesideTheAgent_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("overview") << int(SidebarItem::CloudApps) << QSize(1280, 820);
+        QTest::newRow("users and revenue") << int(SidebarItem::CloudInsights) << QSize(1280, 820);
+        QTest::newRow("code") << int(SidebarItem::CloudCode) << QSize(1280, 820);
+        QTest::newRow("overview at the minimum") << int(SidebarItem::CloudApps) << QSize(960, 600);
+    }
+    void cloudPageTextsStayWholeBesideTheAgent()
+    {
+        QFETCH(int, item);
+        QFETCH(QSize, size);
+        Test::NavHarness h;
+        h.signInToCloud(
+            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        RootView view(*h.model);
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        h.model->setSelection(SidebarItem(item));
+        h.model->setAgentOpen(true);
+        QTRY_VERIFY(view.agentColumn()->isVisible() && view.agentColumn()->width() > 0);
+        QTRY_VERIFY(!view.detail()->findChildren<StatTile *>().isEmpty());
+        QTRY_VERIFY(view.detail()->findChildren<StatTile *>().first()->width() > 0);
+        QCoreApplication::processEvents();
+        saveShot(view, u"agent-beside-" + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const auto cut = [](QLabel *label) {
+            if (label->text().isEmpty() || !label->isVisible())
+                return false;
+            if (label->wordWrap())
+                return label->height() < label->heightForWidth(label->width());
+            return label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+        };
+        QStringList cutTexts;
+        for (QLabel *label : view.agentColumn()->findChildren<QLabel *>())
+            if (cut(label))
+                cutTexts.append(label->text());
+        for (StatTile *tile : view.detail()->findChildren<StatTile *>())
+            for (QLabel *label : tile->findChildren<QLabel *>())
+                if (label != tile->valueLabel() && cut(label))
+                    cutTexts.append(label->text());
+        QVERIFY2(cutTexts.isEmpty(), qPrintable(cutTexts.join(u" | ")));
     }
 
     void railButtonLooks()
