@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFindingsModel.h"
+#include "BetaTesting/BetaIntegrationKeys.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Platform/UserName.h"
 #include "Shared/TextTrim.h"
@@ -92,7 +93,12 @@ BetaFindingInspectorModel::BetaFindingInspectorModel(AppModel &app, BetaFindings
     connect(&findings, &BetaFindingsModel::findingChanged, this, &BetaFindingInspectorModel::findingEdited);
     connect(&findings, &BetaFindingsModel::findingsReset, this, &BetaFindingInspectorModel::findingChanged);
     connect(&findings, &BetaFindingsModel::findingAppended, this, &BetaFindingInspectorModel::findingEdited);
+    connect(&BetaKeysCache::of(app), &BetaKeysCache::changed, this, [this](const QString &projectId) {
+        if (const BetaFinding *f = finding(); f && f->projectId == projectId)
+            Q_EMIT fileMenuChanged();
+    });
     syncDrafts();
+    requestKeys();
 }
 
 BetaFindingInspectorModel::~BetaFindingInspectorModel() = default;
@@ -119,6 +125,7 @@ void BetaFindingInspectorModel::setFindingId(const QString &id)
     Q_EMIT findingIdChanged();
     Q_EMIT findingChanged();
     Q_EMIT fileMenuChanged(); // another webapp's keys, maybe
+    requestKeys();
 }
 
 void BetaFindingInspectorModel::setProjectRepo(std::optional<QString> repo)
@@ -135,15 +142,16 @@ void BetaFindingInspectorModel::setTab(Tab tab)
     Q_EMIT tabChanged();
 }
 
-void BetaFindingInspectorModel::setKeysLookup(KeysLookup lookup)
+void BetaFindingInspectorModel::requestKeys()
 {
-    m_keys = std::move(lookup);
-    Q_EMIT fileMenuChanged();
-}
-
-void BetaFindingInspectorModel::keysChanged()
-{
-    Q_EMIT fileMenuChanged();
+    const BetaFinding *f = finding();
+    if (!f || m_keysAsked.contains(f->projectId))
+        return;
+    BetaKeysCache &cache = BetaKeysCache::of(m_app);
+    if (cache.cached(f->projectId))
+        return;
+    m_keysAsked.insert(f->projectId);
+    detach(cache.refresh(f->projectId));
 }
 
 void BetaFindingInspectorModel::setError(std::optional<QString> text)
@@ -365,8 +373,9 @@ QCoro::Task<> BetaFindingInspectorModel::triage(QString id, HttpRequest request,
 BetaFindingInspectorModel::FileMenu BetaFindingInspectorModel::fileMenu() const
 {
     const BetaFinding *f = finding();
-    const std::optional<BetaFilingKeys> keys = f && m_keys ? m_keys(f->projectId) : std::nullopt;
-    const BetaFilingKeys k = keys.value_or(BetaFilingKeys {});
+    const std::optional<BetaIntegrationKeys> keys
+        = f ? BetaKeysCache::of(m_app).cached(f->projectId) : std::nullopt;
+    const BetaIntegrationKeys k = keys.value_or(BetaIntegrationKeys {});
     const bool read = keys.has_value();
     FileMenu menu;
     menu.enabled = !m_busy;

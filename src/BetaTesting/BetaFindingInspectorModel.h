@@ -10,7 +10,7 @@
 // - Actions are not tied to the inspector: one that ends after it went still writes the finding,
 //   and drops its outcome texts.
 // - The File menu is disabled while a filing runs, and its tracker items until the webapp's keys
-//   have been read; keys are read from the cache, never from the keyring here.
+//   are in the keys cache; the menu reads only the cache, which is asked once per webapp.
 // - `error` stays until dismissed or replaced; a success never clears it.
 //
 // Main thread only. Signals fire on change.
@@ -22,6 +22,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -31,25 +32,6 @@ class AppModel;
 class BetaFindingsModel;
 class TestingToastText;
 
-// The tracker keys of one webapp the File menu needs.
-struct BetaFilingKeys
-{
-    QString linearApiKey;
-    QString linearTeamId;
-    QString jiraBaseUrl;
-    QString jiraEmail;
-    QString jiraApiToken;
-    QString jiraProjectKey;
-    QString pagerdutyKey;
-    QString sentryDsn;
-    bool hasLinear() const { return !linearApiKey.isEmpty() && !linearTeamId.isEmpty(); }
-    bool hasJira() const
-    {
-        return !jiraBaseUrl.isEmpty() && !jiraEmail.isEmpty() && !jiraApiToken.isEmpty()
-            && !jiraProjectKey.isEmpty();
-    }
-};
-
 class BetaFindingInspectorModel : public QObject
 {
     Q_OBJECT
@@ -57,9 +39,6 @@ public:
     enum class Tab { Details, Comments, AI };
     static const QList<Tab> &tabs(); // in segment order
     static QString tabLabel(Tab tab); // also the stored value: "Details", "Comments", "AI"
-
-    // A webapp's keys once read; nothing while they are not (items stay disabled).
-    using KeysLookup = std::function<std::optional<BetaFilingKeys>(const QString &projectId)>;
 
     struct FileItem
     {
@@ -89,8 +68,6 @@ public:
     void setProjectRepo(std::optional<QString> repo);
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
-    void setKeysLookup(KeysLookup lookup);
-    void keysChanged(); // the cache read a webapp's keys
 
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> text);
@@ -148,13 +125,14 @@ private:
     void handleFiled(const QString &kind, const JSONValue &reply);
     void setBusy(std::optional<QString> busy);
     void findingEdited(const QString &id);
+    void requestKeys(); // into the cache, off the menu's path
 
     AppModel &m_app;
     QPointer<BetaFindingsModel> m_findings;
     QString m_id;
     std::optional<QString> m_projectRepo;
     Tab m_tab = Tab::Details;
-    KeysLookup m_keys;
+    QSet<QString> m_keysAsked;
     std::optional<QString> m_error;
     TestingToastText *m_toast;
     std::optional<QString> m_busy;

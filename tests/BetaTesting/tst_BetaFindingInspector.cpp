@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaFindingsModel.h"
+#include "BetaTesting/BetaIntegrationKeys.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
@@ -268,24 +269,25 @@ private Q_SLOTS:
     void fileMenuFollowsTheKeysAndTheFiling()
     {
         Inspecting f;
-        std::optional<BetaFilingKeys> keys;
-        f.inspector->setKeysLookup(
-            [&keys](const QString &projectId) { return projectId == u"w" ? keys : std::nullopt; });
         const auto enabled = [&f] {
             QList<bool> list;
             for (const auto &item : f.inspector->fileMenu().items)
                 list.append(item.enabled);
             return list;
         };
-        // Not read yet: only GitHub, and the hint.
+        // The inspector has the webapp's keys read into the cache; none are stored: only GitHub.
+        QTRY_VERIFY(BetaKeysCache::of(*f.model).cached(u"w"_s));
         QCOMPARE(enabled(), (QList<bool> { true, false, false, false, false }));
         QVERIFY(f.inspector->fileMenu().hint);
-        keys = BetaFilingKeys { u"lin"_s, u"team"_s, u"https://jira.test"_s, u"a@b.test"_s, u"tok"_s,
-            QString(), QString(), QString() };
+        QSignalSpy menuChanged(f.inspector.get(), &BetaFindingInspectorModel::fileMenuChanged);
+        BetaIntegrationKeys keys { u"lin"_s, u"team"_s, u"https://jira.test"_s, u"a@b.test"_s, u"tok"_s };
+        BetaKeysCache::of(*f.model).store(u"w"_s, keys);
+        QVERIFY(!menuChanged.isEmpty());
         QCOMPARE(enabled(), (QList<bool> { true, true, false, false, false })); // Jira lacks its project key
-        keys->jiraProjectKey = u"PRJ"_s;
-        keys->pagerdutyKey = u"pd"_s;
-        keys->sentryDsn = u"https://key@sentry.test/1"_s;
+        keys.jiraProjectKey = u"PRJ"_s;
+        keys.pagerdutyKey = u"pd"_s;
+        keys.sentryDsn = u"https://key@sentry.test/1"_s;
+        BetaKeysCache::of(*f.model).store(u"w"_s, keys);
         QCOMPARE(enabled(), (QList<bool> { true, true, true, true, true }));
         QVERIFY(!f.inspector->fileMenu().hint);
 
