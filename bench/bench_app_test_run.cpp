@@ -4,7 +4,8 @@
 // result after every ten steps. The reference in the same run takes the same events through the
 // same stream into a QTableView over a sorting QSortFilterProxyModel over a QStandardItemModel (the
 // results) and a QListView over another (the steps). Reported: each side's total, its longest
-// main-thread step in wall and in the main thread's own CPU time, and the page over the reference.
+// main-thread step in wall and in the main thread's own CPU time, and the page over the reference;
+// for the page also the longest step of its first load of the 2,000 results.
 //
 //   bench_app_test_run --benchmark_counters_tabular=true
 #include "AppTesting/AppTestRunDetailModel.h"
@@ -228,10 +229,16 @@ void BM_AppTestRunPage(benchmark::State &state)
         auto *page
             = new AppTestRunDetailView(new AppTestRunDetailModel(*runner.model, path, QStringLiteral("r1")));
         page->resize(1280, 820);
+        StepTimingApp::instance().maxStepMs = 0;
+        StepTimingApp::instance().maxStepCpuMs = 0;
+        StepTimingApp::instance().recording = true;
         page->show();
         while (page->model().results().size() < benchResults)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
+        StepTimingApp::instance().recording = false;
+        state.counters["loadMaxStepMs"] = StepTimingApp::instance().maxStepMs;
+        state.counters["loadMaxStepCpuMs"] = StepTimingApp::instance().maxStepCpuMs;
         int taken = 0;
         const auto count = [&taken] { ++taken; };
         QObject::connect(&page->model(), &AppTestRunDetailModel::liveStepInserted, count);

@@ -8,10 +8,12 @@
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
+#include <QCoroFuture>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QtConcurrentRun>
 #include <algorithm>
 
 namespace Pelorin {
@@ -360,12 +362,19 @@ QCoro::Task<> AppTestRunDetailModel::load()
             co_return;
         }
     }
-    AppTestRun run = AppTestRun::fromJSON((*outcomes[0])["run"]);
-    QList<AppTestResult> results;
-    for (const JSONValue &element : (*outcomes[1])["results"].elements())
-        results.append(AppTestResult::fromJSON(element));
-    m_run = std::move(run);
-    m_results = std::move(results);
+    // Thousands of results take longer to decode than a frame lasts: they are read off the main thread.
+    auto decoded = std::make_shared<std::pair<AppTestRun, QList<AppTestResult>>>();
+    QFuture<void> decoding = QtConcurrent::run(
+        [decoded, runReply = std::move(*outcomes[0]), resultsReply = std::move(*outcomes[1])] {
+            decoded->first = AppTestRun::fromJSON(runReply["run"]);
+            for (const JSONValue &element : resultsReply["results"].elements())
+                decoded->second.append(AppTestResult::fromJSON(element));
+        });
+    co_await decoding;
+    if (!self || generation != m_generation)
+        co_return;
+    m_run = std::move(decoded->first);
+    m_results = std::move(decoded->second);
     bool explained = false;
     for (const AppTestResult &r : std::as_const(m_results)) {
         if (r.aiExplanation && m_explaining.remove(r.id))

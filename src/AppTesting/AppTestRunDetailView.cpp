@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -426,6 +427,19 @@ void AppTestRunDetailView::syncFilter()
 }
 
 void AppTestRunDetailView::syncDetail()
+{
+    // Rebuilt once, on the next turn, however many changes asked for it meanwhile: a load's run,
+    // results and selection arrive one after another.
+    if (m_detailPending)
+        return;
+    m_detailPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_detailPending = false;
+        rebuildDetail();
+    });
+}
+
+void AppTestRunDetailView::rebuildDetail()
 {
     const AppTestResult *result = m_model->selectedResult();
     const std::optional<AppTestRun> &run = m_model->run();

@@ -59,7 +59,8 @@ public:
     AppTestEmptyState *failureView() const { return m_failure; }
     AppTestEmptyState *tableEmpty() const { return m_tableEmpty; }
     ErrorBanner *banner() const { return m_banner; }
-    // The detail pane's content: a result's detail, the analysis card, or the empty state.
+    // The detail pane's content: a result's detail, the analysis card, or the empty state; rebuilt
+    // on the turn after what it shows changed.
     QWidget *detailPane() const { return m_detail; }
     AppTestRunNotesEditor *notesEditor() const { return m_notesEditor; }
     enum class Stage { Spinner, Failure, Run };
@@ -81,6 +82,7 @@ private:
     void syncResults();
     void syncFilter();
     void syncDetail();
+    void rebuildDetail();
     void syncSelectionFromModel();
     void showTextSheet();
 
@@ -112,6 +114,7 @@ private:
     ClockTicker *m_ticker;
     QList<qsizetype> m_filterCounts;
     bool m_syncingSelection = false;
+    bool m_detailPending = false;
 };
 
 } // namespace Pelorin

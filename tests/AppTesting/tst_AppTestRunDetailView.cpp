@@ -152,8 +152,8 @@ private Q_SLOTS:
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->rows()->rowCount(), 2);
-        auto *detail = qobject_cast<AppTestResultDetail *>(page->detailPane());
-        QVERIFY(detail);
+        AppTestResultDetail *detail = nullptr;
+        QTRY_VERIFY((detail = qobject_cast<AppTestResultDetail *>(page->detailPane())));
         QCOMPARE(detail->cardTitles(),
             (QStringList { "AI analysis", "Steps", "Performance", "Video", "Screenshots (1)" }));
         QVERIFY(detail->issueButton());
@@ -166,13 +166,13 @@ private Q_SLOTS:
         // A passed result without an explanation: no AI card, no issue button.
         page->table()->selectRow(1);
         QCOMPARE(page->model().selection(), u"b"_s);
-        detail = qobject_cast<AppTestResultDetail *>(page->detailPane());
-        QCOMPARE(detail->cardTitles(), QStringList { "Steps" });
+        QTRY_VERIFY((detail = qobject_cast<AppTestResultDetail *>(page->detailPane()))
+            && detail->cardTitles() == QStringList { "Steps" });
         QVERIFY(!detail->issueButton());
         QVERIFY(!detail->explainButton());
         // A selection no longer listed shows the repository analysis.
         page->model().setSelection(u"gone"_s);
-        QVERIFY(!qobject_cast<AppTestResultDetail *>(page->detailPane()));
+        QTRY_VERIFY(page->detailPane() && !qobject_cast<AppTestResultDetail *>(page->detailPane()));
         QVERIFY(labels(page->detailPane()).contains(u"Routes live under app/."_s));
         // The filter's counts are over all results.
         QCOMPARE(page->filter()->options(), (QStringList { "All (2)", "Failing (1)", "Passed" }));
@@ -190,8 +190,8 @@ private Q_SLOTS:
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
-        auto *empty = qobject_cast<AppTestEmptyState *>(page->detailPane());
-        QVERIFY(empty);
+        AppTestEmptyState *empty = nullptr;
+        QTRY_VERIFY((empty = qobject_cast<AppTestEmptyState *>(page->detailPane())));
         QCOMPARE(empty->title(), u"Select a scenario"_s);
         QCOMPARE(page->tableEmpty()->title(), u"Waiting for results"_s);
         QCOMPARE(page->moreTitles(),
