@@ -489,12 +489,10 @@ void AppTestRunDetailView::rebuildDetail()
 void AppTestRunDetailView::syncSelectionFromModel()
 {
     m_syncingSelection = true;
-    const int row = m_model->selection() ? m_rows->rowOf(*m_model->selection()) : -1;
-    if (row >= 0)
-        m_table->selectionModel()->select(
-            m_rows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        m_table->selectionModel()->clearSelection();
+    QSet<QString> ids;
+    if (m_model->selection())
+        ids.insert(*m_model->selection());
+    appTestSelectRows(m_table, ids, [this](const QString &id) { return m_rows->rowOf(id); });
     m_syncingSelection = false;
 }
 

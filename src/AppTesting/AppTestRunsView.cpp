@@ -423,13 +423,7 @@ void AppTestRunsView::syncOverlay()
 void AppTestRunsView::syncSelectionFromModel()
 {
     m_syncingSelection = true;
-    QItemSelection selection;
-    for (const QString &id : m_model->selection()) {
-        const int row = m_rows->rowOf(id);
-        if (row >= 0)
-            selection.select(m_rows->index(row, 0), m_rows->index(row, RunRows::ColumnCount - 1));
-    }
-    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    appTestSelectRows(m_table, m_model->selection(), [this](const QString &id) { return m_rows->rowOf(id); });
     m_syncingSelection = false;
 }
 

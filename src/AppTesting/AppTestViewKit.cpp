@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTableView>
 #include <QToolButton>
 
 namespace Pelorin {
@@ -49,6 +50,19 @@ QRect paintStatusCapsule(
     painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, pill.width() - 8));
     painter->restore();
     return pill;
+}
+
+void appTestSelectRows(
+    QTableView *table, const QSet<QString> &ids, const std::function<int(const QString &)> &rowOf)
+{
+    QItemSelection selection;
+    const int last = table->model()->columnCount() - 1;
+    for (const QString &id : ids) {
+        const int row = rowOf(id);
+        if (row >= 0)
+            selection.select(table->model()->index(row, 0), table->model()->index(row, last));
+    }
+    table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 QStringList appTestMenuTitles(QMenu &menu)

@@ -5,12 +5,15 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <memory>
 
 class QMenu;
 class QPainter;
 class QRect;
+class QTableView;
 class QToolButton;
 class QWidget;
 
@@ -24,6 +27,10 @@ QToolButton *appTestToolButton(const QString &text, const QString &symbol, const
 // On a selected row the capsule takes the selection's text colour.
 QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &status, const QFont &font,
     const QColor *selectedText = nullptr);
+
+// Selects the whole rows of `ids` that `rowOf` finds (-1: not shown), and nothing else.
+void appTestSelectRows(
+    QTableView *table, const QSet<QString> &ids, const std::function<int(const QString &)> &rowOf);
 
 // A menu's items as shown; a disabled item ends in " (disabled)", a divider is "".
 QStringList appTestMenuTitles(QMenu &menu);
