@@ -108,6 +108,22 @@ QWidget *pair(QWidget *lead, QWidget *rest, int spacing = 8)
     return box;
 }
 
+// Code the runner or its AI wrote, which may run to a megabyte: laid out only as far as it is
+// seen, scrolling sideways, at most 18 lines high.
+QPlainTextEdit *codeBlock(const QString &text)
+{
+    auto *block = new QPlainTextEdit(text);
+    block->setReadOnly(true);
+    block->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(block->font().pointSizeF() * 0.85);
+    block->setFont(font);
+    const int lines = std::clamp(int(text.count(u'\n')) + 1, 1, 18);
+    block->setFixedHeight(
+        lines * QFontMetrics(font).lineSpacing() + 2 * int(block->document()->documentMargin()) + 20);
+    return block;
+}
+
 bool hasText(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
@@ -218,9 +234,7 @@ void BetaFindingDetails::rebuild()
         auto *copy = new QPushButton(tr("Copy"));
         copy->setObjectName(QStringLiteral("copyScript"));
         connect(copy, &QPushButton::clicked, this, [script = *f.reproductionScript] { copyText(script); });
-        QLabel *script = selectable(*f.reproductionScript, 0.85, {}, true);
-        script->setWordWrap(false);
-        card(QStringLiteral("script"), tr("Reproduction script"), script, copy);
+        card(QStringLiteral("script"), tr("Reproduction script"), codeBlock(*f.reproductionScript), copy);
     }
     column->addStretch(1);
     // A triage edit rebuilds the page: the reader keeps their place.
@@ -557,15 +571,8 @@ void BetaFindingAI::fillFix()
         line->addStretch(1);
         line->addWidget(copy);
         m_fixBox->layout()->addWidget(row);
-        QLabel *text = selectable(*patch, 0.85, {}, true);
-        text->setObjectName(QStringLiteral("patch"));
-        text->setWordWrap(false);
-        text->setMargin(8);
-        auto *block = new QScrollArea;
-        block->setWidget(text);
-        block->setWidgetResizable(true);
-        block->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        block->setFixedHeight(std::min(text->sizeHint().height() + 20, 360));
+        QPlainTextEdit *block = codeBlock(*patch);
+        block->setObjectName(QStringLiteral("patch"));
         m_fixBox->layout()->addWidget(block);
     }
     if (const std::optional<QString> confidence = BetaFindingAIModel::confidenceText(fix)) {

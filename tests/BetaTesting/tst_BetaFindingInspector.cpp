@@ -579,6 +579,14 @@ private Q_SLOTS:
                  { R"({"confidence":"85"})", u"Confidence 85%"_s }, { R"({})", QString() } })
             QCOMPARE(BetaFindingAIModel::confidenceText(Test::json(json)).value_or(QString()), text);
 
+        // A megabyte patch is shown whole, in a block that lays out only what is seen.
+        const QString patch = QString(u"+ line of a long patch\n"_s).repeated(45'000);
+        f.actions.insert(u"POST /api/beta-testing/ai/fix-suggest/f%2F1"_s,
+            FakeResponse::json(*JSONValue::object({ { u"patch"_s, patch } }).serialize()));
+        QCoro::waitFor(view.model().suggestFix());
+        QCOMPARE(view.fixContent()->findChild<QPlainTextEdit *>(u"patch"_s)->toPlainText(), patch);
+        QVERIFY(view.fixContent()->findChild<QPushButton *>(u"copyPatch"_s));
+
         // A failure keeps what is shown.
         f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json("{}", 503));
         QCoro::waitFor(view.model().analyzeRoot());
