@@ -46,9 +46,8 @@ QWidget *runnerConversationRow(const RunnerConversation &conversation, bool send
     column->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    QLabel *title = textLabel(conversation.displayTitle());
+    auto *title = new ElidedLabel(conversation.displayTitle());
     title->setObjectName(u"title"_s);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(title, 1);
     auto *spinner = new BusyIndicator(10);
     spinner->setObjectName(u"sending"_s);

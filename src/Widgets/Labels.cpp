@@ -1,7 +1,8 @@
 #include "Widgets/Labels.h"
 
 #include <QFrame>
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 namespace Pelorin {
 
@@ -19,6 +20,30 @@ QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const
         label->setPalette(palette);
     }
     return label;
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return { 0, QLabel::minimumSizeHint().height() };
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    style()->drawItemText(
+        &painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
 }
 
 QFrame *separatorLine()

@@ -2,9 +2,9 @@
 // Small label and separator pieces the pages build their cards and sheets from.
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 
 class QFrame;
-class QLabel;
 class QString;
 
 namespace Pelorin {
@@ -12,6 +12,20 @@ namespace Pelorin {
 // A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given.
 QLabel *textLabel(
     const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});
+// A one-line label that ends its text with an ellipsis when short of room, where a plain label
+// cuts it mid-glyph. text() stays the whole text; it asks for no width of its own.
+class ElidedLabel : public QLabel
+{
+public:
+    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
+    // The text as painted at the current width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A one-pixel horizontal rule in the palette's mid colour.
 QFrame *separatorLine();
 

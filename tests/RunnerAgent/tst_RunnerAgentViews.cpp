@@ -12,6 +12,7 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -394,6 +395,30 @@ private Q_SLOTS:
         QTRY_VERIFY(page.model().actionError().value());
         QCOMPARE(page.model().actionError().value()->title, u"Couldn't start a conversation"_s);
         QCOMPARE(page.model().actionError().value()->message, u"Disk full"_s);
+    }
+
+    // A title longer than the list is wide ends in an ellipsis, not cut through a letter.
+    void longTitleEndsInAnEllipsis()
+    {
+        AgentPageFixture f;
+        f.list = "{\"conversations\":[{\"id\":\"c1\",\"title\":\"Why did the nightly checkout "
+                 "regression suite fail on staging after the payment provider upgrade\"}]}";
+        RunnerAgentView page(*f.model);
+        page.resize(960, 600);
+        page.show();
+        QTRY_COMPARE(page.list()->count(), 1);
+        QWidget *row = page.list()->itemWidget(page.list()->item(0));
+        auto *title = row->findChild<QLabel *>(u"title"_s);
+        QVERIFY(title);
+        QTRY_VERIFY(title->width() > 0);
+        Test::saveShot(page, u"runner-agent-long-title"_s);
+        const auto *elided = dynamic_cast<ElidedLabel *>(title);
+        const QString shown = elided ? elided->shownText() : title->text();
+        QVERIFY2(title->fontMetrics().horizontalAdvance(shown) <= title->contentsRect().width(),
+            qPrintable(shown));
+        QVERIFY2(
+            shown.endsWith(QChar(0x2026)) && shown.startsWith(u"Why did the nightly"_s), qPrintable(shown));
+        QCOMPARE(title->text(), f.store().conversations().first().displayTitle());
     }
 
     void emptyListShowsTheIntroduction()
