@@ -287,7 +287,13 @@ QWidget *RunnerLogsView::buildTable()
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setMaximumWidth(460);
-    emptyLayout->addWidget(m_emptyText, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by its alignment: placed by its alignment a wrapping label is sized
+    // for its own width hint and cuts the lines it then wraps.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_emptyText, 100);
+    centred->addStretch(1);
+    emptyLayout->addLayout(centred);
     m_clearFilters = new QPushButton(tr("Clear Filters"));
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_model->clearFilters(); });
     emptyLayout->addWidget(m_clearFilters, 0, Qt::AlignHCenter);

@@ -20,6 +20,7 @@ struct LogsFixture : AppFixture
     QHash<QString, int> deleteStatus;
     int clearStatus = 200;
     int pageStatus = 200;
+    QByteArray pageError = "Logs broke"; // the runner's error while pageStatus is not 200
     bool hold = false;
 
     LogsFixture()
@@ -31,7 +32,7 @@ struct LogsFixture : AppFixture
             if (hold)
                 return FakeResponse::held();
             if (pageStatus != 200)
-                return FakeResponse::json(R"({"error":"Logs broke"})", pageStatus);
+                return FakeResponse::json("{\"error\":\"" + pageError + "\"}", pageStatus);
             return FakeResponse::json(page(request));
         });
         runner.route("GET", QStringLiteral("/api/agent-logs/sources"),

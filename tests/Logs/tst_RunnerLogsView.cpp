@@ -170,6 +170,42 @@ private Q_SLOTS:
         QVERIFY(view.buildMenu({ u"nope"_s }, &view)->isEmpty());
     }
 
+    // Over the table at the window's minimum, the empty state's description and a long failure
+    // wrap whole: no line loses the top or bottom of its letters.
+    void emptyAndFailureTextsWrapWhole_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("no logs yet") << false;
+        QTest::newRow("failed load") << true;
+    }
+    void emptyAndFailureTextsWrapWhole()
+    {
+        QFETCH(bool, failing);
+        LogsFixture f;
+        if (failing) {
+            f.pageStatus = 503;
+            f.pageError = "The logs database is locked by another process; close it or restart the runner, "
+                          "then try again. Entries written meanwhile are kept.";
+        }
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(760, 600);
+        view.show();
+        const auto shown = failing ? LoadingOverlay::Showing::Failure : LoadingOverlay::Showing::Empty;
+        QTRY_COMPARE(view.overlay()->showing(), shown);
+        QCoreApplication::processEvents();
+        saveShot(view, failing ? u"logs-failed"_s : u"logs-empty"_s);
+        const QString text = failing ? QString::fromUtf8(f.pageError) : u"Agents, commands"_s;
+        QLabel *label = nullptr;
+        for (QLabel *candidate : view.overlay()->findChildren<QLabel *>())
+            if (candidate->isVisible() && candidate->text().startsWith(text))
+                label = candidate;
+        QVERIFY(label);
+        QVERIFY(label->height() > label->fontMetrics().height() * 3 / 2); // wrapped
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+            qPrintable(u"%1 < %2"_s.arg(label->height()).arg(label->heightForWidth(label->width()))));
+    }
+
     void clearingAsksFirstAndAFailedExportSaysWhy()
     {
         LogsFixture f;
