@@ -314,6 +314,21 @@ private Q_SLOTS:
         QCOMPARE(f.opened.value(0), QUrl(u"https://sentry.test/i/1"_s));
     }
 
+    void fileMenuReadsStoredKeysThroughTheCache()
+    {
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        BetaIntegrationKeys stored;
+        stored.pagerdutyKey = u"pd"_s;
+        QVERIFY(
+            QCoro::waitFor(stored.save(f.model->keychain(BetaIntegrationKeys::keychainService), u"w/1"_s)));
+        BetaFindingsModel findings({}, {});
+        findings.setFindings({ findingOf(R"({"id":"f","projectId":"w/1"})") });
+        BetaFindingInspectorModel inspector(*f.model, findings, u"f"_s);
+        QTRY_VERIFY(inspector.fileMenu().items.value(3).enabled);
+        QCOMPARE(inspector.fileMenu().items.value(3).body["integrationKey"], JSONValue(u"pd"_s));
+    }
+
     void filingReplies_data()
     {
         QTest::addColumn<QString>("kind");
