@@ -8,6 +8,7 @@
 #include "Shared/InMemoryKeychain.h"
 #include "TestRegistry.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -67,6 +68,11 @@ private Q_SLOTS:
             keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
         QCoro::waitFor(f.model->cloud().restore());
         QVERIFY(f.model->cloud().user());
+        // A device named at length: the confirmation names all of it.
+        TokensResponse tokens = FakeCloud::sampleTokens();
+        tokens.tokens[1].name = QStringLiteral(
+            "Pelorin on ada-lovelace-workstation.analytical-engine.example (Debian GNU/Linux 12, vm)");
+        cloud.answer("GET", QStringLiteral("/api/tokens"), FakeCloud::reply(tokens.encode()));
 
         AccountSettingsView view(*f.model);
         view.resize(720, 900);
@@ -80,7 +86,18 @@ private Q_SLOTS:
         QVERIFY(revoke);
         revoke->click();
         QTRY_VERIFY(view.revokeDialog());
-        QVERIFY(view.revokeDialog()->text().startsWith(QStringLiteral("Revoke ")));
+        QMessageBox *box = view.revokeDialog();
+        QCOMPARE(box->text(), u"Revoke " + devices.first().name + u'?');
+        QTRY_VERIFY(box->isVisible());
+        saveShotBothSchemes(*box, QStringLiteral("accounts-revoke-long-name"));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY2(label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                   : label->fontMetrics().horizontalAdvance(box->text()) <= label->width(),
+            qPrintable(box->text()));
+        QVERIFY(label->mapTo(box, QPoint(label->width(), 0)).x() <= box->width());
+        QVERIFY2(!box->windowTitle().contains(devices.first().name), qPrintable(box->windowTitle()));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QPushButton *confirm = nullptr;
         for (auto *button : view.revokeDialog()->buttons())
             if (button->text() == QStringLiteral("Revoke"))

@@ -10,6 +10,7 @@
 #include "Settings/Accounts/CloudSyncSection.h"
 #include "Shared/Keychain.h"
 #include "Widgets/Avatar.h"
+#include "Widgets/ConfirmDialog.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -241,24 +242,15 @@ void AccountSettingsView::syncDialogs()
 {
     const auto &candidate = m_model->revokeCandidate();
     if (candidate && !m_confirm) {
-        m_confirm = new QMessageBox(QMessageBox::Warning, tr("Revoke ") + (candidate->name) + u'?',
-            tr("That device is signed out immediately."), QMessageBox::Cancel, this);
-        m_confirm->setTextFormat(Qt::PlainText);
-        m_confirm->setWindowModality(Qt::WindowModal);
-        m_confirm->setAttribute(Qt::WA_DeleteOnClose);
-        auto *revoke = m_confirm->addButton(tr("Revoke"), QMessageBox::DestructiveRole);
-        m_confirm->setText(m_confirm->windowTitle());
-        m_confirm->setInformativeText(tr("That device is signed out immediately."));
-        // The box closes before its buttons' other receivers hear of the click: decide on close.
-        connect(m_confirm, &QMessageBox::finished, this, [this, revoke] {
-            const bool confirmed = m_confirm && m_confirm->clickedButton() == revoke;
-            m_confirm = nullptr;
-            if (confirmed)
-                AccountSettingsModel::confirmRevoke(m_model);
-            else
-                m_model->setRevokeCandidate(std::nullopt);
-        });
-        m_confirm->open();
+        // The device is named in the box's text, which wraps; a window title would be cut short.
+        m_confirm = askDestructive(this, tr("Revoke ") + candidate->name + u'?',
+            tr("That device is signed out immediately."), tr("Revoke"), [this](bool confirmed) {
+                m_confirm = nullptr;
+                if (confirmed)
+                    AccountSettingsModel::confirmRevoke(m_model);
+                else
+                    m_model->setRevokeCandidate(std::nullopt);
+            });
     }
     const auto &error = m_model->actionError();
     if (error && !m_alert) {
