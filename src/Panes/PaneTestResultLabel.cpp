@@ -2,52 +2,22 @@
 
 #include "Panes/PaneStyle.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
 
-#include <algorithm>
-
 namespace Pelorin {
 
 using namespace Layouting;
-
-namespace {
-
-// A wrapping label that asks for its text on one line (up to about 80 characters). QLabel's own
-// hint for wrapped text is a quarter of that, so beside a stretch a short result such as
-// "Connected as octo-tester" broke into a narrow column although the row had room.
-class ResultText : public QLabel
-{
-public:
-    explicit ResultText(QWidget *parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        int line = 0;
-        for (const QString &part : text().split(u'\n'))
-            line = std::max(line, metrics.horizontalAdvance(part));
-        const QMargins margins = contentsMargins();
-        const int width = std::min(line, metrics.averageCharWidth() * 80) + margins.left() + margins.right();
-        return { width, heightForWidth(width) };
-    }
-};
-
-} // namespace
 
 PaneTestResultLabel::PaneTestResultLabel(QWidget *parent)
     : QWidget(parent)
     , m_spinner(new BusyIndicator(14, this))
     , m_icon(new QLabel(this))
-    , m_text(new ResultText(this))
+    , m_text(new WrappingLabel(QString(), this))
 {
     m_icon->setFixedSize(16, 16);
     // The text takes the row's width: beside a stretch a wrapping label keeps only a narrow

@@ -1,10 +1,31 @@
 #include "Widgets/Labels.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QPainter>
 #include <QStyle>
 
 namespace Pelorin {
+
+WrappingLabel::WrappingLabel(const QString &text, QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setText(text);
+}
+
+QSize WrappingLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int line = 0;
+    for (const QString &part : text().split(u'\n'))
+        line = std::max(line, metrics.horizontalAdvance(part));
+    const QMargins margins = contentsMargins();
+    const int width = std::min(line, metrics.averageCharWidth() * 80) + margins.left() + margins.right();
+    return { width, heightForWidth(width) };
+}
 
 QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const QColor &color)
 {

@@ -26,6 +26,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A plain-text label that wraps only when its row is short of room: it asks for its text on one
+// line (up to about 80 characters). QLabel's own hint for wrapped text is a quarter of that, so
+// beside a stretch a short text broke into a narrow column although the row had room.
+class WrappingLabel : public QLabel
+{
+public:
+    explicit WrappingLabel(const QString &text = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+};
+
 // A one-pixel horizontal rule in the palette's mid colour.
 QFrame *separatorLine();
 

@@ -1,6 +1,7 @@
 #include "Widgets/PageHeader.h"
 
 #include "Widgets/FlowLayout.h"
+#include "Widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,13 +26,11 @@ QHBoxLayout *pageHeader(
     titleLabel->setFont(pageTitleFont(titleLabel->font()));
     if (titleOut)
         *titleOut = titleLabel;
-    subtitle = new QLabel;
+    subtitle = new WrappingLabel;
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     // Where room runs out the subtitle wraps and the controls go on to another row, each keeping
     // its width: the title, a search field's text and a chosen range stay readable.
-    subtitle->setWordWrap(true);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(titleLabel);

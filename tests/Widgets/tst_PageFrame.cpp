@@ -77,6 +77,20 @@ private Q_SLOTS:
         QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
     }
 
+    // With room, a short title's subtitle stays on one line rather than wrapping in the title's width.
+    void aSubtitleWithRoomStaysOnOneLine()
+    {
+        PageFrame frame(QStringLiteral("Run"), { new QPushButton(QStringLiteral("Refresh")) });
+        frame.setSubtitle(QStringLiteral("Staging \u00b7 1 Jan 2026 10:00 \u00b7 chromium"));
+        QLabel *subtitle = frame.subtitleLabel();
+        const QFontMetrics metrics(subtitle->font());
+        frame.resize(metrics.horizontalAdvance(subtitle->text()) * 3 + 300, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_VERIFY(subtitle->width() >= metrics.horizontalAdvance(subtitle->text()));
+        QVERIFY(subtitle->heightForWidth(subtitle->width()) < 2 * metrics.lineSpacing());
+    }
+
     // An action's button turns busy (disabled) or its row is rebuilt (hidden) while it has the
     // focus: Qt moves the focus on, and the page keeps the user's place instead of jumping to the
     // control that took it. Tab still brings the newly focused control into view.
