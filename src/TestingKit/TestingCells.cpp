@@ -40,18 +40,31 @@ TestingCellDelegate::TestingCellDelegate(QAbstractItemView *view)
     , m_view(view)
 {
     if (QAbstractItemModel *model = view->model()) {
-        connect(model, &QAbstractItemModel::modelReset, this, &TestingCellDelegate::syncTimer);
-        connect(model, &QAbstractItemModel::dataChanged, this, &TestingCellDelegate::syncTimer);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &TestingCellDelegate::syncTimer);
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { syncTimer(); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                syncTimer(topLeft.row(), bottomRight.row());
+            });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    syncTimer(first, last);
+            });
     }
     syncTimer();
 }
 
-void TestingCellDelegate::syncTimer()
+void TestingCellDelegate::syncTimer(int first, int last)
 {
     QAbstractItemModel *model = m_view->model();
+    // While nothing spins only the changed rows can start it, so a row appended to a long table
+    // costs that row; once one spins, any change may have stopped the last, so all are looked at.
+    if (m_timer || first < 0) {
+        first = 0;
+        last = model ? model->rowCount() - 1 : -1;
+    }
     bool busy = false;
-    for (int row = 0; model && row < model->rowCount() && !busy; ++row)
+    for (int row = first; model && row <= last && row < model->rowCount() && !busy; ++row)
         for (int column = 0; column < model->columnCount() && !busy; ++column)
             busy = model->index(row, column).data(TestingRoles::Busy).toBool();
     if (busy && !m_timer)

@@ -27,7 +27,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void syncTimer();
+    // Starts or stops the spinners' timer after rows `first` to `last` changed (-1: all of them).
+    void syncTimer(int first = -1, int last = -1);
 
     QAbstractItemView *m_view;
     int m_timer = 0;

@@ -1,12 +1,15 @@
 #include "ManualClock.h"
 #include "TestRegistry.h"
+#include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingFields.h"
 #include "TestingKit/TestingFiles.h"
+#include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingTextSheet.h"
 #include "TestingKit/TestingToast.h"
 #include "TestingKit/TestingToastText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,12 +22,23 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
+
+namespace {
+QStandardItem *cell(bool busy)
+{
+    auto *item = new QStandardItem(u"row"_s);
+    item->setData(busy, TestingRoles::Busy);
+    return item;
+}
+} // namespace
 
 class tst_TestingKitViews : public QObject
 {
@@ -231,6 +245,41 @@ private Q_SLOTS:
         const auto cancelled = TestingDownload::openJSON(
             nullptr, [](QWidget *, const QStringList &) -> std::optional<QString> { return std::nullopt; });
         QVERIFY(cancelled && !*cancelled);
+    }
+
+    void spinnerTimerRunsWhileARowIsBusy()
+    {
+        QStandardItemModel model(0, 2);
+        const auto append = [&](bool busy) { model.appendRow({ cell(false), cell(busy) }); };
+        for (int i = 0; i < 50; ++i)
+            append(false);
+        QTableView table;
+        table.setModel(&model);
+        auto *delegate = new TestingCellDelegate(&table);
+        table.setItemDelegate(delegate);
+        const auto spinning
+            = [&] { return !QAbstractEventDispatcher::instance()->registeredTimers(delegate).isEmpty(); };
+        struct Step
+        {
+            const char *name;
+            std::function<void()> change;
+            bool spins;
+        };
+        const Step steps[] = {
+            { "plain rows", [] {}, false },
+            { "plain row appended", [&] { append(false); }, false },
+            { "busy second column appended", [&] { append(true); }, true },
+            { "another row edited", [&] { model.item(3)->setText(u"edited"_s); }, true },
+            { "busy row done", [&] { model.item(51, 1)->setData(false, TestingRoles::Busy); }, false },
+            { "middle row busy", [&] { model.item(20)->setData(true, TestingRoles::Busy); }, true },
+            { "second busy row", [&] { model.item(30)->setData(true, TestingRoles::Busy); }, true },
+            { "first of two done", [&] { model.item(20)->setData(false, TestingRoles::Busy); }, true },
+            { "cleared", [&] { model.clear(); }, false },
+        };
+        for (const Step &step : steps) {
+            step.change();
+            QVERIFY2(spinning() == step.spins, step.name);
+        }
     }
 
     void heatmapCellsHaveTheirTooltips()
