@@ -171,6 +171,51 @@ private Q_SLOTS:
         QVERIFY2(cutTexts.isEmpty(), qPrintable(cutTexts.join(u" | ")));
     }
 
+    // A first load that fails shows one failure view on every cloud page: beside the agent, its
+    // title and message wrap whole across the page.
+    void cloudFailureViewsWrapBesideTheAgent_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("overview") << int(SidebarItem::CloudApps) << QStringLiteral("/api/metrics/overview");
+        QTest::newRow("billing") << int(SidebarItem::CloudBilling) << QStringLiteral("/api/billing");
+        QTest::newRow("qa projects") << int(SidebarItem::CloudProjects) << QStringLiteral("/api/projects");
+        QTest::newRow("users and revenue")
+            << int(SidebarItem::CloudInsights) << QStringLiteral("/api/v1/insights");
+    }
+    void cloudFailureViewsWrapBesideTheAgent()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, path);
+        const QString error = QStringLiteral("Metrics store unavailable (shard eu-west-3 is rebuilding its "
+                                             "indexes after a failover; queries resume when it finishes)");
+        Test::NavHarness h;
+        h.cloud.answer("GET", path, Test::FakeCloud::errorReply(503, error));
+        h.signInToCloud(
+            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        RootView view(*h.model);
+        view.resize(1280, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        h.model->setSelection(SidebarItem(item));
+        h.model->setAgentOpen(true);
+        QLabel *message = nullptr;
+        const auto find = [&] {
+            for (QLabel *label : view.detail()->findChildren<QLabel *>())
+                if (label->isVisible() && label->text().contains(u"shard eu-west-3"))
+                    message = label;
+            return message != nullptr;
+        };
+        QTRY_VERIFY(find());
+        QCoreApplication::processEvents();
+        saveShot(view,
+            u"failure-beside-agent-" + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(message->wordWrap());
+        QVERIFY2(
+            message->width() > view.detail()->width() / 2, qPrintable(QString::number(message->width())));
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    }
+
     void railButtonLooks()
     {
         Test::NavHarness h;
