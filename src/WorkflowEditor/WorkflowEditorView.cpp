@@ -112,8 +112,12 @@ QSize WFElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const int width = std::max(metrics.horizontalAdvance(m_text), metrics.horizontalAdvance(m_roomFor));
+    // At small sizes an underscore is drawn below the font's descent: the line makes room for it.
+    const int below
+        = std::max(metrics.descent(), metrics.tightBoundingRect(QStringLiteral("_")).bottom() + 1);
     const QMargins margins = contentsMargins();
-    return { width + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom() };
+    return { width + margins.left() + margins.right(),
+        metrics.ascent() + below + margins.top() + margins.bottom() };
 }
 
 QSize WFElidedLabel::minimumSizeHint() const
@@ -128,7 +132,7 @@ void WFElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText());
 }
 
 void WFElidedLabel::resizeEvent(QResizeEvent *event)

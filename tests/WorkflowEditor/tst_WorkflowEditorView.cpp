@@ -132,6 +132,7 @@ class tst_WorkflowEditorView : public QObject
 private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
+    void subtitleDrawsItsUnderscores();
     void everyTabAsksTheSameWidth();
     void undoGroupFollowsTheEditorOnScreen();
     void minimisingKeepsTheEditorOnScreen();
@@ -213,6 +214,27 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     ViewHost empty(R"({"id":"e","name":"E","steps":[]})", true);
     QVERIFY(!empty.view->runButton()->isEnabled());
     QVERIFY(empty.view->saveButton()->isEnabled()); // never saved
+}
+
+// The subtitle names the workflow's id as written: its underscores are drawn, not cut off below
+// the line.
+void tst_WorkflowEditorView::subtitleDrawsItsUnderscores()
+{
+    ViewHost host(R"({"id":"wf_invoice_sync","name":"Invoice sync","steps":[{"type":"wait","ms":1}]})");
+    WFElidedLabel *subtitle = nullptr;
+    for (QWidget *widget : host.view->findChildren<QWidget *>())
+        if (auto *label = dynamic_cast<WFElidedLabel *>(widget);
+            label && label->text().endsWith(u"wf_invoice_sync"))
+            subtitle = label;
+    QVERIFY(subtitle);
+    QCoreApplication::processEvents();
+    viewGrab(*subtitle, QStringLiteral("subtitle-underscores"));
+    // The text sits on the line's baseline; its ink, underscores included, ends inside the label.
+    const QFontMetrics metrics = subtitle->fontMetrics();
+    const int inkBottom = metrics.ascent() + metrics.tightBoundingRect(subtitle->text()).bottom();
+    QVERIFY2(inkBottom <= subtitle->contentsRect().bottom(),
+        qPrintable(
+            QStringLiteral("ink to %1, label to %2").arg(inkBottom).arg(subtitle->contentsRect().bottom())));
 }
 
 // A name wider than the toolbar is cut in its middle, " — Edited" included, with the whole title as
