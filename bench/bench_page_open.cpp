@@ -2,9 +2,9 @@
 // click would, in the real application over a fake runner and the fake cloud that serve from a
 // thread of their own: 10,000 runs, 1,000 workflows, 2,000 notifications, a desktop agent
 // conversation of 2,000 messages and a week of hourly dashboard buckets over five apps. Each open is
-// timed from the route to the end of the last paint before the window goes quiet (no paint and no
-// request for a while): the paint that shows the page's data. A page whose requests the fakes do
-// not answer is timed the same way and listed with what went unanswered.
+// timed from the route to the end of the last paint before the window goes quiet (no paint for a
+// while): the paint that shows the page's data. A page whose requests the fakes do not answer is
+// timed the same way and listed with what went unanswered.
 //
 // Reference in the same run: a bare QMainWindow showing a QTableView over a QStandardItemModel of
 // the same 10,000 runs, fetched from the same fake runner, read and filled, to its first paint.
@@ -13,6 +13,7 @@
 //   bench_page_open                  # the table of pages, slowest first, on stdout
 //   bench_page_open --benchmark_filter='page/(runs|workflows)$'   # only those
 //   BENCH_SLOW=1 bench_page_open     # names each main-thread step over 16 ms
+//   BENCH_PAINTS=1 bench_page_open   # names every widget that paints
 #include "App/MainWindow.h"
 #include "App/PelorinApp.h"
 #include "AppModel/AppModel.h"
@@ -63,7 +64,7 @@ constexpr int WorkflowCount = 1'000;
 constexpr int NotificationCount = 2'000;
 constexpr int MessageCount = 2'000;
 constexpr int Rounds = 3; // opens of each page; the median counts
-constexpr qint64 QuietMs = 250; // no paint and no request this long: the page has settled
+constexpr qint64 QuietMs = 250; // no paint this long: the page has settled
 constexpr qint64 GiveUpMs = 4000;
 
 qint64 nowNs()
@@ -95,6 +96,10 @@ public:
         if (event->type() == QEvent::Paint && receiver->isWidgetType()
             && static_cast<QWidget *>(receiver)->window() == watched)
             paintedInStep = true;
+        if (event->type() == QEvent::Paint && qEnvironmentVariableIsSet("BENCH_PAINTS")
+            && receiver->isWidgetType() && static_cast<QWidget *>(receiver)->window() == watched)
+            fprintf(stderr, "paint %s %s\n", receiver->metaObject()->className(),
+                qPrintable(receiver->objectName()));
         if (depth > 0)
             return QApplication::notify(receiver, event);
         ++depth;
@@ -108,15 +113,15 @@ public:
         return result;
     }
 
-    // A call made outside any event (the route itself) counts as one step.
-    void callAsStep(const std::function<void()> &call)
+    // A call made outside any event (the route, the deferred deletes) counts as one step.
+    void callAsStep(const std::function<void()> &call, const char *what)
     {
         ++depth;
         const qint64 start = nowNs();
         const qint64 cpu = threadCpuNs();
         call();
         --depth;
-        endStep(start, cpu, "the route", 0);
+        endStep(start, cpu, what, 0);
     }
 
     void begin(QWidget *window)
@@ -134,6 +139,7 @@ public:
     bool paintedInStep = false;
     qint64 firstPaintNs = 0;
     qint64 lastPaintNs = 0;
+    qint64 lastPaintCpuNs = 0;
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
     const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
@@ -151,6 +157,7 @@ private:
             if (!firstPaintNs)
                 firstPaintNs = end;
             lastPaintNs = end;
+            lastPaintCpuNs = threadCpuNs();
             paintedInStep = false;
         }
     }
@@ -271,7 +278,6 @@ struct Servers
     Test::FakeCloud *cloud = nullptr;
     quint16 runnerPort = 0;
     QUrl cloudUrl;
-    std::atomic<int> requests = 0;
     QMutex unfedLock;
     QStringList unfed;
 
@@ -287,10 +293,7 @@ struct Servers
         onThread([&] {
             runner = new Test::FakeServer;
             const auto fed = [this](QByteArray body) {
-                return [this, body](const Test::FakeRequest &) {
-                    ++requests;
-                    return Test::FakeResponse::json(body);
-                };
+                return [this, body](const Test::FakeRequest &) { return Test::FakeResponse::json(body); };
             };
             runner->route("GET", u"/api/health"_s, Test::FakeResponse::json("{\"status\":\"ok\"}"));
             runner->acceptWebSockets();
@@ -306,11 +309,9 @@ struct Servers
                 fed("{\"conversations\":[{\"id\":\"c\",\"title\":\"Nightly runs\","
                     "\"createdAt\":\"2026-01-01T08:00:00Z\",\"updatedAt\":\"2026-01-01T08:40:00Z\"}]}"));
             runner->route("GET", u"/api/agent/conversations/c"_s, fed(messages));
-            for (const char *path :
-                { "/api/runs/active", "/api/app-testing/runs/active", "/api/beta-testing/runs/active" })
+            for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
                 runner->route("GET", QString::fromLatin1(path), fed("{\"activeRuns\":[]}"));
             runner->setFallback([this](const Test::FakeRequest &request) {
-                ++requests;
                 QMutexLocker lock(&unfedLock);
                 unfed.append(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath));
                 return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
@@ -421,32 +422,37 @@ struct Open
 {
     double settledMs = -1; // route to the end of the last paint before quiet
     double firstPaintMs = -1;
+    double cpuMs = -1; // the main thread's CPU time over settledMs: the work, without the waits for a core
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
-    bool quiet = true; // false: still painting or asking when given up
+    bool quiet = true; // false: still painting when given up
 };
 
-// Routes, then turns the event loop (waiting, not spinning) until nothing has painted or asked the
-// servers for QuietMs. Zero-delay timers of the manual clock fire as they come due.
-Open timeOpen(Servers &servers, Test::ManualClock &clock, QWidget *window, const std::function<void()> &route)
+// Routes, then turns the event loop (waiting, not spinning) until nothing has painted for QuietMs.
+// Meanwhile the manual clock follows real time, so the page's own waits run out as they would;
+// between opens it stands still.
+Open timeOpen(Test::ManualClock &clock, QWidget *window, const std::function<void()> &route)
 {
     auto &app = PageOpenApp::instance();
     app.begin(window);
     const qint64 start = nowNs();
-    app.callAsStep(route);
+    const qint64 startCpu = threadCpuNs();
+    app.callAsStep(route, "the route");
     QTimer wake;
     wake.start(20);
-    int requests = servers.requests;
     qint64 lastActivity = nowNs();
     Open out;
+    qint64 clockNs = start; // how far the manual clock has followed
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        clock.advanceWithoutEvents(0);
+        // Outside exec() nothing deletes what deleteLater() left, such as the page just replaced.
+        app.callAsStep(
+            [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, "deletes");
         const qint64 now = nowNs();
-        if (servers.requests != requests || app.lastPaintNs > lastActivity) {
-            requests = servers.requests;
-            lastActivity = std::max(app.lastPaintNs, now);
-        }
+        clock.advanceWithoutEvents((now - clockNs) / 1'000'000);
+        clockNs += (now - clockNs) / 1'000'000 * 1'000'000;
+        if (app.lastPaintNs > lastActivity)
+            lastActivity = app.lastPaintNs;
         if (now - lastActivity > QuietMs * 1'000'000)
             break;
         if (now - start > GiveUpMs * 1'000'000) {
@@ -457,8 +463,10 @@ Open timeOpen(Servers &servers, Test::ManualClock &clock, QWidget *window, const
     app.recording = false;
     if (app.firstPaintNs)
         out.firstPaintMs = double(app.firstPaintNs - start) / 1e6;
-    if (app.lastPaintNs)
+    if (app.lastPaintNs) {
         out.settledMs = double(app.lastPaintNs - start) / 1e6;
+        out.cpuMs = double(app.lastPaintCpuNs - startCpu) / 1e6;
+    }
     out.maxStepMs = app.maxStepMs;
     out.maxStepCpuMs = app.maxStepCpuMs;
     return out;
@@ -523,7 +531,7 @@ Open referenceOpen(Servers &servers, Test::ManualClock &clock)
             model = std::move(next);
         });
     };
-    return timeOpen(servers, clock, &window, route);
+    return timeOpen(clock, &window, route);
 }
 
 QString figure(double ms)
@@ -537,11 +545,11 @@ void printTable(QList<Row> rows, const Open &reference)
         [](const Row &a, const Row &b) { return a.median().settledMs > b.median().settledMs; });
     printf(
         "\nReference, a QTableView over a QStandardItemModel of the %d runs in a bare QMainWindow: %.1f ms "
-        "to its first paint of the rows, longest step %.1f ms (CPU %.1f ms).\n\n",
-        RunCount, reference.settledMs, reference.maxStepMs, reference.maxStepCpuMs);
+        "to its first paint of the rows (main-thread CPU %.1f ms), longest step %.1f ms (CPU %.1f ms).\n\n",
+        RunCount, reference.settledMs, reference.cpuMs, reference.maxStepMs, reference.maxStepCpuMs);
     printf(
-        "| page | shows data at (ms) | first paint (ms) | × reference | longest step (ms) | step CPU (ms) | "
-        "fed by the fakes |\n|---|---:|---:|---:|---:|---:|---|\n");
+        "| page | shows data at (ms) | main-thread CPU (ms) | first paint (ms) | × reference | longest step "
+        "(ms) | its CPU (ms) | fed by the fakes |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row &row : rows) {
         const Open m = row.median();
         QString fed = row.unfed.isEmpty() ? u"yes"_s : u"no answer for "_s + row.unfed.join(u", "_s);
@@ -550,8 +558,8 @@ void printTable(QList<Row> rows, const Open &reference)
         if (!m.quiet)
             fed += u"; still painting after 4 s"_s;
         const bool over = m.settledMs > 100 || m.maxStepMs > 16;
-        printf("| %s%s | %s | %s | %.1f | %s | %s | %s |\n", qPrintable(row.name), over ? " ⚠" : "",
-            qPrintable(figure(m.settledMs)), qPrintable(figure(m.firstPaintMs)),
+        printf("| %s%s | %s | %s | %s | %.1f | %s | %s | %s |\n", qPrintable(row.name), over ? " ⚠" : "",
+            qPrintable(figure(m.settledMs)), qPrintable(figure(m.cpuMs)), qPrintable(figure(m.firstPaintMs)),
             reference.settledMs > 0 ? m.settledMs / reference.settledMs : 0.0,
             qPrintable(figure(m.maxStepMs)), qPrintable(figure(m.maxStepCpuMs)), qPrintable(fed));
     }
@@ -572,10 +580,10 @@ void BM_Open(benchmark::State &state, qsizetype rowIndex, std::function<QWidget 
 {
     Row &row = rows[rowIndex];
     for (auto _ : state) {
-        timeOpen(*servers, shell->clock, window(), neutral);
+        timeOpen(shell->clock, window(), neutral);
         servers->takeUnfed();
         servers->cloudRequests();
-        const Open open = timeOpen(*servers, shell->clock, window(), route);
+        const Open open = timeOpen(shell->clock, window(), route);
         row.opens.append(open);
         row.unfed += servers->takeUnfed();
         row.unfed.removeDuplicates();
@@ -584,6 +592,7 @@ void BM_Open(benchmark::State &state, qsizetype rowIndex, std::function<QWidget 
     }
     const Open m = row.median();
     state.counters["first_paint_ms"] = m.firstPaintMs;
+    state.counters["cpu_ms"] = m.cpuMs;
     state.counters["max_step_ms"] = m.maxStepMs;
     state.counters["max_step_cpu_ms"] = m.maxStepCpuMs;
     if (!row.unfed.isEmpty())
@@ -637,7 +646,9 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(Rounds);
     for (SidebarItem item : SidebarItems::all()) {
-        const SidebarItem neutral = item == SidebarItem::Commands ? SidebarItem::Docs : SidebarItem::Commands;
+        // A page that neither polls nor leaves much to delete.
+        const SidebarItem neutral
+            = item == SidebarItem::Settings ? SidebarItem::CloudBilling : SidebarItem::Settings;
         rows.append(Row { u"Main window › "_s + SidebarItems::title(item) });
         benchmark::RegisterBenchmark(
             QString(u"page/"_s + SidebarItems::rawValue(item)).toStdString().c_str(), BM_Open,
