@@ -40,9 +40,9 @@ SecretField::SecretField(const QString &title, std::optional<QString> detail, Pa
     auto *label = PaneStyle::plainLabel(title);
     m_detail->setWordWrap(true);
     m_detail->setVisible(detail.has_value());
-    QWidget *heading = Column { spacing(2), label, m_detail }.emerge();
-    heading->setMinimumWidth(140);
-    Row { spacing(12), heading, Row { spacing(6), m_field, m_seal, m_clear } }.attachTo(this);
+    m_heading = Column { spacing(2), label, m_detail }.emerge();
+    m_heading->setMinimumWidth(140);
+    Row { spacing(12), m_heading, Row { spacing(6), m_field, m_seal, m_clear } }.attachTo(this);
 
     bindTo(m_field, m_text);
     m_isSet.observe(this, [this] { update(); });
@@ -55,6 +55,11 @@ void SecretField::setDetail(const std::optional<QString> &detail)
 {
     m_detail->setText(detail.value_or(QString()));
     m_detail->setVisible(detail.has_value());
+}
+
+void SecretField::hideHeading()
+{
+    m_heading->hide();
 }
 
 void SecretField::update()

@@ -27,6 +27,8 @@ public:
     // The caption under the title; none hides it.
     void setDetail(const std::optional<QString> &detail);
     QLabel *detailLabel() const { return m_detail; }
+    // In a form whose label column names the field, the title and caption beside it go.
+    void hideHeading();
     QLabel *seal() const { return m_seal; }
     QPushButton *clearButton() const { return m_clear; }
 
@@ -36,6 +38,7 @@ private:
     PaneValue<bool> m_isSet;
     PaneValue<QString> m_text;
     QLineEdit *m_field;
+    QWidget *m_heading = nullptr;
     QLabel *m_detail;
     QLabel *m_seal;
     QPushButton *m_clear;

@@ -484,6 +484,31 @@ private Q_SLOTS:
         QVERIFY(!editor.isVisible());
     }
 
+    // The value's caption and field line up with the form's other labels and fields.
+    void editorValueLinesUpWithTheForm()
+    {
+        QList<ConnSecretDraft> sent;
+        ConnSecretEditor editor(ConnSecretDraft::fresh(),
+            [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        Test::saveShotBothSchemes(editor, u"secret-editor"_s);
+        const auto leftOf = [&](QWidget *widget) { return widget->mapTo(&editor, QPoint(0, 0)).x(); };
+        QLabel *nameCaption = nullptr;
+        QLabel *valueCaption = nullptr;
+        for (QLabel *label : editor.findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            if (label->text() == u"Name"_s)
+                nameCaption = label;
+            if (label->text() == u"Value"_s)
+                valueCaption = label;
+        }
+        QVERIFY(nameCaption && valueCaption);
+        QCOMPARE(leftOf(editor.valueField()->field()), leftOf(editor.nameField()));
+        QCOMPARE(leftOf(valueCaption), leftOf(nameCaption));
+    }
+
     void auditCells()
     {
         QCOMPARE(ConnAuditModel::cells(secretsJSON("[1]")), QStringList(5, u"—"_s));

@@ -50,9 +50,8 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
         [this](QObject *context, std::function<void()> onChange) {
             return QObject::connect(this, &ConnSecretEditor::draftChanged, context, std::move(onChange));
         });
-    m_value = new SecretField(tr("Value"),
-        editing ? std::optional<QString>(tr("Leave empty to keep the current value.")) : std::nullopt, stored,
-        value);
+    m_value = new SecretField(tr("Value"), std::nullopt, stored, value);
+    m_value->hideHeading();
 
     QFont header = m_header->font();
     header.setBold(true);
@@ -82,7 +81,10 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
     form->addRow(m_header);
     form->addRow(tr("Name"), m_name);
     form->addRow(QString(), m_hint);
-    form->addRow(m_value);
+    // In the form's columns, like the other fields.
+    form->addRow(tr("Value"), m_value);
+    if (editing)
+        form->addRow(QString(), PaneStyle::captionLabel(tr("Leave empty to keep the current value.")));
     form->addRow(tr("Description"), m_description);
     form->addRow(tr("Scope"), m_scope);
     form->addRow(QString(), m_expires);
