@@ -14,6 +14,7 @@
 //   bench_page_open --benchmark_filter='page/(runs|workflows)$'   # only those
 //   BENCH_SLOW=1 bench_page_open     # names each main-thread step over 16 ms
 //   BENCH_PAINTS=1 bench_page_open   # names every widget that paints
+//   BENCH_SHOTS=<folder> bench_page_open   # saves each page as opened
 #include "App/MainWindow.h"
 #include "App/PelorinApp.h"
 #include "AppModel/AppModel.h"
@@ -246,10 +247,12 @@ MetricsOverview dashboard()
     overview.timeseries.clear();
     overview.apps.clear();
     static const char *names[] = { "Shop", "Checkout", "Search", "Admin", "Docs" };
+    static const char *colors[] = { "#3366ff", "#e4572e", "#17bebb", "#ffc914", "#76b041" };
     for (int a = 0; a < 5; ++a) {
         AppSummary summary = Test::FakeCloud::sampleOverview().apps.first();
         summary.id = QStringLiteral("app_%1").arg(a + 1);
         summary.name = QString::fromLatin1(names[a]);
+        summary.color = QString::fromLatin1(colors[a]);
         summary.sparkline.clear();
         for (int h = 0; h < 24; ++h)
             summary.sparkline.append(double((h * 7 + a * 3) % 23));
@@ -584,6 +587,9 @@ void BM_Open(benchmark::State &state, qsizetype rowIndex, std::function<QWidget 
         servers->takeUnfed();
         servers->cloudRequests();
         const Open open = timeOpen(shell->clock, window(), route);
+        if (const QString shots = qEnvironmentVariable("BENCH_SHOTS"); !shots.isEmpty())
+            window()->grab().save(
+                QDir(shots).filePath(QString(row.name).replace(u" › "_s, u"-"_s) + u".png"_s));
         row.opens.append(open);
         row.unfed += servers->takeUnfed();
         row.unfed.removeDuplicates();
