@@ -1,10 +1,12 @@
 // A live beta run's page at scale: offscreen at 1,280 x 820 with 1,000 findings loaded from the fake
 // runner, it takes 5,000 new findings and 600 browser frames (1,280 x 800 JPEG) through the real
-// EventStream, one event a turn, while a search is typed into its filter a letter every 250 events.
+// EventStream, one event sent a turn, while a search is typed into its filter a letter every 250
+// events. The stream hands findings over as they come off the socket, often several in one turn.
 // The reference in the same run is a QTableView over a QSortFilterProxyModel (sorted by severity,
 // filtered by the same typed text) over a QStandardItemModel of the same 1,000 findings, taking the
-// same 5,000 rows one a turn. Reported: each side's total and longest main-thread step, in wall and
-// CPU time, and the page's ratio to the reference.
+// same 5,000 rows in the turns the page received them, so each side repaints as often as the other.
+// Reported: each side's total and longest main-thread step, in wall and CPU time, the page's ratio
+// to the reference, and how many turns brought the page findings.
 //
 //   bench_beta_run --benchmark_counters_tabular=true
 #include "BetaTesting/BetaRunDetailModel.h"
@@ -134,7 +136,8 @@ template<typename Body> Timing timed(Body body)
     return { ms, app.maxStepMs, app.maxStepCpuMs };
 }
 
-Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events)
+// `arrived` gets the page's count of findings after each turn.
+Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived)
 {
     BetaRunDetailView page(*runner.model, u"r1"_s, std::nullopt);
     page.resize(1280, 820);
@@ -150,6 +153,7 @@ Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events)
             if (i % typeEvery == typeEvery - 1 && letters < typed.size())
                 search->setText(typed.left(++letters));
             QCoreApplication::processEvents();
+            arrived.append(int(page.model().findings().size()));
         }
         while (page.model().findings().size() < loadedFindings + liveFindings || !page.model().liveFrame())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -157,7 +161,7 @@ Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events)
     });
 }
 
-Timing referenceRun()
+Timing referenceRun(const QList<int> &arrived)
 {
     QStandardItemModel source(0, 4);
     source.setHorizontalHeaderLabels({ u"Severity"_s, u"Finding"_s, u"Category"_s, u"Page"_s });
@@ -188,14 +192,15 @@ Timing referenceRun()
     settle();
     return timed([&] {
         int letters = 0;
-        for (int i = 0; i < liveFindings; ++i) {
-            source.appendRow(row(loadedFindings + i));
-            // The page's events include the frames: the reference keeps the same count of turns.
-            const int events = i + 1 + std::min(i / 8, liveFrames);
-            if (events / typeEvery > letters && letters < typed.size())
+        for (qsizetype turn = 0; turn < arrived.size(); ++turn) {
+            while (source.rowCount() < arrived[turn])
+                source.appendRow(row(source.rowCount()));
+            if (turn % typeEvery == typeEvery - 1 && letters < typed.size())
                 proxy.setFilterFixedString(typed.left(++letters));
             QCoreApplication::processEvents();
         }
+        while (source.rowCount() < loadedFindings + liveFindings)
+            source.appendRow(row(source.rowCount()));
         settle();
     });
 }
@@ -212,11 +217,16 @@ void BM_BetaRunPage(benchmark::State &state)
     LiveRunner runner;
     const QList<QByteArray> events = liveEvents();
     for (auto _ : state) {
-        const Timing reference = referenceRun();
-        const Timing page = pageRun(runner, events);
+        QList<int> arrived;
+        const Timing page = pageRun(runner, events, arrived);
+        const Timing reference = referenceRun(arrived);
         record(state, "reference", reference);
         record(state, "page", page);
         state.counters["pageToReference"] = page.ms / std::max(reference.ms, 0.001);
+        int turnsWithFindings = 0;
+        for (qsizetype turn = 0; turn < arrived.size(); ++turn)
+            turnsWithFindings += arrived[turn] > (turn ? arrived[turn - 1] : loadedFindings);
+        state.counters["turnsWithFindings"] = turnsWithFindings;
     }
 }
 
