@@ -58,6 +58,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -279,6 +280,9 @@ void RootView::syncDetail()
         m_detailLayout->removeWidget(m_detail);
         m_detail->hide();
         m_detail->deleteLater();
+        // The style and icon pixmaps Qt cached for the page are keyed by its own palettes and
+        // icons, which no later page asks for: they go with it rather than filling the cache.
+        QPixmapCache::clear();
     }
     m_detail = next;
     m_detailLayout->addWidget(m_detail, 1);
