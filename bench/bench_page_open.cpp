@@ -308,6 +308,10 @@ struct Servers
                     "\"Back office\"}]}"));
             runner->route("GET", u"/api/workflow-schedules"_s, fed("{\"schedules\":[]}"));
             runner->route("GET", u"/api/notifications"_s, fed(notifications));
+            runner->route("GET", u"/api/stats"_s,
+                fed("{\"totalRuns\":10000,\"successRate\":80,\"failedRuns\":2000,\"stoppedRuns\":40,"
+                    "\"totalSteps\":64000,\"avgDurationMs\":30000}"));
+            runner->route("GET", u"/api/stats/anomalies"_s, fed("{\"anomalies\":[]}"));
             runner->route("GET", u"/api/agent/conversations"_s,
                 fed("{\"conversations\":[{\"id\":\"c\",\"title\":\"Nightly runs\","
                     "\"createdAt\":\"2026-01-01T08:00:00Z\",\"updatedAt\":\"2026-01-01T08:40:00Z\"}]}"));
