@@ -15,6 +15,7 @@
 #include "PelorinKit/UnitEconomicsTiles.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
@@ -183,10 +184,13 @@ QWidget *InsightsView::engagement(const Insights &insights)
 {
     auto *panel = new CardFrame(14);
     panel->setObjectName(QStringLiteral("engagement"));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(24);
+    // Short of room (beside the agent) the figures go on to another row instead of widening the page.
+    auto *figures = new QWidget;
+    auto *flow = new FlowLayout(figures, Flow::Style { .spacing = 12 });
     for (const InsightsText::Figure &figure : InsightsText::engagement(insights)) {
-        auto *pair = new QHBoxLayout;
+        auto *item = new QWidget;
+        auto *pair = new QHBoxLayout(item);
+        pair->setContentsMargins(0, 0, 12, 0);
         pair->setSpacing(6);
         QLabel *label = cloudCaption(figure.label);
         label->setWordWrap(false);
@@ -194,10 +198,9 @@ QWidget *InsightsView::engagement(const Insights &insights)
         QLabel *value = textLabel(figure.value, 12.0 / 13.0, QFont::DemiBold);
         value->setObjectName(figure.label);
         pair->addWidget(value, 0, Qt::AlignBaseline);
-        row->addLayout(pair);
+        flow->addWidget(item);
     }
-    row->addStretch(1);
-    static_cast<QBoxLayout *>(panel->layout())->addLayout(row);
+    static_cast<QBoxLayout *>(panel->layout())->addWidget(figures);
     return panel;
 }
 

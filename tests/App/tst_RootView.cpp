@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -169,6 +171,12 @@ private Q_SLOTS:
                 if (label != tile->valueLabel() && cut(label))
                     cutTexts.append(label->text());
         QVERIFY2(cutTexts.isEmpty(), qPrintable(cutTexts.join(u" | ")));
+        // Nor is the page wider than its view: no tile is cut at the view's edge.
+        for (QScrollArea *area : view.detail()->findChildren<QScrollArea *>())
+            if (area->isVisible() && area->widget() && area->widget()->findChild<StatTile *>())
+                QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                    qPrintable(QString::number(area->widget()->minimumSizeHint().width()) + u" wide in "
+                        + QString::number(area->viewport()->width())));
     }
 
     // A first load that fails shows one failure view on every cloud page: beside the agent, its
