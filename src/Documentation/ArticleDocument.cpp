@@ -305,6 +305,9 @@ Article build(QTextDocument &document, const QList<DocBlock> &blocks, const Arti
     root.setBottomMargin(verticalPadding);
     document.rootFrame()->setFrameFormat(root);
 
+    // One edit for the whole article: the view's layout follows once, not after every insertion.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     Writer writer(document);
     Article article;
     for (const DocBlock &block : blocks) {
@@ -333,6 +336,7 @@ Article build(QTextDocument &document, const QList<DocBlock> &blocks, const Arti
             break;
         }
     }
+    edit.endEditBlock();
     return article;
 }
 
