@@ -312,6 +312,24 @@ struct Servers
                 fed("{\"totalRuns\":10000,\"successRate\":80,\"failedRuns\":2000,\"stoppedRuns\":40,"
                     "\"totalSteps\":64000,\"avgDurationMs\":30000}"));
             runner->route("GET", u"/api/stats/anomalies"_s, fed("{\"anomalies\":[]}"));
+            // A page of the runner's 10,000 log entries, as many as asked for.
+            runner->route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
+                static const char *levels[] = { "info", "info", "warn", "error", "debug" };
+                const int limit = std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 1000);
+                QByteArray json = "{\"logs\":[";
+                for (int i = 0; i < limit; ++i)
+                    json += (i ? "," : "") + "{\"id\":\"log-"_ba + QByteArray::number(i) + "\",\"level\":\""
+                        + levels[i % 5] + "\",\"source\":\"" + (i % 3 ? "agent" : "Cmd")
+                        + "\",\"message\":\"Step " + QByteArray::number(i % 12)
+                        + " of Nightly check finished in 412 ms\",\"createdAt\":\""
+                        + QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)
+                              .addSecs(-7 * i)
+                              .toString(Qt::ISODate)
+                              .toUtf8()
+                        + "\"}";
+                return Test::FakeResponse::json(json + "],\"total\":10000}");
+            });
+            runner->route("GET", u"/api/agent-logs/sources"_s, fed("{\"sources\":[\"agent\",\"Cmd\"]}"));
             runner->route("GET", u"/api/agent/conversations"_s,
                 fed("{\"conversations\":[{\"id\":\"c\",\"title\":\"Nightly runs\","
                     "\"createdAt\":\"2026-01-01T08:00:00Z\",\"updatedAt\":\"2026-01-01T08:40:00Z\"}]}"));
