@@ -401,10 +401,13 @@ void AppTestReportView::rebuildReport()
 {
     sync();
     QList<Rows::Row> rows;
-    QList<AppTestResult> failures = m_model->failures();
+    // The trend arriving leaves the results as they were shown: no second pass over thousands.
+    const bool sameResults = m_model->results().isSharedWith(m_shownResults);
+    QList<AppTestResult> failures = sameResults ? m_failures : m_model->failures();
     // The same run and failures (the trend arriving): only the trend's row changes.
-    const bool same = m_model->run() == m_shownRun && failures == m_failures;
+    const bool same = m_model->run() == m_shownRun && (sameResults || failures == m_failures);
     m_failures = std::move(failures);
+    m_shownResults = m_model->results();
     m_shownRun = m_model->run();
     if (const std::optional<AppTestRun> &run = m_model->run()) {
         rows.append({ Rows::Kind::Tiles });

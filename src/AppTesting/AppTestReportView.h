@@ -60,6 +60,7 @@ private:
     Rows *m_rows;
     LazyRowList *m_list;
     QList<AppTestResult> m_failures; // as the rows show them
+    QList<AppTestResult> m_shownResults; // shares the model's list while it is the one shown
     std::optional<AppTestRun> m_shownRun;
     int m_coverageFilter = 0; // kept while the page lives, though its row is rebuilt
 };

@@ -175,7 +175,7 @@ void LazyRowList::relayout()
     };
 
     QScrollBar *bar = verticalScrollBar();
-    const int viewHeight = viewport()->height();
+    int viewHeight = viewport()->height();
     // The row at the top of the view as last placed (rows never measured at the estimate of then)
     // and how far into it the view starts, to hold it in place.
     int anchorRow = -1;
@@ -189,6 +189,15 @@ void LazyRowList::relayout()
                 break;
             }
         }
+    }
+    // The scroll area shows or hides its bar a turn after the range changes: rows built before would
+    // be measured and painted at a width they lose at once. Set the range from the estimate and
+    // apply the bar now, so the rows are built at the width they keep.
+    bar->setRange(0, std::max(0, offsets(estimate()).last() - viewHeight));
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && isVisible()
+        && bar->isVisibleTo(this) != (bar->maximum() > 0)) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // lays the bar and viewport out now
+        viewHeight = viewport()->height();
     }
     const int width = contentWidth();
     if (width != m_lastWidth || m_remeasure) {

@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -42,6 +43,22 @@ bool lazyRowAppend(QWidget *widget, const QString &text)
     view->documentWritten();
     return true;
 }
+
+// A plain row that notes every width it is given.
+class WidthNotingRow : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { 100, 30 }; }
+    QList<int> widths;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        widths << event->size().width();
+        QWidget::resizeEvent(event);
+    }
+};
 
 } // namespace
 
@@ -129,6 +146,49 @@ private Q_SLOTS:
             list.resize(width, 300);
             list.layoutNow();
             QTRY_COMPARE(Test::onScreen(list), Test::repainted(list));
+        }
+    }
+
+    // Rows that overflow the view bring the scroll bar in: the rows are built at the width it leaves
+    // them, not at the full width first and then again.
+    void rowsOverflowingAreBuiltOnceAtTheWidthBesideTheScrollBar_data()
+    {
+        QTest::addColumn<bool>("followsEnd");
+        QTest::newRow("held end") << true;
+        QTest::newRow("start") << false;
+    }
+
+    void rowsOverflowingAreBuiltOnceAtTheWidthBesideTheScrollBar()
+    {
+        QFETCH(bool, followsEnd);
+        QStringListModel model;
+        LazyRowList list;
+        list.setFollowsEnd(followsEnd);
+        int made = 0;
+        list.setModel(&model, [&](int, QWidget *parent) {
+            ++made;
+            return new WidthNotingRow(parent);
+        });
+        list.resize(320, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(!list.verticalScrollBar()->isVisible());
+
+        QStringList rows;
+        for (int row = 0; row < 60; ++row)
+            rows << QString::number(row);
+        model.setStringList(rows);
+        list.layoutNow();
+        // Later turns (the scroll area's own look at its bar) change nothing.
+        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+        list.layoutNow();
+        const int built = list.builtCount();
+        QVERIFY(built > 0 && built < 60);
+        QCOMPARE(made, built);
+        const int width = list.viewport()->width() - 2 * 16;
+        for (int row = 0; row < 60; ++row) {
+            if (auto *widget = static_cast<WidthNotingRow *>(list.widgetAt(row)))
+                QCOMPARE(widget->widths, QList<int> { width });
         }
     }
 
