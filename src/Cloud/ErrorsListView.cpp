@@ -6,6 +6,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Charts/TrendViews.h"
 #include "Cloud/CloudAnalyticsKit.h"
+#include "Cloud/CloudViewKit.h"
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
@@ -257,10 +258,14 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     meta->setSpacing(4);
     if (!m_model->isScoped())
         meta->addWidget(new AppDot(group.appName, group.appColor));
-    QLabel *metaText = cloudCaption(ErrorsText::rowMeta(group));
-    metaText->setWordWrap(false);
-    meta->addWidget(metaText);
-    meta->addStretch(1);
+    // Ends in an ellipsis short of room (beside the agent) rather than widening the page.
+    auto *metaText = new ElidedLabel(ErrorsText::rowMeta(group));
+    QFont small = metaText->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    metaText->setFont(small);
+    tintLabel(metaText, NamedColor::Secondary);
+    metaText->setToolTip(metaText->text());
+    meta->addWidget(metaText, 1);
     lines->addLayout(meta);
     layout->addWidget(text, 1);
 

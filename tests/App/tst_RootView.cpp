@@ -179,6 +179,45 @@ private Q_SLOTS:
                         + QString::number(area->viewport()->width())));
     }
 
+    // Beside the agent at the window's first width, no cloud page is wider than its view.
+    void cloudPagesFitBesideTheAgent_data()
+    {
+        QTest::addColumn<int>("item");
+        for (SidebarItem item : { SidebarItem::CloudErrors, SidebarItem::CloudExplorer,
+                 SidebarItem::CloudProjects, SidebarItem::CloudDevelopers, SidebarItem::CloudBilling })
+            QTest::newRow(qPrintable(SidebarItems::rawValue(item))) << int(item);
+    }
+    void cloudPagesFitBesideTheAgent()
+    {
+        QFETCH(int, item);
+        Test::NavHarness h;
+        h.signInToCloud(
+            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        RootView view(*h.model);
+        view.resize(1280, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        h.model->setSelection(SidebarItem(item));
+        h.model->setAgentOpen(true);
+        const auto shownAreas = [&] {
+            QList<QScrollArea *> areas;
+            for (QScrollArea *area : view.detail()->findChildren<QScrollArea *>())
+                if (area->isVisible() && area->widget()
+                    && !area->widget()->findChildren<QLabel *>().isEmpty())
+                    areas.append(area);
+            return areas;
+        };
+        QTRY_VERIFY(!shownAreas().isEmpty());
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        saveShot(view, u"page-beside-agent-" + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!shownAreas().isEmpty());
+        for (QScrollArea *area : shownAreas())
+            QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                qPrintable(QString::number(area->widget()->minimumSizeHint().width()) + u" wide in "
+                    + QString::number(area->viewport()->width())));
+    }
+
     // A first load that fails shows one failure view on every cloud page: beside the agent, its
     // title and message wrap whole across the page.
     void cloudFailureViewsWrapBesideTheAgent_data()
