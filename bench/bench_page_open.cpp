@@ -1,17 +1,19 @@
 // Every page of the main window and every pane of the settings window opened by its route, as a
 // click would, in the real application over a fake runner and the fake cloud that serve from a
 // thread of their own: 10,000 runs, 1,000 workflows, 2,000 notifications, a desktop agent
-// conversation of 2,000 messages and a week of hourly dashboard buckets over five apps. Each open is
+// conversation of 2,000 messages, 10,000 log entries, the run totals and a week of hourly dashboard
+// buckets over five apps (the cloud's other pages get its canned records). Each open is
 // timed from the route to the end of the last paint before the window goes quiet (no paint for a
 // while): the paint that shows the page's data. A page whose requests the fakes do not answer is
 // timed the same way and listed with what went unanswered.
 //
 // Reference in the same run: a bare QMainWindow showing a QTableView over a QStandardItemModel of
 // the same 10,000 runs, fetched from the same fake runner, read and filled, to its first paint.
-// Targets: each page within 100 ms, no main-thread step over 16 ms.
+// Targets: each page within 100 ms, no main-thread step over 16 ms (⚠ in the table). On a shared
+// machine a step's wall time also counts waits for a core: its CPU time is listed beside it.
 //
 //   bench_page_open                  # the table of pages, slowest first, on stdout
-//   bench_page_open --benchmark_filter='page/(runs|workflows)$'   # only those
+//   bench_page_open --benchmark_filter='page/(runs|workflows)/'   # only those
 //   BENCH_SLOW=1 bench_page_open     # names each main-thread step over 16 ms
 //   BENCH_PAINTS=1 bench_page_open   # names every widget that paints
 //   BENCH_SHOTS=<folder> bench_page_open   # saves each page as opened
