@@ -1,8 +1,9 @@
 // The App Testing report and scenario library at scale, offscreen at 1,280 x 820:
 // - a report of 5,000 results, 2,500 of them failing with an error and an explanation: from the
 //   page coming on screen (the run and results asked of the fake runner) to the first paint of the
-//   report. The reference in the same run shows the same 2,500 failures in a QTableView over a
-//   QStandardItemModel, built from the decoded results, until painted.
+//   report (firstPaintMs) and until the turns after it are done (ms). The reference in the same run
+//   shows the same 2,500 failures in a QTableView over a QStandardItemModel, built from the decoded
+//   results, until painted.
 // - a library of 2,000 scenarios: one keystroke in the filter field until painted.
 // - a draft of 300 steps: one keystroke in its name field until painted.
 // Reported: each one's time and longest main-thread step (wall and the main thread's CPU).
@@ -143,6 +144,34 @@ void BM_RunnerRoundTrips(benchmark::State &state)
     report(state, step);
 }
 
+// The end of the window's first paint pass once the report has rows: later turns build the rows
+// only near the view and repaint what Qt marks again for each widget shown.
+class FirstPaintWithRows : public QObject
+{
+public:
+    FirstPaintWithRows(AppTestReportView &view, const QElapsedTimer &clock)
+        : m_view(view)
+        , m_clock(clock)
+    {
+        view.installEventFilter(this);
+    }
+    double ms = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || m_view.list()->builtCount() == 0)
+            return false;
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event); // through the application, so it counts as a step
+        ms = m_clock.nsecsElapsed() / 1e6;
+        return true;
+    }
+
+private:
+    AppTestReportView &m_view;
+    const QElapsedTimer &m_clock;
+};
+
 void BM_ReportFirstPaint(benchmark::State &state)
 {
     Test::AppTestingFixture f;
@@ -164,6 +193,7 @@ void BM_ReportFirstPaint(benchmark::State &state)
             if (replyMs == 0)
                 replyMs = clock.nsecsElapsed() / 1e6;
         });
+        FirstPaintWithRows firstPaint(*view, clock);
         clock.start();
         step = Bench::timeUntilPainted<StepTimingApp>([&] {
             view->show();
@@ -173,6 +203,7 @@ void BM_ReportFirstPaint(benchmark::State &state)
         state.counters["builtRows"] = view->list()->builtCount();
         // Until the reply is read and applied; the rest is the report's own first paint.
         state.counters["replyMs"] = replyMs;
+        state.counters["firstPaintMs"] = firstPaint.ms;
     }
     report(state, step);
 }
