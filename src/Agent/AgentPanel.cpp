@@ -45,6 +45,31 @@ QLabel *agentSecondary(const QString &text)
     return label;
 }
 
+// A suggestion whose text wraps: at the column's narrowest a long one takes a second line
+// instead of being cut. Its size is its label's, with the chip's padding.
+class AgentSuggestion : public QPushButton
+{
+public:
+    explicit AgentSuggestion(const QString &text)
+    {
+        setAccessibleName(text);
+        auto *label = new QLabel(text);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *inside = new QHBoxLayout(this);
+        inside->setContentsMargins(10, 7, 10, 7);
+        inside->addWidget(label);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
 } // namespace
 
 AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
@@ -247,12 +272,11 @@ QWidget *AgentPanel::intro(QWidget *parent)
     column->addSpacing(8);
     column->addWidget(agentSecondary(u"TRY"_s));
     for (const QString &suggestion : m_store.suggestions()) {
-        auto *button = new QPushButton(suggestion);
+        auto *button = new AgentSuggestion(suggestion);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px; background: %1; }"_s.arg(
-                Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
+        button->setStyleSheet(u"QPushButton { padding: 0; border-radius: 8px; background: %1; }"_s.arg(
+            Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
         connect(button, &QPushButton::clicked, this, [this, suggestion] { m_store.send(suggestion); });
         column->addWidget(button);
     }

@@ -8,6 +8,7 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -205,6 +206,42 @@ private Q_SLOTS:
         QCOMPARE(shown,
             (QStringList {
                 u"<title>502</title> Bad gateway"_s, u"Read the <title>page</title> and more"_s }));
+    }
+
+    // At the narrowest the window's agent column gets, every suggestion of the introduction reads
+    // whole inside its button.
+    void suggestionsReadWholeAtTheNarrowest()
+    {
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        QVERIFY(store.messages().isEmpty() && !store.suggestions().isEmpty());
+        AgentPanel panel(*f.model);
+        panel.setFixedSize(320, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.list()->layoutNow();
+        QCoreApplication::processEvents();
+        if (const QByteArray folder = qgetenv("PELORIN_SHOTS"); !folder.isEmpty())
+            panel.grab().save(QString::fromLocal8Bit(folder) + u"/agent-panel-suggestions-narrowest.png"_s);
+        for (const QString &suggestion : store.suggestions()) {
+            QPushButton *button = nullptr;
+            for (QPushButton *candidate : panel.findChildren<QPushButton *>())
+                if (candidate->isVisible()
+                    && (candidate->text() == suggestion || candidate->accessibleName() == suggestion))
+                    button = candidate;
+            QVERIFY2(button, qPrintable(suggestion));
+            QVERIFY2(button->mapTo(&panel, QPoint(button->width(), 0)).x() <= panel.width(),
+                qPrintable(suggestion));
+            if (button->text() == suggestion) { // drawn by the button itself: on one line
+                QVERIFY2(button->fontMetrics().horizontalAdvance(suggestion) + 20 <= button->width(),
+                    qPrintable(suggestion));
+                continue;
+            }
+            auto *text = button->findChild<QLabel *>();
+            QVERIFY2(text && text->text() == suggestion, qPrintable(suggestion));
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(suggestion));
+            QVERIFY2(button->rect().contains(QRect(text->pos(), text->size())), qPrintable(suggestion));
+        }
     }
 
     // At the narrowest the window's agent column gets, with New Chat beside them, the header's
