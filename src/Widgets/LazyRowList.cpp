@@ -1,6 +1,7 @@
 #include "Widgets/LazyRowList.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
@@ -282,6 +283,7 @@ void LazyRowList::relayout()
     const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;
     scrollPlacedRows(tops, top, near, x, width);
+    bool shownAny = false;
     for (qsizetype row = 0; row < m_slots.size(); ++row) {
         Slot &slot = m_slots[row];
         if (tops[row + 1] < near.top || tops[row] > near.bottom) {
@@ -291,10 +293,16 @@ void LazyRowList::relayout()
         if (!slot.widget)
             continue;
         slot.widget->setGeometry(x, tops[row] - top, width, slot.height);
-        if (slot.widget->isHidden())
+        if (slot.widget->isHidden()) {
             slot.widget->show();
+            shownAny = true;
+        }
     }
     m_inLayout = false;
+    // A widget shown asks for its paint by a posted event, which would come after the paint already
+    // due and paint every row just shown a second time: ask now, for the paint that is due.
+    if (shownAny)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (deferred)
         scheduleLayout();
 }

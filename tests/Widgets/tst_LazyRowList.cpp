@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <algorithm>
+
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
@@ -44,15 +46,17 @@ bool lazyRowAppend(QWidget *widget, const QString &text)
     return true;
 }
 
-// A plain row that notes every width it is given.
+// A plain row that notes every width it is given and counts its paints.
 class WidthNotingRow : public QWidget
 {
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return { 100, 30 }; }
     QList<int> widths;
+    int paints = 0;
 
 protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
     void resizeEvent(QResizeEvent *event) override
     {
         widths << event->size().width();
@@ -190,6 +194,45 @@ private Q_SLOTS:
             if (auto *widget = static_cast<WidthNotingRow *>(list.widgetAt(row)))
                 QCOMPARE(widget->widths, QList<int> { width });
         }
+    }
+
+    // Rows built while a paint is already due (the page that shows them has just come in) are
+    // painted in that paint alone, not again in the next.
+    void rowsShownWhileAPaintIsDueArePaintedOnce()
+    {
+        QStringListModel model;
+        LazyRowList list;
+        list.setFollowsEnd(false);
+        QList<QPointer<WidthNotingRow>> made;
+        list.setModel(&model, [&](int, QWidget *parent) {
+            made << new WidthNotingRow(parent);
+            return made.last().data();
+        });
+        list.resize(320, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        QStringList rows;
+        for (int row = 0; row < 60; ++row)
+            rows << QString::number(row);
+        model.setStringList(rows);
+        list.viewport()->update();
+        const auto inView = [&] {
+            QList<WidthNotingRow *> shown;
+            for (const QPointer<WidthNotingRow> &row : std::as_const(made)) {
+                if (row && row->isVisible() && row->geometry().intersects(list.viewport()->rect()))
+                    shown << row.data();
+            }
+            return shown;
+        };
+        QTRY_VERIFY(!inView().isEmpty()
+            && std::ranges::all_of(inView(), [](WidthNotingRow *row) { return row->paints > 0; }));
+        // Whatever was left to post and paint.
+        list.layoutNow();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        for (WidthNotingRow *row : inView())
+            QCOMPARE(row->paints, 1);
     }
 
     // A text written on in place at the held end (more words on its last line, a word that no
