@@ -133,7 +133,10 @@ private Q_SLOTS:
     }
 
 private:
-    static constexpr size_t margin = 192 * 1024;
+    // Room for what Qt forgets only on its own half-minute timer (the names of the pixmaps it
+    // dropped, more of them the slower the machine) and for the allocator's per-thread caches.
+    // The pixmaps cached for the pages, kept with every visit, came to twice this.
+    static constexpr size_t margin = 256 * 1024;
 };
 
 PELORIN_TEST(tst_PageVisits)
