@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.loading());
         // The old reply released last changes nothing.
         f.runner.release(0, Test::FakeResponse::json(R"({"workflows":[]})"));
-        QTest::qWait(0); // the old reply changes nothing a turn later
+        QTest::qWait(50); // the old reply changes nothing meanwhile
         QCOMPARE(log, (QStringList { u"loading"_s, u"data 2"_s, u"data 2"_s, u"idle"_s }));
         QCOMPARE(model.data().workflows.size(), 2);
         QCOMPARE(f.sent(u"/api/stats/workflows"_s).last().queryValue(u"from"_s).toLongLong() + 604800000,

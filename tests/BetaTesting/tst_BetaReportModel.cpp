@@ -237,7 +237,7 @@ private Q_SLOTS:
         f.actions.insert(reportSections[0].first, FakeResponse::json(R"({"hasPrevious":false})"));
         QCoro::waitFor(f.page->reload());
         f.runner.release(0, FakeResponse::json(R"({"hasPrevious":true})"));
-        QTest::qWait(0);
+        QTest::qWait(50); // the superseded reply changes nothing meanwhile
         QCOMPARE(f.page->diff()["hasPrevious"].boolValue(), false);
         QCOMPARE(f.page->findings().size(), 1);
     }

@@ -160,7 +160,7 @@ private Q_SLOTS:
             f.choose(BetaReportModel::ReportTab::Summary);
             for (const QSize size : { QSize(1280, 820), QSize(960, 600) }) {
                 f.view->resize(size);
-                QTest::qWait(0);
+                QCoreApplication::processEvents(); // the layout at the new size, for the shot
                 const QString scheme = dark ? u"dark"_s : u"light"_s;
                 Test::saveShot(
                     *f.view, u"beta-report-summary-"_s + scheme + u'-' + QString::number(size.width()));

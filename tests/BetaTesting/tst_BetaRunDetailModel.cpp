@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->run()->status, u"completed"_s);
         f.runner.release(0, FakeResponse::json(R"({"run":{"id":"r/1","status":"running"}})"));
-        QTest::qWait(0);
+        QTest::qWait(50); // the superseded reply changes nothing meanwhile
         QCOMPARE(f.page->run()->status, u"completed"_s);
     }
 
@@ -178,7 +179,9 @@ private Q_SLOTS:
             f.pushEvent(runEvent("beta_test_screenshot", R"({"data":)" + bad + "}"));
         f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"marker"}})"));
         QTRY_COMPARE(f.page->findings().last().id, u"marker"_s);
-        QTest::qWait(50); // a pool thread may still be refusing the last bad frame
+        // Every decode has ended and handed back its answer.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
+        QCoreApplication::processEvents();
         QCOMPARE(f.page->liveFrame()->size(), QSize(4, 3));
         QCOMPARE(f.page->liveFrameAt(), at);
         QVERIFY(!BetaRunDetail::decodeFrame(pngBase64().insert(8, u'\n')));

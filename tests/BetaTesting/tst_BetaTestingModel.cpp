@@ -135,7 +135,7 @@ private Q_SLOTS:
         QTRY_VERIFY(firstDone);
         QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
         f.runner.release(0, FakeResponse::json(R"({"projects":[{"id":"stale"}]})"));
-        QTest::qWait(0);
+        QTest::qWait(50); // the stale reply changes nothing meanwhile
         QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
     }
 

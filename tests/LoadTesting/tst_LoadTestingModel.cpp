@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY(firstDone); // the first waiter ended with the newest load
         QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
         f.runner.release(0, FakeResponse::json(R"({"projects":[{"id":"stale"}]})"));
-        QTest::qWait(0); // the stale reply changes nothing a turn later
+        QTest::qWait(50); // the stale reply changes nothing meanwhile
         QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
         QCOMPARE(f.page.loadState(), LoadState::loaded());
     }
