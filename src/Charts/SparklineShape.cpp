@@ -41,4 +41,17 @@ SparklineShape SparklineShape::fit(const QList<double> &values, const QRectF &bo
     return shape;
 }
 
+QPainterPath SparklineShape::areaUnder(const QPolygonF &run) const
+{
+    QPainterPath area;
+    if (run.isEmpty())
+        return area;
+    area.moveTo(run.first().x(), baseline);
+    for (const QPointF &point : run)
+        area.lineTo(point);
+    area.lineTo(run.last().x(), baseline);
+    area.closeSubpath();
+    return area;
+}
+
 } // namespace Pelorin

@@ -3,6 +3,7 @@
 // values and zero (the area's base), or a fixed range the caller gives (rates plotted from -0.05 to
 // 1.05, so full and empty rates are not clipped). Non-finite values break the line. Pure function.
 #include <QList>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 
@@ -22,6 +23,8 @@ struct SparklineShape
 
     static SparklineShape fit(const QList<double> &values, const QRectF &box);
     static SparklineShape fit(const QList<double> &values, const QRectF &box, Range range);
+    // The area between `run` and the baseline, in straight segments, so it always lies under the line.
+    QPainterPath areaUnder(const QPolygonF &run) const;
 };
 
 } // namespace Pelorin

@@ -33,13 +33,7 @@ void Sparkline::paintEvent(QPaintEvent *)
     for (const QPolygonF &run : shape.runs) {
         if (run.size() < 2)
             continue;
-        QPainterPath area;
-        area.moveTo(run.first().x(), shape.baseline);
-        for (const QPointF &point : run)
-            area.lineTo(point);
-        area.lineTo(run.last().x(), shape.baseline);
-        area.closeSubpath();
-        painter.fillPath(area, fill);
+        painter.fillPath(shape.areaUnder(run), fill);
     }
     painter.setPen(QPen(m_color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const QPolygonF &run : shape.runs) {

@@ -72,14 +72,7 @@ void TestingSparkline::paint(QPainter &painter, const QRectF &box, const QList<d
     for (const QPolygonF &run : shape.runs) {
         if (run.size() < 2)
             continue;
-        // Straight segments for both marks, so the area always lies under the line.
-        QPainterPath area;
-        area.moveTo(run.first().x(), shape.baseline);
-        for (const QPointF &point : run)
-            area.lineTo(point);
-        area.lineTo(run.last().x(), shape.baseline);
-        area.closeSubpath();
-        painter.fillPath(area, Theme::withAlpha(tint, 0.12));
+        painter.fillPath(shape.areaUnder(run), Theme::withAlpha(tint, 0.12));
         painter.setPen(QPen(tint, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(run);
     }
