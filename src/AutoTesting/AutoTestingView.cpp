@@ -14,7 +14,6 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -159,22 +158,9 @@ QWidget *AutoTestingView::buildList()
     emptyLayout->addStretch(1);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
 
     auto *list = new QWidget;
-    auto *layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *headerBox = new QWidget;
-    headerBox->setLayout(header);
-    layout->addWidget(headerBox);
-    layout->addWidget(form);
-    layout->addWidget(separatorLine());
-    layout->addWidget(tableArea, 1);
+    testingListColumn(list, header, {form, separatorLine()}, testingOverlaid(m_table, m_overlay));
     return list;
 }
 

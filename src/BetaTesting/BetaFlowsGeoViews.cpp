@@ -9,7 +9,6 @@
 #include "Widgets/Theme.h"
 
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -67,16 +66,6 @@ QTableView *idTable(QAbstractItemModel *rows, QWidget *owner, TableActions actio
             }
         });
     return table;
-}
-
-QWidget *overlaid(QTableView *table, LoadingOverlay *overlay)
-{
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(table, 0, 0);
-    grid->addWidget(overlay, 0, 0);
-    return area;
 }
 
 void selectId(QTableView *table, const std::optional<QString> &id)

@@ -23,7 +23,6 @@ namespace Pelorin {
 
 class BetaSheetModel;
 class ErrorBanner;
-class LoadingOverlay;
 
 namespace BetaFlowsGeoViews {
 
@@ -39,8 +38,6 @@ struct TableActions
 };
 // One row selectable at a time, the id in TestingRoles::Id of the first column.
 QTableView *idTable(QAbstractItemModel *rows, QWidget *owner, TableActions actions);
-// The table with its overlay over it.
-QWidget *overlaid(QTableView *table, LoadingOverlay *overlay);
 // Selects the row of `id` unless it is already selected.
 void selectId(QTableView *table, const std::optional<QString> &id);
 

@@ -264,11 +264,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     QWidget *empty = betaMessage(QStringLiteral("checkmark.seal"), tr("No open findings"), QString());
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    QWidget *tableArea = testingOverlaid(m_table, m_overlay);
 
     m_report = new QWidget;
     auto *reportLayout = new QVBoxLayout(m_report);

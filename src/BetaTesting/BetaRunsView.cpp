@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -46,16 +45,6 @@
 namespace Pelorin {
 
 namespace {
-
-QWidget *overlaid(QWidget *table, QWidget *overlay)
-{
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(table, 0, 0);
-    grid->addWidget(overlay, 0, 0);
-    return area;
-}
 
 // `stretch` takes the width left over.
 void setColumns(QTableView *table, const QList<BetaColumn> &columns, int stretch)
@@ -237,7 +226,7 @@ void BetaRunsView::buildRunsTab()
     m_runsEmptyText->setObjectName(QStringLiteral("runsEmptyText"));
     m_runsOverlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
-    m_content->addWidget(overlaid(m_runsTable, m_runsOverlay));
+    m_content->addWidget(testingOverlaid(m_runsTable, m_runsOverlay));
 }
 
 void BetaRunsView::buildTestsTab()
@@ -286,7 +275,7 @@ void BetaRunsView::buildTestsTab()
         betaMessage(QStringLiteral("checklist"), tr("No Named Tests"),
             tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."),
             newTest));
-    m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
+    m_content->addWidget(testingOverlaid(m_testsTable, m_testsOverlay));
 }
 
 void BetaRunsView::addTab(const QString &label, TabContent make)

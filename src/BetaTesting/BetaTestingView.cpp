@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -141,20 +140,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, empty);
 
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *headerBox = new QWidget;
-    headerBox->setLayout(header);
-    layout->addWidget(headerBox);
-    layout->addWidget(m_banner);
-    layout->addWidget(tableArea, 1);
+    testingListColumn(this, header, {m_banner}, testingOverlaid(m_table, m_overlay));
     new TestingToast(m_model.toast(), this);
 
     connect(&m_model, &BetaTestingModel::projectsChanged, this, &BetaWebappsList::sync);

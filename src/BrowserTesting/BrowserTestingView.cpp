@@ -16,7 +16,6 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -240,21 +239,8 @@ QWidget *BrowserTestingView::buildList()
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-
     auto *list = new QWidget;
-    auto *layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *headerBox = new QWidget;
-    headerBox->setLayout(header);
-    layout->addWidget(headerBox);
-    layout->addWidget(m_noticeBar);
-    layout->addWidget(tableArea, 1);
+    testingListColumn(list, header, {m_noticeBar}, testingOverlaid(m_table, m_overlay));
     return list;
 }
 

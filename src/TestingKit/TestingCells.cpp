@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -215,6 +216,29 @@ void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>
     }
     header->setMinimumSectionSize(smallest);
     header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+}
+
+QWidget *testingOverlaid(QWidget *table, QWidget *overlay)
+{
+    auto *area = new QWidget;
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(table, 0, 0);
+    grid->addWidget(overlay, 0, 0);
+    return area;
+}
+
+void testingListColumn(QWidget *page, QLayout *header, std::initializer_list<QWidget *> bars, QWidget *body)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *headerBox = new QWidget;
+    headerBox->setLayout(header);
+    layout->addWidget(headerBox);
+    for (QWidget *bar : bars)
+        layout->addWidget(bar);
+    layout->addWidget(body, 1);
 }
 
 QWidget *testingPushed(QWidget *page, NavPath &path)
