@@ -112,12 +112,7 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     bar->addWidget(create);
     bar->addWidget(m_run);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bannerBox);
-    layout->addWidget(split, 1);
-    layout->addLayout(bar);
+    BetaFlowsGeoViews::tabColumn(this, m_bannerBox, split, bar);
     new TestingToast(m_model->toast(), this);
 
     connect(m_model, &BetaFlowsModel::changed, this, &BetaConcurrentFlowsView::sync);
@@ -214,8 +209,7 @@ BetaFlowEditor *BetaConcurrentFlowsView::openEditor(std::optional<BetaFlow> flow
 {
     BetaFlowEditorModel *editing = m_model->edit(std::move(flow));
     auto *sheet = new BetaFlowEditor(*editing, this);
-    connect(sheet, &QDialog::finished, editing, &BetaSheetModel::sheetClosed);
-    sheet->open();
+    BetaFlowsGeoViews::openSheet(sheet, *editing);
     return sheet;
 }
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,22 @@ void tintLabel(QLabel *label, std::function<QColor()> color)
     };
     apply();
     QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, apply);
+}
+
+void tabColumn(QWidget *tab, QWidget *box, QWidget *body, QLayout *bar)
+{
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(box);
+    layout->addWidget(body, 1);
+    layout->addLayout(bar);
+}
+
+void openSheet(QDialog *sheet, BetaSheetModel &editing)
+{
+    QObject::connect(sheet, &QDialog::finished, &editing, &BetaSheetModel::sheetClosed);
+    sheet->open();
 }
 
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)

@@ -14,6 +14,7 @@ class QAbstractItemModel;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -52,6 +53,11 @@ template<class T> const T *firstListed(const QList<T> &list, const QSet<QString>
 
 // Sets a label's text colour now and again at every scheme change, as it lives.
 void tintLabel(QLabel *label, std::function<QColor()> color);
+
+// A tab's column: the banner's `box`, then `body` taking the height, then the `bar` of buttons.
+void tabColumn(QWidget *tab, QWidget *box, QWidget *body, QLayout *bar);
+// Opens `sheet` over its tab; `editing` hears when it closes.
+void openSheet(QDialog *sheet, BetaSheetModel &editing);
 
 // "Delete “name”?" with the destructive `action`; `remove` runs once it is chosen.
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove);

@@ -92,12 +92,7 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
     connect(add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     bar->addWidget(add);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bannerBox);
-    layout->addWidget(split, 1);
-    layout->addLayout(bar);
+    BetaFlowsGeoViews::tabColumn(this, m_bannerBox, split, bar);
 
     connect(m_model, &BetaGeoRegionsModel::changed, this, &BetaGeoRegionsView::sync);
     connect(m_model, &BetaGeoRegionsModel::comparisonChanged, this, &BetaGeoRegionsView::syncComparison);
@@ -254,8 +249,7 @@ BetaGeoRegionEditor *BetaGeoRegionsView::openEditor(std::optional<BetaGeoRegion>
 {
     BetaGeoRegionEditorModel *editing = m_model->edit(std::move(region));
     auto *sheet = new BetaGeoRegionEditor(*editing, this);
-    connect(sheet, &QDialog::finished, editing, &BetaSheetModel::sheetClosed);
-    sheet->open();
+    BetaFlowsGeoViews::openSheet(sheet, *editing);
     return sheet;
 }
 
