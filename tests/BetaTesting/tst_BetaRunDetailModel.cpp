@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "ListReplies.h"
 #include "TestRegistry.h"
 
 #include <QBuffer>
@@ -22,14 +23,6 @@ const QByteArray findingsReply = R"({"findings":[
   {"id":"crit","severity":"critical","title":"Checkout fails","category":"broken_link","url":"https:\/\/shop\/cart"},
   {"id":"cap","severity":"Critical","title":"Odd","description":"needle"}
 ]})";
-
-QStringList ids(const QList<BetaFinding> &findings)
-{
-    QStringList list;
-    for (const BetaFinding &f : findings)
-        list.append(f.id);
-    return list;
-}
 
 QByteArray runEvent(const QByteArray &type, const QByteArray &payload, const QByteArray &runId = R"("r/1")")
 {
@@ -79,7 +72,7 @@ private Q_SLOTS:
         RunReady f;
         QCOMPARE(f.page->run()->id, u"r/1"_s);
         QCOMPARE(f.page->project()->name, u"Shop"_s);
-        QCOMPARE(ids(f.page->visible()), (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
+        QCOMPARE(Test::idsOf(f.page->visible()), (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
         QCOMPARE(f.page->selection(), u"crit"_s);
         QVERIFY(!f.page->twoFA());
         QCoro::waitFor(f.page->reload());
@@ -201,21 +194,21 @@ private Q_SLOTS:
     {
         RunReady f;
         f.page->setReviewFilter(u"-1"_s);
-        QCOMPARE(ids(f.page->visible()), QStringList { u"low"_s });
+        QCOMPARE(Test::idsOf(f.page->visible()), QStringList { u"low"_s });
         f.page->setReviewFilter(u"0"_s);
-        QCOMPARE(ids(f.page->visible()), (QStringList { u"crit"_s, u"cap"_s }));
+        QCOMPARE(Test::idsOf(f.page->visible()), (QStringList { u"crit"_s, u"cap"_s }));
         f.page->setReviewFilter(u"all"_s);
         f.page->setSeverityFilter(u"critical"_s);
-        QCOMPARE(ids(f.page->visible()), QStringList { u"crit"_s });
+        QCOMPARE(Test::idsOf(f.page->visible()), QStringList { u"crit"_s });
         f.page->setSeverityFilter(u"all"_s);
         f.page->setSearch(u"copy"_s); // a label, other case
-        QCOMPARE(ids(f.page->visible()), QStringList { u"low"_s });
+        QCOMPARE(Test::idsOf(f.page->visible()), QStringList { u"low"_s });
         f.page->setSearch(u"needle"_s); // only in a description
         QVERIFY(f.page->visible().isEmpty());
         f.page->setSearch(u"Broken Link"_s); // the label, not the raw word
         QVERIFY(f.page->visible().isEmpty());
         f.page->setSearch(u"broken_link"_s);
-        QCOMPARE(ids(f.page->visible()), QStringList { u"crit"_s });
+        QCOMPARE(Test::idsOf(f.page->visible()), QStringList { u"crit"_s });
     }
 
     void failedStopSaysWhyAndStillReloads()

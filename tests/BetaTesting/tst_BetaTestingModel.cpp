@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "ListReplies.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 
@@ -22,14 +23,6 @@ const QByteArray webapps = R"({"projects":[
   {"id":"api","name":"api","url":"https:\/\/api.example.com","lastTestedAt":"2026-01-01T00:00:00Z","totalRuns":9},
   {"id":"shop","name":"Store","url":"https:\/\/shop.example.com","lastTestedAt":"2026-02-01T00:00:00Z","totalRuns":1}
 ]})";
-
-QStringList ids(const QList<BetaProject> &projects)
-{
-    QStringList list;
-    for (const BetaProject &p : projects)
-        list.append(p.id);
-    return list;
-}
 
 QByteArray progress(const QByteArray &status)
 {
@@ -68,7 +61,7 @@ private Q_SLOTS:
     void loadKeepsReplyOrderAndTheRowsOfTheLastGoodLoad()
     {
         BetaReady f;
-        QCOMPARE(ids(f.page.projects()), (QStringList { u"pet"_s, u"api"_s, u"shop"_s }));
+        QCOMPARE(Test::idsOf(f.page.projects()), (QStringList { u"pet"_s, u"api"_s, u"shop"_s }));
         QCOMPARE(f.page.subtitle(), u"3 webapps"_s);
         f.projects = FakeResponse::json(R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(f.page.reload());
@@ -81,9 +74,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("empty") << QByteArray(R"({"projects":[]})");
-        QTest::newRow("no member") << QByteArray("{}");
-        QTest::newRow("object") << QByteArray(R"({"projects":{"id":"a"}})");
-        QTest::newRow("array reply") << QByteArray(R"([{"id":"a"}])");
+        Test::addWrongShapeListRows("projects");
     }
     void repliesOfTheWrongShapeListNothing()
     {
@@ -133,10 +124,10 @@ private Q_SLOTS:
         f.projects = FakeResponse::json(R"({"projects":[{"id":"newest"}]})");
         QCoro::waitFor(f.page.reload());
         QTRY_VERIFY(firstDone);
-        QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"newest"_s });
         f.runner.release(0, FakeResponse::json(R"({"projects":[{"id":"stale"}]})"));
         QTest::qWait(50); // the stale reply changes nothing meanwhile
-        QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"newest"_s });
     }
 
     void deepLinksSelectWebappsAndReplaceTheStack()
@@ -187,16 +178,16 @@ private Q_SLOTS:
     void searchSortAndSelection()
     {
         BetaReady f;
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"shop"_s, u"api"_s, u"pet"_s })); // last tested first
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"api"_s, u"pet"_s })); // last tested first
         f.page.setSearch(u"SHOP"_s); // a name or a url, any case
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"shop"_s, u"pet"_s }));
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"pet"_s }));
         f.page.setSearch(QString());
         f.page.sortBy(BetaTestingModel::SortKey::Runs);
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"shop"_s, u"pet"_s, u"api"_s }));
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"pet"_s, u"api"_s }));
         f.page.sortBy(BetaTestingModel::SortKey::Runs);
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"api"_s, u"pet"_s, u"shop"_s }));
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"api"_s, u"pet"_s, u"shop"_s }));
         f.page.sortBy(BetaTestingModel::SortKey::Name); // code-point order: upper case first
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"pet"_s, u"shop"_s, u"api"_s }));
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"pet"_s, u"shop"_s, u"api"_s }));
 
         f.page.setSelection({ u"api"_s, u"shop"_s });
         QVERIFY(!f.page.selected());
@@ -261,7 +252,7 @@ private Q_SLOTS:
             f.runner.requests().first().rawPath, QByteArray("/api/beta-testing/projects/a%2F..%2Fb%3Fx"));
         QCOMPARE(f.page.selection(), QSet<QString> { u"c"_s });
         QCOMPARE(f.page.toast().text(), u"Deleted Odd"_s);
-        QCOMPARE(ids(f.page.projects()), QStringList { u"c"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"c"_s });
     }
 
     void failedDeleteKeepsEverythingAndSaysWhy()

@@ -1,5 +1,6 @@
 #include "AppModel/DeepLinks.h"
 #include "JsonFixture.h"
+#include "ListReplies.h"
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTestingFixture.h"
@@ -23,14 +24,6 @@ const QByteArray loadProjects = R"({"projects":[
   {"id":"web","name":"Web","archived":true,"lastRunAt":"2026-01-01T00:00:00Z","totalRuns":4},
   {"id":"shop","name":"Shop","workingDir":"shop","lastRunAt":"2026-02-01T00:00:00Z","totalRuns":9}
 ]})";
-
-QStringList ids(const QList<LoadTestProject> &projects)
-{
-    QStringList list;
-    for (const LoadTestProject &p : projects)
-        list.append(p.id);
-    return list;
-}
 
 QByteArray progress(const QByteArray &project, const QByteArray &status)
 {
@@ -62,7 +55,7 @@ private Q_SLOTS:
     void loadListsProjectsInReplyOrderAndKeepsThemOnFailure()
     {
         LoadReady f;
-        QCOMPARE(ids(f.page.projects()), (QStringList { u"api"_s, u"web"_s, u"shop"_s }));
+        QCOMPARE(Test::idsOf(f.page.projects()), (QStringList { u"api"_s, u"web"_s, u"shop"_s }));
         QCOMPARE(f.page.loadState(), LoadState::loaded());
         f.projects = FakeResponse::json(R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(f.page.reload());
@@ -76,9 +69,7 @@ private Q_SLOTS:
     void repliesOfTheWrongShapeListNothing_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("no member") << QByteArray("{}");
-        QTest::newRow("object") << QByteArray(R"({"projects":{"id":"a"}})");
-        QTest::newRow("array reply") << QByteArray(R"([{"id":"a"}])");
+        Test::addWrongShapeListRows("projects");
     }
     void repliesOfTheWrongShapeListNothing()
     {
@@ -95,16 +86,16 @@ private Q_SLOTS:
     void visibleRowsFollowArchivedSearchAndSort()
     {
         LoadReady f;
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"shop"_s, u"api"_s })); // last run, newest first
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"api"_s })); // last run, newest first
         QCOMPARE(f.page.subtitle(), u"2 projects"_s);
         f.page.setShowArchived(true);
-        QCOMPARE(ids(f.page.visible()), (QStringList { u"shop"_s, u"web"_s, u"api"_s }));
+        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"web"_s, u"api"_s }));
         f.page.setSort({ LoadTestingModel::SortKey::LastRun, Qt::AscendingOrder });
-        QCOMPARE(ids(f.page.visible()).first(), u"api"_s); // never run: oldest
+        QCOMPARE(Test::idsOf(f.page.visible()).first(), u"api"_s); // never run: oldest
         f.page.setSearch(u"staging"_s); // the target URL, any case
-        QCOMPARE(ids(f.page.visible()), QStringList { u"api"_s });
+        QCOMPARE(Test::idsOf(f.page.visible()), QStringList { u"api"_s });
         f.page.setSearch(u"SHO"_s);
-        QCOMPARE(ids(f.page.visible()), QStringList { u"shop"_s });
+        QCOMPARE(Test::idsOf(f.page.visible()), QStringList { u"shop"_s });
         f.page.setSearch(u"zzz"_s);
         QVERIFY(f.page.visible().isEmpty());
         QCOMPARE(f.page.emptyTitle(), u"No Matches"_s);
@@ -214,10 +205,10 @@ private Q_SLOTS:
         }(f.page, secondDone);
         QTRY_VERIFY(secondDone);
         QTRY_VERIFY(firstDone); // the first waiter ended with the newest load
-        QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"newest"_s });
         f.runner.release(0, FakeResponse::json(R"({"projects":[{"id":"stale"}]})"));
         QTest::qWait(50); // the stale reply changes nothing meanwhile
-        QCOMPARE(ids(f.page.projects()), QStringList { u"newest"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"newest"_s });
         QCOMPARE(f.page.loadState(), LoadState::loaded());
     }
 
@@ -243,7 +234,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.page.reload());
         f.runner.clearRequests();
         QCoro::waitFor(f.page.remove(f.page.projects().first()));
-        QCOMPARE(ids(f.page.projects()), QStringList { u"c"_s });
+        QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"c"_s });
         QCOMPARE(f.runner.requestCount(), 1);
         QCOMPARE(f.runner.lastRequest().rawPath, QByteArray("/api/load-testing/projects/a%2F..%2Fb"));
 

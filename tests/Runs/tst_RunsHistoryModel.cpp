@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "ListReplies.h"
 #include "RunsFixture.h"
 #include "TestRegistry.h"
 
@@ -13,14 +14,6 @@ using Test::runsReply;
 namespace {
 
 const QString firstPage = QStringLiteral("limit=50&order=desc&page=1&sortBy=startedAt");
-
-QStringList ids(const QList<WorkflowRun> &runs)
-{
-    QStringList out;
-    for (const WorkflowRun &run : runs)
-        out.append(run.id);
-    return out;
-}
 
 } // namespace
 
@@ -71,7 +64,7 @@ void tst_RunsHistoryModel::replyShapes()
     QVERIFY(f.start([reply](const FakeRequest &) { return FakeResponse::json(reply); }));
     f.model->start();
     QTRY_VERIFY(f.loaded());
-    QTEST(ids(f.model->runs()), "runs");
+    QTEST(Test::idsOf(f.model->runs()), "runs");
     QTEST(f.model->total(), "total");
     QTEST(f.model->totalPages(), "pages");
 }
@@ -87,7 +80,7 @@ void tst_RunsHistoryModel::pageBeyondTheLastIsClamped()
     f.model->setQuery(query);
     f.model->start();
     QTRY_COMPARE(f.runRequests().size(), 2);
-    QTRY_COMPARE(ids(f.model->runs()), QStringList { "p3" });
+    QTRY_COMPARE(Test::idsOf(f.model->runs()), QStringList { "p3" });
     QCOMPARE(f.runRequests(),
         (QStringList {
             "limit=50&order=desc&page=5&sortBy=startedAt", "limit=50&order=desc&page=3&sortBy=startedAt" }));
@@ -108,7 +101,7 @@ void tst_RunsHistoryModel::replyForAnOlderQueryIsDropped()
     QTRY_VERIFY(f.loaded());
     f.runner.server.release(0, FakeResponse::json(runsReply({ "old" })));
     QTest::qWait(50); // the stale reply changes nothing meanwhile
-    QCOMPARE(ids(f.model->runs()), QStringList { "new" });
+    QCOMPARE(Test::idsOf(f.model->runs()), QStringList { "new" });
     QCOMPARE(f.runRequests().last(), "limit=50&order=desc&page=1&sortBy=startedAt&status=failed");
 }
 
@@ -132,7 +125,7 @@ void tst_RunsHistoryModel::failureWithAndWithoutRows()
     up = false;
     f.model->reload();
     QTRY_VERIFY(f.model->state().isFailed());
-    QCOMPARE(ids(f.model->runs()), QStringList { "a" });
+    QCOMPARE(Test::idsOf(f.model->runs()), QStringList { "a" });
     QVERIFY(f.model->message() && f.model->message()->isError);
     QVERIFY(f.model->message()->text.startsWith("Couldn't refresh: "));
     QVERIFY(f.model->message()->text.contains("db locked"));
@@ -148,7 +141,7 @@ void tst_RunsHistoryModel::selectionKeepsOnlyListedRuns()
     f.model->setSelection({ "a", "b" });
     page = { "b", "c" };
     f.model->reload();
-    QTRY_COMPARE(ids(f.model->runs()), (QStringList { "b", "c" }));
+    QTRY_COMPARE(Test::idsOf(f.model->runs()), (QStringList { "b", "c" }));
     QCOMPARE(f.model->selection(), QSet<QString> { "b" });
 }
 
