@@ -282,16 +282,9 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     connect(m_table, &QTableView::doubleClicked, this,
         [this](const QModelIndex &index) { m_model->openRun(m_rows->idAt(index.row())); });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
-        const QModelIndex index = m_table->indexAt(position);
-        QSet<QString> ids;
-        if (index.isValid()) {
-            const QString id = m_rows->idAt(index.row());
-            ids = m_model->selection().contains(id) ? m_model->selection() : QSet<QString> { id };
-        }
-        QMenu menu;
-        fillRowMenu(menu, ids);
-        if (!menu.isEmpty())
-            menu.exec(m_table->viewport()->mapToGlobal(position));
+        appTestExecRowMenu(
+            m_table, position, m_model->selection(), [this](int row) { return m_rows->idAt(row); },
+            [this](QMenu &menu, const QSet<QString> &ids) { fillRowMenu(menu, ids); });
     });
     m_table->installEventFilter(new TableKeys(
         m_table,
@@ -437,8 +430,7 @@ void AppTestRunsView::syncSelectionToModel()
         if (m_rows->rowOf(id) < 0)
             ids.insert(id);
     }
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        ids.insert(m_rows->idAt(index.row()));
+    ids.unite(appTestSelectedIds(m_table, [this](int row) { return m_rows->idAt(row); }));
     m_model->setSelection(ids);
 }
 

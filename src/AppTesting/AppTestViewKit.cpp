@@ -65,6 +65,29 @@ void appTestSelectRows(
     table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+QSet<QString> appTestSelectedIds(QTableView *table, const std::function<QString(int)> &idAt)
+{
+    QSet<QString> ids;
+    for (const QModelIndex &index : table->selectionModel()->selectedRows())
+        ids.insert(idAt(index.row()));
+    return ids;
+}
+
+void appTestExecRowMenu(QTableView *table, const QPoint &position, const QSet<QString> &selection,
+    const std::function<QString(int)> &idAt, const std::function<void(QMenu &, const QSet<QString> &)> &fill)
+{
+    const QModelIndex index = table->indexAt(position);
+    QSet<QString> ids;
+    if (index.isValid()) {
+        const QString id = idAt(index.row());
+        ids = selection.contains(id) ? selection : QSet<QString> { id };
+    }
+    QMenu menu;
+    fill(menu, ids);
+    if (!menu.isEmpty())
+        menu.exec(table->viewport()->mapToGlobal(position));
+}
+
 QStringList appTestMenuTitles(QMenu &menu)
 {
     QStringList titles;

@@ -12,6 +12,7 @@
 
 class QMenu;
 class QPainter;
+class QPoint;
 class QRect;
 class QTableView;
 class QToolButton;
@@ -31,6 +32,14 @@ QRect paintStatusCapsule(QPainter *painter, const QRect &box, const QString &sta
 // Selects the whole rows of `ids` that `rowOf` finds (-1: not shown), and nothing else.
 void appTestSelectRows(
     QTableView *table, const QSet<QString> &ids, const std::function<int(const QString &)> &rowOf);
+
+// The ids of the table's selected rows, by `idAt` of each row.
+QSet<QString> appTestSelectedIds(QTableView *table, const std::function<QString(int)> &idAt);
+
+// Opens the row menu `fill` builds at `position`: it acts on the whole `selection` when the click lands
+// on a selected row, else on the clicked row alone (on nothing below the rows). An empty menu stays shut.
+void appTestExecRowMenu(QTableView *table, const QPoint &position, const QSet<QString> &selection,
+    const std::function<QString(int)> &idAt, const std::function<void(QMenu &, const QSet<QString> &)> &fill);
 
 // A menu's items as shown; a disabled item ends in " (disabled)", a divider is "".
 QStringList appTestMenuTitles(QMenu &menu);

@@ -296,16 +296,9 @@ QWidget *AppTestingView::buildRoot()
             m_model->open(*project);
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
-        const QModelIndex index = m_table->indexAt(position);
-        QSet<QString> ids;
-        if (index.isValid()) {
-            const QString id = m_rows->idAt(index.row());
-            ids = m_model->selection().contains(id) ? m_model->selection() : QSet<QString> { id };
-        }
-        QMenu menu;
-        fillMenu(menu, ids);
-        if (!menu.isEmpty())
-            menu.exec(m_table->viewport()->mapToGlobal(position));
+        appTestExecRowMenu(
+            m_table, position, m_model->selection(), [this](int row) { return m_rows->idAt(row); },
+            [this](QMenu &menu, const QSet<QString> &ids) { fillMenu(menu, ids); });
     });
     m_table->installEventFilter(new TableKeys(
         m_table,
@@ -441,10 +434,7 @@ void AppTestingView::syncSelectionToModel()
 {
     if (m_syncingSelection)
         return;
-    QSet<QString> ids;
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        ids.insert(m_rows->idAt(index.row()));
-    m_model->setSelection(ids);
+    m_model->setSelection(appTestSelectedIds(m_table, [this](int row) { return m_rows->idAt(row); }));
 }
 
 QStringList AppTestingView::menuTitles(const QSet<QString> &ids)
