@@ -2,6 +2,7 @@
 // The file panels and the clipboard an App Testing page model uses, injected by its view (the kit's save and
 // open panels) or by a test (a chooser over a temporary folder). Either may be left unset: the action then
 // counts as cancelled. Main thread; both are modal.
+#include "Runner/RunnerError.h"
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
@@ -24,5 +25,12 @@ struct AppTestFiles
     // Opens a local file with the desktop's default application.
     std::function<void(const QUrl &file)> openFile;
 };
+
+class TestingToastText;
+
+// Copies the share token of the runner's `reply` with `files` and says so on `toast`; the failure line
+// when the call failed or the reply held no token (the clipboard then keeps what it held).
+std::optional<QString> appTestCopyShareToken(
+    const std::expected<JSONValue, RunnerError> &reply, const AppTestFiles &files, TestingToastText &toast);
 
 } // namespace Pelorin

@@ -282,18 +282,8 @@ QCoro::Task<> AppTestReportModel::share()
     const auto reply = co_await get(m_runner, std::move(path), {});
     if (!self)
         co_return;
-    if (!reply) {
-        failAction(TestingText::failure(reply.error()));
-        co_return;
-    }
-    const std::optional<QString> token = (*reply)["token"].string();
-    if (!token) {
-        failAction(QStringLiteral("The runner didn't return a share token."));
-        co_return;
-    }
-    if (m_files.copyText)
-        m_files.copyText(*token);
-    m_toast.show(QStringLiteral("Share token copied (valid 7 days)"));
+    if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))
+        failAction(*failure);
 }
 
 } // namespace Pelorin
