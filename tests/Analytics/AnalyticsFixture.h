@@ -76,11 +76,6 @@ struct AnalyticsFixture : AppFixture
                 || request.path.startsWith(u"/api/runs");
         return n;
     }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

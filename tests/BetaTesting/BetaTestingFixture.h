@@ -51,11 +51,6 @@ struct BetaTestingFixture : AppFixture
             n += request.method == method && request.rawPath == rawPath;
         return n;
     }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

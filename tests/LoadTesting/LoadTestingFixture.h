@@ -77,11 +77,6 @@ struct LoadTestingFixture : AppFixture
                 return request;
         return {};
     }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

@@ -87,11 +87,6 @@ struct LogsFixture : AppFixture
         return found;
     }
     QList<FakeRequest> pages() const { return sent("GET", "/api/agent-logs"); }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

@@ -58,11 +58,6 @@ struct NotificationsFixture : AppFixture
             n += request.method == "GET" && request.rawPath == "/api/notifications";
         return n;
     }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

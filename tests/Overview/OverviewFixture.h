@@ -77,11 +77,6 @@ struct OverviewFixture : AppFixture
             n += request.path == path && (withQuery.isEmpty() || !request.queryValue(withQuery).isNull());
         return n;
     }
-
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
 };
 
 } // namespace Pelorin::Test

@@ -83,11 +83,6 @@ struct RecordingsFixture : AppFixture
         return found;
     }
 
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
-
     // One colour, encoded in `format` ("PNG", "JPEG", "WEBP").
     static QByteArray image(QColor color, QSize size = { 8, 6 }, const char *format = "PNG")
     {

@@ -70,6 +70,12 @@ struct AppFixture
         QTRY_VERIFY(model->events().state() == EventStream::State::connected);
         QTRY_COMPARE(runner.connectedClients(), 1);
     }
+
+    // `event` pushed to the page as the runner's event socket sends it.
+    void pushEvent(const QByteArray &event)
+    {
+        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
+    }
 };
 
 inline void saveShot(QWidget &widget, const QString &name)

@@ -93,11 +93,6 @@ struct TestingPagesFixture : AppFixture
     }
     bool isHeld(const QString &key) const { return heldIndex(key) >= 0; }
 
-    void pushEvent(const QByteArray &event)
-    {
-        runner.sendText(QString::fromUtf8("{\"type\":\"event\",\"event\":" + event + "}"));
-    }
-
 private:
     // The run lists the application model polls whatever page is open.
     static QStringList activeLists()
