@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestAnalyticsModel.h"
 
+#include "AppTesting/AppTestCoverageRows.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
@@ -273,14 +274,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadCoverage()
         m_runner, analyticsPath(QStringLiteral("coverage"), *m_projectId), m_lifetime.token());
     if (!self || generation != m_coverageGeneration)
         co_return;
-    if (!reply) {
-        m_coverageState = WFRunner::isCancellation(reply.error())
-            ? LoadState::idle()
-            : LoadState::failed(TestingText::failure(reply.error()));
-    } else {
-        m_coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);
-        m_coverageState = LoadState::loaded();
-    }
+    AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
     Q_EMIT coverageChanged();
 }
 

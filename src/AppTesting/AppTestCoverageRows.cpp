@@ -1,6 +1,22 @@
 #include "AppTesting/AppTestCoverageRows.h"
 
+#include "TestingKit/TestingRules.h"
+#include "Workflows/WFRunner.h"
+
 namespace Pelorin::AppTestCoverageRows {
+
+void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppTestCoverage> &coverage,
+    LoadState &state)
+{
+    if (!reply) {
+        state = WFRunner::isCancellation(reply.error())
+            ? LoadState::idle()
+            : LoadState::failed(TestingText::failure(reply.error()));
+        return;
+    }
+    coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);
+    state = LoadState::loaded();
+}
 
 NamedColor gaugeTint(double percent)
 {

@@ -2,11 +2,16 @@
 // What the route coverage section shows of a project's coverage: the gauge's tint, the caption,
 // the routes of a filter (reply order, at most 200 rows) and each route's mark and detail. Pure
 // functions; any thread.
+#include "Runner/RunnerError.h"
+#include "Shared/JSONValue.h"
+#include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
 #include "TestingKit/AppTestStats.h"
 
 #include <QList>
 #include <QString>
+#include <expected>
+#include <optional>
 
 namespace Pelorin::AppTestCoverageRows {
 
@@ -20,6 +25,11 @@ struct Mark
     NamedColor tint;
     QString tooltip;
 };
+
+// The runner's coverage reply into `coverage` and `state`; a cancelled call leaves the state idle and a
+// failed one keeps the coverage shown before.
+void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppTestCoverage> &coverage,
+    LoadState &state);
 
 NamedColor gaugeTint(double percent); // green from 0.7, else orange
 QString caption(const AppTestCoverage &coverage); // "12 routes · next"

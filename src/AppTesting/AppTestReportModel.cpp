@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestReportModel.h"
 
+#include "AppTesting/AppTestCoverageRows.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
@@ -233,14 +234,7 @@ QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
     const auto reply = co_await get(m_runner, std::move(path), m_lifetime.token());
     if (!self || generation != m_coverageGeneration)
         co_return;
-    if (!reply) {
-        m_coverageState = WFRunner::isCancellation(reply.error())
-            ? LoadState::idle()
-            : LoadState::failed(TestingText::failure(reply.error()));
-    } else {
-        m_coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);
-        m_coverageState = LoadState::loaded();
-    }
+    AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
     Q_EMIT coverageChanged();
 }
 
