@@ -72,7 +72,8 @@ private Q_SLOTS:
         RunReady f;
         QCOMPARE(f.page->run()->id, u"r/1"_s);
         QCOMPARE(f.page->project()->name, u"Shop"_s);
-        QCOMPARE(Test::idsOf(f.page->visible()), (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
+        QCOMPARE(Test::idsOf(f.page->visible()),
+            (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
         QCOMPARE(f.page->selection(), u"crit"_s);
         QVERIFY(!f.page->twoFA());
         QCoro::waitFor(f.page->reload());

@@ -178,7 +178,8 @@ private Q_SLOTS:
     void searchSortAndSelection()
     {
         BetaReady f;
-        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"api"_s, u"pet"_s })); // last tested first
+        QCOMPARE(Test::idsOf(f.page.visible()),
+            (QStringList { u"shop"_s, u"api"_s, u"pet"_s })); // last tested first
         f.page.setSearch(u"SHOP"_s); // a name or a url, any case
         QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"pet"_s }));
         f.page.setSearch(QString());

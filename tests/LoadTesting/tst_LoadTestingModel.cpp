@@ -86,7 +86,8 @@ private Q_SLOTS:
     void visibleRowsFollowArchivedSearchAndSort()
     {
         LoadReady f;
-        QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"api"_s })); // last run, newest first
+        QCOMPARE(
+            Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"api"_s })); // last run, newest first
         QCOMPARE(f.page.subtitle(), u"2 projects"_s);
         f.page.setShowArchived(true);
         QCOMPARE(Test::idsOf(f.page.visible()), (QStringList { u"shop"_s, u"web"_s, u"api"_s }));
