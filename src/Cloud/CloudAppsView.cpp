@@ -88,7 +88,12 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     connect(m_model, &CloudPageLoad::rangeChanged, this, &CloudAppsView::syncContent);
     connect(m_model, &CloudAppsModel::overviewChanged, this, [this] {
         rebuildDashboard();
-        syncContent();
+        // The first overview builds every chart while the spinner still shows; laying them out
+        // waits for the next turn, so the two halves are two short steps instead of one long one.
+        if (m_content->currentWidget() == m_loaded)
+            syncContent();
+        else
+            QMetaObject::invokeMethod(this, &CloudAppsView::syncContent, Qt::QueuedConnection);
     });
     connect(m_model, &CloudAppsModel::filterChanged, this, &CloudAppsView::syncContent);
     installAutoRefresh(
