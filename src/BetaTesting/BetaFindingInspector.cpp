@@ -301,8 +301,10 @@ void BetaFindingInspector::sync()
     setEnabled(f != nullptr);
     const BetaFinding shown = f ? *f : BetaFinding {};
     if (m_severity->text() != capitalised(shown.severity)) {
-        Capsule *badge = makeSeverityBadge(shown.severity);
+        Capsule *badge = makeSeverityBadge(shown.severity, this);
         delete m_top->replaceWidget(m_severity, badge);
+        // Hidden now, or a queued show paints it until the deferred delete, at a size no layout set.
+        m_severity->hide();
         m_severity->deleteLater();
         m_severity = badge;
     }

@@ -10,6 +10,7 @@
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
+#include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/LoadingOverlay.h"
 
@@ -264,6 +265,28 @@ private Q_SLOTS:
         QCOMPARE(view.assigneeField()->text(), u"Cy"_s);
         f.findings.setFindings({});
         QVERIFY(!view.isEnabled()); // gone: nothing to act on
+    }
+
+    // A finding of another severity swaps the badge: the one it replaces leaves the screen at once,
+    // even when the swap happens twice before the event loop runs.
+    void severityBadgeSwapsLeaveNoStrayBadge()
+    {
+        Inspecting f(R"({"id":"f/1","severity":"critical"})");
+        f.findings.setFindings({ findingOf(R"({"id":"f/1","severity":"critical"})"),
+            findingOf(R"({"id":"f/2","severity":"high"})"), findingOf(R"({"id":"f/3","severity":"low"})") });
+        BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFinding(u"f/2"_s);
+        view.setFinding(u"f/3"_s);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (Capsule *badge : view.findChildren<Capsule *>())
+            if (badge->isVisible() && !badge->text().isEmpty())
+                shown.append(badge->text() + u' ' + QString::number(badge->height()));
+        const int height = std::unique_ptr<Capsule>(makeSeverityBadge(u"low"_s))->sizeHint().height();
+        QCOMPARE(shown, QStringList { u"Low "_s + QString::number(height) });
     }
 
     void fileMenuFollowsTheKeysAndTheFiling()
