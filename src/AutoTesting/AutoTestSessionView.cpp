@@ -42,10 +42,17 @@ void sessionClear(QLayout *layout)
 // The icon of a phase status: a spinner while it runs.
 QWidget *sessionPhaseIcon(const QString &status)
 {
-    if (status == u"running")
-        return new BusyIndicator(14);
+    constexpr int column = 18; // the same for the spinner, so every phase's title lines up
+    if (status == u"running") {
+        auto *holder = new QWidget;
+        holder->setFixedWidth(column);
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new BusyIndicator(14), 0, Qt::AlignLeft | Qt::AlignTop);
+        return holder;
+    }
     auto *icon = new QLabel;
-    icon->setFixedWidth(18);
+    icon->setFixedWidth(column);
     QString symbol = QStringLiteral("circle");
     QColor tint = Theme::tertiaryLabel();
     if (status == u"done") {

@@ -60,6 +60,9 @@ private Q_SLOTS:
         view.urlField()->setText(u"github.com/acme/shop"_s);
         QVERIFY(view.startButton()->isEnabled());
         QVERIFY(view.tokenField()->isVisible());
+        view.resize(730, 600); // the page beside the sidebar in the smallest window
+        QTRY_VERIFY(view.tokenField()->width()
+            >= view.tokenField()->fontMetrics().horizontalAdvance(view.tokenField()->placeholderText()) + 8);
         std::unique_ptr<QMenu> menu(view.makeMenu({ u"s1"_s }, &view));
         QCOMPARE(menu->actions().last()->isEnabled(), false); // Delete… of a running session
         autoShots(view, u"auto-sessions"_s);
@@ -98,6 +101,18 @@ private Q_SLOTS:
             { { u"sessionId"_s, u"s1"_s }, { u"level"_s, u"success"_s }, { u"message"_s, u"Done"_s } }));
         QCOMPARE(view.activity()->model()->rowCount(), 31);
         QTRY_COMPARE(bar->value(), bar->maximum()); // and stays there
+        // The running phase's spinner takes the icons' column: the titles line up. (The status
+        // tile above says "Scan the app" too: the lowest label is the phase's.)
+        QSet<int> titleLefts;
+        for (const QString &title : { u"Analyze input"_s, u"Scan the app"_s, u"Create projects"_s }) {
+            QPoint lowest(0, -1);
+            for (QLabel *label : view.findChildren<QLabel *>())
+                if (const QPoint at = label->mapTo(&view, QPoint(0, 0));
+                    label->text() == title && at.y() > lowest.y())
+                    lowest = at;
+            titleLefts.insert(lowest.x());
+        }
+        QCOMPARE(titleLefts.size(), 1);
         autoShots(view, u"auto-session"_s);
     }
 };
