@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaFlowsGeoTables.h"
 #include "BetaTesting/BetaFlowsGeoViews.h"
 #include "BetaTesting/BetaFlowsModel.h"
+#include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/BucketLabel.h"
 #include "Shared/NavPath.h"

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QTableView;
 class QToolButton;
@@ -61,8 +62,8 @@ private:
     QToolButton *m_archived = nullptr;
     RefreshButton *m_refresh = nullptr;
     QWidget *m_emptyNew = nullptr;
-    class QLabel *m_emptyTitle = nullptr;
-    class QLabel *m_emptyText = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
 };
 
 } // namespace Pelorin
