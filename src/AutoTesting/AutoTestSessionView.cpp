@@ -10,10 +10,10 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -232,11 +232,7 @@ QWidget *AutoTestSessionView::buildActivity()
     m_noActivityText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_noActivityText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_activity, 0, 0);
-    grid->addWidget(m_noActivity, 0, 0);
+    auto *area = overlaid(m_activity, m_noActivity);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

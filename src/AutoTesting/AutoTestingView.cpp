@@ -163,7 +163,7 @@ QWidget *AutoTestingView::buildList()
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
     auto *list = new QWidget;
-    testingListColumn(list, header, { form, separatorLine() }, testingOverlaid(m_table, m_overlay));
+    testingListColumn(list, header, { form, separatorLine() }, overlaid(m_table, m_overlay));
     return list;
 }
 

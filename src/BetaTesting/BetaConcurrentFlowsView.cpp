@@ -73,7 +73,7 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
             tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
                "while a user views — and catch race conditions."),
             newFlow));
-    QWidget *flowsArea = testingOverlaid(m_table, m_overlay);
+    QWidget *flowsArea = overlaid(m_table, m_overlay);
     flowsArea->setMinimumWidth(300);
 
     m_runsPane = new QStackedWidget;

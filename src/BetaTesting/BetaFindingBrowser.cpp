@@ -8,11 +8,11 @@
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -88,12 +88,8 @@ BetaFindingBrowser::BetaFindingBrowser(
     m_empty->layout()->setAlignment(m_emptyText, Qt::Alignment());
     m_emptyText->setMaximumWidth(QWIDGETSIZE_MAX);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *tableArea = new QWidget;
+    auto *tableArea = overlaid(m_table, m_empty);
     tableArea->setMinimumWidth(340);
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_empty, 0, 0);
 
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);

@@ -16,7 +16,6 @@
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,11 +262,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
         betaMessage(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
             tr("Discuss the finding with your team.")));
-    auto *listBox = new QWidget;
-    auto *stack = new QGridLayout(listBox);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(scroll, 0, 0);
-    stack->addWidget(m_overlay, 0, 0);
+    auto *listBox = overlaid(scroll, m_overlay);
 
     m_error = textLabel(QString(), 0.85, QFont::Normal, Theme::color(NamedColor::Red));
     m_error->setObjectName(QStringLiteral("commentError"));

@@ -75,7 +75,7 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
             tr("Add regions with a proxy, locale and time zone, then start a geo-distributed run to compare "
                "findings and load times."),
             emptyAdd));
-    QWidget *tableArea = testingOverlaid(m_table, m_overlay);
+    QWidget *tableArea = overlaid(m_table, m_overlay);
     tableArea->setMinimumHeight(160);
 
     auto *split = new QSplitter(Qt::Vertical);

@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -100,11 +99,7 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     failureTitle->setText(tr("Couldn't load the queue"));
     m_failure->setAutoFillBackground(true);
 
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_browser, 0, 0);
-    grid->addWidget(m_failure, 0, 0);
+    auto *body = overlaid(m_browser, m_failure);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +259,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     QWidget *empty = betaMessage(QStringLiteral("checkmark.seal"), tr("No open findings"), QString());
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
-    QWidget *tableArea = testingOverlaid(m_table, m_overlay);
+    QWidget *tableArea = overlaid(m_table, m_overlay);
 
     m_report = new QWidget;
     auto *reportLayout = new QVBoxLayout(m_report);

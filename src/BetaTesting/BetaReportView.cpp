@@ -25,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -248,11 +247,7 @@ QWidget *BetaReportView::findingsTab()
     });
     m_noFindings = betaMessage(QStringLiteral("checkmark.seal"), tr("No findings"), QString());
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_noFindings, 0, 0);
+    auto *tableArea = overlaid(m_table, m_noFindings);
     tableLayout->addWidget(tableArea, 1);
 
     m_inspector = new QWidget;

@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -485,11 +484,7 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     m_emptyTable->setObjectName(QStringLiteral("emptyTable"));
     m_emptyTitle = emptyTitle;
     m_emptyIcon = m_emptyTable->findChild<QLabel *>();
-    auto *tableBox = new QWidget;
-    auto *tableGrid = new QGridLayout(tableBox);
-    tableGrid->setContentsMargins(0, 0, 0, 0);
-    tableGrid->addWidget(m_table, 0, 0);
-    tableGrid->addWidget(m_emptyTable, 0, 0);
+    auto *tableBox = overlaid(m_table, m_emptyTable);
     leftColumn->addWidget(tableBox, 1);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaRunDetailView::syncEmpty);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &BetaRunDetailView::syncEmpty);

@@ -226,7 +226,7 @@ void BetaRunsView::buildRunsTab()
     m_runsEmptyText->setObjectName(QStringLiteral("runsEmptyText"));
     m_runsOverlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
-    m_content->addWidget(testingOverlaid(m_runsTable, m_runsOverlay));
+    m_content->addWidget(overlaid(m_runsTable, m_runsOverlay));
 }
 
 void BetaRunsView::buildTestsTab()
@@ -275,7 +275,7 @@ void BetaRunsView::buildTestsTab()
         betaMessage(QStringLiteral("checklist"), tr("No Named Tests"),
             tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."),
             newTest));
-    m_content->addWidget(testingOverlaid(m_testsTable, m_testsOverlay));
+    m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
 }
 
 void BetaRunsView::addTab(const QString &label, TabContent make)

@@ -140,7 +140,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, empty);
 
-    testingListColumn(this, header, { m_banner }, testingOverlaid(m_table, m_overlay));
+    testingListColumn(this, header, { m_banner }, overlaid(m_table, m_overlay));
     new TestingToast(m_model.toast(), this);
 
     connect(&m_model, &BetaTestingModel::projectsChanged, this, &BetaWebappsList::sync);

@@ -378,12 +378,7 @@ QWidget *BrowserProjectView::buildRuns()
     connect(start, &QPushButton::clicked, this, [this] { showRunSheet(m_runSuite); });
     m_noRuns = projectEmpty(QStringLiteral("play.circle"), tr("No Runs Yet"),
         tr("Start a smoke test, a visual check or a full regression."), start);
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_runs, 0, 0);
-    grid->addWidget(m_noRuns, 0, 0);
-    return area;
+    return overlaid(m_runs, m_noRuns);
 }
 
 QWidget *BrowserProjectView::buildSuites()
@@ -402,12 +397,7 @@ QWidget *BrowserProjectView::buildSuites()
     m_noSuites = projectEmpty(QStringLiteral("sparkles"), tr("No AI Suites"),
         tr("Let AI scan the app, read the repository or a diff, and write smoke or regression scenarios."),
         generate);
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(scroll, 0, 0);
-    grid->addWidget(m_noSuites, 0, 0);
-    return area;
+    return overlaid(scroll, m_noSuites);
 }
 
 void BrowserProjectView::syncHeader()

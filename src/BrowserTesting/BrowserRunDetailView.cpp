@@ -11,10 +11,10 @@
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -207,11 +207,7 @@ QWidget *BrowserRunDetailView::buildResults()
     m_noResultsText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_noResultsText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_results, 0, 0);
-    grid->addWidget(m_noResults, 0, 0);
+    auto *tableArea = overlaid(m_results, m_noResults);
 
     m_side = new QScrollArea;
     m_side->setWidgetResizable(true);

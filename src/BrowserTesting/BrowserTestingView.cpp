@@ -240,7 +240,7 @@ QWidget *BrowserTestingView::buildList()
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
     auto *list = new QWidget;
-    testingListColumn(list, header, { m_noticeBar }, testingOverlaid(m_table, m_overlay));
+    testingListColumn(list, header, { m_noticeBar }, overlaid(m_table, m_overlay));
     return list;
 }
 

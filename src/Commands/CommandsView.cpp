@@ -16,7 +16,6 @@
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,11 +117,7 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, emptyView);
 
-    auto *listPane = new QWidget;
-    auto *stack = new QGridLayout(listPane);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_tree, 0, 0);
-    stack->addWidget(m_overlay, 0, 0);
+    auto *listPane = overlaid(m_tree, m_overlay);
     listPane->setMinimumWidth(commandsListMinimum);
     listPane->setMaximumWidth(commandsListMaximum);
 

@@ -17,7 +17,6 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,11 +103,7 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
-    auto *body = new QWidget;
-    auto *area = new QGridLayout(body);
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(m_table, 0, 0);
-    area->addWidget(m_overlay, 0, 0);
+    auto *body = overlaid(m_table, m_overlay);
     m_frame->setBody(body);
 
     m_stack

@@ -13,7 +13,6 @@
 #include "Widgets/Theme.h"
 
 #include <QActionGroup>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -124,11 +123,7 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->refresh()); }, emptyView);
 
-    auto *listArea = new QWidget;
-    auto *stack = new QGridLayout(listArea);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_tree, 0, 0);
-    stack->addWidget(m_overlay, 0, 0);
+    auto *listArea = overlaid(m_tree, m_overlay);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

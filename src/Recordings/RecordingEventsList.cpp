@@ -7,7 +7,6 @@
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,11 +171,7 @@ RecordingEventsList::RecordingEventsList(QWidget *parent)
     emptyColumn->addStretch(1);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto *listPane = new QWidget;
-    auto *grid = new QGridLayout(listPane);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_list, 0, 0);
-    grid->addWidget(m_empty, 0, 0);
+    auto *listPane = overlaid(m_list, m_empty);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

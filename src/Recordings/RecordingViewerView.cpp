@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -466,11 +465,7 @@ RecordingViewerView::RecordingViewerView(
         + tr("Add a note to the frame on screen with the note button under the scrubber."));
     m_notesEmpty->setAlignment(Qt::AlignCenter);
     m_notesEmpty->setWordWrap(true);
-    auto *notesPane = new QWidget;
-    auto *notesGrid = new QGridLayout(notesPane);
-    notesGrid->setContentsMargins(0, 0, 0, 0);
-    notesGrid->addWidget(m_notes, 0, 0);
-    notesGrid->addWidget(m_notesEmpty, 0, 0);
+    auto *notesPane = overlaid(m_notes, m_notesEmpty);
     auto *inspector = new QTabWidget;
     m_inspector = inspector;
     inspector->setMinimumWidth(280);
@@ -490,11 +485,7 @@ RecordingViewerView::RecordingViewerView(
     split->setStretchFactor(0, 1);
 
     m_overlay = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { detach(m_model->loadAll()); });
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(split, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    auto *body = overlaid(split, m_overlay);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

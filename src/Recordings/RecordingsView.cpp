@@ -23,7 +23,6 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -254,11 +253,7 @@ QWidget *RecordingsView::buildList()
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, empty);
 
-    auto *tablePane = new QWidget;
-    auto *grid = new QGridLayout(tablePane);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    auto *tablePane = overlaid(m_table, m_overlay);
 
     auto *footer = new RecordingsFooter;
     auto *footerRow = new QHBoxLayout(footer);

@@ -13,7 +13,6 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -85,11 +84,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     empty->setAlignment(Qt::AlignCenter);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->reload(); }, empty);
-    auto *listPane = new QWidget;
-    auto *listStack = new QGridLayout(listPane);
-    listStack->setContentsMargins(0, 0, 0, 0);
-    listStack->addWidget(m_list, 0, 0);
-    listStack->addWidget(m_overlay, 0, 0);
+    auto *listPane = overlaid(m_list, m_overlay);
     listPane->setMinimumWidth(runnerListMinimum);
     listPane->setMaximumWidth(runnerListMaximum);
 

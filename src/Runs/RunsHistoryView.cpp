@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,11 +361,7 @@ QWidget *RunsHistoryView::buildBody()
     connect(&m_model, &RunsHistoryModel::queryChanged, emptyStack,
         [this, emptyStack] { emptyStack->setCurrentIndex(m_model.query().isFiltered() ? 1 : 0); });
 
-    auto *tableArea = new QWidget;
-    auto *grid = new QGridLayout(tableArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    auto *tableArea = overlaid(m_table, m_overlay);
     tableArea->setMinimumWidth(380);
 
     m_detail = new QWidget;

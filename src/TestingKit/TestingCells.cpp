@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -216,16 +215,6 @@ void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>
     }
     header->setMinimumSectionSize(smallest);
     header->setSectionResizeMode(stretch, QHeaderView::Stretch);
-}
-
-QWidget *testingOverlaid(QWidget *table, QWidget *overlay)
-{
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(table, 0, 0);
-    grid->addWidget(overlay, 0, 0);
-    return area;
 }
 
 void testingListColumn(QWidget *page, QLayout *header, std::initializer_list<QWidget *> bars, QWidget *body)

@@ -41,8 +41,6 @@ QTableView *testingTable(QWidget *parent = nullptr);
 // Sets the columns' widths: minimum and ideal per column; the last given `stretch` takes the rest.
 void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>> widths, int stretch);
 
-// `table` with `overlay` (its loading, error and empty states) laid over the same cell.
-QWidget *testingOverlaid(QWidget *table, QWidget *overlay);
 // A list page's column in `page`: the `header` row, then `bars` (notices, forms, rules), then `body`
 // taking the height left.
 void testingListColumn(QWidget *page, QLayout *header, std::initializer_list<QWidget *> bars, QWidget *body);

@@ -6,7 +6,6 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,11 +34,7 @@ TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orie
     QHBoxLayout *header = pageHeader(title, m_subtitle, { m_stop, refreshButton }, &m_title);
 
     m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, refresh);
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_content, 0, 0);
-    grid->addWidget(m_loading, 0, 0);
+    auto *body = overlaid(m_content, m_loading);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->addLayout(header);

@@ -3,6 +3,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -118,6 +119,16 @@ void BusyIndicator::hideEvent(QHideEvent *)
     if (m_timer)
         killTimer(m_timer);
     m_timer = 0;
+}
+
+QWidget *overlaid(QWidget *under, QWidget *overlay)
+{
+    auto *area = new QWidget;
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(under, 0, 0);
+    grid->addWidget(overlay, 0, 0);
+    return area;
 }
 
 } // namespace Pelorin

@@ -60,4 +60,8 @@ private:
     int m_timer = 0;
 };
 
+// `overlay` laid over `under` in one box that both fill: a table with its loading overlay, a list with
+// its empty view.
+QWidget *overlaid(QWidget *under, QWidget *overlay);
+
 } // namespace Pelorin

@@ -12,7 +12,6 @@
 #include "Widgets/TileGrid.h"
 #include "Workflows/WFTagViews.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,11 +215,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->load(); }, empty);
 
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(scroll, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    auto *area = overlaid(scroll, m_overlay);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,6 @@
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -409,12 +408,7 @@ QWidget *WorkflowsLibraryPane::tableArea()
     m_table = new WorkflowsTableView(m_model, m_actions.fillRowMenu);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.reload(); }, emptyView());
-    auto *area = new QWidget;
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-    return area;
+    return overlaid(m_table, m_overlay);
 }
 
 QList<WFTagChip *> WorkflowsLibraryPane::chips() const
