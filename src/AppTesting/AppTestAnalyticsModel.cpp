@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestAnalyticsModel.h"
 
 #include "AppTesting/AppTestCoverageRows.h"
+#include "AppTesting/AppTestRequests.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
@@ -14,14 +15,6 @@
 namespace Pelorin {
 
 namespace {
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> analyticsGet(
-    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
-{
-    HttpRequest request { .path = std::move(path) };
-    request.cancel = std::move(cancel);
-    co_return co_await WFRunner::send(runner, std::move(request));
-}
 
 UrlPath analyticsPath(const QString &kind, const QString &projectId = {})
 {
@@ -201,10 +194,10 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
     const WFRunnerLink runner = m_runner;
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     calls.push_back([runner](CancellationToken cancel) {
-        return analyticsGet(runner, analyticsPath(QStringLiteral("summary")), cancel);
+        return AppTestRequests::get(runner, analyticsPath(QStringLiteral("summary")), cancel);
     });
     calls.push_back([runner](CancellationToken cancel) {
-        return analyticsGet(
+        return AppTestRequests::get(
             runner, UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") }), cancel);
     });
     auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
@@ -248,7 +241,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     for (const char *kind : { "sparklines", "heatmap", "flakiness" }) {
         calls.push_back([runner, path = analyticsPath(QString::fromLatin1(kind), project)](
-                            CancellationToken cancel) { return analyticsGet(runner, path, cancel); });
+                            CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     }
     auto outcomes = co_await allOf(std::move(calls), std::move(cancel));
     if (!self || m_projectId != project)
@@ -270,7 +263,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadCoverage()
     const quint64 generation = ++m_coverageGeneration;
     m_coverageState = LoadState::loading();
     Q_EMIT coverageChanged();
-    const auto reply = co_await analyticsGet(
+    const auto reply = co_await AppTestRequests::get(
         m_runner, analyticsPath(QStringLiteral("coverage"), *m_projectId), m_lifetime.token());
     if (!self || generation != m_coverageGeneration)
         co_return;

@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestReportModel.h"
 
 #include "AppTesting/AppTestCoverageRows.h"
+#include "AppTesting/AppTestRequests.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
@@ -24,14 +25,6 @@ QString durationCell(const std::optional<double> &ms)
     if (!ms || !std::isfinite(*ms))
         return {};
     return QString::number(saturatingInt64(std::trunc(*ms)));
-}
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> get(
-    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
-{
-    HttpRequest request { .path = std::move(path) };
-    request.cancel = std::move(cancel);
-    co_return co_await WFRunner::send(runner, std::move(request));
 }
 
 // The results, read on a worker thread: thousands of them would hold the window for a while.
@@ -186,8 +179,8 @@ QCoro::Task<> AppTestReportModel::load()
     setLoadState(LoadState::loading());
     const WFRunnerLink runner = m_runner;
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back(
-        [runner, path = runPath()](CancellationToken cancel) { return get(runner, path, cancel); });
+    calls.push_back([runner, path = runPath()](
+                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     auto results = std::make_shared<QList<AppTestResult>>();
     calls.push_back([runner, path = runPath({ QStringLiteral("results") }), results](
                         CancellationToken cancel) { return fetchResults(runner, path, cancel, results); });
@@ -209,7 +202,7 @@ QCoro::Task<> AppTestReportModel::load()
 
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("sparklines"), m_run->projectId });
-    const auto trend = co_await get(runner, std::move(trendPath), m_lifetime.token());
+    const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), m_lifetime.token());
     if (!self || generation != m_generation || !trend)
         co_return;
     QList<double> values;
@@ -231,7 +224,7 @@ QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
     Q_EMIT coverageChanged();
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("coverage"), projectId });
-    const auto reply = co_await get(m_runner, std::move(path), m_lifetime.token());
+    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), m_lifetime.token());
     if (!self || generation != m_coverageGeneration)
         co_return;
     AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
@@ -273,7 +266,7 @@ QCoro::Task<> AppTestReportModel::share()
 {
     QPointer self(this);
     UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("share-token") });
-    const auto reply = co_await get(m_runner, std::move(path), {});
+    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), {});
     if (!self)
         co_return;
     if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))

@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestRunDetailModel.h"
 
 #include "AppModel/AppModel.h"
+#include "AppTesting/AppTestRequests.h"
 #include "AppTesting/AppTestRunsModel.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
@@ -27,14 +28,6 @@ const QString detailNoExplanation = QStringLiteral(
 JSONValue detailEmptyObject()
 {
     return JSONValue::object(QList<JSONValue::Member>());
-}
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> detailGet(
-    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
-{
-    HttpRequest request { .path = std::move(path) };
-    request.cancel = std::move(cancel);
-    co_return co_await WFRunner::send(runner, std::move(request));
 }
 
 // Live steps sorted the most advanced first.
@@ -347,10 +340,10 @@ QCoro::Task<> AppTestRunDetailModel::load()
     setLoadState(LoadState::loading());
     const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back(
-        [runner, path = runPath()](CancellationToken cancel) { return detailGet(runner, path, cancel); });
+    calls.push_back([runner, path = runPath()](
+                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
-                        CancellationToken cancel) { return detailGet(runner, path, cancel); });
+                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
     if (!self || generation != m_generation)
         co_return;
@@ -398,7 +391,7 @@ QCoro::Task<> AppTestRunDetailModel::load()
         co_return;
     const QString projectId = m_run->projectId;
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
-    const auto projects = co_await detailGet(runner, std::move(projectsPath), m_lifetime.token());
+    const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), m_lifetime.token());
     if (!self || generation != m_generation || !projects || m_project)
         co_return;
     for (const JSONValue &element : (*projects)["projects"].elements()) {

@@ -1,0 +1,13 @@
+#include "AppTesting/AppTestRequests.h"
+
+namespace Pelorin::AppTestRequests {
+
+QCoro::Task<std::expected<JSONValue, RunnerError>> get(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
+{
+    HttpRequest request { .path = std::move(path) };
+    request.cancel = std::move(cancel);
+    co_return co_await WFRunner::send(runner, std::move(request));
+}
+
+} // namespace Pelorin::AppTestRequests
