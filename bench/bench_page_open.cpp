@@ -16,7 +16,7 @@
 //
 //   bench_page_open                  # the table of pages, slowest first, on stdout
 //   bench_page_open --benchmark_filter='page/(runs|workflows)/'   # only those
-//   BENCH_SLOW=1 bench_page_open     # names each main-thread step over 16 ms
+//   BENCH_SLOW=1 bench_page_open     # names each main-thread step over 16 ms (BENCH_SLOW=8: over 8 ms)
 //   BENCH_PAINTS=1 bench_page_open   # names every widget that paints
 //   BENCH_SHOTS=<folder> bench_page_open   # saves each page as opened
 #include "App/MainWindow.h"
@@ -150,6 +150,10 @@ public:
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
     const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
+    // BENCH_SLOW=<ms> above 1 lowers the bar, to find what a step near 16 ms spends its time on.
+    const int slowStepMs = std::max(qEnvironmentVariableIntValue("BENCH_SLOW"), 1) > 1
+        ? qEnvironmentVariableIntValue("BENCH_SLOW")
+        : 16;
 
 private:
     void endStep(qint64 start, qint64 cpu, const char *className, int type)
@@ -158,8 +162,9 @@ private:
         const double ms = double(end - start) / 1e6;
         maxStepMs = std::max(maxStepMs, ms);
         maxStepCpuMs = std::max(maxStepCpuMs, double(threadCpuNs() - cpu) / 1e6);
-        if (ms > 16 && traceSlowSteps)
-            fprintf(stderr, "  slow step %.1f ms: %s, event %d\n", ms, className, type);
+        if (traceSlowSteps && ms > slowStepMs)
+            fprintf(stderr, "  slow step %.1f ms (CPU %.1f ms): %s, event %d\n", ms,
+                double(threadCpuNs() - cpu) / 1e6, className, type);
         if (paintedInStep) {
             if (!firstPaintNs)
                 firstPaintNs = end;
