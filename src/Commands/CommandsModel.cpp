@@ -8,13 +8,31 @@
 
 #include <QClipboard>
 #include <QCollator>
+#include <QCoroFuture>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QtConcurrentRun>
 #include <algorithm>
 
 namespace Pelorin {
 
 namespace {
+
+constexpr qsizetype decodeOffThreadBytes = 64 * 1024;
+
+// The reply's member `commands`; a body that is not JSON, or a member that is not an array, lists
+// none.
+QList<RunnerCommand> commandsOf(const QByteArray &body)
+{
+    QList<RunnerCommand> commands;
+    const JSONValue list = JSONValue::parse(body).value_or(JSONValue())["commands"];
+    if (list.isArray()) {
+        commands.reserve(list.count());
+        for (const JSONValue &element : list.elements())
+            commands.append(RunnerCommand::fromJSON(element));
+    }
+    return commands;
+}
 
 // Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
 HttpRequest commandsGet(const char *path, int limit, CancellationToken cancel)
@@ -267,14 +285,25 @@ QCoro::Task<> CommandsModel::load()
     setLoadState(LoadState::loading());
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(commandsGet("/commands", commandLimit, m_lifetime.token()));
+    const auto reply = co_await runner.sendRaw(commandsGet("/commands", commandLimit, m_lifetime.token()));
     if (!self)
         co_return;
+    // Hundreds of commands take longer to read than a frame lasts: a large list is read off the
+    // main thread.
+    QList<RunnerCommand> commands;
+    if (reply && reply->body.size() >= decodeOffThreadBytes) {
+        QFuture<QList<RunnerCommand>> decoding = QtConcurrent::run(commandsOf, reply->body);
+        commands = co_await decoding;
+        if (!self)
+            co_return;
+    } else if (reply) {
+        commands = commandsOf(reply->body);
+    }
     --m_commandLoads;
     if (generation > m_appliedCommands && !(!reply && isCancellation(reply.error()))) {
         m_appliedCommands = generation;
         if (reply) {
-            applyCommands(*reply);
+            applyCommands(std::move(commands));
             m_outcome = LoadState::loaded();
         } else {
             handleRunnerFailure(auth, reply.error());
@@ -286,15 +315,8 @@ QCoro::Task<> CommandsModel::load()
     co_await loadExecutions();
 }
 
-void CommandsModel::applyCommands(const JSONValue &reply)
+void CommandsModel::applyCommands(QList<RunnerCommand> commands)
 {
-    QList<RunnerCommand> commands;
-    const JSONValue list = reply["commands"];
-    if (list.isArray()) {
-        commands.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            commands.append(RunnerCommand::fromJSON(element));
-    }
     const std::optional<QString> before = m_selection;
     const bool kept = m_selection
         && std::any_of(

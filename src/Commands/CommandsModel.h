@@ -119,7 +119,7 @@ private:
     // True when the reply names the switched command (its row, if still listed, is replaced).
     bool applySwitch(const QString &id, const JSONValue &reply);
     void applyDelete(const QString &id);
-    void applyCommands(const JSONValue &reply);
+    void applyCommands(QList<RunnerCommand> commands);
     void applyExecutions(const JSONValue &reply);
     RunnerClient client() const;
     void setCommands(QList<RunnerCommand> commands);

@@ -172,6 +172,40 @@ private Q_SLOTS:
         QCOMPARE(model.loadState(), LoadState::loaded());
     }
 
+    // A library this large is read off the main thread; a newer load still wins over an older one
+    // that was read meanwhile.
+    void aLargeLibraryListsEveryCommandAndAnOlderOneNeverWins()
+    {
+        QByteArray large = "{\"commands\":[";
+        for (int i = 0; i < 600; ++i)
+            large += (i ? "," : "") + "{\"id\":\"big"_ba + QByteArray::number(i)
+                + "\",\"name\":\"Tidy module\",\"category\":\"maintenance\",\"description\":\""
+                + QByteArray(80, 'x') + "\",\"instruction\":\"Remove the dead code.\"}";
+        large += "]}";
+        QVERIFY(large.size() > 64 * 1024);
+        Test::CommandsFixture f;
+        f.makeReady();
+        CommandsModel model(*f.model);
+        f.holdCommands = true;
+        auto older = model.load();
+        auto newer = model.load();
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(large)));
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"commands":[{"id":"new"}]})")));
+        QCoro::waitFor(std::move(older));
+        QCoro::waitFor(std::move(newer));
+        QCOMPARE(commandIds(model.commands()), QStringList { u"new"_s });
+        QCOMPARE(model.loadState(), LoadState::loaded());
+
+        f.holdCommands = false;
+        f.commands = large;
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.commands().size(), 600);
+        QCOMPARE(model.commands().first().id, u"big0"_s);
+        QCOMPARE(model.commands().last().id, u"big599"_s);
+        QCOMPARE(model.selection(), u"big0"_s);
+    }
+
     void filterSectionsAndOrder_data()
     {
         QTest::addColumn<QString>("category");
