@@ -18,6 +18,8 @@
 
 namespace Pelorin::Bench {
 
+using namespace Qt::StringLiterals;
+
 constexpr int TestingProjectCount = 500;
 constexpr int AutoSessionCount = 300;
 constexpr int CommandCount = 1'000;
@@ -321,6 +323,225 @@ inline QList<std::pair<QString, QByteArray>> analyticsReplies(const QDateTime &n
                 { "topApps", JSONValue::array(topApps) }, { "patterns", JSONValue::array(patterns) },
                 { "recentInsights", JSONValue::array(insights) } })
              .serialize() });
+    return out;
+}
+
+// The settings panes' replies, by path below /api: a settled install with 200 secrets, 50 API
+// tokens, 60 plugins and 120 skills, 300 prompt templates, 40 custom models and agent rules, and
+// 100 backups.
+inline QList<std::pair<QString, QByteArray>> settingsReplies(const QDateTime &now)
+{
+    QList<std::pair<QString, QByteArray>> out;
+    const auto add = [&out](const char *path, const JSONValue &reply) {
+        out.append({ QString::fromLatin1(path), *reply.serialize() });
+    };
+    add("/settings",
+        JSONValue::object({ { "maxConcurrentRuns", 3 }, { "screenshotFormat", "png" },
+            { "screenshotQuality", 80 }, { "retentionDays", 30 },
+            { "artifactsPath", "/home/ada/.pelorin/artifacts" }, { "defaultBrowser", "chromium" },
+            { "browserProvider", "local" }, { "displayMode", "headless" }, { "xvfbDisplay", 99 },
+            { "novncPort", 6080 }, { "allowPrivateUrls", false }, { "tunnelProvider", "cloudflare" } }));
+    add("/config/safety",
+        JSONValue::object({ { "confirmationTimeoutMs", 30000 }, { "maxActionsPerMinute", 10 },
+            { "blockedDomains",
+                JSONValue::strings({ u"bank.example.test"_s, u"*.payments.example.test"_s }) },
+            { "requireConfirmationFor",
+                JSONValue::strings({ u"purchase"_s, u"delete"_s, u"send_email"_s }) } }));
+    add("/tunnels/providers",
+        JSONValue::object({ { "providers",
+            JSONValue::object({ { "cloudflare", true }, { "ngrok", false }, { "localtunnel", true } }) } }));
+    QList<JSONValue> tunnels;
+    for (int i = 0; i < 3; ++i)
+        tunnels.append(JSONValue::object({ { "id", QStringLiteral("tun_%1").arg(i) },
+            { "provider", "cloudflare" }, { "localPort", 3000 + i },
+            { "publicUrl", QStringLiteral("https://shop-%1.tunnel.example.test").arg(i) },
+            { "status", "active" } }));
+    add("/tunnels/status", JSONValue::object({ { "tunnels", JSONValue::array(tunnels) } }));
+    add("/config/notifications",
+        JSONValue::object(
+            { { "events",
+                  JSONValue::object({ { "workflow_completed", false }, { "workflow_failed", true },
+                      { "beta_test_completed", true }, { "performance_budget_breach", true } }) },
+                { "doNotDisturb",
+                    JSONValue::object({ { "enabled", true }, { "from", "22:00" }, { "to", "07:00" } }) },
+                { "email",
+                    JSONValue::object({ { "enabled", true }, { "to", "ada@example.test" },
+                        { "smtp",
+                            JSONValue::object({ { "host", "smtp.example.test" }, { "port", 587 },
+                                { "secure", true }, { "user", "ada" }, { "password", "********" } }) } }) },
+                { "discord", JSONValue::object({ { "enabled", false } }) },
+                { "telegram", JSONValue::object({ { "enabled", false } }) } }));
+    QList<JSONValue> backups;
+    for (int i = 0; i < 100; ++i)
+        backups.append(JSONValue::object(
+            { { "filename", QStringLiteral("pelorin-%1.db").arg(now.addDays(-i).toString(u"yyyyMMdd"_s)) },
+                { "size", JSONValue::number(14.6e6 + i * 1e5) },
+                { "createdAt", isoAt(now, qint64(i) * 86'400 + 3'600) } }));
+    add("/backup",
+        JSONValue::object({ { "backups", JSONValue::array(backups) }, { "warnNoBackup", false },
+            { "settings",
+                JSONValue::object({ { "schedule", "daily" }, { "retentionCount", 100 },
+                    { "backupDir", "/home/ada/.pelorin/backups" },
+                    { "lastBackupAt", isoAt(now, 3'600) } }) } }));
+    add("/data/disk-usage",
+        JSONValue::object({ { "total", JSONValue::number(62.1e9) },
+            { "breakdown",
+                JSONValue::object({ { "runs", JSONValue::number(9.4e9) },
+                    { "recordings", JSONValue::number(48.3e9) }, { "betaTesting", JSONValue::number(3.1e9) },
+                    { "database", JSONValue::number(1.3e9) } }) } }));
+    add("/data/health",
+        JSONValue::object({ { "status", "healthy" },
+            { "database",
+                JSONValue::object({ { "status", "ok" }, { "sizeBytes", JSONValue::number(1.3e9) },
+                    { "totalRuns", 10000 } }) },
+            { "lastSuccessfulRun", JSONValue::object({ { "completedAt", isoAt(now, 120) } }) } }));
+    add("/data/schema-version",
+        JSONValue::object({ { "schemaVersion", "42" }, { "totalMigrations", 42 },
+            { "appliedAt", isoAt(now, 86'400 * 9) } }));
+    add("/data/disk-warning",
+        JSONValue::object({ { "totalGb", "62.1" }, { "thresholdGb", 100 }, { "exceeded", false } }));
+    add("/optikon/status",
+        JSONValue::object({ { "healthy", true }, { "version", "1.2.0" },
+            { "models", JSONValue::strings({ u"florence-2-base"_s, u"yolo-ui-s"_s }) },
+            { "serve",
+                JSONValue::object({ { "running", true }, { "model", "florence-2-base" }, { "port", 8101 },
+                    { "pid", 4242 } }) } }));
+    add("/optikon/config",
+        JSONValue::object({ { "enabled", true }, { "host", "localhost" }, { "port", 8100 },
+            { "timeoutMs", 30000 }, { "detectionModel", "yolo-ui-s" }, { "vlmModel", "florence-2-base" } }));
+    QList<JSONValue> visionModels;
+    for (int i = 0; i < 30; ++i)
+        visionModels.append(JSONValue::object({ { "name", QStringLiteral("vision-model-%1").arg(i) },
+            { "task", i % 2 ? "detection" : "captioning" },
+            { "description", "Finds buttons, fields and links on a screen." }, { "sizeMb", 120 + i * 40 },
+            { "downloaded", i % 3 == 0 } }));
+    add("/optikon/models", JSONValue::object({ { "models", JSONValue::array(visionModels) } }));
+    add("/config/ai",
+        JSONValue::object({ { "enabled", true },
+            { "primary", JSONValue::object({ { "provider", "openai" }, { "apiKeySet", true } }) },
+            { "fallback", JSONValue::object({ { "provider", "claude" }, { "apiKeySet", true } }) },
+            { "options",
+                JSONValue::object({ { "maxRetries", 2 }, { "timeout", 30 }, { "cacheEnabled", true },
+                    { "cacheTTL", 300 } }) } }));
+    add("/config/ai/status",
+        JSONValue::object({ { "available", true }, { "totalCost", JSONValue::number(412.37) } }));
+    add("/ai-safety/config",
+        JSONValue::object({ { "confidenceThreshold", JSONValue::number(0.7) },
+            { "piiCategories",
+                JSONValue::object({ { "email",
+                                        JSONValue::object({ { "enabled", true }, { "action", "redact" } }) },
+                    { "phone", JSONValue::object({ { "enabled", true }, { "action", "warn" } }) },
+                    { "creditCard", JSONValue::object({ { "enabled", true }, { "action", "block" } }) } }) },
+            { "outputValidation", JSONValue::object({ { "enabled", false } }) } }));
+    QList<JSONValue> customModels;
+    for (int i = 0; i < 40; ++i)
+        customModels.append(JSONValue::object({ { "id", QStringLiteral("cm_%1").arg(i) },
+            { "nickname", QStringLiteral("Team model %1").arg(i) },
+            { "provider", i % 2 ? "openai" : "ollama" },
+            { "model_id", QStringLiteral("team-model-%1").arg(i) },
+            { "notes", "Tuned on our support tickets." },
+            { "created_at", isoAt(now, qint64(i) * 86'400) } }));
+    add("/ai-models/custom", JSONValue::array(customModels));
+    QList<JSONValue> templates;
+    for (int i = 0; i < 300; ++i)
+        templates.append(JSONValue::object({ { "id", QStringLiteral("tpl_%1").arg(i) },
+            { "name", QStringLiteral("Summarise run %1").arg(i) },
+            { "description", "Turns a run's steps into a short report." },
+            { "content", "Summarise the run {{runId}} of {{workflow}} for the team channel in three lines." },
+            { "variables", JSONValue::strings({ u"runId"_s, u"workflow"_s }) }, { "version", 1 + i % 4 },
+            { "updated_at", isoAt(now, qint64(i) * 7'200) } }));
+    add("/prompt-library/templates", JSONValue::array(templates));
+    static const char *ruleCategories[]
+        = { "appBlocklist", "urlBlocklist", "actionRestriction", "keywordGuard" };
+    QList<JSONValue> rules;
+    for (int i = 0; i < 40; ++i)
+        rules.append(JSONValue::object(
+            { { "id", QStringLiteral("rule_%1").arg(i) }, { "category", ruleCategories[i % 4] },
+                { "enabled", i % 5 != 0 }, { "name", QStringLiteral("Keep out of account %1").arg(i) },
+                { "patterns",
+                    JSONValue::strings({ QStringLiteral("*.bank-%1.example.test").arg(i), u"rm -rf"_s }) },
+                { "actionTypes", JSONValue::strings({ u"click"_s, u"type"_s }) }, { "mode", "confirm" } }));
+    add("/agent-rules/config",
+        JSONValue::object({ { "globalEnabled", true }, { "rules", JSONValue::array(rules) } }));
+    QList<JSONValue> secrets, usage;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("SHOP_API_KEY_%1").arg(i);
+        secrets.append(JSONValue::object({ { "id", QStringLiteral("sec_%1").arg(i) }, { "name", name },
+            { "description", "Storefront API key for the nightly checks." },
+            { "scope", i % 3 ? "personal" : "team" }, { "updated_at", isoAt(now, qint64(i) * 5'000) } }));
+        usage.append(JSONValue::object({ { "secretName", name },
+            { "workflowIds",
+                JSONValue::strings(
+                    { QStringLiteral("wf_%1").arg(i), QStringLiteral("wf_%1").arg(i + 200) }) } }));
+    }
+    add("/secrets", JSONValue::object({ { "secrets", JSONValue::array(secrets) } }));
+    add("/secrets/usage", JSONValue::object({ { "usage", JSONValue::array(usage) } }));
+    QList<JSONValue> tokens;
+    for (int i = 0; i < 50; ++i)
+        tokens.append(JSONValue::object(
+            { { "id", QStringLiteral("tok_%1").arg(i) }, { "name", QStringLiteral("CI token %1").arg(i) },
+                { "scopes", JSONValue::strings({ u"runs:read"_s, u"workflows:write"_s }) },
+                { "created_at", isoAt(now, qint64(i) * 86'400 * 3) },
+                { "last_used_at", isoAt(now, qint64(i) * 3'600) },
+                { "expires_at", now.addDays(90 - i).toString(Qt::ISODate) } }));
+    add("/developer/tokens", JSONValue::object({ { "tokens", JSONValue::array(tokens) } }));
+    QList<JSONValue> plugins, skills;
+    for (int i = 0; i < 60; ++i)
+        plugins.append(JSONValue::object({ { "id", QStringLiteral("plugin-%1").arg(i) },
+            { "name", QStringLiteral("Shop steps %1").arg(i) }, { "version", "1.4.0" },
+            { "status", i % 7 ? "loaded" : "error" },
+            { "description", "Adds storefront steps to the workflow editor." },
+            { "statusReason", i % 7 ? JSONValue() : JSONValue("Missing dependency: sharp") },
+            { "stepTypes", JSONValue::strings({ u"shop.addToCart"_s, u"shop.checkout"_s }) },
+            { "channels", JSONValue::strings({ u"slack"_s }) } }));
+    for (int i = 0; i < 120; ++i)
+        skills.append(JSONValue::object({ { "id", QStringLiteral("skill-%1").arg(i) },
+            { "name", QStringLiteral("Refund order %1").arg(i) },
+            { "description", "Finds an order and refunds it through the admin." },
+            { "pluginId", QStringLiteral("plugin-%1").arg(i % 60) }, { "hasWorkflow", i % 2 == 0 } }));
+    add("/plugins", JSONValue::object({ { "plugins", JSONValue::array(plugins) } }));
+    add("/plugins/skills", JSONValue::object({ { "skills", JSONValue::array(skills) } }));
+    add("/integrations",
+        JSONValue::object({ { "github",
+                                JSONValue::object({ { "connected", true }, { "connectionMethod", "oauth" },
+                                    { "oauthUser", "ada" } }) },
+            { "slack", JSONValue::object({ { "connected", true }, { "workspaceName", "Acme" } }) },
+            { "jira",
+                JSONValue::object(
+                    { { "connected", true }, { "baseUrl", "https://acme.atlassian.example.test" } }) },
+            { "linear", JSONValue::object({ { "connected", false } }) },
+            { "notion", JSONValue::object({ { "connected", false } }) },
+            { "gitlab", JSONValue::object({ { "connected", false } }) },
+            { "s3", JSONValue::object({ { "enabled", true } }) },
+            { "gcs", JSONValue::object({ { "enabled", false } }) },
+            { "oauthApps",
+                JSONValue::array({ JSONValue::object({ { "name", "Acme SSO" }, { "clientId", "acme-desktop" },
+                    { "tokenUrl", "https://sso.example.test/token" },
+                    { "scopes", JSONValue::strings({ u"openid"_s, u"profile"_s }) } }) }) } }));
+    add("/integrations/zapier/webhook-url",
+        JSONValue::object({ { "urlTemplate", "http://localhost:3847/api/webhooks/zapier/{token}" },
+            { "instructions",
+                JSONValue::strings({ u"Create a token in Security settings."_s,
+                    u"Paste the URL into a Zapier webhook step."_s }) } }));
+    add("/analytics/metrics",
+        JSONValue::object({ { "totalRuns", 412 }, { "activeRuns", 3 }, { "failedRuns", 37 },
+            { "successRate", JSONValue::number(91) }, { "avgDurationMs", 31000 } }));
+    QList<JSONValue> hours;
+    for (int h = 23; h >= 0; --h)
+        hours.append(JSONValue::object({ { "hour", now.addSecs(-qint64(h) * 3'600).toString(Qt::ISODate) },
+            { "runs", 300 + (h * 37) % 150 }, { "failures", 10 + (h * 7) % 30 } }));
+    add("/analytics/metrics/history", JSONValue::array(hours));
+    add("/version", JSONValue::object({ { "version", "1.4.2" } }));
+    add("/cloud/connect",
+        JSONValue::object({ { "connected", true },
+            { "account",
+                JSONValue::object(
+                    { { "id", "acc_1" }, { "email", "ada@example.test" }, { "name", "Ada Lovelace" } }) },
+            { "baseUrl", "https://cloud.example.test" },
+            { "bridge", JSONValue::object({ { "state", "connected" } }) },
+            { "sync",
+                JSONValue::object({ { "state", "idle" }, { "lastSuccessAt", isoAt(now, 300) },
+                    { "pendingArtifacts", 0 }, { "rowsSent", 10000 }, { "artifactsUploaded", 2400 } }) } }));
     return out;
 }
 

@@ -374,7 +374,8 @@ struct Servers
         thread.wait();
     }
 
-    // The testing pages' project lists, Commands, Recordings, Profile, Terminal and Analytics.
+    // The testing pages' project lists, Commands, Recordings, Profile, Terminal, Analytics and the
+    // runner-backed settings panes.
     template<class Fed> void feedListPages(const Fed &fed)
     {
         const QDateTime now = Test::ManualClock().now(); // where the application's clock starts
@@ -410,7 +411,7 @@ struct Servers
         runner->route("GET", u"/api/terminal/env"_s,
             fed("{\"shell\":\"/bin/bash\",\"claude\":{\"installed\":true,\"version\":\"1.0.0\"},"
                 "\"npm\":{\"installed\":true}}"));
-        for (const auto &[path, body] : Bench::analyticsReplies(now))
+        for (const auto &[path, body] : Bench::analyticsReplies(now) + Bench::settingsReplies(now))
             runner->route("GET", u"/api"_s + path, fed(body));
     }
 
