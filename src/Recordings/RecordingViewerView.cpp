@@ -347,9 +347,8 @@ RecordingViewerView::RecordingViewerView(
             detach(m_model->analyze());
         }
     });
-    QHBoxLayout *header = pageHeader(tr("Recording"), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze });
-    m_title = qobject_cast<QLabel *>(header->itemAt(0)->layout()->itemAt(0)->widget());
-    m_title->setTextFormat(Qt::PlainText); // a session's name, never markup
+    QHBoxLayout *header
+        = pageHeader(tr("Recording"), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze }, &m_title);
 
     m_stage = new RecordingStage(*m_model);
     m_scrubber = new FrameScrubber;

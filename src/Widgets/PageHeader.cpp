@@ -17,6 +17,136 @@ QFont pageTitleFont(QFont body)
     return body;
 }
 
+namespace {
+
+// The titles beside the controls while both fit at their one-line widths; otherwise the controls
+// take a row of their own under the titles, so the subtitle is given the whole width instead of
+// wrapping in a sliver beside three rows of controls.
+class HeaderLayout : public QLayout
+{
+public:
+    HeaderLayout(QLayout *titles, QWidget *controls)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        addChildLayout(titles);
+        m_titles = titles;
+        if (controls) {
+            addChildWidget(controls);
+            m_controls = new QWidgetItemV2(controls);
+        }
+    }
+    ~HeaderLayout() override
+    {
+        delete m_titles;
+        delete m_controls;
+    }
+
+    void addItem(QLayoutItem *) override { Q_ASSERT_X(false, "HeaderLayout", "has its two items"); }
+    int count() const override { return int(items().size()); }
+    QLayoutItem *itemAt(int index) const override { return items().value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        QLayoutItem *item = itemAt(index);
+        if (item == m_titles)
+            m_titles = nullptr;
+        else if (item == m_controls)
+            m_controls = nullptr;
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        if (!controlsWidth())
+            return titlesHeight(width);
+        if (sideBySide(width))
+            return std::max(titlesHeight(width - controlsWidth() - gap), controlsHeight(controlsWidth()));
+        return titlesHeight(width) + rowGap + controlsHeight(width);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize titles = m_titles ? m_titles->sizeHint() : QSize(0, 0);
+        const int controls = controlsWidth();
+        if (!controls)
+            return titles;
+        return { titles.width() + gap + controls, std::max(titles.height(), controlsHeight(controls)) };
+    }
+    QSize minimumSize() const override
+    {
+        QSize size = m_titles ? m_titles->minimumSize() : QSize(0, 0);
+        if (controlsWidth())
+            size.setWidth(std::max(size.width(), m_controls->minimumSize().width()));
+        return size;
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const int controls = controlsWidth();
+        if (!controls) {
+            if (m_titles)
+                m_titles->setGeometry(rect);
+            return;
+        }
+        const auto placeTitles = [&](int width) {
+            if (m_titles)
+                m_titles->setGeometry(QRect(rect.left(), rect.top(), width, titlesHeight(width)));
+        };
+        if (sideBySide(rect.width())) {
+            placeTitles(rect.width() - controls - gap);
+            m_controls->setGeometry(
+                QRect(rect.right() - controls + 1, rect.top(), controls, controlsHeight(controls)));
+            return;
+        }
+        const int titles = titlesHeight(rect.width());
+        placeTitles(rect.width());
+        m_controls->setGeometry(
+            QRect(rect.left(), rect.top() + titles + rowGap, rect.width(), controlsHeight(rect.width())));
+    }
+
+private:
+    static constexpr int gap = 12;
+    static constexpr int rowGap = 6;
+
+    QList<QLayoutItem *> items() const
+    {
+        QList<QLayoutItem *> list;
+        for (QLayoutItem *item : { m_titles, m_controls })
+            if (item)
+                list.append(item);
+        return list;
+    }
+
+    // The controls' width on one row; 0 when there are none to show.
+    int controlsWidth() const
+    {
+        return m_controls && !m_controls->isEmpty() ? m_controls->sizeHint().width() : 0;
+    }
+    int controlsHeight(int width) const
+    {
+        return m_controls->hasHeightForWidth() ? m_controls->heightForWidth(width)
+                                               : m_controls->sizeHint().height();
+    }
+    int titlesHeight(int width) const
+    {
+        if (!m_titles)
+            return 0;
+        return m_titles->hasHeightForWidth() ? m_titles->heightForWidth(width)
+                                             : m_titles->sizeHint().height();
+    }
+    bool sideBySide(int width) const
+    {
+        const int titles = m_titles ? m_titles->sizeHint().width() : 0;
+        return titles + gap + controlsWidth() <= width;
+    }
+
+    QLayoutItem *m_titles = nullptr;
+    QLayoutItem *m_controls = nullptr;
+};
+
+} // namespace
+
 QHBoxLayout *pageHeader(
     const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
 {
@@ -29,24 +159,23 @@ QHBoxLayout *pageHeader(
     subtitle = new WrappingLabel;
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
-    // Where room runs out the subtitle wraps and the controls go on to another row, each keeping
-    // its width: the title, a search field's text and a chosen range stay readable.
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitle);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    bar->addLayout(titles);
-    bar->addStretch();
+    // Controls that do not fit on one row wrap, each keeping its width: a search field's text and
+    // a chosen range stay readable.
+    QWidget *box = nullptr;
     if (controls.size() > 0) {
-        auto *box = new QWidget;
+        box = new QWidget;
         box->setObjectName(QStringLiteral("pageControls"));
         auto *flow = new FlowLayout(box, Flow::Style { .spacing = 6 });
         for (QWidget *control : controls)
             flow->addWidget(control);
-        bar->addWidget(box);
     }
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 8);
+    bar->addLayout(new HeaderLayout(titles, box), 1);
     return bar;
 }
 

@@ -14,8 +14,10 @@ namespace Pelorin {
 QFont pageTitleFont(QFont body);
 
 // The header row: the title, the subtitle below it (plain text in the placeholder colour, named
-// "subtitle", handed back through `subtitle` for the page to fill), a stretch, then `controls`. The
-// title label (plain text, named "pageTitle") is handed back through `titleLabel` when given.
+// "subtitle", handed back through `subtitle` for the page to fill), then `controls` on the right.
+// When the titles and the controls do not both fit on one line, the controls take a row of their
+// own under the titles, wrapping there. The title label (plain text, named "pageTitle") is handed
+// back through `titleLabel` when given.
 QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
     QLabel **titleLabel = nullptr);
 

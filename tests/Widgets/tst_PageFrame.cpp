@@ -77,6 +77,70 @@ private Q_SLOTS:
         QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
     }
 
+    // Beside the controls while both fit on one line; short of that the controls take a row of
+    // their own under the titles, and the subtitle is given the header's width rather than a sliver
+    // beside them. A back button keeps its place before the titles either way.
+    void theControlsGoUnderTheTitlesWhenBothDoNotFit_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("squeezed") << false << false;
+        QTest::newRow("squeezed, with back") << false << true;
+        QTest::newRow("with room") << true << false;
+        QTest::newRow("with room and back") << true << true;
+    }
+    void theControlsGoUnderTheTitlesWhenBothDoNotFit()
+    {
+        QFETCH(bool, room);
+        QFETCH(bool, back);
+        QList<QPushButton *> controls;
+        for (const char *text : { "1h", "24h", "7d", "30d", "Refresh", "New App", "Open in Browser" })
+            controls.append(new QPushButton(QString::fromLatin1(text)));
+        PageFrame frame(QStringLiteral("Overview"),
+            { controls[0], controls[1], controls[2], controls[3], controls[4], controls[5], controls[6] });
+        const QString text = QStringLiteral("Aggregated across 2 apps \u00b7 past 24 hours");
+        frame.setSubtitle(text);
+        frame.setBackVisible(back);
+        frame.column();
+        QLabel *subtitle = frame.subtitleLabel();
+        const QFontMetrics metrics(subtitle->font());
+        QWidget *controlsBox = frame.findChild<QWidget *>(QStringLiteral("pageControls"));
+        const int controlsWidth = controlsBox->sizeHint().width();
+        const int backWidth = back ? frame.backButton()->sizeHint().width() + 12 : 0;
+        const int line = metrics.horizontalAdvance(text);
+        // Squeezed: side by side, the subtitle would get less than its longest word.
+        const int titles = room ? line + 100 : metrics.horizontalAdvance(QStringLiteral("Aggregated")) - 1;
+        const int width = 24 + backWidth + titles + 12 + controlsWidth;
+        frame.resize(width, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto box
+            = [&](QWidget *widget) { return QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size()); };
+        QTRY_VERIFY(std::ranges::all_of(
+            controls, [&](QPushButton *b) { return b->width() >= b->sizeHint().width(); }));
+        const QRect sub = box(subtitle);
+        QVERIFY(std::ranges::all_of(controls, [&](QPushButton *b) { return box(b).right() < width; }));
+        QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
+        if (back)
+            QVERIFY(box(frame.backButton()).right() < std::min(sub.left(), box(frame.titleLabel()).left()));
+        if (room) {
+            // One row: the subtitle on one line, the controls to its right at its height.
+            QVERIFY(subtitle->width() >= line);
+            QVERIFY(subtitle->height() < 2 * metrics.lineSpacing());
+            for (QPushButton *b : controls) {
+                QVERIFY2(box(b).left() > sub.right(), qPrintable(b->text()));
+                QVERIFY2(box(b).top() < sub.bottom(), qPrintable(b->text()));
+            }
+        } else {
+            // The subtitle spans the row the controls wrap in, to the header's right margin.
+            QCOMPARE(sub.left(), box(controlsBox).left());
+            QCOMPARE(sub.width(), controlsBox->width());
+            QCOMPARE(box(controlsBox).right(), width - 12 - 1);
+            for (QPushButton *b : controls)
+                QVERIFY2(box(b).top() > sub.bottom(), qPrintable(b->text()));
+        }
+    }
+
     // With room, a short title's subtitle stays on one line rather than wrapping in the title's width.
     void aSubtitleWithRoomStaysOnOneLine()
     {
