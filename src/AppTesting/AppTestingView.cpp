@@ -12,6 +12,7 @@
 #include "AppTesting/AppTestViewKit.h"
 #include "AppTesting/StartAppTestSheet.h"
 #include "Charts/DashboardComponents.h"
+#include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
@@ -265,14 +266,11 @@ QWidget *AppTestingView::buildRoot()
     m_table->setItemDelegateForColumn(
         Rows::TrendColumn, new TestingSparklineDelegate(Rows::TrendRole, Rows::TintRole, m_table));
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    const std::pair<int, int> widths[] = { { Rows::ProjectColumn, 260 }, { Rows::RepositoryColumn, 200 },
-        { Rows::EnvironmentsColumn, 140 }, { Rows::TrendColumn, 90 }, { Rows::RunsColumn, 50 },
-        { Rows::ScheduleColumn, 120 }, { Rows::LastTestedColumn, 110 } };
-    for (const auto &[columnIndex, width] : widths)
-        header->resizeSection(columnIndex, width);
-    header->setSectionResizeMode(Rows::ProjectColumn, QHeaderView::Stretch);
+    // Minimum and ideal widths, in the columns' order; the project's name takes the rest.
+    testingColumns(m_table,
+        { { 170, 260 }, { 110, 200 }, { 100, 140 }, { 90, 90 }, { 50, 50 }, { 100, 150 }, { 95, 110 } },
+        Rows::ProjectColumn);
     header->setSectionResizeMode(Rows::TrendColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(Rows::RunsColumn, QHeaderView::Fixed);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {

@@ -46,22 +46,18 @@ namespace Pelorin {
 
 namespace {
 
-// `stretch` takes the width left over.
+// `stretch` takes the width left over; a column as small as it is ideal keeps its width.
 void setColumns(QTableView *table, const QList<BetaColumn> &columns, int stretch)
 {
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
-    for (int column = 0; column < columns.size(); ++column) {
-        header->resizeSection(column, columns[column].idealWidth);
-        if (columns[column].idealWidth == columns[column].minWidth)
-            header->setSectionResizeMode(column, QHeaderView::Fixed);
-    }
-    int smallest = 1000;
+    QList<std::pair<int, int>> widths;
     for (const BetaColumn &column : columns)
-        smallest = std::min(smallest, column.minWidth);
-    header->setMinimumSectionSize(smallest);
-    header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+        widths.append({ column.minWidth, column.idealWidth });
+    testingColumns(table, widths, stretch);
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < columns.size(); ++column)
+        if (column != stretch && columns[column].idealWidth == columns[column].minWidth)
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
 }
 
 } // namespace

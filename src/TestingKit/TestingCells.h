@@ -3,6 +3,7 @@
 // from its roles (a spinner, a capsule, a tint, a pin, a second line), driven by one timer that turns
 // all the spinners of its table; a table set up the way the pages want it; and the back row of a
 // pushed page.
+#include <QList>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -38,8 +39,9 @@ private:
 
 // A table of whole rows, several selectable, alternating while it has rows, with the delegate above.
 QTableView *testingTable(QWidget *parent = nullptr);
-// Sets the columns' widths: minimum and ideal per column; the last given `stretch` takes the rest.
-void testingColumns(QTableView *table, std::initializer_list<std::pair<int, int>> widths, int stretch);
+// Sets the columns' widths: minimum and ideal per column; `stretch` takes the rest. Short of room,
+// the other columns give way toward their minimums before `stretch` goes under its own.
+void testingColumns(QTableView *table, const QList<std::pair<int, int>> &widths, int stretch);
 
 // A list page's column in `page`: the `header` row, then `bars` (notices, forms, rules), then `body`
 // taking the height left.

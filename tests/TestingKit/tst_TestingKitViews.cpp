@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -280,6 +281,47 @@ private Q_SLOTS:
             step.change();
             QVERIFY2(spinning() == step.spins, step.name);
         }
+    }
+
+    // Columns (minimum, ideal): name (120, 200) stretching, then (60, 100), (40, 40), (60, 140).
+    void columnsGiveWayBeforeTheNameDoes()
+    {
+        QStandardItemModel model(3, 4);
+        QTableView table;
+        table.setModel(&model);
+        table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table.setFrameShape(QFrame::NoFrame);
+        table.verticalHeader()->hide(); // the viewport as wide as the table
+        testingColumns(&table, { { 120, 200 }, { 60, 100 }, { 40, 40 }, { 60, 140 } }, 0);
+        table.show();
+        QHeaderView *header = table.horizontalHeader();
+        const auto widths = [header] {
+            return QList<int> { header->sectionSize(0), header->sectionSize(1), header->sectionSize(2),
+                header->sectionSize(3) };
+        };
+        struct Case
+        {
+            int room;
+            QList<int> widths;
+        };
+        const Case cases[] = {
+            { 600, { 320, 100, 40, 140 } }, // room: the name takes the rest
+            { 400, { 120, 100, 40, 140 } }, // just enough: the name at its minimum
+            { 340, { 120, 80, 40, 100 } }, // 60 short: the others give half their slack (40 and 80)
+            { 300, { 120, 67, 40, 73 } },
+            { 200, { 120, 60, 40, 60 } }, // past every minimum: the table scrolls
+            { 700, { 420, 100, 40, 140 } }, // room again: back to the ideals
+        };
+        for (const Case &c : cases) {
+            table.resize(c.room, 100);
+            QTRY_COMPARE(table.viewport()->width(), c.room);
+            QCOMPARE(widths(), c.widths);
+        }
+        header->resizeSection(3, 200); // the user's width becomes the column's ideal
+        table.resize(800, 100);
+        QTRY_COMPARE(table.viewport()->width(), 800);
+        QCOMPARE(widths(), (QList<int> { 460, 100, 40, 200 }));
     }
 
     void heatmapCellsHaveTheirTooltips()
