@@ -138,9 +138,10 @@ void TestingCellDelegate::paint(
             area.left(), area.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
         QPainterPath path;
         path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-        painter->fillPath(path, Theme::withAlpha(tint, 0.13));
+        // On the selection's colour a tinted word can vanish: the selection's text colour instead.
+        painter->fillPath(path, Theme::withAlpha(selected ? ink : tint, selected ? 0.22 : 0.13));
         painter->setFont(small);
-        painter->setPen(tint);
+        painter->setPen(selected ? ink : tint);
         painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
     } else if (!detail.isEmpty() || archived) {
         font.setWeight(QFont::Medium);
@@ -156,7 +157,7 @@ void TestingCellDelegate::paint(
             QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
         if (archived) {
             painter->setFont(small);
-            painter->setPen(Theme::secondaryLabel());
+            painter->setPen(selected ? ink : Theme::secondaryLabel());
             painter->drawText(QRect(area.left() + top.horizontalAdvance(name) + 6, y, 60, top.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, tr("Archived"));
         }

@@ -8,6 +8,8 @@
 #include "TestingKit/TestingTextSheet.h"
 #include "TestingKit/TestingToast.h"
 #include "TestingKit/TestingToastText.h"
+#include "TextContrast.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -281,6 +283,41 @@ private Q_SLOTS:
             step.change();
             QVERIFY2(spinning() == step.spins, step.name);
         }
+    }
+
+    // A capsule in a selected row stands out from the selection's colour, in both schemes.
+    void selectedCapsulesStayReadable()
+    {
+        for (const bool dark : { false, true }) {
+            Theme::apply(dark);
+            QStandardItemModel model(2, 1);
+            for (int row = 0; row < 2; ++row) {
+                auto *item = new QStandardItem(u"Passed"_s);
+                item->setData(true, TestingRoles::Capsule);
+                item->setData(int(NamedColor::Green), TestingRoles::Tint);
+                model.setItem(row, item);
+            }
+            QTableView *table = testingTable();
+            std::unique_ptr<QTableView> owner(table);
+            table->setModel(&model);
+            table->setItemDelegate(new TestingCellDelegate(table));
+            table->resize(300, 200);
+            table->show();
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            table->selectRow(0);
+            const QImage grab = table->viewport()->grab().toImage();
+            const QRect cell = table->visualRect(model.index(0, 0));
+            const QImage image = grab.copy(
+                QRect(cell.topLeft() * grab.devicePixelRatio(), cell.size() * grab.devicePixelRatio()));
+            const QColor background = Test::commonestColor(image);
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    strongest = std::max(strongest, Test::greyDistance(image.pixelColor(x, y), background));
+            QVERIFY2(
+                strongest >= 80, qPrintable(QString::number(strongest) + (dark ? u" dark"_s : u" light"_s)));
+        }
+        Theme::apply(false);
     }
 
     // Columns (minimum, ideal): name (120, 200) stretching, then (60, 100), (40, 40), (60, 140).
