@@ -8,6 +8,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -405,31 +406,41 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
         layout->addWidget(new SectionCard(title, body, trailing));
     };
 
-    // Header.
-    auto *row = new QHBoxLayout;
-    row->addWidget(makeStatusBadge(result.status));
+    // Header: the facts, a flexible space, the buttons. Each side wraps in a narrow pane, so the
+    // pane never scrolls sideways for it.
+    auto *facts = new QWidget;
+    auto *factsFlow = new FlowLayout(facts, Flow::Style { .spacing = 6 });
+    factsFlow->setContentsMargins(0, 0, 0, 0);
+    factsFlow->addWidget(makeStatusBadge(result.status));
     auto *duration = partLine(Fmt::duration(result.durationMs), true);
     duration->setFont(partMono());
-    row->addWidget(duration);
+    factsFlow->addWidget(duration);
     if (result.retryCount >= 1) {
         auto *retries = partLine(QString::number(result.retryCount) + tr(" retries"), true);
         retries->setFont(partSmaller(retries->font()));
-        row->addWidget(retries);
+        factsFlow->addWidget(retries);
     }
     if (result.flakyCount >= 1) {
-        row->addWidget(partSymbol(QStringLiteral("wind"), Theme::color(NamedColor::Orange), 12));
+        auto *flakyMark = new QWidget; // the symbol stays with its word
+        auto *flakyLine = new QHBoxLayout(flakyMark);
+        flakyLine->setContentsMargins(0, 0, 0, 0);
+        flakyLine->setSpacing(4);
+        flakyLine->addWidget(partSymbol(QStringLiteral("wind"), Theme::color(NamedColor::Orange), 12));
         auto *flaky = partLine(tr("Flaky"));
         partTint(flaky, Theme::color(NamedColor::Orange));
-        row->addWidget(flaky);
+        flakyLine->addWidget(flaky);
+        factsFlow->addWidget(flakyMark);
     }
-    row->addStretch(1);
+    auto *buttons = new QWidget;
+    auto *buttonsFlow = new FlowLayout(buttons, Flow::Style { .spacing = 6 });
+    buttonsFlow->setContentsMargins(0, 0, 0, 0);
     if (!passed) {
         m_issue = new QPushButton(tr("Create Issue"));
         connect(m_issue, &QPushButton::clicked, this, [run = actions.createIssue] {
             if (run)
                 run();
         });
-        row->addWidget(m_issue);
+        buttonsFlow->addWidget(m_issue);
     }
     auto *playwright = new QPushButton(tr("Playwright"));
     playwright->setToolTip(tr("Export as a Playwright spec"));
@@ -437,7 +448,11 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
         if (run)
             run();
     });
-    row->addWidget(playwright);
+    buttonsFlow->addWidget(playwright);
+    auto *row = new QHBoxLayout;
+    row->addWidget(facts, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(buttons, 0, Qt::AlignVCenter);
     layout->addLayout(row);
     auto *name = partText(result.scenarioName, false, true);
     QFont titleFont = name->font();

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -160,6 +161,11 @@ private Q_SLOTS:
         QCOMPARE(detail->explainButton()->text(), u"Explain Again"_s);
         QVERIFY(labels(detail).contains(u"Confidence 87%"_s));
         QVERIFY(labels(detail).contains(u"1 retries"_s));
+        // Beside the list in the smallest window: the header wraps, the pane never scrolls sideways.
+        page->resize(730, 570);
+        QTRY_VERIFY(detail->viewport()->width() < 400);
+        QTRY_COMPARE(detail->horizontalScrollBar()->maximum(), 0);
+        page->resize(1100, 760);
         QCOMPARE(
             page->rows()->index(0, AppTestResultsTableModel::StatusColumn).data(Qt::ToolTipRole).toString(),
             u"Flaky: 2 flips"_s);
