@@ -41,7 +41,12 @@ namespace {
 class HalfCard : public SectionCard
 {
 public:
-    using SectionCard::SectionCard;
+    HalfCard(const QString &title, QWidget *content)
+        : SectionCard(title, content)
+    {
+        // Beside a taller card: the title and rows stay at the top, the room left goes below.
+        static_cast<QVBoxLayout *>(layout())->addStretch(1);
+    }
     QSize sizeHint() const override { return { 2000, SectionCard::sizeHint().height() }; }
 };
 

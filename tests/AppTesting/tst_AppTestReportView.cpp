@@ -89,6 +89,26 @@ private Q_SLOTS:
         QTRY_VERIFY(view->model().coverage());
         QVERIFY(!button(*view, u"Analyze"_s)); // asked once per visit
         QCOMPARE(view->findChild<AppTestCoverageView *>()->rowTexts().size(), 1);
+        // Side by side (the page beside the sidebar), the shorter card's title stays level with the
+        // taller one's.
+        view->resize(1050, 790);
+        const auto title = [&view](const QString &text) -> QLabel * {
+            for (QLabel *label : view->findChildren<QLabel *>())
+                if (label->text() == text && label->isVisible())
+                    return label;
+            return nullptr;
+        };
+        QLabel *priority = title(u"By priority"_s);
+        QLabel *run = title(u"Run"_s);
+        QVERIFY(priority && run);
+        // Laid out at the new width: the two cards side by side, of one height.
+        QTRY_VERIFY(priority->parentWidget()->y() == run->parentWidget()->y()
+            && priority->parentWidget()->height() == run->parentWidget()->height()
+            && run->parentWidget()->width() < 600);
+        // A label centres its text in its height: both, where they start and how tall they are.
+        QCOMPARE(priority->pos(), run->pos());
+        QCOMPARE(priority->height(), run->height());
+        view->resize(1280, 820);
         Test::saveShot(*view, u"report-light"_s);
         Theme::apply(true);
         view->resize(960, 600);
