@@ -205,13 +205,9 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
         co_return;
     for (const auto &outcome : outcomes) {
         if (!outcome) {
-            if (WFRunner::isCancellation(outcome.error())) {
-                m_state = LoadState::idle();
-            } else {
-                const QString message = TestingText::failure(outcome.error());
-                m_state = LoadState::failed(message);
-                fail(message);
-            }
+            m_state = AppTestRequests::failedLoad(outcome.error());
+            if (m_state.isFailed())
+                fail(m_state.message);
             Q_EMIT loadStateChanged();
             co_return;
         }

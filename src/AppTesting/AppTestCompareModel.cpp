@@ -1,6 +1,6 @@
 #include "AppTesting/AppTestCompareModel.h"
 
-#include "TestingKit/TestingRules.h"
+#include "AppTesting/AppTestRequests.h"
 
 #include <QPointer>
 
@@ -47,9 +47,7 @@ QCoro::Task<> AppTestCompareModel::load()
     if (!self || generation != m_generation)
         co_return;
     if (!reply) {
-        m_state = WFRunner::isCancellation(reply.error())
-            ? LoadState::idle()
-            : LoadState::failed(TestingText::failure(reply.error()));
+        m_state = AppTestRequests::failedLoad(reply.error());
     } else {
         m_json = *reply;
         m_state = LoadState::loaded();

@@ -1,7 +1,6 @@
 #include "AppTesting/AppTestCoverageRows.h"
 
-#include "TestingKit/TestingRules.h"
-#include "Workflows/WFRunner.h"
+#include "AppTesting/AppTestRequests.h"
 
 namespace Pelorin::AppTestCoverageRows {
 
@@ -9,9 +8,7 @@ void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppT
     LoadState &state)
 {
     if (!reply) {
-        state = WFRunner::isCancellation(reply.error())
-            ? LoadState::idle()
-            : LoadState::failed(TestingText::failure(reply.error()));
+        state = AppTestRequests::failedLoad(reply.error());
         return;
     }
     coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);

@@ -189,9 +189,7 @@ QCoro::Task<> AppTestReportModel::load()
         co_return;
     for (const auto &outcome : outcomes) {
         if (!outcome) {
-            setLoadState(WFRunner::isCancellation(outcome.error())
-                    ? LoadState::idle()
-                    : LoadState::failed(TestingText::failure(outcome.error())));
+            setLoadState(AppTestRequests::failedLoad(outcome.error()));
             co_return;
         }
     }

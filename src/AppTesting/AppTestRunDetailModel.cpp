@@ -349,9 +349,7 @@ QCoro::Task<> AppTestRunDetailModel::load()
         co_return;
     for (const auto &outcome : outcomes) {
         if (!outcome) {
-            setLoadState(WFRunner::isCancellation(outcome.error())
-                    ? LoadState::idle()
-                    : LoadState::failed(TestingText::failure(outcome.error())));
+            setLoadState(AppTestRequests::failedLoad(outcome.error()));
             co_return;
         }
     }

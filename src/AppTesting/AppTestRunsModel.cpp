@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestRunsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "AppTesting/AppTestRequests.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
@@ -250,9 +251,7 @@ QCoro::Task<> AppTestRunsModel::load()
     if (!self || generation != m_generation)
         co_return;
     if (!reply) {
-        setLoadState(WFRunner::isCancellation(reply.error())
-                ? LoadState::idle()
-                : LoadState::failed(TestingText::failure(reply.error())));
+        setLoadState(AppTestRequests::failedLoad(reply.error()));
         co_return;
     }
     QList<AppTestRun> runs;

@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestScenariosModel.h"
 
+#include "AppTesting/AppTestRequests.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
@@ -245,9 +246,7 @@ QCoro::Task<> AppTestScenariosModel::load()
     if (!self || generation != m_generation)
         co_return;
     if (!reply) {
-        setLoadState(WFRunner::isCancellation(reply.error())
-                ? LoadState::idle()
-                : LoadState::failed(TestingText::failure(reply.error())));
+        setLoadState(AppTestRequests::failedLoad(reply.error()));
         co_return;
     }
     QList<AppTestSavedScenario> scenarios;

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
+#include "AppTesting/AppTestRequests.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
@@ -245,10 +246,7 @@ QCoro::Task<> AppTestingModel::load()
     if (!self || generation != m_generation)
         co_return;
     if (!reply) {
-        if (WFRunner::isCancellation(reply.error()))
-            setLoadState(LoadState::idle());
-        else
-            setLoadState(LoadState::failed(TestingText::failure(reply.error())));
+        setLoadState(AppTestRequests::failedLoad(reply.error()));
         co_return;
     }
     QList<AppTestProject> projects;
