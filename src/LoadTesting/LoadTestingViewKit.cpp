@@ -24,28 +24,6 @@ namespace Pelorin {
 
 namespace {
 
-int loadPaintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &text,
-    const QString &symbol, const QColor &tint, const QFont &font, double opacity)
-{
-    const QFontMetrics metrics(font);
-    const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
-    const int width = 14 + metrics.horizontalAdvance(text) + (icon ? icon + 4 : 0);
-    const QRectF box(topLeft, QSizeF(width, height));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Theme::withAlpha(tint, opacity));
-    painter->drawRoundedRect(box, height / 2.0, height / 2.0);
-    int x = topLeft.x() + 7;
-    if (icon) {
-        painter->drawPixmap(x, topLeft.y() + (height - icon) / 2,
-            Icons::pixmap(symbol, icon, tint, painter->device()->devicePixelRatioF()));
-        x += icon + 4;
-    }
-    painter->setFont(font);
-    painter->setPen(tint);
-    painter->drawText(QRect(x, topLeft.y(), width, height), Qt::AlignVCenter | Qt::AlignLeft, text);
-    return width;
-}
-
 // The mini spinner of a running row: a three-quarter arc in the secondary colour, turned by the
 // time it is painted at, so a view that repaints the row now and then makes it turn.
 void loadPaintSpinner(QPainter *painter, const QRect &box)
@@ -95,11 +73,11 @@ void LoadTestingDelegate::paint(
         const QPoint topLeft(area.left(), area.center().y() - height / 2);
         if (status.isValid()) {
             const QString word = status.toString();
-            loadPaintCapsule(painter, topLeft, height, statusTitle(word), RunStatus::symbol(word),
+            paintCapsule(painter, topLeft, height, statusTitle(word), RunStatus::symbol(word),
                 Theme::color(RunStatus::color(word)), small, 0.13);
         } else {
-            loadPaintCapsule(painter, topLeft, height, text, QString(),
-                Theme::color(NamedColor(tint.toInt())), small, 0.12);
+            paintCapsule(painter, topLeft, height, text, QString(), Theme::color(NamedColor(tint.toInt())),
+                small, 0.12);
         }
         painter->restore();
         return;

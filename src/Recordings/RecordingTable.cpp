@@ -1,6 +1,7 @@
 #include "Recordings/RecordingTable.h"
 
 #include "Recordings/RecordingTableModel.h"
+#include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
@@ -27,29 +28,6 @@ void RecordingsSortProxy::sort(int column, Qt::SortOrder order)
 }
 
 namespace {
-
-// A word (with an optional symbol) on a capsule of its tint; returns the width drawn.
-int paintRecordingCapsule(QPainter *painter, QPoint topLeft, int height, const QString &text,
-    const QString &symbol, const QColor &tint, const QFont &font)
-{
-    const QFontMetrics metrics(font);
-    const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
-    const int width = 14 + metrics.horizontalAdvance(text) + (icon ? icon + 4 : 0);
-    const QRectF box(topLeft, QSizeF(width, height));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Theme::withAlpha(tint, 0.13));
-    painter->drawRoundedRect(box, height / 2.0, height / 2.0);
-    int x = topLeft.x() + 7;
-    if (icon) {
-        painter->drawPixmap(x, topLeft.y() + (height - icon) / 2,
-            Icons::pixmap(symbol, icon, tint, painter->device()->devicePixelRatioF()));
-        x += icon + 4;
-    }
-    painter->setFont(font);
-    painter->setPen(tint);
-    painter->drawText(QRect(x, topLeft.y(), width, height), Qt::AlignVCenter | Qt::AlignLeft, text);
-    return width;
-}
 
 void paintRecordingThumbnail(
     QPainter *painter, const QRect &box, const QImage &image, const QColor &placeholder)
@@ -147,7 +125,7 @@ void RecordingCellDelegate::paint(
         badge.setWeight(QFont::Medium);
         const int height = QFontMetrics(badge).height() + 4;
         const auto tint = NamedColor(index.data(RecordingTableModel::TintRole).toInt());
-        paintRecordingCapsule(painter, QPoint(rect.left(), rect.center().y() - height / 2), height,
+        paintCapsule(painter, QPoint(rect.left(), rect.center().y() - height / 2), height,
             index.data().toString(), index.data(RecordingTableModel::StatusSymbolRole).toString(),
             tint == NamedColor::Secondary ? colors.secondary : Theme::color(tint), badge);
         break;
@@ -160,7 +138,7 @@ void RecordingCellDelegate::paint(
         painter->setClipRect(rect);
         for (const QString &text : index.data(RecordingTableModel::TagsRole).toStringList())
             x += 4
-                + paintRecordingCapsule(painter, QPoint(x, rect.center().y() - height / 2), height, text, {},
+                + paintCapsule(painter, QPoint(x, rect.center().y() - height / 2), height, text, {},
                     Theme::accent(), tag);
         break;
     }

@@ -92,6 +92,28 @@ void Capsule::paintEvent(QPaintEvent *)
     p.drawText(content, m_look.filled ? Qt::AlignCenter : Qt::AlignVCenter | Qt::AlignLeft, m_look.text);
 }
 
+int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &text, const QString &symbol,
+    const QColor &tint, const QFont &font, double fillOpacity)
+{
+    const QFontMetrics metrics(font);
+    const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
+    const int width = 14 + metrics.horizontalAdvance(text) + (icon ? icon + 4 : 0);
+    const QRectF box(topLeft, QSizeF(width, height));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::withAlpha(tint, fillOpacity));
+    painter->drawRoundedRect(box, height / 2.0, height / 2.0);
+    int x = topLeft.x() + 7;
+    if (icon) {
+        painter->drawPixmap(x, topLeft.y() + (height - icon) / 2,
+            Icons::pixmap(symbol, icon, tint, painter->device()->devicePixelRatioF()));
+        x += icon + 4;
+    }
+    painter->setFont(font);
+    painter->setPen(tint);
+    painter->drawText(QRect(x, topLeft.y(), width, height), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return width;
+}
+
 QString capitalised(const QString &word)
 {
     if (word.isEmpty())
@@ -132,26 +154,30 @@ Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidg
     return new Capsule(look, parent);
 }
 
-Capsule *makeCountBadge(int count, QWidget *parent)
+namespace {
+
+Capsule::Look countLook(qint64 count)
 {
     Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
     look.filled = true;
     look.padding = QMargins(4, 0, 4, 0);
     look.pointSizeFactor = 0.75;
     look.weight = QFont::Bold;
-    auto *badge = new Capsule(look, parent);
+    return look;
+}
+
+} // namespace
+
+Capsule *makeCountBadge(int count, QWidget *parent)
+{
+    auto *badge = new Capsule(countLook(count), parent);
     badge->setVisible(count > 0);
     return badge;
 }
 
 void setCount(Capsule *badge, qint64 count)
 {
-    Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
-    look.filled = true;
-    look.padding = QMargins(4, 0, 4, 0);
-    look.pointSizeFactor = 0.75;
-    look.weight = QFont::Bold;
-    badge->setLook(look);
+    badge->setLook(countLook(count));
     badge->setVisible(count > 0);
 }
 

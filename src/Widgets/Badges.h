@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class QPainter;
+
 namespace Pelorin {
 
 class StatusDot : public QWidget
@@ -56,6 +58,12 @@ private:
     QFont textFont() const;
     Look m_look;
 };
+
+// The capsule a table's delegate paints in a cell: `text` (led by `symbol` when not empty) in `font`
+// and `tint`, on a capsule of `height` filled with the tint at `fillOpacity`, from `topLeft`. Returns
+// the width painted.
+int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &text, const QString &symbol,
+    const QColor &tint, const QFont &font, double fillOpacity = 0.13);
 
 // "timed_out" → "Timed Out" with the status's symbol and colour.
 Capsule *makeStatusBadge(const QString &status, QWidget *parent = nullptr);
