@@ -409,8 +409,7 @@ void AppTestRunsView::syncOverlay()
 {
     const bool empty = m_model->runs().isEmpty();
     m_table->setAlternatingRowColors(!empty);
-    m_overlay->setState(m_model->loadState(), empty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), empty);
 }
 
 void AppTestRunsView::syncSelectionFromModel()

@@ -417,8 +417,7 @@ void AppTestingView::syncOverlay()
     }
     icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
     text->setVisible(!text->text().isEmpty());
-    m_overlay->setState(m_model->loadState(), visible.isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), visible.isEmpty());
 }
 
 void AppTestingView::syncSelectionFromModel()

@@ -194,8 +194,7 @@ void AutoTestingView::syncList()
 {
     m_subtitle->setText(m_model->subtitle());
     const bool empty = m_model->sessions().isEmpty();
-    m_overlay->setState(m_model->loadState(), empty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
 }

@@ -137,8 +137,7 @@ QList<QWidget *> BetaConcurrentFlowsView::runRows() const
 void BetaConcurrentFlowsView::sync()
 {
     BetaFlowsGeoViews::showError(m_bannerBox, m_banner, m_model->error());
-    m_overlay->setState(m_model->loadState(), m_model->flows().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_model->flows().isEmpty());
     m_run->setEnabled(m_model->selection().has_value());
     // The table follows the selection the model holds (a started run selects its flow).
     BetaFlowsGeoViews::selectId(m_table, m_model->selection());

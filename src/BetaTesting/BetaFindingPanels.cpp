@@ -338,8 +338,7 @@ QMenu *BetaFindingComments::menuFor(const BetaComment &comment, QWidget *parent)
 
 void BetaFindingComments::sync()
 {
-    m_overlay->setState(m_model->state(), m_model->comments().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->state(), m_model->comments().isEmpty());
     m_error->setText(m_model->error().value_or(QString()));
     m_error->setVisible(m_model->error().has_value());
     if (m_draft->toPlainText() != m_model->draft())

@@ -157,8 +157,7 @@ QWidget *BetaGeoRegionsView::comparisonPane()
 void BetaGeoRegionsView::sync()
 {
     BetaFlowsGeoViews::showError(m_bannerBox, m_banner, m_model->error());
-    m_overlay->setState(m_model->loadState(), m_model->regions().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_model->regions().isEmpty());
     syncPicker();
 }
 

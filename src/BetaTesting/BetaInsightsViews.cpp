@@ -336,8 +336,7 @@ void BetaFindingAgeView::sync()
 
     const QSignalBlocker block(m_table->horizontalHeader());
     m_table->horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder().first().order);
-    m_overlay->setState(m_model->loadState(), m_model->table().rowCount() == 0);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_model->table().rowCount() == 0);
     m_table->setAlternatingRowColors(m_model->table().rowCount() > 0);
 }
 

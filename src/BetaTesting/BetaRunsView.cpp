@@ -342,13 +342,12 @@ void BetaRunsView::sync()
         + (url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url)
         + u" and report what breaks.");
     const bool noRuns = m_runRows->rowCount() == 0;
-    m_runsOverlay->setState(m_model->loadState(), noRuns);
-    m_runsOverlay->setVisible(m_runsOverlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_runsOverlay->setListState(m_model->loadState(), noRuns);
     m_runsTable->setAlternatingRowColors(!noRuns);
     // The tests' empty state shows only after a load; loading and failures leave the table bare.
     const bool loaded = m_model->loadState().kind == LoadState::Kind::Loaded;
-    m_testsOverlay->setState(loaded ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
-    m_testsOverlay->setVisible(m_testsOverlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_testsOverlay->setListState(
+        loaded ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
     m_testsTable->setAlternatingRowColors(m_testRows->rowCount() > 0);
 }
 

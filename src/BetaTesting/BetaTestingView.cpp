@@ -174,8 +174,7 @@ void BetaWebappsList::sync()
                  "user and report bugs."));
     m_emptyAdd->setVisible(!searching);
     const bool empty = m_rows->rowCount() == 0;
-    m_overlay->setState(m_model.loadState(), empty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model.loadState(), empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model.loadState().kind == LoadState::Kind::Loading);
     m_quickRun->setEnabled(m_model.selected().has_value());

@@ -274,8 +274,7 @@ void BrowserTestingView::sync()
                  "Claude Code or Playwright, or let AI write a suite for you."));
     m_emptyButton->setVisible(!searching);
     const bool empty = m_rows->rowCount() == 0;
-    m_overlay->setState(m_model->loadState(), empty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     m_noticeBar->setVisible(m_model->notice().has_value());

@@ -228,8 +228,7 @@ void CommandsView::syncOverlay()
     const bool none = m_model->commands().isEmpty();
     m_emptyTitle->setText(none ? tr("No Commands") : tr("No Matches"));
     m_emptyButton->setVisible(none);
-    m_overlay->setState(m_model->loadState(), m_list->rowCount() == 0);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_list->rowCount() == 0);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
 }
 

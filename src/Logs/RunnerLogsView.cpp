@@ -346,9 +346,7 @@ void RunnerLogsView::syncOverlay()
             : tr("Agents, commands and app integrations write here with the log MCP tool "
                  "or POST /api/agent-logs. Runner stdout is in Settings › Logs."));
     m_clearFilters->setVisible(filtered);
-    m_overlay->setState(m_model->loadState(), m_model->logs().empty());
-    // Over a list the overlay shows nothing and must not take the table's clicks.
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_model->logs().empty());
 }
 
 void RunnerLogsView::syncSources()

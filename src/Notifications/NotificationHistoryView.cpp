@@ -263,8 +263,7 @@ void NotificationHistoryView::syncOverlay()
         m_emptyText->setText(tr("No notifications match this filter."));
         m_emptyButton->setText(tr("Show All"));
     }
-    m_overlay->setState(m_model->loadState(), isEmpty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), isEmpty);
     m_refresh->setLoading(m_model->refreshing() && m_model->loadState().kind == LoadState::Kind::Loading);
 }
 

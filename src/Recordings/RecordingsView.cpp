@@ -320,8 +320,7 @@ void RecordingsView::syncOverlay()
                                        "turn a recording into a reusable workflow."));
     m_emptyButton->setVisible(!filtered);
     m_table->setAlternatingRowColors(!m_model->sessions().isEmpty());
-    m_overlay->setState(m_model->loadState(), m_model->sessions().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->loadState(), m_model->sessions().isEmpty());
 }
 
 void RecordingsView::syncBanners()

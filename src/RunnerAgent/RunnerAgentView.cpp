@@ -240,8 +240,7 @@ void RunnerAgentView::syncSelection()
 
 void RunnerAgentView::syncOverlay()
 {
-    m_overlay->setState(m_model->store().listState(), m_model->store().conversations().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->store().listState(), m_model->store().conversations().isEmpty());
     m_subtitle->setText(m_model->subtitle());
 }
 

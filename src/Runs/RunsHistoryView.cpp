@@ -602,8 +602,7 @@ void RunsHistoryView::syncSheets()
 
 void RunsHistoryView::syncOverlay()
 {
-    m_overlay->setState(m_model.state(), m_model.runs().isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model.state(), m_model.runs().isEmpty());
 }
 
 } // namespace Pelorin

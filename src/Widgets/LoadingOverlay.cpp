@@ -79,6 +79,12 @@ void LoadingOverlay::setState(const LoadState &state, bool isEmpty)
     setAttribute(Qt::WA_TransparentForMouseEvents, showing == Showing::Nothing);
 }
 
+void LoadingOverlay::setListState(const LoadState &state, bool isEmpty)
+{
+    setState(state, isEmpty);
+    setVisible(m_showing != Showing::Nothing);
+}
+
 QString LoadingOverlay::failureMessage() const
 {
     return m_message->text();

@@ -24,6 +24,9 @@ public:
         Mode mode, std::function<void()> retry, QWidget *empty = nullptr, QWidget *parent = nullptr);
 
     void setState(const LoadState &state, bool isEmpty);
+    // setState() for an overlay laid over a list: hidden while it shows nothing, so it takes none
+    // of the list's clicks.
+    void setListState(const LoadState &state, bool isEmpty);
     enum class Showing { Nothing, Spinner, Failure, Empty };
     Showing showing() const { return m_showing; }
     QString failureMessage() const;

@@ -282,8 +282,7 @@ void WorkflowTemplatesView::sync()
     m_emptyTitle->setText(searching ? tr("No Matches") : tr("No Templates"));
     m_emptyText->setText(searching ? tr("No template matches \u201c%1\u201d.").arg(m_model->search())
                                    : tr("The runner didn't return any templates."));
-    m_overlay->setState(m_model->state(), visible.isEmpty());
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(m_model->state(), visible.isEmpty());
 }
 
 void WorkflowTemplatesView::syncPreview()

@@ -531,8 +531,7 @@ void WorkflowsLibraryPane::syncOverlay()
     const bool empty = m_model.table().rowCount() == 0;
     auto *stack = static_cast<QStackedLayout *>(m_noMatches->parentWidget()->layout());
     stack->setCurrentWidget(m_model.library().items().isEmpty() ? m_noWorkflows : m_noMatches);
-    m_overlay->setState(load, empty);
-    m_overlay->setVisible(m_overlay->showing() != LoadingOverlay::Showing::Nothing);
+    m_overlay->setListState(load, empty);
     m_refresh->setLoading(state.kind == WorkflowLibrary::LoadState::Kind::Loading);
 }
 

@@ -22,6 +22,7 @@
 #include <QDBusVariant>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +223,31 @@ private Q_SLOTS:
         QVERIFY(message);
         QVERIFY(message->width() > 300);
         QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    }
+
+    void listOverlayGivesWayToItsListOnceItHasRows()
+    {
+        auto *list = new QListWidget;
+        auto *overlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, [] {});
+        std::unique_ptr<QWidget> area(overlaid(list, overlay));
+        area->resize(300, 200);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+        const QPoint middle = area->rect().center();
+
+        overlay->setListState(LoadState::loading(), true);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), list->geometry());
+        QVERIFY(overlay->isAncestorOf(area->childAt(middle)) || area->childAt(middle) == overlay);
+
+        list->addItem(QStringLiteral("first"));
+        overlay->setListState(LoadState::loaded(), false);
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(list->isAncestorOf(area->childAt(middle)));
+
+        overlay->setListState(LoadState::failed(QStringLiteral("boom")), true);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->showing(), LoadingOverlay::Showing::Failure);
     }
 
     void actionAlertEmptiesTheSlotOnOk()
