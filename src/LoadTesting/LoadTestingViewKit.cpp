@@ -1,6 +1,7 @@
 #include "LoadTesting/LoadTestingViewKit.h"
 
 #include "Shared/RunStatus.h"
+#include "TestingKit/TestingCells.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
@@ -160,14 +161,14 @@ QTableView *table(QAbstractTableModel *model, const QList<LoadTestingColumn> &co
     QHeaderView *header = view->horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
-    for (int i = 0; i < columns.size(); ++i) {
-        const LoadTestingColumn &column = columns[i];
-        header->resizeSection(i, column.idealWidth);
-        header->setSectionResizeMode(
-            i, column.minWidth == column.idealWidth ? QHeaderView::Fixed : QHeaderView::Interactive);
-    }
-    header->setMinimumSectionSize(50);
-    header->setStretchLastSection(true);
+    // The last column takes the room left; short of room the others give way toward their minimums.
+    QList<std::pair<int, int>> widths;
+    for (const LoadTestingColumn &column : columns)
+        widths.append({ column.minWidth, column.idealWidth });
+    testingColumns(view, widths, int(columns.size()) - 1);
+    for (int i = 0; i + 1 < columns.size(); ++i)
+        if (columns[i].minWidth == columns[i].idealWidth)
+            header->setSectionResizeMode(i, QHeaderView::Fixed);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn, order);
     QObject::connect(header, &QHeaderView::sortIndicatorChanged, view,

@@ -264,7 +264,8 @@ private:
             if (column == m_stretch)
                 continue;
             const auto [minimum, ideal] = m_widths[column];
-            const int width = ideal - int(std::lround((ideal - minimum) * give));
+            // Rounded up, so what they give covers the shortfall and nothing spills past the edge.
+            const int width = std::max(minimum, ideal - int(std::ceil((ideal - minimum) * give)));
             header->resizeSection(column, width);
             if (!header->isSectionHidden(column))
                 used += width;

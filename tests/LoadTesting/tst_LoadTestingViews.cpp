@@ -16,11 +16,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -118,6 +120,12 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"running"})");
         QTRY_VERIFY(page.tableModel()->index(0, 0).data(LoadTestingRoles::Spinner).toBool());
         shoot(page, u"load-list"_s);
+        // Beside the sidebar in the smallest window: every column in sight, the name no narrower than
+        // its minimum.
+        page.resize(730, 570);
+        QTRY_COMPARE(page.table()->viewport()->width(), 730);
+        QCOMPARE(page.table()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(page.table()->horizontalHeader()->sectionSize(0) >= 180);
 
         std::unique_ptr<QMenu> menu(page.menuFor({ u"api"_s }, &page));
         QCOMPARE(menuTexts(menu.get()),
