@@ -31,6 +31,8 @@ namespace Pelorin {
 
 namespace {
 
+constexpr int headerMargin = 12;
+
 QString statusLabel(const QString &status)
 {
     if (status == u"in-progress")
@@ -139,8 +141,10 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_falsePositive = new QPushButton(Icons::get(QStringLiteral("xmark")), tr("False Positive"));
     m_falsePositive->setObjectName(QStringLiteral("falsePositive"));
     m_falsePositive->setToolTip(tr("Not a bug (F)"));
-    for (QPushButton *b : { m_confirm, m_falsePositive })
+    for (QPushButton *b : { m_confirm, m_falsePositive }) {
         b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // at their natural width, never cut
+    }
     connect(m_confirm, &QPushButton::clicked, m_model, [model = m_model] { detach(model->confirm(1)); });
     connect(
         m_falsePositive, &QPushButton::clicked, m_model, [model = m_model] { detach(model->confirm(-1)); });
@@ -148,23 +152,32 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_review->setObjectName(QStringLiteral("review"));
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("status"));
+    m_status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (const QString &status : BetaWorkflow::statuses())
         m_status->addItem(statusLabel(status), status);
     connect(m_status, &QComboBox::activated, m_model, [this](int index) {
         detach(m_model->setStatus(m_status->itemData(index).toString()));
         sync(); // the picker shows the finding, not the choice, until the edit lands
     });
-    auto *review = new QHBoxLayout;
-    review->setSpacing(8);
-    auto *pair = new QHBoxLayout;
+    m_reviewLeft = new QWidget;
+    auto *pair = new QHBoxLayout(m_reviewLeft);
+    pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(0);
     pair->addWidget(m_confirm);
     pair->addWidget(m_falsePositive);
-    review->addLayout(pair);
-    review->addWidget(m_review);
+    pair->addSpacing(8);
+    pair->addWidget(m_review);
+    m_reviewRight = new QWidget;
+    auto *status = new QHBoxLayout(m_reviewRight);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    status->addWidget(textLabel(tr("Status"), 0.9));
+    status->addWidget(m_status);
+    auto *review = m_reviewRow = new QHBoxLayout;
+    review->setSpacing(8);
+    review->addWidget(m_reviewLeft, 0, Qt::AlignLeft);
     review->addStretch(1);
-    review->addWidget(textLabel(tr("Status"), 0.9));
-    review->addWidget(m_status);
+    review->addWidget(m_reviewRight, 0, Qt::AlignLeft);
 
     // ---- assignee, PR, labels ----
     m_assignee = smallField(tr("Unassigned"));
@@ -216,7 +229,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     grid->setColumnStretch(1, 1);
 
     auto *header = new QVBoxLayout;
-    header->setContentsMargins(12, 12, 12, 12);
+    header->setContentsMargins(headerMargin, headerMargin, headerMargin, headerMargin);
     header->setSpacing(8);
     header->addLayout(top);
     header->addWidget(m_title);
@@ -277,6 +290,16 @@ void BetaFindingInspector::setFinding(const QString &findingId)
 void BetaFindingInspector::setProjectRepo(std::optional<QString> repo)
 {
     m_model->setProjectRepo(std::move(repo));
+}
+
+void BetaFindingInspector::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Too narrow for the review buttons and the status picker side by side: the picker goes below,
+    // and the buttons keep their natural width.
+    const int needed = m_reviewLeft->sizeHint().width() + m_reviewRow->spacing()
+        + m_reviewRight->sizeHint().width() + 2 * headerMargin;
+    m_reviewRow->setDirection(width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 bool BetaFindingInspector::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -60,6 +61,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void sync();
@@ -85,6 +87,9 @@ private:
     QPushButton *m_falsePositive = nullptr;
     QLabel *m_review = nullptr;
     QComboBox *m_status = nullptr;
+    QWidget *m_reviewLeft = nullptr; // the review buttons and word
+    QWidget *m_reviewRight = nullptr; // the status picker and its title
+    QBoxLayout *m_reviewRow = nullptr;
     QLineEdit *m_assignee = nullptr;
     QPushButton *m_me = nullptr;
     QLineEdit *m_pr = nullptr;

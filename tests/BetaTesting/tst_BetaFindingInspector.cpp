@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -287,6 +288,35 @@ private Q_SLOTS:
                 shown.append(badge->text() + u' ' + QString::number(badge->height()));
         const int height = std::unique_ptr<Capsule>(makeSeverityBadge(u"low"_s))->sizeHint().height();
         QCOMPARE(shown, QStringList { u"Low "_s + QString::number(height) });
+    }
+
+    // The review buttons keep their natural width; a pane too narrow for them and the status
+    // picker side by side puts the picker below them.
+    void reviewRowWrapsBeforeItCutsTheButtons()
+    {
+        Inspecting f(R"({"id":"f/1","confirmed":-1,"workflowStatus":"open"})");
+        // In a pane that sets its own minimum width, as the report's does.
+        QWidget pane;
+        pane.setMinimumWidth(300);
+        auto *column = new QVBoxLayout(&pane);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *inspector = new BetaFindingInspector(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        column->addWidget(inspector);
+        BetaFindingInspector &view = *inspector;
+        pane.show();
+        for (const auto &[width, below] : { std::pair(340, true), std::pair(700, false) }) {
+            pane.resize(width, 600);
+            QTRY_COMPARE(view.width(), width);
+            QTRY_COMPARE(view.statusPicker()->mapTo(&view, QPoint(0, 0)).y()
+                    > view.confirmButton()->mapTo(&view, QPoint(0, 0)).y()
+                        + view.confirmButton()->height() / 2,
+                below);
+            for (QWidget *button : { static_cast<QWidget *>(view.confirmButton()),
+                     static_cast<QWidget *>(view.falsePositiveButton()),
+                     static_cast<QWidget *>(view.statusPicker()) })
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(QString::number(width)));
+            QVERIFY(view.statusPicker()->geometry().right() < view.width());
+        }
     }
 
     void fileMenuFollowsTheKeysAndTheFiling()
