@@ -5,6 +5,7 @@
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -71,12 +72,7 @@ AppTestProjectEditor::AppTestProjectEditor(WFRunnerLink runner, std::optional<Ap
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *title = new QLabel(m_model->title());
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    auto *title = textLabel(m_model->title(), 1.25, QFont::DemiBold);
     title->setContentsMargins(20, 20, 20, 0);
     column->addWidget(title);
 

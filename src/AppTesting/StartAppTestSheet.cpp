@@ -2,6 +2,7 @@
 
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/RadioGroup.h"
 
 #include <QCheckBox>
@@ -43,12 +44,7 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *title = new QLabel(u"Run " + project.name);
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    auto *title = textLabel(u"Run " + project.name, 1.25, QFont::DemiBold);
     column->addWidget(title);
 
     auto *basics = new QFormLayout;

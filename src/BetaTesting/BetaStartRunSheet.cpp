@@ -4,7 +4,9 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/TestingFields.h"
+#include "Widgets/Badges.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,12 +55,7 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    headingFont.setWeight(QFont::DemiBold);
-    heading->setFont(headingFont);
+    auto *heading = textLabel(title, 1.25, QFont::DemiBold);
     column->addWidget(heading);
 
     auto *formBox = new QWidget;
@@ -275,5 +272,4 @@ BetaStartRunSheet *presentStartRunSheet(AppModel &app, const BetaProject &projec
 
 } // namespace Pelorin
 
-#include "Widgets/Badges.h"
 #include "moc_BetaStartRunSheet.cpp"

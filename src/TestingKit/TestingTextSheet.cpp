@@ -1,6 +1,7 @@
 #include "TestingKit/TestingTextSheet.h"
 
 #include "Charts/DashboardComponents.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 
 #include <QFontDatabase>
@@ -27,12 +28,7 @@ TestingTextSheet::TestingTextSheet(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *title = new QLabel(item.title);
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    auto *title = textLabel(item.title, 1.25, QFont::DemiBold);
     column->addWidget(title);
 
     m_text->setReadOnly(true);
