@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "Shared/Clock.h"
-#include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
 #include <QPointer>
@@ -46,29 +45,12 @@ QList<BetaFindingColumn> ageColumns()
                     return int(f.slaBreached ? NamedColor::Red : NamedColor::Orange);
                 return {};
             } },
-        { QStringLiteral("Severity"), 80, 80, int(AgeKey::Severity),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return f.severity.isEmpty() ? f.severity
-                                                : f.severity.first(1).toUpper() + f.severity.mid(1);
-                if (role == TestingRoles::Tint)
-                    return int(RunStatus::color(f.severity));
-                if (role == TestingRoles::Capsule)
-                    return true;
-                return {};
-            } },
+        { QStringLiteral("Severity"), 80, 80, int(AgeKey::Severity), BetaFindingCells::severity },
         { QStringLiteral("Finding"), 150, 300, int(AgeKey::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 return role == Qt::DisplayRole ? QVariant(f.title) : QVariant();
             } },
-        { QStringLiteral("Status"), 90, 90, int(AgeKey::Status),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return BetaInsights::statusLabel(f.workflowStatus);
-                if (role == TestingRoles::Tint)
-                    return int(BetaWorkflow::color(f.workflowStatus));
-                return {};
-            } },
+        { QStringLiteral("Status"), 90, 90, int(AgeKey::Status), BetaFindingCells::status },
         { QStringLiteral("Assignee"), 80, 120, -1,
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)

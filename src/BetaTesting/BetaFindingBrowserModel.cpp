@@ -4,7 +4,6 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/Clock.h"
-#include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
 namespace Pelorin {
@@ -23,17 +22,7 @@ QList<BetaFindingColumn> browserColumns(const BetaFindingBrowserModel &owner)
         return {};
     };
     return {
-        { QStringLiteral("Severity"), 80, 80, int(Key::Severity),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return f.severity.isEmpty() ? f.severity
-                                                : f.severity.first(1).toUpper() + f.severity.mid(1);
-                if (role == TestingRoles::Tint)
-                    return int(RunStatus::color(f.severity));
-                if (role == TestingRoles::Capsule)
-                    return true;
-                return {};
-            } },
+        { QStringLiteral("Severity"), 80, 80, int(Key::Severity), BetaFindingCells::severity },
         { QStringLiteral("Finding"), 150, 240, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
@@ -47,14 +36,7 @@ QList<BetaFindingColumn> browserColumns(const BetaFindingBrowserModel &owner)
                 const BetaProject *project = owner.projectOf(f);
                 return secondary(project ? project->name : QStringLiteral("—"), role);
             } },
-        { QStringLiteral("Status"), 80, 80, int(Key::Status),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return BetaInsights::statusLabel(f.workflowStatus);
-                if (role == TestingRoles::Tint)
-                    return int(BetaWorkflow::color(f.workflowStatus));
-                return {};
-            } },
+        { QStringLiteral("Status"), 80, 80, int(Key::Status), BetaFindingCells::status },
         { QStringLiteral("Found"), 70, 90, int(Key::Discovered),
             [secondary](const BetaFinding &f, int role, const QDateTime &now) -> QVariant {
                 return secondary(Fmt::relative(f.discoveredAt, now), role);

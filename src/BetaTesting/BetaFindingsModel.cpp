@@ -1,10 +1,32 @@
 #include "BetaTesting/BetaFindingsModel.h"
 
+#include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
 #include <algorithm>
 
 namespace Pelorin {
+
+QVariant BetaFindingCells::severity(const BetaFinding &finding, int role, const QDateTime &)
+{
+    if (role == Qt::DisplayRole)
+        return finding.severity.isEmpty() ? finding.severity
+                                          : finding.severity.first(1).toUpper() + finding.severity.mid(1);
+    if (role == TestingRoles::Tint)
+        return int(RunStatus::color(finding.severity));
+    if (role == TestingRoles::Capsule)
+        return true;
+    return {};
+}
+
+QVariant BetaFindingCells::status(const BetaFinding &finding, int role, const QDateTime &)
+{
+    if (role == Qt::DisplayRole)
+        return BetaWorkflow::label(finding.workflowStatus);
+    if (role == TestingRoles::Tint)
+        return int(BetaWorkflow::color(finding.workflowStatus));
+    return {};
+}
 
 BetaFindingsModel::BetaFindingsModel(
     QList<BetaFindingColumn> columns, std::function<QDateTime()> now, QObject *parent)

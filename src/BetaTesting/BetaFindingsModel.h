@@ -28,6 +28,14 @@ struct BetaFindingColumn
     std::function<QVariant(const BetaFinding &, int role, const QDateTime &now)> data;
 };
 
+// Cells the findings tables share, as a column's data.
+namespace BetaFindingCells {
+// The severity capitalised, on a capsule of its colour.
+QVariant severity(const BetaFinding &finding, int role, const QDateTime &now);
+// The workflow status's label in its colour.
+QVariant status(const BetaFinding &finding, int role, const QDateTime &now);
+} // namespace BetaFindingCells
+
 class BetaFindingsModel : public QAbstractTableModel
 {
     Q_OBJECT

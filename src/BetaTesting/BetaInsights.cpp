@@ -1,22 +1,10 @@
 #include "BetaTesting/BetaInsights.h"
 
-#include "Shared/RunStatus.h"
-#include "Shared/TitleCase.h"
-
 #include <algorithm>
 
 namespace Pelorin {
 
 namespace BetaInsights {
-
-QString statusLabel(const QString &status)
-{
-    if (status == u"in-progress")
-        return QStringLiteral("In progress");
-    if (status == u"wont-fix")
-        return QStringLiteral("Won't fix");
-    return titleCased(status);
-}
 
 QList<BetaFinding> findingsIn(const JSONValue &reply)
 {

@@ -7,8 +7,6 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-// "in-progress" → "In progress", "wont-fix" → "Won't fix", any other word title-cased.
-QString statusLabel(const QString &status);
 // The reply's "findings" (or "runs") array read record by record; nothing when it is not one.
 QList<BetaFinding> findingsIn(const JSONValue &reply);
 QList<BetaRun> runsIn(const JSONValue &reply);

@@ -1,7 +1,6 @@
 #include "BetaTesting/BetaReportSections.h"
 
 #include "PelorinKit/Fmt.h"
-#include "Shared/TitleCase.h"
 #include "TestingKit/TestingRules.h"
 
 #include <QHash>
@@ -210,15 +209,6 @@ QString reviewLabel(qint64 confirmed)
     if (confirmed == -1)
         return QStringLiteral("False positive");
     return confirmed == 1 ? QStringLiteral("Confirmed") : QStringLiteral("Unreviewed");
-}
-
-QString statusLabel(const QString &status)
-{
-    if (status == u"in-progress")
-        return QStringLiteral("In progress");
-    if (status == u"wont-fix")
-        return QStringLiteral("Won't fix");
-    return titleCased(status);
 }
 
 } // namespace Pelorin::BetaReport

@@ -129,7 +129,5 @@ QList<EndpointRow> endpointRows(const QList<JSONValue> &endpoints);
 
 // The review word of a finding: "Confirmed", "False positive" or "Unreviewed".
 QString reviewLabel(qint64 confirmed);
-// "In progress", "Won't fix", else each word capitalised.
-QString statusLabel(const QString &status);
 
 } // namespace Pelorin::BetaReport

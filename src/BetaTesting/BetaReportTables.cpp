@@ -1,7 +1,6 @@
 #include "BetaTesting/BetaReportTables.h"
 
 #include "BetaTesting/BetaReportModel.h"
-#include "Shared/RunStatus.h"
 #include "TestingKit/TestingRoles.h"
 
 #include <QFont>
@@ -10,11 +9,6 @@
 namespace Pelorin {
 
 namespace {
-
-QString capitalisedWord(const QString &word)
-{
-    return word.left(1).toUpper() + word.mid(1);
-}
 
 QVariant tableHeader(const QStringList &titles, int section, Qt::Orientation orientation, int role)
 {
@@ -33,16 +27,7 @@ QList<BetaFindingColumn> BetaReport::findingColumns()
 {
     using Key = BetaReportModel::FindingKey;
     return {
-        { QStringLiteral("Severity"), 80, 80, int(Key::Severity),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return capitalisedWord(f.severity);
-                if (role == TestingRoles::Tint)
-                    return int(RunStatus::color(f.severity));
-                if (role == TestingRoles::Capsule)
-                    return true;
-                return {};
-            } },
+        { QStringLiteral("Severity"), 80, 80, int(Key::Severity), BetaFindingCells::severity },
         { QStringLiteral("Finding"), 160, 240, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
@@ -51,14 +36,7 @@ QList<BetaFindingColumn> BetaReport::findingColumns()
                     return QString(f.path() + u" · " + BetaReport::reviewLabel(f.confirmed));
                 return {};
             } },
-        { QStringLiteral("Status"), 80, 80, int(Key::Status),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return BetaReport::statusLabel(f.workflowStatus);
-                if (role == TestingRoles::Tint)
-                    return int(BetaWorkflow::color(f.workflowStatus));
-                return {};
-            } },
+        { QStringLiteral("Status"), 80, 80, int(Key::Status), BetaFindingCells::status },
         { QStringLiteral("Votes"), 45, 45, int(Key::Votes),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)

@@ -6,7 +6,6 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
-#include "Shared/TitleCase.h"
 #include "Shared/UrlPath.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRoles.h"
@@ -67,15 +66,6 @@ BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const 
         remaining <= 60 };
 }
 
-QString BetaRunDetail::statusLabel(const QString &status)
-{
-    if (status == u"in-progress")
-        return QStringLiteral("In progress");
-    if (status == u"wont-fix")
-        return QStringLiteral("Won't fix");
-    return titleCased(status);
-}
-
 QStringList BetaRunDetail::rowMenu(const BetaFinding &finding)
 {
     QStringList items { QStringLiteral("Copy Title") };
@@ -107,16 +97,7 @@ QList<BetaFindingColumn> BetaRunDetail::findingColumns()
 {
     using Key = BetaRunDetailModel::SortKey;
     return {
-        { QStringLiteral("Severity"), 70, 80, int(Key::Severity),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return QString(f.severity.left(1).toUpper() + f.severity.mid(1));
-                if (role == TestingRoles::Tint)
-                    return int(RunStatus::color(f.severity));
-                if (role == TestingRoles::Capsule)
-                    return true;
-                return {};
-            } },
+        { QStringLiteral("Severity"), 70, 80, int(Key::Severity), BetaFindingCells::severity },
         { QStringLiteral("Finding"), 180, 280, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 switch (role) {
@@ -134,14 +115,7 @@ QList<BetaFindingColumn> BetaRunDetail::findingColumns()
                     return {};
                 }
             } },
-        { QStringLiteral("Status"), 70, 80, int(Key::Status),
-            [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                if (role == Qt::DisplayRole)
-                    return statusLabel(f.workflowStatus);
-                if (role == TestingRoles::Tint)
-                    return int(BetaWorkflow::color(f.workflowStatus));
-                return {};
-            } },
+        { QStringLiteral("Status"), 70, 80, int(Key::Status), BetaFindingCells::status },
         { QStringLiteral("Category"), 80, 100, int(Key::Category),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)

@@ -56,8 +56,6 @@ enum FindingRole : int {
     ReviewRole = Qt::UserRole + 40, // `confirmed`
     RegressionRole,
 };
-// "in-progress" → "In progress", "wont-fix" → "Won't fix", else each word capitalised.
-QString statusLabel(const QString &status);
 // The menu of a finding's row: "Copy Title", "Open Page in Browser", "Copy Reproduction Script".
 QStringList rowMenu(const BetaFinding &finding);
 // The empty table's title, symbol and text.

@@ -365,6 +365,15 @@ NamedColor BetaWorkflow::color(const QString &status)
     return NamedColor::Orange;
 }
 
+QString BetaWorkflow::label(const QString &status)
+{
+    if (status == u"in-progress")
+        return QStringLiteral("In progress");
+    if (status == u"wont-fix")
+        return QStringLiteral("Won't fix");
+    return titleCased(status);
+}
+
 // ---- hashing ----
 
 size_t qHash(const BetaProject &p, size_t seed)

@@ -178,6 +178,8 @@ struct BetaComment
 namespace BetaWorkflow {
 const QStringList &statuses(); // the order of the status menus
 NamedColor color(const QString &status);
+// "in-progress" → "In progress", "wont-fix" → "Won't fix", any other word title-cased.
+QString label(const QString &status);
 } // namespace BetaWorkflow
 
 size_t qHash(const BetaProject &project, size_t seed = 0);

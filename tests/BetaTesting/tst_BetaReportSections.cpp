@@ -225,10 +225,10 @@ private Q_SLOTS:
 
     void workflowAndReviewWords()
     {
-        QCOMPARE(BetaReport::statusLabel(u"in-progress"_s), u"In progress"_s);
-        QCOMPARE(BetaReport::statusLabel(u"wont-fix"_s), u"Won't fix"_s);
-        QCOMPARE(BetaReport::statusLabel(u"open"_s), u"Open"_s);
-        QCOMPARE(BetaReport::statusLabel(u"needs triage"_s), u"Needs Triage"_s);
+        QCOMPARE(BetaWorkflow::label(u"in-progress"_s), u"In progress"_s);
+        QCOMPARE(BetaWorkflow::label(u"wont-fix"_s), u"Won't fix"_s);
+        QCOMPARE(BetaWorkflow::label(u"open"_s), u"Open"_s);
+        QCOMPARE(BetaWorkflow::label(u"needs triage"_s), u"Needs Triage"_s);
         QCOMPARE(BetaReport::reviewLabel(-1), u"False positive"_s);
         QCOMPARE(BetaReport::reviewLabel(1), u"Confirmed"_s);
         QCOMPARE(BetaReport::reviewLabel(7), u"Unreviewed"_s);

@@ -229,7 +229,7 @@ private Q_SLOTS:
         for (const auto &[word, label] : std::initializer_list<std::pair<QString, QString>> {
                  { u"in-progress"_s, u"In progress"_s }, { u"wont-fix"_s, u"Won't fix"_s },
                  { u"duplicate"_s, u"Duplicate"_s }, { u"open"_s, u"Open"_s } })
-            QCOMPARE(BetaRunDetail::statusLabel(word), label);
+            QCOMPARE(BetaWorkflow::label(word), label);
 
         const auto finding
             = [](const QByteArray &json) { return BetaFinding::fromJSON(*JSONValue::parse(json)); };
