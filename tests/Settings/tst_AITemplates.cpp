@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,9 +97,27 @@ private Q_SLOTS:
         AITemplatesTab tab(*a.f.model, base, canDuplicate);
         tab.show();
         QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
-        QCOMPARE(tab.findChildren<QWidget *>(u"template"_s).size(), 2);
-        QCOMPARE(tab.findChildren<QLabel *>(u"prompt"_s).first()->text(), u"Write about {{topic}}\nline 2"_s);
-        QCOMPARE(tab.findChildren<QLabel *>(u"variables"_s).size(), 1);
+        const QAbstractItemModel *rows = tab.list()->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0, 0).data(AITemplatesTab::PromptRole), u"Write about {{topic}}\nline 2"_s);
+        QCOMPARE(rows->index(0, 0).data(AITemplatesTab::VariablesRole), u"{{topic}}"_s);
+        QCOMPARE(rows->index(1, 0).data(AITemplatesTab::VariablesRole), QString());
+        // The list is as tall as its rows, so the pane's scroll area shows them all.
+        QCOMPARE(tab.list()->height(),
+            tab.list()->visualRect(rows->index(1, 0)).bottom()
+                - tab.list()->visualRect(rows->index(0, 0)).top() + 1);
+
+        // A click on a row's Edit opens that template; a click beside it does not.
+        const QRect second = tab.list()->visualRect(rows->index(1, 0));
+        QTest::mouseClick(
+            tab.list()->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 20, second.top() + 12));
+        QVERIFY(!tab.editor());
+        QTest::mouseClick(
+            tab.list()->viewport(), Qt::LeftButton, {}, QPoint(second.right() - 12, second.top() + 12));
+        QVERIFY(tab.editor());
+        QCOMPARE(tab.editor()->model().draft().name, u"Other"_s);
+        tab.editor()->close();
+        QTRY_VERIFY(!tab.editor() || !tab.editor()->isVisible());
 
         std::unique_ptr<QMenu> menu(tab.rowMenu(tab.model().templates().at(1)));
         QStringList texts;

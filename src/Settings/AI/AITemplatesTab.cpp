@@ -6,17 +6,22 @@
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"
 #include "Settings/AI/AITemplatesModel.h"
+#include "Widgets/ItemRows.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
+#include <QAbstractListModel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -25,30 +30,191 @@ using namespace Layouting;
 
 namespace {
 
-// A row that opens its template on a double click.
-class AITemplateRow : public QWidget
-{
-public:
-    std::function<void()> onDoubleClick;
+constexpr int templateRowPadding = 5; // above and below a row's lines: 10 between two rows
+constexpr int templateLineSpacing = 3;
 
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (onDoubleClick)
-            onDoubleClick();
-        event->accept();
-    }
+struct TemplateFonts
+{
+    QFont name;
+    QFont caption;
+    QFont prompt;
+    QFont variables;
 };
 
-QLabel *aiTemplatesCaption(const QString &text, bool mono, double scale = 0.85)
+TemplateFonts templateFonts(const QFont &base)
 {
-    auto *label = PaneStyle::captionLabel(text);
-    if (mono)
-        label->setFont(PaneStyle::monospaced(scale));
-    return label;
+    TemplateFonts fonts { base, base, PaneStyle::monospaced(0.85), PaneStyle::monospaced(0.8) };
+    fonts.name.setWeight(QFont::Medium);
+    fonts.caption.setPointSizeF(base.pointSizeF() * 0.85);
+    return fonts;
+}
+
+// The first two lines of a prompt.
+QStringList promptLines(const QString &content)
+{
+    return content.split(u'\n').mid(0, 2);
+}
+
+QString bracedVariables(const QStringList &variables)
+{
+    QStringList braced;
+    for (const QString &variable : variables)
+        braced.append(QStringLiteral("{{") + variable + QStringLiteral("}}"));
+    return braced.join(u' ');
 }
 
 } // namespace
+
+// The templates shown, one row each; hundreds of them cost a model reset, not hundreds of widgets.
+class AITemplatesTab::Rows : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(QList<AIPromptTemplate> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        endResetModel();
+    }
+    const AIPromptTemplate &at(int row) const { return m_items.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_items.size())
+            return {};
+        const AIPromptTemplate &item = m_items.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return item.name;
+        case Qt::ToolTipRole:
+            return item.description.isEmpty() ? QVariant() : QVariant(item.description);
+        case VersionRole:
+            return QStringLiteral("v%1").arg(item.version);
+        case DescriptionRole:
+            return item.description;
+        case PromptRole:
+            return promptLines(item.content).join(u'\n');
+        case VariablesRole:
+            return bracedVariables(item.variables);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<AIPromptTemplate> m_items;
+};
+
+// Draws a template's row: its name and version, description, the prompt's first two lines, its
+// variables, and Edit at the right; a click on Edit is handed to `edit`.
+class AITemplatesTab::RowDelegate : public QStyledItemDelegate
+{
+public:
+    RowDelegate(std::function<void(int)> edit, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_edit(std::move(edit))
+    { }
+
+    static QString editText() { return AITemplatesTab::tr("Edit"); }
+
+    static QRect editRect(const QStyleOptionViewItem &option)
+    {
+        const QFontMetrics metrics(option.font);
+        const int width = metrics.horizontalAdvance(editText()) + 16;
+        return { option.rect.right() - width + 1, option.rect.top() + templateRowPadding, width,
+            metrics.height() + 6 };
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TemplateFonts fonts = templateFonts(option.font);
+        int height = std::max(QFontMetrics(fonts.name).height(), editRect(option).height());
+        const auto addLine
+            = [&](const QFont &font) { height += templateLineSpacing + QFontMetrics(font).height(); };
+        if (!index.data(DescriptionRole).toString().isEmpty())
+            addLine(fonts.caption);
+        for (qsizetype i = 0; i < std::max<qsizetype>(1, index.data(PromptRole).toString().count(u'\n') + 1);
+             ++i)
+            addLine(fonts.prompt);
+        if (!index.data(VariablesRole).toString().isEmpty())
+            addLine(fonts.variables);
+        return { option.rect.width(), height + 2 * templateRowPadding };
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        drawRowBackground(painter, background);
+        const auto [primary, secondary, tertiary] = rowColors(option);
+        const TemplateFonts fonts = templateFonts(option.font);
+        const QRect edit = editRect(option);
+        QRect rect = option.rect.adjusted(0, templateRowPadding, -edit.width() - 8, -templateRowPadding);
+
+        const QFontMetrics nameMetrics(fonts.name);
+        const QFontMetrics captionMetrics(fonts.caption);
+        const QString version = index.data(VersionRole).toString();
+        const int versionWidth = captionMetrics.horizontalAdvance(version) + 10;
+        const QString name = nameMetrics.elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, std::max(0, rect.width() - versionWidth));
+        const int lineHeight = std::max(nameMetrics.height(), edit.height());
+        painter->setFont(fonts.name);
+        painter->setPen(primary);
+        painter->drawText(
+            QRect(rect.left(), rect.top(), rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter->setFont(fonts.caption);
+        painter->setPen(secondary);
+        painter->drawText(QRect(rect.left() + nameMetrics.horizontalAdvance(name) + 6 + 5, rect.top(),
+                              versionWidth, lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, version);
+        painter->setFont(option.font);
+        painter->setPen(option.state & QStyle::State_Selected ? primary : Theme::color(NamedColor::Accent));
+        painter->drawText(edit, Qt::AlignCenter, editText());
+
+        int y = rect.top() + lineHeight;
+        const auto drawLine = [&](const QFont &font, const QColor &color, const QString &text) {
+            const QFontMetrics metrics(font);
+            y += templateLineSpacing;
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->drawText(QRect(rect.left(), y, rect.width(), metrics.height()), Qt::AlignLeft,
+                metrics.elidedText(text, Qt::ElideRight, rect.width()));
+            y += metrics.height();
+        };
+        if (const QString description = index.data(DescriptionRole).toString(); !description.isEmpty())
+            drawLine(fonts.caption, secondary, description);
+        for (const QString &line : index.data(PromptRole).toString().split(u'\n'))
+            drawLine(fonts.prompt, secondary, line);
+        if (const QString variables = index.data(VariablesRole).toString(); !variables.isEmpty())
+            drawLine(fonts.variables,
+                option.state & QStyle::State_Selected ? primary : Theme::color(NamedColor::Accent),
+                variables);
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && editRect(option).contains(mouse->position().toPoint())) {
+                m_edit(index.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    std::function<void(int)> m_edit;
+};
 
 AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canDuplicate, QWidget *parent)
     : QWidget(parent)
@@ -56,7 +222,9 @@ AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canD
     , m_canDuplicate(canDuplicate)
     , m_search(new QLineEdit)
     , m_new(new QPushButton(tr("New Template…")))
-    , m_rows(new QVBoxLayout)
+    , m_rows(new Rows(this))
+    , m_list(new QListView)
+    , m_empty(PaneStyle::secondaryLabel(QString()))
 {
     AITemplatesModel *model = m_model;
     m_search->setObjectName(QStringLiteral("search"));
@@ -65,11 +233,22 @@ AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canD
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     m_new->setObjectName(QStringLiteral("newTemplate"));
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(10);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setWordWrap(true);
+    m_list->setObjectName(QStringLiteral("templates"));
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new RowDelegate([this](int row) { openEditor(m_rows->at(row), false); }, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *content = new QWidget;
-    PaneStyle::attachForm(content, Column { Row { m_search, Stretch(), m_new }, m_rows });
+    PaneStyle::attachForm(content, Column { Row { m_search, Stretch(), m_new }, m_empty, m_list });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -77,7 +256,24 @@ AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canD
     connect(m_search, &QLineEdit::textChanged, model, &AITemplatesModel::setSearch);
     connect(m_new, &QPushButton::clicked, this, [this] { openEditor(AIPromptTemplate(), true); });
     connect(model, &AITemplatesModel::changed, this, &AITemplatesTab::rebuild);
+    connect(m_list, &QAbstractItemView::activated, this,
+        [this](const QModelIndex &index) { openEditor(m_rows->at(index.row()), false); });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = m_list->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu *menu = rowMenu(m_rows->at(index.row()));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
     rebuild();
+}
+
+AITemplatesTab::~AITemplatesTab() = default;
+
+QListView *AITemplatesTab::list() const
+{
+    return m_list;
 }
 
 void AITemplatesTab::openEditor(const AIPromptTemplate &draft, bool isNew)
@@ -123,59 +319,26 @@ QMenu *AITemplatesTab::rowMenu(const AIPromptTemplate &item)
 
 void AITemplatesTab::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (const auto empty = m_model->emptyText()) {
-        auto *line = PaneStyle::secondaryLabel(*empty);
-        line->setObjectName(QStringLiteral("emptyText"));
-        line->setWordWrap(true);
-        m_rows->addWidget(line);
-    }
-    for (const AIPromptTemplate &item : m_model->visible()) {
-        auto *row = new AITemplateRow;
-        row->setObjectName(QStringLiteral("template"));
-        row->onDoubleClick = [this, item] { openEditor(item, false); };
-        auto *name = PaneStyle::plainLabel(item.name);
-        QFont medium = name->font();
-        medium.setWeight(QFont::Medium);
-        name->setFont(medium);
-        auto *chip = aiTemplatesCaption(QStringLiteral("v%1").arg(item.version), false, 0.8);
-        chip->setContentsMargins(5, 0, 5, 0);
-        auto *text = Column { spacing(3), Row { spacing(6), name, chip, Stretch() } }.emerge();
-        if (!item.description.isEmpty())
-            text->layout()->addWidget(aiTemplatesCaption(item.description, false));
-        // At most two lines of the prompt.
-        const QStringList lines = item.content.split(u'\n');
-        auto *prompt = aiTemplatesCaption(lines.mid(0, 2).join(u'\n'), true);
-        prompt->setObjectName(QStringLiteral("prompt"));
-        prompt->setWordWrap(false);
-        text->layout()->addWidget(prompt);
-        if (!item.variables.isEmpty()) {
-            QStringList braced;
-            for (const QString &variable : item.variables)
-                braced.append(QStringLiteral("{{") + variable + QStringLiteral("}}"));
-            auto *vars = aiTemplatesCaption(braced.join(u' '), true, 0.8);
-            vars->setObjectName(QStringLiteral("variables"));
-            QPalette accent = vars->palette();
-            accent.setColor(QPalette::WindowText, Theme::color(NamedColor::Accent));
-            vars->setPalette(accent);
-            text->layout()->addWidget(vars);
-        }
-        auto *edit = new QPushButton(tr("Edit"));
-        edit->setFlat(true);
-        setPointer(edit);
-        Row { align(text, Qt::AlignTop), Stretch(), align(edit, Qt::AlignTop), margins(0) }.attachTo(row);
-        connect(edit, &QPushButton::clicked, this, [this, item] { openEditor(item, false); });
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, this, [this, row, item](const QPoint &at) {
-            QMenu *menu = rowMenu(item);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(row->mapToGlobal(at));
-        });
-        m_rows->addWidget(row);
-    }
+    const std::optional<QString> empty = m_model->emptyText();
+    m_empty->setText(empty.value_or(QString()));
+    m_empty->setVisible(empty.has_value());
+    m_rows->reset(m_model->visible());
+    m_list->setVisible(m_rows->rowCount() > 0);
+    fitList();
+}
+
+// The list is as tall as its rows (their heights do not depend on the width): the pane's scroll
+// area scrolls it, and only the rows in sight are painted.
+void AITemplatesTab::fitList()
+{
+    QStyleOptionViewItem option;
+    option.initFrom(m_list);
+    option.rect = QRect(0, 0, m_list->width(), 0);
+    int height = 0;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        height += m_list->itemDelegate()->sizeHint(option, m_rows->index(row)).height();
+    if (m_list->height() != height)
+        m_list->setFixedHeight(height);
 }
 
 } // namespace Pelorin

@@ -7,10 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
+class QListView;
 class QMenu;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Pelorin {
 
@@ -23,26 +24,37 @@ class AITemplatesTab : public QWidget
 {
     Q_OBJECT
 public:
+    // What a template's row shows, beside its name as the display text.
+    enum Role { VersionRole = Qt::UserRole + 1, DescriptionRole, PromptRole, VariablesRole };
+
     AITemplatesTab(AppModel &app, const QString &basePath, bool canDuplicate, QWidget *parent = nullptr);
+    ~AITemplatesTab() override;
 
     AITemplatesModel &model() const { return *m_model; }
     RunnerPane *gate() const { return m_gate; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *newButton() const { return m_new; }
     AITemplateEditor *editor() const { return m_editor; }
+    // A row per template shown, drawn by the list's delegate.
+    QListView *list() const;
     void openEditor(const AIPromptTemplate &draft, bool isNew);
     // A row's context menu, not yet shown; the caller owns it.
     QMenu *rowMenu(const AIPromptTemplate &item);
 
 private:
+    class Rows;
+    class RowDelegate;
     void rebuild();
+    void fitList();
     void confirmDelete(const AIPromptTemplate &item);
 
     AITemplatesModel *m_model;
     bool m_canDuplicate;
     QLineEdit *m_search;
     QPushButton *m_new;
-    QVBoxLayout *m_rows;
+    Rows *m_rows;
+    QListView *m_list;
+    QLabel *m_empty;
     QPointer<AITemplateEditor> m_editor;
     RunnerPane *m_gate;
 };
