@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,73 @@ void CloudCellDelegate::paint(
     painter->restore();
 }
 
+namespace {
+
+// Shares the table's width out: the fixed columns keep theirs and the stretching ones take what is
+// left, but never less than a readable width. Past that the table scrolls sideways, as the other
+// tables do, instead of cutting the main column to "a…" (or the last columns off at the edge).
+class ColumnShare : public QObject
+{
+public:
+    ColumnShare(QTableView *view, QList<int> stretching)
+        : QObject(view)
+        , m_view(view)
+        , m_stretching(std::move(stretching))
+    {
+        view->viewport()->installEventFilter(this);
+        QHeaderView *header = view->horizontalHeader();
+        connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+            if (!m_stretching.contains(column))
+                share();
+        });
+        connect(header, &QHeaderView::sectionCountChanged, this, &ColumnShare::share);
+        share();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void share()
+    {
+        QHeaderView *header = m_view->horizontalHeader();
+        int left = m_view->viewport()->width();
+        QList<int> shown;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            if (m_stretching.contains(column))
+                shown.append(column);
+            else
+                left -= header->sectionSize(column);
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const int share = int(left / (shown.size() - i));
+            const int width = std::max(share, readableColumnWidth(m_view, shown.at(i)));
+            left -= width;
+            if (header->sectionSize(shown.at(i)) != width)
+                header->resizeSection(shown.at(i), width);
+        }
+    }
+
+    QTableView *m_view;
+    QList<int> m_stretching;
+};
+
+} // namespace
+
+int readableColumnWidth(const QTableView *view, int column)
+{
+    const QFontMetrics metrics(view->font());
+    const QString title
+        = view->model() ? view->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    return std::max(metrics.averageCharWidth() * 24, metrics.horizontalAdvance(title) + 24);
+}
+
 QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool sortable,
     std::optional<std::pair<int, Qt::SortOrder>> indicator, QWidget *parent)
 {
@@ -141,7 +209,8 @@ QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setTextElideMode(Qt::ElideMiddle);
     // Before sorting is on: turning it on sorts by the indicator at once.
     if (indicator)
@@ -151,22 +220,37 @@ QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool
     view->setSortingEnabled(sortable);
     view->horizontalHeader()->setSectionsClickable(sortable);
     view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(false);
+    QList<int> stretching;
     for (int i = 0; i < widths.size(); ++i) {
         if (widths.at(i) > 0) {
             view->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Interactive);
             view->setColumnWidth(i, widths.at(i));
         } else {
-            view->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+            stretching.append(i);
         }
     }
-    if (!widths.contains(0) && !widths.isEmpty())
-        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    if (stretching.isEmpty() && !widths.isEmpty())
+        stretching.append(0);
+    for (int column : stretching)
+        view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    new ColumnShare(view, stretching);
     return view;
 }
 
 void setTableHeight(QTableView *view, int height, bool scrolls)
 {
-    view->setFixedHeight(height);
+    // A sideways scroll bar takes its height from the rows, so the table grows by it while shown.
+    static constexpr char base[] = "pelorinTableHeight";
+    QScrollBar *sideways = view->horizontalScrollBar();
+    const auto fit = [view, sideways] {
+        const int rows = view->property(base).toInt();
+        view->setFixedHeight(rows + (sideways->maximum() > 0 ? sideways->sizeHint().height() : 0));
+    };
+    if (!view->property(base).isValid())
+        QObject::connect(sideways, &QScrollBar::rangeChanged, view, fit);
+    view->setProperty(base, height);
+    fit();
     view->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

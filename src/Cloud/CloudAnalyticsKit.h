@@ -53,8 +53,9 @@ protected:
 };
 
 // A read-only table over `model`: no vertical header, fixed column widths from `widths` (0
-// stretches), header sorting when `sortable` starting from `indicator` (none: no column), the
-// colour delegate.
+// stretches; none at 0: the first column), header sorting when `sortable` starting from
+// `indicator` (none: no column), the colour delegate. A stretching column keeps at least
+// readableColumnWidth; short of room the table scrolls sideways.
 QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool sortable,
     std::optional<std::pair<int, Qt::SortOrder>> indicator = std::nullopt, QWidget *parent = nullptr);
 template<class Row>
@@ -68,7 +69,11 @@ QTableView *cloudTable(CloudTableModel<Row> *model, bool sortable, QWidget *pare
         indicator = std::pair(sort->column, sort->order);
     return cloudTable(static_cast<QAbstractItemModel *>(model), widths, sortable, indicator, parent);
 }
-// Fixes the table's height; its own scrolling is off unless `scrolls`.
+// The narrowest a stretching column of `view` gets: about two dozen characters (an e-mail
+// address), and at least its title.
+int readableColumnWidth(const QTableView *view, int column);
+// Fixes the table's height (plus a sideways scroll bar's while one shows); its own scrolling is
+// off unless `scrolls`.
 void setTableHeight(QTableView *view, int height, bool scrolls);
 
 // Statistic tiles at least 170 wide, 12 apart.

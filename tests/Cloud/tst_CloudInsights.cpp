@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace Pelorin;
@@ -63,6 +64,30 @@ FakeResponse insightsUsersPage(
     page.total = total;
     page.hasMore = hasMore;
     return FakeCloud::reply(page.encode());
+}
+
+struct Person
+{
+    QString name;
+    QString app;
+};
+
+// A person column that stretches (none at 0 width: the first one; `both`: the app column too),
+// then columns of fixed widths.
+CloudTableModel<Person> *peopleModel(bool both, QObject *parent)
+{
+    QList<CloudColumn<Person>> columns {
+        { .title = u"User"_s, .text = [](const Person &p) { return p.name; }, .width = 260 },
+        { .title = u"App"_s, .text = [](const Person &p) { return p.app; }, .width = both ? 0 : 160 },
+    };
+    for (const char *title : { "Plan", "Spend", "Orders", "First seen", "Last active" })
+        columns.append({ .title = QString::fromLatin1(title),
+            .text = [](const Person &) { return u"—"_s; },
+            .width = 100 });
+    auto *model = new CloudTableModel<Person>(columns, std::nullopt, parent);
+    model->setRows({ { u"ada@example.com"_s, u"Shop"_s }, { u"grace@example.com"_s, u"Blog"_s },
+        { u"linus@example.com"_s, u"Shop"_s } });
+    return model;
 }
 
 } // namespace
@@ -314,6 +339,78 @@ private Q_SLOTS:
         model.store().setSort(EndUserSort::Spend);
         QVERIFY(!model.rows().currentSort().has_value());
         QTRY_COMPARE(f.countOf("GET", u"/api/v1/users"_s), before + 1);
+    }
+
+    // The stretching columns take what the fixed ones leave, never less than a readable width:
+    // short of room the table scrolls sideways to its last column instead of cutting the main
+    // column to "a…" and the last columns off at the edge. With room they fill the width, and
+    // take back what a narrowed fixed column gives up.
+    void cloudTablesShareTheirWidth_data()
+    {
+        QTest::addColumn<bool>("both");
+        QTest::addColumn<int>("room"); // beside the fixed columns
+        QTest::newRow("one stretching, squeezed") << false << 40;
+        QTest::newRow("one stretching, with room") << false << 600;
+        QTest::newRow("two stretching, squeezed") << true << 40;
+        QTest::newRow("two stretching, with room") << true << 600;
+    }
+    void cloudTablesShareTheirWidth()
+    {
+        QFETCH(bool, both);
+        QFETCH(int, room);
+        QWidget window;
+        QTableView *table = cloudTable(peopleModel(both, &window), true, &window);
+        const QList<int> stretching = both ? QList { 0, 1 } : QList { 0 };
+        const int fixed = 500 + (both ? 0 : 160);
+        const int frame = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        table->resize(fixed + room + frame, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = table->horizontalHeader();
+        const int viewport = table->viewport()->width();
+        const bool squeezed = room < 2 * readableColumnWidth(table, 0);
+        QTRY_VERIFY(header->length() >= viewport);
+        for (int column : stretching)
+            QVERIFY2(header->sectionSize(column) >= readableColumnWidth(table, column),
+                qPrintable(QString::number(column)));
+        const QFontMetrics metrics(table->font());
+        QVERIFY(header->sectionSize(0) - 12 >= metrics.horizontalAdvance(u"ada@example.com"_s));
+        QCOMPARE(header->sectionSize(6), 100);
+        if (squeezed) {
+            QScrollBar *sideways = table->horizontalScrollBar();
+            QTRY_VERIFY(sideways->isVisible());
+            sideways->setValue(sideways->maximum());
+            QCOMPARE(header->sectionViewportPosition(6) + header->sectionSize(6), table->viewport()->width());
+            return;
+        }
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(header->length(), viewport);
+        const int before = header->sectionSize(stretching.last());
+        header->resizeSection(6, 60);
+        QTRY_COMPARE(header->length(), viewport);
+        QVERIFY(header->sectionSize(stretching.last()) > before);
+    }
+
+    // A table of fixed height that scrolls sideways grows by the scroll bar, so its last row
+    // stays in sight; with room again it takes its own height back.
+    void aFixedHeightTableKeepsItsRowsAboveTheScrollBar()
+    {
+        QWidget window;
+        QTableView *table = cloudTable(peopleModel(false, &window), false, &window);
+        const int rows = table->horizontalHeader()->sizeHint().height() + 3 * 30 + 2 * table->frameWidth();
+        setTableHeight(table, rows, false);
+        table->resize(400, rows);
+        window.resize(1200, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(table->horizontalScrollBar()->isVisible());
+        const QModelIndex last = table->model()->index(2, 0);
+        QTRY_VERIFY(table->visualRect(last).bottom() < table->viewport()->height());
+        QVERIFY(table->height() > rows);
+        table->resize(1100, table->height());
+        QTRY_COMPARE(table->height(), rows);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QVERIFY(table->visualRect(last).bottom() < table->viewport()->height());
     }
 
     void usersViewMenuAndFooter()
