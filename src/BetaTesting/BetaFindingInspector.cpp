@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 
@@ -256,7 +257,20 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     bannerRow->setContentsMargins(12, 0, 12, 6);
     bannerRow->addWidget(m_banner);
 
-    auto *layout = new QVBoxLayout(this);
+    // The inspector scrolls as a whole when its pane is shorter than the header and the tabs need,
+    // rather than squeezing its fields into each other; with room, it fills the pane.
+    m_body = new QWidget;
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_body);
+    m_room = scroll->viewport();
+    m_room->installEventFilter(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto *layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
@@ -292,18 +306,16 @@ void BetaFindingInspector::setProjectRepo(std::optional<QString> repo)
     m_model->setProjectRepo(std::move(repo));
 }
 
-void BetaFindingInspector::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Too narrow for the review buttons and the status picker side by side: the picker goes below,
-    // and the buttons keep their natural width.
-    const int needed = m_reviewLeft->sizeHint().width() + m_reviewRow->spacing()
-        + m_reviewRight->sizeHint().width() + 2 * headerMargin;
-    m_reviewRow->setDirection(width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-}
-
 bool BetaFindingInspector::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_room && event->type() == QEvent::Resize) {
+        // Too narrow for the review buttons and the status picker side by side: the picker goes
+        // below, and the buttons keep their natural width.
+        const int needed = m_reviewLeft->sizeHint().width() + m_reviewRow->spacing()
+            + m_reviewRight->sizeHint().width() + 2 * headerMargin;
+        m_reviewRow->setDirection(
+            m_room->width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
     if (watched == m_page && event->type() == QEvent::MouseButtonRelease) {
         const BetaFinding *f = m_model->finding();
         if (const std::optional<QUrl> url = f ? linkOf(f->url) : std::nullopt)
@@ -324,7 +336,7 @@ void BetaFindingInspector::sync()
     setEnabled(f != nullptr);
     const BetaFinding shown = f ? *f : BetaFinding {};
     if (m_severity->text() != capitalised(shown.severity)) {
-        Capsule *badge = makeSeverityBadge(shown.severity, this);
+        Capsule *badge = makeSeverityBadge(shown.severity, m_body);
         delete m_top->replaceWidget(m_severity, badge);
         // Hidden now, or a queued show paints it until the deferred delete, at a size no layout set.
         m_severity->hide();

@@ -61,7 +61,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void sync();
@@ -87,6 +86,8 @@ private:
     QPushButton *m_falsePositive = nullptr;
     QLabel *m_review = nullptr;
     QComboBox *m_status = nullptr;
+    QWidget *m_body = nullptr; // everything, in a scroll area
+    QWidget *m_room = nullptr; // that area's viewport
     QWidget *m_reviewLeft = nullptr; // the review buttons and word
     QWidget *m_reviewRight = nullptr; // the status picker and its title
     QBoxLayout *m_reviewRow = nullptr;

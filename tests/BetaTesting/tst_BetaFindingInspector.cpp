@@ -291,13 +291,13 @@ private Q_SLOTS:
     }
 
     // The review buttons keep their natural width; a pane too narrow for them and the status
-    // picker side by side puts the picker below them.
+    // picker side by side puts the picker below them, and one too short scrolls.
     void reviewRowWrapsBeforeItCutsTheButtons()
     {
         Inspecting f(R"({"id":"f/1","confirmed":-1,"workflowStatus":"open"})");
-        // In a pane that sets its own minimum width, as the report's does.
+        // In a pane that sets its own minimum size, as the report and the run page do.
         QWidget pane;
-        pane.setMinimumWidth(300);
+        pane.setMinimumSize(300, 100);
         auto *column = new QVBoxLayout(&pane);
         column->setContentsMargins(0, 0, 0, 0);
         auto *inspector = new BetaFindingInspector(*f.model, f.findings, u"f/1"_s, std::nullopt);
@@ -317,6 +317,11 @@ private Q_SLOTS:
                 QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(QString::number(width)));
             QVERIFY(view.statusPicker()->geometry().right() < view.width());
         }
+        // Shorter than the header and the tabs need: the inspector scrolls, no field is squeezed.
+        pane.resize(700, 200);
+        QTRY_COMPARE(view.height(), 200);
+        for (QLineEdit *field : { view.assigneeField(), view.prField(), view.labelField() })
+            QTRY_VERIFY2(field->height() >= field->sizeHint().height(), qPrintable(field->placeholderText()));
     }
 
     void fileMenuFollowsTheKeysAndTheFiling()
