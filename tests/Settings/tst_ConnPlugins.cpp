@@ -1,6 +1,7 @@
 // The Plugins pane and the plugin configuration sheet against the fake runner: the rows drawn
 // from the runner's objects, the two lists' load, a skill's workflow export, and the
 // configuration's load, check and save.
+#include "Panes/PaneList.h"
 #include "Settings/Connect/ConnPluginConfigModel.h"
 #include "Settings/Connect/ConnPluginConfigSheet.h"
 #include "Settings/Connect/PluginsModel.h"
@@ -232,11 +233,19 @@ private Q_SLOTS:
         pane.resize(760, 700);
         pane.show();
         QTRY_COMPARE(pane.model().plugins().size(), 2);
-        QTRY_VERIFY(pane.findChild<QWidget *>(u"plugin1"_s));
-        QVERIFY(
-            !pane.findChild<QWidget *>(u"plugin1"_s)->findChild<QPushButton *>(u"configure"_s)->isEnabled());
+        QTRY_VERIFY(pane.plugins() && pane.plugins()->isVisible());
+        QCOMPARE(pane.plugins()->rows().size(), 2);
+        QCOMPARE(pane.plugins()->rows().at(0).status, u"Loaded"_s);
+        QVERIFY(!pane.plugins()->rows().at(1).actionEnabled); // no id: nothing to configure
         QVERIFY(pane.restartButton()->isEnabled());
-        pane.findChild<QWidget *>(u"plugin0"_s)->findChild<QPushButton *>(u"configure"_s)->click();
+        // A click on a disabled Configure, or beside an enabled one, opens nothing.
+        QTest::mouseClick(
+            pane.plugins()->viewport(), Qt::LeftButton, {}, pane.plugins()->actionRect(1).center());
+        QTest::mouseClick(pane.plugins()->viewport(), Qt::LeftButton, {},
+            pane.plugins()->actionRect(0).center() - QPoint(pane.plugins()->actionRect(0).width(), 0));
+        QVERIFY(!pane.configSheet());
+        QTest::mouseClick(
+            pane.plugins()->viewport(), Qt::LeftButton, {}, pane.plugins()->actionRect(0).center());
         QVERIFY(pane.configSheet());
         ConnPluginConfigSheet *sheet = pane.configSheet();
         QTRY_COMPARE(sheet->model().phase(), LoadState::loaded());

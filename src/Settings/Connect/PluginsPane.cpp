@@ -1,6 +1,7 @@
 #include "Settings/Connect/PluginsPane.h"
 
 #include "AppModel/AppModel.h"
+#include "Panes/PaneList.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
@@ -9,6 +10,7 @@
 #include "Settings/System/SysWidgets.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageFrame.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -77,8 +79,13 @@ PluginsPane::PluginsPane(AppModel &app, QWidget *parent)
     m_sections->setSpacing(16);
     m_restart->setObjectName(QStringLiteral("restart"));
     PluginsModel *model = m_model;
+    // Dozens of plugins and skills are taller than the window: the pane scrolls.
+    auto *scroll = new PageScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
     m_gate = new RunnerPane(
-        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, scroll);
     Column { m_gate, margins(0) }.attachTo(this);
     connect(m_restart, &QPushButton::clicked, this, [this] { detach(pluginsRestart(&m_app)); });
     connect(&app, &AppModel::activeRunsChanged, this, &PluginsPane::updateRestart);
@@ -110,30 +117,8 @@ void PluginsPane::rebuild()
     pluginRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->plugins().isEmpty())
         pluginRows->addWidget(PaneStyle::secondaryLabel(tr("No plugins installed.")));
-    int index = 0;
-    for (const JSONValue &plugin : m_model->plugins()) {
-        const auto row = PluginsModel::pluginRow(plugin);
-        auto *title = Row { PaneStyle::plainLabel(row.title), PaneStyle::captionLabel(row.version), Stretch(),
-            spacing(6), margins(0) }
-                          .emerge();
-        auto *detail = PaneStyle::captionLabel(row.detail);
-        detail->setWordWrap(true);
-        detail->setVisible(!row.detail.isEmpty());
-        auto *status = Row { PaneStyle::symbolLabel(row.symbol, row.tint, 12),
-            sysTinted(PaneStyle::captionLabel(row.status), row.tint), spacing(3), margins(0) }
-                           .emerge();
-        status->setObjectName(QStringLiteral("status"));
-        auto *configure = new QPushButton(tr("Configure…"));
-        configure->setObjectName(QStringLiteral("configure"));
-        configure->setEnabled(row.ref.has_value());
-        if (row.ref)
-            connect(configure, &QPushButton::clicked, this, [this, ref = *row.ref] { this->configure(ref); });
-        auto *line = Row { sysGrow(Column { title, detail, spacing(1), margins(0) }.emerge()), status,
-            configure, margins(0, 4) }
-                         .emerge();
-        line->setObjectName(QStringLiteral("plugin%1").arg(index++));
-        pluginRows->addWidget(line);
-    }
+    else
+        pluginRows->addWidget(pluginList());
     auto *showPlugins = pluginsLinkButton(tr("Show Folder"));
     showPlugins->setObjectName(QStringLiteral("showPlugins"));
     connect(showPlugins, &QPushButton::clicked, this, [] { reveal(QStringLiteral("plugins")); });
@@ -147,28 +132,8 @@ void PluginsPane::rebuild()
     skillRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->skills().isEmpty())
         skillRows->addWidget(PaneStyle::secondaryLabel(tr("No skills found.")));
-    index = 0;
-    for (const JSONValue &skill : m_model->skills()) {
-        const auto row = PluginsModel::skillRow(skill);
-        auto *subtitle = PaneStyle::captionLabel(row.subtitle);
-        subtitle->setWordWrap(true);
-        auto *line = new QWidget;
-        Row layout {
-            sysGrow(Column { PaneStyle::plainLabel(row.title), subtitle, spacing(1), margins(0) }.emerge()),
-            margins(0, 4)
-        };
-        if (row.id) {
-            const bool busy = m_model->state().isBusy(PluginsModel::exportBusyId(*row.id));
-            auto *save = new QPushButton(busy ? tr("Saving…") : tr("Save Workflow…"));
-            save->setObjectName(QStringLiteral("saveWorkflow"));
-            connect(save, &QPushButton::clicked, this,
-                [this, id = *row.id, name = row.exportName] { exportSkill(id, name); });
-            layout.layout()->addWidget(save);
-        }
-        layout.attachTo(line);
-        line->setObjectName(QStringLiteral("skill%1").arg(index++));
-        skillRows->addWidget(line);
-    }
+    else
+        skillRows->addWidget(skillList());
     auto *showSkills = pluginsLinkButton(tr("Show Folder"));
     showSkills->setObjectName(QStringLiteral("showSkills"));
     connect(showSkills, &QPushButton::clicked, this, [] { reveal(QStringLiteral("skills")); });
@@ -179,6 +144,51 @@ void PluginsPane::rebuild()
     m_sections->addWidget(Row { Stretch(), m_restart, margins(0) }.emerge());
     m_sections->addStretch();
     updateRestart();
+}
+
+PaneList *PluginsPane::pluginList()
+{
+    QList<PaneListRow> rows;
+    QList<std::optional<ConnPluginRef>> refs;
+    for (const JSONValue &plugin : m_model->plugins()) {
+        const PluginsModel::PluginRow row = PluginsModel::pluginRow(plugin);
+        const QStringList lines = row.detail.isEmpty() ? QStringList() : row.detail.split(u'\n');
+        rows.append({ row.title, row.version, lines, row.status, row.symbol, row.tint, tr("Configure…"),
+            row.ref.has_value(), lines.join(u'\n') });
+        refs.append(row.ref);
+    }
+    m_plugins = new PaneList;
+    m_plugins->setObjectName(QStringLiteral("plugins"));
+    m_plugins->setRows(std::move(rows));
+    connect(m_plugins, &PaneList::actionClicked, this, [this, refs](int row) {
+        if (refs.value(row))
+            configure(*refs.value(row));
+    });
+    return m_plugins;
+}
+
+PaneList *PluginsPane::skillList()
+{
+    QList<PaneListRow> rows;
+    QList<std::pair<std::optional<QString>, QString>> exports;
+    for (const JSONValue &skill : m_model->skills()) {
+        const PluginsModel::SkillRow row = PluginsModel::skillRow(skill);
+        QString action;
+        if (row.id)
+            action = m_model->state().isBusy(PluginsModel::exportBusyId(*row.id)) ? tr("Saving…")
+                                                                                  : tr("Save Workflow…");
+        rows.append({ row.title, {}, row.subtitle.isEmpty() ? QStringList() : QStringList { row.subtitle },
+            {}, {}, NamedColor::Secondary, action, true, row.subtitle });
+        exports.append({ row.id, row.exportName });
+    }
+    m_skills = new PaneList;
+    m_skills->setObjectName(QStringLiteral("skills"));
+    m_skills->setRows(std::move(rows));
+    connect(m_skills, &PaneList::actionClicked, this, [this, exports](int row) {
+        if (const auto &[id, name] = exports.value(row); id)
+            exportSkill(*id, name);
+    });
+    return m_skills;
 }
 
 void PluginsPane::configure(const ConnPluginRef &ref)

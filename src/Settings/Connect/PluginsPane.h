@@ -1,6 +1,7 @@
 #pragma once
 // The Plugins pane: the runner's plugins with their status and configuration, its skills with the
 // workflow each may carry, the folders both are loaded from, and a restart that loads new ones.
+#include "Panes/PaneList.h"
 #include "Settings/Connect/ConnPluginConfigSheet.h"
 
 #include <QPointer>
@@ -24,6 +25,9 @@ public:
     PluginsModel &model() const { return *m_model; }
     ConnPluginConfigSheet *configSheet() const { return m_configuring; }
     QPushButton *restartButton() const { return m_restart; }
+    // The lists as last built; none while the runner's lists are empty.
+    PaneList *plugins() const { return m_plugins; }
+    PaneList *skills() const { return m_skills; }
 
     void configure(const ConnPluginRef &ref);
     // Creates the folder of the runner's home when missing and opens it.
@@ -32,6 +36,8 @@ public:
 
 private:
     void rebuild();
+    PaneList *pluginList();
+    PaneList *skillList();
     void updateRestart();
 
     AppModel &m_app;
@@ -40,6 +46,8 @@ private:
     QPushButton *m_restart;
     RunnerPane *m_gate;
     QPointer<ConnPluginConfigSheet> m_configuring;
+    QPointer<PaneList> m_plugins;
+    QPointer<PaneList> m_skills;
 };
 
 } // namespace Pelorin

@@ -1,0 +1,262 @@
+#include "Panes/PaneList.h"
+
+#include "Panes/PaneStyle.h"
+#include "Widgets/Icons.h"
+#include "Widgets/ItemRows.h"
+#include "Widgets/Theme.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+
+namespace Pelorin {
+
+namespace {
+
+constexpr int rowPadding = 4; // above and below a row's lines
+constexpr int lineSpacing = 2;
+constexpr int symbolSize = 12;
+
+QFont captionFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+
+QStyle *styleOf(const QWidget *widget)
+{
+    return widget ? widget->style() : QApplication::style();
+}
+
+QSize buttonSize(const QStyleOptionViewItem &option, const QString &text)
+{
+    QStyleOptionButton button;
+    button.initFrom(option.widget);
+    button.text = text;
+    const QFontMetrics metrics(option.font);
+    return styleOf(option.widget)
+        ->sizeFromContents(QStyle::CT_PushButton, &button,
+            QSize(metrics.horizontalAdvance(text), metrics.height()), option.widget);
+}
+
+QRect buttonRect(const QStyleOptionViewItem &option, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const QSize size = buttonSize(option, text);
+    return { option.rect.right() - size.width() + 1, option.rect.top() + rowPadding, size.width(),
+        size.height() };
+}
+
+int titleHeight(const QStyleOptionViewItem &option, const QString &action)
+{
+    const int text = QFontMetrics(option.font).height();
+    return action.isEmpty() ? text : std::max(text, buttonSize(option, action).height());
+}
+
+} // namespace
+
+class PaneList::Rows : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    QList<PaneListRow> rows;
+
+    void reset(QList<PaneListRow> next)
+    {
+        beginResetModel();
+        rows = std::move(next);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows.size())
+            return {};
+        const PaneListRow &row = rows.at(index.row());
+        if (role == Qt::DisplayRole)
+            return row.title;
+        if (role == Qt::AccessibleTextRole)
+            return QStringList { row.title, row.badge, row.status }.join(u' ').simplified();
+        if (role == Qt::AccessibleDescriptionRole)
+            return row.lines.join(u'\n');
+        if (role == Qt::ToolTipRole && !row.toolTip.isEmpty())
+            return row.toolTip;
+        return {};
+    }
+};
+
+class PaneList::Delegate : public QStyledItemDelegate
+{
+public:
+    Delegate(PaneList *list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const PaneListRow &row = m_list->rows().at(index.row());
+        const int caption = QFontMetrics(captionFont(option.font)).height();
+        return { option.rect.width(),
+            2 * rowPadding + titleHeight(option, row.action)
+                + int(row.lines.size()) * (lineSpacing + caption) };
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const PaneListRow &row = m_list->rows().at(index.row());
+        painter->save();
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        drawRowBackground(painter, background);
+        const auto [primary, secondary, tertiary] = rowColors(option);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QFont caption = captionFont(option.font);
+        const QFontMetrics metrics(option.font);
+        const QFontMetrics captionMetrics(caption);
+        const int lineHeight = titleHeight(option, row.action);
+        const int top = option.rect.top() + rowPadding;
+
+        // The right side: the action, and the status before it.
+        int right = option.rect.right();
+        if (!row.action.isEmpty()) {
+            QStyleOptionButton button;
+            button.initFrom(option.widget);
+            button.rect = buttonRect(option, row.action);
+            button.text = row.action;
+            button.state
+                = QStyle::State_Raised | (row.actionEnabled ? QStyle::State_Enabled : QStyle::State_None);
+            styleOf(option.widget)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+            right = button.rect.left() - 8;
+        }
+        if (!row.status.isEmpty()) {
+            const QColor tint = selected ? primary : Theme::color(row.statusTint);
+            const int width = captionMetrics.horizontalAdvance(row.status);
+            painter->setFont(caption);
+            painter->setPen(tint);
+            painter->drawText(QRect(right - width + 1, top, width, lineHeight),
+                Qt::AlignRight | Qt::AlignVCenter, row.status);
+            right -= width + 3;
+            if (!row.statusSymbol.isEmpty()) {
+                const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+                painter->drawPixmap(right - symbolSize + 1, top + (lineHeight - symbolSize) / 2,
+                    Icons::pixmap(row.statusSymbol, symbolSize, tint, ratio));
+                right -= symbolSize;
+            }
+            right -= 8;
+        }
+
+        // The left side: the title and its badge, then the captions.
+        const int left = option.rect.left();
+        const int badgeWidth = row.badge.isEmpty() ? 0 : captionMetrics.horizontalAdvance(row.badge) + 6;
+        const QString title
+            = metrics.elidedText(row.title, Qt::ElideRight, std::max(0, right - left - badgeWidth));
+        painter->setFont(option.font);
+        painter->setPen(primary);
+        painter->drawText(
+            QRect(left, top, right - left, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (!row.badge.isEmpty()) {
+            painter->setFont(caption);
+            painter->setPen(secondary);
+            painter->drawText(QRect(left + metrics.horizontalAdvance(title) + 6, top, badgeWidth, lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, row.badge);
+        }
+        painter->setFont(caption);
+        painter->setPen(secondary);
+        const int width = option.rect.right() - left;
+        int y = top + lineHeight;
+        for (const QString &line : row.lines) {
+            y += lineSpacing;
+            painter->drawText(QRect(left, y, width, captionMetrics.height()), Qt::AlignLeft,
+                captionMetrics.elidedText(line, Qt::ElideRight, width));
+            y += captionMetrics.height();
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const PaneListRow &row = m_list->rows().at(index.row());
+            if (mouse->button() == Qt::LeftButton && row.actionEnabled
+                && buttonRect(option, row.action).contains(mouse->position().toPoint())) {
+                Q_EMIT m_list->actionClicked(index.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    PaneList *m_list;
+};
+
+PaneList::PaneList(QWidget *parent)
+    : QListView(parent)
+    , m_rows(new Rows(this))
+{
+    setModel(m_rows);
+    setItemDelegate(new Delegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid() && rows().at(index.row()).actionEnabled
+            && !rows().at(index.row()).action.isEmpty())
+            Q_EMIT actionClicked(index.row());
+    });
+    fitHeight();
+}
+
+PaneList::~PaneList() = default;
+
+void PaneList::setRows(QList<PaneListRow> rows)
+{
+    m_rows->reset(std::move(rows));
+    fitHeight();
+}
+
+const QList<PaneListRow> &PaneList::rows() const
+{
+    return m_rows->rows;
+}
+
+QRect PaneList::actionRect(int row) const
+{
+    if (row < 0 || row >= m_rows->rows.size())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(m_rows->index(row));
+    return buttonRect(option, m_rows->rows.at(row).action);
+}
+
+// The rows' heights do not depend on the width, so the list's height is known before it is laid out.
+void PaneList::fitHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int height = 0;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        height += itemDelegate()->sizeHint(option, m_rows->index(row)).height();
+    setFixedHeight(height);
+}
+
+} // namespace Pelorin
+
+#include "moc_PaneList.cpp"

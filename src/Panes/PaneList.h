@@ -1,0 +1,51 @@
+#pragma once
+// A pane's list of records (plugins, skills, tokens, backups) as one list view: a row per record
+// with its title and a badge, caption lines under it, a tinted status and an action button at the
+// right. Hundreds of rows cost one model reset and paint only those in sight, where a row of
+// widgets each would be polished and measured all at once. The list is as tall as its rows, so the
+// pane's scroll area scrolls it. Main thread.
+#include "Shared/NamedColor.h"
+
+#include <QListView>
+#include <QStringList>
+
+namespace Pelorin {
+
+struct PaneListRow
+{
+    QString title;
+    QString badge; // small, after the title ("v1.2")
+    QStringList lines; // captions under the title, each on one line, elided to the width
+    QString status; // tinted, left of the action
+    QString statusSymbol;
+    NamedColor statusTint = NamedColor::Secondary;
+    QString action; // the button's text; empty: no button
+    bool actionEnabled = true;
+    QString toolTip;
+};
+
+class PaneList : public QListView
+{
+    Q_OBJECT
+public:
+    explicit PaneList(QWidget *parent = nullptr);
+    ~PaneList() override;
+
+    void setRows(QList<PaneListRow> rows);
+    const QList<PaneListRow> &rows() const;
+    // Where a row's action button is, in the viewport; empty without one.
+    QRect actionRect(int row) const;
+
+Q_SIGNALS:
+    // A click on an enabled action, or Enter on its row.
+    void actionClicked(int row);
+
+private:
+    class Rows;
+    class Delegate;
+    void fitHeight();
+
+    Rows *m_rows;
+};
+
+} // namespace Pelorin
