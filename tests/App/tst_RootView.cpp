@@ -3,6 +3,7 @@
 #include "App/RootModel.h"
 #include "App/RootView.h"
 #include "App/SidebarPanel.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "NavHarness.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,6 +47,20 @@ void saveShot(QWidget &widget, const QString &name)
 {
     if (const QByteArray folder = qgetenv("PELORIN_SHOTS"); !folder.isEmpty())
         widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + u".png"));
+}
+
+// Signed in, a window of `size` showing the cloud page `item` with the agent panel open.
+std::unique_ptr<RootView> cloudPageBesideTheAgent(Test::NavHarness &h, SidebarItem item, QSize size)
+{
+    h.signInToCloud(QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+    auto view = std::make_unique<RootView>(*h.model);
+    view->resize(size);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    h.model->setSelection(item);
+    h.model->setAgentOpen(true);
+    return view;
 }
 
 } // namespace
@@ -142,19 +158,13 @@ private Q_SLOTS:
         QFETCH(int, item);
         QFETCH(QSize, size);
         Test::NavHarness h;
-        h.signInToCloud(
-            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
-        RootView view(*h.model);
-        view.resize(size);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        h.model->setSelection(SidebarItem(item));
-        h.model->setAgentOpen(true);
-        QTRY_VERIFY(view.agentColumn()->isVisible() && view.agentColumn()->width() > 0);
-        QTRY_VERIFY(!view.detail()->findChildren<StatTile *>().isEmpty());
-        QTRY_VERIFY(view.detail()->findChildren<StatTile *>().first()->width() > 0);
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem(item), size);
+        QVERIFY(view);
+        QTRY_VERIFY(view->agentColumn()->isVisible() && view->agentColumn()->width() > 0);
+        QTRY_VERIFY(!view->detail()->findChildren<StatTile *>().isEmpty());
+        QTRY_VERIFY(view->detail()->findChildren<StatTile *>().first()->width() > 0);
         QCoreApplication::processEvents();
-        saveShot(view, u"agent-beside-" + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        saveShot(*view, u"agent-beside-" + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         const auto cut = [](QLabel *label) {
             if (label->text().isEmpty() || !label->isVisible())
                 return false;
@@ -163,16 +173,16 @@ private Q_SLOTS:
             return label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
         };
         QStringList cutTexts;
-        for (QLabel *label : view.agentColumn()->findChildren<QLabel *>())
+        for (QLabel *label : view->agentColumn()->findChildren<QLabel *>())
             if (cut(label))
                 cutTexts.append(label->text());
-        for (StatTile *tile : view.detail()->findChildren<StatTile *>())
+        for (StatTile *tile : view->detail()->findChildren<StatTile *>())
             for (QLabel *label : tile->findChildren<QLabel *>())
                 if (label != tile->valueLabel() && cut(label))
                     cutTexts.append(label->text());
         QVERIFY2(cutTexts.isEmpty(), qPrintable(cutTexts.join(u" | ")));
         // Nor is the page wider than its view: no tile is cut at the view's edge.
-        for (QScrollArea *area : view.detail()->findChildren<QScrollArea *>())
+        for (QScrollArea *area : view->detail()->findChildren<QScrollArea *>())
             if (area->isVisible() && area->widget() && area->widget()->findChild<StatTile *>())
                 QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
                     qPrintable(QString::number(area->widget()->minimumSizeHint().width()) + u" wide in "
@@ -191,17 +201,11 @@ private Q_SLOTS:
     {
         QFETCH(int, item);
         Test::NavHarness h;
-        h.signInToCloud(
-            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
-        RootView view(*h.model);
-        view.resize(1280, 820);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        h.model->setSelection(SidebarItem(item));
-        h.model->setAgentOpen(true);
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem(item), QSize(1280, 820));
+        QVERIFY(view);
         const auto shownAreas = [&] {
             QList<QScrollArea *> areas;
-            for (QScrollArea *area : view.detail()->findChildren<QScrollArea *>())
+            for (QScrollArea *area : view->detail()->findChildren<QScrollArea *>())
                 if (area->isVisible() && area->widget()
                     && !area->widget()->findChildren<QLabel *>().isEmpty())
                     areas.append(area);
@@ -210,12 +214,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownAreas().isEmpty());
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        saveShot(view, u"page-beside-agent-" + QString::fromLatin1(QTest::currentDataTag()));
+        saveShot(*view, u"page-beside-agent-" + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(!shownAreas().isEmpty());
         for (QScrollArea *area : shownAreas())
             QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
                 qPrintable(QString::number(area->widget()->minimumSizeHint().width()) + u" wide in "
                     + QString::number(area->viewport()->width())));
+    }
+
+    // Beside the agent the Users table keeps its User column readable and scrolls sideways to
+    // its last column rather than cutting either.
+    void usersTableReadsBesideTheAgent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize(1280, 820);
+        QTest::newRow("minimum") << QSize(960, 600);
+    }
+    void usersTableReadsBesideTheAgent()
+    {
+        QFETCH(QSize, size);
+        Test::NavHarness h;
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem::CloudUsers, size);
+        QVERIFY(view);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = view->detail()->findChild<QTableView *>()) && table->isVisible()
+            && table->model()->rowCount() > 0);
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_VERIFY(header->length() >= table->viewport()->width());
+        QVERIFY2(header->sectionSize(0) >= readableColumnWidth(table, 0),
+            qPrintable(QString::number(header->sectionSize(0))));
+        QScrollBar *sideways = table->horizontalScrollBar();
+        QCOMPARE(sideways->maximum(), header->length() - table->viewport()->width());
     }
 
     // A first load that fails shows one failure view on every cloud page: beside the agent, its
@@ -238,28 +267,22 @@ private Q_SLOTS:
                                              "indexes after a failover; queries resume when it finishes)");
         Test::NavHarness h;
         h.cloud.answer("GET", path, Test::FakeCloud::errorReply(503, error));
-        h.signInToCloud(
-            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
-        RootView view(*h.model);
-        view.resize(1280, 820);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        h.model->setSelection(SidebarItem(item));
-        h.model->setAgentOpen(true);
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem(item), QSize(1280, 820));
+        QVERIFY(view);
         QLabel *message = nullptr;
         const auto find = [&] {
-            for (QLabel *label : view.detail()->findChildren<QLabel *>())
+            for (QLabel *label : view->detail()->findChildren<QLabel *>())
                 if (label->isVisible() && label->text().contains(u"shard eu-west-3"))
                     message = label;
             return message != nullptr;
         };
         QTRY_VERIFY(find());
         QCoreApplication::processEvents();
-        saveShot(view,
+        saveShot(*view,
             u"failure-beside-agent-" + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QVERIFY(message->wordWrap());
         QVERIFY2(
-            message->width() > view.detail()->width() / 2, qPrintable(QString::number(message->width())));
+            message->width() > view->detail()->width() / 2, qPrintable(QString::number(message->width())));
         QVERIFY(message->height() >= message->heightForWidth(message->width()));
     }
 
