@@ -480,6 +480,7 @@ inline QList<std::pair<QString, QByteArray>> settingsReplies(const QDateTime &no
     for (int i = 0; i < 50; ++i)
         tokens.append(JSONValue::object(
             { { "id", QStringLiteral("tok_%1").arg(i) }, { "name", QStringLiteral("CI token %1").arg(i) },
+                { "token_preview", QStringLiteral("pel_…%1").arg(1000 + i) },
                 { "scopes", JSONValue::strings({ u"runs:read"_s, u"workflows:write"_s }) },
                 { "created_at", isoAt(now, qint64(i) * 86'400 * 3) },
                 { "last_used_at", isoAt(now, qint64(i) * 3'600) },

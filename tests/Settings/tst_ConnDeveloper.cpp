@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -256,6 +257,22 @@ private Q_SLOTS:
         answer.reset();
         sheet->createButton()->click();
         QTRY_VERIFY(!guard);
+    }
+
+    void aRowsRevokeAsksAboutThatToken()
+    {
+        DevRunner r;
+        r.f.runner.route("GET", u"/api/developer/tokens"_s,
+            FakeResponse::json(R"({"tokens":[{"id":"a","name":"CI"},{"id":"b","name":"Deploy"}]})"));
+        ConnTokensView view(*r.f.model);
+        view.resize(700, 500);
+        view.show();
+        QTRY_COMPARE(view.list()->rows().size(), 2);
+        QTRY_VERIFY(view.list()->isVisible());
+        QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->actionRect(1).center());
+        auto *dialog = view.findChild<QMessageBox *>(u"revokeDialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), u"Revoke Deploy?"_s);
     }
 
     void paneRemembersTheTabByTitle()

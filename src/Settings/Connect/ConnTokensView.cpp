@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -27,16 +26,16 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     , m_new(new QPushButton(QIcon::fromTheme(u"list-add"_s), tr("New Token")))
     , m_empty(PaneStyle::secondaryLabel(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
     , m_footer(PaneStyle::captionLabel(QString()))
-    , m_rows(new QVBoxLayout)
+    , m_list(new PaneList)
 {
     m_new->setObjectName(u"newToken"_s);
     m_footer->setWordWrap(true);
-    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_list->setObjectName(u"tokens"_s);
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
         Column { Group { QString(),
             Column { Row { PaneStyle::plainLabel(tr("Runner API tokens")), Stretch {}, m_new }, m_empty,
-                m_rows, m_footer } } });
+                m_list, m_footer } } });
     ConnTokensModel *model = m_model;
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -45,38 +44,27 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     connect(m_new, &QPushButton::clicked, this, &ConnTokensView::showNewTokenSheet);
     connect(model, &ConnTokensModel::changed, this, &ConnTokensView::refresh);
     connect(model, &ConnTokensModel::revealChanged, this, &ConnTokensView::showReveal);
+    connect(m_list, &PaneList::actionClicked, this, [this](int row) {
+        if (row < m_model->tokens().size())
+            confirmRevoke(m_model->tokens().at(row));
+    });
     refresh();
 }
 
 void ConnTokensView::refresh()
 {
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets.clear();
-    m_revokes.clear();
     const QDateTime now = m_app.clock().now();
     const QList<JSONValue> &tokens = m_model->tokens();
     m_empty->setVisible(tokens.isEmpty());
+    QList<PaneListRow> rows;
     for (const JSONValue &token : tokens) {
-        auto *title = PaneStyle::plainLabel(ConnTokensModel::title(token));
-        auto *preview = PaneStyle::captionLabel(token["token_preview"].string().value_or(QString()));
-        preview->setFont(PaneStyle::monospaced(0.85));
-        preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto *detail = PaneStyle::secondaryLabel(ConnTokensModel::detail(token, now));
-        detail->setWordWrap(true);
-        auto *expired = PaneStyle::captionLabel(tr("Expired"));
-        expired->setStyleSheet(u"color: #d70015; font-weight: 500;"_s);
-        expired->setVisible(ConnTokensModel::isExpired(token, now));
-        auto *revoke = new QPushButton(tr("Revoke…"));
-        revoke->setFlat(true);
-        revoke->setCursor(Qt::PointingHandCursor);
-        revoke->setStyleSheet(u"color: #d70015;"_s);
-        connect(revoke, &QPushButton::clicked, this, [this, token] { confirmRevoke(token); });
-        auto *row = Row { Column { Row { title, preview, Stretch {}, spacing(6) }, detail }, expired, revoke }
-                        .emerge();
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
-        m_revokes.append(revoke);
+        const QString detail = ConnTokensModel::detail(token, now);
+        rows.append({ ConnTokensModel::title(token), token["token_preview"].string().value_or(QString()),
+            { detail }, ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {},
+            NamedColor::Red, tr("Revoke…"), true, detail });
     }
+    m_list->setRows(std::move(rows));
+    m_list->setVisible(!tokens.isEmpty());
     m_footer->setText(tr("Tokens authenticate requests to this computer's runner at ")
         + m_app.supervisor().endpoint().api().toString()
         + tr(

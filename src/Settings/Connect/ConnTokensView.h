@@ -1,13 +1,13 @@
 #pragma once
 // The API Tokens tab: the runner's tokens with their scopes, use and expiry, "New Token" (a token
 // is shown once, in the reveal sheet) and "Revoke…". Main thread.
+#include "Panes/PaneList.h"
 #include "Settings/Connect/ConnTokensModel.h"
 
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Pelorin {
 
@@ -28,8 +28,8 @@ public:
     QPushButton *newTokenButton() const { return m_new; }
     QLabel *emptyLabel() const { return m_empty; }
     QLabel *footerLabel() const { return m_footer; }
-    // The rows' Revoke… buttons, in list order.
-    QList<QPushButton *> revokeButtons() const { return m_revokes; }
+    // A row per token, in the model's order, with Revoke… as its action.
+    PaneList *list() const { return m_list; }
     ConnNewTokenSheet *sheet() const { return m_sheet; }
     // Shows the new-token sheet (what "New Token" does).
     void showNewTokenSheet();
@@ -45,9 +45,7 @@ private:
     QPushButton *m_new;
     QLabel *m_empty;
     QLabel *m_footer;
-    QVBoxLayout *m_rows;
-    QList<QPushButton *> m_revokes;
-    QList<QWidget *> m_rowWidgets;
+    PaneList *m_list;
     ConnNewTokenSheet *m_sheet = nullptr;
     RunnerPane *m_gate = nullptr;
 };
