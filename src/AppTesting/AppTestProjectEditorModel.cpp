@@ -307,7 +307,7 @@ QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::saveSch
     const bool wasEnabled = m_project && m_project->scheduleEnabled;
     const QString previous = m_project ? m_project->scheduleCron.value_or(QString()) : QString();
     QString action;
-    JSONValue body = JSONValue::object(QList<JSONValue::Member>());
+    JSONValue body = JSONValue::emptyObject();
     if (m_form.scheduleEnabled && (!wasEnabled || m_form.cron != previous)) {
         action = QStringLiteral("enable");
         body = JSONValue::object(
@@ -349,7 +349,7 @@ QCoro::Task<> AppTestProjectEditorModel::generateWebhook()
     m_webhookBusy = true;
     Q_EMIT changed();
     UrlPath path = editorPath(m_project->id, QStringList { QStringLiteral("webhook-secret") });
-    JSONValue empty = JSONValue::object(QList<JSONValue::Member>());
+    JSONValue empty = JSONValue::emptyObject();
     const auto reply = co_await send("POST", std::move(path), std::move(empty));
     if (!self)
         co_return;

@@ -25,11 +25,6 @@ const QString detailNoExplanation = QStringLiteral(
     "No explanation arrived within a minute. Check that an AI provider is configured in Settings \u2192 AI "
     "Models.");
 
-JSONValue detailEmptyObject()
-{
-    return JSONValue::object(QList<JSONValue::Member>());
-}
-
 // Live steps sorted the most advanced first.
 bool detailLiveBefore(const LiveStep &a, const LiveStep &b)
 {
@@ -479,7 +474,7 @@ QCoro::Task<> AppTestRunDetailModel::stop()
 {
     QPointer self(this);
     QStringList tail { QStringLiteral("stop") };
-    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)
@@ -491,7 +486,7 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
 {
     QPointer self(this);
     QStringList tail { QStringLiteral("rerun-failed") };
-    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
@@ -575,7 +570,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
     const QString id = result.id;
     setExplaining(id, true);
     QStringList tail { QStringLiteral("results"), id, QStringLiteral("explain") };
-    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
@@ -604,7 +599,7 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
 {
     QPointer self(this);
     QStringList tail { QStringLiteral("results"), result.id, QStringLiteral("create-github-issue") };
-    const auto reply = co_await send("POST", std::move(tail), detailEmptyObject());
+    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {

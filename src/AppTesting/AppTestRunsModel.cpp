@@ -15,11 +15,6 @@ namespace Pelorin {
 
 namespace {
 
-JSONValue runsEmptyObject()
-{
-    return JSONValue::object(QList<JSONValue::Member>());
-}
-
 bool runsFinished(const AppTestRun &run)
 {
     return !RunStatus::isActive(run.status);
@@ -353,7 +348,7 @@ QCoro::Task<> AppTestRunsModel::toggle(QString action)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("projects"), m_project.id, action };
-    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
@@ -367,7 +362,7 @@ QCoro::Task<> AppTestRunsModel::stop(QString runId)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("stop") };
-    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)
@@ -379,7 +374,7 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("rerun-failed") };
-    const auto reply = co_await send("POST", std::move(segments), runsEmptyObject());
+    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {

@@ -370,7 +370,7 @@ QCoro::Task<> AppTestingModel::toggle(AppTestProject project, QString action)
 {
     QPointer self(this);
     UrlPath path = projectsPath(project.id, action);
-    JSONValue empty = JSONValue::object(QList<JSONValue::Member>());
+    JSONValue empty = JSONValue::emptyObject();
     const auto reply = co_await send("POST", std::move(path), std::move(empty));
     if (!self)
         co_return;

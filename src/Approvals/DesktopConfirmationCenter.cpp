@@ -21,7 +21,7 @@ HttpRequest request(QByteArray method, UrlPath path, CancellationToken cancel = 
     r.method = std::move(method);
     r.path = std::move(path);
     if (r.method == "POST")
-        r.body = JSONValue::object(QList<JSONValue::Member>());
+        r.body = JSONValue::emptyObject();
     r.timeout = requestTimeout;
     r.cancel = std::move(cancel);
     return r;

@@ -25,7 +25,7 @@ HttpRequest sessionGet(const QString &id, CancellationToken cancel)
 
 HttpRequest sessionStop(const QString &id)
 {
-    return make("POST", { id, QStringLiteral("stop") }, JSONValue::object(QList<JSONValue::Member> {}));
+    return make("POST", { id, QStringLiteral("stop") }, JSONValue::emptyObject());
 }
 
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request)

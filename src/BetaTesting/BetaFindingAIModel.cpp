@@ -17,11 +17,6 @@ QStringList aiSegments(const char *kind, const QString &id)
     return { QStringLiteral("ai"), QString::fromLatin1(kind), id };
 }
 
-JSONValue noMembers()
-{
-    return JSONValue::object(QList<JSONValue::Member> {});
-}
-
 } // namespace
 
 BetaFindingAIModel::BetaFindingAIModel(AppModel &app, BetaFinding finding, QObject *parent)
@@ -92,7 +87,7 @@ QCoro::Task<> BetaFindingAIModel::analyzeRoot()
     QPointer self(this);
     const QString id = m_finding.id;
     setBusy(QStringLiteral("root"));
-    HttpRequest call = BetaRequests::make("POST", aiSegments("root-cause", id), noMembers());
+    HttpRequest call = BetaRequests::make("POST", aiSegments("root-cause", id), JSONValue::emptyObject());
     const auto reply = co_await request(std::move(call));
     if (!self)
         co_return;
@@ -111,7 +106,7 @@ QCoro::Task<> BetaFindingAIModel::suggestFix()
     const QString id = m_finding.id;
     setBusy(QStringLiteral("fix"));
     JSONValue body = m_rootCause.isNull()
-        ? noMembers()
+        ? JSONValue::emptyObject()
         : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause } });
     HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id), std::move(body));
     const auto reply = co_await request(std::move(call));

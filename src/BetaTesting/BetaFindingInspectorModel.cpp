@@ -28,11 +28,6 @@ QCoro::Task<> nothing()
     co_return;
 }
 
-JSONValue emptyObject()
-{
-    return JSONValue::object(QList<JSONValue::Member> {});
-}
-
 // A text the platform's parser takes as an address.
 std::optional<QUrl> parsedUrl(const JSONValue &value)
 {
@@ -261,7 +256,8 @@ QCoro::Task<> BetaFindingInspectorModel::upvote()
     Edit edit { [](BetaFinding &x) { ++x.upvotes; },
         [before](const BetaFinding &x) { return x.upvotes > before; }, [](BetaFinding &x) { --x.upvotes; } };
     return triage(m_id,
-        BetaRequests::make("POST", { findingsSegment(), m_id, QStringLiteral("upvote") }, emptyObject()),
+        BetaRequests::make(
+            "POST", { findingsSegment(), m_id, QStringLiteral("upvote") }, JSONValue::emptyObject()),
         std::move(edit));
 }
 
@@ -415,7 +411,7 @@ QCoro::Task<> BetaFindingInspectorModel::fileGitHub()
 {
     JSONValue body = m_projectRepo && !m_projectRepo->isEmpty()
         ? JSONValue::object({ { QStringLiteral("githubRepo"), *m_projectRepo } })
-        : emptyObject();
+        : JSONValue::emptyObject();
     return filing(QStringLiteral("github"), m_id,
         BetaRequests::make(
             "POST", { findingsSegment(), m_id, QStringLiteral("github-issue-rich") }, std::move(body)));

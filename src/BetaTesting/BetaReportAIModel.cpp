@@ -24,11 +24,6 @@ HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
     return BetaRequests::make("POST", { QStringLiteral("ai"), action, id }, std::move(body));
 }
 
-JSONValue emptyAiBody()
-{
-    return JSONValue::object(QList<JSONValue::Member> {});
-}
-
 } // namespace
 
 BetaReportAIModel::Cluster BetaReportAIModel::cluster(const JSONValue &json)
@@ -104,7 +99,7 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
 {
     QPointer self(this);
     setBusy(clustersKey);
-    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, emptyAiBody());
+    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -119,7 +114,7 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
 {
     QPointer self(this);
     setBusy(postmortemKey);
-    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, emptyAiBody());
+    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -138,7 +133,7 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     QPointer self(this);
     setBusy(notesKey);
     // The version goes as typed, spaces too.
-    JSONValue body = m_version.isEmpty() ? emptyAiBody()
+    JSONValue body = m_version.isEmpty() ? JSONValue::emptyObject()
                                          : JSONValue::object({ { QStringLiteral("version"), m_version } });
     HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId, std::move(body));
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));

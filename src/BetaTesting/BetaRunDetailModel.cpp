@@ -420,9 +420,8 @@ QCoro::Task<> BetaRunDetailModel::loadLiveInfo()
 QCoro::Task<> BetaRunDetailModel::stop()
 {
     QPointer self(this);
-    HttpRequest request
-        = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("stop") },
-            JSONValue::object(QList<JSONValue::Member> {}));
+    HttpRequest request = BetaRequests::make(
+        "POST", { QStringLiteral("runs"), m_runId, QStringLiteral("stop") }, JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

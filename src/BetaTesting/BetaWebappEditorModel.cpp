@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaWebappEditorModel.h"
 
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/ICURegex.h"
 #include "Shared/TextTrim.h"
@@ -418,7 +419,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make("POST",
         { QStringLiteral("projects"), m_project->id, QStringLiteral("webhook-secret") },
-        JSONValue::object(QList<JSONValue::Member>()));
+        JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

@@ -35,7 +35,7 @@ HttpRequest projectRunGet(const QString &runId, CancellationToken cancel)
 HttpRequest projectRunStop(const QString &runId)
 {
     return BrowserRequests::make(
-        "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, BrowserRequests::emptyObject());
+        "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, JSONValue::emptyObject());
 }
 
 HttpRequest projectSuiteRequest(QByteArray method, const QString &suiteId, std::optional<JSONValue> body)
@@ -46,7 +46,7 @@ HttpRequest projectSuiteRequest(QByteArray method, const QString &suiteId, std::
 HttpRequest projectSuiteRegenerate(const QString &suiteId)
 {
     return BrowserRequests::make("POST", { QStringLiteral("suites"), suiteId, QStringLiteral("regenerate") },
-        BrowserRequests::emptyObject(), BrowserRequests::aiTimeout);
+        JSONValue::emptyObject(), BrowserRequests::aiTimeout);
 }
 
 JSONValue projectActiveBody(bool active)

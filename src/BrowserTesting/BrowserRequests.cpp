@@ -23,10 +23,4 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpReque
     return WFRunner::send({ app.supervisor(), app.auth() }, std::move(request));
 }
 
-JSONValue emptyObject()
-{
-    static const JSONValue empty = JSONValue::object(QList<JSONValue::Member> {});
-    return empty;
-}
-
 } // namespace Pelorin::BrowserRequests

@@ -34,8 +34,5 @@ inline HttpRequest get(const QStringList &segments, CancellationToken cancel = {
 // it out) and to the error reports before it is returned.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request);
 
-// The empty object, built once.
-JSONValue emptyObject();
-
 } // namespace BrowserRequests
 } // namespace Pelorin

@@ -25,7 +25,7 @@ HttpRequest runDetailGet(const QString &runId, bool results, CancellationToken c
 HttpRequest runDetailStop(const QString &runId)
 {
     return BrowserRequests::make(
-        "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, BrowserRequests::emptyObject());
+        "POST", { QStringLiteral("runs"), runId, QStringLiteral("stop") }, JSONValue::emptyObject());
 }
 
 qsizetype runDetailCount(const QList<BrowserTestResult> &results, QStringView status)

@@ -36,8 +36,8 @@ HttpRequest browserRunGet(const QString &id, CancellationToken cancel)
 
 HttpRequest browserScaffoldPost(const QString &id)
 {
-    return BrowserRequests::make("POST", { QStringLiteral("projects"), id, QStringLiteral("scaffold") },
-        BrowserRequests::emptyObject());
+    return BrowserRequests::make(
+        "POST", { QStringLiteral("projects"), id, QStringLiteral("scaffold") }, JSONValue::emptyObject());
 }
 
 } // namespace

@@ -336,8 +336,8 @@ QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
 {
     UrlPath path = LoadTesting::path({ QStringLiteral("projects"), m_projectId, QStringLiteral("configs"),
         config.id, QStringLiteral("run") });
-    co_await startRun(std::move(path), JSONValue::object(QList<JSONValue::Member>()),
-        QStringLiteral("Couldn't start the stress test"));
+    co_await startRun(
+        std::move(path), JSONValue::emptyObject(), QStringLiteral("Couldn't start the stress test"));
 }
 
 QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
@@ -362,8 +362,7 @@ QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
 {
     QPointer self(this);
     UrlPath path = LoadTesting::path({ QStringLiteral("runs"), run.id, QStringLiteral("stop") });
-    const auto reply = co_await LoadTesting::send(
-        m_app, "POST", std::move(path), JSONValue::object(QList<JSONValue::Member>()));
+    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), JSONValue::emptyObject());
     if (self && !reply)
         m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
 }

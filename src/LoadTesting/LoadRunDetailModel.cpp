@@ -189,8 +189,7 @@ QCoro::Task<> LoadRunDetailModel::stop()
     QPointer self(this);
     setStopping(true);
     UrlPath path = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("stop") });
-    const auto reply = co_await LoadTesting::send(
-        m_app, "POST", std::move(path), JSONValue::object(QList<JSONValue::Member>()));
+    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)

@@ -279,7 +279,7 @@ QString GenerateStressConfigModel::explanation() const
 JSONValue GenerateStressConfigModel::body() const
 {
     if (context.isEmpty())
-        return JSONValue::object(QList<JSONValue::Member>());
+        return JSONValue::emptyObject();
     return JSONValue::object({ { QStringLiteral("context"), JSONValue(context) } });
 }
 

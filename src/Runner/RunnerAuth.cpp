@@ -226,8 +226,7 @@ void RunnerAuth::handle(const RunnerError &error)
 QCoro::Task<> RunnerAuth::signOut(RunnerEndpoint endpoint)
 {
     QPointer self(this);
-    auto request
-        = Internal::accountPost(u"/auth/logout"_s, JSONValue::object(QList<JSONValue::Member>()), true);
+    auto request = Internal::accountPost(u"/auth/logout"_s, JSONValue::emptyObject(), true);
     co_await client(endpoint).send(std::move(request)); // best effort: signing out works offline
     if (!self)
         co_return;

@@ -313,6 +313,11 @@ JSONValue JSONValue::object(std::initializer_list<Member> members)
     return object(QList<Member>(members));
 }
 
+JSONValue JSONValue::emptyObject()
+{
+    return object(QList<Member>());
+}
+
 JSONValue JSONValue::strings(const QStringList &texts)
 {
     JSONBuilder builder;

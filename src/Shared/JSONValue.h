@@ -46,6 +46,7 @@ public:
     // When a key is repeated, the later value wins.
     static JSONValue object(QList<Member> members);
     static JSONValue object(std::initializer_list<Member> members);
+    static JSONValue emptyObject(); // {}
     static JSONValue strings(const QStringList &texts);
     static JSONValue list(const QStringList &texts) { return strings(texts); }
     // A typed free-text field: the text without white space and line breaks at both ends, or null

@@ -87,8 +87,7 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
 {
     const UrlPath path
         = UrlPath::segments({ u"workflows"_s, workflowId, u"revert"_s, QString::number(version.version) });
-    auto reply = co_await WFPaneRunner::send(
-        runner, QByteArray("POST"), path, JSONValue::object(QList<JSONValue::Member>()));
+    auto reply = co_await WFPaneRunner::send(runner, QByteArray("POST"), path, JSONValue::emptyObject());
     if (!reply) {
         if (self) {
             self->m_error = WFRunner::message(reply.error());

@@ -12,7 +12,7 @@ namespace {
 
 JSONValue paneObject(const JSONValue &value)
 {
-    return value.isObject() ? value : JSONValue::object(QList<JSONValue::Member>());
+    return value.isObject() ? value : JSONValue::emptyObject();
 }
 
 // A decimal number as typed ("12.5", "-3", "1e3"), finite; not the hex, "nan" or "inf" that

@@ -353,9 +353,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
                         const QString id = item.id;
                         menu->addAction(
                             item.name + QStringLiteral(" (") + id + u')', this, [this, field, current, id] {
-                                write(wfSetting(current().isObject()
-                                        ? current()
-                                        : JSONValue::object(QList<JSONValue::Member>()),
+                                write(wfSetting(current().isObject() ? current() : JSONValue::emptyObject(),
                                     field.key, JSONValue(id)));
                             });
                     }

@@ -11,7 +11,7 @@ namespace {
 
 JSONValue rulesObject(const JSONValue &step)
 {
-    return step.isObject() ? step : JSONValue::object(QList<JSONValue::Member>());
+    return step.isObject() ? step : JSONValue::emptyObject();
 }
 
 JSONValue rulesSet(const JSONValue &step, const QString &key, std::optional<JSONValue> value)

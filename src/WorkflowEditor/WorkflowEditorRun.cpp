@@ -27,7 +27,7 @@ void WorkflowEditorModel::startRun()
     }
     const JSONValue inputs = m_doc["inputs"];
     if (!inputs.isArray() || inputs.count() == 0) {
-        detach(run(JSONValue::object(QList<JSONValue::Member>())));
+        detach(run(JSONValue::emptyObject()));
         return;
     }
     Q_EMIT inputsRequested();

@@ -598,7 +598,7 @@ HttpRequest WorkflowLibrary::versionRequest(const PreparedSave &saved, const std
 
 JSONValue WorkflowLibrary::normalized(const JSONValue &document)
 {
-    const JSONValue base = document.isObject() ? document : JSONValue::object(QList<JSONValue::Member> {});
+    const JSONValue base = document.isObject() ? document : JSONValue::emptyObject();
     QList<JSONValue::Member> changes;
     const std::optional<QString> id = base["id"].string();
     if (!id || !wfIsValidID(*id))
@@ -620,7 +620,7 @@ JSONValue WorkflowLibrary::normalized(const JSONValue &document)
 JSONValue WorkflowLibrary::runnerPayload(const JSONValue &document)
 {
     if (!document.isObject())
-        return JSONValue::object(QList<JSONValue::Member> {});
+        return JSONValue::emptyObject();
     JSONValue payload = document;
     for (const QString &key : localOnlyKeys()) {
         if (payload.contains(key))
@@ -710,7 +710,7 @@ std::expected<void, QString> WorkflowLibrary::trash(const WorkflowItem &item)
 
 JSONValue WorkflowLibrary::changed(const JSONValue &document, const QList<JSONValue::Member> &members)
 {
-    JSONValue out = document.isObject() ? document : JSONValue::object(QList<JSONValue::Member> {});
+    JSONValue out = document.isObject() ? document : JSONValue::emptyObject();
     for (const auto &[key, value] : members)
         out = wfSetting(out, key, value);
     return out;

@@ -212,8 +212,7 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     QPointer self(this);
     setBusy(true);
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    HttpRequest request
-        = cloudSyncRequest("POST", "/cloud/sync", JSONValue::object(QList<JSONValue::Member>()));
+    HttpRequest request = cloudSyncRequest("POST", "/cloud/sync", JSONValue::emptyObject());
     auto reply = co_await client.send(std::move(request));
     if (!self)
         co_return;
