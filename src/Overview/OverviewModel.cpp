@@ -8,7 +8,9 @@
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/WFRunner.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrentRun>
 #include <algorithm>
 #include <memory>
 
@@ -29,9 +31,21 @@ HttpRequest overviewGet(UrlPath path, QList<HttpQueryItem> query, CancellationTo
     return request;
 }
 
+// A runner that ignores "limit" answers with every run it holds: a large reply is parsed, and
+// its lists read (overviewDecode), off the main thread.
+constexpr qsizetype overviewOffThreadBytes = 64 * 1024;
+constexpr qsizetype overviewOffThreadElements = 200;
+
 QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
 {
-    co_return co_await client.send(std::move(request));
+    const auto raw = co_await client.sendRaw(std::move(request));
+    if (!raw)
+        co_return std::unexpected(raw.error());
+    if (raw->body.size() < overviewOffThreadBytes)
+        co_return JSONValue::parse(raw->body).value_or(JSONValue());
+    QFuture<JSONValue> parsing
+        = QtConcurrent::run([body = raw->body] { return JSONValue::parse(body).value_or(JSONValue()); });
+    co_return co_await parsing;
 }
 
 QList<JSONValue> overviewArray(const Reply &reply, const char *key)
@@ -42,10 +56,11 @@ QList<JSONValue> overviewArray(const Reply &reply, const char *key)
     return list.isArray() ? list.elements() : QList<JSONValue>();
 }
 
-QList<WorkflowRun> overviewRuns(const Reply &reply)
+// At most `limit` runs, as asked for: a runner that ignores "limit" sends all it holds.
+QList<WorkflowRun> overviewRuns(const Reply &reply, qsizetype limit)
 {
     QList<WorkflowRun> runs;
-    for (const JSONValue &element : overviewArray(reply, "runs"))
+    for (const JSONValue &element : overviewArray(reply, "runs").mid(0, limit))
         runs.append(WorkflowRun::fromJSON(element));
     return runs;
 }
@@ -56,6 +71,21 @@ template<typename Project> QList<Project> overviewProjects(const Reply &reply)
     for (const JSONValue &element : overviewArray(reply, "projects"))
         projects.append(Project::fromJSON(element));
     return projects;
+}
+
+struct OverviewLists
+{
+    QList<WorkflowRun> recent;
+    QList<WorkflowRun> failed;
+    QList<AppTestProject> apps;
+    QList<OverviewWebapp> betas;
+};
+
+OverviewLists overviewDecode(const std::array<Reply, 6> &replies)
+{
+    return { overviewRuns(replies[0], OverviewModel::recentLimit),
+        overviewRuns(replies[1], OverviewModel::failureLimit), overviewProjects<AppTestProject>(replies[2]),
+        overviewProjects<OverviewWebapp>(replies[3]) };
 }
 
 bool overviewFinished(const QString &status)
@@ -167,18 +197,34 @@ QCoro::Task<> OverviewModel::load()
         co_return;
     }
 
+    OverviewLists lists;
+    if (!failure) {
+        qsizetype elements = 0;
+        for (int i = 0; i < 4; ++i)
+            elements += replies[i] && replies[i]->isObject()
+                ? (*replies[i])[i < 2 ? "runs" : "projects"].count()
+                : 0;
+        if (elements >= overviewOffThreadElements) {
+            QFuture<OverviewLists> decoding = QtConcurrent::run(overviewDecode, replies);
+            lists = co_await decoding;
+            if (!self)
+                co_return;
+        } else {
+            lists = overviewDecode(replies);
+        }
+    }
     const bool newest = generation > m_appliedLoad;
     if (newest && !failure) {
         m_appliedLoad = generation;
         QList<WorkflowRun> failures;
-        for (const WorkflowRun &run : overviewRuns(replies[1])) {
+        for (const WorkflowRun &run : std::as_const(lists.failed)) {
             if (run.startedAt && run.startedAt->secsTo(now) < failureWindowSeconds)
                 failures.append(run);
         }
-        m_recentWorkflowRuns = overviewRuns(replies[0]);
+        m_recentWorkflowRuns = std::move(lists.recent);
         m_recentFailures = failures;
-        m_appProjects = overviewProjects<AppTestProject>(replies[2]);
-        m_betaProjects = overviewProjects<OverviewWebapp>(replies[3]);
+        m_appProjects = std::move(lists.apps);
+        m_betaProjects = std::move(lists.betas);
         m_lastHour = replies[4] ? std::optional<JSONValue>(*replies[4]) : std::nullopt;
         m_anomalies = overviewArray(replies[5], "anomalies");
         Q_EMIT runsChanged();

@@ -93,9 +93,10 @@ public:
     void restartRunner();
 
 Q_SIGNALS:
-    void runsChanged(); // recentWorkflowRuns or recentFailures
+    // recentWorkflowRuns, recentFailures, appProjects or betaProjects (the runs card lists the projects)
+    void runsChanged();
     void activeRunsChanged();
-    void statsChanged(); // lastHour, anomalies, appProjects or betaProjects
+    void statsChanged(); // lastHour, anomalies, appProjects or betaProjects (their counts)
     void loadingChanged();
     void errorChanged();
     void stoppingChanged();

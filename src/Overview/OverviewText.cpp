@@ -33,12 +33,24 @@ Tile lastHourTile(const std::optional<JSONValue> &stats)
     return tile;
 }
 
+// The newest first, undated last, ties in list order. Only the keys and indices are sorted, and
+// only as far as `limit`: hundreds of projects are large records.
 template<typename Project> QList<Project> sortedByLastTest(QList<Project> projects, qsizetype limit)
 {
-    std::stable_sort(projects.begin(), projects.end(), [](const Project &a, const Project &b) {
-        return a.lastTestedAt.value_or(wfDistantPast()) > b.lastTestedAt.value_or(wfDistantPast());
+    const qint64 undated = wfDistantPast().toMSecsSinceEpoch();
+    QList<std::pair<qint64, qsizetype>> order;
+    order.reserve(projects.size());
+    for (qsizetype i = 0; i < projects.size(); ++i)
+        order.append(
+            { projects[i].lastTestedAt ? projects[i].lastTestedAt->toMSecsSinceEpoch() : undated, i });
+    const auto end = order.begin() + std::clamp<qsizetype>(limit, 0, order.size());
+    std::partial_sort(order.begin(), end, order.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    return projects.mid(0, limit);
+    QList<Project> newest;
+    for (auto it = order.begin(); it != end; ++it)
+        newest.append(std::move(projects[it->second]));
+    return newest;
 }
 
 } // namespace

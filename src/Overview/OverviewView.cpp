@@ -143,9 +143,9 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     connect(m_model, &OverviewModel::stoppingChanged, this, &OverviewView::syncActive);
     connect(m_model, &OverviewModel::approvalsChanged, this, &OverviewView::syncActive);
     connect(m_model, &OverviewModel::runsChanged, this, &OverviewView::syncRuns);
+    // A load changes both: the runs card, which lists the projects too, is rebuilt once.
     connect(m_model, &OverviewModel::statsChanged, this, [this] {
         syncTiles();
-        syncRuns();
         syncSide();
     });
     connect(&m_app, &AppModel::activeRunsChanged, this, [this] {

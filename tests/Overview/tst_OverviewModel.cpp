@@ -79,6 +79,34 @@ private Q_SLOTS:
         QCOMPARE(from, QString::number(f.clock.now().toMSecsSinceEpoch() - 3'600'000));
     }
 
+    // A runner that ignores "limit": the large replies are read off the main thread, and only the
+    // runs asked for are kept.
+    void aRunnerThatIgnoresTheLimitStillGivesTheRunsAskedFor()
+    {
+        Test::OverviewFixture f;
+        QByteArray runs = "{\"runs\":[";
+        QByteArray failed = "{\"runs\":[";
+        QByteArray projects = "{\"projects\":[";
+        for (int i = 0; i < 2000; ++i) {
+            runs += (i ? "," : "") + runJSON(u"r%1"_s.arg(i), u"completed"_s);
+            failed += (i ? "," : "") + runJSON(u"f%1"_s.arg(i), u"failed"_s, u"2025-12-31T23:00:00Z"_s);
+            projects += (i ? "," : "") + "{\"id\":\"p"_ba + QByteArray::number(i) + "\"}";
+        }
+        f.replies[u"/api/runs"_s] = runs + "]}";
+        f.replies[u"/api/runs?status"_s] = failed + "]}";
+        f.replies[u"/api/app-testing/projects"_s] = projects + "]}";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        QCOMPARE(model.recentWorkflowRuns().size(), OverviewModel::recentLimit);
+        QCOMPARE(model.recentWorkflowRuns().first().id, u"r0"_s);
+        QCOMPARE(model.recentFailures().size(), OverviewModel::failureLimit);
+        QCOMPARE(model.recentFailures().last().id, u"f4"_s);
+        QCOMPARE(model.appProjects().size(), 2000);
+        QCOMPARE(model.appProjects().last().id, u"p1999"_s);
+        QVERIFY(!model.error());
+    }
+
     void failedRequestDecidesTheOutcome_data()
     {
         QTest::addColumn<QString>("failing");
