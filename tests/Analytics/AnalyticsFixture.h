@@ -52,12 +52,6 @@ struct AnalyticsFixture : AppFixture
         });
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
     QList<FakeRequest> sent(const QString &path) const
     {
         QList<FakeRequest> list;

@@ -37,20 +37,6 @@ struct BetaTestingFixture : AppFixture
             return actions.value(key, FakeResponse::json(R"({"ok":true})"));
         });
     }
-
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
-    int count(const QByteArray &method, const QByteArray &rawPath) const
-    {
-        int n = 0;
-        for (const FakeRequest &request : runner.requests())
-            n += request.method == method && request.rawPath == rawPath;
-        return n;
-    }
 };
 
 } // namespace Pelorin::Test

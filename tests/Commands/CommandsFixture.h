@@ -67,12 +67,6 @@ struct CommandsFixture : AppFixture
         return FakeResponse::json(R"({"error":"Refused"})", 500);
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
     // Requests to the commands library as "METHOD rawPath", in order.
     QStringList sent() const
     {

@@ -57,19 +57,6 @@ struct LoadTestingFixture : AppFixture
         });
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
-    int count(const QByteArray &method, const QByteArray &rawPath) const
-    {
-        int n = 0;
-        for (const FakeRequest &request : runner.requests())
-            n += request.method == method && request.rawPath == rawPath;
-        return n;
-    }
     FakeRequest find(const QByteArray &method, const QByteArray &rawPath) const
     {
         for (const FakeRequest &request : runner.requests())

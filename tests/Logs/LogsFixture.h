@@ -49,12 +49,6 @@ struct LogsFixture : AppFixture
         });
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
     // A page of entries "<prefix>1".."<prefix>n", each a minute older than the one before.
     static QByteArray entries(int n, const QString &prefix = QStringLiteral("e"), int firstMinute = 0,
         const QString &source = QStringLiteral("agent"))

@@ -36,12 +36,6 @@ struct NotificationsFixture : AppFixture
         runner.routePrefix("DELETE", QStringLiteral("/api/notifications/"), action);
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
     // "METHOD rawPath" of every notification action sent, in order.
     QStringList actions() const
     {

@@ -61,19 +61,6 @@ struct RecordingsFixture : AppFixture
         });
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
-    int count(const QByteArray &method, const QByteArray &rawPath) const
-    {
-        int n = 0;
-        for (const FakeRequest &request : runner.requests())
-            n += request.method == method && request.rawPath == rawPath;
-        return n;
-    }
     QList<FakeRequest> listRequests() const
     {
         QList<FakeRequest> found;

@@ -71,6 +71,22 @@ struct AppFixture
         QTRY_COMPARE(runner.connectedClients(), 1);
     }
 
+    // Signed in and connected, with the requests of getting there forgotten.
+    void makeReady()
+    {
+        signInConnected();
+        runner.clearRequests();
+    }
+
+    // How many requests of `method` to `rawPath` the runner has had.
+    int count(const QByteArray &method, const QByteArray &rawPath) const
+    {
+        int n = 0;
+        for (const FakeRequest &request : runner.requests())
+            n += request.method == method && request.rawPath == rawPath;
+        return n;
+    }
+
     // `event` pushed to the page as the runner's event socket sends it.
     void pushEvent(const QByteArray &event)
     {

@@ -51,12 +51,6 @@ struct TestingPagesFixture : AppFixture
         replies.insert(key, FakeResponse::json(json, status));
     }
 
-    void makeReady()
-    {
-        signInConnected();
-        runner.clearRequests();
-    }
-
     bool ours(const FakeRequest &request) const
     {
         const QString path = QString::fromUtf8(request.rawPath);
