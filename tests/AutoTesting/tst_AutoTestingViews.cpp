@@ -18,25 +18,6 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void autoShots(QWidget &widget, const QString &name)
-{
-    widget.resize(1280, 820);
-    Test::saveShot(widget, name);
-    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
-        return;
-    Theme::apply(true);
-    QCoreApplication::processEvents();
-    Test::saveShot(widget, name + u"-dark"_s);
-    widget.resize(960, 600);
-    Test::saveShot(widget, name + u"-small"_s);
-    Theme::apply(false);
-    widget.resize(1280, 820);
-}
-
-} // namespace
-
 class tst_AutoTestingViews : public QObject
 {
     Q_OBJECT
@@ -65,7 +46,7 @@ private Q_SLOTS:
             >= view.tokenField()->fontMetrics().horizontalAdvance(view.tokenField()->placeholderText()) + 8);
         std::unique_ptr<QMenu> menu(view.makeMenu({ u"s1"_s }, &view));
         QCOMPARE(menu->actions().last()->isEnabled(), false); // Delete… of a running session
-        autoShots(view, u"auto-sessions"_s);
+        Test::savePageShots(view, u"auto-sessions"_s);
         view.model().open(u"s1"_s);
         QCOMPARE(view.stack()->depth(), 1);
     }
@@ -113,7 +94,7 @@ private Q_SLOTS:
             titleLefts.insert(lowest.x());
         }
         QCOMPARE(titleLefts.size(), 1);
-        autoShots(view, u"auto-session"_s);
+        Test::savePageShots(view, u"auto-session"_s);
     }
 };
 

@@ -35,21 +35,6 @@ const QByteArray viewRun = "{\"run\":{\"id\":\"r1\",\"status\":\"failed\",\"exit
                            "\"cliCommand\":\"npx playwright test --project=chromium\","
                            "\"startedAt\":\"2025-12-31T23:00:00Z\"}}";
 
-void viewShots(QWidget &widget, const QString &name)
-{
-    widget.resize(1280, 820);
-    Test::saveShot(widget, name);
-    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
-        return;
-    Theme::apply(true);
-    QCoreApplication::processEvents();
-    Test::saveShot(widget, name + u"-dark"_s);
-    widget.resize(960, 600);
-    Test::saveShot(widget, name + u"-small"_s);
-    Theme::apply(false);
-    widget.resize(1280, 820);
-}
-
 QStringList viewMenuTitles(QMenu *menu)
 {
     QStringList titles;
@@ -87,7 +72,7 @@ private Q_SLOTS:
             (QStringList { u"Open"_s, u"Run… (off)"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s,
                 u"Pin"_s, u"Archive"_s, u"Open App in Browser"_s, u"-"_s, u"Delete… (off)"_s }));
         QVERIFY(!view.makeMenu({ u"gone"_s }, &view));
-        viewShots(view, u"browser-projects"_s);
+        Test::savePageShots(view, u"browser-projects"_s);
 
         // Opening a row pushes the project's page; a search without matches shows its panel.
         view.model().openProject(u"p1"_s);
@@ -134,10 +119,10 @@ private Q_SLOTS:
         QVERIFY(view.cards()[0]->runButton()->isEnabled());
         QVERIFY(!view.cards()[1]->runButton()->isEnabled()); // inactive
         QCOMPARE(view.runsTable()->model()->rowCount(), 2);
-        viewShots(view, u"browser-project-runs"_s);
+        Test::savePageShots(view, u"browser-project-runs"_s);
         view.model().setTab(1);
         view.cards()[0]->findChild<QToolButton *>()->click();
-        viewShots(view, u"browser-project-suites"_s);
+        Test::savePageShots(view, u"browser-project-suites"_s);
     }
 
     void aRunPageShowsItsConsoleAndResults()
@@ -154,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(!view.stopButton()->isVisible());
         QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart <b>not bold</b>"_s));
         view.results()->selectRow(1);
-        viewShots(view, u"browser-run"_s);
+        Test::savePageShots(view, u"browser-run"_s);
     }
 };
 

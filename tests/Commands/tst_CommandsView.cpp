@@ -68,20 +68,6 @@ QAction *viewAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-void viewShot(QWidget &widget, const QString &name)
-{
-    const QByteArray folder = qgetenv("PELORIN_SHOTS");
-    if (folder.isEmpty())
-        return;
-    const QDir dir(QString::fromLocal8Bit(folder));
-    widget.grab().save(dir.filePath(name + u".png"_s));
-    Theme::apply(true);
-    QCoreApplication::processEvents();
-    widget.grab().save(dir.filePath(name + u"-dark.png"_s));
-    Theme::apply(false);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class tst_CommandsView : public QObject
@@ -111,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(view.tree()->currentIndex().data(CommandListModel::IdRole).toString(), u"c1"_s);
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
         view.detail()->toggle(u"e1"_s);
-        viewShot(view, u"commands"_s);
+        Test::saveShots(view, u"commands"_s);
 
         // Step: clicking a row selects it.
         const QModelIndex unit = view.list().indexOf(u"c3"_s);

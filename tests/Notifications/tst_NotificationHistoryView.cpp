@@ -41,20 +41,6 @@ QStringList notificationMenuTexts(QMenu *menu)
     return texts;
 }
 
-void notificationShot(QWidget &widget, const QString &name)
-{
-    const QByteArray folder = qgetenv("PELORIN_SHOTS");
-    if (folder.isEmpty())
-        return;
-    const QDir dir(QString::fromLocal8Bit(folder));
-    widget.grab().save(dir.filePath(name + u".png"_s));
-    Theme::apply(true);
-    QCoreApplication::processEvents();
-    widget.grab().save(dir.filePath(name + u"-dark.png"_s));
-    Theme::apply(false);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class tst_NotificationHistoryView : public QObject
@@ -82,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(view.subtitle()->text(), u"2 unread"_s);
         QVERIFY(view.markAllReadButton()->isEnabled());
         QVERIFY(view.clearAllButton()->isEnabled());
-        notificationShot(view, u"notifications"_s);
+        Test::saveShots(view, u"notifications"_s);
 
         // Step: the context menu of one row, then of the selection.
         QMenu *menu = view.buildMenu({ u"a"_s }, &view);

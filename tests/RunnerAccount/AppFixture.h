@@ -7,6 +7,7 @@
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
+#include "Widgets/Theme.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -100,6 +101,19 @@ inline void saveShot(QWidget &widget, const QString &name)
     if (folder.isEmpty())
         return;
     widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+}
+
+// saveShot() in the light scheme, then in the dark one as "<name>-dark".
+inline void saveShots(QWidget &widget, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+        return;
+    saveShot(widget, name);
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    saveShot(widget, name + QStringLiteral("-dark"));
+    Theme::apply(false);
+    QCoreApplication::processEvents();
 }
 
 } // namespace Pelorin::Test

@@ -6,6 +6,7 @@
 // Needs the runner account tests' AppFixture.h on the include path.
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
+#include "Widgets/Theme.h"
 
 #include <QHash>
 #include <QSet>
@@ -105,5 +106,22 @@ private:
 
     QStringList m_prefixes;
 };
+
+// A page's shots: light and dark at 1280 × 820, and dark at the 960 × 600 minimum as "-small";
+// the page is left light at 1280 × 820.
+inline void savePageShots(QWidget &widget, const QString &name)
+{
+    widget.resize(1280, 820);
+    saveShot(widget, name);
+    if (qEnvironmentVariableIsEmpty("PELORIN_SHOTS"))
+        return;
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    saveShot(widget, name + QStringLiteral("-dark"));
+    widget.resize(960, 600);
+    saveShot(widget, name + QStringLiteral("-small"));
+    Theme::apply(false);
+    widget.resize(1280, 820);
+}
 
 } // namespace Pelorin::Test
