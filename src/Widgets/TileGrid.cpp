@@ -14,17 +14,10 @@ int heightAt(QLayoutItem *item, int width)
 } // namespace
 
 TileGridLayout::TileGridLayout(int minWidth, int spacing, QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_minWidth(minWidth)
     , m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-TileGridLayout::~TileGridLayout()
-{
-    qDeleteAll(m_items);
-}
+{ }
 
 int TileGridLayout::columns(int count, double width, double minWidth, double spacing)
 {
@@ -48,21 +41,6 @@ TileGridLayout::Plan TileGridLayout::plan(double width) const
     for (QLayoutItem *item : m_items)
         p.rowHeight = std::max(p.rowHeight, heightAt(item, int(p.tileWidth)));
     return p;
-}
-
-void TileGridLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *TileGridLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *TileGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 QSize TileGridLayout::sizeHint() const
@@ -100,17 +78,10 @@ void TileGridLayout::setGeometry(const QRect &rect)
 }
 
 AdaptiveRowLayout::AdaptiveRowLayout(int threshold, int spacing, QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_threshold(threshold)
     , m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-AdaptiveRowLayout::~AdaptiveRowLayout()
-{
-    qDeleteAll(m_items);
-}
+{ }
 
 QList<double> AdaptiveRowLayout::widths(const QList<double> &ideal, double width, double spacing)
 {
@@ -143,21 +114,6 @@ QList<double> AdaptiveRowLayout::childWidths(int width) const
 int AdaptiveRowLayout::itemHeight(QLayoutItem *item, int width) const
 {
     return heightAt(item, width);
-}
-
-void AdaptiveRowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *AdaptiveRowLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *AdaptiveRowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 QSize AdaptiveRowLayout::sizeHint() const

@@ -8,21 +8,39 @@
 
 namespace Pelorin {
 
-class TileGridLayout : public QLayout
+// The item list both layouts keep: owned, in the order added, no margins of their own.
+class ItemListLayout : public QLayout
+{
+public:
+    explicit ItemListLayout(QWidget *parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~ItemListLayout() override { qDeleteAll(m_items); }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    int count() const override { return int(m_items.size()); }
+
+protected:
+    QList<QLayoutItem *> m_items;
+};
+
+class TileGridLayout : public ItemListLayout
 {
     Q_OBJECT
 public:
     TileGridLayout(int minWidth, int spacing, QWidget *parent = nullptr);
-    ~TileGridLayout() override;
 
     // Columns for `count` tiles in `width`: as many as fit, then balanced so rows differ by little
     // (five that fit four to a row go three and two). A width that is not finite gives one row.
     static int columns(int count, double width, double minWidth, double spacing);
 
-    void addItem(QLayoutItem *item) override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    int count() const override { return int(m_items.size()); }
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -40,27 +58,21 @@ private:
     };
     Plan plan(double width) const;
 
-    QList<QLayoutItem *> m_items;
     int m_minWidth;
     int m_spacing;
 };
 
-class AdaptiveRowLayout : public QLayout
+class AdaptiveRowLayout : public ItemListLayout
 {
     Q_OBJECT
 public:
     AdaptiveRowLayout(int threshold, int spacing, QWidget *parent = nullptr);
-    ~AdaptiveRowLayout() override;
 
     // The widths of a row of children with these ideal widths in `width`: a child whose ideal width
     // is below the equal share gets exactly its ideal width; the others split the rest equally.
     static QList<double> widths(const QList<double> &ideal, double width, double spacing);
     bool stacks(int width) const { return width < m_threshold; }
 
-    void addItem(QLayoutItem *item) override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    int count() const override { return int(m_items.size()); }
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -72,7 +84,6 @@ private:
     QList<double> childWidths(int width) const;
     int itemHeight(QLayoutItem *item, int width) const;
 
-    QList<QLayoutItem *> m_items;
     int m_threshold;
     int m_spacing;
 };
