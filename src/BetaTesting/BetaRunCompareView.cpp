@@ -116,6 +116,9 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     setWindowTitle(tr("Compare Runs"));
 
     connect(m_model, &BetaRunCompareModel::changed, this, &BetaRunCompareView::sync);
+    // The rows' colours are fixed when they are made (the plain buttons' style sheet holds the
+    // palette of their time): a new scheme builds them again.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaRunCompareView::sync);
     sync();
 }
 

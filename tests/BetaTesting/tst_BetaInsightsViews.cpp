@@ -16,6 +16,7 @@
 #include "Charts/StatsCharts.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
+#include "TextContrast.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -385,6 +386,16 @@ private Q_SLOTS:
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"New"_s)->text(), u"0"_s);
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Persisting"_s)->text(), u"1"_s);
         f.shots(u"beta-compare"_s);
+        // The rows follow a scheme chosen after they were made: every text stays readable, the
+        // findings' titles as main text.
+        Theme::apply(true);
+        QCoreApplication::processEvents();
+        const QStringList low = Test::lowContrastTexts(*f.view);
+        const QStringList dim = Test::lowContrastTexts(*f.view, 100);
+        Theme::apply(false);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(u", "_s)));
+        for (const QString &title : { u"Gone bug"_s, u"Stays"_s })
+            QVERIFY2(dim.filter(title).isEmpty(), qPrintable(dim.join(u", "_s)));
         // A fixed row opens run A.
         for (QPushButton *row : page->resultsView()->findChildren<QPushButton *>(u"finding"_s))
             if (row->property("findingId") == u"fa"_s)
