@@ -1,12 +1,14 @@
 #include "AppTesting/AppTestProjectEditor.h"
 #include "AppTesting/AppTestProjectEditorModel.h"
 #include "AppTesting/StartAppTestModel.h"
+#include "AppTesting/StartAppTestSheet.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -431,6 +433,22 @@ private Q_SLOTS:
         QCOMPARE(model.canStart(), allowed);
         if (allowed)
             QCOMPARE(model.runBody(), json(body));
+    }
+
+    // The environment picker and the pull request field sit in two forms, in one column.
+    void startSheetFieldsLineUp()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        StartAppTestSheet sheet(linkOf(f),
+            AppTestProject::fromJSON(
+                json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")),
+            {});
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.prField()->isVisible());
+        QCOMPARE(sheet.prField()->mapTo(&sheet, QPoint(0, 0)).x(),
+            sheet.environmentPicker()->mapTo(&sheet, QPoint(0, 0)).x());
     }
 
     void startSheetOffersEnabledScenariosOnceAndFilters()
