@@ -28,6 +28,11 @@ SegmentedControl::SegmentedControl(QWidget *parent, Overflow overflow)
     connect(group(), &QButtonGroup::buttonToggled, this, &SegmentedControl::markChecked);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &SegmentedControl::markChecked);
     setPointer(this);
+    // One joined group at its natural width: given a wider cell (a form's field, a card's row) it
+    // does not spread its segments apart.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Maximum);
+    setSizePolicy(policy);
 }
 
 void SegmentedControl::markChecked()

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDBusVariant>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -161,6 +162,26 @@ private Q_SLOTS:
             QCOMPARE(buttons.size(), 2);
             QCOMPARE(buttons.at(1)->text(), QStringLiteral("SLA && Labels"));
         }
+    }
+
+    // In a wider cell the segments stay one joined group at their natural width.
+    void segmentsStayJoinedInAWideCell()
+    {
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        auto *segments = new SegmentedControl;
+        segments->setOptions(
+            { QStringLiteral("All"), QStringLiteral("Covered"), QStringLiteral("Untested") });
+        row->addWidget(segments);
+        host.resize(900, 60);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(segments->width(), segments->sizeHint().width());
+        QList<QAbstractButton *> buttons = segments->findChildren<QAbstractButton *>();
+        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        QCOMPARE(buttons.size(), 3);
+        for (int i = 1; i < buttons.size(); ++i)
+            QCOMPARE(buttons[i]->x(), buttons[i - 1]->geometry().right() + 1);
     }
 
     void errorBannerLogsOncePerShowingOrChange()
