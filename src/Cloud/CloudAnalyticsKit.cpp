@@ -129,73 +129,6 @@ void CloudCellDelegate::paint(
     painter->restore();
 }
 
-namespace {
-
-// Shares the table's width out: the fixed columns keep theirs and the stretching ones take what is
-// left, but never less than a readable width. Past that the table scrolls sideways, as the other
-// tables do, instead of cutting the main column to "a…" (or the last columns off at the edge).
-class ColumnShare : public QObject
-{
-public:
-    ColumnShare(QTableView *view, QList<int> stretching)
-        : QObject(view)
-        , m_view(view)
-        , m_stretching(std::move(stretching))
-    {
-        view->viewport()->installEventFilter(this);
-        QHeaderView *header = view->horizontalHeader();
-        connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-            if (!m_stretching.contains(column))
-                share();
-        });
-        connect(header, &QHeaderView::sectionCountChanged, this, &ColumnShare::share);
-        share();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            share();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void share()
-    {
-        QHeaderView *header = m_view->horizontalHeader();
-        int left = m_view->viewport()->width();
-        QList<int> shown;
-        for (int column = 0; column < header->count(); ++column) {
-            if (header->isSectionHidden(column))
-                continue;
-            if (m_stretching.contains(column))
-                shown.append(column);
-            else
-                left -= header->sectionSize(column);
-        }
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            const int share = int(left / (shown.size() - i));
-            const int width = std::max(share, readableColumnWidth(m_view, shown.at(i)));
-            left -= width;
-            if (header->sectionSize(shown.at(i)) != width)
-                header->resizeSection(shown.at(i), width);
-        }
-    }
-
-    QTableView *m_view;
-    QList<int> m_stretching;
-};
-
-} // namespace
-
-int readableColumnWidth(const QTableView *view, int column)
-{
-    const QFontMetrics metrics(view->font());
-    const QString title
-        = view->model() ? view->model()->headerData(column, Qt::Horizontal).toString() : QString();
-    return std::max(metrics.averageCharWidth() * 24, metrics.horizontalAdvance(title) + 24);
-}
-
 QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool sortable,
     std::optional<std::pair<int, Qt::SortOrder>> indicator, QWidget *parent)
 {
@@ -232,9 +165,7 @@ QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool
     }
     if (stretching.isEmpty() && !widths.isEmpty())
         stretching.append(0);
-    for (int column : stretching)
-        view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    new ColumnShare(view, stretching);
+    shareTableColumns(view, stretching);
     return view;
 }
 

@@ -4,6 +4,7 @@
 // fixed height) and a few label styles.
 #include "Cloud/CloudTableModel.h"
 #include "Cloud/InsightsText.h"
+#include "Widgets/TableColumns.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -69,9 +70,6 @@ QTableView *cloudTable(CloudTableModel<Row> *model, bool sortable, QWidget *pare
         indicator = std::pair(sort->column, sort->order);
     return cloudTable(static_cast<QAbstractItemModel *>(model), widths, sortable, indicator, parent);
 }
-// The narrowest a stretching column of `view` gets: about two dozen characters (an e-mail
-// address), and at least its title.
-int readableColumnWidth(const QTableView *view, int column);
 // Fixes the table's height (plus a sideways scroll bar's while one shows); its own scrolling is
 // off unless `scrolls`.
 void setTableHeight(QTableView *view, int height, bool scrolls);

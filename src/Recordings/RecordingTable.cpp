@@ -98,7 +98,7 @@ void RecordingCellDelegate::paint(
         const QRect thumb(rect.left(), rect.center().y() - 15, 48, 30);
         paintRecordingThumbnail(
             painter, thumb, index.data(RecordingTableModel::ThumbnailRole).value<QImage>(), colors.tertiary);
-        const QRect text = rect.adjusted(56, 0, 0, 0);
+        const QRect text = rect.adjusted(nameInset, 0, 0, 0);
         const QString apps = index.data(RecordingTableModel::AppsRole).toString();
         QFont medium = opt.font;
         medium.setWeight(QFont::Medium);

@@ -21,6 +21,8 @@ class RecordingCellDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     static constexpr int rowHeight = 42;
+    // Where the name starts in its column, right of the thumbnail.
+    static constexpr int nameInset = 56;
 
     // `starClicked` gets the index of a star that was clicked.
     RecordingCellDelegate(std::function<void(const QModelIndex &)> starClicked, QObject *parent = nullptr);

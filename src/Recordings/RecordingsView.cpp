@@ -17,6 +17,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/TableKeys.h"
 #include "Widgets/Theme.h"
 
@@ -220,8 +221,8 @@ QWidget *RecordingsView::buildList()
     for (int c = 0; c < RecordingTableModel::ColumnCount; ++c)
         columns->resizeSection(c, widths[c]);
     columns->setSectionResizeMode(RecordingTableModel::Favorite, QHeaderView::Fixed);
-    columns->setSectionResizeMode(RecordingTableModel::Name, QHeaderView::Stretch);
     columns->setMinimumSectionSize(22);
+    shareTableColumns(m_table, { RecordingTableModel::Name }, RecordingCellDelegate::nameInset);
     connect(m_table, &QTableView::customContextMenuRequested, this, &RecordingsView::showContextMenu);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() != RecordingTableModel::Favorite)

@@ -3,6 +3,7 @@
 #include "Recordings/RecordingEventsList.h"
 #include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingStartSheet.h"
+#include "Recordings/RecordingTable.h"
 #include "Recordings/RecordingTableModel.h"
 #include "Recordings/RecordingViewerView.h"
 #include "Recordings/RecordingsView.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -132,6 +135,37 @@ private Q_SLOTS:
             Test::saveShot(*f.view, u"recordings-dark"_s);
             Theme::apply(false);
         }
+    }
+
+    // The page beside the sidebar in the smallest window is about 640 wide: the Recording column
+    // keeps its title and a readable name, and the table scrolls sideways for the rest.
+    void theRecordingColumnStaysReadableWhenNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("smallest window") << 640;
+        QTest::newRow("default window") << 960;
+    }
+    void theRecordingColumnStaysReadableWhenNarrow()
+    {
+        QFETCH(int, width);
+        ViewReady f;
+        f.view->resize(width, 600);
+        QTableView *table = f.view->table();
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_COMPARE(table->viewport()->width() > 0, true);
+        const int name = RecordingTableModel::Name;
+        const QString title = table->model()->headerData(name, Qt::Horizontal).toString();
+        QTRY_VERIFY(header->sectionSize(name) >= header->fontMetrics().horizontalAdvance(title) + 24);
+        QVERIFY(header->sectionSize(name)
+            >= RecordingCellDelegate::nameInset + 20 * table->fontMetrics().averageCharWidth());
+        int others = 0;
+        for (int c = 0; c < header->count(); ++c)
+            others += c == name ? 0 : header->sectionSize(c);
+        // With room, the column takes what the others leave: no gap at the right edge.
+        if (table->viewport()->width() - others >= header->sectionSize(name))
+            QCOMPARE(header->length(), table->viewport()->width());
+        else
+            QVERIFY(table->horizontalScrollBar()->maximum() > 0);
     }
 
     void contextMenuRules_data()
