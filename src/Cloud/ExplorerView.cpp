@@ -12,6 +12,7 @@
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/TableHeight.h"
 
 #include <QLocale>
 #include <QTableView>
@@ -128,7 +129,7 @@ void ExplorerView::rebuildCatalog()
     m_table->verticalHeader()->setDefaultSectionSize(24);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     const qsizetype n = names->size();
-    setTableHeight(m_table, int(std::min<qsizetype>(n, 15)) * 24 + 40, n > 15);
+    setTableHeight(m_table, fittedTableHeight(m_table, int(n), 15), n > 15);
     m_catalog = new SectionCard(tr("Metric catalog · last 30 days"), m_table);
     m_column->insertWidget(1, m_catalog);
 }

@@ -14,16 +14,21 @@ int cappedTableHeight(int rows, int cap, int rowHeight, int headerHeight, int fr
     return headerHeight + std::clamp(rows, 0, std::max(cap, 0)) * rowHeight + 2 * frame;
 }
 
+int fittedTableHeight(const QTableView *view, int rows, int cap)
+{
+    // A header given a fixed height says so through its minimum.
+    const QHeaderView *top = view->horizontalHeader();
+    const int header = top->isHidden() ? 0 : std::max(top->sizeHint().height(), top->minimumHeight());
+    return cappedTableHeight(
+        rows, cap, view->verticalHeader()->defaultSectionSize(), header, view->frameWidth());
+}
+
 namespace {
 
 void fitTable(QTableView *view, int cap)
 {
     const int rows = view->model() ? view->model()->rowCount() : 0;
-    // A header given a fixed height says so through its minimum.
-    const QHeaderView *top = view->horizontalHeader();
-    const int header = top->isHidden() ? 0 : std::max(top->sizeHint().height(), top->minimumHeight());
-    view->setFixedHeight(cappedTableHeight(
-        rows, cap, view->verticalHeader()->defaultSectionSize(), header, view->frameWidth()));
+    view->setFixedHeight(fittedTableHeight(view, rows, cap));
     view->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

@@ -9,6 +9,10 @@ namespace Pelorin {
 // `frame` on each side. No rows still leaves the header.
 int cappedTableHeight(int rows, int cap, int rowHeight, int headerHeight, int frame);
 
+// The height that shows `rows` of `view`'s rows, capped at `cap`, under its header as it is drawn:
+// the view's default section height per row, its header's real height and its frame.
+int fittedTableHeight(const QTableView *view, int rows, int cap);
+
 // Keeps `view`'s height fixed to its model's rows capped at `cap`, following the row changes of the
 // model it has now (set the model first). Rows are the view's default section height.
 void keepTableHeight(QTableView *view, int cap);

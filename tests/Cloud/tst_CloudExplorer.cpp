@@ -253,7 +253,12 @@ private Q_SLOTS:
         view.resize(1200, 900);
         view.show();
         QTRY_VERIFY(view.catalogTable());
-        QCOMPARE(view.catalogTable()->height(), 2 * 24 + 40);
+        // Both rows in sight and no empty band under them: the header is as tall as it is drawn.
+        QTableView *table = view.catalogTable();
+        QTRY_VERIFY(table->isVisible());
+        const int last = table->model()->rowCount() - 1;
+        QCOMPARE(last, 1);
+        QCOMPARE(table->viewport()->height(), table->rowViewportPosition(last) + table->rowHeight(last));
         QCOMPARE(view.rangePicker()->accessibleName(), u"Range"_s);
         QTRY_COMPARE(view.panel()->model().store().tagKeys().size(), 2);
         f.clock.advance(200);
