@@ -43,19 +43,33 @@ QSize buttonSize(const QStyleOptionViewItem &option, const QString &text)
             QSize(metrics.horizontalAdvance(text), metrics.height()), option.widget);
 }
 
-QRect buttonRect(const QStyleOptionViewItem &option, const QString &text)
+QSize actionSize(const QStyleOptionViewItem &option, const PaneListRow &row)
 {
-    if (text.isEmpty())
+    if (row.destructiveLink) {
+        const QFontMetrics metrics(option.font);
+        return { metrics.horizontalAdvance(row.action) + 8, metrics.height() };
+    }
+    return buttonSize(option, row.action);
+}
+
+QRect buttonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
+{
+    if (row.action.isEmpty())
         return {};
-    const QSize size = buttonSize(option, text);
+    const QSize size = actionSize(option, row);
     return { option.rect.right() - size.width() + 1, option.rect.top() + rowPadding, size.width(),
         size.height() };
 }
 
-int titleHeight(const QStyleOptionViewItem &option, const QString &action)
+int titleHeight(const QStyleOptionViewItem &option, const PaneListRow &row)
 {
     const int text = QFontMetrics(option.font).height();
-    return action.isEmpty() ? text : std::max(text, buttonSize(option, action).height());
+    return row.action.isEmpty() ? text : std::max(text, actionSize(option, row).height());
+}
+
+QFont badgeFont(const QFont &base, const PaneListRow &row)
+{
+    return row.monospacedBadge ? PaneStyle::monospaced(0.85) : captionFont(base);
 }
 
 } // namespace
@@ -107,8 +121,7 @@ public:
         const PaneListRow &row = m_list->rows().at(index.row());
         const int caption = QFontMetrics(captionFont(option.font)).height();
         return { option.rect.width(),
-            2 * rowPadding + titleHeight(option, row.action)
-                + int(row.lines.size()) * (lineSpacing + caption) };
+            2 * rowPadding + titleHeight(option, row) + int(row.lines.size()) * (lineSpacing + caption) };
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -123,15 +136,24 @@ public:
         const QFont caption = captionFont(option.font);
         const QFontMetrics metrics(option.font);
         const QFontMetrics captionMetrics(caption);
-        const int lineHeight = titleHeight(option, row.action);
+        const int lineHeight = titleHeight(option, row);
         const int top = option.rect.top() + rowPadding;
 
         // The right side: the action, and the status before it.
         int right = option.rect.right();
-        if (!row.action.isEmpty()) {
+        if (!row.action.isEmpty() && row.destructiveLink) {
+            const QRect link = buttonRect(option, row);
+            painter->setFont(option.font);
+            QColor red = selected ? primary : Theme::color(NamedColor::Red);
+            if (!row.actionEnabled)
+                red.setAlphaF(0.4f);
+            painter->setPen(red);
+            painter->drawText(link, Qt::AlignCenter, row.action);
+            right = link.left() - 8;
+        } else if (!row.action.isEmpty()) {
             QStyleOptionButton button;
             button.initFrom(option.widget);
-            button.rect = buttonRect(option, row.action);
+            button.rect = buttonRect(option, row);
             button.text = row.action;
             button.state
                 = QStyle::State_Raised | (row.actionEnabled ? QStyle::State_Enabled : QStyle::State_None);
@@ -157,7 +179,8 @@ public:
 
         // The left side: the title and its badge, then the captions.
         const int left = option.rect.left();
-        const int badgeWidth = row.badge.isEmpty() ? 0 : captionMetrics.horizontalAdvance(row.badge) + 6;
+        const QFont badge = badgeFont(option.font, row);
+        const int badgeWidth = row.badge.isEmpty() ? 0 : QFontMetrics(badge).horizontalAdvance(row.badge) + 6;
         const QString title
             = metrics.elidedText(row.title, Qt::ElideRight, std::max(0, right - left - badgeWidth));
         painter->setFont(option.font);
@@ -165,7 +188,7 @@ public:
         painter->drawText(
             QRect(left, top, right - left, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
         if (!row.badge.isEmpty()) {
-            painter->setFont(caption);
+            painter->setFont(badge);
             painter->setPen(secondary);
             painter->drawText(QRect(left + metrics.horizontalAdvance(title) + 6, top, badgeWidth, lineHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, row.badge);
@@ -190,7 +213,7 @@ public:
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const PaneListRow &row = m_list->rows().at(index.row());
             if (mouse->button() == Qt::LeftButton && row.actionEnabled
-                && buttonRect(option, row.action).contains(mouse->position().toPoint())) {
+                && buttonRect(option, row).contains(mouse->position().toPoint())) {
                 Q_EMIT m_list->actionClicked(index.row());
                 return true;
             }
@@ -215,6 +238,7 @@ PaneList::PaneList(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
+    setMouseTracking(true);
     connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid() && rows().at(index.row()).actionEnabled
             && !rows().at(index.row()).action.isEmpty())
@@ -243,7 +267,20 @@ QRect PaneList::actionRect(int row) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(m_rows->index(row));
-    return buttonRect(option, m_rows->rows.at(row).action);
+    return buttonRect(option, m_rows->rows.at(row));
+}
+
+// A link action shows the pointing hand while the pointer is over it.
+void PaneList::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool overLink = index.isValid() && m_rows->rows.at(index.row()).destructiveLink
+        && actionRect(index.row()).contains(event->position().toPoint());
+    if (overLink)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QListView::mouseMoveEvent(event);
 }
 
 // The rows' heights do not depend on the width, so the list's height is known before it is laid out.

@@ -22,6 +22,8 @@ struct PaneListRow
     QString action; // the button's text; empty: no button
     bool actionEnabled = true;
     QString toolTip;
+    bool destructiveLink = false; // the action drawn as red borderless text ("Revoke…")
+    bool monospacedBadge = false; // a badge that is code (a token's preview)
 };
 
 class PaneList : public QListView
@@ -44,6 +46,7 @@ private:
     class Rows;
     class Delegate;
     void fitHeight();
+    void mouseMoveEvent(QMouseEvent *event) override;
 
     Rows *m_rows;
 };

@@ -5,6 +5,7 @@
 #include "Settings/Connect/DeveloperPane.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -269,6 +270,24 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.list()->rows().size(), 2);
         QTRY_VERIFY(view.list()->isVisible());
+        // Revoke… is red text, not a grey push button, in both schemes.
+        for (const bool dark : { false, true }) {
+            Theme::apply(dark);
+            QCoreApplication::processEvents();
+            const QImage shot = view.list()->viewport()->grab(view.list()->actionRect(1)).toImage();
+            const QColor red = Theme::color(NamedColor::Red);
+            int reddish = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    reddish += std::abs(c.red() - red.red()) + std::abs(c.green() - red.green())
+                            + std::abs(c.blue() - red.blue())
+                        < 60;
+                }
+            QVERIFY2(reddish > 10, dark ? "dark" : "light");
+        }
+        Theme::apply(false);
+        QVERIFY(!view.findChild<QPushButton *>(u"newToken"_s)->icon().isNull());
         QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->actionRect(1).center());
         auto *dialog = view.findChild<QMessageBox *>(u"revokeDialog"_s);
         QVERIFY(dialog);

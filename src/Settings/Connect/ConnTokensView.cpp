@@ -6,6 +6,7 @@
 #include "Settings/Connect/ConnNewTokenSheet.h"
 #include "Settings/Connect/ConnRevealSheet.h"
 #include "Shared/Clock.h"
+#include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_model(new ConnTokensModel(app, this))
-    , m_new(new QPushButton(QIcon::fromTheme(u"list-add"_s), tr("New Token")))
+    , m_new(new QPushButton(Icons::get(u"plus"_s), tr("New Token")))
     , m_empty(PaneStyle::secondaryLabel(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
     , m_footer(PaneStyle::captionLabel(QString()))
     , m_list(new PaneList)
@@ -61,7 +62,7 @@ void ConnTokensView::refresh()
         const QString detail = ConnTokensModel::detail(token, now);
         rows.append({ ConnTokensModel::title(token), token["token_preview"].string().value_or(QString()),
             { detail }, ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {},
-            NamedColor::Red, tr("Revoke…"), true, detail });
+            NamedColor::Red, tr("Revoke…"), true, detail, true, true });
     }
     m_list->setRows(std::move(rows));
     m_list->setVisible(!tokens.isEmpty());
