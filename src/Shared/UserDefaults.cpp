@@ -122,6 +122,7 @@ UserDefaults::UserDefaults(QString path, Clock &clock, QObject *parent)
     , m_path(std::move(path))
     , m_clock(clock)
 {
+    m_writer.setMaxThreadCount(1);
     load();
 }
 
@@ -203,39 +204,61 @@ void UserDefaults::scheduleWrite()
         this,
         [this] {
             m_writeScheduled = false;
-            flush();
+            writeInBackground();
         },
         Qt::QueuedConnection);
 }
 
+void UserDefaults::writeInBackground()
+{
+    if (!m_dirty || !m_writable)
+        return;
+    m_dirty = false;
+    m_writer.start([this, path = m_path, bytes = serialized()] {
+        if (!write(path, bytes))
+            m_writeFailed = true;
+    });
+}
+
 bool UserDefaults::flush()
 {
+    m_writer.waitForDone();
+    if (m_writeFailed.exchange(false))
+        m_dirty = true;
     if (!m_dirty)
         return true;
     if (!m_writable)
         return false;
+    if (!write(m_path, serialized()))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+QByteArray UserDefaults::serialized() const
+{
     QList<JSONValue::Member> members;
     members.reserve(m_values.size());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         members.append({ it.key(), it.value() });
     // Cannot fail: setValue() refuses what JSON cannot carry.
-    const QByteArray bytes = JSONValue::object(members)
-                                 .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
-                                 .value();
+    return JSONValue::object(members)
+        .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+        .value();
+}
 
-    if (!ensureFolder(QFileInfo(m_path).absolutePath())) {
+bool UserDefaults::write(const QString &path, const QByteArray &bytes)
+{
+    if (!ensureFolder(QFileInfo(path).absolutePath())) {
         Log::app().error(QStringLiteral("Settings not saved: their folder cannot be made private"));
         return false;
     }
-    QSaveFile file(m_path);
+    QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(fileMode)
         && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
+    if (!written)
         Log::app().error(u"Settings not saved: " % Log::describe(file.error()));
-        return false;
-    }
-    m_dirty = false;
-    return true;
+    return written;
 }
 
 } // namespace Pelorin

@@ -33,6 +33,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <atomic>
 #include <optional>
 #include <type_traits>
 
@@ -164,6 +166,9 @@ private:
     void load();
     void setAside(const QString &why);
     void scheduleWrite();
+    void writeInBackground();
+    QByteArray serialized() const;
+    static bool write(const QString &path, const QByteArray &bytes);
 
     QString m_path;
     Clock &m_clock;
@@ -171,6 +176,11 @@ private:
     bool m_writable = true;
     bool m_dirty = false;
     bool m_writeScheduled = false;
+    // A write waits for the disk (the file is synced before it replaces the old one), so the queued
+    // writes go out on a thread of their own, one at a time, in order. One that failed there is
+    // written again by flush().
+    std::atomic<bool> m_writeFailed = false;
+    QThreadPool m_writer;
 };
 
 } // namespace Pelorin

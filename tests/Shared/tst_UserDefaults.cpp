@@ -2,6 +2,7 @@
 #include "Shared/UserDefaults.h"
 #include "TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -120,6 +121,24 @@ private Q_SLOTS:
         QCOMPARE(reread.get(flag), expected);
         if (QTest::currentDataTag() == QByteArrayLiteral("wrong type keeps the file"))
             QCOMPARE(reread.raw(QStringLiteral("flag")), std::optional(JSONValue("no")));
+    }
+
+    // The queued write goes out on a thread of its own; one that fails there is not lost: flush()
+    // waits for it and writes again.
+    void aWriteThatFailsOnItsThreadIsWrittenAgainByFlush()
+    {
+        ConfigFolder config;
+        Test::ManualClock clock;
+        QFile blocker(config.folder); // a file where the folder goes: no write can succeed
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        UserDefaults defaults(config.path, clock);
+        defaults.set(flag, false);
+        QCoreApplication::sendPostedEvents(&defaults); // the queued write goes out, and fails
+        QVERIFY(!defaults.flush());
+        QVERIFY(QFile::remove(config.folder));
+        QVERIFY(defaults.flush());
+        QVERIFY(config.read().contains("\"flag\": false"));
     }
 
     void aDamagedFileThatCannotBeMovedIsNeverOverwritten()
