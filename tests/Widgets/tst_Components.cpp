@@ -10,6 +10,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/Pointer.h"
 #include "Widgets/RadioGroup.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Pelorin;
 
@@ -131,6 +133,39 @@ private Q_SLOTS:
                                        dark ? u"dark" : u"light")
                                    .arg(contrast)));
             }
+        }
+    }
+
+    // A plain text button built in one scheme keeps its text readable after the desktop switches
+    // to the other (a style sheet would otherwise keep the first scheme's text colour).
+    void plainButtonsFollowASchemeChange()
+    {
+        const bool wasDark = Theme::isDark();
+        auto restore = qScopeGuard([&] { Theme::apply(wasDark); });
+        for (const bool startDark : { false, true }) {
+            Theme::apply(startDark);
+            QWidget window;
+            window.setAutoFillBackground(true);
+            auto *layout = new QHBoxLayout(&window);
+            auto *button = new QToolButton;
+            button->setText(QStringLiteral("980.25"));
+            makePlainPointerButton(button);
+            layout->addWidget(button);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Theme::apply(!startDark);
+            QCoreApplication::processEvents();
+            const QImage image = button->grab().toImage();
+            const QColor background = Theme::windowBackground();
+            int contrast = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    contrast
+                        = std::max(contrast, std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())));
+            QVERIFY2(contrast >= 100,
+                qPrintable(QStringLiteral("switched to %1: contrast %2")
+                               .arg(startDark ? QStringLiteral("light") : QStringLiteral("dark"))
+                               .arg(contrast)));
         }
     }
 
