@@ -9,6 +9,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/RunStatus.h"
+#include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToast.h"
@@ -262,13 +263,10 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     m_table->setItemDelegate(new RunCellDelegate(m_table));
     QHeaderView *header = m_table->horizontalHeader();
     header->setHighlightSections(false);
-    const std::pair<int, int> widths[] = { { RunRows::StatusColumn, 160 }, { RunRows::StartedColumn, 150 },
-        { RunRows::EnvironmentColumn, 110 }, { RunRows::ScenariosColumn, 130 },
-        { RunRows::PassRateColumn, 110 }, { RunRows::DurationColumn, 90 }, { RunRows::TriggerColumn, 90 } };
-    for (const auto &[index, width] : widths)
-        header->resizeSection(index, width);
-    header->setMinimumSectionSize(70);
-    header->setStretchLastSection(true);
+    // Minimum and ideal widths, in the columns' order; the trigger takes the room left.
+    testingColumns(m_table,
+        { { 100, 160 }, { 130, 150 }, { 80, 110 }, { 70, 130 }, { 100, 110 }, { 70, 90 }, { 70, 90 } },
+        RunRows::TriggerColumn);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
         if (section != RunRows::PassRateColumn)
             return;

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -272,6 +273,11 @@ private Q_SLOTS:
         QCOMPARE(view.tileTexts(),
             (QStringList { "3 (Scheduled )", "1", "67% (Grade D)", "1 (https://staging.test)" }));
         QVERIFY(view.showsTrend());
+        // Beside the sidebar in the smallest window every column is in sight.
+        view.resize(730, 570);
+        QTRY_COMPARE(view.table()->viewport()->width(), 730);
+        QCOMPARE(view.table()->horizontalScrollBar()->maximum(), 0);
+        view.resize(1100, 700);
         QCOMPARE(view.trendValues(), (QList<double> { 1.0, 1.0 / 3 }));
         QVERIFY(!view.environmentBanner()->isVisibleTo(&view));
         QVERIFY(view.runButton()->isEnabled());
