@@ -265,7 +265,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     header->setHighlightSections(false);
     // Minimum and ideal widths, in the columns' order; the trigger takes the room left.
     testingColumns(m_table,
-        { { 100, 160 }, { 130, 150 }, { 80, 110 }, { 70, 130 }, { 100, 110 }, { 70, 90 }, { 70, 90 } },
+        { { 120, 160 }, { 120, 150 }, { 80, 110 }, { 90, 130 }, { 90, 110 }, { 70, 90 }, { 70, 90 } },
         RunRows::TriggerColumn);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
         if (section != RunRows::PassRateColumn)

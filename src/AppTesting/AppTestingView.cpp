@@ -269,7 +269,7 @@ QWidget *AppTestingView::buildRoot()
     header->setStretchLastSection(false);
     // Minimum and ideal widths, in the columns' order; the project's name takes the rest.
     testingColumns(m_table,
-        { { 170, 260 }, { 110, 200 }, { 100, 140 }, { 90, 90 }, { 50, 50 }, { 100, 150 }, { 95, 110 } },
+        { { 180, 260 }, { 140, 200 }, { 100, 140 }, { 90, 90 }, { 50, 50 }, { 70, 120 }, { 90, 110 } },
         Rows::ProjectColumn);
     header->setSectionResizeMode(Rows::TrendColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(Rows::RunsColumn, QHeaderView::Fixed);

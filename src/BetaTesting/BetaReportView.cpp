@@ -230,8 +230,7 @@ QWidget *BetaReportView::findingsTab()
     });
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 60, 60 } },
-        1); // room for "Votes" and its sort mark
+    testingColumns(m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } }, 1);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);

@@ -166,7 +166,7 @@ QWidget *BrowserTestingView::buildList()
     m_table = testingTable();
     m_table->setModel(m_rows);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(m_table, { { 180, 240 }, { 140, 220 }, { 70, 80 }, { 100, 180 }, { 70, 90 }, { 80, 110 } },
+    testingColumns(m_table, { { 180, 240 }, { 140, 220 }, { 70, 80 }, { 100, 150 }, { 70, 90 }, { 80, 110 } },
         BrowserProjectTable::Project);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->horizontalHeader()->setSortIndicator(BrowserProjectTable::Updated, Qt::DescendingOrder);

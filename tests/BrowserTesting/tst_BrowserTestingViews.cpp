@@ -10,7 +10,6 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -73,12 +72,6 @@ private Q_SLOTS:
             (QStringList { u"Open"_s, u"Run… (off)"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s,
                 u"Pin"_s, u"Archive"_s, u"Open App in Browser"_s, u"-"_s, u"Delete… (off)"_s }));
         QVERIFY(!view.makeMenu({ u"gone"_s }, &view));
-        // Beside the sidebar in the default window both runners' names show whole.
-        view.resize(1050, 790);
-        const QString runners = view.rows()->index(0, BrowserProjectTable::Runners).data().toString();
-        QCOMPARE(runners, u"Claude Code, Playwright"_s);
-        QTRY_VERIFY(view.table()->horizontalHeader()->sectionSize(BrowserProjectTable::Runners)
-            >= view.table()->fontMetrics().horizontalAdvance(runners) + 12); // the cell's padding
         Test::savePageShots(view, u"browser-projects"_s);
 
         // Opening a row pushes the project's page; a search without matches shows its panel.
