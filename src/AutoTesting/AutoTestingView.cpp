@@ -89,10 +89,11 @@ QWidget *AutoTestingView::buildList()
     m_token = new QLineEdit;
     m_token->setEchoMode(QLineEdit::Password);
     m_token->setPlaceholderText(tr("GitHub token (private repos)"));
-    // Its prompt is all it says until a token is typed: room for the whole of it.
+    // Its prompt is all it says until a token is typed: room for the whole of it, up to its
+    // widest.
     const int prompt = m_token->fontMetrics().horizontalAdvance(m_token->placeholderText()) + 16;
-    m_token->setMinimumWidth(prompt);
-    m_token->setMaximumWidth(std::max(220, prompt));
+    m_token->setMinimumWidth(std::min(prompt, 220));
+    m_token->setMaximumWidth(220);
     connect(m_token, &QLineEdit::textChanged, m_model, &AutoTestingModel::setToken);
     m_start = new QPushButton(Icons::get(QStringLiteral("wand.and.stars")), tr("Start"));
     m_start->setDefault(true);
