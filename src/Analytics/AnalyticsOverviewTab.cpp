@@ -68,6 +68,12 @@ QWidget *overviewAnomalies(const QList<AnalyticsOverviewText::Anomaly> &anomalie
     return box;
 }
 
+AnalyticsData shownPart(AnalyticsData data)
+{
+    data.roi.reset();
+    return data;
+}
+
 StatsChart::Window overviewWindow(const RunnerAnalyticsModel &page)
 {
     const QDateTime now = page.app().clock().now();
@@ -85,7 +91,11 @@ AnalyticsOverviewTab::AnalyticsOverviewTab(RunnerAnalyticsModel &page, QWidget *
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(18);
     m_sections->addWidget(askCard());
-    connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsOverviewTab::rebuild);
+    // The return on investment comes after the rest, and this tab does not show it.
+    connect(&page, &RunnerAnalyticsModel::dataChanged, this, [this] {
+        if (shownPart(m_page.data()) != m_shown)
+            rebuild();
+    });
     // Colours are resolved when the sections are built.
     connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsOverviewTab::rebuild);
     connect(&page, &RunnerAnalyticsModel::periodChanged, this, &AnalyticsOverviewTab::rebuild);
@@ -100,6 +110,7 @@ void AnalyticsOverviewTab::rebuild()
 {
     using namespace AnalyticsOverviewText;
     const AnalyticsData &data = m_page.data();
+    m_shown = shownPart(data);
     if (m_body) {
         m_sections->removeWidget(m_body);
         m_body->hide();

@@ -4,6 +4,7 @@
 // box. Rebuilt from the page model's record when it changes; the question's state lives in the
 // tab's own AnalyticsAskModel and starts afresh each time the tab is shown.
 #include "Analytics/AnalyticsAskModel.h"
+#include "Analytics/AnalyticsData.h"
 #include "Analytics/AnalyticsOverviewText.h"
 
 #include <QWidget>
@@ -46,6 +47,7 @@ private:
     AnalyticsAskModel *m_ask;
     QVBoxLayout *m_sections;
     QWidget *m_body = nullptr;
+    AnalyticsData m_shown; // what the sections were built from, without the return on investment
     StatsChart *m_volume = nullptr;
     StatsChart *m_success = nullptr;
     StatsChart *m_histogram = nullptr;

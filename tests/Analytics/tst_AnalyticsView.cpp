@@ -6,6 +6,7 @@
 #include "Analytics/WorkflowAnalyticsView.h"
 #include "AnalyticsFixture.h"
 #include "Charts/StatsCharts.h"
+#include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -110,6 +112,18 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->answerLabel()->text(), u"Checkout fails most."_s);
         QCOMPARE(tab->answerCaption()->text(), u"Confidence 87%"_s);
         QCOMPARE(tab->questionField()->text(), u"Which fails?"_s);
+
+        // A new return on investment, which the overview does not show, leaves its sections be;
+        // new figures rebuild them.
+        QPointer<StatsChart> chart = tab->volumeChart();
+        f.replies[u"/api/insights/roi"_s] = R"({"estimatedHoursSaved":9})";
+        QCoro::waitFor(view.model().loadROI());
+        QCOMPARE(view.model().data().roi, std::optional(Test::json(R"({"estimatedHoursSaved":9})")));
+        QCOMPARE(tab->volumeChart(), chart.data());
+        f.replies[u"/api/stats/percentiles"_s] = R"({"p50":1500,"p95":5000,"p99":9000})";
+        QCoro::waitFor(view.model().load());
+        QVERIFY(tab->volumeChart() != chart.data());
+        QTRY_VERIFY(!chart);
     }
 
     void firstLoadFailureShowsTheBannerAndRetries()
