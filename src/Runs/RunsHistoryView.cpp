@@ -10,6 +10,7 @@
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,9 +263,17 @@ QWidget *RunsHistoryView::buildHeader()
     m_refresh->setLive(true);
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model.reload(); });
 
-    return Row { m_subtitle, Stretch(), m_search, m_mode, m_actions, m_refresh, spacing(8),
-        margins(16, 4, 12, 6) }
-        .emerge();
+    // Short of room the controls go under the count instead of squeezing it, the search prompt
+    // and the view segments.
+    m_subtitle->setMinimumHeight(m_search->sizeHint().height()); // centred on the controls' line
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->addWidget(m_subtitle);
+    auto *header = new QWidget;
+    auto *bar = new QHBoxLayout(header);
+    bar->setContentsMargins(16, 4, 12, 6);
+    bar->addLayout(headerRow(titles, { m_search, m_mode, m_actions, m_refresh }), 1);
+    return header;
 }
 
 QWidget *RunsHistoryView::buildFilterBar()

@@ -163,6 +163,14 @@ QHBoxLayout *pageHeader(
     titles->setSpacing(0);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitle);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 8);
+    bar->addLayout(headerRow(titles, controls), 1);
+    return bar;
+}
+
+QLayout *headerRow(QLayout *titles, std::initializer_list<QWidget *> controls)
+{
     // Controls that do not fit on one row wrap, each keeping its width: a search field's text and
     // a chosen range stay readable.
     QWidget *box = nullptr;
@@ -173,10 +181,7 @@ QHBoxLayout *pageHeader(
         for (QWidget *control : controls)
             flow->addWidget(control);
     }
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    bar->addLayout(new HeaderLayout(titles, box), 1);
-    return bar;
+    return new HeaderLayout(titles, box);
 }
 
 void pageWithSplit(QWidget *page, QHBoxLayout *header, QWidget *list, QWidget *detail, int listWidth)

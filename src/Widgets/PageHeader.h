@@ -5,6 +5,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QString;
 class QWidget;
 
@@ -20,6 +21,10 @@ QFont pageTitleFont(QFont body);
 // back through `titleLabel` when given.
 QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
     QLabel **titleLabel = nullptr);
+
+// The same row for a page that builds its own titles: `titles` beside `controls` while both fit
+// on one line, otherwise the controls wrapping on rows of their own under the titles.
+QLayout *headerRow(QLayout *titles, std::initializer_list<QWidget *> controls);
 
 // Lays `page` out as its header row over a split of `list` (starting `listWidth` wide) and `detail`,
 // which takes the rest; neither pane collapses.

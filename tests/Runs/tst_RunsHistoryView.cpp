@@ -135,13 +135,20 @@ void tst_RunsHistoryView::showsRowsPagerAndSubtitle()
     QVERIFY(!f.view->compareButton()->isVisible());
     QVERIFY(!f.view->clearFiltersButton()->isVisible());
     QVERIFY(f.view->overlay()->isHidden());
-    // The search prompt reads whole, also in the page of the smallest window.
-    for (const int width : { 1040, 740 }) {
+    // The search prompt, the view segments and the count read whole, also in the page of the
+    // smallest window (about 660 beside the sidebar), where the controls take a row of their own.
+    for (const int width : { 1040, 740, 660 }) {
         f.view->resize(width, 700);
         QCoreApplication::processEvents();
         QLineEdit *search = f.view->searchField();
         QVERIFY2(search->width() >= search->fontMetrics().horizontalAdvance(search->placeholderText()) + 48,
             qPrintable(QString::number(search->width())));
+        QVERIFY2(f.view->modePicker()->width() >= f.view->modePicker()->sizeHint().width(),
+            qPrintable(QString::number(f.view->modePicker()->width())));
+        QLabel *count = f.view->subtitleLabel();
+        QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(count->text()));
+        SegmentedControl *mode = f.view->modePicker();
+        QVERIFY(mode->mapTo(mode->window(), QPoint(mode->width(), 0)).x() <= mode->window()->width());
     }
     f.view->resize(1200, 700);
 
