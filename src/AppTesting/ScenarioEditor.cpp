@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
+#include "TestingKit/TestingFields.h"
 #include "Widgets/Icons.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -523,6 +524,7 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     second->addRow(tr("Tags"), m_tags);
     second->addRow(tr("Enabled"), m_enabled);
     second->addRow(tr("Template"), m_template);
+    testingAlignForms({ first, second });
     sections->addLayout(first);
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);

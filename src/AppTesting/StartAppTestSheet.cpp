@@ -68,17 +68,7 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     m_pr->setPlaceholderText(tr("Optional \u2014 focus on changed routes"));
     source->addRow(tr("Pull request"), m_pr);
     runColumn->addLayout(source);
-    // Two forms, one column of fields: the titles of both take the widest one's width, and the
-    // gap after them is the same (a form's gap otherwise comes from the layout it sits in).
-    for (QFormLayout *form : { basics, source })
-        form->setHorizontalSpacing(12);
-    QList<QWidget *> titles { basics->labelForField(m_environment), source->labelForField(modes),
-        source->labelForField(m_pr) };
-    int titleWidth = 0;
-    for (QWidget *title : titles)
-        titleWidth = std::max(titleWidth, title->sizeHint().width());
-    for (QWidget *title : titles)
-        title->setMinimumWidth(titleWidth);
+    testingAlignForms({ basics, source });
     auto *viewportBox = new QGroupBox(tr("Viewports"));
     auto *viewportColumn = new QVBoxLayout(viewportBox);
     m_viewports->setSelection(m_model->form().viewports);

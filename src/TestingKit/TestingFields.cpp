@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,22 @@ QLabel *testingCaption(const QString &text)
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
     return label;
+}
+
+void testingAlignForms(std::initializer_list<QFormLayout *> forms)
+{
+    QList<QWidget *> titles;
+    for (QFormLayout *form : forms) {
+        form->setHorizontalSpacing(12);
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget())
+                titles.append(item->widget());
+    }
+    int width = 0;
+    for (QWidget *title : titles)
+        width = std::max(width, title->sizeHint().width());
+    for (QWidget *title : titles)
+        title->setMinimumWidth(width);
 }
 
 // ---- variables ----

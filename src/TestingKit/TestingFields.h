@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,11 @@ namespace Pelorin {
 
 // The small secondary line under a testing form's field (a hint, a count, a note), plain text.
 QLabel *testingCaption(const QString &text = {});
+
+// Forms stacked in one column (split by a rule, a section or a part that hides) start their
+// fields at one edge: every title takes the widest title's width, with the same gap after it
+// (a form's gap otherwise comes from the layout it sits in). Call once their rows are added.
+void testingAlignForms(std::initializer_list<QFormLayout *> forms);
 
 // The variables of a project or run: the shared editor in its testing mode. Validate with
 // TestingEnvVars::validate, send TestingEnvVars::payload.

@@ -404,6 +404,9 @@ private Q_SLOTS:
         ScenarioEditor editor(d.page);
         editor.resize(900, 700);
         editor.show();
+        // The fields above and below the rule start at one edge.
+        QTRY_COMPARE(editor.suiteField()->mapTo(&editor, QPoint(0, 0)).x(),
+            editor.nameField()->mapTo(&editor, QPoint(0, 0)).x());
         QVERIFY(!editor.suiteMenu()->isVisibleTo(&editor)); // nothing loaded: no suites to offer
         QTest::keyClicks(editor.nameField(), u"Checkout"_s);
         QCOMPARE(d.page.draft()->name, u"Checkout"_s);
@@ -439,6 +442,7 @@ private Q_SLOTS:
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->rows()->rowCount(), 2);
+        Test::saveShot(*view, u"tmp-scenarios"_s);
         QVERIFY(view->filterBar()->isVisibleTo(view.get()));
         QCOMPARE(view->suitePicker()->count(), 2);
         QCOMPARE(view->rows()->idAt(0), u"s1"_s);
