@@ -269,11 +269,6 @@ WorkflowsLibraryPane::WorkflowsLibraryPane(WorkflowsPageModel &model, Actions ac
 
 QWidget *WorkflowsLibraryPane::header()
 {
-    auto *title = new QLabel(tr("Workflows"));
-    title->setFont(pageTitleFont(title->font()));
-    m_subtitle = new QLabel;
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-
     m_new = toolbarButton(tr("New Workflow"), QStringLiteral("plus"),
         tr("New workflow (Ctrl+N); hold for templates, AI and import"));
     m_new->setPopupMode(QToolButton::MenuButtonPopup);
@@ -303,25 +298,18 @@ QWidget *WorkflowsLibraryPane::header()
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search workflows"));
     m_search->setClearButtonEnabled(true);
+    // The whole prompt beside the clear button, which a crowded header would cut to "S…".
+    m_search->setMinimumWidth(
+        std::min(240, m_search->fontMetrics().horizontalAdvance(m_search->placeholderText()) + 40));
     m_search->setMaximumWidth(240);
     m_search->setText(m_model.search());
     connect(
         m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_model.setSearch(text); });
 
+    // Short of room the controls go on a row of their own under the titles.
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title);
-    titles->addWidget(m_subtitle);
-    row->addLayout(titles);
-    row->addStretch();
-    for (QToolButton *button :
-        { m_new, m_export, m_schedules, m_folder, static_cast<QToolButton *>(m_refresh) })
-        row->addWidget(button);
-    row->addSpacing(8);
-    row->addWidget(m_search);
+    bar->setLayout(pageHeader(
+        tr("Workflows"), m_subtitle, { m_new, m_export, m_schedules, m_folder, m_refresh, m_search }));
     return bar;
 }
 

@@ -163,6 +163,27 @@ private Q_SLOTS:
         QCOMPARE(w.pane().overlay()->showing(), LoadingOverlay::Showing::Nothing);
     }
 
+    // Beside the sidebar in the smallest window the page is about 660 wide: the toolbar's buttons
+    // and the search prompt keep their widths (on a row of their own) and stay inside the page.
+    void headerKeepsItsControlsWholeWhenNarrow()
+    {
+        Window w;
+        putLibrary();
+        QVERIFY(w.show());
+        for (const int width : { 1300, 660 }) {
+            w.window.resize(width, 600);
+            QCoreApplication::processEvents();
+            QLineEdit *search = w.pane().searchField();
+            QVERIFY2(
+                search->width() >= search->fontMetrics().horizontalAdvance(search->placeholderText()) + 24,
+                qPrintable(QString::number(search->width())));
+            for (QWidget *control : std::initializer_list<QWidget *> { w.pane().newButton(), search }) {
+                QVERIFY(control->width() >= control->minimumSizeHint().width());
+                QVERIFY(control->mapTo(&w.window, QPoint(control->width(), 0)).x() <= width);
+            }
+        }
+    }
+
     void stripsShowTheMessageOrTheWarning()
     {
         Window w;
