@@ -7,10 +7,12 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace Pelorin {
 
@@ -52,19 +54,35 @@ QSize actionSize(const QStyleOptionViewItem &option, const PaneListRow &row)
     return buttonSize(option, row.action);
 }
 
+constexpr int secondaryIconSize = 16;
+
+QRect secondaryButtonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
+{
+    if (row.secondarySymbol.isEmpty())
+        return {};
+    const int height = std::max(QFontMetrics(option.font).height(), secondaryIconSize + 6);
+    return { option.rect.right() - secondaryIconSize - 8 + 1, option.rect.top() + rowPadding,
+        secondaryIconSize + 8, height };
+}
+
 QRect buttonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
 {
     if (row.action.isEmpty())
         return {};
     const QSize size = actionSize(option, row);
-    return { option.rect.right() - size.width() + 1, option.rect.top() + rowPadding, size.width(),
-        size.height() };
+    const QRect secondary = secondaryButtonRect(option, row);
+    const int right = secondary.isNull() ? option.rect.right() : secondary.left() - 4;
+    return { right - size.width() + 1, option.rect.top() + rowPadding, size.width(), size.height() };
 }
 
 int titleHeight(const QStyleOptionViewItem &option, const PaneListRow &row)
 {
-    const int text = QFontMetrics(option.font).height();
-    return row.action.isEmpty() ? text : std::max(text, actionSize(option, row).height());
+    int height = QFontMetrics(option.font).height();
+    if (!row.action.isEmpty())
+        height = std::max(height, actionSize(option, row).height());
+    if (!row.secondarySymbol.isEmpty())
+        height = std::max(height, secondaryButtonRect(option, row).height());
+    return height;
 }
 
 QFont badgeFont(const QFont &base, const PaneListRow &row)
@@ -139,8 +157,15 @@ public:
         const int lineHeight = titleHeight(option, row);
         const int top = option.rect.top() + rowPadding;
 
-        // The right side: the action, and the status before it.
+        // The right side: the symbol button, the action before it, and the status before that.
         int right = option.rect.right();
+        if (const QRect symbol = secondaryButtonRect(option, row); !symbol.isNull()) {
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            painter->drawPixmap(symbol.left() + (symbol.width() - secondaryIconSize) / 2,
+                top + (lineHeight - secondaryIconSize) / 2,
+                Icons::pixmap(row.secondarySymbol, secondaryIconSize, primary, ratio));
+            right = symbol.left() - 4;
+        }
         if (!row.action.isEmpty() && row.destructiveLink) {
             const QRect link = buttonRect(option, row);
             painter->setFont(option.font);
@@ -217,8 +242,25 @@ public:
                 Q_EMIT m_list->actionClicked(index.row());
                 return true;
             }
+            if (mouse->button() == Qt::LeftButton
+                && secondaryButtonRect(option, row).contains(mouse->position().toPoint())) {
+                Q_EMIT m_list->secondaryClicked(index.row());
+                return true;
+            }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        const PaneListRow &row = m_list->rows().at(index.row());
+        if (event->type() == QEvent::ToolTip && !row.secondaryToolTip.isEmpty()
+            && secondaryButtonRect(option, row).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), row.secondaryToolTip, view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
 private:
@@ -262,20 +304,32 @@ const QList<PaneListRow> &PaneList::rows() const
 
 QRect PaneList::actionRect(int row) const
 {
+    return rectIn(row, buttonRect);
+}
+
+QRect PaneList::secondaryRect(int row) const
+{
+    return rectIn(row, secondaryButtonRect);
+}
+
+QRect PaneList::rectIn(int row, QRect (*place)(const QStyleOptionViewItem &, const PaneListRow &)) const
+{
     if (row < 0 || row >= m_rows->rows.size())
         return {};
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(m_rows->index(row));
-    return buttonRect(option, m_rows->rows.at(row));
+    return place(option, m_rows->rows.at(row));
 }
 
 // A link action shows the pointing hand while the pointer is over it.
 void PaneList::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    const bool overLink = index.isValid() && m_rows->rows.at(index.row()).destructiveLink
-        && actionRect(index.row()).contains(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool overLink = index.isValid()
+        && ((m_rows->rows.at(index.row()).destructiveLink && actionRect(index.row()).contains(at))
+            || secondaryRect(index.row()).contains(at));
     if (overLink)
         viewport()->setCursor(Qt::PointingHandCursor);
     else

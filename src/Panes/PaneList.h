@@ -8,6 +8,7 @@
 
 #include <QListView>
 #include <QStringList>
+#include <QStyleOptionViewItem>
 
 namespace Pelorin {
 
@@ -24,6 +25,8 @@ struct PaneListRow
     QString toolTip;
     bool destructiveLink = false; // the action drawn as red borderless text ("Revoke…")
     bool monospacedBadge = false; // a badge that is code (a token's preview)
+    QString secondarySymbol; // a borderless symbol button right of the action; empty: none
+    QString secondaryToolTip; // what it does ("Show in Folder")
 };
 
 class PaneList : public QListView
@@ -35,17 +38,22 @@ public:
 
     void setRows(QList<PaneListRow> rows);
     const QList<PaneListRow> &rows() const;
-    // Where a row's action button is, in the viewport; empty without one.
+    // Where a row's action button and its symbol button are, in the viewport; empty without one.
     QRect actionRect(int row) const;
+    QRect secondaryRect(int row) const;
 
 Q_SIGNALS:
     // A click on an enabled action, or Enter on its row.
     void actionClicked(int row);
+    // A click on a row's symbol button.
+    void secondaryClicked(int row);
 
 private:
     class Rows;
     class Delegate;
     void fitHeight();
+    // Where `place` puts a part of `row`, in the viewport.
+    QRect rectIn(int row, QRect (*place)(const QStyleOptionViewItem &, const PaneListRow &)) const;
     void mouseMoveEvent(QMouseEvent *event) override;
 
     Rows *m_rows;

@@ -1,3 +1,4 @@
+#include "Panes/PaneList.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/System/BackupsModel.h"
@@ -236,9 +237,11 @@ private Q_SLOTS:
         QVERIFY2(last->height() < last->fontMetrics().lineSpacing() * 2, qPrintable(last->text()));
         Test::saveShotBothSchemes(pane, u"backups-pane"_s);
 
-        auto restores = pane.findChildren<QPushButton *>(u"restore"_s);
-        QCOMPARE(restores.size(), 5);
-        restores.first()->click();
+        PaneList *list = pane.list();
+        QCOMPARE(list->rows().size(), 5);
+        QCOMPARE(list->rows().first().action, u"Restore…"_s);
+        QVERIFY(!list->secondaryRect(0).intersects(list->actionRect(0)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(0).center());
         QDialog *sheet = pane.restoreSheet();
         QVERIFY(sheet);
         auto *field = sheet->findChild<QLineEdit *>(u"confirm"_s);
@@ -257,7 +260,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pane.restartButton()->isVisible());
 
         // Another Restore… starts from an empty field.
-        pane.findChildren<QPushButton *>(u"restore"_s).first()->click();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(0).center());
         QVERIFY(pane.restoreSheet()->findChild<QLineEdit *>(u"confirm"_s)->text().isEmpty());
         pane.restoreSheet()->reject();
 

@@ -4,6 +4,7 @@
 #include "Panes/IntField.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBinding.h"
+#include "Panes/PaneList.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Platform/FileReveal.h"
@@ -58,7 +59,8 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_problem(PaneStyle::captionLabel(QString()))
     , m_actions(nullptr)
     , m_listTitle(new QLabel)
-    , m_rows(new QVBoxLayout)
+    , m_none(PaneStyle::secondaryLabel(tr("No backups yet.")))
+    , m_list(new PaneList)
     , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
 {
     BackupsModel *model = m_model;
@@ -104,8 +106,15 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     QFont headline = m_listTitle->font();
     headline.setBold(true);
     m_listTitle->setFont(headline);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
+    m_list->setObjectName(QStringLiteral("backups"));
+    connect(m_list, &PaneList::actionClicked, this, [this](int row) {
+        if (row < m_model->backups().size())
+            restoreSheet(m_model->backups().at(row));
+    });
+    connect(m_list, &PaneList::secondaryClicked, this, [this](int row) {
+        if (row < m_model->backups().size())
+            reveal(m_model->backups().at(row));
+    });
 
     m_last->setObjectName(QStringLiteral("lastBackup"));
     auto *lastRow = new QWidget;
@@ -126,7 +135,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
                     m_problem, m_actions,
                     PaneStyle::captionLabel(
                         tr("Older backups beyond the limit are deleted automatically.")) } },
-            Column { m_listTitle, m_rows, m_restoring } });
+            Column { m_listTitle, m_none, m_list, m_restoring } });
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -192,31 +201,23 @@ void BackupsPane::refresh()
 
 void BackupsPane::rebuildList()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const BackupsModel &model = *m_model;
-    if (model.backups().isEmpty()) {
-        m_rows->addWidget(PaneStyle::secondaryLabel(tr("No backups yet.")));
-        return;
-    }
     const bool working
         = model.state().isBusy(QStringLiteral("backup")) || model.state().isBusy(QStringLiteral("restore"));
+    QList<PaneListRow> rows;
     for (const SysBackup &backup : model.backups()) {
-        auto *row = new QWidget;
-        row->setObjectName(backup.filename);
-        auto *label = PaneStyle::titleAndDetail(
-            SysText::dateTime(backup.createdAt), SysText::backupFileText(backup.filename, backup.size));
-        auto *restore = new QPushButton(tr("Restore…"));
-        restore->setObjectName(QStringLiteral("restore"));
-        restore->setEnabled(!working);
-        auto *show = sysIconButton(QStringLiteral("magnifyingglass"), tr("Show in Folder"));
-        Row { label, Stretch(), restore, show, margins(0) }.attachTo(row);
-        connect(restore, &QPushButton::clicked, this, [this, backup] { restoreSheet(backup); });
-        connect(show, &QPushButton::clicked, this, [this, backup] { reveal(backup); });
-        m_rows->addWidget(row);
+        PaneListRow row;
+        row.title = SysText::dateTime(backup.createdAt);
+        row.lines = { SysText::backupFileText(backup.filename, backup.size) };
+        row.action = tr("Restore…");
+        row.actionEnabled = !working;
+        row.secondarySymbol = QStringLiteral("magnifyingglass");
+        row.secondaryToolTip = tr("Show in Folder");
+        rows.append(std::move(row));
     }
+    m_list->setRows(std::move(rows));
+    m_none->setVisible(model.backups().isEmpty());
+    m_list->setVisible(!model.backups().isEmpty());
 }
 
 void BackupsPane::restoreSheet(const SysBackup &backup)

@@ -9,7 +9,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Pelorin {
 
@@ -17,6 +16,7 @@ class AppModel;
 class BackupsModel;
 class IntField;
 class PaneActions;
+class PaneList;
 class RunnerPane;
 class SegmentedControl;
 class SysProgressRow;
@@ -38,6 +38,8 @@ public:
     // The open restore confirmation, or none.
     QDialog *restoreSheet() const { return m_sheet; }
     void restoreSheet(const SysBackup &backup);
+    // A row per backup, newest first: Restore… as its action, Show in Folder as its symbol.
+    PaneList *list() const { return m_list; }
 
 private:
     void refresh();
@@ -62,7 +64,8 @@ private:
     QLabel *m_problem;
     PaneActions *m_actions;
     QLabel *m_listTitle;
-    QVBoxLayout *m_rows;
+    QLabel *m_none;
+    PaneList *m_list; // a row per backup
     SysProgressRow *m_restoring;
     QPointer<QDialog> m_sheet; // deletes itself on close
     RunnerPane *m_gate;
