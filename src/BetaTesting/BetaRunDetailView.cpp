@@ -168,22 +168,16 @@ BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget 
 {
     setObjectName(QStringLiteral("twoFAPanel"));
     setAttribute(Qt::WA_StyledBackground);
-    const QColor yellow = Theme::color(NamedColor::Yellow);
-    setStyleSheet(QStringLiteral("#twoFAPanel { background: rgba(%1, %2, %3, 31); border-radius: 8px; }")
-                      .arg(yellow.red())
-                      .arg(yellow.green())
-                      .arg(yellow.blue()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(QStringLiteral("key.fill"), Theme::color(NamedColor::Orange)).pixmap(16, 16));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    m_icon = new QLabel;
+    row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_ask = textLabel(QString(), 1.0, QFont::Medium);
     m_ask->setTextFormat(Qt::PlainText);
-    m_countdown = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_countdown = textLabel(QString(), 0.85, QFont::Normal);
     m_countdown->setObjectName(QStringLiteral("countdown"));
     m_countdown->setTextFormat(Qt::PlainText);
     m_code = new QLineEdit;
@@ -206,6 +200,24 @@ BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget 
     row->addLayout(column, 1);
     connect(&m_model, &BetaRunDetailModel::twoFAChanged, this, &BetaTwoFAPanel::sync);
     sync();
+    restyle();
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaTwoFAPanel::restyle);
+}
+
+// The tint and the colours of its texts, for the scheme in effect. A new style sheet also makes
+// the panel's children take the scheme's palette again.
+void BetaTwoFAPanel::restyle()
+{
+    const QColor yellow = Theme::color(NamedColor::Yellow);
+    setStyleSheet(QStringLiteral("#twoFAPanel { background: rgba(%1, %2, %3, 31); border-radius: 8px; }")
+                      .arg(yellow.red())
+                      .arg(yellow.green())
+                      .arg(yellow.blue()));
+    m_icon->setPixmap(
+        Icons::get(QStringLiteral("key.fill"), Theme::color(NamedColor::Orange)).pixmap(16, 16));
+    QPalette countdown = m_countdown->palette();
+    countdown.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    m_countdown->setPalette(countdown);
 }
 
 void BetaTwoFAPanel::sync()

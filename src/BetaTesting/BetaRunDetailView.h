@@ -45,9 +45,11 @@ public:
 
 private:
     void submit();
+    void restyle();
 
     BetaRunDetailModel &m_model;
     Clock &m_clock;
+    QLabel *m_icon;
     QLabel *m_ask;
     QLabel *m_countdown;
     QLineEdit *m_code;

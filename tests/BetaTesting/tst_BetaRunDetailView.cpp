@@ -6,6 +6,7 @@
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
+#include "TextContrast.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
@@ -217,6 +218,13 @@ private Q_SLOTS:
         Theme::apply(true);
         f.view->resize(960, 600);
         Test::saveShot(*f.view, u"beta-run-2fa-dark-narrow"_s);
+        // Made in the light scheme, the panel's texts follow the switch to dark: the request reads
+        // as main text, the countdown as secondary.
+        QCoreApplication::processEvents();
+        const QStringList dim = Test::lowContrastTexts(*f.view, 100);
+        const QStringList low = Test::lowContrastTexts(*f.view);
+        QVERIFY2(dim.filter(u"The webapp asked"_s).isEmpty(), qPrintable(dim.join(u", "_s)));
+        QVERIFY2(low.filter(u"countdown"_s).isEmpty(), qPrintable(low.join(u", "_s)));
         Theme::apply(false);
         f.view->twoFAPanel()->submitButton()->click();
         QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
