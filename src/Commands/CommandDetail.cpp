@@ -5,6 +5,7 @@
 #include "Shared/Clock.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InfoRow.h"
 #include "Widgets/Pointer.h"
@@ -224,7 +225,8 @@ QWidget *CommandDetail::header()
     auto *name
         = detailText(m_command.name, detailScaled(font(), 1.4, QFont::DemiBold), Theme::primaryLabel());
     name->setWordWrap(true);
-    auto *marks = detailRow(6);
+    // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
+    auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });
     marks->addWidget(
         detailText(u"/" + m_command.slug, Theme::callout(font(), true), Theme::secondaryLabel(), true));
     marks->addWidget(
@@ -234,7 +236,6 @@ QWidget *CommandDetail::header()
         marks->addWidget(makeTagCapsule(tr("Built-in"), secondary));
     for (const QString &tag : std::as_const(m_command.tags))
         marks->addWidget(makeTagCapsule(tag, secondary));
-    marks->addStretch(1);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(name);

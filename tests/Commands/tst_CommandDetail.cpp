@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -155,6 +156,25 @@ private Q_SLOTS:
         pane.setContent(detailCommand(R"({"id":"c","loopConfig":{"maxIterations":5}})"), {});
         QVERIFY(!detailTexts(pane).contains(u" "_s));
         QVERIFY(detailTexts(pane).contains(u"—"_s)); // "Stops when"
+    }
+
+    // The detail beside the list in the smallest window is about 400 wide: the slug and the tags
+    // wrap under the name, so nothing (the Enabled switch, Edit…) is cut at the pane's edge.
+    void aNarrowPaneShowsTheWholeHeader()
+    {
+        Test::ManualClock clock;
+        CommandDetail pane(clock);
+        pane.resize(400, 700);
+        pane.setContent(detailCommand(R"({"id":"c","name":"Tidy module","slug":"tidy-module-0",
+            "category":"refactoring","builtin":true,"tags":["cleanup","team-0","nightly"],
+            "instruction":"Look through the folder for dead code and remove it. Keep the public API."})"),
+            {});
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        auto *scroll = pane.findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QPushButton *edit = pane.editButton();
+        QVERIFY(edit->mapTo(scroll->viewport(), QPoint(edit->width(), 0)).x() <= scroll->viewport()->width());
     }
 
     void theSwitchAsksAndKeepsShowingTheHandedInValue()
