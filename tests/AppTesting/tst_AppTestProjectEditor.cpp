@@ -7,8 +7,8 @@
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
