@@ -301,8 +301,22 @@ void AutoTestSessionView::sync()
         line->setSpacing(10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(project.projectName, 1.0, QFont::Medium));
-        texts->addWidget(textLabel(project.systemLabel(), 0.85, QFont::Normal, Theme::secondaryLabel()));
+        // The name and its system give way first in a narrow column, ending in an ellipsis.
+        auto *name = new ElidedLabel(project.projectName);
+        QFont medium = name->font();
+        medium.setWeight(QFont::Medium);
+        name->setFont(medium);
+        auto *system = new ElidedLabel(project.systemLabel());
+        QFont small = system->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        system->setFont(small);
+        QPalette secondary = system->palette();
+        secondary.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        system->setPalette(secondary);
+        for (ElidedLabel *text : { name, system }) {
+            text->setToolTip(text->text());
+            texts->addWidget(text);
+        }
         line->addLayout(texts, 1);
         if (project.runStatus)
             line->addWidget(makeStatusBadge(*project.runStatus));

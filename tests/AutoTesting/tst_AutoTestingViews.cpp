@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -94,6 +95,13 @@ private Q_SLOTS:
             titleLefts.insert(lowest.x());
         }
         QCOMPARE(titleLefts.size(), 1);
+        // Beside the sidebar in the smallest window the left column never scrolls sideways.
+        view.resize(730, 570);
+        auto *column = view.findChild<QScrollArea *>();
+        QVERIFY(column);
+        QTRY_VERIFY(column->verticalScrollBar()->isVisible()); // laid out at the short height
+        QCOMPARE(column->horizontalScrollBar()->maximum(), 0);
+        view.resize(1280, 820);
         Test::savePageShots(view, u"auto-session"_s);
     }
 };
