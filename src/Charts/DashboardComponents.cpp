@@ -135,6 +135,27 @@ void CopyButton::setCopied(bool copied)
     setIcon(Icons::get(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }
 
+namespace {
+
+// A faint rounded tint behind the code, in either colour scheme.
+class CodeBox final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(127, 127, 127, 31));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+} // namespace
+
 CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     : QWidget(parent)
 {
@@ -148,10 +169,8 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
         caption->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(caption);
     }
-    auto *box = new QFrame(this);
+    auto *box = new CodeBox(this);
     box->setObjectName(QStringLiteral("codeBox"));
-    box->setStyleSheet(
-        QStringLiteral("#codeBox { background: rgba(127, 127, 127, 0.12); border-radius: 6px }"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
@@ -167,7 +186,9 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("background: transparent"));
+    // The box's tint shows through the scroll area and its text.
+    scroll->viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
     scroll->setFixedHeight(text->sizeHint().height());
     row->addWidget(scroll, 1, Qt::AlignTop);
     auto *copy = new CopyButton(code, QString(), box);
