@@ -501,6 +501,31 @@ private Q_SLOTS:
         saveShotBothSchemes(pane, u"integrations"_s);
         pane.serviceSheet()->reject();
     }
+
+    // In a window shorter than the groups, each service row keeps its lines and the pane scrolls.
+    void aShortWindowScrollsInsteadOfSqueezingTheRows()
+    {
+        IntegrationsHarness h(false);
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        // A child as the settings window holds it: a top-level window would grow to the layout's minimum.
+        QWidget window;
+        window.resize(760, 420);
+        IntegrationsPane pane(h.app(), &window);
+        pane.setGeometry(0, 0, 760, 420);
+        window.show();
+        QTRY_VERIFY(pane.findChild<QWidget *>(ConnServiceSpec::services()[0].key)
+            && pane.findChild<QWidget *>(ConnServiceSpec::services()[0].key)->isVisible());
+        QCoreApplication::processEvents();
+        for (const ConnServiceSpec &spec : ConnServiceSpec::services() + ConnServiceSpec::storage()) {
+            auto *row = pane.findChild<QWidget *>(spec.key);
+            QVERIFY(row);
+            auto *detail = row->findChild<QLabel *>(u"detail"_s);
+            QVERIFY2(detail->height() >= detail->heightForWidth(detail->width()),
+                qPrintable(spec.key + u": "_s + QString::number(detail->height())));
+        }
+    }
 };
 
 PELORIN_TEST(tst_ConnIntegrations)

@@ -9,6 +9,7 @@
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/System/SysWidgets.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageFrame.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -46,6 +47,8 @@ QWidget *integrationsRow(
     for (QWidget *widget : trailing)
         line.layout()->addWidget(widget);
     line.attachTo(row);
+    // Never shorter than its lines: a short window scrolls the pane instead.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return row;
 }
 
@@ -80,8 +83,13 @@ IntegrationsPane::IntegrationsPane(AppModel &app, QWidget *parent)
     m_sections = new QVBoxLayout(m_content);
     m_sections->setSpacing(16);
     IntegrationsModel *model = m_model;
+    // Five groups of rows are taller than the window: the pane scrolls instead of squeezing them.
+    auto *scroll = new PageScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_content);
     m_gate = new RunnerPane(
-        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, m_content);
+        app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, scroll);
     Column { m_gate, margins(0) }.attachTo(this);
     connect(model, &IntegrationsModel::changed, this, &IntegrationsPane::rebuild);
     rebuild();
