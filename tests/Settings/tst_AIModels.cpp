@@ -112,6 +112,15 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QCOMPARE(tab.findChildren<QWidget *>(u"customModel"_s).size(), 3);
         tab.resize(720, 640);
+        // A model's notes wrap at the row's width, not in a column beside a stretch.
+        QTRY_VERIFY(tab.findChildren<QWidget *>(u"customModel"_s).at(1)->width() > 400);
+        for (QWidget *row : tab.findChildren<QWidget *>(u"customModel"_s)) {
+            for (QLabel *label : row->findChildren<QLabel *>()) {
+                if (label->text() == u"EU region"_s)
+                    QVERIFY2(
+                        label->width() > row->width() * 3 / 4, qPrintable(QString::number(label->width())));
+            }
+        }
         Test::saveShotBothSchemes(tab, u"ai-models-registry"_s);
 
         // A failure goes to the sheet, not the pane; the next attempt's success closes it.

@@ -121,7 +121,9 @@ void AIModelRegistryTab::rebuild()
         trash->setToolTip(tr("Remove"));
         trash->setAccessibleName(tr("Remove"));
         setPointer(trash);
-        Row { text, Stretch(), trash, margins(0) }.attachTo(row);
+        // The notes take the row's width instead of wrapping in a column half as wide.
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        Row { text, trash, margins(0) }.attachTo(row);
         connect(trash, &QPushButton::clicked, this, [this, item] { confirmRemove(item); });
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, this, [this, row, item](const QPoint &at) {
