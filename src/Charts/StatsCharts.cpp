@@ -30,8 +30,26 @@ public:
     int selected = -1;
     int drawn = 0;
 
+    // The legend's row under the plot; out of the plot's layout while no legend shows, so a
+    // chart without one keeps the whole height.
+    QCPLayoutGrid *legendRow = nullptr;
+
     void buildStacked(const QColor &secondary);
+    void placeLegend();
 };
+
+void StatsChart::Private::placeLegend()
+{
+    QCPLayoutGrid *layout = plot->plotLayout();
+    const bool placed = legendRow->layout() == layout;
+    if (plot->legend->visible() && !placed) {
+        layout->addElement(1, 0, legendRow);
+        layout->setRowStretchFactor(1, 0.001);
+    } else if (!plot->legend->visible() && placed) {
+        layout->take(legendRow);
+        layout->simplify();
+    }
+}
 
 StatsChart::StatsChart(QWidget *parent)
     : QWidget(parent)
@@ -39,6 +57,16 @@ StatsChart::StatsChart(QWidget *parent)
 {
     d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
+    // The legend goes on a row of its own under the plot, packed to the left, so no bar or line
+    // ever runs under it.
+    d->legendRow = new QCPLayoutGrid;
+    d->plot->plotLayout()->addElement(1, 0, d->legendRow);
+    d->plot->plotLayout()->setRowSpacing(0);
+    d->legendRow->addElement(0, 0, d->plot->legend);
+    d->legendRow->addElement(0, 1, new QCPLayoutElement(d->plot));
+    d->legendRow->setColumnStretchFactor(0, 0.001);
+    d->legendRow->setMargins({});
+    d->plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &StatsChart::rebuild);
     connect(d->plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *event) {
         if (d->kind != Private::Kind::Stacked || event->button() != Qt::LeftButton)
@@ -177,15 +205,12 @@ void StatsChart::Private::buildStacked(const QColor &secondary)
     counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
     counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot->yAxis->setTicker(counts);
-    // Room above the tallest bar for the legend's one row.
-    plot->yAxis->setRange(0, top > 0 ? top * 1.35 : 1);
+    plot->yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
     plot->yAxis->setLabel(valueLabel);
     plot->legend->setVisible(!stacks.isEmpty() && n > 0);
     plot->legend->setBrush(Qt::NoBrush);
     plot->legend->setBorderPen(Qt::NoPen);
     plot->legend->setTextColor(secondary);
-    plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 }
 
 int StatsChart::barCount() const
@@ -213,7 +238,6 @@ void StatsChart::rebuild()
     for (QCPAxis *axis : { plot.xAxis, plot.yAxis })
         axis->setLabel(QString());
     plot.legend->setVisible(false);
-    plot.legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
     d->drawn = 0;
 
     const bool lines = d->kind == Private::Kind::DayLine || d->kind == Private::Kind::DayLines;
@@ -286,7 +310,6 @@ void StatsChart::rebuild()
             plot.legend->setBrush(Qt::NoBrush);
             plot.legend->setBorderPen(Qt::NoPen);
             plot.legend->setTextColor(secondary);
-            plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
         }
         if (d->kind == Private::Kind::DayBars) {
             // Run counts are whole numbers.
@@ -347,6 +370,7 @@ void StatsChart::rebuild()
     } else if (d->kind == Private::Kind::Stacked) {
         d->buildStacked(secondary);
     }
+    d->placeLegend();
     plot.replot();
 }
 

@@ -90,6 +90,42 @@ private Q_SLOTS:
                     + u","_s + QString::number(pixel.y())));
         }
     }
+
+    // The legend sits under the plot, so the tallest bar, first or last, never runs under it; a
+    // chart that shows no legend gives its row back to the plot.
+    void theLegendHasARowOfItsOwn()
+    {
+        StatsChart chart;
+        chart.resize(420, 190);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
+        const StatsChart::Window window { start, start.addDays(3), true };
+        chart.setDayBars({ { u"Completed"_s, QColor(20, 160, 60), { { start, 9 }, { start.addDays(2), 1 } } },
+                             { u"Failed"_s, QColor(220, 30, 30), { { start, 3 } } },
+                             { u"Other"_s, QColor(120, 120, 120), { { start.addDays(2), 1 } } } },
+            window, u"Runs"_s);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto *plot = chart.findChild<QCustomPlot *>();
+        QVERIFY(plot->legend->visible());
+        const QRect plotArea = plot->axisRect()->rect();
+        QVERIFY2(plot->legend->outerRect().top() >= plotArea.bottom(),
+            qPrintable(u"legend top %1, plot bottom %2"_s.arg(plot->legend->outerRect().top())
+                           .arg(plotArea.bottom())));
+        const int withLegend = plotArea.height();
+
+        chart.setBars({ u"<1s"_s, u"1-5s"_s }, { 4, 9 }, QColor(0, 120, 255), u"Bucket"_s, u"Runs"_s);
+        QTRY_VERIFY(!plot->legend->visible());
+        plot->replot();
+        QVERIFY(plot->axisRect()->rect().height() > withLegend);
+
+        chart.setStackedBars({ u"< 1 day"_s, u"> 90 days"_s },
+            { { u"Critical"_s, QColor(220, 30, 30), { 4, 1 } },
+                { u"High"_s, QColor(255, 150, 0), { 1, 0 } } },
+            u"Findings"_s);
+        plot->replot();
+        QVERIFY(plot->legend->visible());
+        QVERIFY(plot->legend->outerRect().top() >= plot->axisRect()->rect().bottom());
+    }
 };
 
 PELORIN_TEST(tst_StatsChart)
