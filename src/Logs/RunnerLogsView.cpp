@@ -10,6 +10,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -262,7 +263,9 @@ QWidget *RunnerLogsView::buildTable()
     const int widths[] = { 140, 64, 120, 600 };
     for (int c = 0; c < AgentLogTableModel::ColumnCount; ++c)
         columns->resizeSection(c, widths[c]);
-    columns->setStretchLastSection(true);
+    // The message takes what the other columns leave, so the page of the smallest window does not
+    // scroll sideways to its title.
+    shareTableColumns(m_table, { AgentLogTableModel::Message });
     // "Message" does not sort: a click on it keeps the order and its indicator.
     connect(columns, &QHeaderView::sortIndicatorChanged, this, [this, columns](int section, Qt::SortOrder) {
         if (section == AgentLogTableModel::Message)

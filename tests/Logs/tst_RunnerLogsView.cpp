@@ -5,12 +5,14 @@
 #include "LogsFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/TableColumns.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +135,13 @@ private Q_SLOTS:
         QCOMPARE(view.levelPicker()->currentData().toString(), QString());
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
         QVERIFY(view.clearAction()->isEnabled());
+        // Beside the sidebar of the smallest window: the message takes the room left, no more.
+        view.resize(640, 700);
+        QHeaderView *columns = view.table()->horizontalHeader();
+        QTRY_COMPARE(columns->length(), view.table()->viewport()->width());
+        QVERIFY(columns->sectionSize(AgentLogTableModel::Message)
+            >= readableColumnWidth(view.table(), AgentLogTableModel::Message));
+        view.resize(1000, 700);
         QVERIFY(view.table()->alternatingRowColors());
         QCOMPARE(view.subtitle()->text(), u"5 entries"_s);
         QCOMPARE(view.sourcePicker()->count(), 5); // All Sources, a divider, three sources
