@@ -87,4 +87,31 @@ QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette)
     return secondary;
 }
 
+LegendRow::LegendRow(QCustomPlot &plot)
+    : m_plot(plot)
+    , m_row(new QCPLayoutGrid)
+{
+    plot.plotLayout()->addElement(1, 0, m_row);
+    plot.plotLayout()->setRowSpacing(0);
+    m_row->addElement(0, 0, plot.legend);
+    m_row->addElement(0, 1, new QCPLayoutElement(&plot)); // takes the width the legend leaves
+    m_row->setColumnStretchFactor(0, 0.001);
+    m_row->setMargins({});
+    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    place();
+}
+
+void LegendRow::place()
+{
+    QCPLayoutGrid *layout = m_plot.plotLayout();
+    const bool placed = m_row->layout() == layout;
+    if (m_plot.legend->visible() && !placed) {
+        layout->addElement(1, 0, m_row);
+        layout->setRowStretchFactor(1, 0.001);
+    } else if (!m_plot.legend->visible() && placed) {
+        layout->take(m_row);
+        layout->simplify();
+    }
+}
+
 } // namespace Pelorin

@@ -51,4 +51,19 @@ private:
 // Returns the secondary text colour it used, for legends and captions.
 QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette);
 
+// The plot's legend on a row of its own under the plot, packed to the left, where a platform chart
+// puts its automatic legend: no bar or line ever runs under it. While the legend is hidden the row
+// is out of the layout, so the plot keeps the whole height.
+class LegendRow
+{
+public:
+    explicit LegendRow(QCustomPlot &plot);
+    // After the legend's visibility changed.
+    void place();
+
+private:
+    QCustomPlot &m_plot;
+    QCPLayoutGrid *m_row; // the plot owns it, in its layout or out
+};
+
 } // namespace Pelorin

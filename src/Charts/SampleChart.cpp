@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // The library's header speaks Qt's keyword macros, which this build turns off.
 #define signals Q_SIGNALS
@@ -27,6 +28,7 @@ public:
     QLabel *overlay = nullptr;
     QList<QCPGraph *> graphs; // index by series; nullptr where the series is bars
     QCPBars *bars = nullptr;
+    std::optional<LegendRow> legend;
     qsizetype capacity = 3600;
 
     bool isBars(int index) const { return kind == Kind::BarsAndLine && index == 0; }
@@ -71,6 +73,7 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
     d->plot->setNoAntialiasingOnDrag(true);
     d->plot->setPlottingHint(QCP::phFastPolylines, true);
     d->plot->setAutoAddPlottableToLegend(kind == Kind::Lines);
+    d->legend.emplace(*d->plot);
     d->plot->yAxis->setLabel(valueLabel);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
@@ -222,7 +225,7 @@ void SampleChart::restyle()
     plot.legend->setBrush(Qt::NoBrush);
     plot.legend->setBorderPen(Qt::NoPen);
     plot.legend->setTextColor(secondary);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    d->legend->place();
     QPalette overlayPalette = d->overlay->palette();
     overlayPalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
     d->overlay->setPalette(overlayPalette);

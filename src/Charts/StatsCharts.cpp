@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace Pelorin {
 
@@ -30,26 +31,10 @@ public:
     int selected = -1;
     int drawn = 0;
 
-    // The legend's row under the plot; out of the plot's layout while no legend shows, so a
-    // chart without one keeps the whole height.
-    QCPLayoutGrid *legendRow = nullptr;
+    std::optional<LegendRow> legend;
 
     void buildStacked(const QColor &secondary);
-    void placeLegend();
 };
-
-void StatsChart::Private::placeLegend()
-{
-    QCPLayoutGrid *layout = plot->plotLayout();
-    const bool placed = legendRow->layout() == layout;
-    if (plot->legend->visible() && !placed) {
-        layout->addElement(1, 0, legendRow);
-        layout->setRowStretchFactor(1, 0.001);
-    } else if (!plot->legend->visible() && placed) {
-        layout->take(legendRow);
-        layout->simplify();
-    }
-}
 
 StatsChart::StatsChart(QWidget *parent)
     : QWidget(parent)
@@ -57,16 +42,7 @@ StatsChart::StatsChart(QWidget *parent)
 {
     d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
-    // The legend goes on a row of its own under the plot, packed to the left, so no bar or line
-    // ever runs under it.
-    d->legendRow = new QCPLayoutGrid;
-    d->plot->plotLayout()->addElement(1, 0, d->legendRow);
-    d->plot->plotLayout()->setRowSpacing(0);
-    d->legendRow->addElement(0, 0, d->plot->legend);
-    d->legendRow->addElement(0, 1, new QCPLayoutElement(d->plot));
-    d->legendRow->setColumnStretchFactor(0, 0.001);
-    d->legendRow->setMargins({});
-    d->plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    d->legend.emplace(*d->plot);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &StatsChart::rebuild);
     connect(d->plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *event) {
         if (d->kind != Private::Kind::Stacked || event->button() != Qt::LeftButton)
@@ -370,7 +346,7 @@ void StatsChart::rebuild()
     } else if (d->kind == Private::Kind::Stacked) {
         d->buildStacked(secondary);
     }
-    d->placeLegend();
+    d->legend->place();
     plot.replot();
 }
 
