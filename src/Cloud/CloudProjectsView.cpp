@@ -84,6 +84,8 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     frame->setSubtitle(tr("Projects and automated test suites synced from this computer"));
 
     m_name->setPlaceholderText(tr("Checkout regression suite"));
+    // The whole example, also in the smallest window, where the description gives way first.
+    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(m_name->placeholderText()) + 16);
     m_description->setPlaceholderText(tr("What this project tests"));
     m_create->setObjectName(u"createProject"_s);
     m_create->setDefault(false);

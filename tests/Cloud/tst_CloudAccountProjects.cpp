@@ -99,6 +99,10 @@ private Q_SLOTS:
         QLineEdit *description = edits.at(1);
         auto *create = view.findChild<QPushButton *>(u"createProject"_s);
         auto *error = view.findChild<QLabel *>(u"formError"_s);
+        // The name's example reads whole beside the sidebar of the smallest window.
+        view.resize(640, 600);
+        QTRY_VERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->placeholderText()) + 12);
+        view.resize(1100, 900);
 
         name->setText(u"   "_s);
         QVERIFY(!create->isEnabled());
