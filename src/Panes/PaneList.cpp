@@ -56,13 +56,34 @@ QSize actionSize(const QStyleOptionViewItem &option, const PaneListRow &row)
 
 constexpr int secondaryIconSize = 16;
 
+int secondaryButtonHeight(const QStyleOptionViewItem &option)
+{
+    return std::max(QFontMetrics(option.font).height(), secondaryIconSize + 6);
+}
+
+int titleHeight(const QStyleOptionViewItem &option, const PaneListRow &row)
+{
+    int height = QFontMetrics(option.font).height();
+    if (!row.action.isEmpty())
+        height = std::max(height, actionSize(option, row).height());
+    if (!row.secondarySymbol.isEmpty())
+        height = std::max(height, secondaryButtonHeight(option));
+    return height;
+}
+
+// The status and the buttons sit on a band as tall as the title line, centred in the row as a
+// labelled row's trailing controls are.
+int controlsTop(const QStyleOptionViewItem &option, const PaneListRow &row)
+{
+    return option.rect.top() + std::max(rowPadding, (option.rect.height() - titleHeight(option, row)) / 2);
+}
+
 QRect secondaryButtonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
 {
     if (row.secondarySymbol.isEmpty())
         return {};
-    const int height = std::max(QFontMetrics(option.font).height(), secondaryIconSize + 6);
-    return { option.rect.right() - secondaryIconSize - 8 + 1, option.rect.top() + rowPadding,
-        secondaryIconSize + 8, height };
+    return { option.rect.right() - secondaryIconSize - 8 + 1, controlsTop(option, row), secondaryIconSize + 8,
+        secondaryButtonHeight(option) };
 }
 
 QRect buttonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
@@ -72,17 +93,7 @@ QRect buttonRect(const QStyleOptionViewItem &option, const PaneListRow &row)
     const QSize size = actionSize(option, row);
     const QRect secondary = secondaryButtonRect(option, row);
     const int right = secondary.isNull() ? option.rect.right() : secondary.left() - 4;
-    return { right - size.width() + 1, option.rect.top() + rowPadding, size.width(), size.height() };
-}
-
-int titleHeight(const QStyleOptionViewItem &option, const PaneListRow &row)
-{
-    int height = QFontMetrics(option.font).height();
-    if (!row.action.isEmpty())
-        height = std::max(height, actionSize(option, row).height());
-    if (!row.secondarySymbol.isEmpty())
-        height = std::max(height, secondaryButtonRect(option, row).height());
-    return height;
+    return { right - size.width() + 1, controlsTop(option, row), size.width(), size.height() };
 }
 
 QFont badgeFont(const QFont &base, const PaneListRow &row)
@@ -156,13 +167,14 @@ public:
         const QFontMetrics captionMetrics(caption);
         const int lineHeight = titleHeight(option, row);
         const int top = option.rect.top() + rowPadding;
+        const int controls = controlsTop(option, row);
 
         // The right side: the symbol button, the action before it, and the status before that.
         int right = option.rect.right();
         if (const QRect symbol = secondaryButtonRect(option, row); !symbol.isNull()) {
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
             painter->drawPixmap(symbol.left() + (symbol.width() - secondaryIconSize) / 2,
-                top + (lineHeight - secondaryIconSize) / 2,
+                controls + (lineHeight - secondaryIconSize) / 2,
                 Icons::pixmap(row.secondarySymbol, secondaryIconSize, primary, ratio));
             right = symbol.left() - 4;
         }
@@ -190,12 +202,12 @@ public:
             const int width = captionMetrics.horizontalAdvance(row.status);
             painter->setFont(caption);
             painter->setPen(tint);
-            painter->drawText(QRect(right - width + 1, top, width, lineHeight),
+            painter->drawText(QRect(right - width + 1, controls, width, lineHeight),
                 Qt::AlignRight | Qt::AlignVCenter, row.status);
             right -= width + 3;
             if (!row.statusSymbol.isEmpty()) {
                 const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-                painter->drawPixmap(right - symbolSize + 1, top + (lineHeight - symbolSize) / 2,
+                painter->drawPixmap(right - symbolSize + 1, controls + (lineHeight - symbolSize) / 2,
                     Icons::pixmap(row.statusSymbol, symbolSize, tint, ratio));
                 right -= symbolSize;
             }
@@ -220,7 +232,8 @@ public:
         }
         painter->setFont(caption);
         painter->setPen(secondary);
-        const int width = option.rect.right() - left;
+        // Under the title, left of the controls centred in the row.
+        const int width = right - left;
         int y = top + lineHeight;
         for (const QString &line : row.lines) {
             y += lineSpacing;

@@ -222,7 +222,8 @@ private Q_SLOTS:
         PluginsHarness h(false);
         h.f->runner.route("GET", u"/api/plugins"_s,
             FakeResponse::json(
-                R"({"plugins":[{"id":"p","name":"Mailer","status":"loaded"},{"name":"NoId"}]})"));
+                R"({"plugins":[{"id":"p","name":"Mailer","status":"loaded","description":"Sends mail",
+                "stepTypes":["mail.send"],"channels":["email"]},{"name":"NoId"}]})"));
         h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[]})"));
         h.f->runner.route("GET", u"/api/plugins/p/config"_s,
             FakeResponse::json(
@@ -237,6 +238,11 @@ private Q_SLOTS:
         QCOMPARE(pane.plugins()->rows().size(), 2);
         QCOMPARE(pane.plugins()->rows().at(0).status, u"Loaded"_s);
         QVERIFY(!pane.plugins()->rows().at(1).actionEnabled); // no id: nothing to configure
+        // Configure… sits in the middle of a row of three detail lines, as a row's controls do.
+        const QRect first = pane.plugins()->visualRect(pane.plugins()->model()->index(0, 0));
+        QCOMPARE(pane.plugins()->rows().at(0).lines.size(), 3);
+        QVERIFY2(std::abs(pane.plugins()->actionRect(0).center().y() - first.center().y()) <= 2,
+            qPrintable(QString::number(pane.plugins()->actionRect(0).center().y() - first.center().y())));
         QVERIFY(pane.restartButton()->isEnabled());
         // A click on a disabled Configure, or beside an enabled one, opens nothing.
         QTest::mouseClick(
