@@ -169,11 +169,18 @@ public:
         painter->setPen(primary);
         painter->drawText(
             QRect(rect.left(), rect.top(), rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
+        // The version chip: a capsule in the quaternary fill, 5 px of room either side of its text.
+        const int chipHeight = captionMetrics.height() + 2;
+        const QRect chip(rect.left() + nameMetrics.horizontalAdvance(name) + 6,
+            rect.top() + (lineHeight - chipHeight) / 2, versionWidth, chipHeight);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::quaternaryFill());
+        painter->drawRoundedRect(chip, chipHeight / 2.0, chipHeight / 2.0);
+        painter->setBrush(Qt::NoBrush);
         painter->setFont(fonts.caption);
         painter->setPen(secondary);
-        painter->drawText(QRect(rect.left() + nameMetrics.horizontalAdvance(name) + 6 + 5, rect.top(),
-                              versionWidth, lineHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, version);
+        painter->drawText(chip, Qt::AlignCenter, version);
         painter->setFont(option.font);
         painter->setPen(option.state & QStyle::State_Selected ? primary : Theme::color(NamedColor::Accent));
         painter->drawText(edit, Qt::AlignCenter, editText());
