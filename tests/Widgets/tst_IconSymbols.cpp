@@ -151,7 +151,11 @@ private Q_SLOTS:
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             ++files;
             const QString relative = file.fileName().mid(root.size() + 1);
-            for (const Use &use : symbolsIn(QString::fromUtf8(file.readAll()), relative)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            // A desktop theme may have no such icon, and the button then shows nothing.
+            if (text.contains(u"QIcon::fromTheme("))
+                missing.append(u"a desktop theme's icon (" + relative + u')');
+            for (const Use &use : symbolsIn(text, relative)) {
                 ++symbols;
                 if (!Icons::has(use.symbol))
                     missing.append(use.symbol + u" (" + use.where + u')');

@@ -7,6 +7,7 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Shared/Clock.h"
 #include "Shared/StandardizedPath.h"
+#include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -60,8 +61,8 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
     , m_query(new QLineEdit)
     , m_level(new QComboBox)
     , m_limit(new QComboBox)
-    , m_search(new QPushButton(QIcon::fromTheme(u"edit-find"_s), tr("Search")))
-    , m_export(new QPushButton(QIcon::fromTheme(u"document-save"_s), tr("Export…")))
+    , m_search(new QPushButton(Icons::get(u"magnifyingglass"_s), tr("Search")))
+    , m_export(new QPushButton(Icons::get(u"square.and.arrow.up"_s), tr("Export…")))
     , m_useRange(new QCheckBox(tr("Date range")))
     , m_from(new QDateTimeEdit)
     , m_to(new QDateTimeEdit)

@@ -5,6 +5,7 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnSlaModel.h"
+#include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -123,7 +124,7 @@ void ConnSlaView::refresh()
         field->setValue(it.value());
         connect(field, &QDoubleSpinBox::editingFinished, model,
             [model, field, id] { model->setTarget(id, field->value()); });
-        auto *remove = new QPushButton(QIcon::fromTheme(u"list-remove"_s), QString());
+        auto *remove = new QPushButton(Icons::get(u"minus.circle"_s), QString());
         remove->setFlat(true);
         remove->setToolTip(tr("Remove target"));
         remove->setCursor(Qt::PointingHandCursor);
