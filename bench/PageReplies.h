@@ -281,7 +281,7 @@ inline QList<std::pair<QString, QByteArray>> analyticsReplies(const QDateTime &n
                   JSONValue::strings({ name, QStringLiteral("Nightly check %1").arg(i * 13 + 1) }) },
                 { "count", 12 - i } }));
         anomalies.append(JSONValue::object({ { "workflowName", name },
-            { "value", JSONValue::number(95'000 + i * 1'000) }, { "baseline", JSONValue::number(30'000) },
+            { "value", JSONValue::number(i % 3 ? 99 : 60 + i) }, { "baseline", JSONValue::number(95) },
             { "deviation", JSONValue::number(2.5 + i * 0.1) }, { "direction", i % 3 ? "above" : "below" } }));
     }
     out.append({ QStringLiteral("/stats/workflows"), replyOf("workflows", workflows) });

@@ -15,7 +15,7 @@ inline QByteArray runsReply(int count)
         const char *status = i % 7 == 0 ? "running" : i % 5 == 0 ? "failed" : "completed";
         body += QStringLiteral(
             R"({"id":"run-%1","workflowId":"wf-%2","workflowName":"Workflow %2","status":"%3",)"
-            R"("startedAt":"2026-0%4-1%5T1%6:%7:00Z","completedAt":"2026-0%4-1%5T1%6:%7:30Z",)"
+            R"("startedAt":"2025-0%4-1%5T1%6:%7:00Z","completedAt":"2025-0%4-1%5T1%6:%7:30Z",)"
             R"("totalSteps":%8,"currentStepIndex":%9%10})")
                     .arg(i)
                     .arg(i % 40)
