@@ -1,6 +1,7 @@
 #include "DashboardComponents.h"
 
 #include "ChartPalette.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 
 #include <QClipboard>
@@ -135,27 +136,6 @@ void CopyButton::setCopied(bool copied)
     setIcon(Icons::get(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }
 
-namespace {
-
-// A faint rounded tint behind the code, in either colour scheme.
-class CodeBox final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(127, 127, 127, 31));
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-};
-
-} // namespace
-
 CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     : QWidget(parent)
 {
@@ -169,7 +149,8 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
         caption->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(caption);
     }
-    auto *box = new CodeBox(this);
+    // A faint rounded tint behind the code, in either colour scheme.
+    auto *box = new TintedPanel([] { return QColor(127, 127, 127, 31); }, 6, this);
     box->setObjectName(QStringLiteral("codeBox"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 8, 8, 8);

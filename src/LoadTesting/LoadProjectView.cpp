@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -39,23 +38,6 @@ QCoro::Task<> loadReloadProject(QPointer<LoadProjectModel> page)
     if (page)
         co_await page->reload();
 }
-
-// The banner of a run in progress: accent at 8 % on a rounded rectangle.
-class LoadBanner : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::withAlpha(Theme::accent(), 0.08));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
 
 } // namespace
 
@@ -241,7 +223,8 @@ QWidget *LoadProjectView::buildHeader()
     row->addWidget(edit);
     layout->addLayout(row);
 
-    m_banner = new LoadBanner;
+    // The banner of a run in progress: accent at 8 % on a rounded rectangle.
+    m_banner = new TintedPanel([] { return Theme::withAlpha(Theme::accent(), 0.08); }, 8);
     m_banner->setObjectName(QStringLiteral("activeBanner"));
     auto *banner = new QHBoxLayout(m_banner);
     banner->setContentsMargins(10, 10, 10, 10);

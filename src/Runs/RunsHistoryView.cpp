@@ -6,6 +6,7 @@
 #include "Runs/RunsPanels.h"
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -324,7 +325,7 @@ QWidget *RunsHistoryView::buildFilterBar()
 
 QWidget *RunsHistoryView::buildMessageLine()
 {
-    m_messageLine = new RunsTintedPanel({});
+    m_messageLine = new TintedPanel({});
     m_messageIcon = new QLabel;
     m_messageText = new QLabel;
     m_messageText->setWordWrap(true);
@@ -537,7 +538,7 @@ void RunsHistoryView::syncMessage()
         16, tint, devicePixelRatioF()));
     m_messageText->setText(message->text);
     const NamedColor named = message->isError ? NamedColor::Orange : NamedColor::Green;
-    static_cast<RunsTintedPanel *>(m_messageLine)->setFill([named] {
+    static_cast<TintedPanel *>(m_messageLine)->setFill([named] {
         return Theme::withAlpha(Theme::color(named), 0.08);
     });
 }

@@ -1,13 +1,14 @@
 #include "Runs/RunsKanbanBoard.h"
 
 #include "Runs/RunsBoard.h"
-#include "Runs/RunsPanels.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Badges.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -145,7 +146,7 @@ RunsKanbanBoard::RunsKanbanBoard(
     rowLayout->setSpacing(12);
     for (const RunsBoardColumn &column : RunsBoard::columns()) {
         auto *model = new RunsBoardColumnModel(column, this);
-        auto *frame = new RunsTintedPanel([] { return Theme::secondaryBackground(); }, 10);
+        auto *frame = new TintedPanel([] { return Theme::secondaryBackground(); }, 10);
         frame->setFixedWidth(boardColumnWidth);
         const NamedColor tint = column.tint;
         auto *dot = new StatusDot([tint] { return Theme::color(tint); }, 8);

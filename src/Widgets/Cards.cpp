@@ -26,6 +26,29 @@ void CardFrame::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
 }
 
+TintedPanel::TintedPanel(std::function<QColor()> fill, qreal radius, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(std::move(fill))
+    , m_radius(radius)
+{ }
+
+void TintedPanel::setFill(std::function<QColor()> fill)
+{
+    m_fill = std::move(fill);
+    update();
+}
+
+void TintedPanel::paintEvent(QPaintEvent *)
+{
+    if (!m_fill)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_fill());
+    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
 namespace {
 
 QFont scaled(const QFont &base, double factor, QFont::Weight weight)

@@ -1,5 +1,5 @@
 #pragma once
-// Card surfaces: the card background, a titled section card and the statistic tile.
+// Card surfaces: the card background, a titled section card, the statistic tile and a tinted panel.
 #include <QWidget>
 #include <functional>
 
@@ -18,6 +18,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+};
+
+// A rounded rectangle filled with the colour `fill` gives at paint time, so a change of scheme
+// repaints it right; no fill draws nothing.
+class TintedPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TintedPanel(std::function<QColor()> fill, qreal radius = 0, QWidget *parent = nullptr);
+    void setFill(std::function<QColor()> fill);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::function<QColor()> m_fill;
+    qreal m_radius;
 };
 
 // A card with a headline title, an optional trailing widget at the header's end, then the content.

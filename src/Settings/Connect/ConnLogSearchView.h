@@ -1,6 +1,7 @@
 #pragma once
 // The Log Search tab: keyword, level, limit and date range over the runner's log lines, coloured by
 // level, and Export… of the range. Main thread.
+#include <QCoroTask>
 #include <QWidget>
 
 class QCheckBox;

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Panes/SaveWithPanel.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,25 +20,6 @@ namespace Pelorin {
 using namespace Layouting;
 
 namespace {
-
-// The values box: quaternary fill at half opacity, rounded 8.
-class ConnValuesBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Theme::secondaryLabel();
-        fill.setAlphaF(0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
 
 QLabel *connValueLabel(const QString &text)
 {
@@ -79,7 +60,14 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     message->setWordWrap(true);
     message->setMinimumWidth(480 - 2 * 24); // wrapped to the sheet's width, so its height follows
 
-    auto *box = new ConnValuesBox;
+    // The values box: quaternary fill at half opacity, rounded 8.
+    auto *box = new TintedPanel(
+        [] {
+            QColor fill = Theme::secondaryLabel();
+            fill.setAlphaF(0.08);
+            return fill;
+        },
+        8);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setVerticalSpacing(6);
