@@ -1,6 +1,6 @@
 #pragma once
 // What the step-timing benchmarks share: the runner line they flood with, the application object
-// that times every main-thread step, and their main.
+// that times every main-thread step, the timing of a stretch of work, and their main.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
@@ -75,6 +75,29 @@ struct PaintedStep
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
 };
+
+// `body`, timed: its wall time and the longest main-thread step meanwhile. `App` is the
+// StepTimingApp the benchmark runs under.
+template<typename App, typename Body> PaintedStep timed(Body body)
+{
+    App &app = App::instance();
+    app.maxStepMs = 0;
+    app.maxStepCpuMs = 0;
+    app.recording = true;
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    const PaintedStep out { timer.nsecsElapsed() / 1e6, app.maxStepMs, app.maxStepCpuMs };
+    app.recording = false;
+    return out;
+}
+
+// A few rounds of whatever the last turns queued: item views lay out and paint on zero timers.
+inline void settle(int rounds = 20)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
 
 // Runs `step`, then the events it set off (item views lay out on a zero timer after a reset, so a
 // few rounds). With `callIsStep` the call counts as a step as well: a reply applied in one call

@@ -36,6 +36,7 @@ constexpr int benchScenarios = 2'000;
 constexpr int benchSteps = 300;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
+using Bench::settle;
 
 QByteArray resultsReply()
 {
@@ -74,12 +75,6 @@ QByteArray scenariosReply(int count, int steps)
         json += "]}";
     }
     return json + "]}";
-}
-
-void settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
 }
 
 void report(benchmark::State &state, const Bench::PaintedStep &step)

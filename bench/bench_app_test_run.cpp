@@ -14,7 +14,6 @@
 #include "RunnerOutputBench.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QSortFilterProxyModel>
@@ -31,6 +30,7 @@ constexpr int benchSteps = 10'000;
 constexpr int benchResultEvents = 1'000;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
+using Bench::settle;
 
 const QStringList benchStatuses { QStringLiteral("passed"), QStringLiteral("failed"), QStringLiteral("error"),
     QStringLiteral("skipped") };
@@ -81,12 +81,6 @@ QList<QByteArray> benchEvents()
     return events;
 }
 
-void settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
-
 struct Side
 {
     double totalMs = 0;
@@ -97,14 +91,28 @@ struct Side
 Side pageSide;
 Side referenceSide;
 
-void record(benchmark::State &state, Side &side, double totalMs)
+void record(benchmark::State &state, Side &side, const Bench::PaintedStep &run)
 {
-    side.totalMs = totalMs;
-    side.stepMs = StepTimingApp::instance().maxStepMs;
-    side.stepCpuMs = StepTimingApp::instance().maxStepCpuMs;
+    side.totalMs = run.ms;
+    side.stepMs = run.maxStepMs;
+    side.stepCpuMs = run.maxStepCpuMs;
     state.counters["totalMs"] = side.totalMs;
     state.counters["maxStepMs"] = side.stepMs;
     state.counters["maxStepCpuMs"] = side.stepCpuMs;
+}
+
+// Every event through the runner's stream, one a turn, until `taken` has counted them all.
+Bench::PaintedStep pushAll(Test::AppTestingFixture &runner, const QList<QByteArray> &events, const int &taken)
+{
+    return Bench::timed<StepTimingApp>([&] {
+        for (const QByteArray &event : events) {
+            runner.pushEvent(event);
+            QCoreApplication::processEvents();
+        }
+        while (taken < events.size())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
+    });
 }
 
 // A fresh runner for each side: one side's traffic does not weigh on the other's.
@@ -199,22 +207,9 @@ void BM_Reference(benchmark::State &state)
                     }
                 }
             });
-        StepTimingApp::instance().maxStepMs = 0;
-        StepTimingApp::instance().maxStepCpuMs = 0;
-        StepTimingApp::instance().recording = true;
-        QElapsedTimer timer;
-        timer.start();
-        for (const QByteArray &event : events) {
-            runner.pushEvent(event);
-            QCoreApplication::processEvents();
-        }
-        while (taken < events.size())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        settle();
-        const double totalMs = double(timer.nsecsElapsed()) / 1e6;
-        StepTimingApp::instance().recording = false;
+        const Bench::PaintedStep run = pushAll(runner, events, taken);
         QObject::disconnect(connection);
-        record(state, referenceSide, totalMs);
+        record(state, referenceSide, run);
         state.counters["rows"] = double(results.rowCount());
     }
 }
@@ -229,16 +224,14 @@ void BM_AppTestRunPage(benchmark::State &state)
         auto *page
             = new AppTestRunDetailView(new AppTestRunDetailModel(*runner.model, path, QStringLiteral("r1")));
         page->resize(1280, 820);
-        StepTimingApp::instance().maxStepMs = 0;
-        StepTimingApp::instance().maxStepCpuMs = 0;
-        StepTimingApp::instance().recording = true;
-        page->show();
-        while (page->model().results().size() < benchResults)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        settle();
-        StepTimingApp::instance().recording = false;
-        state.counters["loadMaxStepMs"] = StepTimingApp::instance().maxStepMs;
-        state.counters["loadMaxStepCpuMs"] = StepTimingApp::instance().maxStepCpuMs;
+        const Bench::PaintedStep load = Bench::timed<StepTimingApp>([page] {
+            page->show();
+            while (page->model().results().size() < benchResults)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            settle();
+        });
+        state.counters["loadMaxStepMs"] = load.maxStepMs;
+        state.counters["loadMaxStepCpuMs"] = load.maxStepCpuMs;
         int taken = 0;
         const auto count = [&taken] { ++taken; };
         QObject::connect(&page->model(), &AppTestRunDetailModel::liveStepInserted, count);
@@ -247,21 +240,7 @@ void BM_AppTestRunPage(benchmark::State &state)
         QObject::connect(&page->model(), &AppTestRunDetailModel::resultReplaced, count);
         int reloads = 0;
         QObject::connect(&page->model(), &AppTestRunDetailModel::resultsReset, [&reloads] { ++reloads; });
-        StepTimingApp::instance().maxStepMs = 0;
-        StepTimingApp::instance().maxStepCpuMs = 0;
-        StepTimingApp::instance().recording = true;
-        QElapsedTimer timer;
-        timer.start();
-        for (const QByteArray &event : events) {
-            runner.pushEvent(event);
-            QCoreApplication::processEvents();
-        }
-        while (taken < events.size())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        settle();
-        const double totalMs = double(timer.nsecsElapsed()) / 1e6;
-        StepTimingApp::instance().recording = false;
-        record(state, pageSide, totalMs);
+        record(state, pageSide, pushAll(runner, events, taken));
         state.counters["rows"] = double(page->model().results().size());
         state.counters["liveSteps"] = double(page->model().liveSteps().size());
         state.counters["reloads"] = double(reloads);

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -38,6 +37,7 @@ constexpr int typeEvery = 250; // events between two typed letters
 const QString typed = u"finding 4"_s;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
+using Bench::settle;
 
 const QStringList &severities()
 {
@@ -109,32 +109,7 @@ struct LiveRunner : Test::BetaTestingFixture
     }
 };
 
-void settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
-
-struct Timing
-{
-    double ms = 0;
-    double maxStepMs = 0;
-    double maxStepCpuMs = 0;
-};
-
-template<typename Body> Timing timed(Body body)
-{
-    StepTimingApp &app = StepTimingApp::instance();
-    app.maxStepMs = 0;
-    app.maxStepCpuMs = 0;
-    app.recording = true;
-    QElapsedTimer clock;
-    clock.start();
-    body();
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    app.recording = false;
-    return { ms, app.maxStepMs, app.maxStepCpuMs };
-}
+using Timing = Bench::PaintedStep;
 
 // `arrived` gets the page's count of findings after each turn.
 Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived)
@@ -146,7 +121,7 @@ Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     settle();
     auto *search = page.findChild<QLineEdit *>(u"search"_s);
-    return timed([&] {
+    return Bench::timed<StepTimingApp>([&] {
         int letters = 0;
         for (qsizetype i = 0; i < events.size(); ++i) {
             runner.pushEvent(events[i]);
@@ -190,7 +165,7 @@ Timing referenceRun(const QList<int> &arrived)
     table.resize(1280, 820);
     table.show();
     settle();
-    return timed([&] {
+    return Bench::timed<StepTimingApp>([&] {
         int letters = 0;
         for (qsizetype turn = 0; turn < arrived.size(); ++turn) {
             while (source.rowCount() < arrived[turn])

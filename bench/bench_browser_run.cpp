@@ -25,6 +25,7 @@ namespace {
 constexpr int benchChunks = 20'000;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
+using Bench::settle;
 
 // Chunk `i`: 50 to 400 characters of test output, every seventh coloured, every fifth with accents.
 QString benchChunk(int i)
@@ -46,12 +47,6 @@ QByteArray benchEvent(const QString &chunk)
         = JSONValue::object({ { QStringLiteral("type"), QStringLiteral("browser_test_output") },
             { QStringLiteral("runId"), QStringLiteral("r1") }, { QStringLiteral("chunk"), chunk } });
     return *event.serialize();
-}
-
-void settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
 }
 
 void BM_BrowserRunPage(benchmark::State &state)
