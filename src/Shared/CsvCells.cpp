@@ -61,6 +61,11 @@ QByteArray neutralised(const QByteArray &csv)
     out.reserve(csv.size() + 16);
     qsizetype i = 0;
     const qsizetype n = csv.size();
+    // A byte-order mark stays first, where readers look for it; the first cell begins after it.
+    if (csv.startsWith("\xEF\xBB\xBF")) {
+        out.append(csv.first(3));
+        i = 3;
+    }
     while (i <= n) {
         // At the start of a cell.
         if (i < n && csv.at(i) == '"') {
@@ -78,13 +83,17 @@ QByteArray neutralised(const QByteArray &csv)
                 content.append(csv.at(j));
                 ++j;
             }
+            // The rest of the quoted cell, its closing quote and anything up to the separator.
+            const qsizetype closed = j < n ? j + 1 : n;
+            qsizetype k = closed;
+            while (k < n && csv.at(k) != ',' && csv.at(k) != '\n' && csv.at(k) != '\r')
+                ++k;
+            // A lenient reader joins what follows the closing quote to the cell: `"-1"+cmd` is read
+            // as `-1+cmd`, so the guard looks at both.
+            content.append(csv.mid(closed, k - closed));
             out.append('"');
             if (csvNeedsGuard(QString::fromUtf8(content)))
                 out.append('\'');
-            // The rest of the quoted cell, its closing quote and anything up to the separator.
-            qsizetype k = j < n ? j + 1 : n;
-            while (k < n && csv.at(k) != ',' && csv.at(k) != '\n' && csv.at(k) != '\r')
-                ++k;
             out.append(csv.mid(i + 1, k - i - 1));
             i = k;
         } else {

@@ -20,8 +20,9 @@ struct Rule
 };
 
 constexpr Rule rules[] = {
-    // A private key in PEM form, whole; a block cut short loses everything up to the cut.
-    { uR"re(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY-----(?:[\s\S]*?-----END (?:[A-Z0-9]+ )*PRIVATE KEY-----|[A-Za-z0-9+/=\\\r\n]*))re",
+    // A private key in PEM or PGP armour, whole; a block cut short loses everything up to the cut,
+    // its armour headers ("Version: …") included.
+    { uR"re(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----(?:[\s\S]*?-----END (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----|(?:\r?\n[A-Za-z][A-Za-z-]*: [^\r\n]*)*[A-Za-z0-9+/=\\\r\n]*))re",
         u"[redacted-private-key]" },
     { uR"re((?i)(bearer\s+)[A-Za-z0-9._~+/=-]+)re", u"$1[redacted]" },
     // A double-quoted value after a key word; runs before the unquoted rule so the quotes stay.
@@ -36,7 +37,7 @@ constexpr Rule rules[] = {
     // Tokens of services a workflow commonly talks to: GitHub, Slack, Google API keys and
     // Telegram bots (alone or in the bot API's address).
     { uR"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))re", u"[redacted-key]" },
-    { uR"re(\bxox[abposr]-[A-Za-z0-9-]{10,})re", u"[redacted-key]" },
+    { uR"re(\b(?:xox[abposre]|xapp)-[A-Za-z0-9-]{10,})re", u"[redacted-key]" },
     { uR"re(\bAIza[0-9A-Za-z_-]{30,})re", u"[redacted-key]" },
     { uR"re((?:\b|(?<=bot))[0-9]{6,12}:[A-Za-z0-9_-]{30,})re", u"[redacted-key]" },
     // Webhook addresses carry their secret in the path.

@@ -7,9 +7,9 @@ namespace Pelorin::Diagnostics {
 // Removes credentials and e-mail addresses from a text: bearer credentials, values after key
 // words such as token, secret, password, api key, ingest key and authorization (quoted or not),
 // Pelorin's own keys (pl_, pat_, sk_, ik_ forms), AI providers' secret keys (sk-, sk-ant-),
-// GitHub, Slack, Google API and Telegram bot tokens, Slack and Discord webhook addresses, PEM
-// private key blocks and e-mail addresses. Applying it to its own output changes nothing.
-// Thread-safe.
+// GitHub, Slack (bot, user, refresh and app-level), Google API and Telegram bot tokens, Slack and
+// Discord webhook addresses, PEM and PGP private key blocks and e-mail addresses. Applying it to its own
+// output changes nothing. Thread-safe.
 QString redact(const QString &text);
 
 } // namespace Pelorin::Diagnostics

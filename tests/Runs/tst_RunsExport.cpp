@@ -143,6 +143,15 @@ void tst_RunsExport::runnerCsvCellsAreNeutralised_data()
         << QByteArray("\"+a\nb\",\"\rc\",\"-2.5\"") << QByteArray("\"'+a\nb\",\"'\rc\",\"-2.5\"");
     QTest::newRow("empty cells") << QByteArray(",,\n,") << QByteArray(",,\n,");
     QTest::newRow("unclosed quote") << QByteArray("\"=x,y") << QByteArray("\"'=x,y");
+    // A reader that joins what follows the closing quote sees "-1+cmd…".
+    QTest::newRow("quoted number with text after the quote")
+        << QByteArray("a,\"-1\"+cmd|' /C calc'!A0,\"\"=x\n\"-1\",\"2\" ")
+        << QByteArray("a,\"'-1\"+cmd|' /C calc'!A0,\"'\"=x\n\"-1\",\"2\" ");
+    QTest::newRow("byte-order mark stays first")
+        << QByteArray("\xEF\xBB\xBF=1+1,x\n-y") << QByteArray("\xEF\xBB\xBF'=1+1,x\n'-y");
+    QTest::newRow("byte-order mark before a quoted formula")
+        << QByteArray("\xEF\xBB\xBF\"@a\",b") << QByteArray("\xEF\xBB\xBF\"'@a\",b");
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF");
 }
 
 void tst_RunsExport::runnerCsvCellsAreNeutralised()

@@ -83,6 +83,21 @@ private Q_SLOTS:
             << "before\n[redacted-private-key]\nafter";
         QTest::newRow("PEM private key cut short") << "key: -----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq\nAB"
                                                    << "key: [redacted-private-key]";
+        QTest::newRow("PGP private key block, whole")
+            << "before\n-----BEGIN PGP PRIVATE KEY BLOCK-----\nVersion: GnuPG v2\n\nlQOYBGF0ZXN0AQgA\n=Zm9v\n"
+               "-----END PGP PRIVATE KEY BLOCK-----\nafter"
+            << "before\n[redacted-private-key]\nafter";
+        QTest::newRow("PGP private key cut short after its headers")
+            << "key: -----BEGIN PGP PRIVATE KEY BLOCK-----\nComment: laptop key\n\nlQOYBGF0ZXN0AQgA\nAB"
+            << "key: [redacted-private-key]";
+        QTest::newRow("Slack refresh and app-level tokens")
+            << "xoxe-1-My0xLTEyMzQ1Njc4OTAxMjM0LTU2Nzg5 then xapp-1-A0123456789-1234567890123-abcdef0123 ok"
+            << "[redacted-key] then [redacted-key] ok";
+        QTest::newRow("PGP public parts and Slack look-alikes stay")
+            << "-----BEGIN PGP PUBLIC KEY BLOCK----- -----BEGIN PGP SIGNATURE----- xoxe-1 xapp-1-A01 "
+               "myxapp-1234567890abc xoxz-1234567890ab"
+            << "-----BEGIN PGP PUBLIC KEY BLOCK----- -----BEGIN PGP SIGNATURE----- xoxe-1 xapp-1-A01 "
+               "myxapp-1234567890abc xoxz-1234567890ab";
         QTest::newRow("public key and short look-alikes stay")
             << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab"
             << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab";
