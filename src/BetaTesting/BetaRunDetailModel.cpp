@@ -33,6 +33,11 @@ std::optional<QString> scalarText(const JSONValue &value)
     return value.string();
 }
 
+BetaTwoFAPrompt waitingPrompt(const QDateTime &since)
+{
+    return { QStringLiteral("verification"), std::nullopt, since };
+}
+
 } // namespace
 
 std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
@@ -91,6 +96,12 @@ BetaRunDetail::EmptyTable BetaRunDetail::emptyTable(
             QStringLiteral("line.3.horizontal.decrease.circle"), QString() };
     return { QStringLiteral("No findings"), QStringLiteral("checkmark.seal"),
         QStringLiteral("This run didn't find any issues.") };
+}
+
+QString BetaRunDetail::cutText(qsizetype loaded, qsizetype limit, qint64 total)
+{
+    const QString cut = BetaTesting::findingsCutText(loaded, limit, total);
+    return cut.isEmpty() ? cut : cut + u". Filters and search apply to these.";
 }
 
 QList<BetaFindingColumn> BetaRunDetail::findingColumns()
@@ -195,14 +206,14 @@ QCoro::Task<> BetaRunDetailModel::exportMarkdown()
     if (!self)
         co_return;
     if (!bytes) {
-        setActionError(BetaRequests::failureText(bytes.error()));
+        fail(Action::ExportMarkdown, BetaRequests::failureText(bytes.error()));
         co_return;
     }
     if (!m_save)
         co_return;
     const std::expected<bool, QString> written = m_save(*bytes, markdownFileName());
     if (!written)
-        setActionError(written.error());
+        fail(Action::ExportMarkdown, written.error());
     else if (*written)
         m_toast->show(QStringLiteral("Report saved"));
 }
@@ -235,10 +246,50 @@ void BetaRunDetailModel::clearTwoFA()
 
 void BetaRunDetailModel::setActionError(std::optional<QString> text)
 {
-    if (m_actionError == text)
+    if (m_actionError == text && !m_failedAction)
         return;
     m_actionError = std::move(text);
+    m_failedAction.reset();
     Q_EMIT actionErrorChanged();
+}
+
+void BetaRunDetailModel::fail(Action action, QString text)
+{
+    m_actionError = std::move(text);
+    m_failedAction = action;
+    Q_EMIT actionErrorChanged();
+}
+
+void BetaRunDetailModel::retry()
+{
+    const std::optional<Action> action = m_failedAction;
+    if (action == Action::SendCode)
+        return;
+    setActionError(std::nullopt);
+    if (action == Action::Stop)
+        detach(stop());
+    else if (action == Action::ExportMarkdown)
+        detach(exportMarkdown());
+}
+
+QString BetaRunDetailModel::cutText() const
+{
+    return BetaRunDetail::cutText(m_loadedCount, findingsLimit, m_run ? m_run->findingsCount : 0);
+}
+
+// The panel shows while the run waits, so a prompt is there whenever it does; once the run moves
+// on, the prompt and a code's failure go.
+void BetaRunDetailModel::followWaiting()
+{
+    const bool waits = m_run && m_run->status == u"twofa_pending";
+    if (waits && !m_twoFA) {
+        m_twoFA = waitingPrompt(m_app.clock().now());
+        Q_EMIT twoFAChanged();
+    } else if (!waits) {
+        clearTwoFA();
+        if (m_failedAction == Action::SendCode)
+            setActionError(std::nullopt);
+    }
 }
 
 void BetaRunDetailModel::setSeverityFilter(const QString &severity)
@@ -247,6 +298,7 @@ void BetaRunDetailModel::setSeverityFilter(const QString &severity)
         return;
     m_severity = severity;
     m_table->refilter();
+    followFilter();
     Q_EMIT filterChanged();
 }
 
@@ -256,6 +308,7 @@ void BetaRunDetailModel::setReviewFilter(const QString &review)
         return;
     m_review = review;
     m_table->refilter();
+    followFilter();
     Q_EMIT filterChanged();
 }
 
@@ -265,6 +318,7 @@ void BetaRunDetailModel::setSearch(const QString &search)
         return;
     m_search = search;
     m_table->refilter();
+    followFilter();
     Q_EMIT filterChanged();
 }
 
@@ -275,6 +329,14 @@ void BetaRunDetailModel::setSortOrder(QList<SortRule> order)
     m_sortOrder = std::move(order);
     m_table->refilter();
     Q_EMIT filterChanged();
+}
+
+void BetaRunDetailModel::followFilter()
+{
+    if (m_selection && m_table->rowOf(*m_selection) >= 0)
+        return;
+    const BetaFinding *first = m_table->findingAt(0);
+    setSelection(first ? std::optional(first->id) : std::nullopt);
 }
 
 bool BetaRunDetailModel::keeps(const BetaFinding &f) const
@@ -357,23 +419,23 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
         co_return;
     }
+    // Without a list the run's tiles would count findings that "No findings" denies.
+    const JSONValue list = (*findingsReply)["findings"];
+    if (!list.isArray()) {
+        setLoadState(LoadState::failed(QStringLiteral("The runner didn't return the run's findings.")));
+        co_return;
+    }
     BetaRun run = BetaRun::fromJSON((*runReply)["run"]);
-    const bool waits = run.status == u"twofa_pending";
     if (m_run != run) {
         m_run = std::move(run);
         Q_EMIT runChanged();
     }
-    if (waits && !m_twoFA) {
-        m_twoFA = BetaTwoFAPrompt { QStringLiteral("verification"), std::nullopt, m_app.clock().now() };
-        Q_EMIT twoFAChanged();
-    }
+    followWaiting();
     QList<BetaFinding> findings;
-    const JSONValue list = (*findingsReply)["findings"];
-    if (list.isArray()) {
-        findings.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            findings.append(BetaFinding::fromJSON(element));
-    }
+    findings.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        findings.append(BetaFinding::fromJSON(element));
+    m_loadedCount = findings.size();
     m_table->setFindings(std::move(findings));
     if (!m_selection) {
         const QList<BetaFinding> shown = visible();
@@ -426,7 +488,7 @@ QCoro::Task<> BetaRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        setActionError(BetaRequests::failureText(reply.error()));
+        fail(Action::Stop, BetaRequests::failureText(reply.error()));
     co_await reload();
 }
 
@@ -448,7 +510,8 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     m_sendingCode = false;
     if (!reply) {
         const RunnerError &error = reply.error();
-        setActionError(error.kind() == RunnerError::Kind::Server && error.status() == 404
+        fail(Action::SendCode,
+            error.kind() == RunnerError::Kind::Server && error.status() == 404
                 ? QStringLiteral(
                     "The run is no longer waiting for a code. It may have timed out after 5 minutes; "
                     "start it again.")
@@ -456,7 +519,11 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
         Q_EMIT twoFAChanged();
         co_return false;
     }
+    if (m_failedAction == Action::SendCode)
+        setActionError(std::nullopt);
+    // A run that still waits after the code was taken gets a fresh prompt, counted from now.
     m_twoFA.reset();
+    followWaiting();
     Q_EMIT twoFAChanged();
     m_toast->show(QStringLiteral("Code sent — the run will resume"));
     co_return true;
@@ -497,8 +564,7 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
                 Q_EMIT runChanged();
             }
         }
-        if (!m_run || m_run->status != u"twofa_pending")
-            clearTwoFA();
+        followWaiting();
         const std::optional<QString> status = payload["status"].string();
         if (status && RunnerEvent::terminalStatuses.contains(*status)) {
             co_await reload();
@@ -532,25 +598,60 @@ void BetaRunDetailModel::takeFrame(const JSONValue &payload)
     const std::optional<QString> data = payload["data"].string();
     if (!data || payload["data"].isArray() || payload["data"].isObject())
         return;
-    // Decoded on a pool thread; a newer frame makes an older one that is still decoding moot.
+    fit(data);
+}
+
+void BetaRunDetailModel::setFrameRoom(QSize room)
+{
+    if (room == m_frameRoom || room.isEmpty())
+        return;
+    m_frameRoom = room;
+    if (m_frame && !m_fitting)
+        fit(std::nullopt); // a job under way fits again for the new room when it lands
+}
+
+// Decodes a new frame (`base64`) or takes the current one, and scales it to the room, on a pool
+// thread: a smooth scale of a large frame takes longer than a frame's share of the main thread. A
+// newer frame makes an older one that is still decoding or scaling moot.
+void BetaRunDetailModel::fit(std::optional<QString> base64)
+{
     const quint64 generation = ++m_frameGeneration;
     m_newestFrame->store(generation);
-    auto decoded = std::make_shared<std::optional<QImage>>();
-    QFuture<void> decoding = QtConcurrent::run([decoded, text = *data, newest = m_newestFrame, generation] {
-        if (newest->load() == generation) // a flood decodes only the frames still newest
-            *decoded = BetaRunDetail::decodeFrame(text);
-    });
-    QPointer self(this);
-    const auto apply = [](QPointer<BetaRunDetailModel> self, QFuture<void> decoding, quint64 generation,
-                           std::shared_ptr<std::optional<QImage>> decoded) -> QCoro::Task<> {
-        co_await decoding;
-        if (!self || generation != self->m_frameGeneration || !*decoded)
-            co_return;
-        self->m_frame = std::move(**decoded);
-        self->m_frameAt = self->m_app.clock().now();
-        Q_EMIT self->frameChanged();
+    m_fitting = true;
+    struct Frame
+    {
+        std::optional<QImage> image;
+        QImage fitted;
     };
-    detach(apply(self, std::move(decoding), generation, std::move(decoded)));
+    auto out = std::make_shared<Frame>();
+    const bool fresh = base64.has_value();
+    QFuture<void> job
+        = QtConcurrent::run([out, text = std::move(base64), current = m_frame.value_or(QImage()),
+                                room = m_frameRoom, newest = m_newestFrame, generation] {
+              if (newest->load() != generation) // a flood decodes only the frames still newest
+                  return;
+              out->image = text ? BetaRunDetail::decodeFrame(*text) : std::optional(current);
+              if (out->image && newest->load() == generation)
+                  out->fitted = out->image->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+          });
+    const auto apply = [](QPointer<BetaRunDetailModel> self, QFuture<void> job, quint64 generation,
+                           std::shared_ptr<Frame> out, QSize room, bool fresh) -> QCoro::Task<> {
+        co_await job;
+        if (!self || generation != self->m_frameGeneration)
+            co_return;
+        self->m_fitting = false;
+        if (out->image && !out->fitted.isNull()) {
+            if (fresh) {
+                self->m_frame = std::move(out->image);
+                self->m_frameAt = self->m_app.clock().now();
+            }
+            self->m_fitted = std::move(out->fitted);
+            Q_EMIT self->frameChanged();
+        }
+        if (self->m_frame && room != self->m_frameRoom)
+            self->fit(std::nullopt);
+    };
+    detach(apply(QPointer(this), std::move(job), generation, std::move(out), m_frameRoom, fresh));
 }
 
 } // namespace Pelorin

@@ -3,12 +3,20 @@
 // newest browser frame and the findings table's filters, search and sort.
 //
 // Rules:
-// - The newest load started wins; a failed load keeps what is shown.
+// - The newest load started wins; a failed load keeps what is shown. A findings reply without a
+//   findings list is a failed load, not an empty run.
+// - At most findingsLimit findings are loaded; cutText() says so when the run has more.
+// - A filter or search that hides the selected finding moves the selection to the first finding
+//   shown, or clears it when none is.
 // - Events of other runs, or without a run id, change nothing. A terminal progress status reloads
 //   before the next event is read; dropped events reload once.
 // - Frames are decoded off the main thread with a size limit; only the newest one is kept, and a
 //   frame that is not Base64 or not an image changes nothing.
-// - A prompt made without the two-factor event counts from when the page first saw the run wait.
+// - While the run waits for a code there is always a prompt: one made without the two-factor event
+//   counts from when the page first saw the run wait, and one made after an accepted code from the
+//   moment it was accepted. A code's failure text goes once a code is accepted or the run moves on.
+// - Frames are also scaled to the room the view gives (setFrameRoom) off the main thread; a newer
+//   frame or room makes an older scaling moot.
 //
 // Main thread only. Signals fire on change.
 #include "BetaTesting/BetaFindingsModel.h"
@@ -67,6 +75,8 @@ struct EmptyTable
     friend bool operator==(const EmptyTable &, const EmptyTable &) = default;
 };
 EmptyTable emptyTable(const std::optional<BetaRun> &run, bool hasFindings, const QString &search);
+// BetaTesting::findingsCutText(), then "Filters and search apply to these."; empty when not cut.
+QString cutText(qsizetype loaded, qsizetype limit, qint64 total);
 // The findings table's columns; their sort keys are BetaRunDetailModel::SortKey values.
 QList<BetaFindingColumn> findingColumns();
 } // namespace BetaRunDetail
@@ -83,6 +93,8 @@ public:
         friend bool operator==(const SortRule &, const SortRule &) = default;
     };
     static constexpr qsizetype findingsLimit = 1000;
+    // The page's actions whose failure the action banner shows and whose Retry runs them again.
+    enum class Action { Stop, ExportMarkdown, SendCode };
 
     BetaRunDetailModel(AppModel &app, QString runId, std::optional<QString> selection = std::nullopt,
         QObject *parent = nullptr);
@@ -108,10 +120,18 @@ public:
     const std::optional<BetaTwoFAPrompt> &twoFA() const { return m_twoFA; }
     void clearTwoFA();
     const std::optional<QImage> &liveFrame() const { return m_frame; }
+    // The newest frame fitted into the room set last (240 × 260 until one is set).
+    const std::optional<QImage> &fittedFrame() const { return m_fitted; }
+    void setFrameRoom(QSize room);
     const std::optional<QDateTime> &liveFrameAt() const { return m_frameAt; }
     const JSONValue &liveInfo() const { return m_liveInfo; }
     const std::optional<QString> &actionError() const { return m_actionError; }
     void setActionError(std::optional<QString> text);
+    // The action whose failure actionError() tells; nothing once the banner is dismissed.
+    const std::optional<Action> &failedAction() const { return m_failedAction; }
+    // Runs the failed Stop or export again; a code is sent again by its panel, which holds it.
+    void retry();
+    QString cutText() const;
 
     const QString &severityFilter() const { return m_severity; }
     void setSeverityFilter(const QString &severity); // "all" or a severity word
@@ -149,6 +169,10 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeFrame(const JSONValue &payload);
+    void fit(std::optional<QString> base64);
+    void fail(Action action, QString text);
+    void followWaiting();
+    void followFilter();
     void setLoadState(LoadState state);
     bool keeps(const BetaFinding &f) const;
     bool less(const BetaFinding &a, const BetaFinding &b) const;
@@ -162,11 +186,16 @@ private:
     std::optional<QString> m_selection;
     std::optional<BetaTwoFAPrompt> m_twoFA;
     std::optional<QImage> m_frame;
+    std::optional<QImage> m_fitted;
+    QSize m_frameRoom { 240, 260 };
     std::optional<QDateTime> m_frameAt;
     quint64 m_frameGeneration = 0;
+    bool m_fitting = false; // the newest frame job has not landed yet
     std::shared_ptr<std::atomic<quint64>> m_newestFrame = std::make_shared<std::atomic<quint64>>(0);
     JSONValue m_liveInfo;
     std::optional<QString> m_actionError;
+    std::optional<Action> m_failedAction;
+    qsizetype m_loadedCount = 0; // findings the last load got, before live ones
     QString m_severity = QStringLiteral("all");
     QString m_review = QStringLiteral("all");
     QString m_search;

@@ -18,6 +18,7 @@
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
+#include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
@@ -161,7 +162,8 @@ public:
 
 // ---- two-factor panel ----
 
-BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget *parent)
+BetaTwoFAPanel::BetaTwoFAPanel(
+    BetaRunDetailModel &model, Clock &clock, RunnerSupervisor &supervisor, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_clock(clock)
@@ -171,11 +173,17 @@ BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
+    // Without a screenshot the image hides and takes no room.
+    m_screenshot = new ArtifactImage(supervisor, std::nullopt, 90);
+    m_screenshot->setObjectName(QStringLiteral("twoFAScreenshot"));
+    m_screenshot->setFixedWidth(140);
+    row->addWidget(m_screenshot, 0, Qt::AlignTop);
     m_icon = new QLabel;
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_ask = textLabel(QString(), 1.0, QFont::Medium);
+    m_ask->setObjectName(QStringLiteral("ask"));
     m_ask->setTextFormat(Qt::PlainText);
     m_countdown = textLabel(QString(), 0.85, QFont::Normal);
     m_countdown->setObjectName(QStringLiteral("countdown"));
@@ -187,6 +195,9 @@ BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget 
     m_code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_submit = new QPushButton(tr("Submit"));
     m_submit->setObjectName(QStringLiteral("submit"));
+    // Return on the button as in the field; not the whole window's, where the search field and a
+    // comment being typed keep their own Return.
+    m_submit->setDefault(true);
     connect(m_code, &QLineEdit::textChanged, this, &BetaTwoFAPanel::sync);
     connect(m_code, &QLineEdit::returnPressed, this, &BetaTwoFAPanel::submit);
     connect(m_submit, &QPushButton::clicked, this, &BetaTwoFAPanel::submit);
@@ -202,6 +213,13 @@ BetaTwoFAPanel::BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget 
     sync();
     restyle();
     connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaTwoFAPanel::restyle);
+}
+
+void BetaTwoFAPanel::begin()
+{
+    m_code->clear();
+    m_code->setFocus(Qt::OtherFocusReason);
+    sync();
 }
 
 // The tint and the colours of its texts, for the scheme in effect. A new style sheet also makes
@@ -225,6 +243,7 @@ void BetaTwoFAPanel::sync()
     const std::optional<BetaTwoFAPrompt> &prompt = m_model.twoFA();
     if (!prompt)
         return;
+    m_screenshot->setPath(prompt->screenshot);
     m_ask->setText(u"The webapp asked for a " + prompt->codeType + u" code.");
     const BetaRunDetail::Countdown countdown = BetaRunDetail::countdown(prompt->since, m_clock.now());
     m_countdown->setText(countdown.text);
@@ -284,12 +303,35 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     , m_title(std::move(title))
     , m_path(path)
     , m_model(new BetaRunDetailModel(app, std::move(runId), std::move(selection), this))
+    , m_rows(&m_model->findingsModel())
 {
     m_model->setSaveFile([this](const QByteArray &data, const QString &name) {
         return TestingDownload::save(this, data, name);
     });
+    QHBoxLayout *toolbar = buildToolbar();
+    m_runView = new QWidget;
+    auto *runColumn = new QVBoxLayout(m_runView);
+    runColumn->setContentsMargins(0, 0, 0, 0);
+    runColumn->setSpacing(0);
+    runColumn->addWidget(buildHeader());
+    runColumn->addWidget(separatorLine());
+    runColumn->addWidget(buildBody(), 1);
+    buildPage(toolbar);
 
-    // ---- toolbar ----
+    for (auto signal : { &BetaRunDetailModel::runChanged, &BetaRunDetailModel::loadStateChanged,
+             &BetaRunDetailModel::twoFAChanged, &BetaRunDetailModel::actionErrorChanged,
+             &BetaRunDetailModel::liveInfoChanged })
+        connect(m_model, signal, this, &BetaRunDetailView::sync);
+    connect(m_model, &BetaRunDetailModel::frameChanged, this, &BetaRunDetailView::syncFrame);
+    m_ticker = new ClockTicker(app.clock(), std::chrono::seconds(1), [this] { tick(); });
+    m_ticker->setParent(this);
+    sync();
+    syncDetail();
+}
+
+// The search, the two filters, Live View, Stop, Report, Refresh and More, and their shortcuts.
+QHBoxLayout *BetaRunDetailView::buildToolbar()
+{
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("search"));
     search->setPlaceholderText(tr("Filter findings"));
@@ -311,7 +353,7 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
         = betaToolButton(tr("Live View"), QStringLiteral("play.display"), QStringLiteral("liveView"));
     m_liveToggle->setCheckable(true);
     m_liveToggle->setToolTip(tr("Show the live browser view"));
-    m_liveToggle->setChecked(app.defaults().get(showLiveViewSetting));
+    m_liveToggle->setChecked(m_app.defaults().get(showLiveViewSetting));
     connect(m_liveToggle, &QToolButton::toggled, this, [this](bool on) {
         m_app.defaults().set(showLiveViewSetting, on);
         sync();
@@ -340,10 +382,13 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
         if (!m_stop->isHidden())
             m_stop->click();
     });
-    QHBoxLayout *toolbar = pageHeader(QString(), m_subtitle,
+    return pageHeader(QString(), m_subtitle,
         { search, severity, review, m_liveToggle, m_stop, m_report, m_refresh, m_more }, &m_heading);
+}
 
-    // ---- run header ----
+// The status row, the five count tiles, the two-factor panel and the banners.
+QWidget *BetaRunDetailView::buildHeader()
+{
     m_status = makeStatusBadge(QStringLiteral("pending"));
     m_phase = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_phase->setObjectName(QStringLiteral("phase"));
@@ -357,6 +402,36 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     statusRow->addWidget(m_phase);
     statusRow->addStretch(1);
     statusRow->addWidget(m_duration);
+    m_twoFA = new BetaTwoFAPanel(*m_model, m_app.clock(), m_app.supervisor());
+    m_twoFA->hide(); // until the run waits for a code
+    m_runError = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
+    m_runError->setObjectName(QStringLiteral("runError"));
+    m_loadError = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
+    m_loadError->setObjectName(QStringLiteral("loadError"));
+    m_loadError->setRetry([model = m_model] { model->refresh(); });
+    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
+    m_banner->setObjectName(QStringLiteral("actionError"));
+    m_banner->setRetry([this] {
+        if (m_model->failedAction() == BetaRunDetailModel::Action::SendCode)
+            m_twoFA->submit();
+        else
+            m_model->retry();
+    });
+    auto *header = new QWidget;
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(14, 14, 14, 14);
+    headerColumn->setSpacing(12);
+    headerColumn->addWidget(m_statusRow);
+    headerColumn->addWidget(buildTiles());
+    headerColumn->addWidget(m_twoFA);
+    headerColumn->addWidget(m_runError);
+    headerColumn->addWidget(m_loadError);
+    headerColumn->addWidget(m_banner);
+    return header;
+}
+
+QWidget *BetaRunDetailView::buildTiles()
+{
     auto *tiles = new QWidget;
     auto *tileGrid = new TileGridLayout(120, 12, tiles);
     tileGrid->setContentsMargins(0, 0, 0, 0);
@@ -374,23 +449,12 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
         m_tiles.append(tile);
         tileGrid->addWidget(tile);
     }
-    m_twoFA = new BetaTwoFAPanel(*m_model, app.clock());
-    m_runError = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
-    m_runError->setObjectName(QStringLiteral("runError"));
-    m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
-    m_banner->setObjectName(QStringLiteral("actionError"));
-    m_banner->setRetry([model = m_model] { model->setActionError(std::nullopt); });
-    auto *header = new QWidget;
-    auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(14, 14, 14, 14);
-    headerColumn->setSpacing(12);
-    headerColumn->addWidget(m_statusRow);
-    headerColumn->addWidget(tiles);
-    headerColumn->addWidget(m_twoFA);
-    headerColumn->addWidget(m_runError);
-    headerColumn->addWidget(m_banner);
+    return tiles;
+}
 
-    // ---- live view ----
+// The "Live" row with its age and links, over the newest frame or the mode's sentence.
+QWidget *BetaRunDetailView::buildLiveView()
+{
     m_live = new QWidget;
     m_live->setObjectName(QStringLiteral("live"));
     auto *liveColumn = new QVBoxLayout(m_live);
@@ -441,10 +505,42 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     liveColumn->addLayout(liveRow);
     liveColumn->addWidget(m_frame);
     liveColumn->addWidget(m_sentence);
-    m_liveDivider = separatorLine();
+    m_frame->installEventFilter(this);
+    return m_live;
+}
 
-    // ---- findings ----
-    m_rows = &m_model->findingsModel();
+// The live view and the findings table on the left, the selected finding's inspector on the right.
+QWidget *BetaRunDetailView::buildBody()
+{
+    auto *left = new QWidget;
+    left->setMinimumWidth(340);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    leftColumn->addWidget(buildLiveView());
+    m_liveDivider = separatorLine();
+    leftColumn->addWidget(m_liveDivider);
+    m_cutNotice = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_cutNotice->setObjectName(QStringLiteral("cutNotice"));
+    m_cutNotice->setTextFormat(Qt::PlainText);
+    m_cutNotice->setWordWrap(true);
+    m_cutNotice->setContentsMargins(10, 6, 10, 6);
+    m_cutNotice->hide();
+    leftColumn->addWidget(m_cutNotice);
+    leftColumn->addWidget(buildFindings(), 1);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(left);
+    split->addWidget(buildDetail());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 440, 600 });
+    return split;
+}
+
+// The findings table, its row menu and selection, under the message of an empty table.
+QWidget *BetaRunDetailView::buildFindings()
+{
     m_table = testingTable();
     m_table->setObjectName(QStringLiteral("findings"));
     m_table->setModel(m_rows);
@@ -484,49 +580,34 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
             m_model->setSelection(rows.first().data(TestingRoles::Id).toString());
     });
 
-    auto *left = new QWidget;
-    left->setMinimumWidth(340);
-    auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(0);
-    leftColumn->addWidget(m_live);
-    leftColumn->addWidget(m_liveDivider);
     QLabel *emptyTitle = nullptr;
     m_emptyTable = betaMessage(QStringLiteral("checkmark.seal"), emptyTitle, m_emptyText);
     m_emptyTable->setObjectName(QStringLiteral("emptyTable"));
     m_emptyTitle = emptyTitle;
     m_emptyIcon = m_emptyTable->findChild<QLabel *>();
-    auto *tableBox = overlaid(m_table, m_emptyTable);
-    leftColumn->addWidget(tableBox, 1);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaRunDetailView::syncEmpty);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &BetaRunDetailView::syncEmpty);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &BetaRunDetailView::syncEmpty);
 
-    // The inspector side: the selected finding, looked up by id, or the empty view.
+    return overlaid(m_table, m_emptyTable);
+}
+
+// The inspector side: the selected finding, looked up by id, or the empty view.
+QWidget *BetaRunDetailView::buildDetail()
+{
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);
     m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"),
         tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
     m_detail->addWidget(m_noSelection);
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    split->addWidget(left);
-    split->addWidget(m_detail);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ 440, 600 });
     connect(m_model, &BetaRunDetailModel::selectionChanged, this, &BetaRunDetailView::syncDetail);
     connect(m_model, &BetaRunDetailModel::findingsChanged, this, &BetaRunDetailView::syncDetail);
+    return m_detail;
+}
 
-    m_runView = new QWidget;
-    auto *runColumn = new QVBoxLayout(m_runView);
-    runColumn->setContentsMargins(0, 0, 0, 0);
-    runColumn->setSpacing(0);
-    runColumn->addWidget(header);
-    runColumn->addWidget(separatorLine());
-    runColumn->addWidget(split, 1);
-
-    // ---- what the page shows ----
+// The toolbar over the spinner, the failure view or the run, and the toast.
+void BetaRunDetailView::buildPage(QHBoxLayout *toolbar)
+{
     m_spinner = new QWidget;
     auto *spinnerBox = new QVBoxLayout(m_spinner);
     spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
@@ -550,16 +631,6 @@ BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional
     layout->addWidget(toolbarBox);
     layout->addWidget(m_content, 1);
     new TestingToast(m_model->toast(), this);
-
-    for (auto signal : { &BetaRunDetailModel::runChanged, &BetaRunDetailModel::loadStateChanged,
-             &BetaRunDetailModel::twoFAChanged, &BetaRunDetailModel::actionErrorChanged,
-             &BetaRunDetailModel::liveInfoChanged })
-        connect(m_model, signal, this, &BetaRunDetailView::sync);
-    connect(m_model, &BetaRunDetailModel::frameChanged, this, &BetaRunDetailView::syncFrame);
-    m_ticker = new ClockTicker(app.clock(), std::chrono::seconds(1), [this] { tick(); });
-    m_ticker->setParent(this);
-    sync();
-    syncDetail();
 }
 
 BetaRunDetailView::~BetaRunDetailView() = default;
@@ -721,9 +792,18 @@ void BetaRunDetailView::sync()
                 content.detail = QString::number(run->interactionsTested) + tr(" interactions");
             m_tiles[i]->setContent(std::move(content));
         }
-        m_twoFA->setVisible(run->status == u"twofa_pending");
+        const bool waits = run->status == u"twofa_pending";
+        const bool appears = waits && m_twoFA->isHidden();
+        m_twoFA->setVisible(waits);
+        if (appears)
+            m_twoFA->begin();
         m_runError->setMessage(run->error.value_or(QString()));
         m_runError->setVisible(run->error && !run->error->isEmpty());
+        // A failed reload keeps the run on screen, and says so.
+        m_loadError->setMessage(m_model->loadState().message);
+        m_loadError->setVisible(m_model->loadState().isFailed());
+        m_cutNotice->setText(m_model->cutText());
+        m_cutNotice->setVisible(!m_cutNotice->text().isEmpty());
     }
     m_banner->setMessage(m_model->actionError().value_or(QString()));
     m_banner->setVisible(m_model->actionError().has_value());
@@ -776,13 +856,18 @@ void BetaRunDetailView::syncDetail()
 
 void BetaRunDetailView::syncFrame()
 {
-    if (const std::optional<QImage> &frame = m_model->liveFrame()) {
-        const QSize room(std::max(m_frame->width(), 240), 260);
-        m_frame->setPixmap(
-            QPixmap::fromImage(frame->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    // The model has fitted the frame into the label's room off the main thread.
+    if (const std::optional<QImage> &fitted = m_model->fittedFrame())
+        m_frame->setPixmap(QPixmap::fromImage(*fitted));
     syncLive();
     tick();
+}
+
+bool BetaRunDetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && event->type() == QEvent::Resize)
+        m_model->setFrameRoom(QSize(std::max(m_frame->width(), 240), 260));
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Pelorin

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,6 +21,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class ArtifactImage;
 class BetaFindingInspector;
 class BetaFindingsModel;
 class BetaRunDetailModel;
@@ -30,25 +32,33 @@ class ClockTicker;
 class ErrorBanner;
 class NavPath;
 class RefreshButton;
+class RunnerSupervisor;
 
-// Asks for the code the webapp wants, with the time left to give it.
+// Asks for the code the webapp wants, beside the asking page's screenshot when there is one, with
+// the time left to give it. Submit is the panel's default button.
 class BetaTwoFAPanel : public QWidget
 {
     Q_OBJECT
 public:
-    BetaTwoFAPanel(BetaRunDetailModel &model, Clock &clock, QWidget *parent = nullptr);
+    BetaTwoFAPanel(
+        BetaRunDetailModel &model, Clock &clock, RunnerSupervisor &supervisor, QWidget *parent = nullptr);
 
     QLineEdit *codeField() const { return m_code; }
     QPushButton *submitButton() const { return m_submit; }
     QLabel *countdownLabel() const { return m_countdown; }
+    ArtifactImage *screenshot() const { return m_screenshot; }
     void sync();
+    // As a new panel: an empty field with the keyboard focus. For each time the run starts waiting.
+    void begin();
+    // Posts the field's code, when Submit is enabled.
+    void submit();
 
 private:
-    void submit();
     void restyle();
 
     BetaRunDetailModel &m_model;
     Clock &m_clock;
+    ArtifactImage *m_screenshot;
     QLabel *m_icon;
     QLabel *m_ask;
     QLabel *m_countdown;
@@ -94,6 +104,8 @@ public:
     QStackedWidget *detail() const { return m_detail; }
     ErrorBanner *runErrorBanner() const { return m_runError; }
     ErrorBanner *actionBanner() const { return m_banner; }
+    ErrorBanner *loadErrorBanner() const { return m_loadError; }
+    QLabel *cutNotice() const { return m_cutNotice; }
     // The More menu as it stands now; the caller owns it.
     QMenu *makeMoreMenu();
     // The menu of a finding's row; empty for an id no longer among the findings.
@@ -104,8 +116,17 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QHBoxLayout *buildToolbar();
+    QWidget *buildHeader();
+    QWidget *buildTiles();
+    QWidget *buildLiveView();
+    QWidget *buildBody();
+    QWidget *buildFindings();
+    QWidget *buildDetail();
+    void buildPage(QHBoxLayout *toolbar);
     void sync();
     void syncFrame();
     void syncDetail();
@@ -147,6 +168,8 @@ private:
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_runError = nullptr;
     ErrorBanner *m_banner = nullptr;
+    ErrorBanner *m_loadError = nullptr;
+    QLabel *m_cutNotice = nullptr;
     BetaTwoFAPanel *m_twoFA = nullptr;
     QTableView *m_table = nullptr;
     QStackedWidget *m_detail = nullptr;

@@ -5,6 +5,7 @@
 #include "Shared/TitleCase.h"
 
 #include <QHashFunctions>
+#include <QLocale>
 #include <QUrl>
 #include <QUuid>
 
@@ -113,6 +114,15 @@ QMap<QString, QString> BetaTesting::stringMap(const JSONValue &json)
             map.insert(member.first, *value);
     }
     return map;
+}
+
+QString BetaTesting::findingsCutText(qsizetype loaded, qsizetype limit, qint64 total)
+{
+    if (loaded < limit || total == loaded)
+        return {};
+    const QLocale locale;
+    const QString of = total > loaded ? u" of " + locale.toString(total) : QString();
+    return u"Showing the first " + locale.toString(qint64(loaded)) + of + u" findings";
 }
 
 // ---- webapp ----

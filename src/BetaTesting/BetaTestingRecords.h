@@ -32,6 +32,10 @@ QDateTime distantPast();
 QString newId();
 // The members of an object that have a text form; nothing for anything else.
 QMap<QString, QString> stringMap(const JSONValue &json);
+// "Showing the first 1,000 of 3,000 findings" when a findings load that asked for at most `limit`
+// got that many and the run counts `total` ("of" only when it counts more: a count below the limit
+// is stale); empty when nothing was cut.
+QString findingsCutText(qsizetype loaded, qsizetype limit, qint64 total);
 } // namespace BetaTesting
 
 struct BetaProject

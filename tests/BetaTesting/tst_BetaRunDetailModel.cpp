@@ -88,16 +88,35 @@ private Q_SLOTS:
     {
         RunReady f;
         f.actions.insert(runKey, FakeResponse::json("[]"));
-        f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":{"id":"x"}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->run()->status, u"pending"_s);
-        QVERIFY(f.page->findings().isEmpty());
-        QCOMPARE(f.page->selection(), u"crit"_s); // kept
+        QCOMPARE(f.page->findings().size(), 3);
 
         f.actions.insert(findingsKey, FakeResponse::json(R"({"error":"gone"})", 500));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
         QVERIFY(f.page->run().has_value());
+    }
+
+    // A list the tiles count is never shown as "No findings": a reply without one fails the load.
+    void findingsReplyWithoutAListFailsTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("an object") << QByteArray(R"({"findings":{"id":"x"}})");
+        QTest::newRow("no member") << QByteArray(R"({"items":[]})");
+        QTest::newRow("not an object") << QByteArray("[]");
+    }
+    void findingsReplyWithoutAListFailsTheLoad()
+    {
+        QFETCH(QByteArray, reply);
+        RunReady f;
+        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed"}})"));
+        f.actions.insert(findingsKey, FakeResponse::json(reply));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner didn't return the run's findings."_s));
+        QCOMPARE(f.page->findings().size(), 3); // what was shown stays, with its run
+        QCOMPARE(f.page->run()->status, u"running"_s);
+        QCOMPARE(f.page->selection(), u"crit"_s);
     }
 
     void newestLoadWins()
@@ -181,6 +200,98 @@ private Q_SLOTS:
         QVERIFY(!BetaRunDetail::decodeFrame(pngBase64().insert(8, u'\n')));
     }
 
+    // The panel shows while the run waits; a progress event alone gives it its prompt.
+    void progressIntoWaitingGivesAPromptFromWhenItWasSeen()
+    {
+        RunReady f;
+        f.clock.advance(42000);
+        const QDateTime seen = f.clock.now();
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"twofa_pending"})"));
+        QTRY_VERIFY(f.page->twoFA().has_value());
+        QCOMPARE(*f.page->twoFA(), (BetaTwoFAPrompt { u"verification"_s, std::nullopt, seen }));
+        f.clock.advance(5000);
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"twofa_pending","pagesVisited":4})"));
+        QTRY_COMPARE(f.page->run()->pagesVisited, 4);
+        QCOMPARE(f.page->twoFA()->since, seen);
+    }
+
+    void acceptedCodeWhileTheRunStillWaitsGivesAFreshPrompt()
+    {
+        RunReady f("twofa_pending");
+        f.pushEvent(runEvent("beta_test_2fa_required", R"({"codeType":"sms","screenshotPath":"a.png"})"));
+        QTRY_COMPARE(f.page->twoFA()->codeType, u"sms"_s);
+        f.clock.advance(200000);
+        QVERIFY(QCoro::waitFor(f.page->sendCode(u"1"_s)));
+        QCOMPARE(f.page->twoFA(), (BetaTwoFAPrompt { u"verification"_s, std::nullopt, f.clock.now() }));
+    }
+
+    // A code's failure is about the code: it goes when one is taken or the run stops waiting.
+    void codeFailureGoesOnceACodeIsAcceptedOrTheRunMovesOn_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a code accepted") << true;
+        QTest::newRow("the run moves on") << false;
+    }
+    void codeFailureGoesOnceACodeIsAcceptedOrTheRunMovesOn()
+    {
+        QFETCH(bool, accepted);
+        RunReady f("twofa_pending");
+        const QString post = u"POST /api/beta-testing/runs/r%2F1/provide-2fa"_s;
+        f.actions.insert(post, FakeResponse::json(R"({"error":"The code was not accepted."})", 400));
+        QVERIFY(!QCoro::waitFor(f.page->sendCode(u"1"_s)));
+        QCOMPARE(f.page->actionError(), u"The code was not accepted."_s);
+        QCOMPARE(f.page->failedAction(), BetaRunDetailModel::Action::SendCode);
+        if (accepted) {
+            f.actions.insert(post, FakeResponse::json("{}"));
+            QVERIFY(QCoro::waitFor(f.page->sendCode(u"2"_s)));
+        } else {
+            f.pushEvent(runEvent("beta_test_progress", R"({"status":"running"})"));
+        }
+        QTRY_COMPARE(f.page->actionError(), std::nullopt);
+        QCOMPARE(f.page->failedAction(), std::nullopt);
+    }
+
+    void otherFailuresStayWhenTheRunMovesOn()
+    {
+        RunReady f("twofa_pending");
+        f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/stop"_s,
+            FakeResponse::json(R"({"error":"Not running"})", 409));
+        QCoro::waitFor(f.page->stop());
+        f.pushEvent(runEvent("beta_test_progress", R"({"status":"running","pagesVisited":2})"));
+        QTRY_COMPARE(f.page->run()->pagesVisited, 2);
+        QCOMPARE(f.page->actionError(), u"Not running"_s);
+    }
+
+    // Retry runs the action that failed again, and the banner goes while it does.
+    void retryRunsTheFailedActionAgain_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("stop") << u"POST /api/beta-testing/runs/r%2F1/stop"_s << u"Not running"_s;
+        QTest::newRow("export") << u"GET /api/beta-testing/runs/r%2F1/export/markdown"_s
+                                << u"No report yet"_s;
+    }
+    void retryRunsTheFailedActionAgain()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, failure);
+        RunReady f;
+        f.page->setSaveFile(
+            [](const QByteArray &, const QString &) -> std::expected<bool, QString> { return true; });
+        f.actions.insert(key, FakeResponse::json(R"({"error":")" + failure.toUtf8() + R"("})", 409));
+        if (key.contains(u"stop"_s))
+            QCoro::waitFor(f.page->stop());
+        else
+            QCoro::waitFor(f.page->exportMarkdown());
+        QCOMPARE(f.page->actionError(), failure);
+        f.actions.insert(key, FakeResponse::text("ok"));
+        f.page->retry();
+        QCOMPARE(f.page->actionError(), std::nullopt);
+        const QStringList parts = key.split(u' ');
+        QTRY_COMPARE(f.count(parts[0].toLatin1(), parts[1].toLatin1()), 2);
+        QTRY_COMPARE(f.page->actionError(), std::nullopt);
+    }
+
     void twoFactorRunFoundByLoadGetsAPromptOnce()
     {
         RunReady f("twofa_pending");
@@ -210,6 +321,66 @@ private Q_SLOTS:
         QVERIFY(f.page->visible().isEmpty());
         f.page->setSearch(u"broken_link"_s);
         QCOMPARE(Test::idsOf(f.page->visible()), QStringList { u"crit"_s });
+    }
+
+    // The inspector shows the selection, so a filter that hides it moves it to the first row shown.
+    void selectionFollowsTheFilters()
+    {
+        RunReady f;
+        QCOMPARE(f.page->selection(), u"crit"_s);
+        f.page->setSeverityFilter(u"low"_s);
+        QCOMPARE(f.page->selection(), u"low"_s);
+        f.page->setSeverityFilter(u"all"_s); // still shown: kept
+        QCOMPARE(f.page->selection(), u"low"_s);
+        f.page->setSearch(u"zzz"_s);
+        QCOMPARE(f.page->selection(), std::nullopt);
+        f.page->setSearch(QString());
+        QCOMPARE(f.page->selection(), u"crit"_s);
+        f.page->setReviewFilter(u"0"_s);
+        QCOMPARE(f.page->selection(), u"crit"_s);
+        f.page->setSelection(u"cap"_s);
+        f.page->setReviewFilter(u"-1"_s);
+        QCOMPARE(f.page->selection(), u"low"_s);
+    }
+
+    void cutText_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        const QLocale locale;
+        const QString first = u"Showing the first "_s + locale.toString(1000);
+        QTest::newRow("under the limit") << 999 << qint64(3000) << QString();
+        QTest::newRow("all there") << 1000 << qint64(1000) << QString();
+        QTest::newRow("cut") << 1000 << qint64(3000)
+                             << first + u" of "_s + locale.toString(3000) + u" findings"_s;
+        QTest::newRow("cut, the count stale") << 1000 << qint64(0) << first + u" findings"_s;
+    }
+    void cutText()
+    {
+        QFETCH(int, loaded);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(BetaTesting::findingsCutText(loaded, 1000, total), text);
+        // The run page's line says what its filters work on.
+        QCOMPARE(BetaRunDetail::cutText(loaded, 1000, total),
+            text.isEmpty() ? text : text + u". Filters and search apply to these."_s);
+    }
+
+    void aRunWithMoreFindingsThanTheLimitSaysSo()
+    {
+        RunReady f;
+        QByteArray list = "[";
+        for (int i = 0; i < BetaRunDetailModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
+        f.actions.insert(findingsKey, FakeResponse::json("{\"findings\":" + list + "]}"));
+        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":3000}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->cutText(), BetaRunDetail::cutText(1000, 1000, 3000));
+        QVERIFY(!f.page->cutText().isEmpty());
+        f.actions.insert(findingsKey, FakeResponse::json(findingsReply));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->cutText(), QString());
     }
 
     void failedStopSaysWhyAndStillReloads()
@@ -253,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(f.page->sendCode(u" 123 456\t"_s)));
         QCOMPARE(f.runner.lastRequest().rawPath, QByteArray("/api/beta-testing/runs/r%2F1/provide-2fa"));
         QCOMPARE(Test::json(f.runner.lastRequest().body)["code"], JSONValue(u"123 456"_s));
-        QVERIFY(!f.page->twoFA());
+        QCOMPARE(f.page->twoFA()->since, f.clock.now()); // still waiting: a fresh prompt
 
         f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/provide-2fa"_s, FakeResponse::json("{}", 404));
         QVERIFY(!QCoro::waitFor(f.page->sendCode(u"1"_s)));

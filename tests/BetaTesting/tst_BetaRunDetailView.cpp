@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
 #include "TextContrast.h"
+#include "Widgets/ArtifactImage.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -230,6 +232,134 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
         f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"running"})");
         QTRY_VERIFY(f.view->twoFAPanel()->isHidden());
+    }
+
+    // The panel comes with an empty field that has the keyboard focus, the asking page's screenshot
+    // when there is one, and Submit as its default button; a code taken while the run still waits
+    // leaves a fresh prompt that counts down.
+    void codePanelAsksWithTheScreenshotAndTakesTheFocus()
+    {
+        RunPage f;
+        QTRY_VERIFY(f.view->model().run().has_value());
+        BetaTwoFAPanel *panel = f.view->twoFAPanel();
+        QVERIFY(panel->isHidden());
+        f.clock.advance(7000);
+        f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"twofa_pending"})");
+        QTRY_VERIFY(panel->isVisible());
+        const auto ask = [panel] { return panel->findChild<QLabel *>(u"ask"_s)->text(); };
+        QCOMPARE(ask(), u"The webapp asked for a verification code."_s);
+        QCOMPARE(panel->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
+        QVERIFY(panel->screenshot()->isHidden());
+        QCOMPARE(f.view->focusWidget(), panel->codeField());
+        QVERIFY(panel->submitButton()->isDefault());
+
+        f.pushEvent(
+            R"({"type":"beta_test_2fa_required","runId":"r1","codeType":"email","screenshotPath":"shots/2fa.png"})");
+        QTRY_VERIFY(panel->screenshot()->isVisible());
+        QCOMPARE(ask(), u"The webapp asked for a email code."_s);
+        QCOMPARE(panel->screenshot()->model().path(), u"shots/2fa.png"_s);
+        QCOMPARE(panel->screenshot()->width(), 140);
+        QVERIFY(panel->screenshot()->height() <= 90);
+        Test::saveShot(*f.view, u"beta-run-2fa-screenshot"_s);
+
+        f.actions.insert(u"POST /api/beta-testing/runs/r1/provide-2fa"_s, FakeResponse::json("{}"));
+        QTest::keyClicks(panel->codeField(), u"123456"_s);
+        f.clock.advance(100000);
+        QTest::keyClick(panel->codeField(), Qt::Key_Return);
+        QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
+        QVERIFY(panel->isVisible()); // the run still waits
+        QVERIFY(panel->codeField()->text().isEmpty());
+        QVERIFY(panel->screenshot()->isHidden());
+        QCOMPARE(ask(), u"The webapp asked for a verification code."_s);
+        QCOMPARE(panel->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
+        f.clock.advance(1000);
+        QTRY_COMPARE(panel->countdownLabel()->text(), u"The run waits 4:59 more, then fails."_s);
+    }
+
+    void bannerRetrySendsTheCodeAgain()
+    {
+        RunPage f(runReply("twofa_pending"));
+        BetaTwoFAPanel *panel = f.view->twoFAPanel();
+        QTRY_VERIFY(panel->isVisible());
+        const QString post = u"POST /api/beta-testing/runs/r1/provide-2fa"_s;
+        f.actions.insert(post, FakeResponse::json(R"({"error":"The code was not accepted."})", 400));
+        panel->codeField()->setText(u"999"_s);
+        panel->submitButton()->click();
+        QTRY_VERIFY(f.view->actionBanner()->isVisible());
+        QCOMPARE(f.view->actionBanner()->message(), u"The code was not accepted."_s);
+        QCOMPARE(panel->codeField()->text(), u"999"_s);
+        f.actions.insert(post, FakeResponse::json("{}"));
+        f.view->actionBanner()->retryButton()->click();
+        QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
+        QCOMPARE(f.count("POST", "/api/beta-testing/runs/r1/provide-2fa"), 2);
+        QVERIFY(f.view->actionBanner()->isHidden());
+    }
+
+    void findingsOfTheWrongShapeFailTheLoad()
+    {
+        // Before a run is shown, the failure view says why; with one, a banner does, and retries.
+        RunPage first;
+        first.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json("{}"));
+        first.view = std::make_unique<BetaRunDetailView>(*first.model, u"r1"_s, std::nullopt);
+        first.view->show();
+        QTRY_COMPARE(first.view->content()->currentIndex(), 1);
+        QCOMPARE(first.view->content()->currentWidget()->findChild<QLabel *>(u"emptyText"_s)->text(),
+            u"The runner didn't return the run's findings."_s);
+
+        RunPage f;
+        QTRY_VERIFY(f.view->inspector());
+        QVERIFY(f.view->loadErrorBanner()->isHidden());
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":"a"})"));
+        f.view->model().refresh();
+        QTRY_VERIFY(f.view->loadErrorBanner()->isVisible());
+        QCOMPARE(f.view->table()->model()->rowCount(), 1); // what was shown stays
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.view->loadErrorBanner()->retryButton()->click();
+        QTRY_COMPARE(f.view->table()->model()->rowCount(), 0);
+        QVERIFY(f.view->loadErrorBanner()->isHidden());
+    }
+
+    void aCutListSaysSoAndTheDetailFollowsTheFilters()
+    {
+        QByteArray list;
+        for (int i = 0; i < BetaRunDetailModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\",\"severity\":\""
+                + (i % 5 ? "high" : "low") + "\"}";
+        RunPage f(runReply("completed", R"(,"findingsCount":3000)"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json("{\"findings\":[" + list + "]}"));
+        QCoro::waitFor(f.view->model().reload());
+        QVERIFY(f.view->cutNotice()->isVisible());
+        QCOMPARE(f.view->cutNotice()->text(), BetaRunDetail::cutText(1000, 1000, 3000));
+        QTRY_VERIFY(f.view->inspector());
+        QCOMPARE(f.view->detail()->currentWidget(), f.view->inspector());
+        f.view->model().setSeverityFilter(u"low"_s);
+        QVERIFY(f.view->cutNotice()->isVisible()); // the filter works on the first 1,000
+        QCOMPARE(f.view->table()->model()->rowCount(), 200);
+        f.view->model().setSearch(u"nothing like it"_s);
+        QVERIFY(f.view->detail()->currentWidget() != f.view->inspector());
+    }
+
+    // The frame is scaled to the label's room when it comes and again when the room changes.
+    void frameIsFittedToTheRoomItHas()
+    {
+        RunPage f;
+        QTRY_VERIFY(f.view->liveView()->isVisible());
+        f.pushEvent(
+            R"({"type":"beta_test_screenshot","runId":"r1","data":")" + jpegBase64().toLatin1() + R"("})");
+        QLabel *frame = f.view->frameLabel();
+        const auto fitted = [frame] {
+            return QSize(8, 5).scaled(QSize(std::max(frame->width(), 240), 260), Qt::KeepAspectRatio);
+        };
+        QTRY_VERIFY(frame->isVisible());
+        QTRY_COMPARE(frame->pixmap().size(), fitted());
+        const int before = frame->width();
+        auto *split = f.view->findChild<QSplitter *>();
+        split->setSizes({ 300, 980 });
+        QTRY_VERIFY(frame->width() < before);
+        QTRY_COMPARE(frame->pixmap().size(), fitted());
     }
 
     void findingsTableTexts()
