@@ -275,6 +275,13 @@ void BetaReportModel::clearError()
     Q_EMIT errorChanged();
 }
 
+QString BetaReportModel::cutText() const
+{
+    const QString cut
+        = BetaTesting::findingsCutText(findings().size(), findingsLimit, m_run ? m_run->findingsCount : 0);
+    return cut.isEmpty() ? cut : cut + u". The list covers these only.";
+}
+
 // ---- loading ----
 
 void BetaReportModel::refresh()

@@ -108,6 +108,9 @@ public:
     void setShowFalsePositives(bool show);
     // The findings without false positives unless shown, stably sorted by `findingSort`.
     QList<BetaFinding> shownFindings() const;
+    // "Showing the first 1,000 of 3,000 findings. The list covers these only." when the findings
+    // limit cut the list; empty otherwise.
+    QString cutText() const;
     // The selected finding in the whole list, shown or not; nothing when gone.
     const BetaFinding *selectedFindingRecord() const;
     // Edits the finding of `id` in place; false when it is gone.

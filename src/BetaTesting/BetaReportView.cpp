@@ -217,6 +217,18 @@ QWidget *BetaReportView::findingsTab()
     boxRow->addWidget(m_falsePositives);
     boxRow->addStretch(1);
     tableLayout->addLayout(boxRow);
+    QLabel *cut = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    cut->setObjectName(QStringLiteral("cutNotice"));
+    cut->setTextFormat(Qt::PlainText);
+    cut->setWordWrap(true);
+    cut->setContentsMargins(8, 0, 8, 8);
+    const auto showCut = [this, cut] {
+        cut->setText(m_model->cutText());
+        cut->setVisible(!cut->text().isEmpty());
+    };
+    showCut();
+    connect(m_model, &BetaReportModel::runChanged, cut, showCut);
+    tableLayout->addWidget(cut);
 
     m_table = testingTable();
     m_table->setObjectName(QStringLiteral("findings"));

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -88,6 +89,24 @@ QList<BetaRun> BetaRunCompareModel::finishedRuns() const
         if (finishedStatuses().contains(run.status))
             list.append(run);
     return list;
+}
+
+QString BetaRunCompareModel::cutText() const
+{
+    const auto cut = [this](const std::optional<QString> &id, const QList<BetaFinding> &list) {
+        const auto run = std::find_if(
+            m_runs.begin(), m_runs.end(), [&id](const BetaRun &r) { return id && r.id == *id; });
+        return BetaTesting::findingsCutText(
+            list.size(), findingsLimit, run != m_runs.end() ? run->findingsCount : 0);
+    };
+    QStringList sides;
+    if (const QString a = cut(m_runA, m_a); !a.isEmpty())
+        sides.append(a + u" of the earlier run");
+    if (const QString b = cut(m_runB, m_b); !b.isEmpty())
+        sides.append(b + u" of the later run");
+    if (sides.isEmpty())
+        return {};
+    return sides.join(u"; ") + u". New, fixed and persisting compare these only.";
 }
 
 void BetaRunCompareModel::setRunA(std::optional<QString> id)

@@ -56,6 +56,9 @@ public:
     const QList<BetaFinding> &a() const { return m_a; }
     const QList<BetaFinding> &b() const { return m_b; }
     Split split() const { return split(m_a, m_b); }
+    // Which side the findings limit cut, by the runs' own counts, and that the split covers only what
+    // was loaded; empty when neither was cut.
+    QString cutText() const;
     const LoadState &loadState() const { return m_state; }
     bool isLoadingRuns() const { return m_loadRuns.isRunning(); }
 

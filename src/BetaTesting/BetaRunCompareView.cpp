@@ -179,6 +179,13 @@ void BetaRunCompareView::sync()
     counts->addWidget(countTile(tr("Persisting"), int(split.persisting.size()), NamedColor::Secondary));
     counts->addStretch(1);
     column->addLayout(counts);
+    if (const QString cut = m_model->cutText(); !cut.isEmpty()) {
+        QLabel *notice = textLabel(cut, 0.85, QFont::Normal, Theme::secondaryLabel());
+        notice->setObjectName(QStringLiteral("cutNotice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        column->addWidget(notice);
+    }
     auto *pair = new QWidget;
     auto *row = new AdaptiveRowLayout(760, 16, pair);
     row->addWidget(

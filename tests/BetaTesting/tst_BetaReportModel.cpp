@@ -389,6 +389,22 @@ private Q_SLOTS:
         QVERIFY(!f.page->selectedFindingRecord());
     }
 
+    void aCutListSaysSo()
+    {
+        ReportReady f;
+        QByteArray list;
+        for (int i = 0; i < BetaReportModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
+        f.actions.insert(reportFindingsKey, FakeResponse::json("{\"findings\":[" + list + "]}"));
+        f.actions.insert(reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":3000}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->cutText(),
+            BetaTesting::findingsCutText(1000, 1000, 3000) + u". The list covers these only."_s);
+        f.actions.insert(reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":1000}})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->cutText(), QString());
+    }
+
     void tabsAndSubtitle()
     {
         QStringList labels;

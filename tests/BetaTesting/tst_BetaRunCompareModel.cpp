@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requests().size(), sent);
     }
 
+    // "Fixed" read from a cut list would name findings that are only past the limit.
+    void aCutSideIsNamed()
+    {
+        const QByteArray runs = R"({"runs":[
+          {"id":"r1","status":"completed","startedAt":"2026-01-01T00:00:00Z","findingsCount":1500},
+          {"id":"r3","status":"completed","startedAt":"2026-03-01T00:00:00Z","findingsCount":1000}]})";
+        CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s), runs);
+        QByteArray list;
+        for (int i = 0; i < BetaRunCompareModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
+        const FakeResponse full = FakeResponse::json("{\"findings\":[" + list + "]}");
+        f.actions.insert(compareFindingsKey(u"r1"_s), full);
+        f.actions.insert(compareFindingsKey(u"r3"_s), full);
+        f.appear();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.pane->cutText(),
+            BetaTesting::findingsCutText(1000, 1000, 1500)
+                + u" of the earlier run. New, fixed and persisting compare these only."_s);
+        f.pane->swap();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QVERIFY(f.pane->cutText().endsWith(
+            u" of the later run. New, fixed and persisting compare these only."_s));
+        f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(R"({"findings":[]})"));
+        f.pane->swap();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.pane->cutText(), QString());
+    }
+
     void failuresNameTheirSideAndKeepTheLists_data()
     {
         QTest::addColumn<int>("statusA");
