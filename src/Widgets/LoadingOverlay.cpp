@@ -1,6 +1,6 @@
 #include "Widgets/LoadingOverlay.h"
 
-#include "Widgets/Icons.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Theme.h"
 
 #include <QGridLayout>
@@ -12,43 +12,31 @@
 
 namespace Pelorin {
 
+namespace {
+
+// The failure page is the one empty-state view.
+EmptyState *failureView(QWidget *failure)
+{
+    return static_cast<EmptyState *>(failure);
+}
+
+} // namespace
+
 LoadingOverlay::LoadingOverlay(Mode mode, std::function<void()> retry, QWidget *empty, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_stack(new QStackedLayout(this))
     , m_spinner(new BusyIndicator(32))
-    , m_failure(new QWidget)
-    , m_message(new QLabel)
-    , m_tryAgain(new QPushButton(tr("Try Again")))
+    , m_failure(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load")))
+    , m_message(failureView(m_failure)->messageLabel())
+    , m_tryAgain(failureView(m_failure)->actionButton())
     , m_empty(empty ? empty : new QWidget)
 {
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
 
-    auto *failure = new QVBoxLayout(m_failure);
-    failure->setSpacing(8);
-    failure->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    auto *title = new QLabel(tr("Couldn't load"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setForegroundRole(QPalette::PlaceholderText);
-    failure->addWidget(icon, 0, Qt::AlignHCenter);
-    failure->addWidget(title, 0, Qt::AlignHCenter);
-    // Across the overlay's width: a wrapping label placed by its alignment is sized for its own
-    // width hint and cuts the lines it then wraps.
-    failure->addWidget(m_message);
-    failure->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    failure->addStretch(1);
-    connect(m_tryAgain, &QPushButton::clicked, this, [retry = std::move(retry)] {
+    failureView(m_failure)->setAction(tr("Try Again"), [retry = std::move(retry)] {
         if (retry)
             retry();
     });
@@ -73,7 +61,7 @@ void LoadingOverlay::setState(const LoadState &state, bool isEmpty)
     else if (isEmpty && state.kind == K::Loaded)
         showing = Showing::Empty;
     m_showing = showing;
-    m_message->setText(state.kind == K::Failed ? state.message : QString());
+    failureView(m_failure)->setMessage(state.kind == K::Failed ? state.message : QString());
     m_stack->setCurrentIndex(int(showing));
     // Showing nothing lets clicks reach the page beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents, showing == Showing::Nothing);

@@ -1,0 +1,69 @@
+#pragma once
+// What a pane shows when it has nothing to show or could not load: a large symbol over a title, a
+// wrapped message and an optional action button, centred in a column of at most `maxColumnWidth`.
+// Texts are plain text, so an error message from outside shows as written.
+//
+// The title and message wrap across the column's whole width, and the widget asks for the height its
+// texts take at the width it is given (sizeHint(), minimumSizeHint() and heightForWidth() agree), so a
+// parent that does not ask heightForWidth — a splitter, a stack page, a scroll area's column — still
+// gives it every line. Setting a text any time after it is shown relays it out.
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace Pelorin {
+
+class EmptyState : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maxColumnWidth = 460;
+    static constexpr int symbolSize = 40;
+
+    explicit EmptyState(QWidget *parent = nullptr);
+    EmptyState(
+        const QString &symbol, const QString &title, const QString &message = {}, QWidget *parent = nullptr);
+
+    // Any of the three may change at any time; an empty message hides its line.
+    void set(const QString &symbol, const QString &title, const QString &message = {});
+    void setSymbol(const QString &symbol);
+    void setTitle(const QString &title);
+    void setMessage(const QString &message);
+    // The button's text and what it does; an empty text hides the button.
+    void setAction(const QString &text, std::function<void()> action);
+
+    QString symbol() const { return m_symbol; }
+    QString title() const;
+    QString message() const; // empty while hidden
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *messageLabel() const { return m_message; }
+    QPushButton *actionButton() const { return m_action; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyScheme();
+    void textsChanged();
+    int columnWidth(int width) const;
+
+    QString m_symbol;
+    QVBoxLayout *m_layout;
+    QLabel *m_icon;
+    QLabel *m_title;
+    QLabel *m_message;
+    QPushButton *m_action;
+    std::function<void()> m_run;
+    int m_laidHeight = -1;
+};
+
+} // namespace Pelorin
