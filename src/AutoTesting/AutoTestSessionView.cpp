@@ -7,6 +7,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -220,18 +221,8 @@ QWidget *AutoTestSessionView::buildActivity()
             m_activity->scrollToBottom();
         syncActivity();
     });
-    m_noActivity = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(m_noActivity);
-    emptyLayout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(QStringLiteral("text.alignleft"), Theme::secondaryLabel()).pixmap(28, 28));
-    emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(textLabel(tr("No Activity"), 1.1, QFont::DemiBold), 0, Qt::AlignHCenter);
-    m_noActivityText = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
-    m_noActivityText->setWordWrap(true);
-    m_noActivityText->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(m_noActivityText, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
+    m_noActivity
+        = new EmptyState(QStringLiteral("text.alignleft"), tr("No Activity"), m_model->noActivityText());
     auto *area = overlaid(m_activity, m_noActivity);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +239,7 @@ void AutoTestSessionView::syncActivity()
     const int count = m_lines->rowCount();
     m_count->setText(QString::number(count) + tr(" entries"));
     m_noActivity->setVisible(count == 0);
-    m_noActivityText->setText(m_model->noActivityText());
+    m_noActivity->setMessage(m_model->noActivityText());
 }
 
 void AutoTestSessionView::sync()

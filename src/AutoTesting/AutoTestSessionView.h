@@ -18,6 +18,7 @@ namespace Pelorin {
 
 class AppModel;
 class AutoLogList;
+class EmptyState;
 class ErrorBanner;
 class StatTile;
 
@@ -50,8 +51,7 @@ private:
     ErrorBanner *m_error = nullptr;
     QListView *m_activity = nullptr;
     QLabel *m_count = nullptr;
-    QWidget *m_noActivity = nullptr;
-    QLabel *m_noActivityText = nullptr;
+    EmptyState *m_noActivity = nullptr;
 };
 
 } // namespace Pelorin

@@ -6,6 +6,7 @@
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -149,17 +150,8 @@ QWidget *AutoTestingView::buildList()
         }
     });
 
-    auto *empty = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch(1);
-    auto *emptyIcon = new QLabel;
-    emptyIcon->setPixmap(
-        Icons::get(QStringLiteral("wand.and.stars"), Theme::secondaryLabel()).pixmap(32, 32));
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(textLabel(tr("No Sessions Yet"), 1.3, QFont::DemiBold), 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(
-        textLabel(tr("Start one above."), 1.0, QFont::Normal, Theme::secondaryLabel()), 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
+    auto *empty
+        = new EmptyState(QStringLiteral("wand.and.stars"), tr("No Sessions Yet"), tr("Start one above."));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
