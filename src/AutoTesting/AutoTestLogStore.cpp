@@ -7,6 +7,23 @@
 
 namespace Pelorin {
 
+namespace {
+
+QString capped(QString message)
+{
+    if (message.size() <= AutoTestLogStore::lineLength)
+        return message;
+    qsizetype keep = AutoTestLogStore::lineLength - 1;
+    if (message.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    message.truncate(keep);
+    message.append(u'\u2026');
+    message.squeeze();
+    return message;
+}
+
+} // namespace
+
 AutoTestLogStore::AutoTestLogStore(EventStream &events, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_events(events)
@@ -55,10 +72,20 @@ void AutoTestLogStore::append(const JSONValue &payload)
         return;
     AutoTestLogEntry entry;
     entry.id = QUuid::createUuid();
-    entry.level = payload["level"].string().value_or(QStringLiteral("info"));
-    entry.message = payload["message"].string().value_or(QString());
-    entry.phase = payload["phase"].string();
+    entry.level = capped(payload["level"].string().value_or(QStringLiteral("info")));
+    entry.message = capped(payload["message"].string().value_or(QString()));
+    if (const std::optional<QString> phase = payload["phase"].string())
+        entry.phase = capped(*phase);
     entry.timestamp = payload["timestamp"].date().value_or(m_clock.now());
+    if (m_heard.isEmpty() || m_heard.constLast() != *sessionId) {
+        m_heard.removeOne(*sessionId);
+        m_heard.append(*sessionId);
+    }
+    while (m_heard.size() > sessionCapacity) {
+        const QString quiet = m_heard.takeFirst();
+        m_logs.remove(quiet);
+        Q_EMIT sessionDropped(quiet);
+    }
     QList<AutoTestLogEntry> &lines = m_logs[*sessionId];
     lines.append(std::move(entry));
     const bool dropped = lines.size() > capacity;

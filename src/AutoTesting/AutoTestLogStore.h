@@ -3,6 +3,8 @@
 // lines, so the client collects them: one store per application model, listening from its first
 // start() for as long as the model lives, keeping per session id the newest `capacity` lines in
 // arrival order (never sorted by their time). Lines sent before the store listened are never seen.
+// It keeps the `sessionCapacity` sessions heard from last (a session's first line may push out the
+// one quiet the longest), and a message longer than `lineLength` characters ends in an ellipsis.
 //
 // A line without a usable "sessionId" (null, an array or an object) is dropped; a number or boolean
 // id files the line under its text ("7"). Missing "level" reads "info", "message" the empty text,
@@ -42,6 +44,8 @@ class AutoTestLogStore : public QObject
     Q_OBJECT
 public:
     static constexpr qsizetype capacity = 2000;
+    static constexpr qsizetype sessionCapacity = 50;
+    static constexpr qsizetype lineLength = 1000;
 
     AutoTestLogStore(EventStream &events, Clock &clock, QObject *parent = nullptr);
     ~AutoTestLogStore() override;
@@ -64,6 +68,8 @@ public:
 Q_SIGNALS:
     // One line was added at the end of a session's list; `droppedFirst` when the oldest line went.
     void lineAdded(const QString &sessionId, bool droppedFirst);
+    // A session's lines were let go to make room for another session's.
+    void sessionDropped(const QString &sessionId);
 
 private:
     QCoro::Task<> listen(EventSubscription events, CancellationToken cancel);
@@ -71,6 +77,7 @@ private:
     EventStream &m_events;
     Clock &m_clock;
     QHash<QString, QList<AutoTestLogEntry>> m_logs;
+    QStringList m_heard; // the session ids, the one heard from longest ago first
     bool m_listening = false;
     TaskRunner m_listener;
 };

@@ -90,6 +90,13 @@ AutoLogList::AutoLogList(AutoTestLogStore &store, QString sessionId, QObject *pa
     , m_count(store.count(m_sessionId))
 {
     connect(&store, &AutoTestLogStore::lineAdded, this, &AutoLogList::added);
+    connect(&store, &AutoTestLogStore::sessionDropped, this, [this](const QString &sessionId) {
+        if (sessionId != m_sessionId || m_count == 0)
+            return;
+        beginResetModel();
+        m_count = 0;
+        endResetModel();
+    });
 }
 
 void AutoLogList::added(const QString &sessionId, bool droppedFirst)

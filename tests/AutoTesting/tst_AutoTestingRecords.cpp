@@ -1,9 +1,11 @@
 #include "AutoTesting/AutoTestLogStore.h"
 #include "AutoTesting/AutoTestingRecords.h"
+#include "AutoTesting/AutoTestingTables.h"
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
 #include "TestRegistry.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -148,6 +150,70 @@ private Q_SLOTS:
         // Without a time the line takes the clock's.
         store.append(parsed(R"({"sessionId":"b"})"));
         QCOMPARE(store.lines(u"b"_s).first().timestamp, clock.now());
+    }
+
+    void theLogStoreKeepsTheSessionsHeardFromLast()
+    {
+        EventStream events;
+        Test::ManualClock clock;
+        AutoTestLogStore store(events, clock);
+        const auto line = [&](const QString &session) {
+            store.append(JSONValue::object({ { u"sessionId"_s, session }, { u"message"_s, u"m"_s } }));
+        };
+        for (int i = 0; i < AutoTestLogStore::sessionCapacity; ++i)
+            line(QString::number(i));
+        line(u"0"_s); // still talking: the quietest is now "1"
+        AutoLogList shown(store, u"1"_s); // a session page open on the one let go
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(shown.rowCount(), 1);
+        QSignalSpy dropped(&store, &AutoTestLogStore::sessionDropped);
+        for (const QString &fresh : { u"new1"_s, u"new2"_s })
+            line(fresh);
+        QCOMPARE(store.logs().size(), AutoTestLogStore::sessionCapacity);
+        QCOMPARE(dropped.count(), 2);
+        QCOMPARE(dropped.at(0).at(0).toString(), u"1"_s);
+        QCOMPARE(dropped.at(1).at(0).toString(), u"2"_s);
+        QCOMPARE(store.count(u"0"_s), 2);
+        QCOMPARE(store.count(u"1"_s), 0);
+        QCOMPARE(shown.rowCount(), 0);
+        line(u"1"_s); // heard again: it starts afresh
+        QCOMPARE(shown.rowCount(), 1);
+        QCOMPARE(store.count(u"new2"_s), 1);
+        // 200,000 one-line sessions stay within the bound.
+        for (int i = 0; i < 200'000; ++i)
+            line(u"s"_s + QString::number(i));
+        QCOMPARE(store.logs().size(), AutoTestLogStore::sessionCapacity);
+        QCOMPARE(store.count(u"s199999"_s), 1);
+    }
+
+    void aLongLineEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kept");
+        const qsizetype cap = AutoTestLogStore::lineLength;
+        const QString at = QString(cap, u'a');
+        QTest::newRow("at the cap, whole") << at << at;
+        QTest::newRow("one over, cut") << at + u"b"_s << QString(cap - 1, u'a') + u"\u2026"_s;
+        QTest::newRow("a megabyte, cut") << QString(1 << 20, u'x') << QString(cap - 1, u'x') + u"\u2026"_s;
+        // A character of two UTF-16 units across the cut goes whole.
+        const QString face = u"\U0001F600"_s;
+        QTest::newRow("never half a character")
+            << QString(cap - 2, u'a') + face + u"tail"_s << QString(cap - 2, u'a') + u"\u2026"_s;
+    }
+
+    void aLongLineEndsInAnEllipsis()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, kept);
+        EventStream events;
+        Test::ManualClock clock;
+        AutoTestLogStore store(events, clock);
+        store.append(JSONValue::object({ { u"sessionId"_s, u"a"_s }, { u"message"_s, message },
+            { u"level"_s, message }, { u"phase"_s, message } }));
+        const AutoTestLogEntry entry = store.lines(u"a"_s).value(0);
+        QCOMPARE(entry.message, kept);
+        QCOMPARE(entry.level, kept);
+        QCOMPARE(entry.phase, kept);
     }
 };
 
