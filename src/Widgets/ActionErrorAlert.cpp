@@ -1,8 +1,7 @@
 #include "Widgets/ActionErrorAlert.h"
 
 #include "Shared/ActionError.h"
-
-#include <QMessageBox>
+#include "Widgets/PlainMessageBox.h"
 
 namespace Pelorin {
 
@@ -41,7 +40,7 @@ void ActionErrorAlert::sync()
         });
     }
     m_box->setText(value->title);
-    m_box->setInformativeText(value->message);
+    setPlainInformativeText(m_box, value->message);
     m_box->open();
 }
 

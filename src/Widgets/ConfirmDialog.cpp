@@ -1,6 +1,7 @@
 #include "Widgets/ConfirmDialog.h"
 
-#include <QMessageBox>
+#include "Widgets/PlainMessageBox.h"
+
 #include <QPushButton>
 
 namespace Pelorin {
@@ -8,14 +9,8 @@ namespace Pelorin {
 QMessageBox *askDestructive(QWidget *parent, const QString &text, const QString &detail,
     const QString &action, std::function<void(bool confirmed)> done)
 {
-    auto *box = new QMessageBox(parent);
+    QMessageBox *box = plainMessageBox(parent, QMessageBox::Warning, text, detail);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(text);
-    if (!detail.isEmpty())
-        box->setInformativeText(detail);
     QPushButton *confirm = box->addButton(action, QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
