@@ -187,7 +187,8 @@ QWidget *AutoTestSessionView::buildLeft()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(380);
+    // Beside the activity pane within the page beside the sidebar in the smallest window.
+    scroll->setMinimumWidth(360);
     scroll->setWidget(column);
     return scroll;
 }

@@ -101,6 +101,14 @@ private Q_SLOTS:
         QVERIFY(column);
         QTRY_VERIFY(column->verticalScrollBar()->isVisible()); // laid out at the short height
         QCOMPARE(column->horizontalScrollBar()->maximum(), 0);
+        // ...and the page fits there whole: the activity pane keeps its left edge in sight.
+        QVERIFY2(view.minimumSizeHint().width() <= 730,
+            qPrintable(QString::number(view.minimumSizeHint().width())));
+        QCOMPARE(view.width(), 730);
+        QWidget *pane = view.activity()->parentWidget();
+        QTRY_VERIFY(QRect(QPoint(), view.size()).contains(QRect(pane->mapTo(&view, QPoint()), pane->size())));
+        QVERIFY(pane->mapTo(&view, QPoint()).x() > column->mapTo(&view, QPoint()).x() + column->width());
+        Test::saveShot(view, u"auto-session-730"_s);
         view.resize(1280, 820);
         Test::savePageShots(view, u"auto-session"_s);
     }
