@@ -21,6 +21,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -580,11 +581,8 @@ QWidget *BetaRunDetailView::buildFindings()
             m_model->setSelection(rows.first().data(TestingRoles::Id).toString());
     });
 
-    QLabel *emptyTitle = nullptr;
-    m_emptyTable = betaMessage(QStringLiteral("checkmark.seal"), emptyTitle, m_emptyText);
+    m_emptyTable = new EmptyState;
     m_emptyTable->setObjectName(QStringLiteral("emptyTable"));
-    m_emptyTitle = emptyTitle;
-    m_emptyIcon = m_emptyTable->findChild<QLabel *>();
     connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaRunDetailView::syncEmpty);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &BetaRunDetailView::syncEmpty);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &BetaRunDetailView::syncEmpty);
@@ -597,7 +595,7 @@ QWidget *BetaRunDetailView::buildDetail()
 {
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);
-    m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"),
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"),
         tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
     m_detail->addWidget(m_noSelection);
     connect(m_model, &BetaRunDetailModel::selectionChanged, this, &BetaRunDetailView::syncDetail);
@@ -611,13 +609,9 @@ void BetaRunDetailView::buildPage(QHBoxLayout *toolbar)
     m_spinner = new QWidget;
     auto *spinnerBox = new QVBoxLayout(m_spinner);
     spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *tryAgain = new QPushButton(tr("Try Again"));
-    tryAgain->setObjectName(QStringLiteral("tryAgain"));
-    connect(tryAgain, &QPushButton::clicked, m_model, &BetaRunDetailModel::refresh);
-    QLabel *failureTitle = nullptr;
-    m_failure
-        = betaMessage(QStringLiteral("exclamationmark.triangle"), failureTitle, m_failureText, tryAgain);
-    failureTitle->setText(tr("Couldn't load run"));
+    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"));
+    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
     m_content = new QStackedWidget;
     m_content->addWidget(m_spinner);
     m_content->addWidget(m_failure);
@@ -713,9 +707,7 @@ void BetaRunDetailView::syncEmpty()
         return;
     const BetaRunDetail::EmptyTable shown
         = BetaRunDetail::emptyTable(m_model->run(), !m_model->findings().isEmpty(), m_model->search());
-    m_emptyTitle->setText(shown.title);
-    m_emptyText->setText(shown.text);
-    m_emptyIcon->setPixmap(Icons::pixmap(shown.symbol, 40, Theme::secondaryLabel(), devicePixelRatioF()));
+    m_emptyTable->set(shown.symbol, shown.title, shown.text);
 }
 
 QMenu *BetaRunDetailView::makeMoreMenu()
@@ -770,7 +762,7 @@ void BetaRunDetailView::sync()
     if (run)
         m_content->setCurrentWidget(m_runView);
     else if (m_model->loadState().isFailed()) {
-        m_failureText->setText(m_model->loadState().message);
+        m_failure->setMessage(m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
     } else
         m_content->setCurrentWidget(m_spinner);

@@ -28,6 +28,7 @@ class BetaRunDetailModel;
 class BusyIndicator;
 class Capsule;
 class Clock;
+class EmptyState;
 class ClockTicker;
 class ErrorBanner;
 class NavPath;
@@ -110,8 +111,8 @@ public:
     QMenu *makeMoreMenu();
     // The menu of a finding's row; empty for an id no longer among the findings.
     QMenu *makeRowMenu(const QString &findingId);
-    QWidget *emptyTable() const { return m_emptyTable; }
-    QLabel *emptyTableTitle() const { return m_emptyTitle; }
+    EmptyState *emptyTable() const { return m_emptyTable; }
+    EmptyState *failureView() const { return m_failure; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -145,8 +146,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_spinner = nullptr;
-    QWidget *m_failure = nullptr;
-    QLabel *m_failureText = nullptr;
+    EmptyState *m_failure = nullptr;
     QWidget *m_runView = nullptr;
     QWidget *m_statusRow = nullptr;
     Capsule *m_status = nullptr;
@@ -173,11 +173,8 @@ private:
     BetaTwoFAPanel *m_twoFA = nullptr;
     QTableView *m_table = nullptr;
     QStackedWidget *m_detail = nullptr;
-    QWidget *m_emptyTable = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QLabel *m_emptyIcon = nullptr;
-    QWidget *m_noSelection = nullptr;
+    EmptyState *m_emptyTable = nullptr;
+    EmptyState *m_noSelection = nullptr;
     BetaFindingInspector *m_inspector = nullptr;
     ClockTicker *m_ticker = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "TestingKit/TestingToastText.h"
 #include "TextContrast.h"
 #include "Widgets/ArtifactImage.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
@@ -362,6 +363,53 @@ private Q_SLOTS:
         QTRY_COMPARE(frame->pixmap().size(), fitted());
     }
 
+    // The failure's reason and the empty table's and inspector's texts keep every line, in the
+    // largest window and the smallest.
+    void statesShowEveryLineOfTheirTexts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 × 820") << QSize(1280, 820);
+        QTest::newRow("960 × 619") << QSize(960, 619);
+    }
+    void statesShowEveryLineOfTheirTexts()
+    {
+        QFETCH(QSize, size);
+        const auto whole = [](EmptyState *state) {
+            QLabel *text = state->messageLabel();
+            return state->isVisible() && text->isVisible()
+                && text->height() >= text->heightForWidth(text->width())
+                && state->titleLabel()->height()
+                >= state->titleLabel()->heightForWidth(state->titleLabel()->width());
+        };
+        const QString reason = u"The runner could not read the run's record from its database: the file is "
+                               "locked by another process, or the disk is full. Close other copies of the "
+                               "runner and free some space, then try again."_s;
+        RunPage failed;
+        failed.view.reset();
+        failed.actions.insert(u"GET /api/beta-testing/runs/r1"_s,
+            FakeResponse::json(R"({"error":")" + reason.toUtf8() + R"("})", 500));
+        failed.view = std::make_unique<BetaRunDetailView>(*failed.model, u"r1"_s, std::nullopt);
+        failed.view->resize(size);
+        failed.view->show();
+        QTRY_COMPARE(failed.view->content()->currentWidget(), failed.view->failureView());
+        QCOMPARE(failed.view->failureView()->message(), reason);
+        QTRY_VERIFY(whole(failed.view->failureView()));
+        Test::saveShots(*failed.view, u"beta-run-failed-"_s + QString::number(size.width()));
+
+        RunPage empty(runReply("completed"));
+        empty.actions.insert(
+            u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        empty.view->resize(size);
+        QCoro::waitFor(empty.view->model().reload());
+        QCOMPARE(empty.view->emptyTable()->title(), u"No findings"_s);
+        QTRY_VERIFY(whole(empty.view->emptyTable()));
+        auto *noSelection = qobject_cast<EmptyState *>(empty.view->detail()->currentWidget());
+        QVERIFY(noSelection);
+        QCOMPARE(noSelection->title(), u"Select a finding"_s);
+        QTRY_VERIFY(whole(noSelection));
+        Test::saveShots(*empty.view, u"beta-run-empty-"_s + QString::number(size.width()));
+    }
+
     void findingsTableTexts()
     {
         for (const auto &[word, label] : std::initializer_list<std::pair<QString, QString>> {
@@ -410,9 +458,9 @@ private Q_SLOTS:
         QVERIFY(f.view->emptyTable()->isHidden());
         f.view->model().setSeverityFilter(u"critical"_s);
         QVERIFY(f.view->emptyTable()->isVisible());
-        QCOMPARE(f.view->emptyTableTitle()->text(), u"No findings match the filters"_s);
+        QCOMPARE(f.view->emptyTable()->title(), u"No findings match the filters"_s);
         f.view->model().setSearch(u"zzz"_s);
-        QVERIFY(f.view->emptyTableTitle()->text().contains(u"zzz"_s));
+        QVERIFY(f.view->emptyTable()->title().contains(u"zzz"_s));
     }
 
     void liveTexts()
